@@ -1,0 +1,57 @@
+# Helpers shared by every subsystem's CMakeLists.txt.
+#
+# A subsystem's sources are listed in fragments under <folder>/sources/*.cmake, one fragment per area
+# of the subsystem (each adds its files with target_sources). A folder without fragments yet still
+# gives a (empty) library so that dependants link.
+
+include_guard(GLOBAL)
+
+set(ROVADEL_EMPTY_SOURCE "${CMAKE_BINARY_DIR}/rovadel_empty.cpp")
+if(NOT EXISTS "${ROVADEL_EMPTY_SOURCE}")
+    file(WRITE "${ROVADEL_EMPTY_SOURCE}" "// Placeholder translation unit for a library without sources yet.\n")
+endif()
+
+function(rovadel_include_fragments target)
+    file(GLOB _fragments CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/sources/*.cmake")
+    list(SORT _fragments)
+    set(ROVADEL_TARGET ${target})
+    foreach(_fragment IN LISTS _fragments)
+        include("${_fragment}")
+    endforeach()
+    get_target_property(_sources ${target} SOURCES)
+    if(NOT _sources)
+        target_sources(${target} PRIVATE "${ROVADEL_EMPTY_SOURCE}")
+    endif()
+endfunction()
+
+# rovadel_subsystem(<name>): static library rovadel_<name>, alias rovadel::<name>, public headers in
+# include/, private ones in src/. The caller links its dependencies afterwards.
+function(rovadel_subsystem name)
+    add_library(rovadel_${name} STATIC)
+    add_library(rovadel::${name} ALIAS rovadel_${name})
+    target_include_directories(rovadel_${name}
+        PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include"
+        PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
+    set_target_properties(rovadel_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_link_libraries(rovadel_${name} PRIVATE rovadel_warnings)
+    rovadel_include_fragments(rovadel_${name})
+endfunction()
+
+# rovadel_test_suite(<subsystem> LIBS ...): the GoogleTest executable <subsystem>_tests, labelled
+# <subsystem>; its sources come from tests/<subsystem>/sources/*.cmake.
+function(rovadel_test_suite subsystem)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB _fragments CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/sources/*.cmake")
+    if(NOT _fragments)
+        return()
+    endif()
+    set(target ${subsystem}_tests)
+    add_executable(${target})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} rovadel_test_support GTest::gmock_main
+        rovadel_warnings)
+    rovadel_include_fragments(${target})
+    gtest_discover_tests(${target}
+        PROPERTIES LABELS ${subsystem}
+        DISCOVERY_TIMEOUT 60
+        WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+endfunction()

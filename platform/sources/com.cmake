@@ -1,0 +1,3 @@
+# The COM runtime.
+target_sources(${ROVADEL_TARGET} PRIVATE
+    src/com/Guid.cpp)
