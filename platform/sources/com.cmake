@@ -1,3 +1,8 @@
 # The COM runtime.
 target_sources(${ROVADEL_TARGET} PRIVATE
-    src/com/Guid.cpp)
+    src/com/Bstr.cpp
+    src/com/ClassRegistry.cpp
+    src/com/ErrorInfo.cpp
+    src/com/Guid.cpp
+    src/com/SafeArray.cpp
+    src/com/Variant.cpp)

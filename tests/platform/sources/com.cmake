@@ -1,2 +1,9 @@
 target_sources(${ROVADEL_TARGET} PRIVATE
-    GuidTest.cpp)
+    BoundaryTest.cpp
+    BstrTest.cpp
+    ClassRegistryTest.cpp
+    ErrorInfoTest.cpp
+    GuidTest.cpp
+    PlatformEnvironment.cpp
+    SafeArrayTest.cpp
+    VariantTest.cpp)

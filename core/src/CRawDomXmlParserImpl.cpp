@@ -1,0 +1,146 @@
+#include "CRawDomXmlParserImpl.h"
+
+#include "XercesPlatform.h"
+#include "core/XmlDom.h"
+#include "core/dirgen_xml_error.h"
+
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMException.hpp>
+#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/XMLException.hpp>
+
+#include <new>
+#include <string>
+
+namespace QXML
+{
+
+namespace
+{
+
+// Configuration files declare few entities, if any.
+constexpr XMLSize_t kEntityExpansionLimit = 10000;
+
+std::u16string MessageOf(const XMLCh* message)
+{
+    return message != nullptr ? std::u16string(message) : std::u16string();
+}
+
+// "<path>:<line>:<column>", the usual way of naming a place in a file.
+std::u16string LocationOf(const std::u16string& path, std::uint64_t line, std::uint64_t column)
+{
+    std::u16string location = path;
+    for (const std::uint64_t number : {line, column})
+    {
+        location += u':';
+        for (const char c : std::to_string(number))
+            location += static_cast<char16_t>(c);
+    }
+    return location;
+}
+
+} // namespace
+
+CRawDomXmlParserImpl::CRawDomXmlParserImpl()
+    : m_parser(std::make_unique<xercesc::XercesDOMParser>(nullptr,
+                                                          xercesc::XMLPlatformUtils::fgMemoryManager,
+                                                          nullptr))
+{
+    xercesc::XercesDOMParser& parser = *m_parser;
+    parser.setValidationScheme(xercesc::XercesDOMParser::Val_Never);
+    parser.setDoNamespaces(false);
+    parser.setCreateEntityReferenceNodes(false);
+    parser.setIncludeIgnorableWhitespace(false);
+    parser.setCreateCommentNodes(false);
+    // A fatal error fails the whole read (Parse reports the first one), so scanning on is wasted.
+    parser.setExitOnFirstFatalError(true);
+    // The configuration files need neither a DTD nor outside entities; reading them would let a
+    // file pull other files or URLs into its text.
+    parser.setLoadExternalDTD(false);
+    parser.setDisableDefaultEntityResolution(true);
+    // Bounds the expansion of entities declared in the document (character references and the
+    // predefined entities do not count), so a small file cannot grow into a huge text.
+    m_security.setEntityExpansionLimit(kEntityExpansionLimit);
+    parser.setSecurityManager(&m_security);
+    parser.setErrorHandler(&m_reporter);
+}
+
+CRawDomXmlParserImpl::~CRawDomXmlParserImpl() = default;
+
+xercesc::DOMDocument* CRawDomXmlParserImpl::Parse(const char16_t* path)
+{
+    const std::u16string pathText = path != nullptr ? path : u"";
+    try
+    {
+        m_reporter.resetErrors();
+        {
+            // A local file source: the path is never taken for a URL to fetch.
+            const xercesc::LocalFileInputSource source(pathText.c_str());
+            m_parser->parse(source);
+        }
+        xercesc::DOMDocument* const document = m_parser->getDocument();
+        if (document == nullptr)
+            throw dirgen_xml_error(u"File not found", pathText);
+        if (m_reporter.GetFatalCount() != 0)
+        {
+            const std::uint64_t line = m_reporter.GetFirstLine();
+            const std::uint64_t column = m_reporter.GetFirstColumn();
+            throw dirgen_xml_error(LocationOf(pathText, line, column),
+                                   m_reporter.GetFirstMessage(), line, column);
+        }
+        return document;
+    }
+    catch (const dirgen_xml_error&)
+    {
+        detail::ResetFloatingPoint();
+        throw;
+    }
+    catch (const xercesc::DOMException& error)
+    {
+        detail::ResetFloatingPoint();
+        throw dirgen_xml_error(pathText, MessageOf(error.getMessage()));
+    }
+    catch (const xercesc::OutOfMemoryException&)
+    {
+        detail::ResetFloatingPoint();
+        throw std::bad_alloc();
+    }
+    catch (const std::bad_alloc&)
+    {
+        detail::ResetFloatingPoint();
+        throw;
+    }
+    catch (const xercesc::XMLException& error)
+    {
+        detail::ResetFloatingPoint();
+        throw dirgen_xml_error(pathText, MessageOf(error.getMessage()));
+    }
+    catch (...)
+    {
+        detail::ResetFloatingPoint();
+        throw dirgen_xml_error(pathText, u"");
+    }
+}
+
+} // namespace QXML
+
+std::unique_ptr<QXML::CRawDomXmlParserI> CreateRawDomXmlParser()
+{
+    try
+    {
+        if (!IsXercesInitialized())
+            throw dirgen_xml_error(u"Cannot create XML parser", u"");
+        return std::make_unique<QXML::CRawDomXmlParserImpl>();
+    }
+    catch (const dirgen_xml_error&)
+    {
+        detail::ResetFloatingPoint();
+        throw;
+    }
+    catch (...)
+    {
+        detail::ResetFloatingPoint();
+        throw dirgen_xml_error(u"Cannot create XML parser", u"");
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// The engine behind FormatWideTextV, FormatInvariantTextV and the CMyString formatters.
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+
+class CMyString;
+
+namespace detail
+{
+
+// Whose conventions numbers follow: the calling thread's locale record, or none (ASCII, '.').
+enum class FormatNumbers
+{
+    ThreadLocale,
+    Invariant
+};
+
+struct FormatOutcome
+{
+    bool ok;             // false: the thread's locale record could not be had; nothing written
+    std::size_t written; // units stored in the buffer, without the NUL
+    std::size_t needed;  // units the whole text needs, without the NUL
+};
+
+// A va_list that helpers can consume from.
+struct FormatArgs
+{
+    va_list ap;
+};
+
+// Formats into buffer (size units with the NUL; buffer may be null with size 0 to measure).
+FormatOutcome FormatText(char16_t* buffer,
+                         std::size_t size,
+                         const char16_t* format,
+                         FormatArgs& args,
+                         FormatNumbers numbers);
+
+// Replaces target's text by the formatted text; leaves it unchanged when the outcome is not ok.
+// The text is built apart from target, so format and arguments may point into it.
+void FormatIntoString(CMyString& target,
+                      const char16_t* format,
+                      va_list args,
+                      FormatNumbers numbers);
+
+} // namespace detail

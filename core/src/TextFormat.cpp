@@ -1,0 +1,830 @@
+#include "core/TextFormat.h"
+
+#include "FormatEngine.h"
+#include "core/CMyString.h"
+#include "core/ThreadLocale.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <system_error>
+#include <unicode/unum.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+namespace detail
+{
+namespace
+{
+
+// Widths and precisions beyond these are clamped: a format cannot ask for unbounded memory.
+constexpr int kMaxWidth = 1 << 20;
+constexpr int kMaxPrecision = 999;
+
+// Collects output: stores what fits in the buffer, counts everything.
+class Sink
+{
+  public:
+    Sink(char16_t* buffer, std::size_t size) : m_buffer(buffer), m_room(size > 0 ? size - 1 : 0) {}
+
+    void Put(const char16_t* text, std::size_t n)
+    {
+        m_needed += n;
+        if (m_full || m_buffer == nullptr)
+            return;
+        std::size_t room = m_room - m_written;
+        std::size_t take = std::min(n, room);
+        if (take < n)
+        {
+            // Never end the stored text with half a surrogate pair.
+            if (take > 0 && U16_IS_LEAD(text[take - 1]))
+                --take;
+            m_full = true;
+        }
+        std::memcpy(m_buffer + m_written, text, take * sizeof(char16_t));
+        m_written += take;
+    }
+    void Put(const std::u16string& text) { Put(text.data(), text.size()); }
+    void PutRepeat(char16_t unit, std::size_t n)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            Put(&unit, 1);
+    }
+    void Terminate()
+    {
+        if (m_buffer != nullptr)
+            m_buffer[m_written] = 0;
+    }
+    std::size_t Written() const { return m_written; }
+    std::size_t Needed() const { return m_needed; }
+
+  private:
+    char16_t* m_buffer;
+    std::size_t m_room;
+    std::size_t m_written = 0;
+    std::size_t m_needed = 0;
+    bool m_full = false;
+};
+
+std::u16string Widen(const char* ascii, std::size_t n)
+{
+    std::u16string out(n, u'\0');
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<unsigned char>(ascii[i]);
+    return out;
+}
+
+bool StartsWith(const std::u16string& text, const std::u16string& prefix)
+{
+    return !prefix.empty() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Prints numbers in one set of conventions.
+class NumberPrinter
+{
+  public:
+    virtual ~NumberPrinter() = default;
+    // An integer given as ASCII decimal digits with an optional leading '-', at least minDigits
+    // digits long.
+    virtual std::u16string Integer(const char* digits, int minDigits) = 0;
+    virtual std::u16string Fixed(double value, int minFraction, int maxFraction) = 0;
+    virtual std::u16string
+    Scientific(double value, int minFraction, int maxFraction, char16_t letter) = 0;
+    virtual const std::u16string& Plus() = 0;
+    virtual const std::u16string& Minus() = 0;
+    virtual char16_t Zero() = 0;
+};
+
+// Strips trailing '0's of the fraction of ASCII number text down to minFraction digits, and the
+// '.' when no digit is left. The fraction ends at the exponent letter when there is one.
+void TrimFraction(std::string& text, int minFraction)
+{
+    std::size_t dot = text.find('.');
+    if (dot == std::string::npos)
+        return;
+    std::size_t end = text.find_first_of("eE", dot);
+    if (end == std::string::npos)
+        end = text.size();
+    std::size_t cut = end;
+    while (cut > dot + 1 + static_cast<std::size_t>(minFraction) && text[cut - 1] == '0')
+        --cut;
+    if (cut == dot + 1)
+        cut = dot;
+    text.erase(cut, end - cut);
+}
+
+std::string ToChars(double value, std::chars_format style, int precision)
+{
+    char buffer[1400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, style, precision);
+    if (result.ec != std::errc())
+        throw std::bad_alloc();
+    return std::string(buffer, result.ptr);
+}
+
+// ASCII digits, '.' and '-', exactly as the C library's printf in the "C" locale.
+class InvariantPrinter final : public NumberPrinter
+{
+  public:
+    std::u16string Integer(const char* digits, int minDigits) override
+    {
+        std::string text(digits);
+        std::size_t signLength = text[0] == '-' ? 1 : 0;
+        std::size_t count = text.size() - signLength;
+        if (static_cast<int>(count) < minDigits)
+            text.insert(signLength, static_cast<std::size_t>(minDigits) - count, '0');
+        return Widen(text.data(), text.size());
+    }
+    std::u16string Fixed(double value, int minFraction, int maxFraction) override
+    {
+        std::string text = ToChars(value, std::chars_format::fixed, maxFraction);
+        if (minFraction < maxFraction)
+            TrimFraction(text, minFraction);
+        return Widen(text.data(), text.size());
+    }
+    std::u16string
+    Scientific(double value, int minFraction, int maxFraction, char16_t letter) override
+    {
+        std::string text = ToChars(value, std::chars_format::scientific, maxFraction);
+        if (minFraction < maxFraction)
+            TrimFraction(text, minFraction);
+        if (letter == u'E')
+            for (char& c : text)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return Widen(text.data(), text.size());
+    }
+    const std::u16string& Plus() override { return m_plus; }
+    const std::u16string& Minus() override { return m_minus; }
+    char16_t Zero() override { return u'0'; }
+
+  private:
+    std::u16string m_plus = u"+";
+    std::u16string m_minus = u"-";
+};
+
+struct FormatCloser
+{
+    void operator()(UNumberFormat* format) const { unum_close(format); }
+};
+using FormatHandle = std::unique_ptr<UNumberFormat, FormatCloser>;
+
+// An ICU failure while printing a number.
+struct IcuPrintFailure
+{
+};
+
+void CheckIcu(UErrorCode status)
+{
+    if (U_FAILURE(status))
+        throw IcuPrintFailure{};
+}
+
+std::u16string SymbolOf(const UNumberFormat* format, UNumberFormatSymbol symbol)
+{
+    UChar buffer[32];
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t n = unum_getSymbol(format, symbol, buffer, 32, &status);
+    if (U_FAILURE(status) || n > 32)
+        return std::u16string();
+    return std::u16string(buffer, buffer + n);
+}
+
+// Reads a formatter's output into a string, growing the buffer when needed.
+template <typename Call> std::u16string FormatWith(Call call)
+{
+    UChar buffer[128];
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t n = call(buffer, 128, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR)
+    {
+        std::u16string text(static_cast<std::size_t>(n) + 1, u'\0');
+        status = U_ZERO_ERROR;
+        n = call(text.data(), static_cast<int32_t>(text.size()), &status);
+        CheckIcu(status);
+        text.resize(static_cast<std::size_t>(n));
+        return text;
+    }
+    CheckIcu(status);
+    return std::u16string(buffer, buffer + n);
+}
+
+// The locale of the calling thread's record: its decimal number format, without grouping.
+class IcuPrinter final : public NumberPrinter
+{
+  public:
+    explicit IcuPrinter(const ThreadLocaleRecord& record) : m_record(record)
+    {
+        const auto* base = static_cast<const UNumberFormat*>(record.numberFormat);
+        m_plus = SymbolOf(base, UNUM_PLUS_SIGN_SYMBOL);
+        m_minus = SymbolOf(base, UNUM_MINUS_SIGN_SYMBOL);
+        std::u16string zero = SymbolOf(base, UNUM_ZERO_DIGIT_SYMBOL);
+        m_zero = zero.size() == 1 ? zero[0] : u'0';
+    }
+
+    std::u16string Integer(const char* digits, int minDigits) override
+    {
+        UNumberFormat* format = Decimal(std::max(minDigits, 1), 0, 0);
+        return FormatWith(
+            [&](UChar* out, int32_t capacity, UErrorCode* status)
+            { return unum_formatDecimal(format, digits, -1, out, capacity, nullptr, status); });
+    }
+    std::u16string Fixed(double value, int minFraction, int maxFraction) override
+    {
+        UNumberFormat* format = Decimal(1, minFraction, maxFraction);
+        return FormatWith(
+            [&](UChar* out, int32_t capacity, UErrorCode* status)
+            { return unum_formatDouble(format, value, out, capacity, nullptr, status); });
+    }
+    std::u16string
+    Scientific(double value, int minFraction, int maxFraction, char16_t letter) override
+    {
+        // The exponent has a sign and at least two digits, as printf writes it.
+        std::u16string pattern = u"0";
+        if (maxFraction > 0)
+        {
+            pattern += u'.';
+            pattern.append(static_cast<std::size_t>(minFraction), u'0');
+            pattern.append(static_cast<std::size_t>(maxFraction - minFraction), u'#');
+        }
+        pattern += u"E+00";
+        UErrorCode status = U_ZERO_ERROR;
+        FormatHandle format(unum_open(UNUM_PATTERN_DECIMAL, pattern.data(),
+                                      static_cast<int32_t>(pattern.size()), m_record.localeName,
+                                      nullptr, &status));
+        CheckIcu(status);
+        const auto* base = static_cast<const UNumberFormat*>(m_record.numberFormat);
+        const UChar exponent[2] = {letter, 0};
+        unum_setSymbol(format.get(), UNUM_EXPONENTIAL_SYMBOL, exponent, 1, &status);
+        for (UNumberFormatSymbol symbol :
+             {UNUM_DECIMAL_SEPARATOR_SYMBOL, UNUM_PLUS_SIGN_SYMBOL, UNUM_MINUS_SIGN_SYMBOL})
+        {
+            std::u16string text = SymbolOf(base, symbol);
+            unum_setSymbol(format.get(), symbol, text.data(), static_cast<int32_t>(text.size()),
+                           &status);
+        }
+        CheckIcu(status);
+        unum_setAttribute(format.get(), UNUM_GROUPING_USED, 0);
+        return FormatWith(
+            [&](UChar* out, int32_t capacity, UErrorCode* st)
+            { return unum_formatDouble(format.get(), value, out, capacity, nullptr, st); });
+    }
+    const std::u16string& Plus() override { return m_plus; }
+    const std::u16string& Minus() override { return m_minus; }
+    char16_t Zero() override { return m_zero; }
+
+  private:
+    // One copy of the record's format per formatting call, set up for each number.
+    UNumberFormat* Decimal(int minInteger, int minFraction, int maxFraction)
+    {
+        if (!m_decimal)
+        {
+            UErrorCode status = U_ZERO_ERROR;
+            m_decimal.reset(
+                unum_clone(static_cast<const UNumberFormat*>(m_record.numberFormat), &status));
+            CheckIcu(status);
+            unum_setAttribute(m_decimal.get(), UNUM_GROUPING_USED, 0);
+            unum_setAttribute(m_decimal.get(), UNUM_PARSE_INT_ONLY, 0);
+        }
+        UNumberFormat* format = m_decimal.get();
+        unum_setAttribute(format, UNUM_MIN_INTEGER_DIGITS, minInteger);
+        unum_setAttribute(format, UNUM_MAX_FRACTION_DIGITS, maxFraction);
+        unum_setAttribute(format, UNUM_MIN_FRACTION_DIGITS, minFraction);
+        return format;
+    }
+
+    const ThreadLocaleRecord& m_record;
+    FormatHandle m_decimal;
+    std::u16string m_plus;
+    std::u16string m_minus;
+    char16_t m_zero = u'0';
+};
+
+struct Spec
+{
+    bool left = false;
+    bool plus = false;
+    bool space = false;
+    bool zero = false;
+    bool alternate = false;
+    int width = -1;
+    int precision = -1;
+    enum class Size
+    {
+        Default,
+        Short, // 'h'
+        Long,  // 'l'
+        Wide64 // "ll", "I64", "I", 'z', 'j', 't'
+    } size = Size::Default;
+};
+
+int ReadNumber(const char16_t*& p, int limit)
+{
+    long long value = 0;
+    while (*p >= u'0' && *p <= u'9')
+    {
+        value = value * 10 + (*p - u'0');
+        if (value > limit)
+            value = limit;
+        ++p;
+    }
+    return static_cast<int>(value);
+}
+
+void PadAndPut(Sink& sink, const Spec& spec, const std::u16string& text)
+{
+    const std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
+    const std::size_t pad = width > text.size() ? width - text.size() : 0;
+    if (!spec.left)
+        sink.PutRepeat(u' ', pad);
+    sink.Put(text);
+    if (spec.left)
+        sink.PutRepeat(u' ', pad);
+}
+
+// Sign flags, zero padding after the sign (or "0x"), then the width.
+void PutNumber(Sink& sink,
+               NumberPrinter& printer,
+               const Spec& spec,
+               std::u16string text,
+               bool isSigned,
+               bool padZeros,
+               std::size_t prefixLength = 0)
+{
+    if (isSigned && !StartsWith(text, printer.Minus()))
+    {
+        if (spec.plus)
+            text.insert(0, printer.Plus());
+        else if (spec.space)
+            text.insert(0, u" ");
+    }
+    if (padZeros && spec.zero && !spec.left && spec.width > 0 &&
+        text.size() < static_cast<std::size_t>(spec.width))
+    {
+        std::size_t at = prefixLength;
+        if (isSigned)
+        {
+            if (StartsWith(text, printer.Minus()))
+                at = printer.Minus().size();
+            else if (spec.plus && StartsWith(text, printer.Plus()))
+                at = printer.Plus().size();
+            else if (spec.space && text[0] == u' ')
+                at = 1;
+        }
+        text.insert(at, static_cast<std::size_t>(spec.width) - text.size(), printer.Zero());
+    }
+    PadAndPut(sink, spec, text);
+}
+
+void PutText(Sink& sink, const Spec& spec, const char16_t* text, std::size_t length)
+{
+    std::size_t n = length;
+    if (spec.precision >= 0 && static_cast<std::size_t>(spec.precision) < n)
+    {
+        n = static_cast<std::size_t>(spec.precision);
+        if (n > 0 && U16_IS_LEAD(text[n - 1]))
+            --n;
+    }
+    const std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
+    const std::size_t pad = width > n ? width - n : 0;
+    if (!spec.left)
+        sink.PutRepeat(u' ', pad);
+    sink.Put(text, n);
+    if (spec.left)
+        sink.PutRepeat(u' ', pad);
+}
+
+void PutNarrowText(Sink& sink, const Spec& spec, const char* text)
+{
+    // 8-bit text at this system's boundary is UTF-8; bad bytes become U+FFFD.
+    const auto length =
+        static_cast<int32_t>(std::min<std::size_t>(std::strlen(text), INT32_MAX / 2));
+    std::u16string wide(static_cast<std::size_t>(length), u'\0');
+    int32_t n = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(wide.data(), length, &n, text, length, 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status))
+        n = 0;
+    PutText(sink, spec, wide.data(), static_cast<std::size_t>(n));
+}
+
+std::u16string Digits(unsigned long long value, unsigned base, bool upper, int minDigits)
+{
+    const char16_t* set = upper ? u"0123456789ABCDEF" : u"0123456789abcdef";
+    std::u16string out;
+    while (value != 0)
+    {
+        out.insert(out.begin(), set[value % base]);
+        value /= base;
+    }
+    if (minDigits < 0)
+        minDigits = 1;
+    if (out.size() < static_cast<std::size_t>(minDigits))
+        out.insert(0, static_cast<std::size_t>(minDigits) - out.size(), u'0');
+    return out;
+}
+
+void PutDouble(
+    Sink& sink, NumberPrinter& printer, const Spec& spec, char16_t conversion, double value)
+{
+    const int precision = std::min(spec.precision, kMaxPrecision);
+    const char16_t letter = (conversion == u'E' || conversion == u'G') ? u'E' : u'e';
+    std::u16string text;
+    if (conversion == u'f')
+    {
+        const int digits = precision < 0 ? 6 : precision;
+        text = printer.Fixed(value, digits, digits);
+    }
+    else if (conversion == u'e' || conversion == u'E')
+    {
+        const int digits = precision < 0 ? 6 : precision;
+        text = printer.Scientific(value, digits, digits, letter);
+    }
+    else
+    {
+        // %g as printf: P significant digits; fixed when the exponent X of the value rounded
+        // to P digits satisfies -4 <= X < P; trailing zeros go unless '#' is given.
+        const int significant = precision < 0 ? 6 : std::max(precision, 1);
+        int exponent = 0;
+        if (value != 0.0 && std::isfinite(value))
+        {
+            std::string probe = ToChars(value, std::chars_format::scientific, significant - 1);
+            exponent = std::atoi(probe.c_str() + probe.find('e') + 1);
+        }
+        if (exponent >= -4 && exponent < significant)
+        {
+            const int digits = significant - 1 - exponent;
+            text = printer.Fixed(value, spec.alternate ? digits : 0, digits);
+        }
+        else
+        {
+            const int digits = significant - 1;
+            text = printer.Scientific(value, spec.alternate ? digits : 0, digits, letter);
+        }
+    }
+    PutNumber(sink, printer, spec, std::move(text), true, std::isfinite(value));
+}
+
+// Reads an integer argument of the size the prefix names.
+long long SignedArg(FormatArgs& args, Spec::Size size)
+{
+    switch (size)
+    {
+    case Spec::Size::Wide64:
+        return va_arg(args.ap, long long);
+    case Spec::Size::Short:
+        return static_cast<short>(va_arg(args.ap, int));
+    default:
+        return va_arg(args.ap, std::int32_t);
+    }
+}
+
+unsigned long long UnsignedArg(FormatArgs& args, Spec::Size size)
+{
+    switch (size)
+    {
+    case Spec::Size::Wide64:
+        return va_arg(args.ap, unsigned long long);
+    case Spec::Size::Short:
+        return static_cast<unsigned short>(va_arg(args.ap, unsigned));
+    default:
+        return va_arg(args.ap, std::uint32_t);
+    }
+}
+
+template <typename T> std::string DecimalDigits(T value)
+{
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+void RunFormat(Sink& sink, const char16_t* format, FormatArgs& args, NumberPrinter& printer)
+{
+    const char16_t* p = format;
+    while (*p != 0)
+    {
+        const char16_t* plain = p;
+        while (*p != 0 && *p != u'%')
+            ++p;
+        if (p != plain)
+            sink.Put(plain, static_cast<std::size_t>(p - plain));
+        if (*p == 0)
+            break;
+        ++p; // '%'
+        if (*p == u'%')
+        {
+            sink.Put(u"%", 1);
+            ++p;
+            continue;
+        }
+
+        Spec spec;
+        for (;; ++p)
+        {
+            if (*p == u'-')
+                spec.left = true;
+            else if (*p == u'+')
+                spec.plus = true;
+            else if (*p == u' ')
+                spec.space = true;
+            else if (*p == u'0')
+                spec.zero = true;
+            else if (*p == u'#')
+                spec.alternate = true;
+            else
+                break;
+        }
+        if (*p == u'*')
+        {
+            ++p;
+            int width = va_arg(args.ap, int);
+            if (width < 0)
+            {
+                spec.left = true;
+                width = width == INT_MIN ? INT_MAX : -width;
+            }
+            spec.width = std::min(width, kMaxWidth);
+        }
+        else if (*p >= u'0' && *p <= u'9')
+        {
+            spec.width = ReadNumber(p, kMaxWidth);
+        }
+        if (*p == u'.')
+        {
+            ++p;
+            if (*p == u'*')
+            {
+                ++p;
+                int precision = va_arg(args.ap, int);
+                spec.precision = precision < 0 ? -1 : std::min(precision, kMaxWidth);
+            }
+            else
+            {
+                spec.precision = ReadNumber(p, kMaxWidth);
+            }
+        }
+        for (bool more = true; more;)
+        {
+            switch (*p)
+            {
+            case u'I':
+                if (p[1] == u'6' && p[2] == u'4')
+                    p += 3, spec.size = Spec::Size::Wide64;
+                else if (p[1] == u'3' && p[2] == u'2')
+                    p += 3, spec.size = Spec::Size::Default;
+                else
+                    p += 1, spec.size = Spec::Size::Wide64;
+                break;
+            case u'l':
+                if (p[1] == u'l')
+                    p += 2, spec.size = Spec::Size::Wide64;
+                else
+                    p += 1, spec.size = Spec::Size::Long;
+                break;
+            case u'h':
+                p += 1, spec.size = Spec::Size::Short;
+                break;
+            case u'z':
+            case u'j':
+            case u't':
+                p += 1, spec.size = Spec::Size::Wide64;
+                break;
+            case u'F':
+            case u'L':
+            case u'N':
+                p += 1;
+                break;
+            default:
+                more = false;
+                break;
+            }
+        }
+
+        const char16_t conversion = *p;
+        if (conversion == 0)
+            break;
+        ++p;
+        switch (conversion)
+        {
+        case u'c':
+        case u'C':
+        {
+            const bool wide = spec.size == Spec::Size::Long ||
+                              (conversion == u'C' && spec.size != Spec::Size::Short);
+            const int value = va_arg(args.ap, int);
+            const char16_t unit = wide ? static_cast<char16_t>(value)
+                                       : static_cast<char16_t>(static_cast<unsigned char>(value));
+            Spec textSpec = spec;
+            textSpec.precision = -1;
+            PutText(sink, textSpec, &unit, 1);
+            break;
+        }
+        case u's':
+        case u'S':
+        {
+            const bool narrow = spec.size == Spec::Size::Short ||
+                                (conversion == u'S' && spec.size != Spec::Size::Long);
+            if (narrow)
+            {
+                const char* text = va_arg(args.ap, const char*);
+                PutNarrowText(sink, spec, text != nullptr ? text : "(null)");
+            }
+            else
+            {
+                const char16_t* text = va_arg(args.ap, const char16_t*);
+                if (text == nullptr)
+                    text = u"(null)";
+                PutText(sink, spec, text, std::char_traits<char16_t>::length(text));
+            }
+            break;
+        }
+        case u'd':
+        case u'i':
+        {
+            const std::string digits = DecimalDigits(SignedArg(args, spec.size));
+            std::u16string text = printer.Integer(digits.c_str(), spec.precision);
+            PutNumber(sink, printer, spec, std::move(text), true, spec.precision < 0);
+            break;
+        }
+        case u'u':
+        {
+            const std::string digits = DecimalDigits(UnsignedArg(args, spec.size));
+            std::u16string text = printer.Integer(digits.c_str(), spec.precision);
+            PutNumber(sink, printer, spec, std::move(text), false, spec.precision < 0);
+            break;
+        }
+        case u'x':
+        case u'X':
+        case u'o':
+        {
+            const unsigned long long value = UnsignedArg(args, spec.size);
+            const unsigned base = conversion == u'o' ? 8 : 16;
+            std::u16string text = Digits(value, base, conversion == u'X', spec.precision);
+            std::size_t prefix = 0;
+            if (spec.alternate && value != 0)
+            {
+                if (base == 16)
+                    text.insert(0, conversion == u'X' ? u"0X" : u"0x"), prefix = 2;
+                else if (text[0] != u'0')
+                    text.insert(0, u"0");
+            }
+            PutNumber(sink, printer, spec, std::move(text), false, spec.precision < 0, prefix);
+            break;
+        }
+        case u'p':
+        {
+            const auto value = reinterpret_cast<std::uintptr_t>(va_arg(args.ap, void*));
+            Spec pointerSpec = spec;
+            pointerSpec.zero = false;
+            PutNumber(sink, printer, pointerSpec,
+                      Digits(value, 16, true, static_cast<int>(2 * sizeof(void*))), false, false);
+            break;
+        }
+        case u'e':
+        case u'E':
+        case u'f':
+        case u'g':
+        case u'G':
+            PutDouble(sink, printer, spec, conversion, va_arg(args.ap, double));
+            break;
+        case u'n':
+            // Consumed, never written through: a format must not store into memory.
+            (void)va_arg(args.ap, void*);
+            break;
+        default:
+            // Unknown conversion: writes and consumes nothing.
+            break;
+        }
+    }
+}
+
+} // namespace
+
+FormatOutcome FormatText(char16_t* buffer,
+                         std::size_t size,
+                         const char16_t* format,
+                         FormatArgs& args,
+                         FormatNumbers numbers)
+{
+    Sink sink(buffer, size);
+    if (numbers == FormatNumbers::Invariant)
+    {
+        InvariantPrinter printer;
+        if (format != nullptr)
+            RunFormat(sink, format, args, printer);
+        sink.Terminate();
+        return {true, sink.Written(), sink.Needed()};
+    }
+
+    ThreadLocaleRecord* record = nullptr;
+    if (!GetThreadLocaleRecord(&record) || record->numberFormat == nullptr)
+        return {false, 0, 0};
+    try
+    {
+        IcuPrinter printer(*record);
+        if (format != nullptr)
+            RunFormat(sink, format, args, printer);
+    }
+    catch (const IcuPrintFailure&)
+    {
+        // A number ICU could not print is left out; the rest of the text stands.
+    }
+    sink.Terminate();
+    return {true, sink.Written(), sink.Needed()};
+}
+
+void FormatIntoString(CMyString& target,
+                      const char16_t* format,
+                      va_list args,
+                      FormatNumbers numbers)
+{
+    constexpr std::size_t kInline = 256;
+    char16_t inlineBuffer[kInline];
+    FormatArgs first;
+    va_copy(first.ap, args);
+    FormatOutcome outcome = FormatText(inlineBuffer, kInline, format, first, numbers);
+    va_end(first.ap);
+    if (!outcome.ok)
+        return;
+    if (outcome.needed < kInline)
+    {
+        target.Assign(inlineBuffer, static_cast<std::uint32_t>(outcome.written));
+        return;
+    }
+    if (outcome.needed >= static_cast<std::size_t>(INT_MAX) / 2)
+        throw std::bad_alloc();
+    CMyString result;
+    char16_t* data = result.GetBuffer(static_cast<int>(outcome.needed));
+    FormatArgs second;
+    va_copy(second.ap, args);
+    outcome = FormatText(data, outcome.needed + 1, format, second, numbers);
+    va_end(second.ap);
+    result.ReleaseBuffer(static_cast<int>(outcome.written));
+    if (!outcome.ok)
+        return;
+    target = std::move(result);
+}
+
+} // namespace detail
+
+namespace
+{
+
+std::uint32_t ClampUnits(std::size_t n)
+{
+    return static_cast<std::uint32_t>(std::min<std::size_t>(n, UINT32_MAX));
+}
+
+std::uint32_t FormatBufferV(char16_t* buffer,
+                            std::uint32_t size,
+                            const char16_t* format,
+                            va_list args,
+                            detail::FormatNumbers numbers)
+{
+    if (buffer == nullptr || size == 0)
+        return 0;
+    detail::FormatArgs copy;
+    va_copy(copy.ap, args);
+    detail::FormatOutcome outcome = detail::FormatText(buffer, size, format, copy, numbers);
+    va_end(copy.ap);
+    if (!outcome.ok)
+        return kFormatNoLocale;
+    return ClampUnits(outcome.written);
+}
+
+} // namespace
+
+std::uint32_t
+FormatWideTextV(char16_t* buffer, std::uint32_t size, const char16_t* format, va_list args)
+{
+    return FormatBufferV(buffer, size, format, args, detail::FormatNumbers::ThreadLocale);
+}
+
+std::uint32_t FormatWideText(char16_t* buffer, std::uint32_t size, const char16_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::uint32_t n = FormatWideTextV(buffer, size, format, args);
+    va_end(args);
+    return n;
+}
+
+std::uint32_t
+FormatInvariantTextV(char16_t* buffer, std::uint32_t size, const char16_t* format, va_list args)
+{
+    return FormatBufferV(buffer, size, format, args, detail::FormatNumbers::Invariant);
+}
+
+std::uint32_t FormatInvariantText(char16_t* buffer, std::uint32_t size, const char16_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::uint32_t n = FormatInvariantTextV(buffer, size, format, args);
+    va_end(args);
+    return n;
+}

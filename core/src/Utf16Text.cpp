@@ -1,0 +1,55 @@
+#include "core/Utf16Text.h"
+
+namespace
+{
+
+bool IsHighSurrogate(char16_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
+
+bool IsLowSurrogate(char16_t c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
+
+} // namespace
+
+std::uint32_t Utf16CharUnits(const char16_t* text)
+{
+    return IsHighSurrogate(text[0]) && IsLowSurrogate(text[1]) ? 2 : 1;
+}
+
+const char16_t* Utf16NextChar(const char16_t* text) { return text + Utf16CharUnits(text); }
+
+char16_t* Utf16NextChar(char16_t* text) { return text + Utf16CharUnits(text); }
+
+std::uint32_t Utf16CharCount(const char16_t* text)
+{
+    std::uint32_t count = 0;
+    if (text != nullptr)
+        for (; *text != 0; text = Utf16NextChar(text))
+            ++count;
+    return count;
+}
+
+std::uint32_t WideTextLength(const char16_t* text)
+{
+    std::uint32_t length = 0;
+    if (text != nullptr)
+        while (text[length] != 0)
+            ++length;
+    return length;
+}
+
+std::uint32_t CopyWideTextChars(char16_t* buffer, std::uint32_t size, const char16_t* text)
+{
+    if (size == 0)
+        return 0;
+    std::uint32_t written = 0;
+    if (text != nullptr)
+        while (*text != 0)
+        {
+            const std::uint32_t units = Utf16CharUnits(text);
+            if (written + units > size - 1)
+                break;
+            for (std::uint32_t i = 0; i < units; ++i)
+                buffer[written++] = *text++;
+        }
+    buffer[written] = 0;
+    return written;
+}

@@ -1,0 +1,8 @@
+# The host core library.
+target_sources(${ROVADEL_TARGET} PRIVATE
+    src/qm/FileSystemPath.cpp
+    src/qm/Locale.cpp
+    src/qm/MessageCatalogue.cpp
+    src/qm/RegString.cpp
+    src/qm/String.cpp
+    src/qm/SxS.cpp)

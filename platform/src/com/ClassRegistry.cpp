@@ -1,0 +1,251 @@
+// The process-wide class registry and creation by class id.
+
+#include "platform/com/ClassFactory.h"
+
+#include "platform/com/ComPtr.h"
+#include "platform/qm/RegString.h"
+#include "platform/win/Crt.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+
+namespace
+{
+struct Entry
+{
+    ComPtr<IClassFactory> factory;
+    std::u16string progId;
+};
+
+struct Registry
+{
+    std::mutex mutex;
+    std::unordered_map<CLSID, Entry, rovadel::com::GuidHash> classes;
+};
+
+Registry& TheRegistry()
+{
+    static Registry* registry = new Registry(); // lives until exit, past static destructors
+    return *registry;
+}
+
+// The factory of a class registered with a creation routine.
+class CreatorFactory final : public IClassFactory
+{
+  public:
+    explicit CreatorFactory(rovadel::com::ClassCreator creator) : m_creator(std::move(creator)) {}
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (ppv == nullptr)
+            return E_POINTER;
+        if (riid == IidOf<IUnknown>() || riid == IidOf<IClassFactory>())
+        {
+            *ppv = static_cast<IClassFactory*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override
+    {
+        return ++m_count;
+    }
+    ULONG Release() override
+    {
+        const ULONG count = --m_count;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override
+    {
+        if (ppv == nullptr)
+            return E_POINTER;
+        *ppv = nullptr;
+        if (outer != nullptr && !(riid == IidOf<IUnknown>()))
+            return CLASS_E_NOAGGREGATION;
+        try
+        {
+            return m_creator(outer, riid, ppv);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return E_OUTOFMEMORY;
+        }
+        catch (...)
+        {
+            return E_FAIL;
+        }
+    }
+    HRESULT LockServer(std::int32_t) override
+    {
+        return S_OK;
+    }
+
+  private:
+    ~CreatorFactory() override = default;
+
+    std::atomic<ULONG> m_count{1};
+    rovadel::com::ClassCreator m_creator;
+};
+
+ComPtr<IClassFactory> FindFactory(REFCLSID clsid)
+{
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    const auto found = registry.classes.find(clsid);
+    return found == registry.classes.end() ? ComPtr<IClassFactory>() : found->second.factory;
+}
+} // namespace
+
+namespace rovadel::com
+{
+HRESULT RegisterClassFactory(REFCLSID clsid, std::u16string_view progId, IClassFactory* factory)
+{
+    if (factory == nullptr)
+        return E_POINTER;
+    try
+    {
+        Entry entry{ComPtr<IClassFactory>(factory), std::u16string(progId)};
+        Registry& registry = TheRegistry();
+        std::lock_guard lock(registry.mutex);
+        registry.classes[clsid] = std::move(entry);
+        return S_OK;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT RegisterClassCreator(REFCLSID clsid, std::u16string_view progId, ClassCreator creator)
+{
+    if (!creator)
+        return E_POINTER;
+    auto* factory = new (std::nothrow) CreatorFactory(std::move(creator));
+    if (factory == nullptr)
+        return E_OUTOFMEMORY;
+    const HRESULT hr = RegisterClassFactory(clsid, progId, factory);
+    factory->Release();
+    return hr;
+}
+
+HRESULT UnregisterClass(REFCLSID clsid)
+{
+    ComPtr<IClassFactory> released; // released outside the lock
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    const auto found = registry.classes.find(clsid);
+    if (found == registry.classes.end())
+        return S_FALSE;
+    released = std::move(found->second.factory);
+    registry.classes.erase(found);
+    return S_OK;
+}
+
+bool IsClassRegistered(REFCLSID clsid)
+{
+    return static_cast<bool>(FindFactory(clsid));
+}
+
+ScopedClassRegistration::ScopedClassRegistration(REFCLSID clsid, std::u16string_view progId,
+                                                 ClassCreator creator)
+    : m_clsid(clsid)
+{
+    const HRESULT hr = RegisterClassCreator(clsid, progId, std::move(creator));
+    if (FAILED(hr))
+        throw hr;
+}
+
+ScopedClassRegistration::~ScopedClassRegistration()
+{
+    UnregisterClass(m_clsid);
+}
+} // namespace rovadel::com
+
+HRESULT CoGetClassObject(REFCLSID clsid, CLSCTX, void*, REFIID riid, void** ppv)
+{
+    if (ppv == nullptr)
+        return E_POINTER;
+    *ppv = nullptr;
+    const ComPtr<IClassFactory> factory = FindFactory(clsid);
+    if (!factory)
+        return CLASS_E_CLASSNOTAVAILABLE;
+    return factory->QueryInterface(riid, ppv);
+}
+
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, CLSCTX, REFIID riid, void** ppv)
+{
+    if (ppv == nullptr)
+        return E_POINTER;
+    *ppv = nullptr;
+    const ComPtr<IClassFactory> factory = FindFactory(clsid);
+    if (!factory)
+        return CLASS_E_CLASSNOTAVAILABLE;
+    return factory->CreateInstance(outer, riid, ppv);
+}
+
+HRESULT QmCreateInstance(REFCLSID clsid, IUnknown* outer, CLSCTX context, REFIID riid, void** ppv)
+{
+    return CoCreateInstance(clsid, outer, context, riid, ppv);
+}
+
+HRESULT OleRun(IUnknown* object)
+{
+    return object == nullptr ? E_INVALIDARG : S_OK;
+}
+
+HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId)
+{
+    if (progId == nullptr)
+        return E_POINTER;
+    *progId = nullptr;
+    std::u16string text;
+    {
+        Registry& registry = TheRegistry();
+        std::lock_guard lock(registry.mutex);
+        const auto found = registry.classes.find(clsid);
+        if (found != registry.classes.end())
+            text = found->second.progId;
+    }
+    // A class registered only in the registry store (self-registration) answers from there.
+    if (text.empty())
+        text = qm::GetRegString(HKEY_CLASSES_ROOT,
+                                u"CLSID\\" + rovadel::com::GuidToText(clsid) + u"\\ProgID", u"");
+    if (text.empty())
+        return REGDB_E_CLASSNOTREG;
+    auto* copy = static_cast<OLECHAR*>(CoTaskMemAlloc((text.size() + 1) * sizeof(OLECHAR)));
+    if (copy == nullptr)
+        return E_OUTOFMEMORY;
+    std::memcpy(copy, text.c_str(), (text.size() + 1) * sizeof(OLECHAR));
+    *progId = copy;
+    return S_OK;
+}
+
+HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid)
+{
+    if (progId == nullptr || clsid == nullptr)
+        return E_INVALIDARG;
+    {
+        Registry& registry = TheRegistry();
+        std::lock_guard lock(registry.mutex);
+        for (const auto& [id, entry] : registry.classes)
+        {
+            if (!entry.progId.empty() && rovadel::crt::wcsicmp(entry.progId.c_str(), progId) == 0)
+            {
+                *clsid = id;
+                return S_OK;
+            }
+        }
+    }
+    const std::u16string text =
+        qm::GetRegString(HKEY_CLASSES_ROOT, std::u16string(progId) + u"\\CLSID", u"");
+    if (!text.empty() && rovadel::com::GuidFromText(text, *clsid))
+        return S_OK;
+    return CO_E_CLASSSTRING;
+}

@@ -1,0 +1,451 @@
+#include "platform/qm/String.h"
+
+#include "platform/win/Crt.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace qm
+{
+namespace
+{
+struct Spec
+{
+    bool left = false, plus = false, space = false, zero = false, alternate = false;
+    int width = 0;
+    int precision = -1;
+    bool narrowText = false; // %hs / %S
+    char conversion = 0;
+};
+
+std::int64_t AsSigned(const FormatArg::Value& v)
+{
+    if (const auto* i = std::get_if<std::int64_t>(&v))
+        return *i;
+    if (const auto* u = std::get_if<std::uint64_t>(&v))
+        return static_cast<std::int64_t>(*u);
+    if (const auto* d = std::get_if<double>(&v))
+        return std::isfinite(*d) ? static_cast<std::int64_t>(*d) : 0;
+    return 0;
+}
+
+std::uint64_t AsUnsigned(const FormatArg::Value& v)
+{
+    if (const auto* u = std::get_if<std::uint64_t>(&v))
+        return *u;
+    return static_cast<std::uint64_t>(AsSigned(v));
+}
+
+double AsDouble(const FormatArg::Value& v)
+{
+    if (const auto* d = std::get_if<double>(&v))
+        return *d;
+    if (const auto* u = std::get_if<std::uint64_t>(&v))
+        return static_cast<double>(*u);
+    if (const auto* i = std::get_if<std::int64_t>(&v))
+        return static_cast<double>(*i);
+    return 0;
+}
+
+bool IsText(const FormatArg::Value& v)
+{
+    return std::holds_alternative<std::u16string_view>(v) ||
+           std::holds_alternative<std::string_view>(v);
+}
+
+std::u16string AsText(const FormatArg::Value& v)
+{
+    if (const auto* t = std::get_if<std::u16string_view>(&v))
+        return std::u16string(*t);
+    if (const auto* t = std::get_if<std::string_view>(&v))
+        return rovadel::crt::Utf8ToUtf16(*t);
+    return {};
+}
+
+std::u16string Ascii(std::string_view s)
+{
+    return std::u16string(s.begin(), s.end());
+}
+
+// Pads body (with its sign/prefix already in front) to the width.
+std::u16string Pad(const Spec& spec, std::u16string body, std::size_t prefixLength, bool numeric)
+{
+    if (spec.width <= 0 || body.size() >= static_cast<std::size_t>(spec.width))
+        return body;
+    const std::size_t fill = static_cast<std::size_t>(spec.width) - body.size();
+    if (spec.left)
+        return body + std::u16string(fill, u' ');
+    if (spec.zero && numeric)
+        return body.insert(prefixLength, fill, u'0');
+    return std::u16string(fill, u' ') + body;
+}
+
+std::u16string FormatInteger(const Spec& spec, const FormatArg::Value& v)
+{
+    const char c = spec.conversion;
+    std::string digits;
+    std::string prefix;
+    if (c == 'd' || c == 'i')
+    {
+        const std::int64_t value = AsSigned(v);
+        const std::uint64_t magnitude =
+            value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+        digits = std::to_string(magnitude);
+        prefix = value < 0 ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+    }
+    else
+    {
+        const std::uint64_t value = AsUnsigned(v);
+        char buffer[32];
+        const int base = c == 'x' || c == 'X' ? 16 : c == 'o' ? 8 : 10;
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, base);
+        digits.assign(buffer, r.ptr);
+        if (c == 'X')
+            for (char& ch : digits)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (spec.alternate && value != 0)
+            prefix = c == 'x' ? "0x" : c == 'X' ? "0X" : c == 'o' ? "0" : "";
+    }
+    if (spec.precision >= 0)
+    {
+        if (spec.precision == 0 && digits == "0")
+            digits.clear();
+        else if (digits.size() < static_cast<std::size_t>(spec.precision))
+            digits.insert(0, static_cast<std::size_t>(spec.precision) - digits.size(), '0');
+    }
+    Spec padding = spec;
+    if (spec.precision >= 0)
+        padding.zero = false;
+    return Pad(padding, Ascii(prefix + digits), prefix.size(), true);
+}
+
+std::u16string FormatReal(const Spec& spec, double value)
+{
+    const char c = spec.conversion;
+    const bool upper = c == 'E' || c == 'G' || c == 'F';
+    std::string prefix = std::signbit(value) ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+    const double magnitude = std::fabs(value);
+    std::string body;
+    if (std::isnan(value))
+        body = upper ? "NAN" : "nan";
+    else if (std::isinf(value))
+        body = upper ? "INF" : "inf";
+    else
+    {
+        const int precision = spec.precision < 0 ? 6 : spec.precision;
+        char buffer[512];
+        std::to_chars_result r{};
+        if (c == 'f' || c == 'F')
+            r = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed,
+                              precision);
+        else if (c == 'e' || c == 'E')
+            r = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                              std::chars_format::scientific, precision);
+        else
+            r = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::general,
+                              precision == 0 ? 1 : precision);
+        if (r.ec != std::errc())
+        {
+            // Beyond the buffer only for absurd precisions: fall back to the shortest form.
+            r = std::to_chars(buffer, buffer + sizeof buffer, magnitude);
+        }
+        body.assign(buffer, r.ptr);
+        if (spec.alternate && body.find('.') == std::string::npos)
+        {
+            const std::size_t e = body.find_first_of("eE");
+            body.insert(e == std::string::npos ? body.size() : e, ".");
+        }
+        if (upper)
+            for (char& ch : body)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    }
+    Spec padding = spec;
+    if (!std::isfinite(value))
+        padding.zero = false;
+    return Pad(padding, Ascii(prefix + body), prefix.size(), true);
+}
+
+std::u16string FormatOne(const Spec& spec, const FormatArg::Value* v)
+{
+    if (v == nullptr)
+        return {};
+    switch (spec.conversion)
+    {
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o':
+        if (IsText(*v))
+            return Pad(spec, AsText(*v), 0, false);
+        if (std::holds_alternative<double>(*v) && spec.conversion != 'd' && spec.conversion != 'i')
+            return FormatInteger(spec, FormatArg::Value(AsSigned(*v)));
+        return FormatInteger(spec, *v);
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+        if (IsText(*v))
+            return Pad(spec, AsText(*v), 0, false);
+        return FormatReal(spec, AsDouble(*v));
+    case 'c': {
+        if (IsText(*v))
+        {
+            const std::u16string text = AsText(*v);
+            return Pad(spec, text.substr(0, 1), 0, false);
+        }
+        return Pad(spec, std::u16string(1, static_cast<char16_t>(AsUnsigned(*v))), 0, false);
+    }
+    case 's':
+    case 'S': {
+        std::u16string text;
+        if (IsText(*v))
+            text = AsText(*v);
+        else if (std::holds_alternative<double>(*v))
+        {
+            Spec general;
+            general.conversion = 'g';
+            text = FormatReal(general, AsDouble(*v));
+        }
+        else
+        {
+            Spec integer;
+            integer.conversion = std::holds_alternative<std::uint64_t>(*v) ? 'u' : 'd';
+            text = FormatInteger(integer, *v);
+        }
+        if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
+            text.resize(static_cast<std::size_t>(spec.precision));
+        return Pad(spec, text, 0, false);
+    }
+    default:
+        return {};
+    }
+}
+
+// Parses a conversion at format[at] (just after '%'); takes '*' values from next(). Answers false
+// when the text there is not a conversion.
+template <class Next>
+bool ParseSpec(std::u16string_view format, std::size_t& at, Spec& spec, Next&& next)
+{
+    for (; at < format.size(); ++at)
+    {
+        const char16_t c = format[at];
+        if (c == u'-')
+            spec.left = true;
+        else if (c == u'+')
+            spec.plus = true;
+        else if (c == u' ')
+            spec.space = true;
+        else if (c == u'0')
+            spec.zero = true;
+        else if (c == u'#')
+            spec.alternate = true;
+        else
+            break;
+    }
+    if (at < format.size() && format[at] == u'*')
+    {
+        const FormatArg::Value* v = next();
+        const std::int64_t w = v == nullptr ? 0 : AsSigned(*v);
+        if (w < 0)
+            spec.left = true;
+        spec.width = static_cast<int>(std::min<std::int64_t>(w < 0 ? -w : w, 4096));
+        ++at;
+    }
+    else
+        while (at < format.size() && format[at] >= u'0' && format[at] <= u'9')
+            spec.width = std::min(spec.width * 10 + (format[at++] - u'0'), 4096);
+    if (at < format.size() && format[at] == u'.')
+    {
+        ++at;
+        spec.precision = 0;
+        if (at < format.size() && format[at] == u'*')
+        {
+            const FormatArg::Value* v = next();
+            const std::int64_t p = v == nullptr ? 0 : AsSigned(*v);
+            spec.precision = p < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(p, 4096));
+            ++at;
+        }
+        else
+            while (at < format.size() && format[at] >= u'0' && format[at] <= u'9')
+                spec.precision = std::min(spec.precision * 10 + (format[at++] - u'0'), 4096);
+    }
+    // Size prefixes: the argument already carries its size.
+    while (at < format.size())
+    {
+        const std::u16string_view rest = format.substr(at);
+        if (rest.substr(0, 3) == u"I64" || rest.substr(0, 3) == u"I32")
+            at += 3;
+        else if (rest[0] == u'h')
+            spec.narrowText = true, ++at;
+        else if (rest[0] == u'l' || rest[0] == u'L' || rest[0] == u'q' || rest[0] == u'j' ||
+                 rest[0] == u'z' || rest[0] == u't' || rest[0] == u'w' || rest[0] == u'I')
+            ++at;
+        else
+            break;
+    }
+    if (at >= format.size())
+        return false;
+    const char16_t c = format[at];
+    if (std::u16string_view(u"diuxXocsSfFeEgG").find(c) == std::u16string_view::npos)
+        return false;
+    spec.conversion = static_cast<char>(c);
+    ++at;
+    return true;
+}
+} // namespace
+
+std::u16string FormatPrintf(std::u16string_view format, std::initializer_list<FormatArg> args)
+{
+    std::u16string out;
+    const FormatArg* arg = args.begin();
+    auto next = [&]() -> const FormatArg::Value* {
+        if (arg == args.end())
+            return nullptr;
+        return &(arg++)->Get();
+    };
+    for (std::size_t i = 0; i < format.size();)
+    {
+        if (format[i] != u'%')
+        {
+            out.push_back(format[i++]);
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == u'%')
+        {
+            out.push_back(u'%');
+            i += 2;
+            continue;
+        }
+        std::size_t at = i + 1;
+        Spec spec;
+        if (!ParseSpec(format, at, spec, next))
+        {
+            // Not a conversion: kept as it stands.
+            out.push_back(format[i++]);
+            continue;
+        }
+        out += FormatOne(spec, next());
+        i = at;
+    }
+    return out;
+}
+
+std::u16string FormatPositional(std::u16string_view format, std::initializer_list<FormatArg> args)
+{
+    std::u16string out;
+    for (std::size_t i = 0; i < format.size();)
+    {
+        const char16_t c = format[i];
+        if (c != u'%' || i + 1 >= format.size())
+        {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        const char16_t d = format[i + 1];
+        if (d >= u'1' && d <= u'9')
+        {
+            std::size_t at = i + 1;
+            std::size_t index = 0;
+            while (at < format.size() && format[at] >= u'0' && format[at] <= u'9' && index < 10)
+                index = index * 10 + static_cast<std::size_t>(format[at++] - u'0');
+            Spec spec;
+            spec.conversion = 's';
+            if (at < format.size() && format[at] == u'!')
+            {
+                const std::size_t close = format.find(u'!', at + 1);
+                if (close != std::u16string_view::npos)
+                {
+                    std::size_t specAt = 0;
+                    const std::u16string_view inner = format.substr(at + 1, close - at - 1);
+                    Spec parsed;
+                    auto none = []() -> const FormatArg::Value* { return nullptr; };
+                    if (ParseSpec(inner, specAt, parsed, none) && specAt == inner.size())
+                        spec = parsed;
+                    at = close + 1;
+                }
+            }
+            if (index >= 1 && index <= args.size())
+                out += FormatOne(spec, &(args.begin() + (index - 1))->Get());
+            i = at;
+            continue;
+        }
+        i += 2;
+        switch (d)
+        {
+        case u'0':
+            return out;
+        case u'n':
+            out.push_back(u'\n');
+            break;
+        case u't':
+            out.push_back(u'\t');
+            break;
+        case u'r':
+            out.push_back(u'\r');
+            break;
+        default: // %% %. %! %space and anything else: the character itself
+            out.push_back(d);
+            break;
+        }
+    }
+    return out;
+}
+
+bool String::LoadStringW(HRESMODULE module, std::uint32_t id)
+{
+    const MessageCatalogue& catalogue = module != nullptr ? *module : MessageCatalogue::BuiltIn();
+    m_text.assign(catalogue.Find(id));
+    return !m_text.empty();
+}
+
+std::size_t String::Format(std::u16string_view format, std::initializer_list<FormatArg> args)
+{
+    m_text = FormatPrintf(format, args);
+    return m_text.size();
+}
+
+bool String::Format(std::uint32_t id, HRESMODULE module, std::initializer_list<FormatArg> args)
+{
+    String pattern;
+    if (!pattern.LoadStringW(module, id))
+    {
+        m_text.clear();
+        return false;
+    }
+    m_text = FormatPrintf(pattern.View(), args);
+    return true;
+}
+
+std::size_t String::FormatMessageW(std::u16string_view format,
+                                   std::initializer_list<FormatArg> args)
+{
+    m_text = FormatPositional(format, args);
+    return m_text.size();
+}
+
+bool String::FormatMessageW(std::uint32_t id,
+                            HRESMODULE module,
+                            std::initializer_list<FormatArg> args)
+{
+    String pattern;
+    if (!pattern.LoadStringW(module, id))
+    {
+        m_text.clear();
+        return false;
+    }
+    m_text = FormatPositional(pattern.View(), args);
+    return true;
+}
+
+std::string String::ToUtf8() const
+{
+    return rovadel::crt::Utf16ToUtf8(m_text);
+}
+} // namespace qm

@@ -1,0 +1,206 @@
+#include "core/TextFormat.h"
+
+#include "LocaleTestSupport.h"
+#include "core/CMyString.h"
+
+#include <cstdint>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+
+using locale_test::ScopedThreadLocale;
+using locale_test::Utf8;
+
+struct FormatCase
+{
+    const char* name;
+    const char* language; // thread locale while formatting
+    const char* country;
+    std::function<std::u16string()> format;
+    const char* expected; // UTF-8
+};
+
+std::string PrintName(const testing::TestParamInfo<FormatCase>& info) { return info.param.name; }
+
+template <typename... Args> std::u16string Locale(const char16_t* format, Args... args)
+{
+    CMyString text;
+    text.Format(format, args...);
+    return text.GetText();
+}
+
+template <typename... Args> std::u16string Machine(const char16_t* format, Args... args)
+{
+    return FormatInvariantString(format, args...).GetText();
+}
+
+class FormatTest : public testing::TestWithParam<FormatCase>
+{
+};
+
+TEST_P(FormatTest, Formats)
+{
+    const FormatCase& c = GetParam();
+    ScopedThreadLocale locale(c.language, c.country);
+    ASSERT_TRUE(locale.Ok());
+    EXPECT_EQ(Utf8(c.format()), c.expected);
+}
+
+const char16_t* const kNullText = nullptr;
+const char* const kNullNarrow = nullptr;
+
+INSTANTIATE_TEST_SUITE_P(
+    People,
+    FormatTest,
+    testing::Values(
+        FormatCase{"ZeroPadded", "en", "US", [] { return Locale(u"%02d", 5); }, "05"},
+        FormatCase{"SpacePadded", "en", "US", [] { return Locale(u"%2d", 5); }, " 5"},
+        FormatCase{"NoGrouping", "en", "US", [] { return Locale(u"%d", 1234567); }, "1234567"},
+        FormatCase{"Negative", "en", "US", [] { return Locale(u"%i", -42); }, "-42"},
+        FormatCase{"NegativeZeroPadded", "en", "US", [] { return Locale(u"%03d", -5); }, "-05"},
+        FormatCase{"Plus", "en", "US", [] { return Locale(u"%+d", 3); }, "+3"},
+        FormatCase{"LeftJustified", "en", "US", [] { return Locale(u"%-4d|", 3); }, "3   |"},
+        FormatCase{"StarWidth", "en", "US", [] { return Locale(u"%*d", 5, 3); }, "    3"},
+        FormatCase{"UnsignedLong", "en", "US", [] { return Locale(u"%lu", 4000000000u); },
+                   "4000000000"},
+        FormatCase{"IdList", "en", "US",
+                   [] { return Locale(u"%lu, %lu", std::uint32_t{7}, std::uint32_t{12}); },
+                   "7, 12"},
+        FormatCase{"FixedTwoDecimals", "en", "US", [] { return Locale(u"%.2f", 2.5); }, "2.50"},
+        FormatCase{"FixedGerman", "de", "DE", [] { return Locale(u"%.2f", 2.5); }, "2,50"},
+        FormatCase{"FixedFrench", "fr", "FR", [] { return Locale(u"%.1f", -0.5); }, "-0,5"},
+        FormatCase{"FixedDefaultPrecision", "en", "US", [] { return Locale(u"%f", 1.5); },
+                   "1.500000"},
+        FormatCase{"FixedWidthZero", "en", "US", [] { return Locale(u"%05.1f", -2.5); }, "-02.5"},
+        FormatCase{"FixedWidth", "en", "US", [] { return Locale(u"%6.2f", 3.14159); }, "  3.14"},
+        FormatCase{"Scientific", "en", "US", [] { return Locale(u"%e", 1500.0); }, "1.500000e+03"},
+        FormatCase{"ScientificUpper", "en", "US", [] { return Locale(u"%.2E", 0.00125); },
+                   "1.25E-03"},
+        FormatCase{"GeneralFixed", "en", "US", [] { return Locale(u"%g", 1.5); }, "1.5"},
+        FormatCase{"GeneralSmall", "en", "US", [] { return Locale(u"%g", 0.0001); }, "0.0001"},
+        FormatCase{"GeneralLarge", "en", "US", [] { return Locale(u"%g", 100000.0); }, "100000"},
+        FormatCase{"GeneralScientific", "en", "US", [] { return Locale(u"%g", 1e6); }, "1e+06"},
+        FormatCase{"GeneralPrecision", "en", "US", [] { return Locale(u"%.3g", 1.23456); }, "1.23"},
+        FormatCase{"GeneralZero", "en", "US", [] { return Locale(u"%g", 0.0); }, "0"},
+        FormatCase{"GeneralGerman", "de", "DE", [] { return Locale(u"%g", 0.25); }, "0,25"},
+        FormatCase{"WideText", "en", "US", [] { return Locale(u"[%s]", u"Main St"); }, "[Main St]"},
+        FormatCase{"WideTextLong", "en", "US", [] { return Locale(u"%ls", u"\u00e9t\u00e9"); },
+                   "\u00e9t\u00e9"},
+        FormatCase{"NarrowText", "en", "US", [] { return Locale(u"%S|%hs", "a\xc3\xa9", "b"); },
+                   "a\u00e9|b"},
+        FormatCase{"NullText", "en", "US", [] { return Locale(u"%s", kNullText); }, "(null)"},
+        FormatCase{"NullNarrowText", "en", "US", [] { return Locale(u"%S", kNullNarrow); },
+                   "(null)"},
+        FormatCase{"TextWidth", "en", "US", [] { return Locale(u"%5s|%-5s|", u"ab", u"ab"); },
+                   "   ab|ab   |"},
+        FormatCase{"TextPrecision", "en", "US", [] { return Locale(u"%.2s", u"abcd"); }, "ab"},
+        FormatCase{"Characters", "en", "US", [] { return Locale(u"%c%C", 'A', u'\u00e9'); },
+                   "A\u00e9"},
+        FormatCase{"Percent", "en", "US", [] { return Locale(u"100%%"); }, "100%"},
+        FormatCase{"Hex", "en", "US", [] { return Locale(u"%x %X %04X", 255, 255, 0x1F); },
+                   "ff FF 001F"},
+        FormatCase{"GuidPart", "en", "US", [] { return Locale(u"{%08lX}", 0xDEADBEEFu); },
+                   "{DEADBEEF}"},
+        FormatCase{"Octal", "en", "US", [] { return Locale(u"%o", 8); }, "10"},
+        FormatCase{"CountConsumesItsArgument", "en", "US",
+                   []
+                   {
+                       int ignored = 0;
+                       return Locale(u"%n%d", &ignored, 5);
+                   },
+                   "5"},
+        FormatCase{"EmptyFormat", "en", "US", [] { return Locale(u""); }, ""},
+        FormatCase{"ArabicDigits", "ar", "EG", [] { return Locale(u"%d", 12); }, "\u0661\u0662"}),
+    PrintName);
+
+// Sizes and flags the engine once read wrongly.
+INSTANTIATE_TEST_SUITE_P(
+    MendedFaults,
+    FormatTest,
+    testing::Values(FormatCase{"SixtyFourBitPrefixReadsSixtyFourBits", "en", "US",
+                               [] { return Locale(u"%lld %I64u", -9000000000LL, 1ULL << 40); },
+                               "-9000000000 1099511627776"},
+                    FormatCase{"SixtyFourBitValueDoesNotShiftLaterArguments", "en", "US",
+                               [] { return Locale(u"%I64d|%d", 5000000000LL, 7); }, "5000000000|7"},
+                    FormatCase{"AlternateFlagConsumesItsArgument", "en", "US",
+                               [] { return Locale(u"%#x and %d", 255, 7); }, "0xff and 7"},
+                    FormatCase{"AlternateFlagKeepsGeneralZeros", "en", "US",
+                               [] { return Locale(u"%#g", 1.5); }, "1.50000"},
+                    FormatCase{"GeneralWithoutPrecisionAsPrintf", "en", "US",
+                               [] { return Locale(u"%g|%g", 123456789.0, 0.5); },
+                               "1.23457e+08|0.5"}),
+    PrintName);
+
+// Machine text stays ASCII with '.' whatever the thread's locale.
+INSTANTIATE_TEST_SUITE_P(
+    Machine,
+    FormatTest,
+    testing::Values(
+        FormatCase{"WhereClauseInArabicLocale", "ar", "EG",
+                   [] { return Machine(u"\"Sequence\" = %i", 12); }, "\"Sequence\" = 12"},
+        FormatCase{"IdListInPersianLocale", "fa", "IR",
+                   [] { return Machine(u"%lu, %lu", std::uint32_t{3}, std::uint32_t{40}); },
+                   "3, 40"},
+        FormatCase{"FieldNameInMarathiLocale", "mr", "IN", [] { return Machine(u"ALT_NAME%i", 2); },
+                   "ALT_NAME2"},
+        FormatCase{"DecimalInGermanLocale", "de", "DE", [] { return Machine(u"%.2f", 2.5); },
+                   "2.50"},
+        FormatCase{"NegativeZeroPadded", "ar", "EG", [] { return Machine(u"%05.1f", -2.5); },
+                   "-02.5"},
+        FormatCase{"Scientific", "de", "DE", [] { return Machine(u"%e|%E", 1500.0, 0.5); },
+                   "1.500000e+03|5.000000E-01"},
+        FormatCase{"General", "de", "DE", [] { return Machine(u"%g|%g", 0.25, 1e-5); },
+                   "0.25|1e-05"},
+        FormatCase{"DateParts", "ar", "EG", [] { return Machine(u"%04d-%02d-%02dT", 2024, 3, 7); },
+                   "2024-03-07T"}),
+    PrintName);
+
+TEST(FormatWideText, CutsToTheBufferAndTerminates)
+{
+    char16_t buffer[4] = {u'x', u'x', u'x', u'x'};
+    EXPECT_EQ(FormatWideText(buffer, 4, u"abcdef"), 3u);
+    EXPECT_EQ(Utf8(buffer), "abc");
+    EXPECT_EQ(FormatWideText(buffer, 1, u"%d", 5), 0u);
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_EQ(FormatInvariantText(buffer, 4, u"%d", 123456), 3u);
+    EXPECT_EQ(Utf8(buffer), "123");
+}
+
+TEST(FormatWideText, NeverEndsInHalfASurrogatePair)
+{
+    char16_t buffer[3];
+    EXPECT_EQ(FormatWideText(buffer, 3, u"a%s", u"\U0001F600"), 1u);
+    EXPECT_EQ(Utf8(buffer), "a");
+}
+
+TEST(CMyStringFormat, LongTextGetsItsWholeLength)
+{
+    CMyString text;
+    text.Format(u"%300d|%s", 1, u"end");
+    EXPECT_EQ(text.GetLength(), 304u);
+    EXPECT_EQ(text.GetText()[299], u'1');
+}
+
+TEST(CMyStringFormat, ArgumentsMayPointIntoTheTarget)
+{
+    CMyString text(u"abc");
+    text.Format(u"%s-%s", text.GetText(), text.GetText());
+    EXPECT_EQ(Utf8(text.GetText()), "abc-abc");
+    std::u16string longPart(300, u'z');
+    text = longPart.c_str();
+    text.Format(u"%s!", text.GetText());
+    EXPECT_EQ(text.GetLength(), 301u);
+}
+
+TEST(CMyStringFormat, InvariantReplacesTheText)
+{
+    ScopedThreadLocale locale("de", "DE");
+    CMyString text(u"old");
+    FormatInvariant(text, u"%s = %li", u"\"ID\"", 42);
+    EXPECT_EQ(Utf8(text.GetText()), "\"ID\" = 42");
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+#include "platform/com/ClassFactory.h"
+#include "platform/com/ComPtr.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace
+{
+constexpr CLSID kThing = rovadel::com::ParseGuid("8F2B6061-AB00-11D2-87F4-0000F8751720");
+constexpr CLSID kNobody = rovadel::com::ParseGuid("00000000-1111-2222-3333-444444444444");
+
+struct IThing : IUnknown
+{
+    ROVADEL_INTERFACE(IThing, "AAFB54D9-AAF8-11D2-87F3-0000F8751720");
+    virtual int Value() = 0;
+};
+
+class Thing final : public IThing
+{
+  public:
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IidOf<IUnknown>() || riid == IidOf<IThing>())
+        {
+            *ppv = static_cast<IThing*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override
+    {
+        return ++m_count;
+    }
+    ULONG Release() override
+    {
+        const ULONG n = --m_count;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+    int Value() override
+    {
+        return 42;
+    }
+
+  private:
+    ~Thing() override = default;
+    std::atomic<ULONG> m_count{1};
+};
+
+HRESULT CreateThing(IUnknown*, REFIID riid, void** ppv)
+{
+    auto* thing = new Thing();
+    const HRESULT hr = thing->QueryInterface(riid, ppv);
+    thing->Release();
+    return hr;
+}
+
+TEST(ClassRegistry, CreatesARegisteredClass)
+{
+    rovadel::com::ScopedClassRegistration registration(kThing, u"tovuRovadel.Thing.1", CreateThing);
+    ComPtr<IUnknown> unknown;
+    ASSERT_EQ(QmCreateInstance(kThing, nullptr, CLSCTX_ALL, IidOf<IUnknown>(), unknown.PutVoid()),
+              S_OK);
+    ASSERT_EQ(OleRun(unknown.Get()), S_OK);
+    ComPtr<IThing> thing = unknown.As<IThing>();
+    ASSERT_TRUE(thing);
+    EXPECT_EQ(thing->Value(), 42);
+}
+
+TEST(ClassRegistry, UnknownClassIsNotAvailable)
+{
+    void* p = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CoCreateInstance(kNobody, nullptr, CLSCTX_ALL, IidOf<IUnknown>(), &p),
+              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(CoGetClassObject(kNobody, CLSCTX_ALL, nullptr, IidOf<IClassFactory>(), &p),
+              CLASS_E_CLASSNOTAVAILABLE);
+    {
+        rovadel::com::ScopedClassRegistration registration(kThing, u"", CreateThing);
+        EXPECT_TRUE(rovadel::com::IsClassRegistered(kThing));
+    }
+    EXPECT_FALSE(rovadel::com::IsClassRegistered(kThing));
+    EXPECT_EQ(QmCreateInstance(kThing, nullptr, CLSCTX_ALL, IidOf<IUnknown>(), &p),
+              CLASS_E_CLASSNOTAVAILABLE);
+}
+
+TEST(ClassRegistry, AggregationNeedsIUnknown)
+{
+    rovadel::com::ScopedClassRegistration registration(kThing, u"", CreateThing);
+    ComPtr<IUnknown> probe;
+    ASSERT_EQ(CreateThing(nullptr, IidOf<IUnknown>(), probe.PutVoid()), S_OK);
+    void* p = nullptr;
+    EXPECT_EQ(CoCreateInstance(kThing, probe.Get(), CLSCTX_ALL, IidOf<IThing>(), &p),
+              CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(p, nullptr);
+}
+
+TEST(ClassRegistry, ProgIdBothWays)
+{
+    rovadel::com::ScopedClassRegistration registration(kThing, u"tovuRovadel.Thing.1", CreateThing);
+    LPOLESTR progId = nullptr;
+    ASSERT_EQ(ProgIDFromCLSID(kThing, &progId), S_OK);
+    EXPECT_EQ(std::u16string(progId), u"tovuRovadel.Thing.1");
+    CoTaskMemFree(progId);
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(u"TOVUROVADEL.thing.1", &clsid), S_OK);
+    EXPECT_EQ(clsid, kThing);
+    EXPECT_EQ(CLSIDFromProgID(u"tovuRovadel.Nothing", &clsid), CO_E_CLASSSTRING);
+    EXPECT_EQ(ProgIDFromCLSID(kNobody, &progId), REGDB_E_CLASSNOTREG);
+}
+
+TEST(ClassRegistry, FactoryIsHandedOutAndCounted)
+{
+    rovadel::com::ScopedClassRegistration registration(kThing, u"", CreateThing);
+    ComPtr<IClassFactory> factory;
+    ASSERT_EQ(CoGetClassObject(kThing, CLSCTX_INPROC_SERVER, nullptr, IidOf<IClassFactory>(),
+                               factory.PutVoid()),
+              S_OK);
+    ComPtr<IThing> thing;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IidOf<IThing>(), thing.PutVoid()), S_OK);
+    EXPECT_EQ(factory->LockServer(1), S_OK);
+    EXPECT_EQ(thing->Value(), 42);
+}
+} // namespace

@@ -1,0 +1,2 @@
+target_sources(${ROVADEL_TARGET} PRIVATE
+    StringTest.cpp)

@@ -1,0 +1,6 @@
+target_sources(${ROVADEL_TARGET} PRIVATE
+    CrtTest.cpp
+    NlsTest.cpp
+    FileFindTest.cpp
+    RegistryTest.cpp
+    SystemTest.cpp)
