@@ -1,0 +1,104 @@
+#include "model/CDirConfigResourceIm.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+using rovadel::config::detail::CopyReference;
+
+const char16_t* CDirConfigResourceIm::GetId() { return m_id.GetText(); }
+
+const char16_t* CDirConfigResourceIm::GetDescription() { return m_description.GetText(); }
+
+std::uint32_t CDirConfigResourceIm::IsDefault() { return m_default; }
+
+std::uint32_t CDirConfigResourceIm::GetString(const char16_t* id, const char16_t*& text)
+{
+    const CMyString* held = m_strings.FindValue(id);
+    text = held != nullptr ? held->GetText() : u"";
+    return held != nullptr ? 1u : 0u;
+}
+
+std::uint32_t CDirConfigResourceIm::GetLookupMapping(const char16_t* id,
+                                                     CMyUnkPtr<CDirConfigMapI>& map)
+{
+    const CMyUnkPtr<CDirConfigMapI>* held = m_mappings.FindValue(id);
+    if (held == nullptr)
+    {
+        map.Release();
+        return 0;
+    }
+    return CopyReference(*held, map);
+}
+
+void CDirConfigResourceIm::SetId(const char16_t* id) { m_id = id; }
+
+void CDirConfigResourceIm::SetDescription(const char16_t* description)
+{
+    m_description = description;
+}
+
+void CDirConfigResourceIm::SetDefault(std::uint32_t isDefault) noexcept { m_default = isDefault; }
+
+void CDirConfigResourceIm::SetString(const char16_t* id, const char16_t* text)
+{
+    m_strings[id] = text;
+}
+
+void CDirConfigResourceIm::SetLookupMapping(const char16_t* id,
+                                            const CMyUnkPtr<CDirConfigMapI>& map)
+{
+    m_mappings[id] = map;
+}
+
+std::uint32_t CDirConfigMapIm::GetCount()
+{
+    return static_cast<std::uint32_t>(m_keysAndValues.GetSize() / 2);
+}
+
+const char16_t* CDirConfigMapIm::GetValue(std::int32_t index)
+{
+    if (index < 0 || index >= m_keysAndValues.GetSize() / 2)
+        return u"";
+    return m_keysAndValues[2 * index + 1].GetText();
+}
+
+std::uint32_t CDirConfigMapIm::FindKey(const char16_t* key, std::uint32_t& index)
+{
+    const char16_t* const wanted = key != nullptr ? key : u"";
+    const std::int32_t pairs = m_keysAndValues.GetSize() / 2;
+    for (std::int32_t i = 0; i < pairs; ++i)
+    {
+        if (u_strcasecmp(m_keysAndValues[2 * i].GetText(), wanted, U_FOLD_CASE_DEFAULT) == 0)
+        {
+            index = static_cast<std::uint32_t>(i);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+std::uint32_t CDirConfigMapIm::GetDefaultValue(const char16_t*& value)
+{
+    value = m_defaultValue.GetText();
+    return m_hasDefault;
+}
+
+void CDirConfigMapIm::AddPair(const char16_t* key, const char16_t* value)
+{
+    m_keysAndValues.Add(CMyString(key));
+    try
+    {
+        m_keysAndValues.Add(CMyString(value));
+    }
+    catch (...)
+    {
+        m_keysAndValues.RemoveAt(m_keysAndValues.GetSize() - 1);
+        throw;
+    }
+}
+
+void CDirConfigMapIm::SetDefaultValue(const char16_t* value)
+{
+    m_defaultValue = value;
+    m_hasDefault = 1;
+}

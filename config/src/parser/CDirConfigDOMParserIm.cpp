@@ -1,0 +1,282 @@
+#include "parser/CDirConfigDOMParserIm.h"
+
+#include "core/CMyUnkWrap.h"
+#include "core/CRawDomXmlParserI.h"
+#include "core/Ensure.h"
+#include "core/ThreadLocale.h"
+#include "core/dirgen_xml_error.h"
+#include "parser/CXmlParsingErrors.h"
+#include "platform/win/Crt.h"
+#include "tokens/TokenNames.h"
+
+#include <cfenv>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <xercesc/dom/DOM.hpp>
+
+using rovadel::config::detail::ForEachChildElement;
+
+namespace
+{
+
+// The message with its first "%s" replaced by argument.
+CMyString FormatMessage(const char16_t* message, const char16_t* argument)
+{
+    CMyString text;
+    if (message == nullptr)
+        return text;
+    for (const char16_t* p = message; *p != 0; ++p)
+    {
+        if (argument != nullptr && p[0] == u'%' && p[1] == u's')
+        {
+            text.Append(message, static_cast<std::uint32_t>(p - message));
+            text.Append(argument);
+            text.Append(p + 2);
+            return text;
+        }
+    }
+    text = message;
+    return text;
+}
+
+} // namespace
+
+CDirConfigDOMParserIm::CDirConfigDOMParserIm() : m_unk(this, nullptr, true) {}
+
+CDirConfigDOMParserIm::~CDirConfigDOMParserIm() = default;
+
+CMyUnknownI* CDirConfigDOMParserIm::GetUnknown() { return &m_unk; }
+
+CDirConfigDOMParserIm::CPathScope::CPathScope(CDirConfigDOMParserIm& parser, const char16_t* name)
+    : m_parser(parser)
+{
+    m_parser.PushElement(name);
+}
+
+CDirConfigDOMParserIm::CPathScope::~CPathScope() { m_parser.PopElement(); }
+
+void CDirConfigDOMParserIm::PushElement(const char16_t* name) { m_path.Add(CMyString(name)); }
+
+void CDirConfigDOMParserIm::PopElement() noexcept
+{
+    if (m_path.GetSize() > 0)
+        m_path.RemoveAt(m_path.GetSize() - 1);
+}
+
+std::int32_t CDirConfigDOMParserIm::GetPathDepth() const noexcept { return m_path.GetSize(); }
+
+void CDirConfigDOMParserIm::ResetErrors()
+{
+    class CErrors : public CXmlParsingErrors
+    {
+    };
+    if (!m_errors)
+        m_errors = MakeMyUnk<CErrors>();
+    else
+        m_errors->Clear();
+}
+
+xercesc::DOMElement* CDirConfigDOMParserIm::LoadDocument(const char16_t* path,
+                                                         DirConfigDocumentHolder& holder)
+{
+    // The path is remembered first so that every error of this file names it.
+    m_filePath = path;
+    if (!IsXercesInitialized())
+        RaiseError(u"Parser context is not initialized.");
+    DirConfigDocumentHolder reader = CreateRawDomXmlParser();
+    xercesc::DOMDocument* document = reader->Parse(path);
+    if (document == nullptr)
+        RaiseError(u"Document is not created.");
+    holder = std::move(reader);
+    xercesc::DOMElement* root = nullptr;
+    FindChildElement(document, u"Directions", root);
+    return root;
+}
+
+void CDirConfigDOMParserIm::ReadLanguageId(const char16_t* path, CMyString& id)
+{
+    ResetErrors();
+    DirConfigDocumentHolder holder;
+    xercesc::DOMElement* root = LoadDocument(path, holder);
+    xercesc::DOMElement* language = nullptr;
+    FindChildElement(root, u"Language", language);
+    CPathScope scope(*this, u"Language");
+    RequireAttribute(language, u"id", id);
+}
+
+void CDirConfigDOMParserIm::FindChildElement(const xercesc::DOMNode* node,
+                                             const char16_t* name,
+                                             xercesc::DOMElement*& child)
+{
+    child = nullptr;
+    xercesc::DOMElement* candidate = nullptr;
+    for (bool more = GetFirstChildElement(node, candidate); more;
+         more = GetNextSiblingElement(candidate, candidate))
+    {
+        if (IsDomNodeName(candidate, name))
+        {
+            child = candidate;
+            return;
+        }
+    }
+    RaiseError(u"Cannot find child element \"%s\".", name);
+}
+
+void CDirConfigDOMParserIm::RequireAttribute(const xercesc::DOMElement* element,
+                                             const char16_t* name,
+                                             CMyString& value)
+{
+    if (!GetDomAttributeText(element, name, value))
+        RaiseError(u"Attribute \"%s\" is absent.", name);
+}
+
+void CDirConfigDOMParserIm::RequireText(const xercesc::DOMElement* element, CMyString& text)
+{
+    if (!GetDomNodeText(element, text))
+        RaiseError(u"Cannot find text of \"%s\" element child.",
+                   element != nullptr ? element->getNodeName() : u"");
+}
+
+void CDirConfigDOMParserIm::FindSections(const xercesc::DOMElement* element,
+                                         SDirConfigSection* sections,
+                                         std::size_t count)
+{
+    ForEachChildElement(element,
+                        [&](xercesc::DOMElement* child)
+                        {
+                            for (std::size_t i = 0; i < count; ++i)
+                            {
+                                if (!IsDomNodeName(child, sections[i].name))
+                                    continue;
+                                if (sections[i].element != nullptr)
+                                    RaiseError(u"Section \"%s\" must be only one.",
+                                               sections[i].name);
+                                sections[i].element = child;
+                                break;
+                            }
+                        });
+}
+
+void CDirConfigDOMParserIm::Require(bool condition, const char16_t* message)
+{
+    if (!condition)
+        RaiseError(message);
+}
+
+void CDirConfigDOMParserIm::RaiseError(const char16_t* message, const char16_t* argument)
+{
+    const CMyString text = FormatMessage(message, argument);
+    const CMyString context = BuildErrorContext();
+    if (!m_errors)
+        ResetErrors();
+    m_errors->Add(text.GetText(), context.GetText());
+    throw dirgen_xml_error(context.GetText(), text.GetText());
+}
+
+const CMyString& CDirConfigDOMParserIm::BuildErrorContext()
+{
+    m_errorContext = m_filePath;
+    m_errorContext.Append(u" :");
+    for (const CMyString& name : m_path)
+    {
+        m_errorContext.Append(u"/");
+        m_errorContext.Append(name.GetText());
+    }
+    return m_errorContext;
+}
+
+bool CDirConfigDOMParserIm::FindName(const char16_t* text,
+                                     std::span<const SDirConfigName> table,
+                                     std::uint32_t& value) noexcept
+{
+    const char16_t* const wanted = text != nullptr ? text : u"";
+    for (const SDirConfigName& row : table)
+    {
+        if (u_strcasecmp(wanted, row.name, U_FOLD_CASE_DEFAULT) == 0)
+        {
+            value = row.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CDirConfigDOMParserIm::ConvertName(const char16_t* text,
+                                        std::span<const SDirConfigName> table,
+                                        std::uint32_t& value)
+{
+    if (!FindName(text, table, value))
+        RaiseError(u"Cannot convert value: \"%s\".", text != nullptr ? text : u"");
+}
+
+void CDirConfigDOMParserIm::ConvertTokenParam(const char16_t* text, std::uint32_t& id)
+{
+    ConvertName(text, rovadel::config::detail::kTokenParamNames, id);
+}
+
+void CDirConfigDOMParserIm::ConvertManeuverType(const char16_t* text, std::uint32_t& maneuverType)
+{
+    ConvertName(text, rovadel::config::detail::kManeuverTypeNames, maneuverType);
+}
+
+void CDirConfigDOMParserIm::ReadResource(const xercesc::DOMElement* element,
+                                         CMyString& key,
+                                         CMyString& stringId)
+{
+    key.Empty();
+    CPathScope scope(*this, u"Resource");
+    GetDomAttributeText(element, u"key", key);
+    if (!GetDomAttributeText(element, u"stringId", stringId))
+        RaiseError(u"Parameter \"stringId\" is absent.");
+}
+
+void CDirConfigDOMParserIm::ReadSingleResource(const xercesc::DOMElement* element,
+                                               CMyString& stringId)
+{
+    stringId.Empty();
+    ForEachChildElement(element, u"Resource",
+                        [&](xercesc::DOMElement* resource)
+                        {
+                            if (!stringId.IsEmpty())
+                                RaiseError(nullptr);
+                            CMyString key;
+                            ReadResource(resource, key, stringId);
+                            if (!key.IsEmpty())
+                                ThrowNotImplemented();
+                        });
+    if (stringId.IsEmpty())
+        RaiseError(nullptr);
+}
+
+void CDirConfigDOMParserIm::ReadParam(const xercesc::DOMElement* element,
+                                      CMyString& name,
+                                      CMyString& value)
+{
+    CPathScope scope(*this, u"Param");
+    RequireAttribute(element, u"name", name);
+    RequireAttribute(element, u"value", value);
+}
+
+std::int32_t CDirConfigDOMParserIm::ReadInteger(const char16_t* text) noexcept
+{
+    return rovadel::crt::wtoi(text != nullptr ? text : u"");
+}
+
+std::int32_t CDirConfigDOMParserIm::ReadLong(const char16_t* text) noexcept
+{
+    return static_cast<std::int32_t>(rovadel::crt::wtol(text != nullptr ? text : u""));
+}
+
+double CDirConfigDOMParserIm::ReadDecimal(const char16_t* text)
+{
+    return TextToDouble(text != nullptr ? text : u"");
+}
+
+void CDirConfigDOMParserIm::ResetFloatingPoint() noexcept { std::fesetenv(FE_DFL_ENV); }
+
+const CXmlParsingErrors* CDirConfigDOMParserIm::GetErrors() const noexcept
+{
+    return m_errors.Get();
+}
+
+const CMyString& CDirConfigDOMParserIm::GetFilePath() const noexcept { return m_filePath; }

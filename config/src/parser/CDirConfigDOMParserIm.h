@@ -1,0 +1,187 @@
+#pragma once
+
+// The configuration parser's frame: loading a document, the element path that names where an
+// error arose, the parse error list, the shared reading rules and the item-by-item recovery.
+//
+// Each section has a reader class of its own, in its own file pair, that works through this frame
+// (CDirTokensReader, for instance): it pushes its element names with CPathScope, raises through
+// RaiseError, wraps each repeated item in ReadItem and leaves collection checks unguarded, so that
+// they drop the nearest enclosing item. The frame itself reads only what every section shares.
+
+#include "core/CMyArray.h"
+#include "core/CMyString.h"
+#include "core/CMyUnkMember.h"
+#include "core/CMyUnkPtr.h"
+#include "core/CRawDomXmlParserI.h"
+#include "core/XmlDom.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <new>
+#include <span>
+#include <xercesc/dom/DOMElement.hpp>
+
+class CXmlParsingErrors;
+
+// One row of an enumeration name table.
+struct SDirConfigName
+{
+    std::uint32_t value;
+    const char16_t* name;
+};
+
+// A section looked for among an element's children; element stays null until found.
+struct SDirConfigSection
+{
+    const char16_t* name;
+    xercesc::DOMElement* element = nullptr;
+};
+
+// Holds the DOM reader (and so its document) of one file until the walk ends.
+using DirConfigDocumentHolder = std::unique_ptr<QXML::CRawDomXmlParserI>;
+
+class CDirConfigDOMParserIm
+{
+  public:
+    CDirConfigDOMParserIm();
+    CDirConfigDOMParserIm(const CDirConfigDOMParserIm&) = delete;
+    CDirConfigDOMParserIm& operator=(const CDirConfigDOMParserIm&) = delete;
+    virtual ~CDirConfigDOMParserIm();
+
+    // The parser's counting face; the parser lives on its caller's stack and is never deleted
+    // through it.
+    virtual CMyUnknownI* GetUnknown();
+
+    // Pushes an element name on the path for the scope's life; pops it on every way out.
+    class CPathScope
+    {
+      public:
+        CPathScope(CDirConfigDOMParserIm& parser, const char16_t* name);
+        CPathScope(const CPathScope&) = delete;
+        CPathScope& operator=(const CPathScope&) = delete;
+        ~CPathScope();
+
+      private:
+        CDirConfigDOMParserIm& m_parser;
+    };
+
+    void PushElement(const char16_t* name);
+    void PopElement() noexcept;
+    // The number of names on the element path.
+    std::int32_t GetPathDepth() const noexcept;
+
+    // Creates the error list on first use, else empties it.
+    void ResetErrors();
+    // Loads the file and answers its "Directions" element; holder keeps the document alive.
+    xercesc::DOMElement* LoadDocument(const char16_t* path, DirConfigDocumentHolder& holder);
+    // Loads a language file and answers the "id" of its "Language" element.
+    void ReadLanguageId(const char16_t* path, CMyString& id);
+
+    // The first child element with exactly that name; raises when there is none.
+    void FindChildElement(const xercesc::DOMNode* node,
+                          const char16_t* name,
+                          xercesc::DOMElement*& child);
+    // A required attribute's value (present and empty is present).
+    void
+    RequireAttribute(const xercesc::DOMElement* element, const char16_t* name, CMyString& value);
+    // A required element text (the first text child).
+    void RequireText(const xercesc::DOMElement* element, CMyString& text);
+    // Records each listed section found among the children; a section found twice raises.
+    void FindSections(const xercesc::DOMElement* element,
+                      SDirConfigSection* sections,
+                      std::size_t count);
+    // Raises message (null: the empty message) when condition is false.
+    void Require(bool condition, const char16_t* message);
+    // Enters {message, context} in the error list and throws dirgen_xml_error(context, message).
+    // A "%s" in message is replaced by argument.
+    [[noreturn]] void RaiseError(const char16_t* message, const char16_t* argument = nullptr);
+    // The error context of the current element path: "<file path> :" then "/<name>" per entry.
+    const CMyString& BuildErrorContext();
+
+    // The value of the first row whose name equals text ignoring letter case; raises
+    // "Cannot convert value" when no row matches.
+    void
+    ConvertName(const char16_t* text, std::span<const SDirConfigName> table, std::uint32_t& value);
+    // The same without raising: false when no row matches.
+    static bool FindName(const char16_t* text,
+                         std::span<const SDirConfigName> table,
+                         std::uint32_t& value) noexcept;
+    void ConvertTokenParam(const char16_t* text, std::uint32_t& id);
+    void ConvertManeuverType(const char16_t* text, std::uint32_t& maneuverType);
+
+    // A Resource element: the optional key (empty when absent) and the required string id.
+    void ReadResource(const xercesc::DOMElement* element, CMyString& key, CMyString& stringId);
+    // The one Resource child of a sector or case: exactly one non-empty string id, no key.
+    void ReadSingleResource(const xercesc::DOMElement* element, CMyString& stringId);
+    // A Param element's required name and value.
+    void ReadParam(const xercesc::DOMElement* element, CMyString& name, CMyString& value);
+
+    // An integer as _wtoi reads it.
+    static std::int32_t ReadInteger(const char16_t* text) noexcept;
+    // An integer as _wtol reads it.
+    static std::int32_t ReadLong(const char16_t* text) noexcept;
+    // A decimal number, locale-independent; anything that is not a number reads as 0.
+    static double ReadDecimal(const char16_t* text);
+
+    // Runs an item reader: out of memory passes on; any other standard exception drops the item
+    // (answers 0) with its error left in the list. The element path is restored by the reader's
+    // own scopes.
+    template <class Read> std::uint32_t ReadItem(Read&& read, bool resetFloatingPoint = true)
+    {
+        try
+        {
+            return read();
+        }
+        catch (const std::bad_alloc&)
+        {
+            throw;
+        }
+        catch (const std::exception&)
+        {
+            if (resetFloatingPoint)
+                ResetFloatingPoint();
+            return 0;
+        }
+    }
+    // Resets the floating-point environment after an error that may come from ICU or Xerces-C.
+    static void ResetFloatingPoint() noexcept;
+
+    // The errors of the current file (null before the first file).
+    const CXmlParsingErrors* GetErrors() const noexcept;
+    const CMyString& GetFilePath() const noexcept;
+
+  private:
+    CMyUnkMember<CDirConfigDOMParserIm> m_unk;
+    CMyUnkPtr<CXmlParsingErrors> m_errors;
+    CMyArray<CMyString> m_path;
+    CMyString m_filePath;
+    CMyString m_errorContext;
+};
+
+namespace rovadel::config::detail
+{
+
+// Calls visit(child) for each child element of node in document order.
+template <class Visit> void ForEachChildElement(const xercesc::DOMNode* node, Visit&& visit)
+{
+    xercesc::DOMElement* child = nullptr;
+    for (bool more = GetFirstChildElement(node, child); more;
+         more = GetNextSiblingElement(child, child))
+        visit(child);
+}
+
+// Calls visit(child) for each child element named exactly name, in document order.
+template <class Visit>
+void ForEachChildElement(const xercesc::DOMNode* node, const char16_t* name, Visit&& visit)
+{
+    ForEachChildElement(node,
+                        [&](xercesc::DOMElement* child)
+                        {
+                            if (IsDomNodeName(child, name))
+                                visit(child);
+                        });
+}
+
+} // namespace rovadel::config::detail

@@ -1,0 +1,322 @@
+#include "tokens/CDirTokensReader.h"
+
+#include "core/CMyUnkWrap.h"
+#include "core/Ensure.h"
+#include "model/CDirConfigSectorsIm.h"
+#include "model/CDirConfigStyleIm.h"
+#include "model/CDirConfigSwitchIm.h"
+#include "model/CDirConfigTokenIm.h"
+#include "tokens/TokenNames.h"
+
+using rovadel::config::detail::ForEachChildElement;
+using Scope = CDirConfigDOMParserIm::CPathScope;
+namespace names = rovadel::config::detail;
+
+namespace
+{
+
+// A key or parameter id written as a number, else looked up by name. Zero is never a number
+// here, so "0" goes to the table (and fails there).
+std::uint32_t NumberOrName(CDirConfigDOMParserIm& parser,
+                           const CMyString& text,
+                           std::span<const SDirConfigName> table)
+{
+    const std::int32_t number = CDirConfigDOMParserIm::ReadLong(text.GetText());
+    if (number != 0)
+        return static_cast<std::uint32_t>(number);
+    std::uint32_t value = 0;
+    parser.ConvertName(text.GetText(), table, value);
+    return value;
+}
+
+void ReadOptionalManeuverType(CDirConfigDOMParserIm& parser,
+                              const xercesc::DOMElement* element,
+                              std::uint32_t& maneuverType,
+                              bool& present)
+{
+    CMyString text;
+    present = GetDomAttributeText(element, u"maneuverType", text);
+    if (present)
+        parser.ConvertManeuverType(text.GetText(), maneuverType);
+}
+
+// A required bound of a range sector: present, not empty, read as a number.
+double ReadBound(CDirConfigDOMParserIm& parser,
+                 const xercesc::DOMElement* element,
+                 const char16_t* name,
+                 const char16_t* emptyMessage)
+{
+    CMyString text;
+    parser.RequireAttribute(element, name, text);
+    if (text.IsEmpty())
+        parser.RaiseError(emptyMessage);
+    return CDirConfigDOMParserIm::ReadDecimal(text.GetText());
+}
+
+// The children of a position token: Param elements only, named from the table.
+void ReadPositionChildren(CDirConfigDOMParserIm& parser,
+                          const xercesc::DOMElement* element,
+                          CDirConfigTokenIm& token)
+{
+    CMyString name;
+    CMyString value;
+    ForEachChildElement(element,
+                        [&](xercesc::DOMElement* child)
+                        {
+                            if (!IsDomNodeName(child, u"Param"))
+                                parser.RaiseError(u"Token element is not supported. \n");
+                            parser.ReadParam(child, name, value);
+                            std::uint32_t id = 0;
+                            parser.ConvertTokenParam(name.GetText(), id);
+                            token.SetParam(id, value.GetText());
+                        });
+}
+
+// The children of a system token: Resource and Param elements keyed by number or by name; other
+// children are passed over.
+void ReadSystemChildren(CDirConfigDOMParserIm& parser,
+                        const xercesc::DOMElement* element,
+                        CDirConfigTokenIm& token)
+{
+    CMyString name;
+    CMyString value;
+    ForEachChildElement(element,
+                        [&](xercesc::DOMElement* child)
+                        {
+                            if (IsDomNodeName(child, u"Resource"))
+                            {
+                                parser.ReadResource(child, name, value);
+                                const std::uint32_t key =
+                                    name.IsEmpty() ? 0u
+                                                   : NumberOrName(parser, name,
+                                                                  names::kSystemResourceKeyNames);
+                                token.SetResource(key, value.GetText());
+                            }
+                            else if (IsDomNodeName(child, u"Param"))
+                            {
+                                parser.ReadParam(child, name, value);
+                                token.SetParam(NumberOrName(parser, name, names::kTokenParamNames),
+                                               value.GetText());
+                            }
+                        });
+}
+
+} // namespace
+
+CDirTokensReader::CDirTokensReader(CDirConfigDOMParserIm& parser) noexcept : m_parser(parser) {}
+
+void CDirTokensReader::ReadTokens(const xercesc::DOMElement* tokens, CDirConfigStyleIm& style)
+{
+    Scope scope(m_parser, u"Tokens");
+    ForEachChildElement(tokens, u"Token",
+                        [&](xercesc::DOMElement* element)
+                        {
+                            CMyUnkPtr<CDirConfigTokenI> token;
+                            if (ReadToken(element, token) != 0)
+                                style.SetToken(token->GetId(), token);
+                        });
+}
+
+std::uint32_t CDirTokensReader::ReadToken(const xercesc::DOMElement* element,
+                                          CMyUnkPtr<CDirConfigTokenI>& out)
+{
+    return m_parser.ReadItem(
+        [&]() -> std::uint32_t
+        {
+            CMyUnkPtr<CDirConfigTokenIm> token = MakeMyUnk<CDirConfigTokenIm>();
+            Scope scope(m_parser, u"Token");
+
+            CMyString text;
+            m_parser.RequireAttribute(element, u"id", text);
+            token->SetId(text.GetText());
+
+            std::uint32_t type = 0;
+            m_parser.RequireAttribute(element, u"type", text);
+            m_parser.ConvertName(text.GetText(), names::kTokenTypeNames, type);
+            token->SetType(type);
+
+            switch (type)
+            {
+            case eTTSector:
+            case eTTSelect:
+            {
+                std::uint32_t feedType = 0;
+                m_parser.RequireAttribute(element, u"feedType", text);
+                m_parser.ConvertName(text.GetText(), names::kTokenFeedTypeNames, feedType);
+                token->SetFeedType(feedType);
+                if (GetDomAttributeText(element, u"origin", text))
+                    token->SetOrigin(text.GetText());
+                if (type == eTTSector)
+                {
+                    CMyUnkPtr<CDirConfigSectorsI> sectors;
+                    ReadSectors(element, sectors);
+                    token->SetSectors(sectors);
+                }
+                else
+                {
+                    CMyUnkPtr<CDirConfigSwitchI> cases;
+                    ReadSwitch(element, feedType, cases);
+                    token->SetSwitch(cases);
+                }
+                break;
+            }
+            case eTTPosition:
+                token->SetFeedType(0);
+                ReadPositionChildren(m_parser, element, *token);
+                break;
+            default: // eTTSystem
+                ReadSystemChildren(m_parser, element, *token);
+                break;
+            }
+            out = std::move(token);
+            return 1;
+        });
+}
+
+void CDirTokensReader::ReadSectors(const xercesc::DOMElement* token,
+                                   CMyUnkPtr<CDirConfigSectorsI>& out)
+{
+    CMyUnkPtr<CDirConfigSectorsIm> sectors = MakeMyUnk<CDirConfigSectorsIm>();
+    ForEachChildElement(token, u"Sector",
+                        [&](xercesc::DOMElement* element)
+                        {
+                            CMyUnkPtr<CDirConfigSectorI> sector;
+                            if (ReadSector(element, sector) == 0)
+                                return;
+                            switch (sector->GetSpanType())
+                            {
+                            case eSSTNone:
+                                if (sectors->HasNoneSector())
+                                    m_parser.RaiseError(u"\"None\" sector must be only one.");
+                                sectors->SetNoneSector(sector);
+                                break;
+                            case eSSTOther:
+                                if (sectors->HasAnySector())
+                                    m_parser.RaiseError(u"\"Any\" sector must be only one.");
+                                sectors->SetAnySector(sector);
+                                break;
+                            default:
+                                sectors->AddRangeSector(sector);
+                                break;
+                            }
+                        });
+    out = std::move(sectors);
+}
+
+std::uint32_t CDirTokensReader::ReadSector(const xercesc::DOMElement* element,
+                                           CMyUnkPtr<CDirConfigSectorI>& out)
+{
+    return m_parser.ReadItem(
+        [&]() -> std::uint32_t
+        {
+            Scope scope(m_parser, u"Sector");
+            CMyUnkPtr<CDirConfigSectorIm> sector = MakeMyUnk<CDirConfigSectorIm>();
+
+            CMyString text;
+            std::uint32_t spanType = 0;
+            m_parser.RequireAttribute(element, u"spanType", text);
+            m_parser.ConvertName(text.GetText(), names::kSectorSpanTypeNames, spanType);
+            sector->SetSpanType(spanType);
+
+            if (spanType == eSSTRange)
+            {
+                const double from =
+                    ReadBound(m_parser, element, u"from", u"\"from\" value must be specified.");
+                const double to =
+                    ReadBound(m_parser, element, u"to", u"\"to\" value must be specified.");
+                // Written so that a bound that is not a number (NaN) fails too.
+                if (!(to > from))
+                    m_parser.RaiseError(u"\"from\" value must be less than \"to\".");
+                sector->SetBounds(from, to);
+            }
+
+            std::uint32_t maneuverType = 0;
+            bool hasManeuverType = false;
+            ReadOptionalManeuverType(m_parser, element, maneuverType, hasManeuverType);
+            if (hasManeuverType)
+                sector->SetManeuverType(maneuverType);
+
+            m_parser.ReadSingleResource(element, text);
+            sector->SetResource(text.GetText());
+            out = std::move(sector);
+            return 1;
+        });
+}
+
+void CDirTokensReader::ReadSwitch(const xercesc::DOMElement* token,
+                                  std::uint32_t feedType,
+                                  CMyUnkPtr<CDirConfigSwitchI>& out)
+{
+    CMyUnkPtr<CDirConfigSwitchIm> cases = MakeMyUnk<CDirConfigSwitchIm>();
+    ForEachChildElement(token, u"Case",
+                        [&](xercesc::DOMElement* element)
+                        {
+                            CMyUnkPtr<CDirConfigCaseI> item;
+                            if (ReadCase(element, feedType, item) == 0)
+                                return;
+                            // A repeated case value drops the whole token without an entry in the
+                            // error list.
+                            if (!cases->AddCase(item))
+                                ThrowNotImplemented();
+                        });
+    out = std::move(cases);
+}
+
+std::uint32_t CDirTokensReader::ReadCase(const xercesc::DOMElement* element,
+                                         std::uint32_t feedType,
+                                         CMyUnkPtr<CDirConfigCaseI>& out)
+{
+    return m_parser.ReadItem(
+        [&]() -> std::uint32_t
+        {
+            Scope scope(m_parser, u"Case");
+            CMyUnkPtr<CDirConfigCaseIm> item = MakeMyUnk<CDirConfigCaseIm>();
+
+            CMyString text;
+            std::int32_t value = 0;
+            m_parser.RequireAttribute(element, u"value", text);
+            ConvertCaseValue(text.GetText(), feedType, value);
+            item->SetValue(value);
+
+            std::uint32_t maneuverType = 0;
+            bool hasManeuverType = false;
+            ReadOptionalManeuverType(m_parser, element, maneuverType, hasManeuverType);
+            if (hasManeuverType)
+                item->SetManeuverType(maneuverType);
+
+            m_parser.ReadSingleResource(element, text);
+            item->SetResource(text.GetText());
+            out = std::move(item);
+            return 1;
+        });
+}
+
+void CDirTokensReader::ConvertCaseValue(const char16_t* text,
+                                        std::uint32_t feedType,
+                                        std::int32_t& value)
+{
+    std::span<const SDirConfigName> table;
+    switch (feedType)
+    {
+    case eTFTForkSide:
+        table = names::kForkSideNames;
+        break;
+    case eTFTLandmarkPosition:
+        table = names::kLandmarkPositionNames;
+        break;
+    case eTFTClassValue:
+        table = names::kRoadClassNames;
+        break;
+    case eTFTDoorTransition:
+        table = names::kDoorTransitionNames;
+        break;
+    case eTFTElevationCourse:
+        table = names::kElevationCourseNames;
+        break;
+    default:
+        m_parser.RaiseError(u"Unsupported case value.");
+    }
+    std::uint32_t found = 0;
+    m_parser.ConvertName(text, table, found);
+    value = static_cast<std::int32_t>(found);
+}

@@ -1,0 +1,10 @@
+# Configuration model, parser frame and section readers; the readers are private to the library,
+# so the suite sees its sources folder.
+target_include_directories(${ROVADEL_TARGET} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/../../config/src
+    ${CMAKE_CURRENT_SOURCE_DIR})
+target_sources(${ROVADEL_TARGET} PRIVATE
+    ConfigModelTest.cpp
+    ConfigParserFrameTest.cpp
+    ConfigStyleBuilderTest.cpp
+    ConfigTokensReaderTest.cpp
+    LoadedStyle.cpp)
