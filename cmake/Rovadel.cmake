@@ -52,6 +52,7 @@ function(rovadel_test_suite subsystem)
     rovadel_include_fragments(${target})
     gtest_discover_tests(${target}
         PROPERTIES LABELS ${subsystem}
+            ENVIRONMENT "ROVADEL_REGISTRY=${CMAKE_CURRENT_BINARY_DIR}/registry.reg"
         DISCOVERY_TIMEOUT 60
         WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()

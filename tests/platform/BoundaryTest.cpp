@@ -1,7 +1,6 @@
 #include "platform/com/Boundary.h"
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <vector>
 
@@ -16,6 +15,7 @@ TEST(Boundary, TurnsExceptionsIntoHResults)
     EXPECT_EQ(RunAtBoundary([]() -> HRESULT { throw MakeHResult(0x80045029u); }),
               MakeHResult(0x80045029u));
     EXPECT_EQ(RunAtBoundary([]() -> HRESULT { throw 0x80045026u; }), MakeHResult(0x80045026u));
+    EXPECT_EQ(RunAtBoundary([]() -> HRESULT { throw 0x80045027L; }), MakeHResult(0x80045027u));
     EXPECT_EQ(RunAtBoundary([]() -> HRESULT { throw std::runtime_error("Generic exception"); }),
               E_FAIL);
     EXPECT_EQ(RunAtBoundary([]() -> HRESULT { throw "text"; }), E_FAIL);
@@ -27,7 +27,8 @@ TEST(Boundary, FailureHandlerSeesTheCodeAndDecidesTheAnswer)
 {
     HRESULT seen = S_OK;
     const HRESULT hr = rovadel::com::RunAtBoundary([]() -> HRESULT { throw E_INVALIDARG; },
-                                                   [&](HRESULT code) {
+                                                   [&](HRESULT code)
+                                                   {
                                                        seen = code;
                                                        return code;
                                                    });

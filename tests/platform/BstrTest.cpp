@@ -1,8 +1,7 @@
 #include "platform/com/Automation.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace
 {

@@ -1,9 +1,9 @@
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ComPtr.h"
-
-#include <gtest/gtest.h>
+#include "platform/qm/RegString.h"
 
 #include <atomic>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -30,10 +30,7 @@ class Thing final : public IThing
         *ppv = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG AddRef() override
-    {
-        return ++m_count;
-    }
+    ULONG AddRef() override { return ++m_count; }
     ULONG Release() override
     {
         const ULONG n = --m_count;
@@ -41,10 +38,7 @@ class Thing final : public IThing
             delete this;
         return n;
     }
-    int Value() override
-    {
-        return 42;
-    }
+    int Value() override { return 42; }
 
   private:
     ~Thing() override = default;
@@ -110,6 +104,31 @@ TEST(ClassRegistry, ProgIdBothWays)
     ASSERT_EQ(CLSIDFromProgID(u"TOVUROVADEL.thing.1", &clsid), S_OK);
     EXPECT_EQ(clsid, kThing);
     EXPECT_EQ(CLSIDFromProgID(u"tovuRovadel.Nothing", &clsid), CO_E_CLASSSTRING);
+    EXPECT_EQ(ProgIDFromCLSID(kNobody, &progId), REGDB_E_CLASSNOTREG);
+}
+
+TEST(ClassRegistry, ProgIdOfAClassRegisteredOnlyInTheRegistryStore)
+{
+    // Self-registration writes CLSID\{G}\ProgID and <ProgID>\CLSID; the answers come from there
+    // for a class that is not in the process's class registry.
+    const std::u16string guid = rovadel::com::GuidToText(kNobody);
+    ASSERT_TRUE(qm::SetRegString(HKEY_CLASSES_ROOT, u"CLSID\\" + guid + u"\\ProgID", u"",
+                                 u"tovuRovadel.Stored.1"));
+    ASSERT_TRUE(qm::SetRegString(HKEY_CLASSES_ROOT, u"tovuRovadel.Stored.1\\CLSID", u"", guid));
+    LPOLESTR progId = nullptr;
+    ASSERT_EQ(ProgIDFromCLSID(kNobody, &progId), S_OK);
+    EXPECT_EQ(std::u16string(progId), u"tovuRovadel.Stored.1");
+    CoTaskMemFree(progId);
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(u"tovuRovadel.Stored.1", &clsid), S_OK);
+    EXPECT_EQ(clsid, kNobody);
+    HKEY classes = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, nullptr, 0, KEY_WRITE, &classes), ERROR_SUCCESS);
+    RegDeleteKeyW(classes, (u"CLSID\\" + guid + u"\\ProgID").c_str());
+    RegDeleteKeyW(classes, (u"CLSID\\" + guid).c_str());
+    RegDeleteKeyW(classes, u"tovuRovadel.Stored.1\\CLSID");
+    RegDeleteKeyW(classes, u"tovuRovadel.Stored.1");
+    RegCloseKey(classes);
     EXPECT_EQ(ProgIDFromCLSID(kNobody, &progId), REGDB_E_CLASSNOTREG);
 }
 

@@ -2,12 +2,11 @@
 
 #include "TempFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace crt = rovadel::crt;
@@ -20,9 +19,15 @@ TEST(Crt, WtoiStopsAtTheFirstNonDigitAndSaturates)
     {
         const char16_t* text;
         int expected;
-    } cases[] = {{u"42", 42},           {u"  -17abc", -17},        {u"+8", 8},
-                 {u"abc", 0},           {u"", 0},                  {u"2147483647", INT_MAX},
-                 {u"99999999999", INT_MAX}, {u"-99999999999", INT_MIN}, {u"-2147483648", INT_MIN}};
+    } cases[] = {{u"42", 42},
+                 {u"  -17abc", -17},
+                 {u"+8", 8},
+                 {u"abc", 0},
+                 {u"", 0},
+                 {u"2147483647", INT_MAX},
+                 {u"99999999999", INT_MAX},
+                 {u"-99999999999", INT_MIN},
+                 {u"-2147483648", INT_MIN}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(crt::Utf16ToUtf8(c.text));
@@ -91,8 +96,9 @@ TEST(Crt, IntegerToText)
 
 TEST(Crt, Utf8ConversionWithCounts)
 {
-    const char* narrow = "Stra\xC3\x9F" "e \xF0\x9F\x9A\x97"; // "Straße 🚗"
-    EXPECT_EQ(crt::mbstowcs(nullptr, narrow, 0), 9u);         // the car takes two units
+    const char* narrow = "Stra\xC3\x9F"
+                         "e \xF0\x9F\x9A\x97";        // "Straße 🚗"
+    EXPECT_EQ(crt::mbstowcs(nullptr, narrow, 0), 9u); // the car takes two units
     char16_t wide[16];
     ASSERT_EQ(crt::mbstowcs(wide, narrow, 16), 9u);
     EXPECT_EQ(std::u16string(wide), u"Straße 🚗");

@@ -1,8 +1,8 @@
-#include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
 
-#include <gtest/gtest.h>
+#include "platform/com/ComPtr.h"
 
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace
@@ -65,13 +65,15 @@ TEST(ErrorInfo, SlotBelongsToTheThread)
 {
     ASSERT_EQ(SetErrorInfo(0, MakeError(u"main thread").Get()), S_OK);
     HRESULT otherBefore = E_FAIL, otherAfter = E_FAIL;
-    std::thread other([&] {
-        ComPtr<IErrorInfo> none;
-        otherBefore = GetErrorInfo(0, none.Put());
-        SetErrorInfo(0, MakeError(u"other thread").Get());
-        ComPtr<IErrorInfo> own;
-        otherAfter = GetErrorInfo(0, own.Put());
-    });
+    std::thread other(
+        [&]
+        {
+            ComPtr<IErrorInfo> none;
+            otherBefore = GetErrorInfo(0, none.Put());
+            SetErrorInfo(0, MakeError(u"other thread").Get());
+            ComPtr<IErrorInfo> own;
+            otherAfter = GetErrorInfo(0, own.Put());
+        });
     other.join();
     EXPECT_EQ(otherBefore, S_FALSE);
     EXPECT_EQ(otherAfter, S_OK);

@@ -1,15 +1,15 @@
-#include "platform/win/Crt.h"
 #include "platform/win/FileFind.h"
 
 #include "TempFolder.h"
+#include "platform/win/Crt.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace
 {
-std::vector<std::u16string> List(const std::u16string& pattern, std::vector<bool>* folders = nullptr)
+std::vector<std::u16string> List(const std::u16string& pattern,
+                                 std::vector<bool>* folders = nullptr)
 {
     std::vector<std::u16string> names;
     WIN32_FIND_DATAW data;

@@ -1,12 +1,11 @@
-#include "platform/qm/FileSystemPath.h"
-#include "platform/win/Crt.h"
-#include "platform/win/Module.h"
 #include "platform/win/Nls.h"
 
 #include "TempFolder.h"
+#include "platform/qm/FileSystemPath.h"
+#include "platform/win/Crt.h"
+#include "platform/win/Module.h"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 
 namespace
@@ -68,7 +67,8 @@ TEST(Nls, ClockTimeWithoutSecondsAndShortDate)
 TEST(Module, FileNameOfTheProgram)
 {
     char16_t path[260];
-    const DWORD n = GetModuleFileNameW(rovadel::win::ModuleOfAddress(reinterpret_cast<const void*>(&LocaleText)), path, 260);
+    const DWORD n = GetModuleFileNameW(
+        rovadel::win::ModuleOfAddress(reinterpret_cast<const void*>(&LocaleText)), path, 260);
     ASSERT_GT(n, 0u);
     EXPECT_NE(std::u16string(path, n).find(u"platform_tests"), std::u16string::npos);
     char16_t cut[5];
@@ -86,8 +86,8 @@ TEST(FileSystemPath, AppendsPartsAndTestsExistence)
     qm::FileSystemPath file = path;
     file.AppendFile(u"directions.xml");
     EXPECT_TRUE(file.Exists());
-    EXPECT_EQ(file.GetPath(),
-              rovadel::crt::Utf8ToUtf16(folder.Path().string()) + u"/Rovadel/Directions/directions.xml");
+    EXPECT_EQ(file.GetPath(), rovadel::crt::Utf8ToUtf16(folder.Path().string()) +
+                                  u"/Rovadel/Directions/directions.xml");
     path.AppendFile(u"resources.xml");
     EXPECT_FALSE(path.Exists());
 }

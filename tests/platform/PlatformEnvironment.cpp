@@ -1,10 +1,9 @@
 // Keeps the suite away from the user's own registry store: every test that does not choose a
 // store file of its own uses a fresh one in the temporary folder.
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <system_error>
 #include <unistd.h>

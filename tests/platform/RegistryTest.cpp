@@ -1,11 +1,11 @@
-#include "platform/qm/RegString.h"
 #include "platform/win/Registry.h"
 
 #include "TempFolder.h"
+#include "platform/qm/RegString.h"
 
-#include <gtest/gtest.h>
-
+#include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 namespace
@@ -18,10 +18,7 @@ class Registry : public testing::Test
         m_file = (m_folder.Path() / "registry").string();
         rovadel::win::SetRegistryFilePath(m_file);
     }
-    void TearDown() override
-    {
-        rovadel::win::SetRegistryFilePath("");
-    }
+    void TearDown() override { rovadel::win::SetRegistryFilePath(""); }
 
     static LSTATUS Set(HKEY key, const char16_t* name, const std::u16string& value)
     {
@@ -55,14 +52,29 @@ TEST_F(Registry, ValueSurvivesAReopenOfTheStore)
               u"1000");
 }
 
+TEST_F(Registry, ValueWrittenByAChildProcessIsReadByTheParent)
+{
+    EXPECT_EXIT(
+        {
+            const bool written =
+                qm::SetRegString(HKEY_CURRENT_USER, u"Software\\TOVU\\Rovadel",
+                                 u"RouteMDomainPrecision", u"4096");
+            std::_Exit(written ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(qm::GetRegString(HKEY_CURRENT_USER, u"Software\\TOVU\\Rovadel",
+                               u"RouteMDomainPrecision", u"10000"),
+              u"4096");
+}
+
 TEST_F(Registry, ReadsAStoreWrittenByAnotherProcess)
 {
     std::ofstream(m_file) << "[HKEY_CURRENT_USER\\Software\\TOVU\\Rovadel]\n"
                           << "\"RouteMDomainPrecision\"=\"250\"\n"
                           << "@=\"default \\\"quoted\\\"\"\n";
-    EXPECT_EQ(qm::GetRegString(HKEY_CURRENT_USER, u"Software\\TOVU\\Rovadel",
-                               u"RouteMDomainPrecision"),
-              u"250");
+    EXPECT_EQ(
+        qm::GetRegString(HKEY_CURRENT_USER, u"Software\\TOVU\\Rovadel", u"RouteMDomainPrecision"),
+        u"250");
     EXPECT_EQ(qm::GetRegString(HKEY_CURRENT_USER, u"Software\\TOVU\\Rovadel", u""),
               u"default \"quoted\"");
     EXPECT_EQ(qm::GetRegString(HKEY_LOCAL_MACHINE, u"Software\\TOVU\\Rovadel",

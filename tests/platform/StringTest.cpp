@@ -1,13 +1,12 @@
-#include "platform/qm/Locale.h"
-#include "platform/qm/MessageCatalogue.h"
 #include "platform/qm/String.h"
-#include "platform/qm/SxS.h"
 
 #include "TempFolder.h"
-
-#include <gtest/gtest.h>
+#include "platform/qm/Locale.h"
+#include "platform/qm/MessageCatalogue.h"
+#include "platform/qm/SxS.h"
 
 #include <clocale>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace
@@ -64,7 +63,7 @@ TEST(String, PrintfConversionsAreLocaleIndependent)
         const char16_t* expected;
     };
     const Case cases[] = {
-        {u"%.2f", {1.005}, u"1.00"},  // the double below 1.005 rounds down
+        {u"%.2f", {1.005}, u"1.00"}, // the double below 1.005 rounds down
         {u"%.1f", {0.25}, u"0.2"},
         {u"%.0f mi", {2.5}, u"2 mi"},
         {u"%5.1f|", {3.14159}, u"  3.1|"},

@@ -27,10 +27,7 @@ class TempFolder
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    const std::filesystem::path& Path() const
-    {
-        return m_path;
-    }
+    const std::filesystem::path& Path() const { return m_path; }
     // Writes a file (creating its folders) and answers its path.
     std::filesystem::path Write(const std::string& relative, const std::string& content) const
     {

@@ -1,9 +1,8 @@
 #include "platform/com/Automation.h"
 
-#include <gtest/gtest.h>
-
 #include <clocale>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace
@@ -12,14 +11,8 @@ namespace
 struct Var
 {
     VARIANT v;
-    Var()
-    {
-        VariantInit(&v);
-    }
-    ~Var()
-    {
-        VariantClear(&v);
-    }
+    Var() { VariantInit(&v); }
+    ~Var() { VariantClear(&v); }
     Var(const Var&) = delete;
     Var& operator=(const Var&) = delete;
 };
@@ -69,11 +62,17 @@ TEST_P(VariantRounding, R8ToI4RoundsHalfToEven)
 
 INSTANTIATE_TEST_SUITE_P(Windows,
                          VariantRounding,
-                         testing::Values(RoundCase{0.5, 0}, RoundCase{1.5, 2}, RoundCase{2.5, 2},
-                                         RoundCase{3.5, 4}, RoundCase{-0.5, 0},
-                                         RoundCase{-1.5, -2}, RoundCase{-2.5, -2},
-                                         RoundCase{2.4999, 2}, RoundCase{2.5001, 3},
-                                         RoundCase{-2.6, -3}, RoundCase{2147483647.4, 2147483647},
+                         testing::Values(RoundCase{0.5, 0},
+                                         RoundCase{1.5, 2},
+                                         RoundCase{2.5, 2},
+                                         RoundCase{3.5, 4},
+                                         RoundCase{-0.5, 0},
+                                         RoundCase{-1.5, -2},
+                                         RoundCase{-2.5, -2},
+                                         RoundCase{2.4999, 2},
+                                         RoundCase{2.5001, 3},
+                                         RoundCase{-2.6, -3},
+                                         RoundCase{2147483647.4, 2147483647},
                                          RoundCase{-2147483648.5, -2147483648}));
 
 TEST(Variant, OutOfRangeGivesOverflowAndLeavesDestination)
@@ -271,18 +270,9 @@ TEST(Variant, ClearReleasesInterfaces)
     struct Counted : IUnknown
     {
         ULONG count = 1;
-        HRESULT QueryInterface(REFIID, void**) override
-        {
-            return E_NOINTERFACE;
-        }
-        ULONG AddRef() override
-        {
-            return ++count;
-        }
-        ULONG Release() override
-        {
-            return --count;
-        }
+        HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+        ULONG AddRef() override { return ++count; }
+        ULONG Release() override { return --count; }
     } object;
     Var a, b;
     a.v.vt = VT_UNKNOWN;

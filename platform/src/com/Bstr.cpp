@@ -54,10 +54,7 @@ BSTR SysAllocString(const OLECHAR* text)
     return Allocate(text, Length(text));
 }
 
-BSTR SysAllocStringLen(const OLECHAR* text, std::uint32_t length)
-{
-    return Allocate(text, length);
-}
+BSTR SysAllocStringLen(const OLECHAR* text, std::uint32_t length) { return Allocate(text, length); }
 
 void SysFreeString(BSTR text)
 {
@@ -70,10 +67,7 @@ std::uint32_t SysStringLen(BSTR text)
     return text == nullptr ? 0 : *Header(text) / sizeof(OLECHAR);
 }
 
-std::uint32_t SysStringByteLen(BSTR text)
-{
-    return text == nullptr ? 0 : *Header(text);
-}
+std::uint32_t SysStringByteLen(BSTR text) { return text == nullptr ? 0 : *Header(text); }
 
 int SysReAllocString(BSTR* slot, const OLECHAR* text)
 {
@@ -101,12 +95,6 @@ int SysReAllocStringLen(BSTR* slot, const OLECHAR* text, std::uint32_t length)
     return 1;
 }
 
-void* CoTaskMemAlloc(std::size_t bytes)
-{
-    return std::malloc(bytes == 0 ? 1 : bytes);
-}
+void* CoTaskMemAlloc(std::size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
 
-void CoTaskMemFree(void* block)
-{
-    std::free(block);
-}
+void CoTaskMemFree(void* block) { std::free(block); }

@@ -1,7 +1,6 @@
 // The process-wide class registry and creation by class id.
 
 #include "platform/com/ClassFactory.h"
-
 #include "platform/com/ComPtr.h"
 #include "platform/qm/RegString.h"
 #include "platform/win/Crt.h"
@@ -51,10 +50,7 @@ class CreatorFactory final : public IClassFactory
         *ppv = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG AddRef() override
-    {
-        return ++m_count;
-    }
+    ULONG AddRef() override { return ++m_count; }
     ULONG Release() override
     {
         const ULONG count = --m_count;
@@ -82,10 +78,7 @@ class CreatorFactory final : public IClassFactory
             return E_FAIL;
         }
     }
-    HRESULT LockServer(std::int32_t) override
-    {
-        return S_OK;
-    }
+    HRESULT LockServer(std::int32_t) override { return S_OK; }
 
   private:
     ~CreatorFactory() override = default;
@@ -148,12 +141,10 @@ HRESULT UnregisterClass(REFCLSID clsid)
     return S_OK;
 }
 
-bool IsClassRegistered(REFCLSID clsid)
-{
-    return static_cast<bool>(FindFactory(clsid));
-}
+bool IsClassRegistered(REFCLSID clsid) { return static_cast<bool>(FindFactory(clsid)); }
 
-ScopedClassRegistration::ScopedClassRegistration(REFCLSID clsid, std::u16string_view progId,
+ScopedClassRegistration::ScopedClassRegistration(REFCLSID clsid,
+                                                 std::u16string_view progId,
                                                  ClassCreator creator)
     : m_clsid(clsid)
 {
@@ -162,10 +153,7 @@ ScopedClassRegistration::ScopedClassRegistration(REFCLSID clsid, std::u16string_
         throw hr;
 }
 
-ScopedClassRegistration::~ScopedClassRegistration()
-{
-    UnregisterClass(m_clsid);
-}
+ScopedClassRegistration::~ScopedClassRegistration() { UnregisterClass(m_clsid); }
 } // namespace rovadel::com
 
 HRESULT CoGetClassObject(REFCLSID clsid, CLSCTX, void*, REFIID riid, void** ppv)
@@ -195,10 +183,7 @@ HRESULT QmCreateInstance(REFCLSID clsid, IUnknown* outer, CLSCTX context, REFIID
     return CoCreateInstance(clsid, outer, context, riid, ppv);
 }
 
-HRESULT OleRun(IUnknown* object)
-{
-    return object == nullptr ? E_INVALIDARG : S_OK;
-}
+HRESULT OleRun(IUnknown* object) { return object == nullptr ? E_INVALIDARG : S_OK; }
 
 HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId)
 {

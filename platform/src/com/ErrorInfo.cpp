@@ -14,10 +14,7 @@ class OwnedText
 {
   public:
     OwnedText() = default;
-    ~OwnedText()
-    {
-        SysFreeString(m_text);
-    }
+    ~OwnedText() { SysFreeString(m_text); }
     OwnedText(const OwnedText&) = delete;
     OwnedText& operator=(const OwnedText&) = delete;
 
@@ -68,10 +65,7 @@ class ErrorObject final : public ICreateErrorInfo, public IErrorInfo
         AddRef();
         return S_OK;
     }
-    ULONG AddRef() override
-    {
-        return ++m_count;
-    }
+    ULONG AddRef() override { return ++m_count; }
     ULONG Release() override
     {
         const ULONG count = --m_count;
@@ -85,18 +79,9 @@ class ErrorObject final : public ICreateErrorInfo, public IErrorInfo
         m_guid = guid;
         return S_OK;
     }
-    HRESULT SetSource(LPOLESTR source) override
-    {
-        return m_source.Set(source);
-    }
-    HRESULT SetDescription(LPOLESTR description) override
-    {
-        return m_description.Set(description);
-    }
-    HRESULT SetHelpFile(LPOLESTR helpFile) override
-    {
-        return m_helpFile.Set(helpFile);
-    }
+    HRESULT SetSource(LPOLESTR source) override { return m_source.Set(source); }
+    HRESULT SetDescription(LPOLESTR description) override { return m_description.Set(description); }
+    HRESULT SetHelpFile(LPOLESTR helpFile) override { return m_helpFile.Set(helpFile); }
     HRESULT SetHelpContext(std::uint32_t helpContext) override
     {
         m_helpContext = helpContext;
@@ -110,18 +95,9 @@ class ErrorObject final : public ICreateErrorInfo, public IErrorInfo
         *guid = m_guid;
         return S_OK;
     }
-    HRESULT GetSource(BSTR* source) override
-    {
-        return m_source.CopyTo(source);
-    }
-    HRESULT GetDescription(BSTR* description) override
-    {
-        return m_description.CopyTo(description);
-    }
-    HRESULT GetHelpFile(BSTR* helpFile) override
-    {
-        return m_helpFile.CopyTo(helpFile);
-    }
+    HRESULT GetSource(BSTR* source) override { return m_source.CopyTo(source); }
+    HRESULT GetDescription(BSTR* description) override { return m_description.CopyTo(description); }
+    HRESULT GetHelpFile(BSTR* helpFile) override { return m_helpFile.CopyTo(helpFile); }
     HRESULT GetHelpContext(std::uint32_t* helpContext) override
     {
         if (helpContext == nullptr)

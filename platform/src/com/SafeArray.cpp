@@ -106,7 +106,8 @@ HRESULT CopyElement(VARTYPE type, std::uint32_t size, void* target, const void* 
 {
     switch (type)
     {
-    case VT_BSTR: {
+    case VT_BSTR:
+    {
         const BSTR text = *static_cast<const BSTR*>(source);
         BSTR copy = nullptr;
         if (text != nullptr)
@@ -119,7 +120,8 @@ HRESULT CopyElement(VARTYPE type, std::uint32_t size, void* target, const void* 
         return S_OK;
     }
     case VT_UNKNOWN:
-    case VT_DISPATCH: {
+    case VT_DISPATCH:
+    {
         IUnknown* unknown = *static_cast<IUnknown* const*>(source);
         if (unknown != nullptr)
             unknown->AddRef();
@@ -305,10 +307,7 @@ HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data)
     return S_OK;
 }
 
-HRESULT SafeArrayUnaccessData(SAFEARRAY* array)
-{
-    return SafeArrayUnlock(array);
-}
+HRESULT SafeArrayUnaccessData(SAFEARRAY* array) { return SafeArrayUnlock(array); }
 
 HRESULT SafeArrayGetLBound(SAFEARRAY* array, std::uint32_t dim, std::int32_t* bound)
 {
@@ -331,10 +330,7 @@ HRESULT SafeArrayGetUBound(SAFEARRAY* array, std::uint32_t dim, std::int32_t* bo
     return S_OK;
 }
 
-std::uint32_t SafeArrayGetDim(SAFEARRAY* array)
-{
-    return array == nullptr ? 0 : array->cDims;
-}
+std::uint32_t SafeArrayGetDim(SAFEARRAY* array) { return array == nullptr ? 0 : array->cDims; }
 
 HRESULT SafeArrayCopy(SAFEARRAY* source, SAFEARRAY** copy)
 {
@@ -348,7 +344,8 @@ HRESULT SafeArrayCopy(SAFEARRAY* source, SAFEARRAY** copy)
         return E_OUTOFMEMORY;
     for (std::uint32_t i = 0; i < source->rgsabound[0].cElements; ++i)
     {
-        const HRESULT hr = CopyElement(source->vt, source->cbElements, At(result, i), At(source, i));
+        const HRESULT hr =
+            CopyElement(source->vt, source->cbElements, At(result, i), At(source, i));
         if (FAILED(hr))
         {
             SafeArrayDestroy(result);

@@ -4,7 +4,6 @@
 // written locale-independently.
 
 #include "platform/com/Automation.h"
-
 #include "platform/win/Crt.h"
 
 #include <cctype>
@@ -85,7 +84,8 @@ Scalar Read(const VARIANT& v)
     const void* p = byRef ? v.byref : static_cast<const void*>(&v.llVal);
     if (byRef && p == nullptr)
         return s;
-    auto get = [p](auto sample) {
+    auto get = [p](auto sample)
+    {
         decltype(sample) value;
         std::memcpy(&value, p, sizeof value);
         return value;
@@ -259,7 +259,8 @@ bool ParseDate(BSTR text, double& out)
     {
         if (mo < 1 || mo > 12 || d < 1 || d > 31)
             return false;
-        days = static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)));
+        days = static_cast<double>(
+            DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)));
         rest += consumed;
         if (*rest == 'T' || *rest == ' ')
             ++rest;
@@ -281,10 +282,7 @@ bool ParseDate(BSTR text, double& out)
     return true;
 }
 
-std::u16string Ascii(const std::string& s)
-{
-    return std::u16string(s.begin(), s.end());
-}
+std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 std::u16string DateText(double date)
 {
@@ -426,10 +424,9 @@ template <class T> HRESULT ToInteger(const Scalar& s, T& out)
         return DISP_E_OVERFLOW;
     const double rounded = RoundHalfEven(real);
     // 2^63 and 2^64 are exact doubles: compare against them instead of the (inexact) maxima.
-    const double upper = std::is_signed_v<T> && sizeof(T) == 8 ? 9223372036854775808.0
-                         : !std::is_signed_v<T> && sizeof(T) == 8
-                             ? 18446744073709551616.0
-                             : static_cast<double>(high) + 1.0;
+    const double upper = std::is_signed_v<T> && sizeof(T) == 8    ? 9223372036854775808.0
+                         : !std::is_signed_v<T> && sizeof(T) == 8 ? 18446744073709551616.0
+                                                                  : static_cast<double>(high) + 1.0;
     if (rounded < static_cast<double>(low) || rounded >= upper)
         return DISP_E_OVERFLOW;
     out = static_cast<T>(rounded);
@@ -462,7 +459,9 @@ HRESULT Convert(const Scalar& s, VARTYPE vt, std::uint16_t flags, VARIANT& resul
     }
     if (s.kind == Scalar::Unknown)
     {
-        if (vt != VT_UNKNOWN && vt != VT_DISPATCH)
+        // An IDispatch is an IUnknown; the other way round needs an interface this runtime
+        // does not have.
+        if (vt != VT_UNKNOWN)
             return DISP_E_TYPEMISMATCH;
         if (s.unknown != nullptr)
             s.unknown->AddRef();
@@ -500,7 +499,8 @@ HRESULT Convert(const Scalar& s, VARTYPE vt, std::uint16_t flags, VARIANT& resul
         return StoreInteger<std::int64_t>(s, result, vt);
     case VT_UI8:
         return StoreInteger<std::uint64_t>(s, result, vt);
-    case VT_R4: {
+    case VT_R4:
+    {
         double real = 0;
         const HRESULT hr = ToReal(s, real);
         if (FAILED(hr))
@@ -511,7 +511,8 @@ HRESULT Convert(const Scalar& s, VARTYPE vt, std::uint16_t flags, VARIANT& resul
         result.fltVal = static_cast<float>(real);
         return S_OK;
     }
-    case VT_R8: {
+    case VT_R8:
+    {
         double real = 0;
         const HRESULT hr = ToReal(s, real);
         if (FAILED(hr))
@@ -520,7 +521,8 @@ HRESULT Convert(const Scalar& s, VARTYPE vt, std::uint16_t flags, VARIANT& resul
         result.dblVal = real;
         return S_OK;
     }
-    case VT_DATE: {
+    case VT_DATE:
+    {
         double date = 0;
         if (s.kind == Scalar::Text)
         {
@@ -543,7 +545,8 @@ HRESULT Convert(const Scalar& s, VARTYPE vt, std::uint16_t flags, VARIANT& resul
         result.date = date;
         return S_OK;
     }
-    case VT_BOOL: {
+    case VT_BOOL:
+    {
         double real = 0;
         const HRESULT hr = ToReal(s, real);
         if (FAILED(hr))
@@ -552,7 +555,8 @@ HRESULT Convert(const Scalar& s, VARTYPE vt, std::uint16_t flags, VARIANT& resul
         result.boolVal = real != 0 ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
     }
-    case VT_BSTR: {
+    case VT_BSTR:
+    {
         std::u16string text;
         const HRESULT hr = ToText(s, flags, text);
         if (FAILED(hr))
@@ -606,9 +610,9 @@ HRESULT ConvertArray(SAFEARRAY* source, VARTYPE elementType, std::uint16_t flags
         VARIANT converted;
         VariantInit(&converted);
         if (SUCCEEDED(hr))
-            hr = elementType == VT_VARIANT ? VariantCopy(&converted, &element)
-                                           : VariantChangeType(&converted, &element, flags,
-                                                               elementType);
+            hr = elementType == VT_VARIANT
+                     ? VariantCopy(&converted, &element)
+                     : VariantChangeType(&converted, &element, flags, elementType);
         VariantClear(&element);
         if (SUCCEEDED(hr))
         {
@@ -706,8 +710,8 @@ HRESULT VariantCopy(VARIANT* destination, const VARIANT* source)
     return S_OK;
 }
 
-HRESULT VariantChangeType(VARIANT* destination, const VARIANT* source, std::uint16_t flags,
-                          VARTYPE type)
+HRESULT
+VariantChangeType(VARIANT* destination, const VARIANT* source, std::uint16_t flags, VARTYPE type)
 {
     if (destination == nullptr || source == nullptr)
         return E_INVALIDARG;
@@ -739,9 +743,8 @@ HRESULT VariantChangeType(VARIANT* destination, const VARIANT* source, std::uint
     }
     else if ((source->vt & VT_TYPEMASK) == VT_VARIANT && (source->vt & VT_BYREF))
     {
-        hr = source->pvarVal == nullptr
-                 ? DISP_E_TYPEMISMATCH
-                 : VariantChangeType(&result, source->pvarVal, flags, type);
+        hr = source->pvarVal == nullptr ? DISP_E_TYPEMISMATCH
+                                        : VariantChangeType(&result, source->pvarVal, flags, type);
     }
     else
     {
@@ -767,8 +770,8 @@ HRESULT VariantChangeType(VARIANT* destination, const VARIANT* source, std::uint
     return S_OK;
 }
 
-HRESULT VariantChangeTypeEx(VARIANT* destination, const VARIANT* source, LCID,
-                            std::uint16_t flags, VARTYPE type)
+HRESULT VariantChangeTypeEx(
+    VARIANT* destination, const VARIANT* source, LCID, std::uint16_t flags, VARTYPE type)
 {
     return VariantChangeType(destination, source, flags, type);
 }

@@ -31,8 +31,5 @@ bool FileSystemPath::IsDirectory() const
     return !m_path.empty() && std::filesystem::is_directory(Native(), ec);
 }
 
-std::string FileSystemPath::Native() const
-{
-    return rovadel::crt::NativePath(m_path);
-}
+std::string FileSystemPath::Native() const { return rovadel::crt::NativePath(m_path); }
 } // namespace qm

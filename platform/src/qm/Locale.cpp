@@ -3,9 +3,8 @@
 #include "platform/win/Crt.h"
 #include "platform/win/Nls.h"
 
-#include <unicode/uloc.h>
-
 #include <string>
+#include <unicode/uloc.h>
 
 namespace qm
 {
@@ -68,8 +67,5 @@ HRESMODULE TOVULocale::LoadLocalizedRes(HRESMODULE)
     return MessageCatalogue::LoadLanguage(name).release();
 }
 
-void TOVULocale::FreeLocalizedRes(HRESMODULE module)
-{
-    delete module;
-}
+void TOVULocale::FreeLocalizedRes(HRESMODULE module) { delete module; }
 } // namespace qm

@@ -32,14 +32,16 @@ const std::map<std::uint32_t, std::u16string>& EnglishTexts()
         {118, u"Directions configuration file missing [%s]."},
         {119, u"Specified language cannot be found."},
         {120, u"Specified style cannot be found."},
-        {121, u"Invalid name setup in the directions for the source [%1].\nThe %2 field %3 cannot be "
-              u"found."},
+        {121,
+         u"Invalid name setup in the directions for the source [%1].\nThe %2 field %3 cannot be "
+         u"found."},
         {122, u"Primary Name"},
         {123, u"Alternate%d Name"},
         {124, u"When time windows are enabled, the directions attribute must match the impedance "
               u"attribute."},
-        {125, u"Default %1 language was used for directions because the specified language, %2, was "
-              u"not found."},
+        {125,
+         u"Default %1 language was used for directions because the specified language, %2, was "
+         u"not found."},
     };
     return texts;
 }
@@ -155,8 +157,5 @@ std::u16string_view MessageCatalogue::Find(std::uint32_t id) const
     return {};
 }
 
-bool MessageCatalogue::Holds(std::uint32_t id) const
-{
-    return m_texts.count(id) != 0;
-}
+bool MessageCatalogue::Holds(std::uint32_t id) const { return m_texts.count(id) != 0; }
 } // namespace qm

@@ -64,10 +64,7 @@ std::u16string AsText(const FormatArg::Value& v)
     return {};
 }
 
-std::u16string Ascii(std::string_view s)
-{
-    return std::u16string(s.begin(), s.end());
-}
+std::u16string Ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
 
 // Pads body (with its sign/prefix already in front) to the width.
 std::u16string Pad(const Spec& spec, std::u16string body, std::size_t prefixLength, bool numeric)
@@ -193,7 +190,8 @@ std::u16string FormatOne(const Spec& spec, const FormatArg::Value* v)
         if (IsText(*v))
             return Pad(spec, AsText(*v), 0, false);
         return FormatReal(spec, AsDouble(*v));
-    case 'c': {
+    case 'c':
+    {
         if (IsText(*v))
         {
             const std::u16string text = AsText(*v);
@@ -202,7 +200,8 @@ std::u16string FormatOne(const Spec& spec, const FormatArg::Value* v)
         return Pad(spec, std::u16string(1, static_cast<char16_t>(AsUnsigned(*v))), 0, false);
     }
     case 's':
-    case 'S': {
+    case 'S':
+    {
         std::u16string text;
         if (IsText(*v))
             text = AsText(*v);
@@ -304,7 +303,8 @@ std::u16string FormatPrintf(std::u16string_view format, std::initializer_list<Fo
 {
     std::u16string out;
     const FormatArg* arg = args.begin();
-    auto next = [&]() -> const FormatArg::Value* {
+    auto next = [&]() -> const FormatArg::Value*
+    {
         if (arg == args.end())
             return nullptr;
         return &(arg++)->Get();
@@ -444,8 +444,5 @@ bool String::FormatMessageW(std::uint32_t id,
     return true;
 }
 
-std::string String::ToUtf8() const
-{
-    return rovadel::crt::Utf16ToUtf8(m_text);
-}
+std::string String::ToUtf8() const { return rovadel::crt::Utf16ToUtf8(m_text); }
 } // namespace qm

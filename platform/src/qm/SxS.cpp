@@ -24,8 +24,5 @@ std::u16string TOVUSxS::GetCurrentInstallDir()
     return rovadel::crt::Utf8ToUtf16(GetCurrentInstallDirNarrow());
 }
 
-SxSInstallation TOVUSxS::GetCurrentInstallation()
-{
-    return {};
-}
+SxSInstallation TOVUSxS::GetCurrentInstallation() { return {}; }
 } // namespace qm

@@ -1,7 +1,5 @@
 #include "platform/win/Crt.h"
 
-#include <unicode/uchar.h>
-
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -9,17 +7,14 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
-
+#include <unicode/uchar.h>
 #include <unistd.h>
 
 namespace rovadel::crt
 {
 namespace
 {
-bool IsSpace(char16_t c)
-{
-    return c == u' ' || (c >= u'\t' && c <= u'\r');
-}
+bool IsSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
 int DigitValue(char16_t c)
 {
@@ -84,8 +79,8 @@ std::int32_t SignedValue(const char16_t* text, char16_t** end, int base)
 {
     bool negative = false, overflow = false;
     std::uint64_t magnitude = 0;
-    const char16_t* stop = ParseInteger(text, base, std::uint64_t{1} << 32, negative, magnitude,
-                                        overflow);
+    const char16_t* stop =
+        ParseInteger(text, base, std::uint64_t{1} << 32, negative, magnitude, overflow);
     if (end != nullptr)
         *end = const_cast<char16_t*>(stop);
     const std::uint64_t bound = negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
@@ -133,10 +128,7 @@ void CopyCut(char16_t* out, std::u16string_view text)
     out[n] = 0;
 }
 
-bool IsSeparator(char16_t c)
-{
-    return c == u'/' || c == u'\\';
-}
+bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 
 // Decodes one code point of UTF-8 at p (n bytes left); 0 length on invalid input.
 std::size_t DecodeUtf8(const unsigned char* p, std::size_t n, char32_t& cp)
@@ -259,15 +251,9 @@ const char16_t* wcsstr(const char16_t* text, const char16_t* part)
     return at == std::u16string_view::npos ? nullptr : text + at;
 }
 
-int wtoi(const char16_t* text)
-{
-    return SignedValue(text, nullptr, 10);
-}
+int wtoi(const char16_t* text) { return SignedValue(text, nullptr, 10); }
 
-long wtol(const char16_t* text)
-{
-    return SignedValue(text, nullptr, 10);
-}
+long wtol(const char16_t* text) { return SignedValue(text, nullptr, 10); }
 
 std::int32_t wcstol(const char16_t* text, char16_t** end, int base)
 {
@@ -303,7 +289,8 @@ double wcstod(const char16_t* text, char16_t** end)
     bool negative = false;
     if (*p == u'+' || *p == u'-')
         negative = *p++ == u'-';
-    auto matchWord = [](const char16_t* at, const char* word) {
+    auto matchWord = [](const char16_t* at, const char* word)
+    {
         std::size_t i = 0;
         for (; word[i] != 0; ++i)
             if (Lower(at[i]) != static_cast<char16_t>(word[i]))
@@ -405,17 +392,12 @@ char16_t* i64tow(long long value, char16_t* buffer, int radix)
     return UnsignedToText(static_cast<std::uint64_t>(value), false, buffer, radix);
 }
 
-bool localtime(std::time_t time, std::tm& out)
-{
-    return ::localtime_r(&time, &out) != nullptr;
-}
+bool localtime(std::time_t time, std::tm& out) { return ::localtime_r(&time, &out) != nullptr; }
 
-bool gmtime(std::time_t time, std::tm& out)
-{
-    return ::gmtime_r(&time, &out) != nullptr;
-}
+bool gmtime(std::time_t time, std::tm& out) { return ::gmtime_r(&time, &out) != nullptr; }
 
-std::size_t wcsftime(char16_t* buffer, std::size_t size, const char16_t* format, const std::tm* time)
+std::size_t
+wcsftime(char16_t* buffer, std::size_t size, const char16_t* format, const std::tm* time)
 {
     if (buffer == nullptr || size == 0 || format == nullptr || time == nullptr)
         return 0;
@@ -473,8 +455,7 @@ std::size_t mbstowcs(char16_t* destination, const char* source, std::size_t coun
             if (units == 2)
             {
                 destination[written] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-                destination[written + 1] =
-                    static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+                destination[written + 1] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
             }
             else
                 destination[written] = static_cast<char16_t>(cp);
@@ -553,11 +534,8 @@ std::string Utf16ToUtf8(std::u16string_view text)
     return out;
 }
 
-void wsplitpath(const char16_t* path,
-                char16_t* drive,
-                char16_t* folder,
-                char16_t* name,
-                char16_t* extension)
+void wsplitpath(
+    const char16_t* path, char16_t* drive, char16_t* folder, char16_t* name, char16_t* extension)
 {
     std::u16string_view p(path == nullptr ? u"" : path);
     std::u16string_view d;
@@ -571,8 +549,9 @@ void wsplitpath(const char16_t* path,
     for (std::size_t i = 0; i < p.size(); ++i)
         if (IsSeparator(p[i]))
             lastSeparator = i;
-    const std::u16string_view dir =
-        lastSeparator == std::u16string_view::npos ? std::u16string_view() : p.substr(0, lastSeparator + 1);
+    const std::u16string_view dir = lastSeparator == std::u16string_view::npos
+                                        ? std::u16string_view()
+                                        : p.substr(0, lastSeparator + 1);
     const std::u16string_view file =
         lastSeparator == std::u16string_view::npos ? p : p.substr(lastSeparator + 1);
     const std::size_t dot = file.rfind(u'.');

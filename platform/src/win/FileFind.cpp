@@ -135,14 +135,16 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data)
                 return INVALID_HANDLE_VALUE;
             }
             for (const char16_t* dots : {u".", u".."})
-                if (Matches(leaf, dots) && Fill(folder / rovadel::crt::Utf16ToUtf8(dots), dots, entry))
+                if (Matches(leaf, dots) &&
+                    Fill(folder / rovadel::crt::Utf16ToUtf8(dots), dots, entry))
                     search->entries.push_back(entry);
             std::vector<std::pair<std::u16string, fs::path>> found;
             for (; it != fs::directory_iterator(); it.increment(ec))
             {
                 if (ec)
                     break;
-                const std::u16string name = rovadel::crt::Utf8ToUtf16(it->path().filename().string());
+                const std::u16string name =
+                    rovadel::crt::Utf8ToUtf16(it->path().filename().string());
                 if (Matches(leaf, name))
                     found.emplace_back(name, it->path());
             }
@@ -222,12 +224,6 @@ DWORD GetFileAttributesW(LPCWSTR path)
     return fs::is_directory(status) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
 }
 
-DWORD GetLastError()
-{
-    return t_lastError;
-}
+DWORD GetLastError() { return t_lastError; }
 
-void SetLastError(DWORD code)
-{
-    t_lastError = code;
-}
+void SetLastError(DWORD code) { t_lastError = code; }

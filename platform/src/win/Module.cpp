@@ -2,10 +2,9 @@
 
 #include "platform/win/Crt.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -42,10 +41,7 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)
     return n;
 }
 
-BOOL DisableThreadLibraryCalls(HMODULE)
-{
-    return TRUE;
-}
+BOOL DisableThreadLibraryCalls(HMODULE) { return TRUE; }
 
 namespace rovadel::win
 {

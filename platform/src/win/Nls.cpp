@@ -2,16 +2,15 @@
 
 #include "platform/win/FileFind.h"
 
-#include <unicode/udat.h>
-#include <unicode/uloc.h>
-#include <unicode/unum.h>
-#include <unicode/ustring.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <unicode/udat.h>
+#include <unicode/uloc.h>
+#include <unicode/unum.h>
+#include <unicode/ustring.h>
 
 namespace
 {
@@ -109,7 +108,9 @@ int FormatDateTime(LCID locale,
     return Answer(std::u16string(out, static_cast<std::size_t>(n)), buffer, size);
 }
 
-int NumberSymbol(const std::string& name, UNumberFormatStyle style, UNumberFormatSymbol symbol,
+int NumberSymbol(const std::string& name,
+                 UNumberFormatStyle style,
+                 UNumberFormatSymbol symbol,
                  std::u16string& out)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -192,15 +193,9 @@ LCID GetUserDefaultLCID()
     return lcid == 0 ? 1033 : lcid;
 }
 
-LCID GetSystemDefaultLCID()
-{
-    return GetUserDefaultLCID();
-}
+LCID GetSystemDefaultLCID() { return GetUserDefaultLCID(); }
 
-LCID GetThreadLocale()
-{
-    return t_threadLocale != 0 ? t_threadLocale : GetUserDefaultLCID();
-}
+LCID GetThreadLocale() { return t_threadLocale != 0 ? t_threadLocale : GetUserDefaultLCID(); }
 
 BOOL SetThreadLocale(LCID locale)
 {
@@ -237,7 +232,8 @@ int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buffer, int size)
         case LOCALE_SMONTHOUSANDSEP:
             ok = NumberSymbol(name, UNUM_CURRENCY, UNUM_MONETARY_GROUPING_SEPARATOR_SYMBOL, text);
             break;
-        case LOCALE_SISO639LANGNAME: {
+        case LOCALE_SISO639LANGNAME:
+        {
             char part[16];
             UErrorCode status = U_ZERO_ERROR;
             const int32_t n = uloc_getLanguage(name.c_str(), part, sizeof part, &status);
@@ -245,7 +241,8 @@ int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buffer, int size)
             text.assign(part, part + (ok ? n : 0));
             break;
         }
-        case LOCALE_SISO3166CTRYNAME: {
+        case LOCALE_SISO3166CTRYNAME:
+        {
             char part[16];
             UErrorCode status = U_ZERO_ERROR;
             const int32_t n = uloc_getCountry(name.c_str(), part, sizeof part, &status);
@@ -265,25 +262,16 @@ int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buffer, int size)
     return Answer(text, buffer, size);
 }
 
-int GetTimeFormatW(LCID locale,
-                   DWORD flags,
-                   const SYSTEMTIME* time,
-                   LPCWSTR format,
-                   LPWSTR buffer,
-                   int size)
+int GetTimeFormatW(
+    LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LPWSTR buffer, int size)
 {
-    const UDateFormatStyle style = (flags & (TIME_NOSECONDS | TIME_NOMINUTESORSECONDS)) != 0
-                                       ? UDAT_SHORT
-                                       : UDAT_MEDIUM;
+    const UDateFormatStyle style =
+        (flags & (TIME_NOSECONDS | TIME_NOMINUTESORSECONDS)) != 0 ? UDAT_SHORT : UDAT_MEDIUM;
     return FormatDateTime(locale, style, UDAT_NONE, time, format, buffer, size);
 }
 
-int GetDateFormatW(LCID locale,
-                   DWORD flags,
-                   const SYSTEMTIME* time,
-                   LPCWSTR format,
-                   LPWSTR buffer,
-                   int size)
+int GetDateFormatW(
+    LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LPWSTR buffer, int size)
 {
     const UDateFormatStyle style = (flags & DATE_LONGDATE) != 0 ? UDAT_LONG : UDAT_SHORT;
     return FormatDateTime(locale, UDAT_NONE, style, time, format, buffer, size);

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -23,11 +24,9 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <vector>
-
-#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <vector>
 
 struct HKEY__
 {
@@ -283,10 +282,7 @@ class Session
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    Store& Data()
-    {
-        return m_store;
-    }
+    Store& Data() { return m_store; }
 
     bool Save()
     {
@@ -404,39 +400,41 @@ LSTATUS RegCreateKeyExW(HKEY parent,
     if (result == nullptr)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    return Guarded([&]() -> LSTATUS {
-        int hive = 0;
-        std::vector<std::u16string> names;
-        if (!Resolve(parent, nullptr, hive, names))
-            return ERROR_INVALID_HANDLE;
-        const std::size_t parentDepth = names.size();
-        if (path != nullptr)
-            for (auto& name : SplitPath(path))
-                names.push_back(std::move(name));
-        Session session(rovadel::win::RegistryFilePath(), true);
-        Key* key = &session.Data().hives[hive];
-        bool created = false;
-        for (std::size_t i = 0; i < names.size(); ++i)
+    return Guarded(
+        [&]() -> LSTATUS
         {
-            Key* child = key->Child(names[i]);
-            if (child == nullptr)
+            int hive = 0;
+            std::vector<std::u16string> names;
+            if (!Resolve(parent, nullptr, hive, names))
+                return ERROR_INVALID_HANDLE;
+            const std::size_t parentDepth = names.size();
+            if (path != nullptr)
+                for (auto& name : SplitPath(path))
+                    names.push_back(std::move(name));
+            Session session(rovadel::win::RegistryFilePath(), true);
+            Key* key = &session.Data().hives[hive];
+            bool created = false;
+            for (std::size_t i = 0; i < names.size(); ++i)
             {
-                if (i < parentDepth)
-                    return ERROR_KEY_DELETED;
-                key->children.push_back(std::make_unique<Key>());
-                key->children.back()->name = names[i];
-                child = key->children.back().get();
-                created = true;
+                Key* child = key->Child(names[i]);
+                if (child == nullptr)
+                {
+                    if (i < parentDepth)
+                        return ERROR_KEY_DELETED;
+                    key->children.push_back(std::make_unique<Key>());
+                    key->children.back()->name = names[i];
+                    child = key->children.back().get();
+                    created = true;
+                }
+                names[i] = child->name;
+                key = child;
             }
-            names[i] = child->name;
-            key = child;
-        }
-        if (created && !session.Save())
-            return ERROR_CANTWRITE;
-        if (disposition != nullptr)
-            *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-        return NewHandle(hive, JoinPath(names), result);
-    });
+            if (created && !session.Save())
+                return ERROR_CANTWRITE;
+            if (disposition != nullptr)
+                *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+            return NewHandle(hive, JoinPath(names), result);
+        });
 }
 
 LSTATUS RegOpenKeyExW(HKEY parent, LPCWSTR path, DWORD, REGSAM, PHKEY result)
@@ -444,78 +442,84 @@ LSTATUS RegOpenKeyExW(HKEY parent, LPCWSTR path, DWORD, REGSAM, PHKEY result)
     if (result == nullptr)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    return Guarded([&]() -> LSTATUS {
-        int hive = 0;
-        std::vector<std::u16string> names;
-        if (!Resolve(parent, path, hive, names))
-            return ERROR_INVALID_HANDLE;
-        Session session(rovadel::win::RegistryFilePath(), false);
-        if (Find(session.Data(), hive, names) == nullptr)
-            return ERROR_FILE_NOT_FOUND;
-        return NewHandle(hive, JoinPath(names), result);
-    });
+    return Guarded(
+        [&]() -> LSTATUS
+        {
+            int hive = 0;
+            std::vector<std::u16string> names;
+            if (!Resolve(parent, path, hive, names))
+                return ERROR_INVALID_HANDLE;
+            Session session(rovadel::win::RegistryFilePath(), false);
+            if (Find(session.Data(), hive, names) == nullptr)
+                return ERROR_FILE_NOT_FOUND;
+            return NewHandle(hive, JoinPath(names), result);
+        });
 }
 
 LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD cbData)
 {
     if (type != REG_SZ || (data == nullptr && cbData != 0))
         return ERROR_INVALID_PARAMETER;
-    return Guarded([&]() -> LSTATUS {
-        int hive = 0;
-        std::vector<std::u16string> names;
-        if (!Resolve(key, nullptr, hive, names))
-            return ERROR_INVALID_HANDLE;
-        std::u16string text(cbData / sizeof(char16_t), u'\0');
-        if (cbData >= sizeof(char16_t))
-            std::memcpy(text.data(), data, text.size() * sizeof(char16_t));
-        text.resize(std::u16string_view(text.c_str()).size()); // up to the first NUL
-        Session session(rovadel::win::RegistryFilePath(), true);
-        Key* target = Find(session.Data(), hive, names);
-        if (target == nullptr)
-            return ERROR_KEY_DELETED;
-        const std::u16string valueName(name == nullptr ? u"" : name);
-        if (auto* existing = target->Value(valueName))
-            existing->second = text;
-        else
-            target->values.emplace_back(valueName, text);
-        return session.Save() ? ERROR_SUCCESS : ERROR_CANTWRITE;
-    });
+    return Guarded(
+        [&]() -> LSTATUS
+        {
+            int hive = 0;
+            std::vector<std::u16string> names;
+            if (!Resolve(key, nullptr, hive, names))
+                return ERROR_INVALID_HANDLE;
+            std::u16string text(cbData / sizeof(char16_t), u'\0');
+            if (cbData >= sizeof(char16_t))
+                std::memcpy(text.data(), data, text.size() * sizeof(char16_t));
+            text.resize(std::u16string_view(text.c_str()).size()); // up to the first NUL
+            Session session(rovadel::win::RegistryFilePath(), true);
+            Key* target = Find(session.Data(), hive, names);
+            if (target == nullptr)
+                return ERROR_KEY_DELETED;
+            const std::u16string valueName(name == nullptr ? u"" : name);
+            if (auto* existing = target->Value(valueName))
+                existing->second = text;
+            else
+                target->values.emplace_back(valueName, text);
+            return session.Save() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+        });
 }
 
 LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, DWORD*, DWORD* type, BYTE* data, DWORD* cbData)
 {
     if (data != nullptr && cbData == nullptr)
         return ERROR_INVALID_PARAMETER;
-    return Guarded([&]() -> LSTATUS {
-        int hive = 0;
-        std::vector<std::u16string> names;
-        if (!Resolve(key, nullptr, hive, names))
-            return ERROR_INVALID_HANDLE;
-        Session session(rovadel::win::RegistryFilePath(), false);
-        Key* target = Find(session.Data(), hive, names);
-        if (target == nullptr)
-            return ERROR_KEY_DELETED;
-        const auto* value = target->Value(name == nullptr ? u"" : name);
-        if (value == nullptr)
-            return ERROR_FILE_NOT_FOUND;
-        const auto bytes = static_cast<DWORD>((value->second.size() + 1) * sizeof(char16_t));
-        if (type != nullptr)
-            *type = REG_SZ;
-        if (data == nullptr)
+    return Guarded(
+        [&]() -> LSTATUS
         {
-            if (cbData != nullptr)
+            int hive = 0;
+            std::vector<std::u16string> names;
+            if (!Resolve(key, nullptr, hive, names))
+                return ERROR_INVALID_HANDLE;
+            Session session(rovadel::win::RegistryFilePath(), false);
+            Key* target = Find(session.Data(), hive, names);
+            if (target == nullptr)
+                return ERROR_KEY_DELETED;
+            const auto* value = target->Value(name == nullptr ? u"" : name);
+            if (value == nullptr)
+                return ERROR_FILE_NOT_FOUND;
+            const auto bytes = static_cast<DWORD>((value->second.size() + 1) * sizeof(char16_t));
+            if (type != nullptr)
+                *type = REG_SZ;
+            if (data == nullptr)
+            {
+                if (cbData != nullptr)
+                    *cbData = bytes;
+                return ERROR_SUCCESS;
+            }
+            if (*cbData < bytes)
+            {
                 *cbData = bytes;
-            return ERROR_SUCCESS;
-        }
-        if (*cbData < bytes)
-        {
+                return ERROR_MORE_DATA;
+            }
+            std::memcpy(data, value->second.c_str(), bytes);
             *cbData = bytes;
-            return ERROR_MORE_DATA;
-        }
-        std::memcpy(data, value->second.c_str(), bytes);
-        *cbData = bytes;
-        return ERROR_SUCCESS;
-    });
+            return ERROR_SUCCESS;
+        });
 }
 
 LSTATUS RegEnumKeyExW(HKEY key,
@@ -529,74 +533,81 @@ LSTATUS RegEnumKeyExW(HKEY key,
 {
     if (name == nullptr || cchName == nullptr)
         return ERROR_INVALID_PARAMETER;
-    return Guarded([&]() -> LSTATUS {
-        int hive = 0;
-        std::vector<std::u16string> names;
-        if (!Resolve(key, nullptr, hive, names))
-            return ERROR_INVALID_HANDLE;
-        Session session(rovadel::win::RegistryFilePath(), false);
-        Key* target = Find(session.Data(), hive, names);
-        if (target == nullptr)
-            return ERROR_KEY_DELETED;
-        if (index >= target->children.size())
-            return ERROR_NO_MORE_ITEMS;
-        const std::u16string& childName = target->children[index]->name;
-        if (childName.size() + 1 > *cchName)
-            return ERROR_MORE_DATA;
-        std::memcpy(name, childName.c_str(), (childName.size() + 1) * sizeof(char16_t));
-        *cchName = static_cast<DWORD>(childName.size());
-        if (keyClass != nullptr && cchClass != nullptr && *cchClass > 0)
+    return Guarded(
+        [&]() -> LSTATUS
         {
-            keyClass[0] = 0;
-            *cchClass = 0;
-        }
-        if (lastWrite != nullptr)
-            *lastWrite = FILETIME{0, 0};
-        return ERROR_SUCCESS;
-    });
+            int hive = 0;
+            std::vector<std::u16string> names;
+            if (!Resolve(key, nullptr, hive, names))
+                return ERROR_INVALID_HANDLE;
+            Session session(rovadel::win::RegistryFilePath(), false);
+            Key* target = Find(session.Data(), hive, names);
+            if (target == nullptr)
+                return ERROR_KEY_DELETED;
+            if (index >= target->children.size())
+                return ERROR_NO_MORE_ITEMS;
+            const std::u16string& childName = target->children[index]->name;
+            if (childName.size() + 1 > *cchName)
+                return ERROR_MORE_DATA;
+            std::memcpy(name, childName.c_str(), (childName.size() + 1) * sizeof(char16_t));
+            *cchName = static_cast<DWORD>(childName.size());
+            if (keyClass != nullptr && cchClass != nullptr && *cchClass > 0)
+            {
+                keyClass[0] = 0;
+                *cchClass = 0;
+            }
+            if (lastWrite != nullptr)
+                *lastWrite = FILETIME{0, 0};
+            return ERROR_SUCCESS;
+        });
 }
 
 LSTATUS RegDeleteKeyW(HKEY parent, LPCWSTR path)
 {
-    return Guarded([&]() -> LSTATUS {
-        int hive = 0;
-        std::vector<std::u16string> names;
-        if (!Resolve(parent, path, hive, names))
-            return ERROR_INVALID_HANDLE;
-        if (names.empty())
-            return ERROR_ACCESS_DENIED; // a hive itself cannot go
-        Session session(rovadel::win::RegistryFilePath(), true);
-        const std::u16string last = names.back();
-        names.pop_back();
-        Key* owner = Find(session.Data(), hive, names);
-        Key* target = owner == nullptr ? nullptr : owner->Child(last);
-        if (target == nullptr)
-            return ERROR_FILE_NOT_FOUND;
-        if (!target->children.empty())
-            return ERROR_ACCESS_DENIED;
-        owner->children.erase(std::find_if(owner->children.begin(), owner->children.end(),
-                                           [target](const auto& c) { return c.get() == target; }));
-        return session.Save() ? ERROR_SUCCESS : ERROR_CANTWRITE;
-    });
+    return Guarded(
+        [&]() -> LSTATUS
+        {
+            int hive = 0;
+            std::vector<std::u16string> names;
+            if (!Resolve(parent, path, hive, names))
+                return ERROR_INVALID_HANDLE;
+            if (names.empty())
+                return ERROR_ACCESS_DENIED; // a hive itself cannot go
+            Session session(rovadel::win::RegistryFilePath(), true);
+            const std::u16string last = names.back();
+            names.pop_back();
+            Key* owner = Find(session.Data(), hive, names);
+            Key* target = owner == nullptr ? nullptr : owner->Child(last);
+            if (target == nullptr)
+                return ERROR_FILE_NOT_FOUND;
+            if (!target->children.empty())
+                return ERROR_ACCESS_DENIED;
+            owner->children.erase(std::find_if(owner->children.begin(), owner->children.end(),
+                                               [target](const auto& c)
+                                               { return c.get() == target; }));
+            return session.Save() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+        });
 }
 
 LSTATUS RegDeleteValueW(HKEY key, LPCWSTR name)
 {
-    return Guarded([&]() -> LSTATUS {
-        int hive = 0;
-        std::vector<std::u16string> names;
-        if (!Resolve(key, nullptr, hive, names))
-            return ERROR_INVALID_HANDLE;
-        Session session(rovadel::win::RegistryFilePath(), true);
-        Key* target = Find(session.Data(), hive, names);
-        if (target == nullptr)
-            return ERROR_KEY_DELETED;
-        auto* value = target->Value(name == nullptr ? u"" : name);
-        if (value == nullptr)
-            return ERROR_FILE_NOT_FOUND;
-        target->values.erase(target->values.begin() + (value - target->values.data()));
-        return session.Save() ? ERROR_SUCCESS : ERROR_CANTWRITE;
-    });
+    return Guarded(
+        [&]() -> LSTATUS
+        {
+            int hive = 0;
+            std::vector<std::u16string> names;
+            if (!Resolve(key, nullptr, hive, names))
+                return ERROR_INVALID_HANDLE;
+            Session session(rovadel::win::RegistryFilePath(), true);
+            Key* target = Find(session.Data(), hive, names);
+            if (target == nullptr)
+                return ERROR_KEY_DELETED;
+            auto* value = target->Value(name == nullptr ? u"" : name);
+            if (value == nullptr)
+                return ERROR_FILE_NOT_FOUND;
+            target->values.erase(target->values.begin() + (value - target->values.data()));
+            return session.Save() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+        });
 }
 
 LSTATUS RegCloseKey(HKEY key)

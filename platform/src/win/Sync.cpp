@@ -2,27 +2,18 @@
 
 void InitializeCriticalSection(CRITICAL_SECTION*) {}
 
-BOOL InitializeCriticalSectionAndSpinCount(CRITICAL_SECTION*, DWORD)
-{
-    return TRUE;
-}
+BOOL InitializeCriticalSectionAndSpinCount(CRITICAL_SECTION*, DWORD) { return TRUE; }
 
 void DeleteCriticalSection(CRITICAL_SECTION*) {}
 
-void EnterCriticalSection(CRITICAL_SECTION* section)
-{
-    section->mutex.lock();
-}
+void EnterCriticalSection(CRITICAL_SECTION* section) { section->mutex.lock(); }
 
 BOOL TryEnterCriticalSection(CRITICAL_SECTION* section)
 {
     return section->mutex.try_lock() ? TRUE : FALSE;
 }
 
-void LeaveCriticalSection(CRITICAL_SECTION* section)
-{
-    section->mutex.unlock();
-}
+void LeaveCriticalSection(CRITICAL_SECTION* section) { section->mutex.unlock(); }
 
 LONG InterlockedIncrement(volatile LONG* value)
 {

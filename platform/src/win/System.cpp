@@ -2,26 +2,23 @@
 
 #include "platform/win/Crt.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <thread>
-
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace rovadel::win
 {
 struct DebugSinkAccess
 {
-    static std::u16string& Text(DebugOutputCapture& capture)
-    {
-        return capture.m_text;
-    }
+    static std::u16string& Text(DebugOutputCapture& capture) { return capture.m_text; }
 };
-}
+} // namespace rovadel::win
 
 namespace
 {
@@ -66,16 +63,19 @@ void Emit(std::u16string_view text)
 }
 } // namespace
 
-DWORD GetTickCount()
+namespace
 {
-    return static_cast<DWORD>(GetTickCount64());
+std::atomic<std::uint64_t> g_tickOffset{0};
 }
+
+DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
 
 std::uint64_t GetTickCount64()
 {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+               std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) +
+           g_tickOffset.load();
 }
 
 DWORD GetCurrentThreadId()
@@ -84,10 +84,7 @@ DWORD GetCurrentThreadId()
     return id;
 }
 
-DWORD GetCurrentProcessId()
-{
-    return static_cast<DWORD>(::getpid());
-}
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
 
 void Sleep(DWORD milliseconds)
 {
@@ -138,6 +135,8 @@ void DebugOutputCapture::Clear()
     std::lock_guard lock(sink.mutex);
     m_text.clear();
 }
+
+void SetTickCountOffset(std::uint64_t offset) { g_tickOffset = offset; }
 
 void SetDebugOutputToStderr(bool on)
 {

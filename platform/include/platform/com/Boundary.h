@@ -39,6 +39,13 @@ inline HRESULT HResultFromCurrentException() noexcept
         // A code written as an unsigned literal (0x80045029u) is the same HRESULT.
         return static_cast<HRESULT>(hr);
     }
+    catch (long hr)
+    {
+        // A code written as a long literal (0x80045029L): the same when it fits in 32 bits.
+        return hr >= -2147483648L && hr <= 4294967295L
+                   ? static_cast<HRESULT>(static_cast<std::uint32_t>(hr))
+                   : E_FAIL;
+    }
     catch (...)
     {
         return E_FAIL;

@@ -13,18 +13,9 @@ class QmCriticalSection
     QmCriticalSection(const QmCriticalSection&) = delete;
     QmCriticalSection& operator=(const QmCriticalSection&) = delete;
 
-    void Lock()
-    {
-        m_mutex.lock();
-    }
-    void Unlock()
-    {
-        m_mutex.unlock();
-    }
-    bool TryLock()
-    {
-        return m_mutex.try_lock();
-    }
+    void Lock() { m_mutex.lock(); }
+    void Unlock() { m_mutex.unlock(); }
+    bool TryLock() { return m_mutex.try_lock(); }
 
   private:
     std::recursive_mutex m_mutex;
@@ -34,14 +25,8 @@ class QmCriticalSection
 class QmAutoLock
 {
   public:
-    explicit QmAutoLock(QmCriticalSection& section) : m_section(section)
-    {
-        m_section.Lock();
-    }
-    ~QmAutoLock()
-    {
-        m_section.Unlock();
-    }
+    explicit QmAutoLock(QmCriticalSection& section) : m_section(section) { m_section.Lock(); }
+    ~QmAutoLock() { m_section.Unlock(); }
     QmAutoLock(const QmAutoLock&) = delete;
     QmAutoLock& operator=(const QmAutoLock&) = delete;
 

@@ -20,14 +20,8 @@ class FileSystemPath
     bool Exists() const;
     bool IsDirectory() const;
 
-    const std::u16string& GetPath() const noexcept
-    {
-        return m_path;
-    }
-    const char16_t* c_str() const noexcept
-    {
-        return m_path.c_str();
-    }
+    const std::u16string& GetPath() const noexcept { return m_path; }
+    const char16_t* c_str() const noexcept { return m_path.c_str(); }
     // The path for the file system (UTF-8, '/' separators).
     std::string Native() const;
 

@@ -34,10 +34,7 @@ class MessageCatalogue
     std::u16string_view Find(std::uint32_t id) const;
     // Whether this catalogue itself holds id.
     bool Holds(std::uint32_t id) const;
-    const std::string& Language() const
-    {
-        return m_language;
-    }
+    const std::string& Language() const { return m_language; }
 
     MessageCatalogue(std::string language, std::map<std::uint32_t, std::u16string> texts);
 

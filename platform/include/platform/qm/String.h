@@ -49,12 +49,9 @@ class FormatArg
     FormatArg(const std::string& text) : m_value(std::string_view(text)) {}
     FormatArg(const class String& text);
 
-    using Value = std::variant<std::int64_t, std::uint64_t, double, std::u16string_view,
-                               std::string_view>;
-    const Value& Get() const
-    {
-        return m_value;
-    }
+    using Value =
+        std::variant<std::int64_t, std::uint64_t, double, std::u16string_view, std::string_view>;
+    const Value& Get() const { return m_value; }
 
   private:
     Value m_value;
@@ -95,36 +92,17 @@ class String
     }
     // Loads message id and formats it positionally; false (string emptied) without a text.
     bool FormatMessageW(std::uint32_t id, HRESMODULE module, std::initializer_list<FormatArg> args);
-    template <class... A>
-    bool FormatMessageW(std::uint32_t id, HRESMODULE module, const A&... args)
+    template <class... A> bool FormatMessageW(std::uint32_t id, HRESMODULE module, const A&... args)
     {
         return FormatMessageW(id, module, {FormatArg(args)...});
     }
 
-    const char16_t* c_str() const noexcept
-    {
-        return m_text.c_str();
-    }
-    std::u16string_view View() const noexcept
-    {
-        return m_text;
-    }
-    const std::u16string& Str() const noexcept
-    {
-        return m_text;
-    }
-    std::size_t GetLength() const noexcept
-    {
-        return m_text.size();
-    }
-    bool IsEmpty() const noexcept
-    {
-        return m_text.empty();
-    }
-    void Empty() noexcept
-    {
-        m_text.clear();
-    }
+    const char16_t* c_str() const noexcept { return m_text.c_str(); }
+    std::u16string_view View() const noexcept { return m_text; }
+    const std::u16string& Str() const noexcept { return m_text; }
+    std::size_t GetLength() const noexcept { return m_text.size(); }
+    bool IsEmpty() const noexcept { return m_text.empty(); }
+    void Empty() noexcept { m_text.clear(); }
     String& operator=(std::u16string_view text)
     {
         m_text.assign(text);

@@ -55,7 +55,8 @@ bool gmtime(std::time_t time, std::tm& out);
 // wcsftime: formats tm with the C format (UTF-16) in the process's LC_TIME locale into at most
 // size units including the terminating NUL; answers the count written without the NUL, or 0 when
 // it does not fit (buffer then holds an empty text).
-std::size_t wcsftime(char16_t* buffer, std::size_t size, const char16_t* format, const std::tm* time);
+std::size_t
+wcsftime(char16_t* buffer, std::size_t size, const char16_t* format, const std::tm* time);
 
 // mbstowcs / wcstombs with UTF-8 as the multibyte encoding. With a null destination they answer
 // the length the conversion needs (without the NUL). With a destination they write at most count
@@ -71,11 +72,8 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // _wsplitpath: splits a path into drive ("" on this platform, or "X:" when the path begins so),
 // folder (with its trailing separator), file name and extension (with its '.'). Any output may be
 // null. Each output buffer must hold MAX_PATH units; longer parts are cut.
-void wsplitpath(const char16_t* path,
-                char16_t* drive,
-                char16_t* folder,
-                char16_t* name,
-                char16_t* extension);
+void wsplitpath(
+    const char16_t* path, char16_t* drive, char16_t* folder, char16_t* name, char16_t* extension);
 // _wmakepath: drive + folder (a '/' added when it ends without a separator) + name + extension
 // (a '.' added when it does not start with one). Any part may be null or empty. Output holds
 // MAX_PATH units; longer results are cut.

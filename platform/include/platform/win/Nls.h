@@ -16,7 +16,7 @@ using LCTYPE = DWORD;
 struct SYSTEMTIME
 {
     WORD wYear;
-    WORD wMonth; // 1..12
+    WORD wMonth;     // 1..12
     WORD wDayOfWeek; // 0 Sunday .. 6
     WORD wDay;
     WORD wHour;
@@ -56,18 +56,10 @@ int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buffer, int size);
 // The time (date fields ignored) or the date (time fields ignored) of time in the locale's
 // short form; format, when given, is an ICU date pattern in which the Windows "tt" stands for the
 // AM/PM marker. A null time means now. Answers as GetLocaleInfoW.
-int GetTimeFormatW(LCID locale,
-                   DWORD flags,
-                   const SYSTEMTIME* time,
-                   LPCWSTR format,
-                   LPWSTR buffer,
-                   int size);
-int GetDateFormatW(LCID locale,
-                   DWORD flags,
-                   const SYSTEMTIME* time,
-                   LPCWSTR format,
-                   LPWSTR buffer,
-                   int size);
+int GetTimeFormatW(
+    LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LPWSTR buffer, int size);
+int GetDateFormatW(
+    LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LPWSTR buffer, int size);
 
 namespace rovadel::win
 {

@@ -54,21 +54,13 @@ LSTATUS RegCreateKeyExW(HKEY parent,
 LSTATUS RegOpenKeyExW(HKEY parent, LPCWSTR path, DWORD options, REGSAM access, PHKEY result);
 // Writes a value (a null or empty name is the key's default value). Only REG_SZ is kept: data is
 // UTF-16 of cbData bytes, a terminating NUL optional. Other types give ERROR_INVALID_PARAMETER.
-LSTATUS RegSetValueExW(HKEY key,
-                       LPCWSTR name,
-                       DWORD reserved,
-                       DWORD type,
-                       const BYTE* data,
-                       DWORD cbData);
+LSTATUS
+RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD cbData);
 // Reads a value: *type REG_SZ, *cbData the size in bytes including the NUL. With a null data only
 // the size is answered; a buffer too small gives ERROR_MORE_DATA with the size needed.
 // ERROR_FILE_NOT_FOUND when the value (or the key) does not exist.
-LSTATUS RegQueryValueExW(HKEY key,
-                         LPCWSTR name,
-                         DWORD* reserved,
-                         DWORD* type,
-                         BYTE* data,
-                         DWORD* cbData);
+LSTATUS
+RegQueryValueExW(HKEY key, LPCWSTR name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* cbData);
 // The name of sub-key index (in creation order) into name of *cchName units; *cchName becomes
 // the length without the NUL. ERROR_NO_MORE_ITEMS past the last, ERROR_MORE_DATA when it does not
 // fit. keyClass and lastWrite may be null (and are answered empty).
@@ -102,21 +94,13 @@ inline LSTATUS RegOpenKeyEx(HKEY parent, LPCWSTR path, DWORD options, REGSAM acc
 {
     return RegOpenKeyExW(parent, path, options, access, result);
 }
-inline LSTATUS RegSetValueEx(HKEY key,
-                             LPCWSTR name,
-                             DWORD reserved,
-                             DWORD type,
-                             const BYTE* data,
-                             DWORD cbData)
+inline LSTATUS
+RegSetValueEx(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD cbData)
 {
     return RegSetValueExW(key, name, reserved, type, data, cbData);
 }
-inline LSTATUS RegQueryValueEx(HKEY key,
-                               LPCWSTR name,
-                               DWORD* reserved,
-                               DWORD* type,
-                               BYTE* data,
-                               DWORD* cbData)
+inline LSTATUS
+RegQueryValueEx(HKEY key, LPCWSTR name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* cbData)
 {
     return RegQueryValueExW(key, name, reserved, type, data, cbData);
 }
@@ -131,10 +115,7 @@ inline LSTATUS RegEnumKeyEx(HKEY key,
 {
     return RegEnumKeyExW(key, index, name, cchName, reserved, keyClass, cchClass, lastWrite);
 }
-inline LSTATUS RegDeleteKey(HKEY parent, LPCWSTR path)
-{
-    return RegDeleteKeyW(parent, path);
-}
+inline LSTATUS RegDeleteKey(HKEY parent, LPCWSTR path) { return RegDeleteKeyW(parent, path); }
 
 namespace rovadel::win
 {

@@ -47,4 +47,8 @@ class DebugOutputCapture
 
 // Forces the stderr echo on or off, overriding ROVADEL_DEBUG_OUTPUT.
 void SetDebugOutputToStderr(bool on);
+
+// Moves the tick count forward by offset milliseconds (tests of code that must survive the
+// 32-bit wrap); 0 puts it back.
+void SetTickCountOffset(std::uint64_t offset);
 } // namespace rovadel::win
