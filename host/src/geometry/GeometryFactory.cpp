@@ -1,0 +1,169 @@
+#include "host/geometry/GeometryFactory.h"
+
+#include "geometry/EnvelopeObject.h"
+#include "geometry/MultipartObject.h"
+#include "geometry/PointObject.h"
+#include "host/GeometryIds.h"
+#include "platform/com/Boundary.h"
+#include "platform/com/ClassFactory.h"
+
+#include <mutex>
+#include <string_view>
+
+namespace rovadel::host
+{
+namespace
+{
+struct GeometryClass
+{
+    const CLSID* clsid;
+    std::u16string_view progId;
+};
+
+constexpr GeometryClass kClasses[] = {
+    {&ids::CLSID_Point, u"Host.Point"},       {&ids::CLSID_Multipoint, u"Host.Multipoint"},
+    {&ids::CLSID_Polyline, u"Host.Polyline"}, {&ids::CLSID_Envelope, u"Host.Envelope"},
+    {&ids::CLSID_Polygon, u"Host.Polygon"},
+};
+
+// A new object of the class, as IUnknown; null for a class id that is no geometry.
+ComPtr<IUnknown> NewObject(REFCLSID clsid)
+{
+    if (clsid == ids::CLSID_Point)
+        return ComPtr<IUnknown>(static_cast<IPoint*>(MakeObject<detail::PointObject>().Get()));
+    if (clsid == ids::CLSID_Envelope)
+        return ComPtr<IUnknown>(
+            static_cast<IEnvelopeZM*>(MakeObject<detail::EnvelopeObject>().Get()));
+    std::int32_t type = kGeometryNull;
+    if (clsid == ids::CLSID_Multipoint)
+        type = kGeometryMultipoint;
+    else if (clsid == ids::CLSID_Polyline)
+        type = kGeometryPolyline;
+    else if (clsid == ids::CLSID_Polygon)
+        type = kGeometryPolygon;
+    else if (clsid == ids::CLSID_Path)
+        type = kGeometryPath;
+    if (type == kGeometryNull)
+        return nullptr;
+    detail::Shape shape;
+    shape.type = type;
+    return ComPtr<IUnknown>(detail::NewMultipart(std::move(shape)).Get());
+}
+} // namespace
+
+HRESULT CreateGeometryObject(REFCLSID clsid, REFIID iid, void** out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = nullptr;
+    return rovadel::com::RunAtBoundary(
+        [&]() -> HRESULT
+        {
+            ComPtr<IUnknown> made = NewObject(clsid);
+            if (!made)
+                return CLASS_E_CLASSNOTAVAILABLE;
+            return made->QueryInterface(iid, out);
+        });
+}
+
+HRESULT RegisterGeometryClasses()
+{
+    static std::mutex lock;
+    static bool done = false;
+    std::lock_guard<std::mutex> guard(lock);
+    if (done)
+        return S_OK;
+    for (const GeometryClass& c : kClasses)
+    {
+        const CLSID clsid = *c.clsid;
+        const HRESULT hr = rovadel::com::RegisterClassCreator(
+            clsid, c.progId,
+            [clsid](IUnknown* outer, REFIID riid, void** ppv) -> HRESULT
+            {
+                if (ppv == nullptr)
+                    return E_POINTER;
+                *ppv = nullptr;
+                if (outer != nullptr)
+                    return CLASS_E_NOAGGREGATION;
+                return CreateGeometryObject(clsid, riid, ppv);
+            });
+        if (FAILED(hr))
+            return hr;
+    }
+    done = true;
+    return S_OK;
+}
+
+ComPtr<IPoint> NewPoint() { return ComPtr<IPoint>(MakeObject<detail::PointObject>().Get()); }
+
+ComPtr<IPoint> NewPoint(double x, double y)
+{
+    ComPtr<IPoint> p = NewPoint();
+    p->PutCoords(x, y);
+    return p;
+}
+
+ComPtr<IEnvelope> NewEnvelope()
+{
+    return ComPtr<IEnvelope>(MakeObject<detail::EnvelopeObject>().Get());
+}
+
+namespace
+{
+ComPtr<IGeometry> NewOfType(std::int32_t type)
+{
+    detail::Shape shape;
+    shape.type = type;
+    return detail::NewMultipart(std::move(shape));
+}
+} // namespace
+
+ComPtr<IGeometry> NewPolyline() { return NewOfType(kGeometryPolyline); }
+
+ComPtr<IGeometry> NewMultipoint() { return NewOfType(kGeometryMultipoint); }
+
+ComPtr<IGeometry> NewPolygon() { return NewOfType(kGeometryPolygon); }
+
+HRESULT BuildGeometry(std::int32_t geometryType,
+                      const std::vector<std::vector<Vertex>>& parts,
+                      bool zAware,
+                      bool mAware,
+                      ISpatialReference* reference,
+                      IGeometry** out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = nullptr;
+    if (geometryType != kGeometryPoint && geometryType != kGeometryMultipoint &&
+        geometryType != kGeometryPolyline && geometryType != kGeometryPolygon)
+        return E_INVALIDARG;
+    return rovadel::com::RunAtBoundary(
+        [&]() -> HRESULT
+        {
+            detail::Shape shape;
+            shape.type = geometryType;
+            shape.zAware = zAware;
+            shape.mAware = mAware;
+            shape.reference = reference;
+            for (const auto& part : parts)
+            {
+                if (part.empty())
+                    continue;
+                if (shape.HasParts())
+                    shape.partStarts.push_back(shape.vertices.size());
+                shape.vertices.insert(shape.vertices.end(), part.begin(), part.end());
+            }
+            if (geometryType == kGeometryPoint)
+            {
+                if (shape.vertices.size() > 1)
+                    return E_INVALIDARG;
+                ComPtr<detail::PointObject> p = MakeObject<detail::PointObject>();
+                p->HeldShape() = std::move(shape);
+                *out = static_cast<IPoint*>(p.Detach());
+                return S_OK;
+            }
+            *out = detail::NewMultipart(std::move(shape)).Detach();
+            return S_OK;
+        });
+}
+} // namespace rovadel::host

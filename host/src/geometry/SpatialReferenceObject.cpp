@@ -1,0 +1,479 @@
+#include "geometry/SpatialReferenceObject.h"
+
+#include "geometry/GdalErrors.h"
+#include "host/geometry/SpatialReferenceFactory.h"
+#include "platform/com/Boundary.h"
+
+#include <cmath>
+#include <cpl_conv.h>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace rovadel::host
+{
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+BSTR NewBstr(const std::string& utf8)
+{
+    // Names and WKT are ASCII in practice; widen byte by byte, mapping anything else to '?'.
+    std::u16string wide;
+    wide.reserve(utf8.size());
+    for (unsigned char c : utf8)
+        wide.push_back(c < 0x80 ? static_cast<char16_t>(c) : u'?');
+    BSTR b = SysAllocStringLen(wide.data(), static_cast<std::uint32_t>(wide.size()));
+    if (b == nullptr)
+        throw std::bad_alloc();
+    return b;
+}
+
+bool PositiveFinite(double value) { return std::isfinite(value) && value > 0.0; }
+
+class LinearUnit final : public ComObject<ILinearUnit>
+{
+  public:
+    LinearUnit(std::string name, double meters) : m_name(std::move(name)), m_meters(meters) {}
+    HRESULT get_Name(BSTR* name) override
+    {
+        if (name == nullptr)
+            return E_POINTER;
+        return rovadel::com::RunAtBoundary([&] { *name = NewBstr(m_name); });
+    }
+    HRESULT get_MetersPerUnit(double* meters) override
+    {
+        if (meters == nullptr)
+            return E_POINTER;
+        *meters = m_meters;
+        return S_OK;
+    }
+
+  private:
+    std::string m_name;
+    double m_meters;
+};
+
+class AngularUnit final : public ComObject<IAngularUnit>
+{
+  public:
+    AngularUnit(std::string name, double radians) : m_name(std::move(name)), m_radians(radians) {}
+    HRESULT get_Name(BSTR* name) override
+    {
+        if (name == nullptr)
+            return E_POINTER;
+        return rovadel::com::RunAtBoundary([&] { *name = NewBstr(m_name); });
+    }
+    HRESULT get_RadiansPerUnit(double* radians) override
+    {
+        if (radians == nullptr)
+            return E_POINTER;
+        *radians = m_radians;
+        return S_OK;
+    }
+
+  private:
+    std::string m_name;
+    double m_radians;
+};
+
+class Datum final : public ComObject<IDatum>
+{
+  public:
+    explicit Datum(std::string name) : m_name(std::move(name)) {}
+    HRESULT get_Name(BSTR* name) override
+    {
+        if (name == nullptr)
+            return E_POINTER;
+        return rovadel::com::RunAtBoundary([&] { *name = NewBstr(m_name); });
+    }
+
+  private:
+    std::string m_name;
+};
+
+class PrimeMeridian final : public ComObject<IPrimeMeridian>
+{
+  public:
+    PrimeMeridian(std::string name, double degrees) : m_name(std::move(name)), m_degrees(degrees) {}
+    HRESULT get_Name(BSTR* name) override
+    {
+        if (name == nullptr)
+            return E_POINTER;
+        return rovadel::com::RunAtBoundary([&] { *name = NewBstr(m_name); });
+    }
+    HRESULT get_Longitude(double* degrees) override
+    {
+        if (degrees == nullptr)
+            return E_POINTER;
+        *degrees = m_degrees;
+        return S_OK;
+    }
+
+  private:
+    std::string m_name;
+    double m_degrees;
+};
+
+std::string Text(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
+
+std::string ExportWkt(const OGRSpatialReference& srs, const char* format)
+{
+    char* wkt = nullptr;
+    const char* const options[] = {format, nullptr};
+    const OGRErr err = srs.exportToWkt(&wkt, options);
+    std::string text = (err == OGRERR_NONE && wkt != nullptr) ? std::string(wkt) : std::string();
+    CPLFree(wkt);
+    return text;
+}
+
+HRESULT CreateFrom(OGRSpatialReference& srs, ISpatialReference** out)
+{
+    srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    return detail::SpatialReferenceObject::Create(srs, out);
+}
+} // namespace
+
+namespace detail
+{
+HRESULT SpatialReferenceObject::Create(const OGRSpatialReference& srs, ISpatialReference** out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = nullptr;
+    return rovadel::com::RunAtBoundary(
+        [&]() -> HRESULT
+        {
+            const bool projected = srs.IsProjected() != 0;
+            if (!projected && srs.IsGeographic() == 0)
+                return E_INVALIDARG;
+            ComPtr<SpatialReferenceObject> made = MakeObject<SpatialReferenceObject>();
+            made->m_srs = srs;
+            made->m_srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+            made->m_projected = projected;
+            made->m_key = ExportWkt(made->m_srs, "FORMAT=WKT2_2019");
+            if (projected)
+                made->m_xyResolution = 0.0001 / made->XYStandardFactor();
+            else
+                made->m_xyResolution = 1e-9 * kPi / 180.0 / made->XYStandardFactor();
+            made->m_zResolution = 0.0001 / made->ZMetersPerUnit();
+            *out = static_cast<IProjectedCoordinateSystem*>(made.Detach());
+            return S_OK;
+        });
+}
+
+void* SpatialReferenceObject::FindInterface(REFIID iid) noexcept
+{
+    if (m_projected)
+    {
+        if (void* p = Offer<ISpatialReference, IProjectedCoordinateSystem>(iid))
+            return p;
+        if (iid == IidOf<IGeographicCoordinateSystem>())
+            return nullptr;
+    }
+    else
+    {
+        if (void* p = Offer<ISpatialReference, IGeographicCoordinateSystem>(iid))
+            return p;
+        if (iid == IidOf<IProjectedCoordinateSystem>())
+            return nullptr;
+    }
+    return ComObject::FindInterface(iid);
+}
+
+bool SpatialReferenceObject::SameSystem(const SpatialReferenceObject& other) const
+{
+    if (this == &other || m_key == other.m_key)
+        return true;
+    QuietGdalErrors quiet;
+    return m_srs.IsSame(&other.m_srs) != 0;
+}
+
+double SpatialReferenceObject::XYStandardFactor() const
+{
+    if (m_projected)
+        return m_srs.GetLinearUnits(nullptr);
+    return m_srs.GetAngularUnits(nullptr);
+}
+
+double SpatialReferenceObject::ZMetersPerUnit() const
+{
+    return m_projected ? m_srs.GetLinearUnits(nullptr) : 1.0;
+}
+
+void SpatialReferenceObject::CopySettingsFrom(const SpatialReferenceObject& other)
+{
+    m_srs = other.m_srs;
+    m_srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    m_key = other.m_key;
+    m_projected = other.m_projected;
+    m_xyResolution = other.m_xyResolution;
+    m_zResolution = other.m_zResolution;
+    m_mResolution = other.m_mResolution;
+    m_mMin = other.m_mMin;
+    m_mMax = other.m_mMax;
+}
+
+HRESULT SpatialReferenceObject::get_Name(BSTR* name)
+{
+    if (name == nullptr)
+        return E_POINTER;
+    return rovadel::com::RunAtBoundary([&] { *name = NewBstr(Text(m_srs.GetName())); });
+}
+
+HRESULT SpatialReferenceObject::get_FactoryCode(std::int32_t* code)
+{
+    if (code == nullptr)
+        return E_POINTER;
+    *code = 0;
+    const char* authority = m_srs.GetAuthorityName(nullptr);
+    const char* value = m_srs.GetAuthorityCode(nullptr);
+    if (authority != nullptr && value != nullptr && EQUAL(authority, "EPSG"))
+        *code = static_cast<std::int32_t>(std::strtol(value, nullptr, 10));
+    return S_OK;
+}
+
+HRESULT SpatialReferenceObject::ExportToWkt(BSTR* wkt)
+{
+    if (wkt == nullptr)
+        return E_POINTER;
+    *wkt = nullptr;
+    return rovadel::com::RunAtBoundary(
+        [&]() -> HRESULT
+        {
+            QuietGdalErrors quiet;
+            std::string text = ExportWkt(m_srs, "FORMAT=WKT1_GDAL");
+            if (text.empty())
+                text = ExportWkt(m_srs, "FORMAT=WKT2_2019");
+            if (text.empty())
+                return E_FAIL;
+            *wkt = NewBstr(text);
+            return S_OK;
+        });
+}
+
+HRESULT SpatialReferenceObject::GetMDomain(double* mmin, double* mmax)
+{
+    if (mmin == nullptr || mmax == nullptr)
+        return E_POINTER;
+    *mmin = m_mMin;
+    *mmax = m_mMax;
+    return S_OK;
+}
+
+HRESULT SpatialReferenceObject::SetMDomain(double mmin, double mmax)
+{
+    if (!std::isfinite(mmin) || !std::isfinite(mmax) || !(mmin < mmax))
+        return E_INVALIDARG;
+    m_mMin = mmin;
+    m_mMax = mmax;
+    return S_OK;
+}
+
+HRESULT SpatialReferenceObject::get_CoordinateUnit(ILinearUnit** unit)
+{
+    if (unit == nullptr)
+        return E_POINTER;
+    *unit = nullptr;
+    return rovadel::com::RunAtBoundary(
+        [&]
+        {
+            const char* name = nullptr;
+            const double meters = m_srs.GetLinearUnits(&name);
+            *unit = MakeObject<LinearUnit>(Text(name), meters).Detach();
+        });
+}
+
+HRESULT SpatialReferenceObject::get_CoordinateUnit(IAngularUnit** unit)
+{
+    if (unit == nullptr)
+        return E_POINTER;
+    *unit = nullptr;
+    return rovadel::com::RunAtBoundary(
+        [&]
+        {
+            const char* name = nullptr;
+            const double radians = m_srs.GetAngularUnits(&name);
+            *unit = MakeObject<AngularUnit>(Text(name), radians).Detach();
+        });
+}
+
+HRESULT SpatialReferenceObject::get_Datum(IDatum** datum)
+{
+    if (datum == nullptr)
+        return E_POINTER;
+    *datum = nullptr;
+    return rovadel::com::RunAtBoundary(
+        [&] { *datum = MakeObject<Datum>(Text(m_srs.GetAttrValue("DATUM"))).Detach(); });
+}
+
+HRESULT SpatialReferenceObject::get_PrimeMeridian(IPrimeMeridian** meridian)
+{
+    if (meridian == nullptr)
+        return E_POINTER;
+    *meridian = nullptr;
+    return rovadel::com::RunAtBoundary(
+        [&]
+        {
+            const char* name = nullptr;
+            const double degrees = m_srs.GetPrimeMeridian(&name);
+            *meridian = MakeObject<PrimeMeridian>(Text(name), degrees).Detach();
+        });
+}
+
+HRESULT SpatialReferenceObject::get_XYResolution(VARIANT_BOOL standardUnits, double* resolution)
+{
+    if (resolution == nullptr)
+        return E_POINTER;
+    *resolution = m_xyResolution * (standardUnits != VARIANT_FALSE ? XYStandardFactor() : 1.0);
+    return S_OK;
+}
+
+HRESULT SpatialReferenceObject::put_XYResolution(VARIANT_BOOL standardUnits, double resolution)
+{
+    if (!PositiveFinite(resolution))
+        return E_INVALIDARG;
+    m_xyResolution = resolution / (standardUnits != VARIANT_FALSE ? XYStandardFactor() : 1.0);
+    return S_OK;
+}
+
+HRESULT SpatialReferenceObject::get_ZResolution(VARIANT_BOOL standardUnits, double* resolution)
+{
+    if (resolution == nullptr)
+        return E_POINTER;
+    *resolution = m_zResolution * (standardUnits != VARIANT_FALSE ? ZMetersPerUnit() : 1.0);
+    return S_OK;
+}
+
+HRESULT SpatialReferenceObject::put_ZResolution(VARIANT_BOOL standardUnits, double resolution)
+{
+    if (!PositiveFinite(resolution))
+        return E_INVALIDARG;
+    m_zResolution = resolution / (standardUnits != VARIANT_FALSE ? ZMetersPerUnit() : 1.0);
+    return S_OK;
+}
+
+HRESULT SpatialReferenceObject::get_ZCoordinateUnit(ILinearUnit** unit)
+{
+    if (unit == nullptr)
+        return E_POINTER;
+    *unit = nullptr;
+    if (m_projected)
+        return get_CoordinateUnit(unit);
+    return rovadel::com::RunAtBoundary(
+        [&] { *unit = MakeObject<LinearUnit>(std::string("metre"), 1.0).Detach(); });
+}
+
+HRESULT SpatialReferenceObject::get_MResolution(double* resolution)
+{
+    if (resolution == nullptr)
+        return E_POINTER;
+    *resolution = m_mResolution;
+    return S_OK;
+}
+
+HRESULT SpatialReferenceObject::put_MResolution(double resolution)
+{
+    if (!PositiveFinite(resolution))
+        return E_INVALIDARG;
+    m_mResolution = resolution;
+    return S_OK;
+}
+
+HRESULT SpatialReferenceObject::SetMResolutionToDomain()
+{
+    const double fitted = (m_mMax - m_mMin) / 2147483645.0;
+    if (fitted > m_mResolution)
+        m_mResolution = fitted;
+    return S_OK;
+}
+
+HRESULT SpatialReferenceObject::Clone(IClone** copy)
+{
+    if (copy == nullptr)
+        return E_POINTER;
+    *copy = nullptr;
+    return rovadel::com::RunAtBoundary(
+        [&]
+        {
+            ComPtr<SpatialReferenceObject> made = MakeObject<SpatialReferenceObject>();
+            made->CopySettingsFrom(*this);
+            *copy = static_cast<IClone*>(made.Detach());
+        });
+}
+
+HRESULT SpatialReferenceObject::Assign(IClone* source)
+{
+    if (source == nullptr)
+        return E_POINTER;
+    SpatialReferenceObject* other = AsSpatialReferenceObject(source);
+    if (other == nullptr)
+        return E_INVALIDARG;
+    if (other == this)
+        return S_OK;
+    return rovadel::com::RunAtBoundary([&] { CopySettingsFrom(*other); });
+}
+
+HRESULT SpatialReferenceObject::IsEqual(IClone* other, VARIANT_BOOL* equal)
+{
+    if (equal == nullptr)
+        return E_POINTER;
+    *equal = VARIANT_FALSE;
+    return rovadel::com::RunAtBoundary(
+        [&]
+        {
+            SpatialReferenceObject* o =
+                other != nullptr ? AsSpatialReferenceObject(other) : nullptr;
+            if (o != nullptr && SameSystem(*o))
+                *equal = VARIANT_TRUE;
+        });
+}
+
+HRESULT SpatialReferenceObject::IsIdentical(IClone* other, VARIANT_BOOL* identical)
+{
+    if (identical == nullptr)
+        return E_POINTER;
+    *identical = (other != nullptr && AsSpatialReferenceObject(other) == this) ? VARIANT_TRUE
+                                                                               : VARIANT_FALSE;
+    return S_OK;
+}
+} // namespace detail
+
+HRESULT CreateSpatialReferenceFromEpsg(std::int32_t code, ISpatialReference** out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = nullptr;
+    return rovadel::com::RunAtBoundary(
+        [&]() -> HRESULT
+        {
+            detail::QuietGdalErrors quiet;
+            OGRSpatialReference srs;
+            if (code <= 0 || srs.importFromEPSG(code) != OGRERR_NONE)
+                return detail::ReportGdalFailure(E_INVALIDARG, "unknown EPSG code");
+            return CreateFrom(srs, out);
+        });
+}
+
+HRESULT CreateSpatialReferenceFromText(std::string_view definition, ISpatialReference** out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = nullptr;
+    return rovadel::com::RunAtBoundary(
+        [&]() -> HRESULT
+        {
+            detail::QuietGdalErrors quiet;
+            OGRSpatialReference srs;
+            const std::string text(definition);
+            // Definitions come from data: never let them name a file or a URL to fetch.
+            const char* const options[] = {"ALLOW_NETWORK_ACCESS=NO", "ALLOW_FILE_ACCESS=NO",
+                                           nullptr};
+            if (text.empty() || srs.SetFromUserInput(text.c_str(), options) != OGRERR_NONE)
+                return detail::ReportGdalFailure(E_INVALIDARG,
+                                                 "unreadable coordinate system definition");
+            return CreateFrom(srs, out);
+        });
+}
+} // namespace rovadel::host

@@ -1,0 +1,10 @@
+# Geometry, spatial references and the common host object base. The bridge to GDAL is private to
+# the host library, so its test sees the library's sources and GDAL.
+target_include_directories(${ROVADEL_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/host/src)
+target_link_libraries(${ROVADEL_TARGET} PRIVATE GDAL::GDAL)
+target_sources(${ROVADEL_TARGET} PRIVATE
+    geometry/ComObjectTest.cpp
+    geometry/CurveTest.cpp
+    geometry/GeometryTest.cpp
+    geometry/OgrBridgeTest.cpp
+    geometry/SpatialReferenceTest.cpp)
