@@ -1,0 +1,43 @@
+#pragma once
+
+// The host's geodatabase over GeoPackage files (through GDAL): opening and creating workspaces, and
+// the creatable helper objects (filters, fields, geometry definitions, domains, indexes, blobs).
+//
+// A path is a file path or a GDAL virtual path such as "/vsimem/name.gpkg" (in memory, for tests).
+// Feature datasets, which a GeoPackage does not have, are kept in a table of the workspace's own
+// ("rovadel_feature_datasets"), which the workspace never lists as a table.
+
+#include "host/geodatabase/Fields.h"
+#include "host/geodatabase/Tables.h"
+#include "host/geodatabase/Workspace.h"
+
+#include <string>
+
+namespace rovadel::host
+{
+// Opens an existing GeoPackage for reading and writing. GDB_E_NOT_FOUND when it cannot be opened.
+HRESULT OpenGeoPackageWorkspace(const std::string& path, IWorkspace** workspace);
+// Creates a new, empty GeoPackage. GDB_E_EXISTS when something is at the path already.
+HRESULT CreateGeoPackageWorkspace(const std::string& path, IWorkspace** workspace);
+
+HRESULT CreateQueryFilter(IQueryFilter** filter);
+HRESULT CreateSpatialFilter(ISpatialFilter** filter);
+// A field of type kFieldInteger without a name, nullable.
+HRESULT CreateFieldObject(IFieldEdit** field);
+HRESULT CreateFieldsObject(IFieldsEdit** fields);
+// A point definition without Z, M or spatial reference.
+HRESULT CreateGeometryDef(IGeometryDefEdit** definition);
+// An empty coded-value domain of integer codes.
+HRESULT CreateCodedValueDomain(ICodedValueDomain** domain);
+HRESULT CreateIndexObject(IIndexEdit** index);
+HRESULT CreateMemoryBlobStream(IMemoryBlobStream** stream);
+
+// Registers the creatable classes (filters, fields, fields collections, geometry definitions,
+// coded-value domains, indexes, memory blob streams) with the process-wide class registry, so that
+// QmCreateInstance finds them. Later calls register again (harmless).
+HRESULT RegisterGeodatabaseClasses();
+
+// The message of the last geodatabase failure on this thread (GDAL's own message included), empty
+// when the last call succeeded.
+std::string LastGeodatabaseError();
+} // namespace rovadel::host

@@ -1,0 +1,15 @@
+# The geodatabase over GeoPackage files (GDAL).
+target_sources(${ROVADEL_TARGET} PRIVATE
+    src/geodatabase/FieldObjects.cpp
+    src/geodatabase/GdbSupport.cpp
+    src/geodatabase/GeoPackage.cpp
+    src/geodatabase/GpkgCursor.cpp
+    src/geodatabase/GpkgFeatureDataset.cpp
+    src/geodatabase/GpkgRow.cpp
+    src/geodatabase/GpkgTable.cpp
+    src/geodatabase/GpkgTableRows.cpp
+    src/geodatabase/GpkgTableSelect.cpp
+    src/geodatabase/GpkgWorkspace.cpp
+    src/geodatabase/HelperObjects.cpp
+    src/geodatabase/References.cpp
+    src/geodatabase/WhereClause.cpp)

@@ -1,0 +1,540 @@
+#include "FieldObjects.h"
+
+#include "GdbSupport.h"
+#include "References.h"
+
+namespace rovadel::host::gdb
+{
+namespace
+{
+const IID& kFieldIid = IidOf<IField>();
+
+HRESULT Frozen()
+{
+    Fail(E_ACCESSDENIED, "the definition belongs to a stored table and cannot be changed");
+}
+
+template <class T> HRESULT PutOut(T* out, T value)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
+template <class I> HRESULT CopyOut(const ComPtr<I>& held, I** out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    return held.CopyTo(out);
+}
+
+VARIANT_BOOL Vb(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
+
+ComPtr<GeometryDef> CopyDefinition(IGeometryDef* source)
+{
+    auto copy = MakeObject<GeometryDef>();
+    if (source == nullptr)
+        return copy;
+    VARIANT_BOOL z = VARIANT_FALSE;
+    VARIANT_BOOL m = VARIANT_FALSE;
+    if (FAILED(source->get_GeometryType(&copy->type)) || FAILED(source->get_HasZ(&z)) ||
+        FAILED(source->get_HasM(&m)) ||
+        FAILED(source->get_SpatialReference(copy->reference.Put())) ||
+        FAILED(source->get_GridCount(&copy->gridCount)))
+        Fail(E_FAIL, "the geometry definition cannot be read");
+    copy->hasZ = z == VARIANT_TRUE;
+    copy->hasM = m == VARIANT_TRUE;
+    return copy;
+}
+} // namespace
+
+// ---- GeometryDef --------------------------------------------------------------------------------
+
+const CLSID& GeometryDef::ObjectClassId() const noexcept { return ids::CLSID_GeometryDef; }
+
+HRESULT GeometryDef::get_GeometryType(std::int32_t* value) { return PutOut(value, type); }
+HRESULT GeometryDef::get_HasZ(VARIANT_BOOL* value) { return PutOut(value, Vb(hasZ)); }
+HRESULT GeometryDef::get_HasM(VARIANT_BOOL* value) { return PutOut(value, Vb(hasM)); }
+HRESULT GeometryDef::get_SpatialReference(ISpatialReference** value)
+{
+    return CopyOut(reference, value);
+}
+HRESULT GeometryDef::get_GridCount(std::int32_t* value) { return PutOut(value, gridCount); }
+HRESULT GeometryDef::put_GeometryType(std::int32_t value)
+{
+    return Guard(IidOf<IGeometryDefEdit>(),
+                 [&]
+                 {
+                     if (frozen)
+                         return Frozen();
+                     if (value < kGeometryPoint || value > kGeometryPolygon)
+                         Fail(E_INVALIDARG,
+                              "a shape field holds points, multipoints, polylines or polygons");
+                     type = value;
+                     return S_OK;
+                 });
+}
+HRESULT GeometryDef::put_HasZ(VARIANT_BOOL value)
+{
+    return Guard(IidOf<IGeometryDefEdit>(),
+                 [&]
+                 {
+                     if (frozen)
+                         return Frozen();
+                     hasZ = value == VARIANT_TRUE;
+                     return S_OK;
+                 });
+}
+HRESULT GeometryDef::put_HasM(VARIANT_BOOL value)
+{
+    return Guard(IidOf<IGeometryDefEdit>(),
+                 [&]
+                 {
+                     if (frozen)
+                         return Frozen();
+                     hasM = value == VARIANT_TRUE;
+                     return S_OK;
+                 });
+}
+HRESULT GeometryDef::putref_SpatialReference(ISpatialReference* value)
+{
+    return Guard(IidOf<IGeometryDefEdit>(),
+                 [&]
+                 {
+                     if (frozen)
+                         return Frozen();
+                     reference = value;
+                     return S_OK;
+                 });
+}
+HRESULT GeometryDef::put_GridCount(std::int32_t value)
+{
+    return Guard(IidOf<IGeometryDefEdit>(),
+                 [&]
+                 {
+                     if (frozen)
+                         return Frozen();
+                     gridCount = value;
+                     return S_OK;
+                 });
+}
+HRESULT GeometryDef::Clone(IClone** copy)
+{
+    return Guard(IidOf<IClone>(),
+                 [&]
+                 {
+                     if (copy == nullptr)
+                         return E_POINTER;
+                     auto c = CopyDefinition(this);
+                     *copy = static_cast<IClone*>(c.Detach());
+                     return S_OK;
+                 });
+}
+HRESULT GeometryDef::Assign(IClone* source)
+{
+    return Guard(IidOf<IClone>(),
+                 [&]
+                 {
+                     if (source == nullptr)
+                         return E_POINTER;
+                     if (frozen)
+                         return Frozen();
+                     ComPtr<IGeometryDef> def;
+                     if (FAILED(source->QueryInterface(IidOf<IGeometryDef>(), def.PutVoid())))
+                         return E_INVALIDARG;
+                     auto c = CopyDefinition(def.Get());
+                     type = c->type;
+                     hasZ = c->hasZ;
+                     hasM = c->hasM;
+                     reference = c->reference;
+                     gridCount = c->gridCount;
+                     return S_OK;
+                 });
+}
+HRESULT GeometryDef::IsEqual(IClone* other, VARIANT_BOOL* equal)
+{
+    return Guard(IidOf<IClone>(),
+                 [&]
+                 {
+                     if (equal == nullptr)
+                         return E_POINTER;
+                     *equal = VARIANT_FALSE;
+                     ComPtr<IGeometryDef> def;
+                     if (other == nullptr ||
+                         FAILED(other->QueryInterface(IidOf<IGeometryDef>(), def.PutVoid())))
+                         return S_OK;
+                     auto c = CopyDefinition(def.Get());
+                     *equal = Vb(c->type == type && c->hasZ == hasZ && c->hasM == hasM &&
+                                 (c->reference.Get() == reference.Get() ||
+                                  SameSpatialReference(c->reference.Get(), reference.Get())));
+                     return S_OK;
+                 });
+}
+HRESULT GeometryDef::IsIdentical(IClone* other, VARIANT_BOOL* identical)
+{
+    if (identical == nullptr)
+        return E_POINTER;
+    *identical = Vb(other == static_cast<IClone*>(this));
+    return S_OK;
+}
+
+// ---- Field --------------------------------------------------------------------------------------
+
+void* Field::FindInterface(REFIID iid) noexcept
+{
+    if (void* p = ComObject::FindInterface(iid))
+        return p;
+    return Offer<IFieldEdit, IObjectIdFieldEdit>(iid);
+}
+
+const CLSID& Field::ObjectClassId() const noexcept { return ids::CLSID_Field; }
+
+HRESULT Field::get_Name(BSTR* value)
+{
+    return Guard(kFieldIid, [&] { return PutBstr(value, name); });
+}
+HRESULT Field::get_AliasName(BSTR* value)
+{
+    return Guard(kFieldIid, [&] { return PutBstr(value, alias.empty() ? name : alias); });
+}
+HRESULT Field::get_Type(std::int32_t* value) { return PutOut(value, type); }
+HRESULT Field::get_Length(std::int32_t* value)
+{
+    if (type == kFieldString)
+        return PutOut(value, length);
+    static constexpr std::int32_t kSizes[] = {2, 4, 4, 8, 0, 8, 4, 0, 0};
+    return PutOut(value, type >= 0 && type <= kFieldBlob ? kSizes[type] : 0);
+}
+HRESULT Field::get_IsNullable(VARIANT_BOOL* value) { return PutOut(value, Vb(nullable)); }
+HRESULT Field::get_Domain(IDomain** value) { return CopyOut(domain, value); }
+HRESULT Field::get_GeometryDef(IGeometryDef** value) { return CopyOut(geometryDef, value); }
+HRESULT Field::put_Name(BSTR value)
+{
+    return Guard(IidOf<IFieldEdit>(),
+                 [&]
+                 {
+                     if (frozen)
+                         return Frozen();
+                     name = BstrToUtf8(value);
+                     return S_OK;
+                 });
+}
+HRESULT Field::put_AliasName(BSTR value)
+{
+    return Guard(IidOf<IFieldEdit>(),
+                 [&]
+                 {
+                     if (frozen)
+                         return Frozen();
+                     alias = BstrToUtf8(value);
+                     return S_OK;
+                 });
+}
+HRESULT Field::put_Type(std::int32_t value)
+{
+    return Guard(IidOf<IFieldEdit>(),
+                 [&]
+                 {
+                     if (frozen)
+                         return Frozen();
+                     if (value < kFieldSmallInteger || value > kFieldBlob)
+                         Fail(E_INVALIDARG, "field type " + std::to_string(value) +
+                                                " is not one the geodatabase stores");
+                     type = value;
+                     return S_OK;
+                 });
+}
+HRESULT Field::put_Length(std::int32_t value)
+{
+    return Guard(IidOf<IFieldEdit>(),
+                 [&]
+                 {
+                     if (frozen)
+                         return Frozen();
+                     if (value < 0)
+                         return E_INVALIDARG;
+                     length = value;
+                     return S_OK;
+                 });
+}
+HRESULT Field::put_IsNullable(VARIANT_BOOL value)
+{
+    return Guard(IidOf<IFieldEdit>(),
+                 [&]
+                 {
+                     if (frozen)
+                         return Frozen();
+                     nullable = value == VARIANT_TRUE;
+                     return S_OK;
+                 });
+}
+HRESULT Field::putref_Domain(IDomain* value)
+{
+    return Guard(IidOf<IFieldEdit>(),
+                 [&]
+                 {
+                     if (frozen)
+                         return Frozen();
+                     domain = value;
+                     return S_OK;
+                 });
+}
+HRESULT Field::putref_GeometryDef(IGeometryDef* value)
+{
+    return Guard(IidOf<IFieldEdit>(),
+                 [&]
+                 {
+                     if (frozen)
+                         return Frozen();
+                     geometryDef = value;
+                     return S_OK;
+                 });
+}
+HRESULT Field::Clone(IClone** copy)
+{
+    return Guard(IidOf<IClone>(),
+                 [&]
+                 {
+                     if (copy == nullptr)
+                         return E_POINTER;
+                     auto c = MakeObject<Field>();
+                     c->name = name;
+                     c->alias = alias;
+                     c->type = type;
+                     c->length = length;
+                     c->nullable = nullable;
+                     c->domain = domain;
+                     if (geometryDef)
+                         c->geometryDef =
+                             ComPtr<IGeometryDef>(CopyDefinition(geometryDef.Get()).Get());
+                     *copy = static_cast<IClone*>(c.Detach());
+                     return S_OK;
+                 });
+}
+HRESULT Field::Assign(IClone* source)
+{
+    return Guard(IidOf<IClone>(),
+                 [&]
+                 {
+                     if (source == nullptr)
+                         return E_POINTER;
+                     if (frozen)
+                         return Frozen();
+                     ComPtr<IField> f;
+                     if (FAILED(source->QueryInterface(IidOf<IField>(), f.PutVoid())))
+                         return E_INVALIDARG;
+                     BSTR n = nullptr;
+                     BSTR a = nullptr;
+                     VARIANT_BOOL nul = VARIANT_TRUE;
+                     ComPtr<IGeometryDef> def;
+                     if (FAILED(f->get_Name(&n)) || FAILED(f->get_AliasName(&a)) ||
+                         FAILED(f->get_Type(&type)) || FAILED(f->get_Length(&length)) ||
+                         FAILED(f->get_IsNullable(&nul)) || FAILED(f->get_Domain(domain.Put())) ||
+                         FAILED(f->get_GeometryDef(def.Put())))
+                     {
+                         SysFreeString(n);
+                         SysFreeString(a);
+                         Fail(E_FAIL, "the field to copy cannot be read");
+                     }
+                     name = BstrToUtf8(n);
+                     alias = BstrToUtf8(a);
+                     SysFreeString(n);
+                     SysFreeString(a);
+                     nullable = nul == VARIANT_TRUE;
+                     geometryDef =
+                         def ? ComPtr<IGeometryDef>(CopyDefinition(def.Get()).Get()) : nullptr;
+                     return S_OK;
+                 });
+}
+HRESULT Field::IsEqual(IClone* other, VARIANT_BOOL* equal)
+{
+    return Guard(IidOf<IClone>(),
+                 [&]
+                 {
+                     if (equal == nullptr)
+                         return E_POINTER;
+                     *equal = VARIANT_FALSE;
+                     ComPtr<IField> f;
+                     if (other == nullptr ||
+                         FAILED(other->QueryInterface(IidOf<IField>(), f.PutVoid())))
+                         return S_OK;
+                     BSTR n = nullptr;
+                     std::int32_t t = 0;
+                     if (FAILED(f->get_Name(&n)) || FAILED(f->get_Type(&t)))
+                         return S_OK;
+                     const bool same = BstrToUtf8(n) == name && t == type;
+                     SysFreeString(n);
+                     *equal = Vb(same);
+                     return S_OK;
+                 });
+}
+HRESULT Field::IsIdentical(IClone* other, VARIANT_BOOL* identical)
+{
+    if (identical == nullptr)
+        return E_POINTER;
+    *identical = Vb(other == static_cast<IClone*>(this));
+    return S_OK;
+}
+
+ComPtr<Field> MakeFrozenField(const std::string& name, std::int32_t type)
+{
+    auto f = MakeObject<Field>();
+    f->name = name;
+    f->type = type;
+    return f;
+}
+
+// ---- Fields -------------------------------------------------------------------------------------
+
+void* Fields::FindInterface(REFIID iid) noexcept
+{
+    if (void* p = ComObject::FindInterface(iid))
+        return p;
+    return Offer<IFields, IFieldsEdit>(iid);
+}
+
+const CLSID& Fields::ObjectClassId() const noexcept { return ids::CLSID_Fields; }
+
+HRESULT Fields::get_FieldCount(std::int32_t* count)
+{
+    return PutOut(count, static_cast<std::int32_t>(items.size()));
+}
+HRESULT Fields::get_Field(std::int32_t index, IField** field)
+{
+    if (field == nullptr)
+        return E_POINTER;
+    *field = nullptr;
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size())
+        return E_INVALIDARG;
+    return items[static_cast<std::size_t>(index)].CopyTo(field);
+}
+HRESULT Fields::FindField(BSTR name, std::int32_t* index)
+{
+    return Guard(IidOf<IFields>(),
+                 [&]
+                 {
+                     if (index == nullptr)
+                         return E_POINTER;
+                     *index = -1;
+                     const std::string wanted = BstrToUtf8(name);
+                     for (std::size_t i = 0; i < items.size(); ++i)
+                     {
+                         BSTR n = nullptr;
+                         if (FAILED(items[i]->get_Name(&n)))
+                             continue;
+                         const bool hit = EqualNoCase(BstrToUtf8(n), wanted);
+                         SysFreeString(n);
+                         if (hit)
+                         {
+                             *index = static_cast<std::int32_t>(i);
+                             break;
+                         }
+                     }
+                     return S_OK;
+                 });
+}
+HRESULT Fields::AddField(IField* field)
+{
+    return Guard(IidOf<IFieldsEdit>(),
+                 [&]
+                 {
+                     if (field == nullptr)
+                         return E_POINTER;
+                     if (frozen)
+                         return Frozen();
+                     items.emplace_back(field);
+                     return S_OK;
+                 });
+}
+HRESULT Fields::DeleteAllFields()
+{
+    return Guard(IidOf<IFieldsEdit>(),
+                 [&]
+                 {
+                     if (frozen)
+                         return Frozen();
+                     items.clear();
+                     return S_OK;
+                 });
+}
+
+// ---- Index, Indexes -----------------------------------------------------------------------------
+
+const CLSID& Index::ObjectClassId() const noexcept { return ids::CLSID_Index; }
+
+HRESULT Index::get_Name(BSTR* value)
+{
+    return Guard(IidOf<IIndex>(), [&] { return PutBstr(value, name); });
+}
+HRESULT Index::get_Fields(IFields** value) { return CopyOut(fields, value); }
+HRESULT Index::get_IsUnique(VARIANT_BOOL* value) { return PutOut(value, Vb(unique)); }
+HRESULT Index::put_Name(BSTR value)
+{
+    return Guard(IidOf<IIndexEdit>(),
+                 [&]
+                 {
+                     if (frozen)
+                         return Frozen();
+                     name = BstrToUtf8(value);
+                     return S_OK;
+                 });
+}
+HRESULT Index::putref_Fields(IFields* value)
+{
+    return Guard(IidOf<IIndexEdit>(),
+                 [&]
+                 {
+                     if (frozen)
+                         return Frozen();
+                     fields = value;
+                     return S_OK;
+                 });
+}
+HRESULT Index::put_IsUnique(VARIANT_BOOL value)
+{
+    return Guard(IidOf<IIndexEdit>(),
+                 [&]
+                 {
+                     if (frozen)
+                         return Frozen();
+                     unique = value == VARIANT_TRUE;
+                     return S_OK;
+                 });
+}
+
+HRESULT Indexes::get_IndexCount(std::int32_t* count)
+{
+    return PutOut(count, static_cast<std::int32_t>(items.size()));
+}
+HRESULT Indexes::get_Index(std::int32_t index, IIndex** result)
+{
+    if (result == nullptr)
+        return E_POINTER;
+    *result = nullptr;
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size())
+        return E_INVALIDARG;
+    *result = items[static_cast<std::size_t>(index)].Get();
+    (*result)->AddRef();
+    return S_OK;
+}
+HRESULT Indexes::FindIndex(BSTR name, IIndex** result)
+{
+    return Guard(IidOf<IIndexes>(),
+                 [&]
+                 {
+                     if (result == nullptr)
+                         return E_POINTER;
+                     *result = nullptr;
+                     const std::string wanted = BstrToUtf8(name);
+                     for (const auto& item : items)
+                         if (EqualNoCase(item->name, wanted))
+                         {
+                             *result = item.Get();
+                             (*result)->AddRef();
+                             return S_OK;
+                         }
+                     return S_OK; // none of that name: no index
+                 });
+}
+} // namespace rovadel::host::gdb

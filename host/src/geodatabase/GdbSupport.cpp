@@ -1,0 +1,364 @@
+#include "GdbSupport.h"
+
+#include "host/geodatabase/GeoPackage.h"
+#include "platform/com/ErrorInfo.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+namespace rovadel::host::gdb
+{
+namespace
+{
+thread_local std::string t_lastError;
+
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2 ? 1 : 0;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+CivilTime CivilFromDays(std::int64_t z)
+{
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    CivilTime t;
+    t.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    t.year = static_cast<int>(y + (t.month <= 2 ? 1 : 0));
+    return t;
+}
+
+const std::int64_t kOleEpochDays = DaysFromCivil(1899, 12, 30);
+} // namespace
+
+void Fail(HRESULT hr, const std::string& message) { throw GdbError(hr, message); }
+
+void FailGdal(HRESULT hr, const std::string& what)
+{
+    const char* gdal = CPLGetLastErrorMsg();
+    if (gdal != nullptr && *gdal != '\0')
+        throw GdbError(hr, what + ": " + gdal);
+    throw GdbError(hr, what);
+}
+
+void CheckOgr(OGRErr err, const std::string& what)
+{
+    if (err != OGRERR_NONE)
+        FailGdal(GDB_E_FAILED, what);
+}
+
+void RecordFailure(HRESULT hr, const std::string& message, const IID& iid)
+{
+    try
+    {
+        t_lastError = message;
+        ICreateErrorInfo* creator = nullptr;
+        if (SUCCEEDED(CreateErrorInfo(&creator)) && creator != nullptr)
+        {
+            std::u16string text = ToUtf16(message);
+            std::u16string source = u"Rovadel.Geodatabase";
+            creator->SetGUID(iid);
+            creator->SetSource(source.data());
+            creator->SetDescription(text.data());
+            IErrorInfo* info = nullptr;
+            if (SUCCEEDED(
+                    creator->QueryInterface(IidOf<IErrorInfo>(), reinterpret_cast<void**>(&info))))
+            {
+                SetErrorInfo(0, info);
+                info->Release();
+            }
+            creator->Release();
+        }
+    }
+    catch (...)
+    {
+        // The failure itself is answered by its HRESULT; losing its message is acceptable.
+    }
+    (void)hr;
+}
+
+void RecordSuccess() { t_lastError.clear(); }
+
+std::string LastErrorText() { return t_lastError; }
+
+std::string ToUtf8(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        std::uint32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF)
+        {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD;
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else if (c < 0x800)
+        {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000)
+        {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string ToUtf16(std::string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size())
+    {
+        const auto b = static_cast<unsigned char>(text[i]);
+        std::uint32_t c = 0xFFFD;
+        std::size_t n = 1;
+        if (b < 0x80)
+            c = b;
+        else if ((b >> 5) == 0x6)
+            c = b & 0x1F, n = 2;
+        else if ((b >> 4) == 0xE)
+            c = b & 0x0F, n = 3;
+        else if ((b >> 3) == 0x1E)
+            c = b & 0x07, n = 4;
+        if (n > 1)
+        {
+            if (i + n > text.size())
+            {
+                c = 0xFFFD;
+                n = text.size() - i;
+            }
+            else
+                for (std::size_t k = 1; k < n; ++k)
+                {
+                    const auto cb = static_cast<unsigned char>(text[i + k]);
+                    if ((cb >> 6) != 0x2)
+                    {
+                        c = 0xFFFD;
+                        n = k;
+                        break;
+                    }
+                    c = (c << 6) | (cb & 0x3F);
+                }
+        }
+        i += n;
+        if (c >= 0x10000 && c <= 0x10FFFF)
+        {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        }
+        else
+            out += static_cast<char16_t>(c > 0x10FFFF ? 0xFFFD : c);
+    }
+    return out;
+}
+
+std::string BstrToUtf8(BSTR text)
+{
+    if (text == nullptr)
+        return {};
+    return ToUtf8(std::u16string_view(text, SysStringLen(text)));
+}
+
+BSTR NewBstr(std::u16string_view text)
+{
+    BSTR b = SysAllocStringLen(text.data(), static_cast<std::uint32_t>(text.size()));
+    if (b == nullptr)
+        throw std::bad_alloc();
+    return b;
+}
+
+BSTR NewBstr(std::string_view utf8) { return NewBstr(std::u16string_view(ToUtf16(utf8))); }
+
+HRESULT PutBstr(BSTR* out, std::string_view utf8)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = NewBstr(utf8);
+    return S_OK;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0)
+        return true;
+    const std::u16string ua = ToUtf16(a);
+    const std::u16string ub = ToUtf16(b);
+    UErrorCode status = U_ZERO_ERROR;
+    const int r = u_strCaseCompare(ua.data(), static_cast<int32_t>(ua.size()), ub.data(),
+                                   static_cast<int32_t>(ub.size()), U_FOLD_CASE_DEFAULT, &status);
+    return U_SUCCESS(status) && r == 0;
+}
+
+bool IsPlainName(std::string_view name)
+{
+    if (name.empty() || name.size() > 128)
+        return false;
+    if (name[0] >= '0' && name[0] <= '9')
+        return false;
+    for (char c : name)
+    {
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+void CheckPlainName(std::string_view name, const char* what)
+{
+    if (!IsPlainName(name))
+        Fail(GDB_E_INVALID_NAME, std::string(what) + " \"" + std::string(name) +
+                                     "\" is not a plain name (letters, digits and '_', not "
+                                     "starting with a digit)");
+}
+
+double OleDateFromCivil(const CivilTime& time)
+{
+    const std::int64_t days = DaysFromCivil(time.year, static_cast<unsigned>(time.month),
+                                            static_cast<unsigned>(time.day)) -
+                              kOleEpochDays;
+    const double fraction = (time.hour * 3600.0 + time.minute * 60.0 + time.second) / 86400.0;
+    if (days >= 0)
+        return static_cast<double>(days) + fraction;
+    return static_cast<double>(days) - fraction;
+}
+
+CivilTime OleDateToCivil(double date)
+{
+    std::int64_t days = static_cast<std::int64_t>(std::trunc(date));
+    const double fraction = std::fabs(date - static_cast<double>(days));
+    std::int64_t ms = std::llround(fraction * 86400000.0);
+    if (ms >= 86400000)
+    {
+        ms -= 86400000;
+        days += date >= 0 ? 1 : -1;
+    }
+    CivilTime t = CivilFromDays(days + kOleEpochDays);
+    t.hour = static_cast<int>(ms / 3600000);
+    t.minute = static_cast<int>((ms / 60000) % 60);
+    t.second = static_cast<double>(ms % 60000) / 1000.0;
+    return t;
+}
+} // namespace rovadel::host::gdb
+
+namespace rovadel::host::gdb
+{
+bool VariantIsNull(const VARIANT& v) { return v.vt == VT_EMPTY || v.vt == VT_NULL; }
+
+bool VariantToNumber(const VARIANT& v, double& out)
+{
+    switch (v.vt)
+    {
+    case VT_I1:
+        out = v.cVal;
+        return true;
+    case VT_UI1:
+        out = v.bVal;
+        return true;
+    case VT_I2:
+        out = v.iVal;
+        return true;
+    case VT_UI2:
+        out = v.uiVal;
+        return true;
+    case VT_I4:
+    case VT_INT:
+        out = v.lVal;
+        return true;
+    case VT_UI4:
+    case VT_UINT:
+        out = v.ulVal;
+        return true;
+    case VT_I8:
+        out = static_cast<double>(v.llVal);
+        return true;
+    case VT_UI8:
+        out = static_cast<double>(v.ullVal);
+        return true;
+    case VT_R4:
+        out = v.fltVal;
+        return true;
+    case VT_R8:
+        out = v.dblVal;
+        return true;
+    case VT_DATE:
+        out = v.date;
+        return true;
+    case VT_BOOL:
+        out = v.boolVal == VARIANT_FALSE ? 0.0 : -1.0;
+        return true;
+    case VT_BSTR:
+    {
+        const std::string text = BstrToUtf8(v.bstrVal);
+        const char* begin = text.c_str();
+        char* end = nullptr;
+        const double d = CPLStrtod(begin, &end);
+        if (text.empty() || end == begin || *end != '\0')
+            return false;
+        out = d;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool VariantToText(const VARIANT& v, std::string& out)
+{
+    if (v.vt == VT_BSTR)
+    {
+        out = BstrToUtf8(v.bstrVal);
+        return true;
+    }
+    double d = 0.0;
+    if (v.vt == VT_BOOL || !VariantToNumber(v, d))
+        return false;
+    if (d == static_cast<double>(static_cast<std::int64_t>(d)) && std::fabs(d) < 9.0e15)
+        out = std::to_string(static_cast<std::int64_t>(d));
+    else
+    {
+        char buffer[40];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, d);
+        out.assign(buffer, r.ptr);
+    }
+    return true;
+}
+} // namespace rovadel::host::gdb
+
+namespace rovadel::host
+{
+std::string LastGeodatabaseError() { return gdb::LastErrorText(); }
+} // namespace rovadel::host

@@ -1,0 +1,170 @@
+#pragma once
+
+// Shared helpers of the geodatabase: the failure type and the boundary that turns it into an
+// HRESULT with error information, GDAL handle owners, text, VARIANT and date conversions.
+
+#include "host/GeodatabaseIds.h"
+#include "platform/com/Automation.h"
+
+#include <cpl_error.h>
+#include <cstdint>
+#include <gdal_priv.h>
+#include <memory>
+#include <new>
+#include <ogrsf_frmts.h>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace rovadel::host::gdb
+{
+// A failure with its HRESULT and a message for people (UTF-8).
+class GdbError : public std::runtime_error
+{
+  public:
+    GdbError(HRESULT hr, const std::string& message) : std::runtime_error(message), m_hr(hr) {}
+    HRESULT Result() const noexcept { return m_hr; }
+
+  private:
+    HRESULT m_hr;
+};
+
+[[noreturn]] void Fail(HRESULT hr, const std::string& message);
+// Fails with GDAL's last message appended to what.
+[[noreturn]] void FailGdal(HRESULT hr, const std::string& what);
+// Fails with GDAL's message unless err is OGRERR_NONE.
+void CheckOgr(OGRErr err, const std::string& what);
+
+// Records the outcome of one public call (the message of a failure, cleared on success) and sets
+// the thread's error information for failures.
+void RecordFailure(HRESULT hr, const std::string& message, const IID& iid);
+void RecordSuccess();
+std::string LastErrorText();
+
+// Silences GDAL's own printing while a call runs; its messages are carried in our errors instead.
+class GdalQuiet
+{
+  public:
+    GdalQuiet()
+    {
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        CPLErrorReset();
+    }
+    ~GdalQuiet() { CPLPopErrorHandler(); }
+    GdalQuiet(const GdalQuiet&) = delete;
+    GdalQuiet& operator=(const GdalQuiet&) = delete;
+};
+
+// The boundary of every public method: runs body (which answers an HRESULT) and turns what it
+// throws into the HRESULT, with the message kept for LastGeodatabaseError and error information.
+template <class Body> HRESULT Guard(const IID& iid, Body&& body) noexcept
+{
+    try
+    {
+        GdalQuiet quiet;
+        const HRESULT hr = body();
+        if (SUCCEEDED(hr))
+            RecordSuccess();
+        return hr;
+    }
+    catch (const GdbError& e)
+    {
+        RecordFailure(e.Result(), e.what(), iid);
+        return e.Result();
+    }
+    catch (const std::bad_alloc&)
+    {
+        RecordFailure(E_OUTOFMEMORY, "out of memory", iid);
+        return E_OUTOFMEMORY;
+    }
+    catch (HRESULT hr)
+    {
+        RecordFailure(hr, "", iid);
+        return hr;
+    }
+    catch (std::uint32_t hr) // a code written as an unsigned literal is the same HRESULT
+    {
+        RecordFailure(static_cast<HRESULT>(hr), "", iid);
+        return static_cast<HRESULT>(hr);
+    }
+    catch (const std::exception& e)
+    {
+        RecordFailure(E_FAIL, e.what(), iid);
+        return E_FAIL;
+    }
+    catch (...)
+    {
+        RecordFailure(E_FAIL, "unknown failure", iid);
+        return E_FAIL;
+    }
+}
+
+// GDAL handle owners.
+struct DatasetCloser
+{
+    void operator()(GDALDataset* dataset) const noexcept
+    {
+        if (dataset != nullptr)
+            GDALClose(GDALDataset::ToHandle(dataset));
+    }
+};
+using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
+using FeaturePtr = OGRFeatureUniquePtr;
+using GeometryPtr = OGRGeometryUniquePtr;
+
+// Text.
+std::string ToUtf8(std::u16string_view text);
+std::u16string ToUtf16(std::string_view text);
+std::string BstrToUtf8(BSTR text);
+// A new BSTR; throws std::bad_alloc.
+BSTR NewBstr(std::string_view utf8);
+BSTR NewBstr(std::u16string_view text);
+// Writes a new BSTR into *out (E_POINTER for null out).
+HRESULT PutBstr(BSTR* out, std::string_view utf8);
+// Compares ignoring case (full Unicode case folding).
+bool EqualNoCase(std::string_view a, std::string_view b);
+// Letters, digits and '_', not starting with a digit, 1 to 128 characters.
+bool IsPlainName(std::string_view name);
+void CheckPlainName(std::string_view name, const char* what);
+
+// VARIANT owner: cleared on destruction.
+class VariantHolder
+{
+  public:
+    VariantHolder() { VariantInit(&m_v); }
+    ~VariantHolder() { VariantClear(&m_v); }
+    VariantHolder(const VariantHolder&) = delete;
+    VariantHolder& operator=(const VariantHolder&) = delete;
+    VARIANT* Get() { return &m_v; }
+    const VARIANT& operator*() const { return m_v; }
+
+  private:
+    VARIANT m_v;
+};
+
+// A civil date and time of day.
+struct CivilTime
+{
+    int year = 1899;
+    int month = 12;
+    int day = 30;
+    int hour = 0;
+    int minute = 0;
+    double second = 0.0;
+};
+
+// OLE automation dates (days since 1899-12-30; for dates before it the fraction counts forward
+// from the day's start, as OLE has it). Times are kept to the millisecond.
+double OleDateFromCivil(const CivilTime& time);
+CivilTime OleDateToCivil(double date);
+} // namespace rovadel::host::gdb
+
+namespace rovadel::host::gdb
+{
+// Reads a number from v (integers, floats, booleans, dates, numeric text); false for others.
+bool VariantToNumber(const VARIANT& v, double& out);
+// Reads text from v (BSTR as it is; numbers written locale-independently); false for others.
+bool VariantToText(const VARIANT& v, std::string& out);
+// True for VT_EMPTY and VT_NULL.
+bool VariantIsNull(const VARIANT& v);
+} // namespace rovadel::host::gdb

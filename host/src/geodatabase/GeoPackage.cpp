@@ -1,0 +1,180 @@
+#include "host/geodatabase/GeoPackage.h"
+
+#include "GpkgWorkspace.h"
+#include "platform/com/ClassFactory.h"
+
+namespace rovadel::host
+{
+namespace
+{
+template <class I, class T> HRESULT Create(I** out, const ComPtr<T>& object)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = static_cast<I*>(object.Get());
+    (*out)->AddRef();
+    return S_OK;
+}
+
+template <class Make> HRESULT Creator(Make make, IUnknown* outer, REFIID riid, void** ppv)
+{
+    if (ppv == nullptr)
+        return E_POINTER;
+    *ppv = nullptr;
+    if (outer != nullptr)
+        return CLASS_E_NOAGGREGATION;
+    try
+    {
+        auto object = make();
+        return object->QueryInterface(riid, ppv);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return E_OUTOFMEMORY;
+    }
+}
+} // namespace
+
+HRESULT OpenGeoPackageWorkspace(const std::string& path, IWorkspace** workspace)
+{
+    return gdb::Guard(
+        IidOf<IWorkspace>(),
+        [&]
+        {
+            if (workspace == nullptr)
+                return E_POINTER;
+            *workspace = nullptr;
+            GDALAllRegister();
+            const char* drivers[] = {"GPKG", nullptr};
+            gdb::DatasetPtr ds(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE,
+                                                 drivers, nullptr, nullptr));
+            if (!ds) // a file we may not write is still read
+                ds.reset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers,
+                                           nullptr, nullptr));
+            if (!ds)
+                gdb::FailGdal(GDB_E_NOT_FOUND, "no GeoPackage can be opened at \"" + path + "\"");
+            return Create(workspace, MakeObject<gdb::GpkgWorkspace>(std::move(ds), path));
+        });
+}
+
+HRESULT CreateGeoPackageWorkspace(const std::string& path, IWorkspace** workspace)
+{
+    return gdb::Guard(
+        IidOf<IWorkspace>(),
+        [&]
+        {
+            if (workspace == nullptr)
+                return E_POINTER;
+            *workspace = nullptr;
+            GDALAllRegister();
+            VSIStatBufL stat;
+            if (VSIStatL(path.c_str(), &stat) == 0)
+                gdb::Fail(GDB_E_EXISTS, "something is at \"" + path + "\" already");
+            GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GPKG");
+            if (driver == nullptr)
+                gdb::Fail(GDB_E_FAILED, "GDAL has no GeoPackage driver");
+            gdb::DatasetPtr ds(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+            if (!ds)
+                gdb::FailGdal(GDB_E_FAILED, "no GeoPackage can be created at \"" + path + "\"");
+            return Create(workspace, MakeObject<gdb::GpkgWorkspace>(std::move(ds), path));
+        });
+}
+
+HRESULT CreateQueryFilter(IQueryFilter** filter)
+{
+    return gdb::Guard(
+        IidOf<IQueryFilter>(),
+        [&] {
+            return Create(filter, ComPtr<IQueryFilter>(MakeObject<gdb::QueryFilter>(false).Get()));
+        });
+}
+
+HRESULT CreateSpatialFilter(ISpatialFilter** filter)
+{
+    return gdb::Guard(IidOf<ISpatialFilter>(),
+                      [&] { return Create(filter, MakeObject<gdb::QueryFilter>(true)); });
+}
+
+HRESULT CreateFieldObject(IFieldEdit** field)
+{
+    return gdb::Guard(IidOf<IFieldEdit>(),
+                      [&]
+                      {
+                          return Create(field, ComPtr<IFieldEdit>(static_cast<IObjectIdFieldEdit*>(
+                                                   MakeObject<gdb::Field>().Get())));
+                      });
+}
+
+HRESULT CreateFieldsObject(IFieldsEdit** fields)
+{
+    return gdb::Guard(IidOf<IFieldsEdit>(),
+                      [&] { return Create(fields, MakeObject<gdb::Fields>()); });
+}
+
+HRESULT CreateGeometryDef(IGeometryDefEdit** definition)
+{
+    return gdb::Guard(IidOf<IGeometryDefEdit>(),
+                      [&] { return Create(definition, MakeObject<gdb::GeometryDef>()); });
+}
+
+HRESULT CreateCodedValueDomain(ICodedValueDomain** domain)
+{
+    return gdb::Guard(IidOf<ICodedValueDomain>(),
+                      [&] { return Create(domain, MakeObject<gdb::CodedValueDomain>()); });
+}
+
+HRESULT CreateIndexObject(IIndexEdit** index)
+{
+    return gdb::Guard(IidOf<IIndexEdit>(), [&] { return Create(index, MakeObject<gdb::Index>()); });
+}
+
+HRESULT CreateMemoryBlobStream(IMemoryBlobStream** stream)
+{
+    return gdb::Guard(IidOf<IMemoryBlobStream>(),
+                      [&] { return Create(stream, MakeObject<gdb::MemoryBlobStream>()); });
+}
+
+HRESULT RegisterGeodatabaseClasses()
+{
+    struct Entry
+    {
+        CLSID clsid;
+        const char16_t* progId;
+        com::ClassCreator creator;
+    };
+    const Entry entries[] = {
+        {ids::CLSID_QueryFilter, u"Rovadel.QueryFilter",
+         [](IUnknown* o, REFIID r, void** p)
+         { return Creator([] { return MakeObject<gdb::QueryFilter>(false); }, o, r, p); }},
+        {ids::CLSID_SpatialFilter, u"Rovadel.SpatialFilter",
+         [](IUnknown* o, REFIID r, void** p)
+         { return Creator([] { return MakeObject<gdb::QueryFilter>(true); }, o, r, p); }},
+        {ids::CLSID_Field, u"Rovadel.Field",
+         [](IUnknown* o, REFIID r, void** p)
+         { return Creator([] { return MakeObject<gdb::Field>(); }, o, r, p); }},
+        {ids::CLSID_Fields, u"Rovadel.Fields",
+         [](IUnknown* o, REFIID r, void** p)
+         { return Creator([] { return MakeObject<gdb::Fields>(); }, o, r, p); }},
+        {ids::CLSID_GeometryDef, u"Rovadel.GeometryDef",
+         [](IUnknown* o, REFIID r, void** p)
+         { return Creator([] { return MakeObject<gdb::GeometryDef>(); }, o, r, p); }},
+        {ids::CLSID_CodedValueDomain, u"Rovadel.CodedValueDomain",
+         [](IUnknown* o, REFIID r, void** p)
+         { return Creator([] { return MakeObject<gdb::CodedValueDomain>(); }, o, r, p); }},
+        {ids::CLSID_Index, u"Rovadel.Index",
+         [](IUnknown* o, REFIID r, void** p)
+         { return Creator([] { return MakeObject<gdb::Index>(); }, o, r, p); }},
+        {ids::CLSID_MemoryBlobStream, u"Rovadel.MemoryBlobStream",
+         [](IUnknown* o, REFIID r, void** p)
+         { return Creator([] { return MakeObject<gdb::MemoryBlobStream>(); }, o, r, p); }},
+    };
+    for (const Entry& e : entries)
+    {
+        const HRESULT hr = com::RegisterClassCreator(e.clsid, e.progId, e.creator);
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
+}
+
+} // namespace rovadel::host

@@ -1,0 +1,182 @@
+#include "GpkgFeatureDataset.h"
+
+#include "GpkgTable.h"
+#include "host/geometry/Envelope.h"
+#include "host/geometry/GeometryFactory.h"
+
+#include <algorithm>
+
+namespace rovadel::host::gdb
+{
+namespace
+{
+// Asking for a class the dataset does not hold succeeds without an object.
+constexpr HRESULT kNotHeld = S_OK;
+
+template <class I, class T> HRESULT HandOut(const ComPtr<T>& object, I** out)
+{
+    *out = static_cast<I*>(object.Get());
+    (*out)->AddRef();
+    return S_OK;
+}
+
+std::string OptionalText(BSTR b) { return BstrToUtf8(b); }
+} // namespace
+
+// ---- GpkgFeatureDataset -------------------------------------------------------------------------
+
+GpkgFeatureDataset::GpkgFeatureDataset(ComPtr<GpkgWorkspace> workspace,
+                                       std::string name,
+                                       ComPtr<ISpatialReference> reference)
+    : m_workspace(std::move(workspace)), m_name(std::move(name)), m_reference(std::move(reference))
+{
+}
+
+std::vector<std::string> GpkgFeatureDataset::ClassNames()
+{
+    auto entry = m_workspace->FindFeatureDataset(m_name);
+    std::vector<std::string> names;
+    if (entry)
+        for (const std::string& c : entry->classes)
+            if (m_workspace->FindLayer(c) != nullptr)
+                names.push_back(c);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+HRESULT GpkgFeatureDataset::CreateFeatureClass(BSTR name,
+                                               IFields* fields,
+                                               const CLSID*,
+                                               const CLSID*,
+                                               std::int32_t featureType,
+                                               BSTR shapeFieldName,
+                                               BSTR,
+                                               IFeatureClass** featureClass)
+{
+    return Guard(IidOf<IFeatureDataset>(),
+                 [&]
+                 {
+                     if (featureClass == nullptr)
+                         return E_POINTER;
+                     *featureClass = nullptr;
+                     if (featureType != kFeatureTypeSimple)
+                         Fail(E_INVALIDARG, "only simple feature classes are stored");
+                     return HandOut(m_workspace->CreateClass(BstrToUtf8(name), fields, true,
+                                                             OptionalText(shapeFieldName), m_name,
+                                                             m_reference.Get()),
+                                    featureClass);
+                 });
+}
+
+HRESULT GpkgFeatureDataset::get_Name(BSTR* name)
+{
+    return Guard(IidOf<IDataset>(), [&] { return PutBstr(name, m_name); });
+}
+
+HRESULT GpkgFeatureDataset::get_Type(std::int32_t* type)
+{
+    if (type == nullptr)
+        return E_POINTER;
+    *type = kDatasetFeatureDataset;
+    return S_OK;
+}
+
+HRESULT GpkgFeatureDataset::get_Workspace(IWorkspace** workspace)
+{
+    return m_workspace->get_Workspace(workspace);
+}
+
+HRESULT GpkgFeatureDataset::get_SpatialReference(ISpatialReference** reference)
+{
+    if (reference == nullptr)
+        return E_POINTER;
+    return m_reference.CopyTo(reference);
+}
+
+HRESULT GpkgFeatureDataset::get_Extent(IEnvelope** extent)
+{
+    return Guard(
+        IidOf<IGeoDataset>(),
+        [&]
+        {
+            if (extent == nullptr)
+                return E_POINTER;
+            *extent = nullptr;
+            ComPtr<IEnvelope> all = NewEnvelope();
+            for (const std::string& c : ClassNames())
+            {
+                ComPtr<IEnvelope> part;
+                if (SUCCEEDED(
+                        m_workspace->OpenLayer(m_workspace->FindLayer(c))->get_Extent(part.Put())))
+                    all->Union(part.Get());
+            }
+            all->putref_SpatialReference(m_reference.Get());
+            *extent = all.Detach();
+            return S_OK;
+        });
+}
+
+HRESULT GpkgFeatureDataset::get_ClassCount(std::int32_t* count)
+{
+    return Guard(IidOf<IFeatureClassContainer>(),
+                 [&]
+                 {
+                     if (count == nullptr)
+                         return E_POINTER;
+                     *count = static_cast<std::int32_t>(ClassNames().size());
+                     return S_OK;
+                 });
+}
+
+HRESULT GpkgFeatureDataset::get_Class(std::int32_t index, IFeatureClass** featureClass)
+{
+    return Guard(IidOf<IFeatureClassContainer>(),
+                 [&]
+                 {
+                     if (featureClass == nullptr)
+                         return E_POINTER;
+                     *featureClass = nullptr;
+                     const auto names = ClassNames();
+                     if (index < 0 || static_cast<std::size_t>(index) >= names.size())
+                         return E_INVALIDARG;
+                     return HandOut(m_workspace->OpenLayer(m_workspace->FindLayer(
+                                        names[static_cast<std::size_t>(index)])),
+                                    featureClass);
+                 });
+}
+
+HRESULT GpkgFeatureDataset::get_ClassByName(BSTR name, IFeatureClass** featureClass)
+{
+    return Guard(IidOf<IFeatureClassContainer>(),
+                 [&]
+                 {
+                     if (featureClass == nullptr)
+                         return E_POINTER;
+                     *featureClass = nullptr;
+                     const std::string wanted = BstrToUtf8(name);
+                     for (const std::string& c : ClassNames())
+                         if (EqualNoCase(c, wanted))
+                             return HandOut(m_workspace->OpenLayer(m_workspace->FindLayer(c)),
+                                            featureClass);
+                     return kNotHeld;
+                 });
+}
+
+// ---- EnumDataset --------------------------------------------------------------------------------
+
+HRESULT EnumDataset::Next(IDataset** dataset)
+{
+    if (dataset == nullptr)
+        return E_POINTER;
+    *dataset = nullptr;
+    if (m_next >= m_items.size())
+        return S_FALSE;
+    return m_items[m_next++].CopyTo(dataset);
+}
+
+HRESULT EnumDataset::Reset()
+{
+    m_next = 0;
+    return S_OK;
+}
+} // namespace rovadel::host::gdb

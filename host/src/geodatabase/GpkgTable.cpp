@@ -1,0 +1,570 @@
+#include "GpkgTable.h"
+
+#include "GpkgCursor.h"
+#include "GpkgRow.h"
+#include "host/geometry/Envelope.h"
+#include "host/geometry/GeometryFactory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace rovadel::host::gdb
+{
+namespace
+{
+const IID& kTableIid = IidOf<ITable>();
+const IID& kClassIid = IidOf<IFeatureClass>();
+
+std::string QuoteIdentifier(const std::string& name)
+{
+    std::string out = "\"";
+    for (char c : name)
+    {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::vector<std::int64_t> IdsOf(const VARIANT& oids)
+{
+    std::vector<std::int64_t> ids;
+    if (oids.vt == VT_I4 || oids.vt == VT_I2)
+    {
+        ids.push_back(oids.vt == VT_I4 ? oids.lVal : oids.iVal);
+        return ids;
+    }
+    if ((oids.vt & VT_ARRAY) == 0 || oids.parray == nullptr || SafeArrayGetDim(oids.parray) != 1)
+        Fail(E_INVALIDARG, "object ids come as an array of 32-bit integers");
+    const VARTYPE element = oids.vt & VT_TYPEMASK;
+    SAFEARRAY* a = oids.parray;
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(a, &data)))
+        Fail(E_INVALIDARG, "the id array cannot be read");
+    const std::uint32_t n = a->rgsabound[0].cElements;
+    bool ok = true;
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        if (element == VT_I4)
+            ids.push_back(static_cast<const std::int32_t*>(data)[i]);
+        else if (element == VT_VARIANT)
+        {
+            double d = 0.0;
+            if (!VariantToNumber(static_cast<const VARIANT*>(data)[i], d))
+                ok = false;
+            ids.push_back(static_cast<std::int64_t>(d));
+        }
+        else
+            ok = false;
+    }
+    SafeArrayUnaccessData(a);
+    if (!ok)
+        Fail(E_INVALIDARG, "object ids come as an array of 32-bit integers");
+    return ids;
+}
+
+} // namespace
+
+GpkgTable::GpkgTable(ComPtr<GpkgWorkspace> workspace, OGRLayer* layer)
+    : m_workspace(std::move(workspace)), m_layer(layer), m_name(layer->GetName())
+{
+    BuildSchema();
+}
+
+GpkgTable::~GpkgTable()
+{
+    if (m_loadMode)
+    {
+        try
+        {
+            GdalQuiet quiet;
+            m_workspace->LeaveLoadMode();
+        }
+        catch (...)
+        {
+        }
+    }
+}
+
+void* GpkgTable::FindInterface(REFIID iid) noexcept
+{
+    if (iid == IidOf<IFeatureClass>() || iid == IidOf<IGeoDataset>())
+        return IsFeatureClass() ? ComObject::FindInterface(iid) : nullptr;
+    if (void* p = ComObject::FindInterface(iid))
+        return p;
+    return Offer<IClass, ITable>(iid);
+}
+
+// ---- IClass -------------------------------------------------------------------------------------
+
+HRESULT GpkgTable::get_Fields(IFields** fields)
+{
+    if (fields == nullptr)
+        return E_POINTER;
+    *fields = static_cast<IFields*>(static_cast<IFieldsEdit*>(m_fields.Get()));
+    (*fields)->AddRef();
+    return S_OK;
+}
+
+HRESULT GpkgTable::FindField(BSTR name, std::int32_t* index)
+{
+    return Guard(kTableIid,
+                 [&]
+                 {
+                     if (index == nullptr)
+                         return E_POINTER;
+                     *index = PositionOf(BstrToUtf8(name));
+                     return S_OK;
+                 });
+}
+
+HRESULT GpkgTable::get_HasOID(VARIANT_BOOL* has)
+{
+    if (has == nullptr)
+        return E_POINTER;
+    *has = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT GpkgTable::get_OIDFieldName(BSTR* name)
+{
+    return Guard(kTableIid, [&]
+                 { return PutBstr(name, static_cast<Field*>(m_fields->items[0].Get())->name); });
+}
+
+HRESULT GpkgTable::AddIndex(IIndex* index)
+{
+    return Guard(
+        kTableIid,
+        [&]
+        {
+            if (index == nullptr)
+                return E_POINTER;
+            BSTR nameText = nullptr;
+            ComPtr<IFields> fields;
+            VARIANT_BOOL unique = VARIANT_FALSE;
+            if (FAILED(index->get_Name(&nameText)) || FAILED(index->get_Fields(fields.Put())) ||
+                FAILED(index->get_IsUnique(&unique)))
+            {
+                SysFreeString(nameText);
+                Fail(E_INVALIDARG, "the index cannot be read");
+            }
+            const std::string name = BstrToUtf8(nameText);
+            SysFreeString(nameText);
+            CheckPlainName(name, "the index name");
+            std::int32_t count = 0;
+            if (!fields || FAILED(fields->get_FieldCount(&count)) || count < 1)
+                Fail(E_INVALIDARG, "the index names no field");
+            // Only identifiers that are names of this table's own columns reach the statement.
+            std::string columns;
+            for (std::int32_t i = 0; i < count; ++i)
+            {
+                ComPtr<IField> f;
+                BSTR fname = nullptr;
+                if (FAILED(fields->get_Field(i, f.Put())) || !f || FAILED(f->get_Name(&fname)))
+                    Fail(E_INVALIDARG, "the index's fields cannot be read");
+                const std::string wanted = BstrToUtf8(fname);
+                SysFreeString(fname);
+                const std::int32_t p = PositionOf(wanted);
+                if (p < 0 || m_columns[static_cast<std::size_t>(p)].kind == Column::Kind::Shape)
+                    Fail(GDB_E_FIELD_NOT_FOUND,
+                         "the class has no field \"" + wanted + "\" to index");
+                const std::string stored =
+                    static_cast<Field*>(m_fields->items[static_cast<std::size_t>(p)].Get())->name;
+                columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(stored);
+            }
+            const std::string sql =
+                std::string(unique == VARIANT_TRUE ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+                QuoteIdentifier(name) + " ON " + QuoteIdentifier(m_name) + " (" + columns + ")";
+            CPLErrorReset();
+            OGRLayer* result = m_workspace->Dataset().ExecuteSQL(sql.c_str(), nullptr, nullptr);
+            if (result != nullptr)
+                m_workspace->Dataset().ReleaseResultSet(result);
+            if (CPLGetLastErrorType() >= CE_Failure)
+                FailGdal(GDB_E_FAILED, "the index \"" + name + "\" cannot be created");
+            return S_OK;
+        });
+}
+
+HRESULT GpkgTable::get_Indexes(IIndexes** indexes)
+{
+    return Guard(
+        kTableIid,
+        [&]
+        {
+            if (indexes == nullptr)
+                return E_POINTER;
+            *indexes = nullptr;
+            auto list = MakeObject<Indexes>();
+            // A fixed statement; the rows are filtered here by the table's name.
+            OGRLayer* result = m_workspace->Dataset().ExecuteSQL(
+                "SELECT m.name AS tbl, il.name AS idx, il.\"unique\" AS uniq, ii.name AS col "
+                "FROM sqlite_master AS m, pragma_index_list(m.name) AS il, "
+                "pragma_index_info(il.name) AS ii WHERE m.type = 'table' ORDER BY il.name, "
+                "ii.seqno",
+                nullptr, nullptr);
+            if (result == nullptr)
+                FailGdal(GDB_E_FAILED, "the indexes cannot be listed");
+            while (FeaturePtr f{result->GetNextFeature()})
+            {
+                if (!EqualNoCase(f->GetFieldAsString("tbl"), m_name))
+                    continue;
+                const std::string idx = f->GetFieldAsString("idx");
+                if (idx.rfind("sqlite_autoindex_", 0) == 0)
+                    continue;
+                if (list->items.empty() || list->items.back()->name != idx)
+                {
+                    auto index = MakeObject<Index>();
+                    index->name = idx;
+                    index->unique = f->GetFieldAsInteger("uniq") != 0;
+                    auto fields = MakeObject<Fields>();
+                    index->fields = ComPtr<IFields>(static_cast<IFieldsEdit*>(fields.Get()));
+                    list->items.push_back(index);
+                }
+                auto* fields = static_cast<Fields*>(
+                    static_cast<IFieldsEdit*>(list->items.back()->fields.Get()));
+                const std::int32_t p = PositionOf(f->GetFieldAsString("col"));
+                if (p >= 0)
+                    fields->items.push_back(m_fields->items[static_cast<std::size_t>(p)]);
+            }
+            m_workspace->Dataset().ReleaseResultSet(result);
+            for (auto& index : list->items)
+            {
+                index->frozen = true;
+                static_cast<Fields*>(static_cast<IFieldsEdit*>(index->fields.Get()))->frozen = true;
+            }
+            *indexes = list.Detach();
+            return S_OK;
+        });
+}
+
+// ---- ITable -------------------------------------------------------------------------------------
+
+HRESULT GpkgTable::GetRow(std::int32_t oid, IRow** row)
+{
+    return Guard(
+        kTableIid,
+        [&]
+        {
+            if (row == nullptr)
+                return E_POINTER;
+            *row = nullptr;
+            FeaturePtr f = Fetch(oid);
+            if (!f)
+                Fail(GDB_E_ROW_NOT_FOUND, "\"" + m_name + "\" has no row " + std::to_string(oid));
+            *row =
+                static_cast<IRow*>(static_cast<IFeature*>(MakeRow(std::move(f), false).Detach()));
+            return S_OK;
+        });
+}
+
+template <class CursorFace>
+HRESULT GpkgTable::RowsInto(const VARIANT& oids, VARIANT_BOOL recycling, CursorFace** cursor)
+{
+    if (cursor == nullptr)
+        return E_POINTER;
+    *cursor = nullptr;
+    auto c = MakeObject<Cursor>(ComPtr<GpkgTable>(this), IdsOf(oids), recycling == VARIANT_TRUE);
+    *cursor = static_cast<CursorFace*>(c.Detach());
+    return S_OK;
+}
+
+template <class CursorFace>
+HRESULT GpkgTable::SearchInto(IQueryFilter* filter, VARIANT_BOOL recycling, CursorFace** cursor)
+{
+    if (cursor == nullptr)
+        return E_POINTER;
+    *cursor = nullptr;
+    auto c = MakeObject<Cursor>(ComPtr<GpkgTable>(this), Select(filter), recycling == VARIANT_TRUE);
+    *cursor = static_cast<CursorFace*>(c.Detach());
+    return S_OK;
+}
+
+HRESULT GpkgTable::GetRows(VARIANT oids, VARIANT_BOOL recycling, ICursor** cursor)
+{
+    return Guard(kTableIid, [&] { return RowsInto(oids, recycling, cursor); });
+}
+
+HRESULT GpkgTable::RowCount(IQueryFilter* filter, std::int32_t* count)
+{
+    return Guard(kTableIid,
+                 [&]
+                 {
+                     if (count == nullptr)
+                         return E_POINTER;
+                     if (filter == nullptr)
+                         *count = static_cast<std::int32_t>(m_layer->GetFeatureCount(TRUE));
+                     else
+                         *count = static_cast<std::int32_t>(Select(filter).size());
+                     return S_OK;
+                 });
+}
+
+HRESULT GpkgTable::Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor)
+{
+    return Guard(kTableIid, [&] { return SearchInto(filter, recycling, cursor); });
+}
+
+HRESULT GpkgTable::CreateRow(IRow** row)
+{
+    return Guard(kTableIid,
+                 [&]
+                 {
+                     if (row == nullptr)
+                         return E_POINTER;
+                     *row = static_cast<IRow*>(
+                         static_cast<IFeature*>(MakeRow(NewFeature(), false).Detach()));
+                     return S_OK;
+                 });
+}
+
+HRESULT GpkgTable::CreateRowBuffer(IRowBuffer** buffer)
+{
+    return Guard(kTableIid,
+                 [&]
+                 {
+                     if (buffer == nullptr)
+                         return E_POINTER;
+                     *buffer = static_cast<IRowBuffer*>(
+                         static_cast<IFeatureBuffer*>(MakeRow(NewFeature(), true).Detach()));
+                     return S_OK;
+                 });
+}
+
+HRESULT GpkgTable::Insert(VARIANT_BOOL, ICursor** cursor)
+{
+    return Guard(kTableIid,
+                 [&]
+                 {
+                     if (cursor == nullptr)
+                         return E_POINTER;
+                     *cursor = static_cast<ICursor*>(
+                         MakeObject<Cursor>(ComPtr<GpkgTable>(this)).Detach());
+                     return S_OK;
+                 });
+}
+
+// ---- IFeatureClass ------------------------------------------------------------------------------
+
+HRESULT GpkgTable::get_ShapeType(std::int32_t* type)
+{
+    if (type == nullptr)
+        return E_POINTER;
+    *type = m_shapeType;
+    return S_OK;
+}
+
+HRESULT GpkgTable::get_ShapeFieldName(BSTR* name)
+{
+    return Guard(kClassIid,
+                 [&]
+                 {
+                     return PutBstr(
+                         name,
+                         m_shapePosition < 0
+                             ? std::string()
+                             : static_cast<Field*>(
+                                   m_fields->items[static_cast<std::size_t>(m_shapePosition)].Get())
+                                   ->name);
+                 });
+}
+
+HRESULT GpkgTable::get_FeatureType(std::int32_t* type)
+{
+    if (type == nullptr)
+        return E_POINTER;
+    *type = kFeatureTypeSimple;
+    return S_OK;
+}
+
+HRESULT GpkgTable::get_FeatureDataset(IFeatureDataset** dataset)
+{
+    return Guard(kClassIid,
+                 [&]
+                 {
+                     if (dataset == nullptr)
+                         return E_POINTER;
+                     *dataset = nullptr;
+                     const std::string name = m_workspace->DatasetOfClass(m_name);
+                     if (name.empty())
+                         return S_OK;
+                     BSTR text = NewBstr(name);
+                     const HRESULT hr = m_workspace->OpenFeatureDataset(text, dataset);
+                     SysFreeString(text);
+                     return hr;
+                 });
+}
+
+HRESULT GpkgTable::GetFeature(std::int32_t oid, IFeature** feature)
+{
+    return Guard(kClassIid,
+                 [&]
+                 {
+                     if (feature == nullptr)
+                         return E_POINTER;
+                     *feature = nullptr;
+                     FeaturePtr f = Fetch(oid);
+                     if (!f)
+                         Fail(GDB_E_ROW_NOT_FOUND,
+                              "\"" + m_name + "\" has no feature " + std::to_string(oid));
+                     *feature = static_cast<IFeature*>(MakeRow(std::move(f), false).Detach());
+                     return S_OK;
+                 });
+}
+
+HRESULT GpkgTable::GetFeatures(VARIANT oids, VARIANT_BOOL recycling, IFeatureCursor** cursor)
+{
+    return Guard(kClassIid, [&] { return RowsInto(oids, recycling, cursor); });
+}
+
+HRESULT GpkgTable::FeatureCount(IQueryFilter* filter, std::int32_t* count)
+{
+    return RowCount(filter, count);
+}
+
+HRESULT GpkgTable::Search(IQueryFilter* filter, VARIANT_BOOL recycling, IFeatureCursor** cursor)
+{
+    return Guard(kClassIid, [&] { return SearchInto(filter, recycling, cursor); });
+}
+
+HRESULT GpkgTable::CreateFeature(IFeature** feature)
+{
+    return Guard(kClassIid,
+                 [&]
+                 {
+                     if (feature == nullptr)
+                         return E_POINTER;
+                     *feature = static_cast<IFeature*>(MakeRow(NewFeature(), false).Detach());
+                     return S_OK;
+                 });
+}
+
+HRESULT GpkgTable::CreateFeatureBuffer(IFeatureBuffer** buffer)
+{
+    return Guard(kClassIid,
+                 [&]
+                 {
+                     if (buffer == nullptr)
+                         return E_POINTER;
+                     *buffer = static_cast<IFeatureBuffer*>(MakeRow(NewFeature(), true).Detach());
+                     return S_OK;
+                 });
+}
+
+HRESULT GpkgTable::Insert(VARIANT_BOOL, IFeatureCursor** cursor)
+{
+    return Guard(kClassIid,
+                 [&]
+                 {
+                     if (cursor == nullptr)
+                         return E_POINTER;
+                     *cursor = static_cast<IFeatureCursor*>(
+                         MakeObject<Cursor>(ComPtr<GpkgTable>(this)).Detach());
+                     return S_OK;
+                 });
+}
+
+// ---- random access, load mode, dataset faces ----------------------------------------------------
+
+HRESULT GpkgTable::CreateReader(IQueryFilter*, VARIANT_BOOL, IRandomAccessReader** reader)
+{
+    return Guard(IidOf<IRandomAccessTable>(),
+                 [&]
+                 {
+                     if (reader == nullptr)
+                         return E_POINTER;
+                     *reader = MakeObject<RandomReader>(ComPtr<GpkgTable>(this)).Detach();
+                     return S_OK;
+                 });
+}
+
+HRESULT RandomReader::GetRow(std::int32_t oid, IRow** row)
+{
+    return Guard(IidOf<IRandomAccessReader>(),
+                 [&]
+                 {
+                     if (row == nullptr)
+                         return E_POINTER;
+                     *row = nullptr;
+                     FeaturePtr f = m_table->Fetch(oid);
+                     if (!f)
+                         return S_FALSE;
+                     *row = static_cast<IRow*>(
+                         static_cast<IFeature*>(m_table->MakeRow(std::move(f), false).Detach()));
+                     return S_OK;
+                 });
+}
+
+HRESULT GpkgTable::put_LoadOnlyMode(VARIANT_BOOL on)
+{
+    return Guard(IidOf<IClassLoad>(),
+                 [&]
+                 {
+                     const bool want = on == VARIANT_TRUE;
+                     if (want == m_loadMode)
+                         return S_OK;
+                     if (want)
+                         m_workspace->EnterLoadMode();
+                     else
+                         m_workspace->LeaveLoadMode();
+                     m_loadMode = want;
+                     return S_OK;
+                 });
+}
+
+HRESULT GpkgTable::get_LoadOnlyMode(VARIANT_BOOL* on)
+{
+    if (on == nullptr)
+        return E_POINTER;
+    *on = m_loadMode ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT GpkgTable::PrepareLoad(BSTR, std::int32_t, std::int32_t) { return S_OK; }
+
+HRESULT GpkgTable::get_Name(BSTR* name)
+{
+    return Guard(IidOf<IDataset>(), [&] { return PutBstr(name, m_name); });
+}
+
+HRESULT GpkgTable::get_Type(std::int32_t* type)
+{
+    if (type == nullptr)
+        return E_POINTER;
+    *type = IsFeatureClass() ? kDatasetFeatureClass : kDatasetTable;
+    return S_OK;
+}
+
+HRESULT GpkgTable::get_Workspace(IWorkspace** workspace)
+{
+    return m_workspace->get_Workspace(workspace);
+}
+
+HRESULT GpkgTable::get_SpatialReference(ISpatialReference** reference)
+{
+    if (reference == nullptr)
+        return E_POINTER;
+    return m_reference.CopyTo(reference);
+}
+
+HRESULT GpkgTable::get_Extent(IEnvelope** extent)
+{
+    return Guard(IidOf<IGeoDataset>(),
+                 [&]
+                 {
+                     if (extent == nullptr)
+                         return E_POINTER;
+                     *extent = nullptr;
+                     ComPtr<IEnvelope> e = NewEnvelope();
+                     OGREnvelope env;
+                     if (m_layer->GetFeatureCount(TRUE) > 0 &&
+                         m_layer->GetExtent(&env, TRUE) == OGRERR_NONE)
+                         e->PutCoords(env.MinX, env.MinY, env.MaxX, env.MaxY);
+                     e->putref_SpatialReference(m_reference.Get());
+                     *extent = e.Detach();
+                     return S_OK;
+                 });
+}
+} // namespace rovadel::host::gdb

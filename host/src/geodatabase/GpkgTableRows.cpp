@@ -1,0 +1,424 @@
+#include "GpkgCursor.h"
+#include "GpkgRow.h"
+#include "GpkgTable.h"
+#include "host/geometry/Envelope.h"
+#include "host/geometry/GeometryFactory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace rovadel::host::gdb
+{
+// The schema of the layer in host positions, values and shapes between GDAL and the host.
+
+namespace
+{
+std::int32_t HostGeometryType(OGRwkbGeometryType t)
+{
+    switch (wkbFlatten(t))
+    {
+    case wkbPoint:
+        return kGeometryPoint;
+    case wkbMultiPoint:
+        return kGeometryMultipoint;
+    case wkbLineString:
+    case wkbMultiLineString:
+        return kGeometryPolyline;
+    case wkbPolygon:
+    case wkbMultiPolygon:
+        return kGeometryPolygon;
+    default:
+        return kGeometryNull;
+    }
+}
+} // namespace
+
+void GpkgTable::BuildSchema()
+{
+    OGRFeatureDefn* defn = m_layer->GetLayerDefn();
+    m_fields = MakeObject<Fields>();
+    const char* fid = m_layer->GetFIDColumn();
+    auto oidField = MakeFrozenField(fid != nullptr && *fid != '\0' ? fid : "fid", kFieldObjectId);
+    oidField->nullable = false;
+    oidField->frozen = true;
+    m_columns.push_back({Column::Kind::ObjectId, -1, kFieldObjectId});
+    m_fields->items.emplace_back(static_cast<IField*>(oidField.Get()));
+    if (defn->GetGeomFieldCount() > 0)
+    {
+        const OGRGeomFieldDefn* g = defn->GetGeomFieldDefn(0);
+        auto def = MakeObject<GeometryDef>();
+        def->type = HostGeometryType(g->GetType());
+        def->hasZ = OGR_GT_HasZ(g->GetType()) != 0;
+        def->hasM = OGR_GT_HasM(g->GetType()) != 0;
+        m_reference = FromOgrReference(g->GetSpatialRef());
+        def->reference = m_reference;
+        def->frozen = true;
+        m_shapeType = def->type;
+        m_hasZ = def->hasZ;
+        m_hasM = def->hasM;
+        const char* gname = m_layer->GetGeometryColumn();
+        auto shapeField =
+            MakeFrozenField(gname != nullptr && *gname != '\0' ? gname : "geom", kFieldGeometry);
+        shapeField->geometryDef = ComPtr<IGeometryDef>(def.Get());
+        shapeField->frozen = true;
+        m_shapePosition = static_cast<std::int32_t>(m_columns.size());
+        m_columns.push_back({Column::Kind::Shape, -1, kFieldGeometry});
+        m_fields->items.emplace_back(static_cast<IField*>(shapeField.Get()));
+    }
+    for (int i = 0; i < defn->GetFieldCount(); ++i)
+    {
+        const OGRFieldDefn* f = defn->GetFieldDefn(i);
+        std::int32_t type = -1;
+        switch (f->GetType())
+        {
+        case OFTInteger:
+            type = (f->GetSubType() == OFSTInt16 || f->GetSubType() == OFSTBoolean)
+                       ? kFieldSmallInteger
+                       : kFieldInteger;
+            break;
+        case OFTInteger64:
+            type = kFieldInteger;
+            break;
+        case OFTReal:
+            type = f->GetSubType() == OFSTFloat32 ? kFieldSingle : kFieldDouble;
+            break;
+        case OFTString:
+            type = kFieldString;
+            break;
+        case OFTDate:
+        case OFTDateTime:
+        case OFTTime:
+            type = kFieldDate;
+            break;
+        case OFTBinary:
+            type = kFieldBlob;
+            break;
+        default:
+            break; // lists: not a host field
+        }
+        if (type < 0)
+            continue;
+        auto field = MakeFrozenField(f->GetNameRef(), type);
+        field->alias = f->GetAlternativeNameRef();
+        if (field->alias.empty())
+            field->alias = m_workspace->FieldAlias(m_name, field->name);
+        field->length = type == kFieldString ? f->GetWidth() : 0;
+        field->nullable = f->IsNullable() != FALSE;
+        if (!f->GetDomainName().empty())
+            field->domain = m_workspace->StoredDomain(f->GetDomainName());
+        field->frozen = true;
+        m_columns.push_back({Column::Kind::Attribute, i, type});
+        m_fields->items.emplace_back(static_cast<IField*>(field.Get()));
+    }
+    m_fields->frozen = true;
+}
+
+std::int32_t GpkgTable::PositionOf(std::string_view name) const
+{
+    for (std::size_t i = 0; i < m_fields->items.size(); ++i)
+        if (EqualNoCase(static_cast<Field*>(m_fields->items[i].Get())->name, name))
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+FieldLookup GpkgTable::Lookup() const
+{
+    FieldLookup lookup;
+    lookup.position = [this](std::string_view name)
+    {
+        const std::int32_t p = PositionOf(name);
+        if (p >= 0 && m_columns[static_cast<std::size_t>(p)].kind == Column::Kind::Shape)
+            return -1;
+        if (p >= 0 && m_columns[static_cast<std::size_t>(p)].type == kFieldBlob)
+            return -1;
+        return static_cast<int>(p);
+    };
+    lookup.isText = [this](int position)
+    { return m_columns[static_cast<std::size_t>(position)].type == kFieldString; };
+    return lookup;
+}
+
+FilterValue GpkgTable::FilterValueOf(const OGRFeature& feature, int position) const
+{
+    const Column& c = m_columns[static_cast<std::size_t>(position)];
+    if (c.kind == Column::Kind::ObjectId)
+        return FilterValue::Of(static_cast<double>(feature.GetFID()));
+    if (c.kind != Column::Kind::Attribute || !feature.IsFieldSetAndNotNull(c.ogrIndex))
+        return FilterValue::Null();
+    if (c.type == kFieldString)
+        return FilterValue::Of(std::string(feature.GetFieldAsString(c.ogrIndex)));
+    if (c.type == kFieldDate)
+    {
+        VariantHolder v;
+        ReadValue(feature, position, v.Get());
+        return FilterValue::Of((*v).date);
+    }
+    return FilterValue::Of(feature.GetFieldAsDouble(c.ogrIndex));
+}
+
+FeaturePtr GpkgTable::Fetch(std::int64_t oid) { return FeaturePtr(m_layer->GetFeature(oid)); }
+
+FeaturePtr GpkgTable::NewFeature()
+{
+    FeaturePtr f{OGRFeature::CreateFeature(m_layer->GetLayerDefn())};
+    if (!f)
+        throw std::bad_alloc();
+    return f;
+}
+
+void GpkgTable::ReadValue(const OGRFeature& feature, std::int32_t position, VARIANT* value) const
+{
+    VariantInit(value);
+    const Column& c = m_columns[static_cast<std::size_t>(position)];
+    if (c.kind == Column::Kind::ObjectId)
+    {
+        if (feature.GetFID() == OGRNullFID)
+        {
+            value->vt = VT_NULL;
+            return;
+        }
+        value->vt = VT_I4;
+        value->lVal = static_cast<std::int32_t>(feature.GetFID());
+        return;
+    }
+    if (!feature.IsFieldSetAndNotNull(c.ogrIndex))
+    {
+        value->vt = VT_NULL;
+        return;
+    }
+    switch (c.type)
+    {
+    case kFieldSmallInteger:
+        value->vt = VT_I2;
+        value->iVal = static_cast<std::int16_t>(feature.GetFieldAsInteger(c.ogrIndex));
+        break;
+    case kFieldInteger:
+        value->vt = VT_I4;
+        value->lVal = static_cast<std::int32_t>(feature.GetFieldAsInteger64(c.ogrIndex));
+        break;
+    case kFieldSingle:
+        value->vt = VT_R4;
+        value->fltVal = static_cast<float>(feature.GetFieldAsDouble(c.ogrIndex));
+        break;
+    case kFieldDouble:
+        value->vt = VT_R8;
+        value->dblVal = feature.GetFieldAsDouble(c.ogrIndex);
+        break;
+    case kFieldString:
+        value->bstrVal = NewBstr(std::string_view(feature.GetFieldAsString(c.ogrIndex)));
+        value->vt = VT_BSTR;
+        break;
+    case kFieldDate:
+    {
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, tz = 0;
+        float s = 0.0f;
+        if (!feature.GetFieldAsDateTime(c.ogrIndex, &y, &mo, &d, &h, &mi, &s, &tz))
+        {
+            value->vt = VT_NULL;
+            break;
+        }
+        CivilTime t; // a time of day only stays on 1899-12-30
+        if (y != 0)
+        {
+            t.year = y;
+            t.month = mo;
+            t.day = d;
+        }
+        t.hour = h;
+        t.minute = mi;
+        t.second = std::round(s * 1000.0) / 1000.0;
+        value->vt = VT_DATE;
+        value->date = OleDateFromCivil(t);
+        break;
+    }
+    case kFieldBlob:
+    {
+        int size = 0;
+        const GByte* bytes = feature.GetFieldAsBinary(c.ogrIndex, &size);
+        auto stream = MakeObject<MemoryBlobStream>();
+        if (bytes != nullptr && size > 0)
+            stream->bytes.assign(bytes, bytes + size);
+        value->vt = VT_UNKNOWN;
+        value->punkVal = static_cast<IMemoryBlobStream*>(stream.Detach());
+        break;
+    }
+    default:
+        value->vt = VT_NULL;
+        break;
+    }
+}
+
+void GpkgTable::WriteValue(OGRFeature& feature, std::int32_t position, const VARIANT& value) const
+{
+    const Column& c = m_columns[static_cast<std::size_t>(position)];
+    if (c.kind == Column::Kind::ObjectId)
+        Fail(E_INVALIDARG, "the object id is given by the geodatabase");
+    if (VariantIsNull(value))
+    {
+        feature.SetFieldNull(c.ogrIndex);
+        return;
+    }
+    const std::string fieldName = feature.GetFieldDefnRef(c.ogrIndex)->GetNameRef();
+    auto mismatch = [&]()
+    { Fail(DISP_E_TYPEMISMATCH, "the value does not fit the field \"" + fieldName + "\""); };
+    double number = 0.0;
+    switch (c.type)
+    {
+    case kFieldSmallInteger:
+    case kFieldInteger:
+    {
+        if (!VariantToNumber(value, number) || number != std::floor(number))
+            mismatch();
+        const double lo = c.type == kFieldSmallInteger ? -32768.0 : -2147483648.0;
+        const double hi = c.type == kFieldSmallInteger ? 32767.0 : 2147483647.0;
+        if (number < lo || number > hi)
+            Fail(DISP_E_OVERFLOW,
+                 "the value is out of the range of the field \"" + fieldName + "\"");
+        feature.SetField(c.ogrIndex, static_cast<int>(number));
+        break;
+    }
+    case kFieldSingle:
+    case kFieldDouble:
+        if (!VariantToNumber(value, number))
+            mismatch();
+        feature.SetField(c.ogrIndex, number);
+        break;
+    case kFieldString:
+    {
+        std::string text;
+        if (!VariantToText(value, text))
+            mismatch();
+        const int width = feature.GetFieldDefnRef(c.ogrIndex)->GetWidth();
+        if (width > 0 && static_cast<int>(ToUtf16(text).size()) > width)
+            Fail(E_INVALIDARG, "the text is longer than the " + std::to_string(width) +
+                                   " characters of the field \"" + fieldName + "\"");
+        feature.SetField(c.ogrIndex, text.c_str());
+        break;
+    }
+    case kFieldDate:
+    {
+        if (value.vt == VT_BSTR || value.vt == VT_BOOL || !VariantToNumber(value, number) ||
+            !std::isfinite(number))
+            mismatch();
+        const CivilTime t = OleDateToCivil(number);
+        feature.SetField(c.ogrIndex, t.year, t.month, t.day, t.hour, t.minute,
+                         static_cast<float>(t.second), 0);
+        break;
+    }
+    case kFieldBlob:
+    {
+        std::vector<std::uint8_t> bytes;
+        if (!BlobBytesOf(value, bytes))
+            mismatch();
+        feature.SetField(c.ogrIndex, static_cast<int>(bytes.size()), bytes.data());
+        break;
+    }
+    default:
+        mismatch();
+    }
+}
+
+ComPtr<IGeometry> GpkgTable::ShapeOf(const OGRFeature& feature) const
+{
+    const OGRGeometry* g = feature.GetGeometryRef();
+    if (g == nullptr)
+        return nullptr;
+    std::vector<std::uint8_t> wkb(static_cast<std::size_t>(g->WkbSize()));
+    if (g->exportToWkb(wkbNDR, wkb.data(), wkbVariantIso) != OGRERR_NONE)
+        FailGdal(GDB_E_FAILED, "the stored shape cannot be read");
+    ComPtr<IGeometry> shape;
+    const HRESULT hr = GeometryFromWkb(wkb.data(), wkb.size(), m_reference.Get(), shape.Put());
+    if (FAILED(hr))
+        Fail(hr, "the stored shape is not a point, multipoint, polyline or polygon");
+    // The class's awareness holds for every shape it stores.
+    ComPtr<IZAware> z;
+    if (SUCCEEDED(shape->QueryInterface(IidOf<IZAware>(), z.PutVoid())))
+        z->put_ZAware(m_hasZ ? VARIANT_TRUE : VARIANT_FALSE);
+    ComPtr<IMAware> m;
+    if (SUCCEEDED(shape->QueryInterface(IidOf<IMAware>(), m.PutVoid())))
+        m->put_MAware(m_hasM ? VARIANT_TRUE : VARIANT_FALSE);
+    return shape;
+}
+
+void GpkgTable::SetShape(OGRFeature& feature, IGeometry* shape) const
+{
+    if (shape == nullptr)
+    {
+        feature.SetGeometryDirectly(nullptr);
+        return;
+    }
+    std::int32_t type = 0;
+    if (FAILED(shape->get_GeometryType(&type)))
+        Fail(E_INVALIDARG, "the shape cannot be read");
+    const bool fits = type == m_shapeType ||
+                      (type == kGeometryPath && m_shapeType == kGeometryPolyline) ||
+                      (type == kGeometryRing && m_shapeType == kGeometryPolygon);
+    if (!fits)
+        Fail(E_INVALIDARG, "the shape is of geometry type " + std::to_string(type) +
+                               "; the class holds type " + std::to_string(m_shapeType));
+    ComPtr<IGeometry> source(shape);
+    ComPtr<ISpatialReference> reference;
+    shape->get_SpatialReference(reference.Put());
+    if (reference && m_reference && !SameSpatialReference(reference.Get(), m_reference.Get()))
+    {
+        {
+            // A shape in another reference is stored projected into the class's.
+            ComPtr<IClone> shapeClone;
+            ComPtr<IClone> copy;
+            if (FAILED(shape->QueryInterface(IidOf<IClone>(), shapeClone.PutVoid())) ||
+                FAILED(shapeClone->Clone(copy.Put())) ||
+                FAILED(copy->QueryInterface(IidOf<IGeometry>(), source.PutVoid())) ||
+                FAILED(source->Project(m_reference.Get())))
+                Fail(GDB_E_FAILED,
+                     "the shape cannot be projected into the class's spatial reference");
+        }
+    }
+    std::vector<std::uint8_t> wkb;
+    const HRESULT hr = GeometryToWkb(source.Get(), &wkb);
+    if (FAILED(hr))
+        Fail(hr, "the shape cannot be written");
+    OGRGeometry* g = nullptr;
+    if (OGRGeometryFactory::createFromWkb(wkb.data(), nullptr, &g, wkb.size(), wkbVariantIso) !=
+            OGRERR_NONE ||
+        g == nullptr)
+        FailGdal(GDB_E_FAILED, "the shape cannot be converted");
+    const OGRwkbGeometryType target = m_layer->GetGeomType();
+    if (wkbFlatten(g->getGeometryType()) != wkbFlatten(target))
+        g = OGRGeometryFactory::forceTo(g, wkbFlatten(target));
+    if (g == nullptr)
+        FailGdal(GDB_E_FAILED, "the shape cannot be converted");
+    g->set3D(m_hasZ ? TRUE : FALSE);
+    g->setMeasured(m_hasM ? TRUE : FALSE);
+    g->assignSpatialReference(m_layer->GetSpatialRef());
+    feature.SetGeometryDirectly(g);
+}
+
+std::int64_t GpkgTable::Write(OGRFeature& feature, bool insert)
+{
+    m_workspace->Touch(m_name);
+    if (insert)
+    {
+        feature.SetFID(OGRNullFID);
+        CheckOgr(m_layer->CreateFeature(&feature),
+                 "the row cannot be inserted into \"" + m_name + "\"");
+    }
+    else
+        CheckOgr(m_layer->SetFeature(&feature), "the row cannot be written to \"" + m_name + "\"");
+    if (feature.GetFID() > std::numeric_limits<std::int32_t>::max())
+        Fail(GDB_E_FAILED, "object ids beyond 32 bits are not supported");
+    return feature.GetFID();
+}
+
+void GpkgTable::Remove(std::int64_t oid)
+{
+    m_workspace->Touch(m_name);
+    CheckOgr(m_layer->DeleteFeature(oid), "the row cannot be deleted from \"" + m_name + "\"");
+}
+
+ComPtr<Row> GpkgTable::MakeRow(FeaturePtr feature, bool buffer)
+{
+    return MakeObject<Row>(ComPtr<GpkgTable>(this), std::move(feature), buffer);
+}
+
+} // namespace rovadel::host::gdb

@@ -1,0 +1,834 @@
+#include "GpkgWorkspace.h"
+
+#include "GpkgFeatureDataset.h"
+#include "GpkgTable.h"
+#include "host/geometry/Envelope.h"
+#include "host/geometry/GeometryFactory.h"
+#include "host/geometry/SpatialReferenceFactory.h"
+
+#include <algorithm>
+
+namespace rovadel::host::gdb
+{
+namespace
+{
+constexpr const char* kDatasetsTable = "rovadel_feature_datasets";
+constexpr const char* kAliasTable = "rovadel_field_aliases";
+
+// Table and field names of the store compare ignoring case (ASCII letters, as SQLite does).
+std::string FoldName(std::string_view name)
+{
+    std::string out(name);
+    for (char& ch : out)
+        if (ch >= 'A' && ch <= 'Z')
+            ch = static_cast<char>(ch - 'A' + 'a');
+    return out;
+}
+
+bool IsOwnTable(std::string_view name)
+{
+    return EqualNoCase(name, kDatasetsTable) || EqualNoCase(name, kAliasTable);
+}
+
+// Opening a name the workspace does not hold succeeds without an object.
+constexpr HRESULT kNotHeld = S_OK;
+
+template <class I, class T> HRESULT HandOut(const ComPtr<T>& object, I** out)
+{
+    *out = static_cast<I*>(object.Get());
+    (*out)->AddRef();
+    return S_OK;
+}
+
+std::string OptionalText(BSTR b) { return BstrToUtf8(b); }
+
+// Reads a host field definition through its faces.
+struct FieldDefinition
+{
+    std::string name;
+    std::string alias;
+    std::int32_t type = 0;
+    std::int32_t length = 0;
+    bool nullable = true;
+    ComPtr<IDomain> domain;
+    ComPtr<IGeometryDef> geometryDef;
+};
+
+FieldDefinition ReadDefinition(IField* field)
+{
+    FieldDefinition s;
+    BSTR name = nullptr;
+    BSTR alias = nullptr;
+    VARIANT_BOOL nullable = VARIANT_TRUE;
+    const bool ok = SUCCEEDED(field->get_Name(&name)) && SUCCEEDED(field->get_AliasName(&alias)) &&
+                    SUCCEEDED(field->get_Type(&s.type)) &&
+                    SUCCEEDED(field->get_Length(&s.length)) &&
+                    SUCCEEDED(field->get_IsNullable(&nullable)) &&
+                    SUCCEEDED(field->get_Domain(s.domain.Put())) &&
+                    SUCCEEDED(field->get_GeometryDef(s.geometryDef.Put()));
+    s.name = BstrToUtf8(name);
+    s.alias = BstrToUtf8(alias);
+    SysFreeString(name);
+    SysFreeString(alias);
+    if (!ok)
+        Fail(GDB_E_INVALID_FIELDS, "a field definition cannot be read");
+    s.nullable = nullable == VARIANT_TRUE;
+    if (s.alias == s.name)
+        s.alias.clear();
+    return s;
+}
+
+OGRwkbGeometryType OgrGeometryType(std::int32_t type, bool z, bool m)
+{
+    OGRwkbGeometryType t = wkbUnknown;
+    switch (type)
+    {
+    case kGeometryPoint:
+        t = wkbPoint;
+        break;
+    case kGeometryMultipoint:
+        t = wkbMultiPoint;
+        break;
+    case kGeometryPolyline:
+        t = wkbMultiLineString;
+        break;
+    case kGeometryPolygon:
+        t = wkbMultiPolygon;
+        break;
+    default:
+        Fail(GDB_E_INVALID_FIELDS,
+             "a shape field holds points, multipoints, polylines or polygons");
+    }
+    if (z)
+        t = OGR_GT_SetZ(t);
+    if (m)
+        t = OGR_GT_SetM(t);
+    return t;
+}
+
+std::string DomainName(IDomain* domain)
+{
+    BSTR name = nullptr;
+    if (FAILED(domain->get_Name(&name)))
+        Fail(GDB_E_INVALID_FIELDS, "a domain's name cannot be read");
+    std::string n = BstrToUtf8(name);
+    SysFreeString(name);
+    return n;
+}
+} // namespace
+
+// ---- GpkgWorkspace ------------------------------------------------------------------------------
+
+GpkgWorkspace::GpkgWorkspace(DatasetPtr dataset, std::string path)
+    : m_dataset(std::move(dataset)), m_path(std::move(path))
+{
+}
+
+GpkgWorkspace::~GpkgWorkspace()
+{
+    if (m_loadCount > 0)
+    {
+        GdalQuiet quiet;
+        m_dataset->CommitTransaction();
+    }
+}
+
+OGRLayer* GpkgWorkspace::FindLayer(std::string_view name)
+{
+    if (name.empty() || IsOwnTable(name))
+        return nullptr;
+    const int n = m_dataset->GetLayerCount();
+    for (int i = 0; i < n; ++i)
+    {
+        OGRLayer* layer = m_dataset->GetLayer(i);
+        if (layer != nullptr && EqualNoCase(layer->GetName(), name))
+            return layer;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> GpkgWorkspace::LayerNames(bool featureClassesOnly)
+{
+    std::vector<std::string> names;
+    const int n = m_dataset->GetLayerCount();
+    for (int i = 0; i < n; ++i)
+    {
+        OGRLayer* layer = m_dataset->GetLayer(i);
+        if (layer == nullptr || IsOwnTable(layer->GetName()))
+            continue;
+        const bool feature = layer->GetLayerDefn()->GetGeomFieldCount() > 0;
+        if (!featureClassesOnly || feature)
+            names.emplace_back(layer->GetName());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ComPtr<GpkgTable> GpkgWorkspace::OpenLayer(OGRLayer* layer)
+{
+    return MakeObject<GpkgTable>(ComPtr<GpkgWorkspace>(this), layer);
+}
+
+OGRLayer* GpkgWorkspace::OwnLayer(const char* name)
+{
+    const int n = m_dataset->GetLayerCount();
+    for (int i = 0; i < n; ++i)
+    {
+        OGRLayer* layer = m_dataset->GetLayer(i);
+        if (layer != nullptr && EqualNoCase(layer->GetName(), name))
+            return layer;
+    }
+    return nullptr;
+}
+
+OGRLayer* GpkgWorkspace::AliasLayer(bool create)
+{
+    if (OGRLayer* layer = OwnLayer(kAliasTable))
+        return layer;
+    if (!create)
+        return nullptr;
+    OGRLayer* layer = m_dataset->CreateLayer(kAliasTable, nullptr, wkbNone, nullptr);
+    if (layer == nullptr)
+        FailGdal(GDB_E_FAILED, "the field alias table cannot be created");
+    for (const char* field : {"table_name", "field_name", "alias"})
+    {
+        OGRFieldDefn defn(field, OFTString);
+        CheckOgr(layer->CreateField(&defn), "the field alias table cannot be created");
+    }
+    return layer;
+}
+
+std::string GpkgWorkspace::FieldAlias(std::string_view table, std::string_view field)
+{
+    if (!m_aliases)
+    {
+        std::map<std::pair<std::string, std::string>, std::string> aliases;
+        if (OGRLayer* layer = AliasLayer(false))
+        {
+            layer->ResetReading();
+            CPLErrorReset();
+            while (FeaturePtr f{layer->GetNextFeature()})
+                aliases[{FoldName(f->GetFieldAsString("table_name")),
+                         FoldName(f->GetFieldAsString("field_name"))}] =
+                    f->GetFieldAsString("alias");
+            layer->ResetReading();
+            if (CPLGetLastErrorType() >= CE_Failure)
+                FailGdal(GDB_E_FAILED, "the field aliases cannot be read");
+        }
+        m_aliases = std::move(aliases);
+    }
+    const auto it = m_aliases->find({FoldName(table), FoldName(field)});
+    return it == m_aliases->end() ? std::string() : it->second;
+}
+
+void GpkgWorkspace::StoreFieldAlias(const std::string& table,
+                                    const std::string& field,
+                                    const std::string& alias)
+{
+    OGRLayer* layer = AliasLayer(true);
+    FeaturePtr row{OGRFeature::CreateFeature(layer->GetLayerDefn())};
+    row->SetField("table_name", table.c_str());
+    row->SetField("field_name", field.c_str());
+    row->SetField("alias", alias.c_str());
+    CheckOgr(layer->CreateFeature(row.get()), "the alias of \"" + field + "\" cannot be stored");
+    m_aliases.reset();
+}
+
+OGRLayer* GpkgWorkspace::DatasetsLayer(bool create)
+{
+    if (OGRLayer* layer = OwnLayer(kDatasetsTable))
+        return layer;
+    if (!create)
+        return nullptr;
+    OGRLayer* layer = m_dataset->CreateLayer(kDatasetsTable, nullptr, wkbNone, nullptr);
+    if (layer == nullptr)
+        FailGdal(GDB_E_FAILED, "the feature dataset table cannot be created");
+    for (const char* field : {"dataset", "class", "reference"})
+    {
+        OGRFieldDefn defn(field, OFTString);
+        CheckOgr(layer->CreateField(&defn), "the feature dataset table cannot be created");
+    }
+    return layer;
+}
+
+std::vector<GpkgWorkspace::FeatureDatasetEntry> GpkgWorkspace::FeatureDatasets()
+{
+    std::vector<FeatureDatasetEntry> out;
+    OGRLayer* layer = DatasetsLayer(false);
+    if (layer == nullptr)
+        return out;
+    layer->ResetReading();
+    CPLErrorReset();
+    while (FeaturePtr f{layer->GetNextFeature()})
+    {
+        const std::string dataset = f->GetFieldAsString("dataset");
+        const std::string cls = f->IsFieldSetAndNotNull(f->GetFieldIndex("class"))
+                                    ? f->GetFieldAsString("class")
+                                    : std::string();
+        auto it = std::find_if(out.begin(), out.end(),
+                               [&](const FeatureDatasetEntry& e) { return e.name == dataset; });
+        if (it == out.end())
+        {
+            out.push_back({dataset, {}, {}});
+            it = out.end() - 1;
+        }
+        if (cls.empty())
+            it->referenceWkt = f->GetFieldAsString("reference");
+        else
+            it->classes.push_back(cls);
+    }
+    layer->ResetReading();
+    if (CPLGetLastErrorType() >= CE_Failure)
+        FailGdal(GDB_E_FAILED, "the feature datasets cannot be read");
+    std::sort(out.begin(), out.end(),
+              [](const FeatureDatasetEntry& a, const FeatureDatasetEntry& b)
+              { return a.name < b.name; });
+    return out;
+}
+
+std::optional<GpkgWorkspace::FeatureDatasetEntry>
+GpkgWorkspace::FindFeatureDataset(std::string_view name)
+{
+    for (auto& e : FeatureDatasets())
+        if (EqualNoCase(e.name, name))
+            return e;
+    return std::nullopt;
+}
+
+std::string GpkgWorkspace::DatasetOfClass(std::string_view className)
+{
+    for (auto& e : FeatureDatasets())
+        for (const std::string& c : e.classes)
+            if (EqualNoCase(c, className))
+                return e.name;
+    return {};
+}
+
+void GpkgWorkspace::CheckNewName(const std::string& name)
+{
+    CheckPlainName(name, "the name");
+    if (IsOwnTable(name) || FindLayer(name) != nullptr || FindFeatureDataset(name).has_value())
+        Fail(GDB_E_EXISTS, "the workspace holds \"" + name + "\" already");
+}
+
+ComPtr<GpkgTable> GpkgWorkspace::CreateClass(const std::string& name,
+                                             IFields* fields,
+                                             bool feature,
+                                             const std::string& shapeFieldName,
+                                             const std::string& featureDataset,
+                                             ISpatialReference* datasetReference)
+{
+    CheckNewName(name);
+    if (fields == nullptr)
+        Fail(E_POINTER, "no fields given");
+    std::int32_t count = 0;
+    if (FAILED(fields->get_FieldCount(&count)))
+        Fail(GDB_E_INVALID_FIELDS, "the fields cannot be read");
+    std::vector<FieldDefinition> definitions;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        ComPtr<IField> field;
+        if (FAILED(fields->get_Field(i, field.Put())) || !field)
+            Fail(GDB_E_INVALID_FIELDS, "field " + std::to_string(i) + " cannot be read");
+        definitions.push_back(ReadDefinition(field.Get()));
+    }
+    const FieldDefinition* oid = nullptr;
+    const FieldDefinition* shape = nullptr;
+    std::vector<const FieldDefinition*> attributes;
+    for (std::size_t i = 0; i < definitions.size(); ++i)
+    {
+        const FieldDefinition& s = definitions[i];
+        if (s.name.empty() || s.name.find('"') != std::string::npos)
+            Fail(GDB_E_INVALID_FIELDS, "field " + std::to_string(i) + " has no usable name");
+        for (std::size_t j = 0; j < i; ++j)
+            if (EqualNoCase(definitions[j].name, s.name))
+                Fail(GDB_E_INVALID_FIELDS, "the field \"" + s.name + "\" is given twice");
+        if (s.type == kFieldObjectId)
+        {
+            if (oid != nullptr)
+                Fail(GDB_E_INVALID_FIELDS, "more than one object-id field");
+            oid = &s;
+        }
+        else if (s.type == kFieldGeometry)
+        {
+            if (!feature)
+                Fail(GDB_E_INVALID_FIELDS, "a table has no shape field");
+            if (shape != nullptr)
+                Fail(GDB_E_INVALID_FIELDS, "more than one shape field");
+            if (!shapeFieldName.empty() && !EqualNoCase(shapeFieldName, s.name))
+                Fail(GDB_E_INVALID_FIELDS,
+                     "the shape field is not named \"" + shapeFieldName + "\"");
+            if (!s.geometryDef)
+                Fail(GDB_E_INVALID_FIELDS, "the shape field has no geometry definition");
+            shape = &s;
+        }
+        else if (s.type >= kFieldSmallInteger && s.type <= kFieldBlob)
+            attributes.push_back(&s);
+        else
+            Fail(GDB_E_INVALID_FIELDS, "field \"" + s.name + "\" has type " +
+                                           std::to_string(s.type) +
+                                           ", which the geodatabase does not store");
+    }
+    if (oid == nullptr)
+        Fail(GDB_E_INVALID_FIELDS, "an object-id field is required");
+    if (feature && shape == nullptr)
+        Fail(GDB_E_INVALID_FIELDS, "a feature class needs a shape field");
+
+    OGRwkbGeometryType geometryType = wkbNone;
+    std::unique_ptr<OGRSpatialReference> srs;
+    if (shape != nullptr)
+    {
+        IGeometryDef* def = shape->geometryDef.Get();
+        std::int32_t type = 0;
+        VARIANT_BOOL z = VARIANT_FALSE;
+        VARIANT_BOOL m = VARIANT_FALSE;
+        ComPtr<ISpatialReference> reference;
+        if (FAILED(def->get_GeometryType(&type)) || FAILED(def->get_HasZ(&z)) ||
+            FAILED(def->get_HasM(&m)) || FAILED(def->get_SpatialReference(reference.Put())))
+            Fail(GDB_E_INVALID_FIELDS, "the geometry definition cannot be read");
+        geometryType = OgrGeometryType(type, z == VARIANT_TRUE, m == VARIANT_TRUE);
+        srs = ToOgrReference(reference ? reference.Get() : datasetReference);
+    }
+    // Domains the fields name must be stored before the fields refer to them.
+    for (const FieldDefinition* s : attributes)
+        if (s->domain && !StoredDomain(DomainName(s->domain.Get())))
+            StoreDomain(s->domain.Get());
+
+    CPLStringList options;
+    options.SetNameValue("FID", oid->name.c_str());
+    if (shape != nullptr)
+    {
+        options.SetNameValue("GEOMETRY_NAME", shape->name.c_str());
+        options.SetNameValue("SPATIAL_INDEX", "YES");
+    }
+    OGRLayer* layer = m_dataset->CreateLayer(name.c_str(), srs.get(), geometryType, options.List());
+    if (layer == nullptr)
+        FailGdal(GDB_E_FAILED, "the class \"" + name + "\" cannot be created");
+    for (const FieldDefinition* s : attributes)
+    {
+        OGRFieldType t = OFTInteger;
+        OGRFieldSubType sub = OFSTNone;
+        switch (s->type)
+        {
+        case kFieldSmallInteger:
+            sub = OFSTInt16;
+            break;
+        case kFieldInteger:
+            break;
+        case kFieldSingle:
+            t = OFTReal;
+            sub = OFSTFloat32;
+            break;
+        case kFieldDouble:
+            t = OFTReal;
+            break;
+        case kFieldString:
+            t = OFTString;
+            break;
+        case kFieldDate:
+            t = OFTDateTime;
+            break;
+        default:
+            t = OFTBinary;
+            break;
+        }
+        OGRFieldDefn defn(s->name.c_str(), t);
+        defn.SetSubType(sub);
+        if (s->type == kFieldString && s->length > 0)
+            defn.SetWidth(s->length);
+        defn.SetNullable(s->nullable ? TRUE : FALSE);
+        if (!s->alias.empty())
+            defn.SetAlternativeName(s->alias.c_str());
+        if (s->domain)
+            defn.SetDomainName(DomainName(s->domain.Get()));
+        CheckOgr(layer->CreateField(&defn), "the field \"" + s->name + "\" cannot be created");
+    }
+    CheckOgr(layer->SyncToDisk(), "the class \"" + name + "\" cannot be written");
+    for (const FieldDefinition* s : attributes)
+        if (!s->alias.empty())
+            StoreFieldAlias(layer->GetName(), s->name, s->alias);
+    if (!featureDataset.empty())
+    {
+        OGRLayer* datasets = DatasetsLayer(true);
+        FeaturePtr row{OGRFeature::CreateFeature(datasets->GetLayerDefn())};
+        row->SetField("dataset", featureDataset.c_str());
+        row->SetField("class", layer->GetName());
+        CheckOgr(datasets->CreateFeature(row.get()), "the feature dataset cannot record the class");
+    }
+    return OpenLayer(layer);
+}
+
+std::uint64_t GpkgWorkspace::Generation(const std::string& layer) const
+{
+    const auto it = m_generations.find(layer);
+    return it == m_generations.end() ? 0 : it->second;
+}
+
+void GpkgWorkspace::Touch(const std::string& layer) { ++m_generations[layer]; }
+
+void GpkgWorkspace::EnterLoadMode()
+{
+    if (m_loadCount == 0)
+        CheckOgr(m_dataset->StartTransaction(FALSE), "the load-only mode cannot start");
+    ++m_loadCount;
+}
+
+void GpkgWorkspace::LeaveLoadMode()
+{
+    if (m_loadCount == 0)
+        return;
+    if (--m_loadCount == 0)
+        CheckOgr(m_dataset->CommitTransaction(), "the rows loaded cannot be committed");
+}
+
+ComPtr<IDomain> GpkgWorkspace::StoredDomain(std::string_view name)
+{
+    const std::string n(name);
+    const OGRFieldDomain* stored = m_dataset->GetFieldDomain(n);
+    if (stored == nullptr)
+    {
+        for (const std::string& candidate : m_dataset->GetFieldDomainNames())
+            if (EqualNoCase(candidate, n))
+                stored = m_dataset->GetFieldDomain(candidate);
+        if (stored == nullptr)
+            return nullptr;
+    }
+    auto domain = MakeObject<CodedValueDomain>();
+    domain->name = stored->GetName();
+    domain->description = stored->GetDescription();
+    switch (stored->GetFieldType())
+    {
+    case OFTInteger:
+    case OFTInteger64:
+        domain->fieldType =
+            stored->GetFieldSubType() == OFSTInt16 ? kFieldSmallInteger : kFieldInteger;
+        break;
+    case OFTReal:
+        domain->fieldType = stored->GetFieldSubType() == OFSTFloat32 ? kFieldSingle : kFieldDouble;
+        break;
+    default:
+        domain->fieldType = kFieldString;
+        break;
+    }
+    if (stored->GetDomainType() == OFDT_CODED)
+    {
+        const auto* coded = static_cast<const OGRCodedFieldDomain*>(stored);
+        for (const OGRCodedValue* v = coded->GetEnumeration();
+             v != nullptr && v->pszCode != nullptr; ++v)
+        {
+            CodedValueDomain::Code c;
+            c.text = v->pszCode;
+            c.number = CPLAtof(v->pszCode);
+            c.name = v->pszValue != nullptr ? v->pszValue : "";
+            domain->codes.push_back(std::move(c));
+        }
+    }
+    return ComPtr<IDomain>(domain.Get());
+}
+
+void GpkgWorkspace::StoreDomain(IDomain* domain)
+{
+    const std::string name = DomainName(domain);
+    CheckPlainName(name, "the domain name");
+    if (StoredDomain(name))
+        Fail(GDB_E_EXISTS, "the workspace holds a domain \"" + name + "\" already");
+    std::int32_t fieldType = kFieldInteger;
+    BSTR description = nullptr;
+    if (FAILED(domain->get_FieldType(&fieldType)) || FAILED(domain->get_Description(&description)))
+        Fail(GDB_E_FAILED, "the domain cannot be read");
+    const std::string text = BstrToUtf8(description);
+    SysFreeString(description);
+    ComPtr<ICodedValueDomain> coded;
+    if (FAILED(domain->QueryInterface(IidOf<ICodedValueDomain>(), coded.PutVoid())))
+        Fail(E_INVALIDARG, "only coded-value domains are stored");
+    std::int32_t count = 0;
+    if (FAILED(coded->get_CodeCount(&count)))
+        Fail(GDB_E_FAILED, "the domain's codes cannot be read");
+    std::vector<std::string> codes;
+    std::vector<std::string> names;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        VariantHolder value;
+        BSTR codeName = nullptr;
+        if (FAILED(coded->get_Value(i, value.Get())) || FAILED(coded->get_Name(i, &codeName)))
+            Fail(GDB_E_FAILED, "the domain's codes cannot be read");
+        names.push_back(BstrToUtf8(codeName));
+        SysFreeString(codeName);
+        std::string codeText;
+        if (!VariantToText(*value, codeText))
+            Fail(E_INVALIDARG, "a code of the domain is neither a number nor a text");
+        codes.push_back(std::move(codeText));
+    }
+    std::vector<OGRCodedValue> values;
+    for (std::size_t i = 0; i < codes.size(); ++i)
+    {
+        OGRCodedValue v;
+        v.pszCode = CPLStrdup(codes[i].c_str());
+        v.pszValue = CPLStrdup(names[i].c_str());
+        values.push_back(v);
+    }
+    OGRFieldType ogrType = OFTInteger;
+    OGRFieldSubType ogrSub = OFSTNone;
+    if (fieldType == kFieldSmallInteger)
+        ogrSub = OFSTInt16;
+    else if (fieldType == kFieldSingle)
+        ogrType = OFTReal, ogrSub = OFSTFloat32;
+    else if (fieldType == kFieldDouble)
+        ogrType = OFTReal;
+    else if (fieldType == kFieldString)
+        ogrType = OFTString;
+    // The domain takes the values (and frees them).
+    auto stored =
+        std::make_unique<OGRCodedFieldDomain>(name, text, ogrType, ogrSub, std::move(values));
+    std::string failure;
+    if (!m_dataset->AddFieldDomain(std::move(stored), failure))
+        Fail(GDB_E_FAILED, "the domain \"" + name + "\" cannot be stored: " + failure);
+}
+
+HRESULT GpkgWorkspace::get_PathName(BSTR* path)
+{
+    return Guard(IidOf<IWorkspace>(), [&] { return PutBstr(path, m_path); });
+}
+
+HRESULT GpkgWorkspace::get_Datasets(std::int32_t type, IEnumDataset** datasets)
+{
+    return Guard(IidOf<IWorkspace>(),
+                 [&]
+                 {
+                     if (datasets == nullptr)
+                         return E_POINTER;
+                     *datasets = nullptr;
+                     std::vector<ComPtr<IDataset>> items;
+                     if (type == kDatasetAny || type == kDatasetFeatureDataset)
+                         for (auto& e : FeatureDatasets())
+                         {
+                             ComPtr<ISpatialReference> reference;
+                             if (!e.referenceWkt.empty())
+                                 CreateSpatialReferenceFromText(e.referenceWkt, reference.Put());
+                             items.emplace_back(static_cast<IDataset*>(
+                                 MakeObject<GpkgFeatureDataset>(ComPtr<GpkgWorkspace>(this), e.name,
+                                                                reference)
+                                     .Get()));
+                         }
+                     if (type == kDatasetAny || type == kDatasetFeatureClass ||
+                         type == kDatasetTable)
+                         for (const std::string& name : LayerNames(false))
+                         {
+                             auto table = OpenLayer(FindLayer(name));
+                             const bool feature = table->IsFeatureClass();
+                             if (type == kDatasetAny || (type == kDatasetFeatureClass) == feature)
+                                 items.emplace_back(static_cast<IDataset*>(table.Get()));
+                         }
+                     *datasets = MakeObject<EnumDataset>(std::move(items)).Detach();
+                     return S_OK;
+                 });
+}
+
+HRESULT GpkgWorkspace::OpenTable(BSTR name, ITable** table)
+{
+    return Guard(IidOf<IFeatureWorkspace>(),
+                 [&]
+                 {
+                     if (table == nullptr)
+                         return E_POINTER;
+                     *table = nullptr;
+                     OGRLayer* layer = FindLayer(BstrToUtf8(name));
+                     if (layer == nullptr)
+                         return kNotHeld;
+                     return HandOut(OpenLayer(layer), table);
+                 });
+}
+
+HRESULT GpkgWorkspace::OpenFeatureClass(BSTR name, IFeatureClass** featureClass)
+{
+    return Guard(IidOf<IFeatureWorkspace>(),
+                 [&]
+                 {
+                     if (featureClass == nullptr)
+                         return E_POINTER;
+                     *featureClass = nullptr;
+                     OGRLayer* layer = FindLayer(BstrToUtf8(name));
+                     if (layer == nullptr)
+                         return kNotHeld;
+                     auto t = OpenLayer(layer);
+                     if (!t->IsFeatureClass())
+                         return kNotHeld;
+                     return HandOut(t, featureClass);
+                 });
+}
+
+HRESULT GpkgWorkspace::OpenFeatureDataset(BSTR name, IFeatureDataset** dataset)
+{
+    return Guard(IidOf<IFeatureWorkspace>(),
+                 [&]
+                 {
+                     if (dataset == nullptr)
+                         return E_POINTER;
+                     *dataset = nullptr;
+                     auto entry = FindFeatureDataset(BstrToUtf8(name));
+                     if (!entry)
+                         return kNotHeld;
+                     ComPtr<ISpatialReference> reference;
+                     if (!entry->referenceWkt.empty())
+                         CreateSpatialReferenceFromText(entry->referenceWkt, reference.Put());
+                     return HandOut(MakeObject<GpkgFeatureDataset>(ComPtr<GpkgWorkspace>(this),
+                                                                   entry->name, reference),
+                                    dataset);
+                 });
+}
+
+HRESULT GpkgWorkspace::CreateTable(
+    BSTR name, IFields* fields, const CLSID*, const CLSID*, BSTR, ITable** table)
+{
+    return Guard(IidOf<IFeatureWorkspace>(),
+                 [&]
+                 {
+                     if (table == nullptr)
+                         return E_POINTER;
+                     *table = nullptr;
+                     return HandOut(CreateClass(BstrToUtf8(name), fields, false, {}, {}, nullptr),
+                                    table);
+                 });
+}
+
+HRESULT GpkgWorkspace::CreateFeatureClass(BSTR name,
+                                          IFields* fields,
+                                          const CLSID*,
+                                          const CLSID*,
+                                          std::int32_t featureType,
+                                          BSTR shapeFieldName,
+                                          BSTR,
+                                          IFeatureClass** featureClass)
+{
+    return Guard(IidOf<IFeatureWorkspace>(),
+                 [&]
+                 {
+                     if (featureClass == nullptr)
+                         return E_POINTER;
+                     *featureClass = nullptr;
+                     if (featureType != kFeatureTypeSimple)
+                         Fail(E_INVALIDARG, "only simple feature classes are stored");
+                     return HandOut(CreateClass(BstrToUtf8(name), fields, true,
+                                                OptionalText(shapeFieldName), {}, nullptr),
+                                    featureClass);
+                 });
+}
+
+HRESULT GpkgWorkspace::CreateFeatureDataset(BSTR name,
+                                            ISpatialReference* reference,
+                                            IFeatureDataset** dataset)
+{
+    return Guard(
+        IidOf<IFeatureWorkspace>(),
+        [&]
+        {
+            if (dataset == nullptr)
+                return E_POINTER;
+            *dataset = nullptr;
+            const std::string n = BstrToUtf8(name);
+            CheckNewName(n);
+            std::string wkt;
+            if (reference != nullptr)
+            {
+                BSTR text = nullptr;
+                if (FAILED(reference->ExportToWkt(&text)))
+                    Fail(GDB_E_FAILED, "the spatial reference cannot be written as WKT");
+                wkt = BstrToUtf8(text);
+                SysFreeString(text);
+            }
+            OGRLayer* layer = DatasetsLayer(true);
+            FeaturePtr row{OGRFeature::CreateFeature(layer->GetLayerDefn())};
+            row->SetField("dataset", n.c_str());
+            row->SetField("reference", wkt.c_str());
+            CheckOgr(layer->CreateFeature(row.get()), "the feature dataset cannot be created");
+            return HandOut(MakeObject<GpkgFeatureDataset>(ComPtr<GpkgWorkspace>(this), n,
+                                                          ComPtr<ISpatialReference>(reference)),
+                           dataset);
+        });
+}
+
+HRESULT GpkgWorkspace::AddDomain(IDomain* domain, std::int32_t* id)
+{
+    return Guard(IidOf<IWorkspaceDomains>(),
+                 [&]
+                 {
+                     if (domain == nullptr || id == nullptr)
+                         return E_POINTER;
+                     StoreDomain(domain);
+                     *id = static_cast<std::int32_t>(m_dataset->GetFieldDomainNames().size());
+                     return S_OK;
+                 });
+}
+
+HRESULT GpkgWorkspace::get_DomainByName(BSTR name, IDomain** domain)
+{
+    return Guard(IidOf<IWorkspaceDomains>(),
+                 [&]
+                 {
+                     if (domain == nullptr)
+                         return E_POINTER;
+                     *domain = nullptr;
+                     auto d = StoredDomain(BstrToUtf8(name));
+                     if (!d)
+                         return kNotHeld;
+                     *domain = d.Detach();
+                     return S_OK;
+                 });
+}
+
+HRESULT GpkgWorkspace::get_Name(BSTR* name)
+{
+    return Guard(IidOf<IDataset>(), [&] { return PutBstr(name, CPLGetFilename(m_path.c_str())); });
+}
+
+HRESULT GpkgWorkspace::get_Type(std::int32_t* type)
+{
+    if (type == nullptr)
+        return E_POINTER;
+    *type = kDatasetWorkspace;
+    return S_OK;
+}
+
+HRESULT GpkgWorkspace::get_Workspace(IWorkspace** workspace)
+{
+    if (workspace == nullptr)
+        return E_POINTER;
+    *workspace = static_cast<IWorkspace*>(this);
+    AddRef();
+    return S_OK;
+}
+
+HRESULT GpkgWorkspace::get_ClassCount(std::int32_t* count)
+{
+    return Guard(IidOf<IFeatureClassContainer>(),
+                 [&]
+                 {
+                     if (count == nullptr)
+                         return E_POINTER;
+                     *count = static_cast<std::int32_t>(LayerNames(true).size());
+                     return S_OK;
+                 });
+}
+
+HRESULT GpkgWorkspace::get_Class(std::int32_t index, IFeatureClass** featureClass)
+{
+    return Guard(IidOf<IFeatureClassContainer>(),
+                 [&]
+                 {
+                     if (featureClass == nullptr)
+                         return E_POINTER;
+                     *featureClass = nullptr;
+                     const auto names = LayerNames(true);
+                     if (index < 0 || static_cast<std::size_t>(index) >= names.size())
+                         return E_INVALIDARG;
+                     return HandOut(OpenLayer(FindLayer(names[static_cast<std::size_t>(index)])),
+                                    featureClass);
+                 });
+}
+
+HRESULT GpkgWorkspace::get_ClassByName(BSTR name, IFeatureClass** featureClass)
+{
+    return OpenFeatureClass(name, featureClass);
+}
+
+} // namespace rovadel::host::gdb

@@ -1,0 +1,407 @@
+#include "HelperObjects.h"
+
+#include "GdbSupport.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace rovadel::host::gdb
+{
+namespace
+{
+HRESULT PutText(BSTR* out, const std::u16string& text)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = NewBstr(std::u16string_view(text));
+    return S_OK;
+}
+
+std::u16string TextOf(BSTR b)
+{
+    return b == nullptr ? std::u16string() : std::u16string(b, SysStringLen(b));
+}
+} // namespace
+
+// ---- CodedValueDomain ---------------------------------------------------------------------------
+
+const CLSID& CodedValueDomain::ObjectClassId() const noexcept
+{
+    return ids::CLSID_CodedValueDomain;
+}
+
+HRESULT CodedValueDomain::get_Name(BSTR* value)
+{
+    return Guard(IidOf<IDomain>(), [&] { return PutBstr(value, name); });
+}
+HRESULT CodedValueDomain::put_Name(BSTR value)
+{
+    return Guard(IidOf<IDomain>(),
+                 [&]
+                 {
+                     name = BstrToUtf8(value);
+                     return S_OK;
+                 });
+}
+HRESULT CodedValueDomain::get_FieldType(std::int32_t* value)
+{
+    if (value == nullptr)
+        return E_POINTER;
+    *value = fieldType;
+    return S_OK;
+}
+HRESULT CodedValueDomain::put_FieldType(std::int32_t value)
+{
+    return Guard(IidOf<IDomain>(),
+                 [&]
+                 {
+                     if (value != kFieldSmallInteger && value != kFieldInteger &&
+                         value != kFieldSingle && value != kFieldDouble && value != kFieldString)
+                         Fail(E_INVALIDARG,
+                              "a coded-value domain holds integers, numbers or strings");
+                     if (!codes.empty() && (value == kFieldString) != IsTextDomain())
+                         Fail(E_INVALIDARG, "the domain's codes do not fit the new field type");
+                     fieldType = value;
+                     return S_OK;
+                 });
+}
+HRESULT CodedValueDomain::get_Type(std::int32_t* kind)
+{
+    if (kind == nullptr)
+        return E_POINTER;
+    *kind = kDomainCodedValue;
+    return S_OK;
+}
+HRESULT CodedValueDomain::get_Description(BSTR* value)
+{
+    return Guard(IidOf<IDomain>(), [&] { return PutBstr(value, description); });
+}
+HRESULT CodedValueDomain::put_Description(BSTR value)
+{
+    return Guard(IidOf<IDomain>(),
+                 [&]
+                 {
+                     description = BstrToUtf8(value);
+                     return S_OK;
+                 });
+}
+HRESULT CodedValueDomain::get_CodeCount(std::int32_t* count)
+{
+    if (count == nullptr)
+        return E_POINTER;
+    *count = static_cast<std::int32_t>(codes.size());
+    return S_OK;
+}
+HRESULT CodedValueDomain::get_Name(std::int32_t index, BSTR* value)
+{
+    return Guard(IidOf<ICodedValueDomain>(),
+                 [&]
+                 {
+                     if (value == nullptr)
+                         return E_POINTER;
+                     if (index < 0 || static_cast<std::size_t>(index) >= codes.size())
+                         return E_INVALIDARG;
+                     return PutBstr(value, codes[static_cast<std::size_t>(index)].name);
+                 });
+}
+HRESULT CodedValueDomain::get_Value(std::int32_t index, VARIANT* value)
+{
+    return Guard(IidOf<ICodedValueDomain>(),
+                 [&]
+                 {
+                     if (value == nullptr)
+                         return E_POINTER;
+                     VariantInit(value);
+                     if (index < 0 || static_cast<std::size_t>(index) >= codes.size())
+                         return E_INVALIDARG;
+                     const Code& c = codes[static_cast<std::size_t>(index)];
+                     switch (fieldType)
+                     {
+                     case kFieldSmallInteger:
+                         value->vt = VT_I2;
+                         value->iVal = static_cast<std::int16_t>(c.number);
+                         break;
+                     case kFieldInteger:
+                         value->vt = VT_I4;
+                         value->lVal = static_cast<std::int32_t>(c.number);
+                         break;
+                     case kFieldSingle:
+                         value->vt = VT_R4;
+                         value->fltVal = static_cast<float>(c.number);
+                         break;
+                     case kFieldDouble:
+                         value->vt = VT_R8;
+                         value->dblVal = c.number;
+                         break;
+                     default:
+                         value->bstrVal = NewBstr(c.text);
+                         value->vt = VT_BSTR;
+                         break;
+                     }
+                     return S_OK;
+                 });
+}
+
+bool CodedValueDomain::Convert(const VARIANT& value, Code& code) const
+{
+    if (IsTextDomain())
+        return VariantToText(value, code.text);
+    if (value.vt == VT_BOOL || !VariantToNumber(value, code.number) || !std::isfinite(code.number))
+        return false;
+    if ((fieldType == kFieldSmallInteger || fieldType == kFieldInteger) &&
+        code.number != std::floor(code.number))
+        return false;
+    return true;
+}
+
+std::string CodedValueDomain::CodeText(const Code& code) const
+{
+    if (IsTextDomain())
+        return code.text;
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_R8;
+    v.dblVal = code.number;
+    std::string text;
+    VariantToText(v, text);
+    return text;
+}
+
+HRESULT CodedValueDomain::AddCode(VARIANT value, BSTR codeName)
+{
+    return Guard(IidOf<ICodedValueDomain>(),
+                 [&]
+                 {
+                     Code c;
+                     if (VariantIsNull(value) || !Convert(value, c))
+                         Fail(E_INVALIDARG, "the code does not fit the domain's field type");
+                     for (const Code& existing : codes)
+                         if (CodeText(existing) == CodeText(c))
+                             Fail(E_INVALIDARG,
+                                  "the domain holds the code " + CodeText(c) + " already");
+                     c.name = BstrToUtf8(codeName);
+                     codes.push_back(std::move(c));
+                     return S_OK;
+                 });
+}
+
+HRESULT CodedValueDomain::DeleteCode(VARIANT value)
+{
+    return Guard(IidOf<ICodedValueDomain>(),
+                 [&]
+                 {
+                     Code c;
+                     if (!Convert(value, c))
+                         return S_FALSE;
+                     for (auto it = codes.begin(); it != codes.end(); ++it)
+                         if (CodeText(*it) == CodeText(c))
+                         {
+                             codes.erase(it);
+                             return S_OK;
+                         }
+                     return S_FALSE;
+                 });
+}
+
+// ---- QueryFilter --------------------------------------------------------------------------------
+
+void* QueryFilter::FindInterface(REFIID iid) noexcept
+{
+    if (iid == IidOf<ISpatialFilter>())
+        return m_spatial ? static_cast<ISpatialFilter*>(this) : nullptr;
+    return Offer<IQueryFilter, ISpatialFilter>(iid);
+}
+
+const CLSID& QueryFilter::ObjectClassId() const noexcept
+{
+    return m_spatial ? ids::CLSID_SpatialFilter : ids::CLSID_QueryFilter;
+}
+
+HRESULT QueryFilter::get_WhereClause(BSTR* clause)
+{
+    return Guard(IidOf<IQueryFilter>(), [&] { return PutText(clause, m_where); });
+}
+HRESULT QueryFilter::put_WhereClause(BSTR clause)
+{
+    return Guard(IidOf<IQueryFilter>(),
+                 [&]
+                 {
+                     m_where = TextOf(clause);
+                     return S_OK;
+                 });
+}
+HRESULT QueryFilter::get_SubFields(BSTR* fields)
+{
+    return Guard(IidOf<IQueryFilter>(), [&] { return PutText(fields, m_subFields); });
+}
+HRESULT QueryFilter::put_SubFields(BSTR fields)
+{
+    return Guard(IidOf<IQueryFilter>(),
+                 [&]
+                 {
+                     m_subFields = TextOf(fields);
+                     if (m_subFields.empty())
+                         m_subFields.assign(1, u'*');
+                     return S_OK;
+                 });
+}
+HRESULT QueryFilter::AddField(BSTR name)
+{
+    return Guard(IidOf<IQueryFilter>(),
+                 [&]
+                 {
+                     const std::u16string n = TextOf(name);
+                     if (n.empty())
+                         return E_INVALIDARG;
+                     if (m_subFields == u"*")
+                         m_subFields = n;
+                     else
+                         m_subFields += u"," + n;
+                     return S_OK;
+                 });
+}
+HRESULT QueryFilter::get_PostfixClause(BSTR* clause)
+{
+    return Guard(IidOf<IQueryFilter>(), [&] { return PutText(clause, m_postfix); });
+}
+HRESULT QueryFilter::put_PostfixClause(BSTR clause)
+{
+    return Guard(IidOf<IQueryFilter>(),
+                 [&]
+                 {
+                     m_postfix = TextOf(clause);
+                     return S_OK;
+                 });
+}
+HRESULT QueryFilter::putref_Geometry(IGeometry* geometry)
+{
+    m_geometry = geometry;
+    return S_OK;
+}
+HRESULT QueryFilter::get_Geometry(IGeometry** geometry)
+{
+    if (geometry == nullptr)
+        return E_POINTER;
+    return m_geometry.CopyTo(geometry);
+}
+HRESULT QueryFilter::put_GeometryField(BSTR name)
+{
+    return Guard(IidOf<ISpatialFilter>(),
+                 [&]
+                 {
+                     m_geometryField = TextOf(name);
+                     return S_OK;
+                 });
+}
+HRESULT QueryFilter::get_GeometryField(BSTR* name)
+{
+    return Guard(IidOf<ISpatialFilter>(), [&] { return PutText(name, m_geometryField); });
+}
+HRESULT QueryFilter::put_SearchOrder(std::int32_t order)
+{
+    m_searchOrder = order;
+    return S_OK;
+}
+HRESULT QueryFilter::get_SearchOrder(std::int32_t* order)
+{
+    if (order == nullptr)
+        return E_POINTER;
+    *order = m_searchOrder;
+    return S_OK;
+}
+HRESULT QueryFilter::put_SpatialRel(std::int32_t relation)
+{
+    if (relation != kSpatialRelIntersects && relation != kSpatialRelEnvelopeIntersects)
+        return E_INVALIDARG;
+    m_spatialRel = relation;
+    return S_OK;
+}
+HRESULT QueryFilter::get_SpatialRel(std::int32_t* relation)
+{
+    if (relation == nullptr)
+        return E_POINTER;
+    *relation = m_spatialRel;
+    return S_OK;
+}
+
+// ---- MemoryBlobStream ---------------------------------------------------------------------------
+
+const CLSID& MemoryBlobStream::ObjectClassId() const noexcept
+{
+    return ids::CLSID_MemoryBlobStream;
+}
+
+HRESULT MemoryBlobStream::get_Size(std::uint32_t* size)
+{
+    if (size == nullptr)
+        return E_POINTER;
+    *size = static_cast<std::uint32_t>(bytes.size());
+    return S_OK;
+}
+HRESULT MemoryBlobStream::ImportFromMemory(const std::uint8_t* data, std::uint32_t size)
+{
+    return Guard(IidOf<IMemoryBlobStream>(),
+                 [&]
+                 {
+                     if (data == nullptr && size > 0)
+                         return E_POINTER;
+                     bytes.assign(data, data + size);
+                     return S_OK;
+                 });
+}
+HRESULT MemoryBlobStream::Write(const std::uint8_t* data, std::uint32_t size)
+{
+    return Guard(IidOf<IMemoryBlobStream>(),
+                 [&]
+                 {
+                     if (data == nullptr && size > 0)
+                         return E_POINTER;
+                     bytes.insert(bytes.end(), data, data + size);
+                     return S_OK;
+                 });
+}
+HRESULT
+MemoryBlobStream::ExportToMemory(std::uint8_t* data, std::uint32_t capacity, std::uint32_t* copied)
+{
+    if (copied == nullptr || (data == nullptr && capacity > 0))
+        return E_POINTER;
+    const std::size_t n = std::min<std::size_t>(capacity, bytes.size());
+    if (n > 0)
+        std::memcpy(data, bytes.data(), n);
+    *copied = static_cast<std::uint32_t>(n);
+    return S_OK;
+}
+
+bool BlobBytesOf(const VARIANT& value, std::vector<std::uint8_t>& out)
+{
+    if (value.vt == VT_UNKNOWN && value.punkVal != nullptr)
+    {
+        ComPtr<IMemoryBlobStream> stream;
+        if (FAILED(value.punkVal->QueryInterface(IidOf<IMemoryBlobStream>(), stream.PutVoid())))
+            return false;
+        std::uint32_t size = 0;
+        if (FAILED(stream->get_Size(&size)))
+            return false;
+        out.resize(size);
+        std::uint32_t copied = 0;
+        if (FAILED(stream->ExportToMemory(out.data(), size, &copied)))
+            return false;
+        out.resize(copied);
+        return true;
+    }
+    if (value.vt == (VT_ARRAY | VT_UI1) && value.parray != nullptr)
+    {
+        SAFEARRAY* a = value.parray;
+        if (SafeArrayGetDim(a) != 1)
+            return false;
+        void* data = nullptr;
+        if (FAILED(SafeArrayAccessData(a, &data)))
+            return false;
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        out.assign(bytes, bytes + a->rgsabound[0].cElements);
+        SafeArrayUnaccessData(a);
+        return true;
+    }
+    return false;
+}
+} // namespace rovadel::host::gdb
