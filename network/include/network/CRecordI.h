@@ -1,0 +1,33 @@
+#pragma once
+
+// One record of a table: its field values as typed values, its object id and its shape.
+
+#include "core/CMyUnkPtr.h"
+#include "core/CRDataType.h"
+#include "route/CDirShapeI.h"
+
+#include <cstdint>
+
+class CRecordI
+{
+  public:
+    virtual ~CRecordI() = default;
+
+    // The number of fields of the record's table.
+    virtual std::uint32_t GetFieldCount() = 0;
+    // The value of field index (a field-list position of the table) into value: true; false when
+    // there is no such field, the host cannot read it or its value does not fit the field's type.
+    virtual bool GetValue(std::uint32_t index, CMyUnkPtr<CRDataType>& value) = 0;
+    // The object id; true.
+    virtual bool GetObjectId(std::uint32_t& id) = 0;
+    // The record's shape, built once and kept: true; false when the record has no shape. Throws
+    // what the shape builder throws for geometry it cannot represent.
+    virtual bool GetShape(CMyUnkPtr<CDirShapeI>& shape) = 0;
+    // The counting face.
+    virtual CMyUnknownI* GetUnknown() = 0;
+
+  protected:
+    CRecordI() = default;
+    CRecordI(const CRecordI&) = default;
+    CRecordI& operator=(const CRecordI&) = default;
+};

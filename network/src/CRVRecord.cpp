@@ -1,0 +1,64 @@
+#include "CRVRecord.h"
+
+#include "BuildDirShape.h"
+#include "CVariant2RDataType.h"
+#include "HostCalls.h"
+#include "host/geometry/Geometry.h"
+
+using rovadel::host::IFeature;
+using rovadel::host::IGeometry;
+using rovadel::host::IRow;
+
+CRVRecord::CRVRecord(IRow* row,
+                     const CMyUnkPtr<CTableI>& table,
+                     std::uint32_t id,
+                     const CMyUnkPtr<CRDataTypeCache>& typeCache)
+    : m_row(row), m_table(table), m_id(id), m_typeCache(typeCache)
+{
+    if (row != nullptr && FAILED(row->QueryInterface(IidOf<IFeature>(), m_feature.PutVoid())))
+        m_feature.Reset();
+}
+
+CRVRecord::~CRVRecord() = default;
+
+std::uint32_t CRVRecord::GetFieldCount() { return m_table ? m_table->GetFieldCount() : 0u; }
+
+bool CRVRecord::GetValue(std::uint32_t index, CMyUnkPtr<CRDataType>& value)
+{
+    if (!m_table || !m_row || !m_typeCache)
+        return false;
+    CMyUnkPtr<CAttFieldI> field;
+    if (!m_table->GetField(index, field))
+        return false;
+    std::uint32_t hostIndex = 0;
+    CMyUnkPtr<CDFieldType> type;
+    if (field->GetProperty(hostIndex) == 0 || field->GetFieldType(type) == 0)
+        return false;
+    rovadel::network::detail::HostVariant host;
+    if (FAILED(m_row->get_Value(static_cast<std::int32_t>(hostIndex), &host.value)))
+        return false;
+    CVariant2RDataType conversion(host.value, value, *m_typeCache);
+    type->Accept(&conversion);
+    return conversion.GetResult() == 1;
+}
+
+bool CRVRecord::GetObjectId(std::uint32_t& id)
+{
+    id = m_id;
+    return true;
+}
+
+bool CRVRecord::GetShape(CMyUnkPtr<CDirShapeI>& shape)
+{
+    if (!m_shape)
+    {
+        if (!m_feature)
+            return false;
+        ComPtr<IGeometry> geometry;
+        if (FAILED(m_feature->get_Shape(geometry.Put())) || !geometry)
+            return false;
+        BuildDirShape(geometry.Get(), m_shape);
+    }
+    shape = m_shape;
+    return true;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// One row of a host table as a record. The record keeps its table and the table's type cache
+// alive, and builds its shape once.
+
+#include "CRDataTypeCache.h"
+#include "host/geodatabase/Tables.h"
+#include "network/CRecordI.h"
+#include "network/CTableI.h"
+#include "platform/com/ComPtr.h"
+
+#include <cstdint>
+
+class CRVRecord : public CRecordI
+{
+  public:
+    CRVRecord(rovadel::host::IRow* row,
+              const CMyUnkPtr<CTableI>& table,
+              std::uint32_t id,
+              const CMyUnkPtr<CRDataTypeCache>& typeCache);
+    ~CRVRecord() override;
+    CRVRecord(const CRVRecord&) = delete;
+    CRVRecord& operator=(const CRVRecord&) = delete;
+
+    std::uint32_t GetFieldCount() override;
+    bool GetValue(std::uint32_t index, CMyUnkPtr<CRDataType>& value) override;
+    bool GetObjectId(std::uint32_t& id) override;
+    bool GetShape(CMyUnkPtr<CDirShapeI>& shape) override;
+
+  private:
+    ComPtr<rovadel::host::IFeature> m_feature;
+    ComPtr<rovadel::host::IRow> m_row;
+    CMyUnkPtr<CTableI> m_table;
+    std::uint32_t m_id;
+    CMyUnkPtr<CRDataTypeCache> m_typeCache;
+    CMyUnkPtr<CDirShapeI> m_shape;
+};
