@@ -165,12 +165,18 @@ void CDirConfigDOMParserIm::Require(bool condition, const char16_t* message)
 
 void CDirConfigDOMParserIm::RaiseError(const char16_t* message, const char16_t* argument)
 {
+    RecordError(message, argument);
+    // m_errorContext still holds the context RecordError built.
+    throw dirgen_xml_error(m_errorContext.GetText(), FormatMessage(message, argument).GetText());
+}
+
+void CDirConfigDOMParserIm::RecordError(const char16_t* message, const char16_t* argument)
+{
     const CMyString text = FormatMessage(message, argument);
     const CMyString context = BuildErrorContext();
     if (!m_errors)
         ResetErrors();
     m_errors->Add(text.GetText(), context.GetText());
-    throw dirgen_xml_error(context.GetText(), text.GetText());
 }
 
 const CMyString& CDirConfigDOMParserIm::BuildErrorContext()

@@ -97,6 +97,9 @@ class CDirConfigDOMParserIm
     // Enters {message, context} in the error list and throws dirgen_xml_error(context, message).
     // A "%s" in message is replaced by argument.
     [[noreturn]] void RaiseError(const char16_t* message, const char16_t* argument = nullptr);
+    // Enters {message, context} in the error list without throwing: a note about something the
+    // readers pass over, so that it can be found in the list without dropping anything.
+    void RecordError(const char16_t* message, const char16_t* argument = nullptr);
     // The error context of the current element path: "<file path> :" then "/<name>" per entry.
     const CMyString& BuildErrorContext();
 

@@ -1,0 +1,268 @@
+#include "formatting/CDirFormattingReader.h"
+
+#include "core/CMyUnkWrap.h"
+#include "formatting/FormattingNames.h"
+#include "model/CDirConfigFormattingIm.h"
+
+#include <array>
+#include <exception>
+
+using rovadel::config::detail::ForEachChildElement;
+using Scope = CDirConfigDOMParserIm::CPathScope;
+namespace names = rovadel::config::detail;
+
+namespace
+{
+
+// A unit named in the length table (kind 1) or else in the time table (kind 0).
+bool FindUnit(const char16_t* text, std::uint32_t& kind, std::uint32_t& id) noexcept
+{
+    if (CDirConfigDOMParserIm::FindName(text, names::kLengthUnitNames, id))
+    {
+        kind = names::kLengthUnitKind;
+        return true;
+    }
+    if (CDirConfigDOMParserIm::FindName(text, names::kTimeUnitNames, id))
+    {
+        kind = names::kTimeUnitKind;
+        return true;
+    }
+    return false;
+}
+
+// An optional bound of a range: an empty text raises emptyMessage.
+bool ReadBound(CDirConfigDOMParserIm& parser,
+               const xercesc::DOMElement* element,
+               const char16_t* name,
+               const char16_t* emptyMessage,
+               double& value)
+{
+    CMyString text;
+    if (!GetDomAttributeText(element, name, text))
+        return false;
+    if (text.IsEmpty())
+        parser.RaiseError(emptyMessage);
+    value = CDirConfigDOMParserIm::ReadDecimal(text.GetText());
+    return true;
+}
+
+} // namespace
+
+CDirFormattingReader::CDirFormattingReader(CDirConfigDOMParserIm& parser) noexcept
+    : m_parser(parser)
+{
+}
+
+void CDirFormattingReader::ReadFormatting(const xercesc::DOMElement* element,
+                                          CMyUnkPtr<CDirConfigFormattingI>& out)
+{
+    Scope scope(m_parser, u"Formatting");
+    std::array<SDirConfigSection, 3> sections{{{u"UnitSwitches"}, {u"Units"}, {u"Groups"}}};
+    m_parser.FindSections(element, sections.data(), sections.size());
+    if (sections[1].element == nullptr)
+        m_parser.RaiseError(u"Section \"Units\" is absent.");
+    if (sections[2].element == nullptr)
+        m_parser.RaiseError(u"Section \"Groups\" is absent.");
+
+    CMyUnkPtr<CDirConfigFormattingIm> formatting = MakeMyUnk<CDirConfigFormattingIm>();
+    if (sections[0].element != nullptr)
+        ReadUnitSwitches(sections[0].element, *formatting);
+    ReadUnits(sections[1].element, *formatting);
+    ReadGroups(sections[2].element, *formatting);
+    out = formatting;
+}
+
+void CDirFormattingReader::ReadUnitSwitches(const xercesc::DOMElement* element,
+                                            CDirConfigFormattingIm& formatting)
+{
+    Scope scope(m_parser, u"UnitSwitches");
+    ForEachChildElement(element, u"UnitSwitch",
+                        [&](xercesc::DOMElement* child)
+                        {
+                            CMyUnkPtr<CDirConfigUnitSwitchI> unitSwitch;
+                            // Time switches are validated but have no use.
+                            if (ReadUnitSwitch(child, unitSwitch) != 0 &&
+                                unitSwitch->GetUnitKind() == names::kLengthUnitKind)
+                                formatting.SetUnitSwitch(unitSwitch->GetBaseUnit(), unitSwitch);
+                        });
+}
+
+std::uint32_t CDirFormattingReader::ReadUnitSwitch(const xercesc::DOMElement* element,
+                                                   CMyUnkPtr<CDirConfigUnitSwitchI>& out)
+{
+    try
+    {
+        Scope scope(m_parser, u"UnitSwitch");
+        CMyUnkPtr<CDirConfigUnitSwitchIm> unitSwitch = MakeMyUnk<CDirConfigUnitSwitchIm>();
+        CMyString text;
+        m_parser.RequireAttribute(element, u"baseUnit", text);
+        std::uint32_t kind = 0;
+        std::uint32_t unit = 0;
+        if (!FindUnit(text.GetText(), kind, unit))
+            m_parser.RaiseError(u"Unsupported units found.");
+        unitSwitch->SetUnit(kind, unit);
+
+        ForEachChildElement(element,
+                            [&](xercesc::DOMElement* child)
+                            {
+                                CMyUnkPtr<CDirConfigRangeI> range;
+                                if (ReadRange(child, range) != 0)
+                                    unitSwitch->AddRange(range);
+                            });
+        out = unitSwitch;
+        return 1;
+    }
+    catch (const std::exception&)
+    {
+        // Out of memory included: the switch is dropped and the section goes on.
+        CDirConfigDOMParserIm::ResetFloatingPoint();
+        return 0;
+    }
+}
+
+std::uint32_t CDirFormattingReader::ReadRange(const xercesc::DOMElement* element,
+                                              CMyUnkPtr<CDirConfigRangeI>& out)
+{
+    if (!IsDomNodeName(element, u"Range"))
+        return 0;
+    CMyUnkPtr<CDirConfigRangeIm> range = MakeMyUnk<CDirConfigRangeIm>();
+    double from = 0;
+    const bool hasFrom =
+        ReadBound(m_parser, element, u"from", u"\"from\" value must be specified.", from);
+    if (hasFrom)
+        range->SetFrom(from);
+    double to = 0;
+    if (ReadBound(m_parser, element, u"to", u"\"to\" value must be specified.", to))
+    {
+        if (hasFrom && !(from < to))
+            m_parser.RaiseError(u"\"from\" value must be less than \"to\".");
+        range->SetTo(to);
+    }
+    ForEachChildElement(element, u"Param",
+                        [&](xercesc::DOMElement* param)
+                        {
+                            CMyString name;
+                            CMyString value;
+                            m_parser.ReadParam(param, name, value);
+                            std::uint32_t id = 0;
+                            m_parser.ConvertName(name.GetText(), names::kRangeParamNames, id);
+                            range->SetParam(id, value.GetText());
+                        });
+    out = range;
+    return 1;
+}
+
+void CDirFormattingReader::ReadUnits(const xercesc::DOMElement* element,
+                                     CDirConfigFormattingIm& formatting)
+{
+    Scope scope(m_parser, u"Units");
+    ForEachChildElement(element, u"Unit",
+                        [&](xercesc::DOMElement* child)
+                        {
+                            CMyUnkPtr<CDirConfigUnitI> unit;
+                            if (ReadUnit(child, unit) == 0)
+                                return;
+                            if (unit->GetUnitKind() == names::kTimeUnitKind)
+                                formatting.SetTimeUnit(unit->GetId(), unit);
+                            else
+                                formatting.SetLengthUnit(unit->GetId(), unit);
+                        });
+}
+
+std::uint32_t CDirFormattingReader::ReadUnit(const xercesc::DOMElement* element,
+                                             CMyUnkPtr<CDirConfigUnitI>& out)
+{
+    return m_parser.ReadItem(
+        [&]() -> std::uint32_t
+        {
+            Scope scope(m_parser, u"Unit");
+            CMyUnkPtr<CDirConfigUnitIm> unit = MakeMyUnk<CDirConfigUnitIm>();
+            CMyString text;
+            m_parser.RequireAttribute(element, u"id", text);
+            std::uint32_t kind = 0;
+            std::uint32_t id = 0;
+            if (!FindUnit(text.GetText(), kind, id))
+                m_parser.RaiseError(u"Unsupported units found.");
+            unit->SetUnit(kind, id);
+
+            // The base unit is a unit of the same kind.
+            m_parser.RequireAttribute(element, u"baseUnit", text);
+            std::uint32_t baseUnit = 0;
+            if (kind == names::kLengthUnitKind)
+                m_parser.ConvertName(text.GetText(), names::kLengthUnitNames, baseUnit);
+            else
+                m_parser.ConvertName(text.GetText(), names::kTimeUnitNames, baseUnit);
+            unit->SetBaseUnit(baseUnit);
+
+            m_parser.RequireAttribute(element, u"ratio", text);
+            const double ratio = CDirConfigDOMParserIm::ReadDecimal(text.GetText());
+            if (ratio == 0.0)
+                m_parser.RaiseError(u"Invalid ratio value found.");
+            unit->SetRatio(ratio);
+
+            ForEachChildElement(element, u"Resource",
+                                [&](xercesc::DOMElement* resource)
+                                {
+                                    CMyString key;
+                                    CMyString stringId;
+                                    m_parser.ReadResource(resource, key, stringId);
+                                    std::uint32_t word = 0;
+                                    m_parser.ConvertName(key.GetText(), names::kUnitWordKeys, word);
+                                    unit->SetResource(word, stringId.GetText());
+                                });
+            out = unit;
+            return 1;
+        });
+}
+
+void CDirFormattingReader::ReadGroups(const xercesc::DOMElement* element,
+                                      CDirConfigFormattingIm& formatting)
+{
+    Scope scope(m_parser, u"Groups");
+    ForEachChildElement(element, u"Group",
+                        [&](xercesc::DOMElement* child)
+                        {
+                            CMyUnkPtr<CDirConfigGroupI> group;
+                            if (ReadGroup(child, group) != 0)
+                                formatting.SetGroup(group->GetId(), group);
+                        });
+}
+
+std::uint32_t CDirFormattingReader::ReadGroup(const xercesc::DOMElement* element,
+                                              CMyUnkPtr<CDirConfigGroupI>& out)
+{
+    return m_parser.ReadItem(
+        [&]() -> std::uint32_t
+        {
+            Scope scope(m_parser, u"Group");
+            CMyUnkPtr<CDirConfigGroupIm> group = MakeMyUnk<CDirConfigGroupIm>();
+            CMyString text;
+            m_parser.RequireAttribute(element, u"id", text);
+            std::uint32_t id = 0;
+            m_parser.ConvertName(text.GetText(), names::kGroupIds, id);
+            group->SetId(id);
+
+            ForEachChildElement(element, u"Resource",
+                                [&](xercesc::DOMElement* resource)
+                                {
+                                    CMyString key;
+                                    CMyString stringId;
+                                    m_parser.ReadResource(resource, key, stringId);
+                                    std::uint32_t resourceKey = 0;
+                                    if (CDirConfigDOMParserIm::FindName(
+                                            key.GetText(), names::kResourceKeys, resourceKey))
+                                    {
+                                        group->SetResource(resourceKey, stringId.GetText());
+                                        return;
+                                    }
+                                    // An unknown or absent key is passed over and the group kept;
+                                    // the error list notes it, so that a misspelt key can be
+                                    // found.
+                                    Scope resourceScope(m_parser, u"Resource");
+                                    m_parser.RecordError(u"Resource key \"%s\" is ignored.",
+                                                         key.GetText());
+                                });
+            out = group;
+            return 1;
+        });
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// Reader of a style's formatting section: unit switches with their ranges, unit words with their
+// ratios, and the resource strings of the summary, maneuver and stop groups.
+
+#include "config/CDirConfigFormattingI.h"
+#include "parser/CDirConfigDOMParserIm.h"
+
+#include <cstdint>
+
+class CDirConfigFormattingIm;
+
+class CDirFormattingReader
+{
+  public:
+    explicit CDirFormattingReader(CDirConfigDOMParserIm& parser) noexcept;
+
+    // The section; fails only by throwing (a missing Units or Groups, a repeated section).
+    void ReadFormatting(const xercesc::DOMElement* formatting,
+                        CMyUnkPtr<CDirConfigFormattingI>& out);
+    // Collection readers filling the formatting object's maps.
+    void ReadUnitSwitches(const xercesc::DOMElement* element, CDirConfigFormattingIm& formatting);
+    void ReadUnits(const xercesc::DOMElement* element, CDirConfigFormattingIm& formatting);
+    void ReadGroups(const xercesc::DOMElement* element, CDirConfigFormattingIm& formatting);
+    // Item readers: 1 and the item when read, 0 when it was dropped. A unit switch is also
+    // dropped when memory fails while it is read.
+    std::uint32_t ReadUnitSwitch(const xercesc::DOMElement* element,
+                                 CMyUnkPtr<CDirConfigUnitSwitchI>& out);
+    std::uint32_t ReadUnit(const xercesc::DOMElement* element, CMyUnkPtr<CDirConfigUnitI>& out);
+    std::uint32_t ReadGroup(const xercesc::DOMElement* element, CMyUnkPtr<CDirConfigGroupI>& out);
+    // 0 for an element that is not a Range; 1 after reading one. Fails by throwing.
+    std::uint32_t ReadRange(const xercesc::DOMElement* element, CMyUnkPtr<CDirConfigRangeI>& out);
+
+  private:
+    CDirConfigDOMParserIm& m_parser;
+};

@@ -1,0 +1,222 @@
+#include "instructions/CDirInstructionsReader.h"
+
+#include "core/CMyUnkWrap.h"
+#include "formatting/FormattingNames.h"
+#include "model/CDirConfigInstructionsIm.h"
+
+#include <array>
+
+using rovadel::config::detail::ForEachChildElement;
+using Scope = CDirConfigDOMParserIm::CPathScope;
+namespace names = rovadel::config::detail;
+
+namespace
+{
+
+constexpr std::array<SDirConfigName, 10> kConflictActions{{
+    {0, u"eCATRestrictBeginning"},
+    {1, u"eCATRestrict"},
+    {2, u"eCATExtend"},
+    {3, u"eCATMerge"},
+    {4, u"eCATRestrictContinuation"},
+    {5, u"eCATAbsorb"},
+    {6, u"eCATReplacePrimary"},
+    {7, u"eCATReplaceSecondary"},
+    {8, u"eCATMergeBeginning"},
+    {9, u"eCATMergeEnding"},
+}};
+
+constexpr std::array<SDirConfigName, 3> kEvaluatorTypes{{
+    {0, u"eETSingle"},
+    {1, u"eETMultiple"},
+    {2, u"eETStop"},
+}};
+
+constexpr std::array<SDirConfigName, 8> kInstructionGroups{{
+    {0, u"General"},
+    {1, u"FirstRoad"},
+    {2, u"Depart"},
+    {3, u"Arrive"},
+    {4, u"Header"},
+    {5, u"Footer"},
+    {6, u"OtherRoad"},
+    {7, u"Door"},
+}};
+
+// There is no 12; elevation is listed before passage.
+constexpr std::array<SDirConfigName, 14> kInstructionTypes{{
+    {0, u"eITTurn"},
+    {1, u"eITUTurn"},
+    {2, u"eITFerry"},
+    {3, u"eITHeader"},
+    {4, u"eITFooter"},
+    {5, u"eITDepart"},
+    {6, u"eITArrive"},
+    {7, u"eITFork"},
+    {8, u"eITRamp"},
+    {9, u"eITEvent"},
+    {10, u"eITRoundabout"},
+    {11, u"eITComplex"},
+    {14, u"eITElevation"},
+    {13, u"eITPassage"},
+}};
+
+} // namespace
+
+CDirInstructionsReader::CDirInstructionsReader(CDirConfigDOMParserIm& parser) noexcept
+    : m_parser(parser)
+{
+}
+
+void CDirInstructionsReader::ReadConflictResolver(const xercesc::DOMElement* element,
+                                                  CMyUnkPtr<CDirConfigConflictResolverI>& out)
+{
+    Scope scope(m_parser, u"ConflictResolver");
+    CMyUnkPtr<CDirConfigConflictResolverIm> resolver = MakeMyUnk<CDirConfigConflictResolverIm>();
+    ForEachChildElement(element, u"Conflict",
+                        [&](xercesc::DOMElement* child)
+                        {
+                            CMyUnkPtr<CDirConfigConflictI> conflict;
+                            if (ReadConflict(child, conflict) != 0)
+                                resolver->AddItem(conflict);
+                        });
+    m_parser.Require(resolver->GetCount() != 0, u"No conflict resolvers were found.");
+    out = resolver;
+}
+
+std::uint32_t CDirInstructionsReader::ReadConflict(const xercesc::DOMElement* element,
+                                                   CMyUnkPtr<CDirConfigConflictI>& out)
+{
+    return m_parser.ReadItem(
+        [&]() -> std::uint32_t
+        {
+            Scope scope(m_parser, u"Conflict");
+            CMyUnkPtr<CDirConfigConflictIm> conflict = MakeMyUnk<CDirConfigConflictIm>();
+            CMyString text;
+            m_parser.RequireAttribute(element, u"primary", text);
+            conflict->SetPrimary(text.GetText());
+            m_parser.RequireAttribute(element, u"secondary", text);
+            conflict->SetSecondary(text.GetText());
+
+            std::uint32_t action = 0;
+            m_parser.RequireAttribute(element, u"action", text);
+            m_parser.ConvertName(text.GetText(), kConflictActions, action);
+            conflict->SetAction(action);
+
+            m_parser.RequireAttribute(element, u"priority", text);
+            conflict->SetPriority(CDirConfigDOMParserIm::ReadInteger(text.GetText()));
+
+            if (GetDomAttributeText(element, u"result", text))
+                conflict->SetResult(text.GetText());
+            if (GetDomAttributeText(element, u"origin", text))
+                conflict->SetOrigin(text.GetText());
+            if (GetDomAttributeText(element, u"distanceThreshold", text))
+                conflict->SetDistanceThreshold(CDirConfigDOMParserIm::ReadDecimal(text.GetText()));
+            out = conflict;
+            return 1;
+        });
+}
+
+void CDirInstructionsReader::ReadInstructions(const xercesc::DOMElement* element,
+                                              CMyUnkPtr<CDirConfigInstructionsI>& out)
+{
+    Scope scope(m_parser, u"Instructions");
+    CMyUnkPtr<CDirConfigInstructionsIm> instructions = MakeMyUnk<CDirConfigInstructionsIm>();
+    ForEachChildElement(element, u"Evaluator",
+                        [&](xercesc::DOMElement* child)
+                        {
+                            CMyUnkPtr<CDirConfigEvaluatorI> evaluator;
+                            if (ReadEvaluator(child, evaluator) != 0)
+                                instructions->AddItem(evaluator);
+                        });
+    m_parser.Require(instructions->GetCount() != 0, u"No evaluators were found.");
+    out = instructions;
+}
+
+std::uint32_t CDirInstructionsReader::ReadEvaluator(const xercesc::DOMElement* element,
+                                                    CMyUnkPtr<CDirConfigEvaluatorI>& out)
+{
+    return m_parser.ReadItem(
+        [&]() -> std::uint32_t
+        {
+            Scope scope(m_parser, u"Evaluator");
+            CMyUnkPtr<CDirConfigEvaluatorIm> evaluator = MakeMyUnk<CDirConfigEvaluatorIm>();
+            CMyString text;
+            m_parser.RequireAttribute(element, u"recognizerId", text);
+            evaluator->SetRecognizerId(text.GetText());
+            std::uint32_t type = 0;
+            m_parser.RequireAttribute(element, u"type", text);
+            m_parser.ConvertName(text.GetText(), kEvaluatorTypes, type);
+            evaluator->SetType(type);
+
+            ForEachChildElement(element, u"Instruction",
+                                [&](xercesc::DOMElement* child)
+                                {
+                                    CMyUnkPtr<CDirConfigInstructionI> instruction;
+                                    if (ReadInstruction(child, instruction) != 0)
+                                        evaluator->AddInstruction(instruction);
+                                });
+            m_parser.Require(evaluator->GetInstructionCount() != 0,
+                             u"No evaluator's instructions were found.");
+            out = evaluator;
+            return 1;
+        });
+}
+
+std::uint32_t CDirInstructionsReader::ReadInstruction(const xercesc::DOMElement* element,
+                                                      CMyUnkPtr<CDirConfigInstructionI>& out)
+{
+    return m_parser.ReadItem(
+        [&]() -> std::uint32_t
+        {
+            Scope scope(m_parser, u"Instruction");
+            CMyUnkPtr<CDirConfigInstructionIm> instruction = MakeMyUnk<CDirConfigInstructionIm>();
+            CMyString text;
+            std::uint32_t value = 0;
+            if (GetDomAttributeText(element, u"groupId", text))
+            {
+                m_parser.ConvertName(text.GetText(), kInstructionGroups, value);
+                instruction->SetGroupId(value);
+            }
+            m_parser.RequireAttribute(element, u"type", text);
+            m_parser.ConvertName(text.GetText(), kInstructionTypes, value);
+            instruction->SetType(value);
+
+            // The Rule and Resource children push nothing: their errors name the instruction.
+            bool hasRule = false;
+            bool hasResource = false;
+            ForEachChildElement(
+                element,
+                [&](xercesc::DOMElement* child)
+                {
+                    if (IsDomNodeName(child, u"Rule"))
+                    {
+                        if (hasRule)
+                            m_parser.RaiseError(u"Rule must be only one.");
+                        CMyString rule;
+                        m_parser.RequireText(child, rule);
+                        instruction->SetRule(rule.GetText());
+                        hasRule = true;
+                    }
+                    else if (IsDomNodeName(child, u"Resource"))
+                    {
+                        std::uint32_t key = names::kGeneralResourceKey;
+                        CMyString keyText;
+                        if (GetDomAttributeText(child, u"key", keyText))
+                        {
+                            m_parser.ConvertName(keyText.GetText(), names::kResourceKeys, key);
+                            if (instruction->HasResource(key))
+                                m_parser.RaiseError(
+                                    u"Can not have more than one resource with the same 'key'.");
+                        }
+                        CMyString stringId;
+                        m_parser.RequireAttribute(child, u"stringId", stringId);
+                        instruction->SetResource(key, stringId.GetText());
+                        hasResource = true;
+                    }
+                });
+            m_parser.Require(hasResource, u"Must have at least one resource for instruction.");
+            out = instruction;
+            return 1;
+        });
+}

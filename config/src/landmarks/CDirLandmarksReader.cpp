@@ -1,0 +1,92 @@
+#include "landmarks/CDirLandmarksReader.h"
+
+#include "core/CMyUnkWrap.h"
+#include "model/CDirConfigLandmarksRecognitionIm.h"
+
+#include <array>
+
+using rovadel::config::detail::ForEachChildElement;
+using Scope = CDirConfigDOMParserIm::CPathScope;
+
+namespace
+{
+
+constexpr std::array<SDirConfigName, 2> kLandmarkRecognizerTypes{{
+    {0, u"eLRTGuidance"},
+    {1, u"eLRTPassage"},
+}};
+
+constexpr std::array<SDirConfigName, 1> kLandmarkParamNames{{
+    {1, u"DistanceThreshold"},
+}};
+
+} // namespace
+
+CDirLandmarksReader::CDirLandmarksReader(CDirConfigDOMParserIm& parser) noexcept : m_parser(parser)
+{
+}
+
+void CDirLandmarksReader::ReadLandmarks(const xercesc::DOMElement* element,
+                                        CMyUnkPtr<CDirConfigLandmarksRecognitionI>& out)
+{
+    Scope scope(m_parser, u"Landmarks");
+    CMyUnkPtr<CDirConfigLandmarksRecognitionIm> landmarks =
+        MakeMyUnk<CDirConfigLandmarksRecognitionIm>();
+    ForEachChildElement(element, u"LandmarkRecognizer",
+                        [&](xercesc::DOMElement* child)
+                        {
+                            CMyUnkPtr<CDirConfigLandmarkRecognizerI> recognizer;
+                            if (ReadLandmarkRecognizer(child, recognizer) != 0)
+                                landmarks->AddItem(recognizer);
+                        });
+    m_parser.Require(landmarks->GetCount() != 0, u"No landmarks were found.");
+    out = landmarks;
+}
+
+std::uint32_t
+CDirLandmarksReader::ReadLandmarkRecognizer(const xercesc::DOMElement* element,
+                                            CMyUnkPtr<CDirConfigLandmarkRecognizerI>& out)
+{
+    return m_parser.ReadItem(
+        [&]() -> std::uint32_t
+        {
+            Scope scope(m_parser, u"LandmarkRecognizer");
+            CMyUnkPtr<CDirConfigLandmarkRecognizerIm> recognizer =
+                MakeMyUnk<CDirConfigLandmarkRecognizerIm>();
+
+            CMyString text;
+            std::uint32_t value = 0;
+            m_parser.RequireAttribute(element, u"type", text);
+            m_parser.ConvertName(text.GetText(), kLandmarkRecognizerTypes, value);
+            recognizer->SetType(value);
+
+            // The children push nothing: their errors name the recognizer.
+            bool hasResource = false;
+            ForEachChildElement(
+                element,
+                [&](xercesc::DOMElement* child)
+                {
+                    if (IsDomNodeName(child, u"Param"))
+                    {
+                        CMyString name;
+                        CMyString paramValue;
+                        m_parser.RequireAttribute(child, u"name", name);
+                        m_parser.RequireAttribute(child, u"value", paramValue);
+                        std::uint32_t id = 0;
+                        m_parser.ConvertName(name.GetText(), kLandmarkParamNames, id);
+                        recognizer->SetParam(id, paramValue.GetText());
+                    }
+                    else if (IsDomNodeName(child, u"Resource"))
+                    {
+                        if (hasResource)
+                            m_parser.RaiseError(u"Landmarks stringId must be only one.");
+                        CMyString stringId;
+                        m_parser.RequireAttribute(child, u"stringId", stringId);
+                        recognizer->SetResource(stringId.GetText());
+                        hasResource = !stringId.IsEmpty();
+                    }
+                });
+            out = recognizer;
+            return 1;
+        });
+}

@@ -1,0 +1,101 @@
+#include "languages/CDirLanguageReader.h"
+
+#include "core/CMyUnkWrap.h"
+#include "model/CDirConfigResourceIm.h"
+
+using rovadel::config::detail::ForEachChildElement;
+using Scope = CDirConfigDOMParserIm::CPathScope;
+
+namespace
+{
+
+// The element's first text, or the empty text when it has none.
+CMyString OptionalText(const xercesc::DOMElement* element)
+{
+    CMyString text;
+    if (!GetDomNodeText(element, text))
+        text.Empty();
+    return text;
+}
+
+} // namespace
+
+CDirLanguageReader::CDirLanguageReader(CDirConfigDOMParserIm& parser) noexcept : m_parser(parser) {}
+
+void CDirLanguageReader::ReadLanguageFile(const char16_t* path,
+                                          std::uint32_t isDefault,
+                                          CMyUnkPtr<CDirConfigResourceI>& out)
+{
+    m_parser.ResetErrors();
+    DirConfigDocumentHolder holder;
+    xercesc::DOMElement* root = m_parser.LoadDocument(path, holder);
+    xercesc::DOMElement* language = nullptr;
+    m_parser.FindChildElement(root, u"Language", language);
+    ReadLanguage(language, isDefault, out);
+}
+
+void CDirLanguageReader::ReadLanguage(const xercesc::DOMElement* element,
+                                      std::uint32_t isDefault,
+                                      CMyUnkPtr<CDirConfigResourceI>& out)
+{
+    Scope scope(m_parser, u"Language");
+    CMyUnkPtr<CDirConfigResourceIm> resource = MakeMyUnk<CDirConfigResourceIm>();
+    resource->SetDefault(isDefault);
+    CMyString text;
+    m_parser.RequireAttribute(element, u"id", text);
+    resource->SetId(text.GetText());
+    if (GetDomAttributeText(element, u"description", text))
+        resource->SetDescription(text.GetText());
+    ForEachChildElement(element, u"Strings",
+                        [&](xercesc::DOMElement* strings) { ReadStrings(strings, *resource); });
+    out = resource;
+}
+
+void CDirLanguageReader::ReadStrings(const xercesc::DOMElement* element,
+                                     CDirConfigResourceIm& resource)
+{
+    Scope scope(m_parser, u"Strings");
+    ForEachChildElement(element,
+                        [&](xercesc::DOMElement* child)
+                        {
+                            if (IsDomNodeName(child, u"String"))
+                                ReadString(child, resource);
+                            else if (IsDomNodeName(child, u"LookupMapping"))
+                                ReadLookupMapping(child, resource);
+                        });
+}
+
+void CDirLanguageReader::ReadString(const xercesc::DOMElement* element,
+                                    CDirConfigResourceIm& resource)
+{
+    Scope scope(m_parser, u"String");
+    CMyString id;
+    m_parser.RequireAttribute(element, u"id", id);
+    resource.SetString(id.GetText(), OptionalText(element).GetText());
+}
+
+void CDirLanguageReader::ReadLookupMapping(const xercesc::DOMElement* element,
+                                           CDirConfigResourceIm& resource)
+{
+    Scope scope(m_parser, u"LookupMapping");
+    CMyString id;
+    m_parser.RequireAttribute(element, u"id", id);
+    CMyUnkPtr<CDirConfigMapIm> mapping = MakeMyUnk<CDirConfigMapIm>();
+    {
+        // Everything inside a mapping is named Pair, although the file has no such element.
+        Scope pairScope(m_parser, u"Pair");
+        ForEachChildElement(element,
+                            [&](xercesc::DOMElement* child)
+                            {
+                                if (IsDomNodeName(child, u"Value"))
+                                {
+                                    CMyString key;
+                                    m_parser.RequireAttribute(child, u"key", key);
+                                    mapping->AddPair(key.GetText(), OptionalText(child).GetText());
+                                }
+                                else if (IsDomNodeName(child, u"DefaultValue"))
+                                    mapping->SetDefaultValue(OptionalText(child).GetText());
+                            });
+    }
+    resource.SetLookupMapping(id.GetText(), mapping);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+// Reader of one language resource file: the language's id and description, its strings and its
+// lookup mappings.
+
+#include "config/CDirConfigResourceI.h"
+#include "parser/CDirConfigDOMParserIm.h"
+
+#include <cstdint>
+
+class CDirConfigResourceIm;
+
+class CDirLanguageReader
+{
+  public:
+    explicit CDirLanguageReader(CDirConfigDOMParserIm& parser) noexcept;
+
+    // Loads the file and reads the first Language child of its Directions element; throws on
+    // every failure.
+    void ReadLanguageFile(const char16_t* path,
+                          std::uint32_t isDefault,
+                          CMyUnkPtr<CDirConfigResourceI>& out);
+    // Collection readers without handlers.
+    void ReadLanguage(const xercesc::DOMElement* language,
+                      std::uint32_t isDefault,
+                      CMyUnkPtr<CDirConfigResourceI>& out);
+    void ReadStrings(const xercesc::DOMElement* strings, CDirConfigResourceIm& resource);
+    void ReadString(const xercesc::DOMElement* string, CDirConfigResourceIm& resource);
+    void ReadLookupMapping(const xercesc::DOMElement* mapping, CDirConfigResourceIm& resource);
+
+  private:
+    CDirConfigDOMParserIm& m_parser;
+};

@@ -1,0 +1,151 @@
+#include "network/CDirNetworkReader.h"
+
+#include "core/CMyUnkWrap.h"
+#include "model/CDirValueMapIm.h"
+#include "network/CDirConfigNetworkIm.h"
+
+#include <array>
+#include <string_view>
+
+using rovadel::config::detail::ForEachChildElement;
+using Scope = CDirConfigDOMParserIm::CPathScope;
+
+namespace
+{
+
+constexpr double kDefaultSensitivity = 0.5;
+
+} // namespace
+
+CDirNetworkReader::CDirNetworkReader(CDirConfigDOMParserIm& parser) noexcept : m_parser(parser) {}
+
+void CDirNetworkReader::ReadNetwork(const xercesc::DOMElement* network,
+                                    CMyUnkPtr<CDirConfigNetworkI>& out)
+{
+    Scope scope(m_parser, u"Network");
+    std::array<SDirConfigSection, 2> sections{{{u"Attributes"}, {u"Plugins"}}};
+    m_parser.FindSections(network, sections.data(), sections.size());
+    if (sections[0].element == nullptr)
+        m_parser.RaiseError(u"Section \"Attributes\" is absent.");
+
+    CMyUnkPtr<CDirConfigAttributesI> attributes;
+    ReadAttributes(sections[0].element, attributes);
+    CMyUnkPtr<CDirConfigPluginsI> plugins;
+    ReadPlugins(sections[1].element, plugins);
+    out = MakeMyUnk<CDirConfigNetworkIm>(attributes, plugins);
+}
+
+void CDirNetworkReader::ReadAttributes(const xercesc::DOMElement* element,
+                                       CMyUnkPtr<CDirConfigAttributesI>& out)
+{
+    // Both names stay on the path for the whole list.
+    Scope attributesScope(m_parser, u"Attributes");
+    Scope attributeScope(m_parser, u"Attribute");
+    CMyUnkPtr<CDirConfigAttributesIm> attributes = MakeMyUnk<CDirConfigAttributesIm>();
+    ForEachChildElement(element, u"Attribute",
+                        [&](xercesc::DOMElement* attribute)
+                        {
+                            CMyString text;
+                            m_parser.RequireAttribute(attribute, u"name", text);
+                            const std::int32_t index = attributes->AddAttribute(text.GetText());
+
+                            CMyUnkPtr<CDirValueMapI> map;
+                            if (ReadValueMap(attribute, map) != 0)
+                                attributes->SetValueMap(index, map);
+                            if (GetDomAttributeText(attribute, u"default", text))
+                                attributes->SetDefault(index, text.GetText());
+                            std::uint32_t kind = 0;
+                            if (ReadOrigin(attribute, text, kind) != 0)
+                                attributes->SetOrigin(index, text.GetText(), kind);
+                        });
+    out = attributes;
+}
+
+std::uint32_t CDirNetworkReader::ReadValueMap(const xercesc::DOMElement* attribute,
+                                              CMyUnkPtr<CDirValueMapI>& out)
+{
+    const xercesc::DOMElement* valueMap = nullptr;
+    ForEachChildElement(attribute, u"ValueMap",
+                        [&](xercesc::DOMElement* child)
+                        {
+                            if (valueMap == nullptr)
+                                valueMap = child;
+                        });
+    if (valueMap == nullptr)
+        return 0;
+
+    Scope mapScope(m_parser, u"ValueMap");
+    Scope pairScope(m_parser, u"Pair");
+    CMyUnkPtr<CDirValueMapIm> map = MakeMyUnk<CDirValueMapIm>();
+    ForEachChildElement(valueMap, u"Pair",
+                        [&](xercesc::DOMElement* pair)
+                        {
+                            CMyString key;
+                            CMyString value;
+                            m_parser.RequireAttribute(pair, u"key", key);
+                            m_parser.RequireAttribute(pair, u"value", value);
+                            map->SetValue(key.GetText(), value.GetText());
+                        });
+    out = map;
+    return 1;
+}
+
+std::uint32_t CDirNetworkReader::ReadOrigin(const xercesc::DOMElement* attribute,
+                                            CMyString& name,
+                                            std::uint32_t& kind)
+{
+    CMyString text;
+    if (!GetDomAttributeText(attribute, u"origin", text))
+        return 0;
+    const std::u16string_view origin(text.GetText());
+    constexpr std::u16string_view kSource = u"source.";
+    constexpr std::u16string_view kNetwork = u"network.";
+    if (origin.starts_with(kSource))
+    {
+        name = text.GetText() + kSource.size();
+        kind = eAttributeOriginSource;
+        return 1;
+    }
+    if (origin.starts_with(kNetwork))
+    {
+        name = text.GetText() + kNetwork.size();
+        kind = eAttributeOriginNetwork;
+        return 1;
+    }
+    return 0;
+}
+
+void CDirNetworkReader::ReadPlugins(const xercesc::DOMElement* element,
+                                    CMyUnkPtr<CDirConfigPluginsI>& out)
+{
+    CMyUnkPtr<CDirConfigPluginsIm> plugins = MakeMyUnk<CDirConfigPluginsIm>();
+    if (element != nullptr)
+    {
+        Scope pluginsScope(m_parser, u"Plugins");
+        Scope pluginScope(m_parser, u"Plugin");
+        ForEachChildElement(element, u"Plugin",
+                            [&](xercesc::DOMElement* plugin)
+                            {
+                                CMyString id;
+                                double sensitivity = kDefaultSensitivity;
+                                if (ReadPlugin(plugin, id, sensitivity) != 0)
+                                    plugins->AddPlugin(id.GetText(), sensitivity);
+                            });
+    }
+    out = plugins;
+}
+
+std::uint32_t
+CDirNetworkReader::ReadPlugin(const xercesc::DOMElement* plugin, CMyString& id, double& sensitivity)
+{
+    return m_parser.ReadItem(
+        [&]() -> std::uint32_t
+        {
+            m_parser.RequireAttribute(plugin, u"id", id);
+            CMyString text;
+            sensitivity = GetDomAttributeText(plugin, u"sensitivity", text)
+                              ? CDirConfigDOMParserIm::ReadDecimal(text.GetText())
+                              : kDefaultSensitivity;
+            return 1;
+        });
+}

@@ -1,0 +1,265 @@
+#include "styles/CDirStylesReader.h"
+
+#include "core/CMyUnkWrap.h"
+#include "formatting/CDirFormattingReader.h"
+#include "instructions/CDirInstructionsReader.h"
+#include "landmarks/CDirLandmarksReader.h"
+#include "model/CDirConfigFactsIm.h"
+#include "model/CDirConfigIm.h"
+#include "model/CDirConfigStyleIm.h"
+#include "network/CDirNetworkReader.h"
+#include "tokens/CDirTokensReader.h"
+
+#include <array>
+
+using rovadel::config::detail::ForEachChildElement;
+using Scope = CDirConfigDOMParserIm::CPathScope;
+
+namespace
+{
+
+constexpr std::array<SDirConfigName, 2> kStyleDefaultNames{{
+    {1, u"yes"},
+    {0, u"no"},
+}};
+
+constexpr std::array<SDirConfigName, 15> kRecognizerTypes{{
+    {0, u"eRTSimple"},
+    {1, u"eRTStop"},
+    {2, u"eRTSequence"},
+    {3, u"eRTFork"},
+    {4, u"eRTUTurn"},
+    {5, u"eRTEvent"},
+    {6, u"eRTRestrictionViolation"},
+    {7, u"eRTComplex"},
+    {8, u"eRTAreaPassage"},
+    {9, u"eRTElevation"},
+    {10, u"eRTTurningArc"},
+    {11, u"eRTDepart"},
+    {12, u"eRTTimeZone"},
+    {13, u"eRTManeuver"},
+    {14, u"eRTIntersection"},
+}};
+
+constexpr std::array<SDirConfigName, 11> kRecognizerParamNames{{
+    {1, u"FactClassChange"},
+    {2, u"ClassValue"},
+    {3, u"FactConnectionRoad"},
+    {4, u"FactIntersection"},
+    {5, u"DistanceThreshold"},
+    {6, u"DepartTowardThreshold"},
+    {7, u"ConnectionThreshold"},
+    {8, u"RoundaboutThreshold"},
+    {9, u"Origin"},
+    {10, u"BuildingNameAttribute"},
+    {11, u"ClosePointsThreshold"},
+}};
+
+// Section positions in the style's section list; the first seven are required.
+enum EStyleSection : std::size_t
+{
+    eFacts,
+    eRecognition,
+    eConflictResolver,
+    eInstructions,
+    eTokens,
+    eFormatting,
+    eNetwork,
+    eLandmarks,
+    eSectionCount
+};
+
+} // namespace
+
+CDirStylesReader::CDirStylesReader(CDirConfigDOMParserIm& parser) noexcept : m_parser(parser) {}
+
+void CDirStylesReader::ReadStyles(const xercesc::DOMElement* settings,
+                                  CMyUnkPtr<CDirConfigStylesI>& out)
+{
+    CMyUnkPtr<CDirConfigStylesIm> styles = MakeMyUnk<CDirConfigStylesIm>();
+    Scope scope(m_parser, u"Styles");
+    bool hasDefault = false;
+    ForEachChildElement(settings, u"Style",
+                        [&](xercesc::DOMElement* child)
+                        {
+                            CMyUnkPtr<CDirConfigStyleI> style;
+                            if (ReadStyle(child, style) == 0)
+                                return;
+                            const bool isDefault = style->IsDefault() != 0;
+                            if (isDefault && hasDefault)
+                                m_parser.RaiseError(u"Default style must be only one.");
+                            hasDefault = hasDefault || isDefault;
+                            styles->AddStyle(style, isDefault);
+                        });
+    m_parser.Require(styles->GetCount() != 0, u"No styles were found.");
+    m_parser.Require(hasDefault, u"Default style is absent or not parsed.");
+    out = styles;
+}
+
+std::uint32_t CDirStylesReader::ReadStyle(const xercesc::DOMElement* element,
+                                          CMyUnkPtr<CDirConfigStyleI>& out)
+{
+    return m_parser.ReadItem(
+        [&]() -> std::uint32_t
+        {
+            CMyUnkPtr<CDirConfigStyleIm> style = MakeMyUnk<CDirConfigStyleIm>();
+            Scope scope(m_parser, u"Style");
+
+            CMyString text;
+            if (GetDomAttributeText(element, u"default", text))
+            {
+                std::uint32_t isDefault = 0;
+                m_parser.ConvertName(text.GetText(), kStyleDefaultNames, isDefault);
+                style->SetDefault(isDefault);
+            }
+            m_parser.RequireAttribute(element, u"id", text);
+            style->SetId(text.GetText());
+
+            std::array<SDirConfigSection, eSectionCount> sections{{{u"Facts"},
+                                                                   {u"Recognition"},
+                                                                   {u"ConflictResolver"},
+                                                                   {u"Instructions"},
+                                                                   {u"Tokens"},
+                                                                   {u"Formatting"},
+                                                                   {u"Network"},
+                                                                   {u"Landmarks"}}};
+            m_parser.FindSections(element, sections.data(), sections.size());
+            for (std::size_t i = 0; i < eLandmarks; ++i)
+                m_parser.Require(sections[i].element != nullptr,
+                                 u"Required style section is absent.");
+
+            CMyUnkPtr<CDirConfigFactsI> facts;
+            ReadFacts(sections[eFacts].element, facts);
+            style->SetFacts(facts);
+
+            CMyUnkPtr<CDirConfigRecognitionI> recognition;
+            ReadRecognition(sections[eRecognition].element, recognition);
+            style->SetRecognition(recognition);
+
+            CDirInstructionsReader instructionsReader(m_parser);
+            CMyUnkPtr<CDirConfigConflictResolverI> resolver;
+            instructionsReader.ReadConflictResolver(sections[eConflictResolver].element, resolver);
+            style->SetConflictResolver(resolver);
+
+            CMyUnkPtr<CDirConfigInstructionsI> instructions;
+            instructionsReader.ReadInstructions(sections[eInstructions].element, instructions);
+            style->SetInstructions(instructions);
+
+            CDirTokensReader(m_parser).ReadTokens(sections[eTokens].element, *style);
+
+            CMyUnkPtr<CDirConfigFormattingI> formatting;
+            CDirFormattingReader(m_parser).ReadFormatting(sections[eFormatting].element,
+                                                          formatting);
+            style->SetFormatting(formatting);
+
+            CMyUnkPtr<CDirConfigNetworkI> network;
+            CDirNetworkReader(m_parser).ReadNetwork(sections[eNetwork].element, network);
+            style->SetNetwork(network);
+
+            if (sections[eLandmarks].element != nullptr)
+            {
+                CMyUnkPtr<CDirConfigLandmarksRecognitionI> landmarks;
+                CDirLandmarksReader(m_parser).ReadLandmarks(sections[eLandmarks].element,
+                                                            landmarks);
+                style->SetLandmarks(landmarks);
+            }
+            out = style;
+            return 1;
+        },
+        false);
+}
+
+void CDirStylesReader::ReadFacts(const xercesc::DOMElement* element,
+                                 CMyUnkPtr<CDirConfigFactsI>& out)
+{
+    CMyUnkPtr<CDirConfigFactsIm> facts = MakeMyUnk<CDirConfigFactsIm>();
+    Scope scope(m_parser, u"Facts");
+    ForEachChildElement(element, u"Fact",
+                        [&](xercesc::DOMElement* child)
+                        {
+                            CMyUnkPtr<CDirConfigFactI> fact;
+                            if (ReadFact(child, fact) != 0)
+                                facts->AddItem(fact);
+                        });
+    m_parser.Require(facts->GetCount() != 0, u"No facts were found.");
+    out = facts;
+}
+
+std::uint32_t CDirStylesReader::ReadFact(const xercesc::DOMElement* element,
+                                         CMyUnkPtr<CDirConfigFactI>& out)
+{
+    return m_parser.ReadItem(
+        [&]() -> std::uint32_t
+        {
+            CMyUnkPtr<CDirConfigFactIm> fact = MakeMyUnk<CDirConfigFactIm>();
+            Scope scope(m_parser, u"Fact");
+            CMyString text;
+            m_parser.RequireAttribute(element, u"id", text);
+            fact->SetId(text.GetText());
+            if (GetDomNodeText(element, text))
+                fact->SetRule(text.GetText());
+            out = fact;
+            return 1;
+        });
+}
+
+void CDirStylesReader::ReadRecognition(const xercesc::DOMElement* element,
+                                       CMyUnkPtr<CDirConfigRecognitionI>& out)
+{
+    CMyUnkPtr<CDirConfigRecognitionIm> recognition = MakeMyUnk<CDirConfigRecognitionIm>();
+    Scope scope(m_parser, u"Recognition");
+    ForEachChildElement(element, u"Recognizer",
+                        [&](xercesc::DOMElement* child)
+                        {
+                            CMyUnkPtr<CDirConfigRecognizerI> recognizer;
+                            if (ReadRecognizer(child, recognizer) != 0)
+                                recognition->AddItem(recognizer);
+                        });
+    m_parser.Require(recognition->GetCount() != 0, u"No recognizers were found.");
+    out = recognition;
+}
+
+std::uint32_t CDirStylesReader::ReadRecognizer(const xercesc::DOMElement* element,
+                                               CMyUnkPtr<CDirConfigRecognizerI>& out)
+{
+    return m_parser.ReadItem(
+        [&]() -> std::uint32_t
+        {
+            CMyUnkPtr<CDirConfigRecognizerIm> recognizer = MakeMyUnk<CDirConfigRecognizerIm>();
+            Scope scope(m_parser, u"Recognizer");
+            CMyString text;
+            m_parser.RequireAttribute(element, u"id", text);
+            recognizer->SetId(text.GetText());
+            std::uint32_t value = 0;
+            m_parser.RequireAttribute(element, u"type", text);
+            m_parser.ConvertName(text.GetText(), kRecognizerTypes, value);
+            recognizer->SetType(value);
+
+            // The Param and Rule children push nothing: their errors name the recognizer.
+            ForEachChildElement(element,
+                                [&](xercesc::DOMElement* child)
+                                {
+                                    if (IsDomNodeName(child, u"Param"))
+                                    {
+                                        CMyString name;
+                                        CMyString paramValue;
+                                        m_parser.RequireAttribute(child, u"name", name);
+                                        m_parser.RequireAttribute(child, u"value", paramValue);
+                                        std::uint32_t id = 0;
+                                        m_parser.ConvertName(name.GetText(), kRecognizerParamNames,
+                                                             id);
+                                        recognizer->SetParam(id, paramValue.GetText());
+                                    }
+                                    else if (IsDomNodeName(child, u"Rule"))
+                                    {
+                                        if (!recognizer->GetRuleText().IsEmpty())
+                                            m_parser.RaiseError(u"Rule must be only one.");
+                                        CMyString rule;
+                                        m_parser.RequireText(child, rule);
+                                        recognizer->SetRule(rule.GetText());
+                                    }
+                                });
+            out = recognizer;
+            return 1;
+        });
+}

@@ -1,0 +1,353 @@
+#include "ParsedConfig.h"
+#include "com/Module.h"
+#include "config/CDirConfigFormattingI.h"
+#include "config/CDirConfigInstructionsI.h"
+#include "config/CDirConfigLandmarksRecognitionI.h"
+#include "config/CDirConfigNetworkI.h"
+#include "config/CDirConfigResourceI.h"
+#include "config/CDirConfigTokenI.h"
+#include "config/CDirLanguagesI.h"
+#include "config/CNamesSetupI.h"
+#include "core/dirgen_xml_error.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace
+{
+
+using rovadel::test::ConfigTempFolder;
+using rovadel::test::DirectionsFileBuilder;
+using rovadel::test::LanguageFile;
+using rovadel::test::StyleBuilder;
+using rovadel::test::ToUtf16;
+using rovadel::test::ToUtf8;
+using testing::UnorderedElementsAre;
+
+// Points the installation folder at a folder of the test's choosing for the test's life.
+class InstallationFolder
+{
+  public:
+    explicit InstallationFolder(const std::filesystem::path& folder)
+    {
+        if (const char* old = std::getenv("ROVADEL_HOME"))
+            m_old = old;
+        ::setenv("ROVADEL_HOME", folder.c_str(), 1);
+    }
+    InstallationFolder(const InstallationFolder&) = delete;
+    InstallationFolder& operator=(const InstallationFolder&) = delete;
+    ~InstallationFolder()
+    {
+        if (m_old)
+            ::setenv("ROVADEL_HOME", m_old->c_str(), 1);
+        else
+            ::unsetenv("ROVADEL_HOME");
+    }
+
+  private:
+    std::optional<std::string> m_old;
+};
+
+// A temporary installation with a "Rovadel/Directions" folder.
+class ConfigurationTree : public testing::Test
+{
+  protected:
+    ConfigurationTree() : m_installation(m_folder.Path()) {}
+
+    void Write(const std::string& name, const std::string& text) const
+    {
+        m_folder.Write("Rovadel/Directions/" + name, text);
+    }
+    std::string PathOf(const std::string& name) const
+    {
+        return (m_folder.Path() / "Rovadel" / "Directions" / name).string();
+    }
+
+    // The standard tree: both files, a "de" and an "en-US" language, a folder without a file and
+    // a plain file.
+    void WriteStandardTree() const
+    {
+        Write("directions.xml", DirectionsFileBuilder().Build());
+        Write("resources.xml", LanguageFile("en", R"(<String id="Turn">{Turn}</String>)"));
+        Write("de/resources.xml", LanguageFile("de", R"(<String id="Turn">{Abbiegen}</String>)"));
+        Write("en-US/resources.xml", LanguageFile("en-US"));
+        Write("fr/readme.txt", "no language file");
+        Write("notes.txt", "a plain file");
+    }
+
+  private:
+    ConfigTempFolder m_folder;
+    InstallationFolder m_installation;
+};
+
+const char* const kMissing = "Directions configuration file missing [%s].";
+
+std::string MissingMessage(const std::string& path)
+{
+    std::string message = kMissing;
+    message.replace(message.find("%s"), 2, path);
+    return message;
+}
+
+TEST_F(ConfigurationTree, BothFilesFoundInRovadelDirections)
+{
+    WriteStandardTree();
+    qm::String directions;
+    qm::String resources;
+    qm::String message;
+    ASSERT_EQ(FindDirectionsConfigFiles(directions, resources, &message), S_OK);
+    EXPECT_EQ(directions.ToUtf8(), PathOf("directions.xml"));
+    EXPECT_EQ(resources.ToUtf8(), PathOf("resources.xml"));
+}
+
+TEST_F(ConfigurationTree, MissingFileGivesItsHResultAndMessageNamingThePath)
+{
+    struct Case
+    {
+        std::vector<std::string> present;
+        const char* missing;
+    };
+    const Case cases[] = {
+        {{}, "directions.xml"},
+        {{"resources.xml"}, "directions.xml"},
+        {{"directions.xml"}, "resources.xml"},
+        {{"Directions.xml", "resources.xml"}, "directions.xml"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.missing);
+        ConfigTempFolder folder;
+        InstallationFolder installation(folder.Path());
+        for (const std::string& name : c.present)
+            folder.Write("Rovadel/Directions/" + name, "<Directions/>");
+        qm::String directions(u"untouched");
+        qm::String resources(u"untouched");
+        qm::String message;
+        EXPECT_EQ(FindDirectionsConfigFiles(directions, resources, &message),
+                  static_cast<HRESULT>(0x80045029u));
+        EXPECT_EQ(message.ToUtf8(),
+                  MissingMessage((folder.Path() / "Rovadel" / "Directions" / c.missing).string()));
+        EXPECT_EQ(directions, u"untouched");
+        EXPECT_EQ(resources, u"untouched");
+        // Without a message object the answer is the same.
+        EXPECT_EQ(FindDirectionsConfigFiles(directions, resources),
+                  DIRECTIONS_E_CONFIG_FILE_MISSING);
+    }
+}
+
+TEST_F(ConfigurationTree, MissingFileMessageComesFromTheLocalisedCatalogue)
+{
+    const qm::MessageCatalogue german(
+        "de", {{qm::IDS_CONFIG_FILE_MISSING, u"Konfigurationsdatei fehlt [%s]."}});
+    const qm::HRESMODULE previous = rovadel::com::SetResourceModule(&german);
+    qm::String directions;
+    qm::String resources;
+    qm::String message;
+    const HRESULT hr = FindDirectionsConfigFiles(directions, resources, &message);
+    rovadel::com::SetResourceModule(previous);
+    EXPECT_EQ(hr, DIRECTIONS_E_CONFIG_FILE_MISSING);
+    EXPECT_EQ(message.ToUtf8(), "Konfigurationsdatei fehlt [" + PathOf("directions.xml") + "].");
+}
+
+TEST_F(ConfigurationTree, LoadReadsStylesAndListsTheLanguages)
+{
+    WriteStandardTree();
+    CMyUnkPtr<CDirConfigI> config;
+    std::vector<SDirConfigParseError> errors;
+    LoadDirectionsConfig(ToUtf16(PathOf("directions.xml")).c_str(),
+                         ToUtf16(PathOf("resources.xml")).c_str(), config, &errors);
+    ASSERT_TRUE(config);
+    EXPECT_TRUE(errors.empty());
+
+    CMyUnkPtr<CDirConfigStylesI> styles;
+    config->GetStyles(styles);
+    CMyUnkPtr<CDirConfigStyleI> style;
+    styles->GetDefaultStyle(style);
+    ASSERT_TRUE(style);
+    EXPECT_EQ(ToUtf8(style->GetId()), "Default");
+
+    CMyUnkPtr<CDirLanguagesI> languages;
+    config->GetLanguages(languages);
+    ASSERT_TRUE(languages);
+    std::vector<std::string> names;
+    for (std::uint32_t i = 0; i < languages->GetCount(); ++i)
+        names.push_back(ToUtf8(languages->GetName(static_cast<std::int32_t>(i))));
+    EXPECT_THAT(names, UnorderedElementsAre("de", "en-US", "en"));
+    EXPECT_EQ(names.back(), "en");
+    EXPECT_EQ(ToUtf8(FindClosestLanguage(languages, u"de-CH")), "de");
+    EXPECT_EQ(ToUtf8(FindClosestLanguage(languages, u"en-US")), "en-US");
+    EXPECT_EQ(ToUtf8(FindClosestLanguage(languages, u"en-GB")), "en");
+
+    CMyUnkPtr<CDirConfigResourceI> german;
+    ASSERT_EQ(languages->GetResources(FindClosestLanguage(languages, u"de-CH"), german), 1u);
+    const char16_t* text = nullptr;
+    ASSERT_EQ(german->GetString(u"Turn", text), 1u);
+    EXPECT_EQ(ToUtf8(text), "{Abbiegen}");
+}
+
+TEST_F(ConfigurationTree, FileWithoutDefaultStyleFailsBeforeTheLanguages)
+{
+    Write("directions.xml",
+          DirectionsFileBuilder().Style(StyleBuilder("Car").WithoutDefault()).Build());
+    CMyUnkPtr<CDirConfigI> config;
+    std::vector<SDirConfigParseError> errors;
+    try
+    {
+        // resources.xml does not exist: the styles fail first.
+        LoadDirectionsConfig(ToUtf16(PathOf("directions.xml")).c_str(),
+                             ToUtf16(PathOf("resources.xml")).c_str(), config, &errors);
+        FAIL() << "loaded";
+    }
+    catch (const dirgen_xml_error& error)
+    {
+        EXPECT_EQ(ToUtf8(error.message()), "Default style is absent or not parsed.");
+        EXPECT_EQ(std::string(error.what()), PathOf("directions.xml") + " :/Settings/Styles");
+    }
+    EXPECT_FALSE(config);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(ToUtf8(errors[0].message), "Default style is absent or not parsed.");
+}
+
+TEST_F(ConfigurationTree, UnparsableDefaultResourcesFailTheLoadInsteadOfLeavingNoLanguage)
+{
+    struct Case
+    {
+        const char* resources;
+        const char* message;
+        const char* path;
+    };
+    const Case cases[] = {
+        {R"(<Directions><Language description="no id"/></Directions>)",
+         "Attribute \"id\" is absent.", "/Language"},
+        {R"(<Directions><Language id="en"><Strings><String>x</String></Strings></Language>)"
+         R"(</Directions>)",
+         "Attribute \"id\" is absent.", "/Language/Strings/String"},
+        {R"(<Directions><Strings/></Directions>)", "Cannot find child element \"Language\".", ""},
+    };
+    WriteStandardTree();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.resources);
+        Write("resources.xml", c.resources);
+        CMyUnkPtr<CDirConfigI> config;
+        try
+        {
+            LoadDirectionsConfig(ToUtf16(PathOf("directions.xml")).c_str(),
+                                 ToUtf16(PathOf("resources.xml")).c_str(), config);
+            ADD_FAILURE() << "loaded";
+        }
+        catch (const dirgen_xml_error& error)
+        {
+            EXPECT_EQ(ToUtf8(error.message()), c.message);
+            EXPECT_EQ(std::string(error.what()), PathOf("resources.xml") + " :" + c.path);
+        }
+        EXPECT_FALSE(config);
+    }
+
+    // Without a Language id the languages cannot even be listed.
+    Write("resources.xml", cases[0].resources);
+    CMyUnkPtr<CDirLanguagesI> languages;
+    EXPECT_EQ(OpenDirectionsLanguages(languages), E_FAIL);
+    EXPECT_FALSE(languages);
+}
+
+TEST_F(ConfigurationTree, OpenLanguagesNeverReadsDirectionsButNeedsIt)
+{
+    WriteStandardTree();
+    Write("directions.xml", "this is not XML");
+    CMyUnkPtr<CDirLanguagesI> languages;
+    ASSERT_EQ(OpenDirectionsLanguages(languages), S_OK);
+    ASSERT_TRUE(languages);
+    EXPECT_EQ(languages->GetCount(), 3u);
+    CMyUnkPtr<CDirConfigResourceI> resources;
+    ASSERT_EQ(languages->GetDefaultResources(resources), 1u);
+    EXPECT_EQ(ToUtf8(resources->GetId()), "en");
+
+    std::filesystem::remove(PathOf("directions.xml"));
+    CMyUnkPtr<CDirLanguagesI> none;
+    EXPECT_EQ(OpenDirectionsLanguages(none), DIRECTIONS_E_CONFIG_FILE_MISSING);
+    EXPECT_FALSE(none);
+}
+
+// The repository's installed configuration, as the library is installed with it.
+std::filesystem::path InstalledHome()
+{
+    return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "data";
+}
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream stream(path);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+TEST(InstalledConfiguration, LoadsWithoutErrorsAndEveryStringIdHasAText)
+{
+    InstallationFolder installation(InstalledHome());
+    qm::String directionsPath;
+    qm::String resourcesPath;
+    ASSERT_EQ(FindDirectionsConfigFiles(directionsPath, resourcesPath), S_OK);
+
+    CMyUnkPtr<CDirConfigI> config;
+    std::vector<SDirConfigParseError> errors;
+    ASSERT_NO_THROW(
+        LoadDirectionsConfig(directionsPath.c_str(), resourcesPath.c_str(), config, &errors));
+    for (const SDirConfigParseError& error : errors)
+        ADD_FAILURE() << ToUtf8(error.context) << ": " << ToUtf8(error.message);
+
+    CMyUnkPtr<CDirConfigStylesI> styles;
+    config->GetStyles(styles);
+    CMyUnkPtr<CDirConfigStyleI> style;
+    styles->GetDefaultStyle(style);
+    ASSERT_TRUE(style);
+    CMyUnkPtr<CDirConfigInstructionsI> instructions;
+    style->GetInstructions(instructions);
+    EXPECT_EQ(instructions->GetCount(), 3u);
+    CMyUnkPtr<CDirConfigTokenI> token;
+    EXPECT_EQ(style->FindToken(u"TurnDirection", token), 1u);
+    CMyUnkPtr<CDirConfigFormattingI> formatting;
+    style->GetFormatting(formatting);
+    CMyUnkPtr<CDirConfigUnitI> unit;
+    EXPECT_EQ(formatting->FindLengthUnit(1, unit), 1u);
+    CMyUnkPtr<CDirConfigUnitSwitchI> unitSwitch;
+    EXPECT_EQ(formatting->FindUnitSwitch(0, unitSwitch), 1u);
+    CMyUnkPtr<CDirConfigLandmarksRecognitionI> landmarks;
+    style->GetLandmarks(landmarks);
+    ASSERT_TRUE(landmarks);
+    EXPECT_EQ(landmarks->GetCount(), 2u);
+    CMyUnkPtr<CDirConfigNetworkI> network;
+    style->GetNetwork(network);
+    CMyUnkPtr<CNamesSetupI> names;
+    ASSERT_EQ(network->GetNamesSetup(names), 1u);
+    EXPECT_EQ(names->GetCount(), 2u);
+
+    CMyUnkPtr<CDirLanguagesI> languages;
+    config->GetLanguages(languages);
+    CMyUnkPtr<CDirConfigResourceI> resources;
+    ASSERT_EQ(languages->GetDefaultResources(resources), 1u);
+    EXPECT_EQ(ToUtf8(resources->GetId()), "en-US");
+
+    // Every string id the styles name has a text in the default language.
+    const std::string directions = ReadText(directionsPath.ToUtf8());
+    const std::regex stringId(R"(stringId="([^"]+)\")");
+    std::set<std::string> ids;
+    for (auto match = std::sregex_iterator(directions.begin(), directions.end(), stringId);
+         match != std::sregex_iterator(); ++match)
+        ids.insert((*match)[1]);
+    EXPECT_GT(ids.size(), 20u);
+    for (const std::string& id : ids)
+    {
+        const char16_t* text = nullptr;
+        EXPECT_EQ(resources->GetString(ToUtf16(id).c_str(), text), 1u) << id;
+    }
+}
+
+} // namespace
