@@ -51,6 +51,7 @@ function(rovadel_test_suite subsystem)
         rovadel_warnings)
     rovadel_include_fragments(${target})
     gtest_discover_tests(${target}
+        NO_PRETTY_VALUES
         PROPERTIES LABELS ${subsystem}
             ENVIRONMENT "ROVADEL_REGISTRY=${CMAKE_CURRENT_BINARY_DIR}/registry.reg"
         DISCOVERY_TIMEOUT 60
