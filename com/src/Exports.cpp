@@ -1,7 +1,10 @@
 // The entry points librovadel.so exports with C linkage, and its load and unload hooks.
 
+#include "com/ClassFactory.h"
+#include "com/ClassIds.h"
 #include "com/Module.h"
 #include "com/ObjectMap.h"
+#include "config/RVDirectionsEngineInitializedData.h"
 
 #define ROVADEL_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -9,7 +12,11 @@ namespace
 {
 // Plugs in the creators of the classes built in the libraries above com/ (one line per class:
 // rovadel::com::PlugClass<RVThing>(rovadel::com::CLSID_RVThing);).
-void PlugClassesOfOtherLibraries() {}
+void PlugClassesOfOtherLibraries()
+{
+    rovadel::com::PlugClass<RVDirectionsEngineInitializedData>(
+        rovadel::com::CLSID_RVDirectionsEngineInitializedData);
+}
 
 // What the library does when it is loaded: plug the creators in, load the user's message
 // catalogue and register the classes with the process-wide class registry.

@@ -122,7 +122,17 @@ template <std::size_t... I> constexpr auto MakeFactories(std::index_sequence<I..
 {
     return std::array<EntryClassFactory, sizeof...(I)>{EntryClassFactory(I)...};
 }
-constinit auto g_factories = MakeFactories(std::make_index_sequence<kEntryCount>());
+
+// The factories, never destroyed: at process exit the unload hook runs after the static
+// destructors of the library and still releases the factories held by the class registry.
+union ModuleFactories
+{
+    std::array<EntryClassFactory, kEntryCount> all;
+
+    constexpr ModuleFactories() : all(MakeFactories(std::make_index_sequence<kEntryCount>())) {}
+    ~ModuleFactories() {} // NOLINT(modernize-use-equals-default): a union member is not destroyed
+};
+constinit ModuleFactories g_factories;
 
 // The class lookup, built once under the module critical section on first use. Everything here is
 // constant-initialised or made on first use, so the load hook may run before any other initialiser.
@@ -214,7 +224,7 @@ HRESULT GetModuleClassObject(REFCLSID clsid, REFIID riid, void** ppv) noexcept
     const std::size_t index = lookup->Find(clsid);
     if (index == ClassLookup::npos)
         return CLASS_E_CLASSNOTAVAILABLE;
-    return g_factories[index].QueryInterface(riid, ppv);
+    return g_factories.all[index].QueryInterface(riid, ppv);
 }
 
 HRESULT CanUnloadModule() noexcept
@@ -225,6 +235,6 @@ HRESULT CanUnloadModule() noexcept
 
 IClassFactory* ModuleClassFactory(std::size_t entryIndex) noexcept
 {
-    return entryIndex < kEntryCount ? &g_factories[entryIndex] : nullptr;
+    return entryIndex < kEntryCount ? &g_factories.all[entryIndex] : nullptr;
 }
 } // namespace rovadel::com
