@@ -8,3 +8,5 @@
 #if __has_include("host/GeodatabaseIds.h")
 #include "host/GeodatabaseIds.h"
 #endif
+#include "host/SolverIds.h"
+#include "host/NetworkIds.h"

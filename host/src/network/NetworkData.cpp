@@ -1,0 +1,356 @@
+#include "network/NetworkData.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <unicode/unistr.h>
+
+namespace rovadel::host::network
+{
+namespace
+{
+constexpr double kEarthRadiusMeters = 6371008.8;
+
+std::string Narrow(std::u16string_view text)
+{
+    std::string out;
+    for (char16_t c : text)
+        out += (c < 0x80) ? static_cast<char>(c) : '?';
+    return out;
+}
+
+bool ToNumber(const FieldValue& value, double* out)
+{
+    if (const auto* i = std::get_if<std::int32_t>(&value))
+    {
+        *out = *i;
+        return true;
+    }
+    if (const auto* d = std::get_if<double>(&value))
+    {
+        *out = *d;
+        return true;
+    }
+    if (const auto* t = std::get_if<std::u16string>(&value))
+    {
+        std::string s = Narrow(*t);
+        s.erase(0, s.find_first_not_of(" \t"));
+        double v = 0.0;
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (ec != std::errc() || end == s.data())
+            return false;
+        *out = v;
+        return true;
+    }
+    return false;
+}
+
+bool ToBoolean(const FieldValue& value)
+{
+    if (const auto* t = std::get_if<std::u16string>(&value))
+    {
+        const std::u16string f = FoldName(*t);
+        return f == u"y" || f == u"yes" || f == u"t" || f == u"true" || f == u"1";
+    }
+    double v = 0.0;
+    return ToNumber(value, &v) && v != 0.0;
+}
+
+double Bearing(double x0, double y0, double x1, double y1, bool geographic)
+{
+    double dx = x1 - x0;
+    const double dy = y1 - y0;
+    if (geographic)
+        dx *= std::cos((y0 + y1) / 2.0 * std::numbers::pi / 180.0);
+    double degrees = std::atan2(dx, dy) * 180.0 / std::numbers::pi;
+    if (degrees < 0.0)
+        degrees += 360.0;
+    if (degrees >= 360.0)
+        degrees -= 360.0;
+    return degrees;
+}
+
+// The edge's points in travel order.
+std::vector<XY> InTravelOrder(const ModelEdge& edge, std::int32_t direction)
+{
+    std::vector<XY> points = edge.points;
+    if (direction == kEdgeAgainst)
+        std::reverse(points.begin(), points.end());
+    return points;
+}
+
+const EvaluatorDescription* ChooseEvaluator(const AttributeDescription& attribute,
+                                            std::int32_t sourceId,
+                                            std::int32_t direction)
+{
+    const std::pair<std::int32_t, std::int32_t> order[] = {
+        {sourceId, direction}, {sourceId, 0}, {0, direction}, {0, 0}};
+    for (const auto& [source, dir] : order)
+        for (const EvaluatorDescription& e : attribute.evaluators)
+            if (e.sourceId == source && e.direction == dir)
+                return &e;
+    return nullptr;
+}
+
+// "FT" allows travel along the feature only, "TF" against it only, "N" neither.
+bool OneWayProhibits(const FieldValue* value, std::int32_t direction)
+{
+    if (value == nullptr)
+        return false;
+    const auto* text = std::get_if<std::u16string>(value);
+    if (text == nullptr)
+        return false;
+    std::u16string code = FoldName(*text);
+    code.erase(std::remove(code.begin(), code.end(), u' '), code.end());
+    if (code == u"n")
+        return true;
+    if (code == u"ft" || code == u"f")
+        return direction == kEdgeAgainst;
+    if (code == u"tf" || code == u"t")
+        return direction == kEdgeAlong;
+    return false;
+}
+} // namespace
+
+bool SameName(std::u16string_view a, std::u16string_view b) { return FoldName(a) == FoldName(b); }
+
+std::u16string FoldName(std::u16string_view name)
+{
+    icu::UnicodeString s(false, name.data(), static_cast<int32_t>(name.size()));
+    s.foldCase();
+    return std::u16string(s.getBuffer(), static_cast<std::size_t>(s.length()));
+}
+
+double MetersPerUnit(std::int32_t units)
+{
+    switch (units)
+    {
+    case kUnitsInches:
+        return 0.0254;
+    case kUnitsFeet:
+        return 0.3048;
+    case kUnitsYards:
+        return 0.9144;
+    case kUnitsMiles:
+        return 1609.344;
+    case kUnitsNauticalMiles:
+        return 1852.0;
+    case kUnitsMillimeters:
+        return 0.001;
+    case kUnitsCentimeters:
+        return 0.01;
+    case kUnitsMeters:
+        return 1.0;
+    case kUnitsKilometers:
+        return 1000.0;
+    case kUnitsDecimeters:
+        return 0.1;
+    default:
+        return 0.0;
+    }
+}
+
+double SecondsPerUnit(std::int32_t units)
+{
+    switch (units)
+    {
+    case kUnitsSeconds:
+        return 1.0;
+    case kUnitsMinutes:
+        return 60.0;
+    case kUnitsHours:
+        return 3600.0;
+    case kUnitsDays:
+        return 86400.0;
+    default:
+        return 0.0;
+    }
+}
+
+const AttributeDescription* NetworkData::AttributeById(std::int32_t id) const
+{
+    for (const AttributeDescription& a : description.attributes)
+        if (a.id == id)
+            return &a;
+    return nullptr;
+}
+
+const AttributeDescription* NetworkData::AttributeByName(std::u16string_view name) const
+{
+    for (const AttributeDescription& a : description.attributes)
+        if (SameName(a.name, name))
+            return &a;
+    return nullptr;
+}
+
+const SourceDescription* NetworkData::SourceById(std::int32_t id) const
+{
+    for (const SourceDescription& s : description.sources)
+        if (s.id == id)
+            return &s;
+    return nullptr;
+}
+
+const SourceDescription* NetworkData::SourceByName(std::u16string_view name) const
+{
+    for (const SourceDescription& s : description.sources)
+        if (SameName(s.name, name))
+            return &s;
+    return nullptr;
+}
+
+const FieldValue*
+NetworkData::Field(std::int32_t sourceId, std::int32_t oid, const std::u16string& foldedName) const
+{
+    auto source = rows.find(sourceId);
+    if (source == rows.end())
+        return nullptr;
+    auto row = source->second.find(oid);
+    if (row == source->second.end())
+        return nullptr;
+    auto value = row->second.find(foldedName);
+    return value == row->second.end() ? nullptr : &value->second;
+}
+
+double NetworkData::EdgeMeters(const ModelEdge& edge) const
+{
+    if (!geographic)
+        return PlanarLength(edge.points) * metersPerUnit;
+    double meters = 0.0;
+    const double toRad = std::numbers::pi / 180.0;
+    for (std::size_t i = 1; i < edge.points.size(); ++i)
+    {
+        const XY& a = edge.points[i - 1];
+        const XY& b = edge.points[i];
+        const double dlat = (b.y - a.y) * toRad;
+        const double dlon = (b.x - a.x) * toRad;
+        const double h =
+            std::sin(dlat / 2) * std::sin(dlat / 2) +
+            std::cos(a.y * toRad) * std::cos(b.y * toRad) * std::sin(dlon / 2) * std::sin(dlon / 2);
+        meters += 2.0 * kEarthRadiusMeters * std::asin(std::min(1.0, std::sqrt(h)));
+    }
+    return meters;
+}
+
+double NetworkData::FromAzimuth(const ModelEdge& edge, std::int32_t direction) const
+{
+    const std::vector<XY> p = InTravelOrder(edge, direction);
+    return Bearing(p[0].x, p[0].y, p[1].x, p[1].y, geographic);
+}
+
+double NetworkData::ToAzimuth(const ModelEdge& edge, std::int32_t direction) const
+{
+    const std::vector<XY> p = InTravelOrder(edge, direction);
+    const std::size_t n = p.size();
+    return Bearing(p[n - 2].x, p[n - 2].y, p[n - 1].x, p[n - 1].y, geographic);
+}
+
+HRESULT NetworkData::Value(std::int32_t attributeId,
+                           std::int32_t type,
+                           std::int32_t eid,
+                           std::int32_t direction,
+                           VARIANT* out) const
+{
+    const AttributeDescription* attribute = AttributeById(attributeId);
+    if (attribute == nullptr)
+        return E_INVALIDARG;
+    std::int32_t sourceId = 0;
+    std::int32_t oid = -1;
+    const ModelEdge* edge = nullptr;
+    if (type == kElementEdge)
+    {
+        edge = topology.Edge(eid);
+        if (edge == nullptr)
+            return E_INVALIDARG;
+        sourceId = edge->sourceId;
+        oid = edge->oid;
+    }
+    else if (type == kElementJunction)
+    {
+        const ModelJunction* j = topology.Junction(eid);
+        if (j == nullptr)
+            return E_INVALIDARG;
+        sourceId = j->sourceId;
+        oid = j->oid;
+        direction = 0;
+    }
+    else if (type == kElementTurn)
+    {
+        const ModelTurn* t = topology.Turn(eid);
+        if (t == nullptr)
+            return E_INVALIDARG;
+        sourceId = t->sourceId;
+        oid = t->oid;
+        direction = 0;
+    }
+    else
+        return E_INVALIDARG;
+
+    double number = 0.0;
+    bool flag = false;
+    if (const EvaluatorDescription* e = ChooseEvaluator(*attribute, sourceId, direction))
+    {
+        if (e->kind == u"field")
+        {
+            if (const FieldValue* v = Field(sourceId, oid, e->expression))
+            {
+                flag = ToBoolean(*v);
+                if (!ToNumber(*v, &number))
+                    number = 0.0;
+            }
+        }
+        else if (e->kind == u"constant")
+        {
+            number = e->number;
+            flag = number != 0.0;
+        }
+        else if (e->kind == u"length" && edge != nullptr)
+        {
+            const double perUnit = MetersPerUnit(attribute->units);
+            number = EdgeMeters(*edge) / (perUnit > 0.0 ? perUnit : 1.0);
+        }
+        else if (e->kind == u"time" && edge != nullptr)
+        {
+            double kmh = 0.0;
+            const FieldValue* v =
+                e->expression.empty() ? nullptr : Field(sourceId, oid, e->expression);
+            if (v == nullptr || !ToNumber(*v, &kmh) || !(kmh > 0.0))
+                kmh = e->number;
+            if (kmh > 0.0)
+            {
+                const double perUnit = SecondsPerUnit(attribute->units);
+                number = EdgeMeters(*edge) / (kmh / 3.6) / (perUnit > 0.0 ? perUnit : 1.0);
+            }
+        }
+        else if (e->kind == u"oneway" && edge != nullptr)
+        {
+            flag = OneWayProhibits(Field(sourceId, oid, e->expression), direction);
+            number = flag ? 1.0 : 0.0;
+        }
+    }
+
+    VariantInit(out);
+    switch (attribute->dataType)
+    {
+    case kDataInteger:
+        out->vt = VT_I4;
+        out->lVal = std::isfinite(number) ? static_cast<std::int32_t>(std::lround(number)) : 0;
+        break;
+    case kDataSingle:
+        out->vt = VT_R4;
+        out->fltVal = static_cast<float>(number);
+        break;
+    case kDataBoolean:
+        out->vt = VT_BOOL;
+        out->boolVal = flag ? VARIANT_TRUE : VARIANT_FALSE;
+        break;
+    default:
+        out->vt = VT_R8;
+        out->dblVal = number;
+        break;
+    }
+    return S_OK;
+}
+} // namespace rovadel::host::network

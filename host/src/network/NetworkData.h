@@ -1,0 +1,70 @@
+#pragma once
+
+// The loaded state of one network dataset, shared by the dataset object and every element,
+// searcher and settings object made from it: what the network tables store, the topology, the
+// source features' values, and the spatial reference. Immutable once loaded.
+
+#include "host/geodatabase/Workspace.h"
+#include "host/geometry/SpatialReference.h"
+#include "host/network/NetworkDescription.h"
+#include "network/NetworkModel.h"
+#include "platform/com/ComPtr.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace rovadel::host::network
+{
+// The values of one feature by field name (folded to lower case).
+using RowValues = std::map<std::u16string, FieldValue>;
+
+struct NetworkData
+{
+    NetworkDescription description; // without its classes; evaluator expressions folded
+    Topology topology;
+    // Feature values by source id, then object id.
+    std::map<std::int32_t, std::map<std::int32_t, RowValues>> rows;
+    ComPtr<ISpatialReference> reference;
+    bool geographic = false;
+    double metersPerUnit = 1.0;
+    ComPtr<IWorkspace> workspace;
+    std::u16string workspacePath;
+    std::int32_t stamp = 0;
+
+    const AttributeDescription* AttributeById(std::int32_t id) const;
+    const AttributeDescription* AttributeByName(std::u16string_view name) const;
+    const SourceDescription* SourceById(std::int32_t id) const;
+    const SourceDescription* SourceByName(std::u16string_view name) const;
+    // A field value of a source feature by folded field name (evaluator expressions are folded
+    // when the network is loaded); only the fields evaluators read are kept.
+    const FieldValue*
+    Field(std::int32_t sourceId, std::int32_t oid, const std::u16string& foldedName) const;
+
+    // The length of an edge in metres (geodesic on a geographic reference).
+    double EdgeMeters(const ModelEdge& edge) const;
+    // Bearings of travel in degrees [0, 360) at the two ends of an edge in a direction.
+    double FromAzimuth(const ModelEdge& edge, std::int32_t direction) const;
+    double ToAzimuth(const ModelEdge& edge, std::int32_t direction) const;
+
+    // The value of an attribute for an element as a VARIANT of the attribute's data type.
+    // E_INVALIDARG for an unknown attribute or element.
+    HRESULT Value(std::int32_t attributeId,
+                  std::int32_t type,
+                  std::int32_t eid,
+                  std::int32_t direction,
+                  VARIANT* out) const;
+};
+
+using NetworkDataPtr = std::shared_ptr<const NetworkData>;
+
+// Names compare ignoring case.
+bool SameName(std::u16string_view a, std::u16string_view b);
+std::u16string FoldName(std::u16string_view name);
+
+// Metres per length unit and seconds per time unit of a units code; 0 for codes of the other kind
+// or none.
+double MetersPerUnit(std::int32_t units);
+double SecondsPerUnit(std::int32_t units);
+} // namespace rovadel::host::network

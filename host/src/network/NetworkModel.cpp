@@ -1,0 +1,288 @@
+#include "network/NetworkModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rovadel::host::network
+{
+namespace
+{
+using Key = std::pair<double, double>;
+
+Key KeyOf(const XY& p) { return {p.x, p.y}; }
+
+// A part without consecutive duplicate vertices.
+std::vector<XY> Cleaned(const std::vector<XY>& part)
+{
+    std::vector<XY> out;
+    for (const XY& p : part)
+        if (out.empty() || out.back().x != p.x || out.back().y != p.y)
+            out.push_back(p);
+    return out;
+}
+
+template <class T> const T* ById(const std::vector<T>& items, std::int32_t eid)
+{
+    if (eid < 1 || static_cast<std::size_t>(eid) > items.size())
+        return nullptr;
+    return &items[static_cast<std::size_t>(eid) - 1];
+}
+
+class Builder
+{
+  public:
+    explicit Builder(const TopologyInput& input) : m_input(input) {}
+
+    Topology Build()
+    {
+        CountVertices();
+        for (const EdgeSourceInput& source : m_input.edgeSources)
+        {
+            std::vector<const EdgeFeature*> features;
+            for (const EdgeFeature& f : source.features)
+                features.push_back(&f);
+            std::stable_sort(features.begin(), features.end(),
+                             [](const EdgeFeature* a, const EdgeFeature* b)
+                             { return a->oid < b->oid; });
+            for (const EdgeFeature* f : features)
+                SplitFeature(source.sourceId, *f);
+        }
+        AssignJunctionFeatures();
+        for (std::size_t i = 0; i < m_topology.edges.size(); ++i)
+        {
+            const auto eid = static_cast<std::int32_t>(i + 1);
+            const ModelEdge& e = m_topology.edges[i];
+            m_topology.junctions[static_cast<std::size_t>(e.fromJunction) - 1].edges.push_back(
+                {eid, true});
+            m_topology.junctions[static_cast<std::size_t>(e.toJunction) - 1].edges.push_back(
+                {eid, false});
+        }
+        BuildTurns();
+        return std::move(m_topology);
+    }
+
+  private:
+    void CountVertices()
+    {
+        for (const EdgeSourceInput& source : m_input.edgeSources)
+            for (const EdgeFeature& f : source.features)
+                for (const auto& raw : f.parts)
+                {
+                    const std::vector<XY> part = Cleaned(raw);
+                    for (std::size_t i = 0; i < part.size(); ++i)
+                    {
+                        int& n = m_counts[KeyOf(part[i])];
+                        // Part ends always split; a vertex shared by two places splits as well.
+                        n += (i == 0 || i + 1 == part.size()) ? 2 : 1;
+                    }
+                }
+        for (const PointSourceInput& source : m_input.junctionSources)
+            for (const PointFeature& f : source.features)
+                m_counts[KeyOf(f.point)] += 2;
+    }
+
+    std::int32_t JunctionAt(const XY& p)
+    {
+        auto it = m_junctionIds.find(KeyOf(p));
+        if (it != m_junctionIds.end())
+            return it->second;
+        ModelJunction j;
+        j.point = p;
+        m_topology.junctions.push_back(j);
+        const auto eid = static_cast<std::int32_t>(m_topology.junctions.size());
+        m_junctionIds.emplace(KeyOf(p), eid);
+        return eid;
+    }
+
+    void SplitFeature(std::int32_t sourceId, const EdgeFeature& feature)
+    {
+        std::vector<std::vector<XY>> parts;
+        double total = 0.0;
+        for (const auto& raw : feature.parts)
+        {
+            std::vector<XY> part = Cleaned(raw);
+            if (part.size() < 2)
+                continue;
+            total += PlanarLength(part);
+            parts.push_back(std::move(part));
+        }
+        auto& elements = m_topology.featureElements[{sourceId, feature.oid}];
+        double walked = 0.0;
+        for (const auto& part : parts)
+        {
+            std::vector<double> at(part.size(), 0.0);
+            for (std::size_t i = 1; i < part.size(); ++i)
+                at[i] =
+                    at[i - 1] + std::hypot(part[i].x - part[i - 1].x, part[i].y - part[i - 1].y);
+            std::size_t start = 0;
+            for (std::size_t i = 1; i < part.size(); ++i)
+            {
+                if (i + 1 < part.size() && m_counts[KeyOf(part[i])] < 2)
+                    continue;
+                ModelEdge e;
+                e.sourceId = sourceId;
+                e.oid = feature.oid;
+                e.fromPosition = total > 0.0 ? (walked + at[start]) / total : 0.0;
+                e.toPosition = total > 0.0 ? (walked + at[i]) / total : 1.0;
+                if (i + 1 == part.size() && &part == &parts.back())
+                    e.toPosition = 1.0;
+                e.points.assign(part.begin() + static_cast<std::ptrdiff_t>(start),
+                                part.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                e.fromJunction = JunctionAt(part[start]);
+                e.toJunction = JunctionAt(part[i]);
+                m_topology.edges.push_back(std::move(e));
+                elements.emplace_back(2, static_cast<std::int32_t>(m_topology.edges.size()));
+                start = i;
+            }
+            walked += at.back();
+        }
+    }
+
+    void AssignJunctionFeatures()
+    {
+        for (const PointSourceInput& source : m_input.junctionSources)
+        {
+            std::vector<const PointFeature*> features;
+            for (const PointFeature& f : source.features)
+                features.push_back(&f);
+            std::stable_sort(features.begin(), features.end(),
+                             [](const PointFeature* a, const PointFeature* b)
+                             { return a->oid < b->oid; });
+            for (const PointFeature* f : features)
+            {
+                const std::int32_t eid = JunctionAt(f->point);
+                ModelJunction& j = m_topology.junctions[static_cast<std::size_t>(eid) - 1];
+                if (j.sourceId == 0)
+                {
+                    j.sourceId = source.sourceId;
+                    j.oid = f->oid;
+                }
+                m_topology.featureElements[{source.sourceId, f->oid}].emplace_back(1, eid);
+            }
+        }
+    }
+
+    // The edge of a feature whose span holds the position.
+    std::int32_t EdgeOfStep(const TurnStep& step) const
+    {
+        std::int32_t sourceId = 0;
+        for (const EdgeSourceInput& s : m_input.edgeSources)
+            if ((s.classId != 0 ? s.classId : s.sourceId) == step.classId)
+            {
+                sourceId = s.sourceId;
+                break;
+            }
+        auto it = m_topology.featureElements.find({sourceId, step.oid});
+        if (sourceId == 0 || it == m_topology.featureElements.end())
+            return 0;
+        for (const auto& [type, eid] : it->second)
+        {
+            if (type != 2)
+                continue;
+            const ModelEdge& e = m_topology.edges[static_cast<std::size_t>(eid) - 1];
+            if (step.position >= e.fromPosition && step.position <= e.toPosition)
+                return eid;
+        }
+        return 0;
+    }
+
+    void BuildTurns()
+    {
+        for (const TurnSourceInput& source : m_input.turnSources)
+        {
+            std::vector<const TurnFeature*> features;
+            for (const TurnFeature& f : source.features)
+                features.push_back(&f);
+            std::stable_sort(features.begin(), features.end(),
+                             [](const TurnFeature* a, const TurnFeature* b)
+                             { return a->oid < b->oid; });
+            for (const TurnFeature* f : features)
+            {
+                ModelTurn turn;
+                turn.sourceId = source.sourceId;
+                turn.oid = f->oid;
+                if (!Connect(*f, turn))
+                {
+                    m_topology.rejectedTurns.emplace_back(source.sourceId, f->oid);
+                    continue;
+                }
+                m_topology.turns.push_back(turn);
+                const auto eid = static_cast<std::int32_t>(m_topology.turns.size());
+                ModelEdge& first =
+                    m_topology.edges[static_cast<std::size_t>(turn.edges[0].first) - 1];
+                (turn.edges[0].second == 1 ? first.turnsAlong : first.turnsAgainst).push_back(eid);
+                m_topology.featureElements[{source.sourceId, f->oid}].emplace_back(3, eid);
+            }
+        }
+    }
+
+    // Resolves the steps into a connected edge sequence with directions.
+    bool Connect(const TurnFeature& feature, ModelTurn& turn) const
+    {
+        if (feature.steps.size() < 2)
+            return false;
+        std::vector<std::int32_t> edges;
+        for (const TurnStep& step : feature.steps)
+        {
+            const std::int32_t eid = EdgeOfStep(step);
+            if (eid == 0)
+                return false;
+            edges.push_back(eid);
+        }
+        const ModelEdge& e0 = m_topology.edges[static_cast<std::size_t>(edges[0]) - 1];
+        const ModelEdge& e1 = m_topology.edges[static_cast<std::size_t>(edges[1]) - 1];
+        std::int32_t at = 0;
+        if (e0.toJunction == e1.fromJunction || e0.toJunction == e1.toJunction)
+        {
+            turn.edges.emplace_back(edges[0], 1);
+            at = e0.toJunction;
+        }
+        else if (e0.fromJunction == e1.fromJunction || e0.fromJunction == e1.toJunction)
+        {
+            turn.edges.emplace_back(edges[0], 2);
+            at = e0.fromJunction;
+        }
+        else
+            return false;
+        for (std::size_t k = 1; k < edges.size(); ++k)
+        {
+            const ModelEdge& e = m_topology.edges[static_cast<std::size_t>(edges[k]) - 1];
+            if (e.fromJunction == at)
+            {
+                turn.edges.emplace_back(edges[k], 1);
+                at = e.toJunction;
+            }
+            else if (e.toJunction == at)
+            {
+                turn.edges.emplace_back(edges[k], 2);
+                at = e.fromJunction;
+            }
+            else
+                return false;
+        }
+        return true;
+    }
+
+    const TopologyInput& m_input;
+    Topology m_topology;
+    std::map<Key, int> m_counts;
+    std::map<Key, std::int32_t> m_junctionIds;
+};
+} // namespace
+
+const ModelEdge* Topology::Edge(std::int32_t eid) const { return ById(edges, eid); }
+
+const ModelJunction* Topology::Junction(std::int32_t eid) const { return ById(junctions, eid); }
+
+const ModelTurn* Topology::Turn(std::int32_t eid) const { return ById(turns, eid); }
+
+Topology BuildTopology(const TopologyInput& input) { return Builder(input).Build(); }
+
+double PlanarLength(const std::vector<XY>& points)
+{
+    double length = 0.0;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        length += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+    return length;
+}
+} // namespace rovadel::host::network

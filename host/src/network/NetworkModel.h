@@ -1,0 +1,131 @@
+#pragma once
+
+// The topology of a network dataset, built from its source features: edges split at shared
+// vertices, junctions at their ends, turns over edge sequences. Plain values, no GDAL.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rovadel::host::network
+{
+struct XY
+{
+    double x = 0.0;
+    double y = 0.0;
+};
+
+struct EdgeFeature
+{
+    std::int32_t oid = 0;
+    std::vector<std::vector<XY>> parts;
+};
+
+struct PointFeature
+{
+    std::int32_t oid = 0;
+    XY point;
+};
+
+// One edge of a turn row as stored: the class id and object id of an edge feature and a position
+// on it (a fraction strictly inside the edge piece meant).
+struct TurnStep
+{
+    std::int32_t classId = 0;
+    std::int32_t oid = 0;
+    double position = 0.5;
+};
+
+struct TurnFeature
+{
+    std::int32_t oid = 0;
+    std::vector<TurnStep> steps;
+};
+
+struct EdgeSourceInput
+{
+    std::int32_t sourceId = 0;
+    std::int32_t classId = 0;
+    std::vector<EdgeFeature> features;
+};
+
+struct PointSourceInput
+{
+    std::int32_t sourceId = 0;
+    std::vector<PointFeature> features;
+};
+
+struct TurnSourceInput
+{
+    std::int32_t sourceId = 0;
+    std::vector<TurnFeature> features;
+};
+
+struct TopologyInput
+{
+    std::vector<EdgeSourceInput> edgeSources;
+    std::vector<PointSourceInput> junctionSources;
+    std::vector<TurnSourceInput> turnSources;
+};
+
+struct ModelEdge
+{
+    std::int32_t sourceId = 0;
+    std::int32_t oid = 0;
+    double fromPosition = 0.0; // along the feature, digitized direction
+    double toPosition = 1.0;
+    std::int32_t fromJunction = 0; // at the digitized start
+    std::int32_t toJunction = 0;
+    std::vector<XY> points;                 // digitized direction
+    std::vector<std::int32_t> turnsAlong;   // turns starting on the edge travelled along
+    std::vector<std::int32_t> turnsAgainst; // ... travelled against
+};
+
+struct Incidence
+{
+    std::int32_t edge = 0;
+    bool atFrom = true; // the junction is the edge's digitized start
+};
+
+struct ModelJunction
+{
+    std::int32_t sourceId = 0; // 0 when no junction feature lies here
+    std::int32_t oid = -1;
+    XY point;
+    std::vector<Incidence> edges; // ascending edge id, start end before end end
+};
+
+struct ModelTurn
+{
+    std::int32_t sourceId = 0;
+    std::int32_t oid = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> edges; // edge id, direction
+};
+
+// Element ids are 1-based: element k is at index k - 1.
+struct Topology
+{
+    std::vector<ModelEdge> edges;
+    std::vector<ModelJunction> junctions;
+    std::vector<ModelTurn> turns;
+    // Elements of each source feature: (source id, oid) to (type, eid) in order.
+    std::map<std::pair<std::int32_t, std::int32_t>,
+             std::vector<std::pair<std::int32_t, std::int32_t>>>
+        featureElements;
+    // Turn rows that name no connected edge sequence (left out), by (source id, oid).
+    std::vector<std::pair<std::int32_t, std::int32_t>> rejectedTurns;
+
+    const ModelEdge* Edge(std::int32_t eid) const;
+    const ModelJunction* Junction(std::int32_t eid) const;
+    const ModelTurn* Turn(std::int32_t eid) const;
+};
+
+// Builds the topology. Edge sources are taken in the order given, features in ascending object
+// id, edges of a feature in digitized order.
+Topology BuildTopology(const TopologyInput& input);
+
+// Planar length of a polyline.
+double PlanarLength(const std::vector<XY>& points);
+} // namespace rovadel::host::network

@@ -1,0 +1,1032 @@
+#include "host/network/NetworkStore.h"
+
+#include "host/geodatabase/GeoPackage.h"
+#include "host/geometry/GeometryFactory.h"
+#include "host/geometry/Point.h"
+#include "host/geometry/PointCollection.h"
+#include "host/geometry/SpatialReferenceFactory.h"
+#include "network/NetworkData.h"
+#include "network/NetworkDatasetObject.h"
+#include "platform/com/Boundary.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace rovadel::host
+{
+namespace
+{
+using network::FoldName;
+using network::NetworkData;
+using network::RowValues;
+using network::XY;
+
+thread_local std::string t_lastError;
+
+// A failure with its HRESULT and a message for people.
+class StoreError : public std::runtime_error
+{
+  public:
+    StoreError(HRESULT hr, const std::string& message) : std::runtime_error(message), m_hr(hr) {}
+    HRESULT Result() const noexcept { return m_hr; }
+
+  private:
+    HRESULT m_hr;
+};
+
+std::string Utf8(std::u16string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size())
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else if (c < 0x800)
+        {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000)
+        {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string Wide(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+void Check(HRESULT hr, const std::string& what)
+{
+    if (FAILED(hr))
+    {
+        std::string message = what;
+        const std::string cause = LastGeodatabaseError();
+        if (!cause.empty())
+            message += ": " + cause;
+        throw StoreError(hr, message);
+    }
+}
+
+[[noreturn]] void Invalid(const std::string& what) { throw StoreError(E_INVALIDARG, what); }
+
+class Bstr
+{
+  public:
+    explicit Bstr(std::u16string_view text)
+        : m_b(SysAllocStringLen(text.data(), static_cast<std::uint32_t>(text.size())))
+    {
+        if (m_b == nullptr)
+            throw std::bad_alloc();
+    }
+    ~Bstr() { SysFreeString(m_b); }
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+    operator BSTR() const noexcept { return m_b; }
+
+  private:
+    BSTR m_b;
+};
+
+class Variant
+{
+  public:
+    Variant() { VariantInit(&v); }
+    ~Variant() { VariantClear(&v); }
+    Variant(const Variant&) = delete;
+    Variant& operator=(const Variant&) = delete;
+    VARIANT v;
+};
+
+// ---- writing
+// -------------------------------------------------------------------------------------
+
+ComPtr<IField> MakeField(std::u16string_view name,
+                         std::int32_t type,
+                         std::int32_t length = 0,
+                         IGeometryDef* definition = nullptr)
+{
+    ComPtr<IFieldEdit> field;
+    Check(CreateFieldObject(field.Put()), "creating a field");
+    Bstr n(name);
+    Check(field->put_Name(n), "naming a field");
+    Check(field->put_Type(type), "typing a field");
+    if (length > 0)
+        Check(field->put_Length(length), "sizing a field");
+    if (definition != nullptr)
+        Check(field->putref_GeometryDef(definition), "defining a shape field");
+    return field.As<IField>();
+}
+
+void PutFieldValue(IRowBuffer* buffer,
+                   IFields* fields,
+                   const std::u16string& name,
+                   const FieldValue& value)
+{
+    std::int32_t index = -1;
+    Bstr n(name);
+    Check(fields->FindField(n, &index), "finding field " + Utf8(name));
+    if (index < 0)
+        Invalid("a row names the unknown field \"" + Utf8(name) + "\"");
+    Variant v;
+    if (const auto* i = std::get_if<std::int32_t>(&value))
+    {
+        v.v.vt = VT_I4;
+        v.v.lVal = *i;
+    }
+    else if (const auto* d = std::get_if<double>(&value))
+    {
+        v.v.vt = VT_R8;
+        v.v.dblVal = *d;
+    }
+    else if (const auto* t = std::get_if<std::u16string>(&value))
+    {
+        v.v.vt = VT_BSTR;
+        v.v.bstrVal = SysAllocStringLen(t->data(), static_cast<std::uint32_t>(t->size()));
+        if (v.v.bstrVal == nullptr)
+            throw std::bad_alloc();
+    }
+    else
+        v.v.vt = VT_NULL;
+    Check(buffer->put_Value(index, v.v), "writing field " + Utf8(name));
+}
+
+// Load-only mode while a class is filled: the workspace then writes its rows in one transaction.
+class LoadOnly
+{
+  public:
+    explicit LoadOnly(ComPtr<IClassLoad> load) : m_load(std::move(load))
+    {
+        if (m_load && FAILED(m_load->put_LoadOnlyMode(VARIANT_TRUE)))
+            m_load.Reset();
+    }
+    ~LoadOnly()
+    {
+        if (m_load)
+            m_load->put_LoadOnlyMode(VARIANT_FALSE);
+    }
+    LoadOnly(const LoadOnly&) = delete;
+    LoadOnly& operator=(const LoadOnly&) = delete;
+
+  private:
+    ComPtr<IClassLoad> m_load;
+};
+
+void CreateClass(IFeatureWorkspace* workspace,
+                 ISpatialReference* reference,
+                 const ClassDescription& c)
+{
+    ComPtr<IFieldsEdit> fields;
+    Check(CreateFieldsObject(fields.Put()), "creating fields");
+    Check(fields->AddField(MakeField(u"OBJECTID", kFieldObjectId).Get()), "adding a field");
+    if (c.shapeType != 0)
+    {
+        ComPtr<IGeometryDefEdit> definition;
+        Check(CreateGeometryDef(definition.Put()), "creating a geometry definition");
+        Check(definition->put_GeometryType(c.shapeType), "typing a shape field");
+        if (reference != nullptr)
+            Check(definition->putref_SpatialReference(reference), "referencing a shape field");
+        Check(
+            fields->AddField(
+                MakeField(u"Shape", kFieldGeometry, 0, definition.As<IGeometryDef>().Get()).Get()),
+            "adding a field");
+    }
+    for (const ClassField& f : c.fields)
+        Check(fields->AddField(MakeField(f.name, f.type, f.length).Get()), "adding a field");
+
+    Bstr name(c.name);
+    const std::string what = "creating " + Utf8(c.name);
+    if (c.shapeType == 0)
+    {
+        ComPtr<ITable> table;
+        Check(workspace->CreateTable(name, fields.Get(), nullptr, nullptr, nullptr, table.Put()),
+              what);
+        LoadOnly load(table.As<IClassLoad>());
+        ComPtr<ICursor> cursor;
+        Check(table->Insert(VARIANT_TRUE, cursor.Put()), what);
+        ComPtr<IRowBuffer> buffer;
+        ComPtr<IFields> bufferFields;
+        for (const ClassRow& row : c.rows)
+        {
+            Check(table->CreateRowBuffer(buffer.Put()), what);
+            Check(buffer->get_Fields(bufferFields.Put()), what);
+            for (const auto& [field, value] : row.values)
+                PutFieldValue(buffer.Get(), bufferFields.Get(), field, value);
+            Variant oid;
+            Check(cursor->InsertRow(buffer.Get(), &oid.v), what);
+        }
+        Check(cursor->Flush(), what);
+        return;
+    }
+    ComPtr<IFeatureClass> featureClass;
+    Bstr shapeName(u"Shape");
+    Check(workspace->CreateFeatureClass(name, fields.Get(), nullptr, nullptr, kFeatureTypeSimple,
+                                        shapeName, nullptr, featureClass.Put()),
+          what);
+    LoadOnly load(featureClass.As<IClassLoad>());
+    ComPtr<IFeatureCursor> cursor;
+    Check(featureClass->Insert(VARIANT_TRUE, cursor.Put()), what);
+    ComPtr<IFeatureBuffer> buffer;
+    ComPtr<IFields> bufferFields;
+    for (const ClassRow& row : c.rows)
+    {
+        Check(featureClass->CreateFeatureBuffer(buffer.Put()), what);
+        Check(buffer->get_Fields(bufferFields.Put()), what);
+        std::vector<std::vector<Vertex>> parts;
+        for (const auto& part : row.parts)
+        {
+            parts.emplace_back();
+            for (const auto& [x, y] : part)
+                parts.back().push_back(Vertex{x, y});
+        }
+        ComPtr<IGeometry> shape;
+        Check(BuildGeometry(c.shapeType, parts, false, false, reference, shape.Put()), what);
+        Check(buffer->putref_Shape(shape.Get()), what);
+        for (const auto& [field, value] : row.values)
+            PutFieldValue(buffer.Get(), bufferFields.Get(), field, value);
+        Variant oid;
+        Check(cursor->InsertFeature(buffer.Get(), &oid.v), what);
+    }
+    Check(cursor->Flush(), what);
+}
+
+ClassField IntField(std::u16string name) { return {std::move(name), kFieldInteger, 0}; }
+ClassField DoubleField(std::u16string name) { return {std::move(name), kFieldDouble, 0}; }
+ClassField TextField(std::u16string name) { return {std::move(name), kFieldString, 255}; }
+
+FieldValue Text(const std::u16string& s) { return s; }
+
+std::u16string Number(double v)
+{
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return Wide(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+}
+
+std::int32_t NewStamp()
+{
+    static std::atomic<std::uint32_t> counter{0};
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds =
+        static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+    const std::uint32_t n = counter.fetch_add(1) + 1;
+    return static_cast<std::int32_t>((seconds ^ (n * 2654435761u)) & 0x7fffffffu);
+}
+
+// The network tables of a description.
+std::vector<ClassDescription> NetworkTables(const NetworkDescription& d)
+{
+    std::vector<ClassDescription> tables;
+
+    ClassDescription settings{u"network_settings", 0, {TextField(u"Key"), TextField(u"Value")}, {}};
+    auto set = [&](const char16_t* key, const std::u16string& value) {
+        settings.rows.push_back({{}, {{u"Key", Text(key)}, {u"Value", Text(value)}}});
+    };
+    set(u"Name", d.name);
+    set(u"SpatialReference", Wide(d.spatialReference));
+    set(u"Mode", Number(d.mode));
+    set(u"Stamp", Number(NewStamp()));
+    set(u"ElementGeometry", d.elementGeometry ? u"1" : u"0");
+    set(u"TimeZoneAttribute", d.timeZoneAttribute);
+    set(u"HasDirections", d.directions ? u"1" : u"0");
+    if (d.directions)
+    {
+        set(u"LengthAttribute", d.directions->lengthAttribute);
+        set(u"TimeAttribute", d.directions->timeAttribute);
+        set(u"RoadClassAttribute", d.directions->roadClassAttribute);
+        set(u"DefaultLengthUnits", Number(d.directions->defaultLengthUnits));
+        set(u"SignpostFeatureClass", d.directions->signpostFeatureClass);
+        set(u"SignpostStreetsTable", d.directions->signpostStreetsTable);
+        set(u"RoadSplitsTable", d.directions->roadSplitsTable);
+    }
+    tables.push_back(settings);
+
+    ClassDescription mappings{
+        u"network_attribute_mappings",
+        0,
+        {IntField(u"Sequence"), TextField(u"ConfigurationName"), TextField(u"AttributeName")},
+        {}};
+    if (d.directions)
+        for (std::size_t i = 0; i < d.directions->attributeMappings.size(); ++i)
+            mappings.rows.push_back(
+                {{},
+                 {{u"Sequence", static_cast<std::int32_t>(i)},
+                  {u"ConfigurationName", Text(d.directions->attributeMappings[i].first)},
+                  {u"AttributeName", Text(d.directions->attributeMappings[i].second)}}});
+    tables.push_back(mappings);
+
+    ClassDescription sources{u"network_sources",
+                             0,
+                             {IntField(u"SourceID"), IntField(u"ClassID"), TextField(u"Name"),
+                              IntField(u"ElementType"), IntField(u"HasDirections"),
+                              TextField(u"AdminAreaField"), IntField(u"ShieldKind"),
+                              TextField(u"ShieldCombinedField"), TextField(u"ShieldTypeField"),
+                              TextField(u"ShieldNumberField")},
+                             {}};
+    ClassDescription names{u"network_street_names",
+                           0,
+                           {IntField(u"SourceID"), IntField(u"SetIndex"),
+                            TextField(u"PrefixDirection"), TextField(u"PrefixType"),
+                            TextField(u"StreetName"), TextField(u"SuffixType"),
+                            TextField(u"SuffixDirection"), TextField(u"FullName"),
+                            TextField(u"HighwayDirection"), TextField(u"Language")},
+                           {}};
+    ClassDescription shields{u"network_shield_descriptions",
+                             0,
+                             {IntField(u"SourceID"), IntField(u"Sequence"),
+                              TextField(u"ShieldType"), TextField(u"Description")},
+                             {}};
+    ClassDescription fields{u"network_attribute_fields",
+                            0,
+                            {IntField(u"SourceID"), IntField(u"Sequence"),
+                             TextField(u"AttributeName"), TextField(u"Field0"),
+                             TextField(u"Field1"), TextField(u"Field2")},
+                            {}};
+    ClassDescription landmarks{u"network_landmarks",
+                               0,
+                               {IntField(u"SourceID"), IntField(u"Sequence"), IntField(u"Kind"),
+                                IntField(u"Enabled"), TextField(u"TableName"),
+                                TextField(u"SecondText"), TextField(u"ThirdText"),
+                                DoubleField(u"Distance"), IntField(u"DistanceUnits")},
+                               {}};
+    static const char16_t* const kNameFields[] = {
+        u"PrefixDirection", u"PrefixType", u"StreetName",       u"SuffixType",
+        u"SuffixDirection", u"FullName",   u"HighwayDirection", u"Language"};
+    for (const SourceDescription& s : d.sources)
+    {
+        ClassRow row{{},
+                     {{u"SourceID", s.id},
+                      {u"ClassID", s.classId != 0 ? s.classId : s.id},
+                      {u"Name", Text(s.name)},
+                      {u"ElementType", s.elementType},
+                      {u"HasDirections", s.directions ? 1 : 0}}};
+        if (s.directions)
+        {
+            const SourceDirectionsDescription& sd = *s.directions;
+            row.values.push_back({u"AdminAreaField", Text(sd.adminAreaField)});
+            row.values.push_back({u"ShieldKind", !sd.shields ? 0 : (sd.shields->combined ? 1 : 2)});
+            if (sd.shields)
+            {
+                row.values.push_back({u"ShieldCombinedField", Text(sd.shields->combinedField)});
+                row.values.push_back({u"ShieldTypeField", Text(sd.shields->typeField)});
+                row.values.push_back({u"ShieldNumberField", Text(sd.shields->numberField)});
+                for (std::size_t i = 0; i < sd.shields->descriptions.size(); ++i)
+                    shields.rows.push_back(
+                        {{},
+                         {{u"SourceID", s.id},
+                          {u"Sequence", static_cast<std::int32_t>(i)},
+                          {u"ShieldType", Text(sd.shields->descriptions[i].first)},
+                          {u"Description", Text(sd.shields->descriptions[i].second)}}});
+            }
+            for (std::size_t i = 0; i < sd.nameSets.size(); ++i)
+            {
+                ClassRow n{{}, {{u"SourceID", s.id}, {u"SetIndex", static_cast<std::int32_t>(i)}}};
+                for (int k = 0; k < 8; ++k)
+                    n.values.push_back({kNameFields[k], Text(sd.nameSets[i].fields[k])});
+                names.rows.push_back(n);
+            }
+            for (std::size_t i = 0; i < sd.attributeFields.size(); ++i)
+                fields.rows.push_back({{},
+                                       {{u"SourceID", s.id},
+                                        {u"Sequence", static_cast<std::int32_t>(i)},
+                                        {u"AttributeName", Text(sd.attributeFields[i].attribute)},
+                                        {u"Field0", Text(sd.attributeFields[i].fields[0])},
+                                        {u"Field1", Text(sd.attributeFields[i].fields[1])},
+                                        {u"Field2", Text(sd.attributeFields[i].fields[2])}}});
+            for (std::size_t i = 0; i < sd.landmarks.size(); ++i)
+            {
+                const LandmarkDescription& l = sd.landmarks[i];
+                ClassRow r{{},
+                           {{u"SourceID", s.id},
+                            {u"Sequence", static_cast<std::int32_t>(i)},
+                            {u"Kind", l.kind},
+                            {u"Enabled", l.enabled ? 1 : 0},
+                            {u"TableName", Text(l.table)},
+                            {u"SecondText", Text(l.secondText)},
+                            {u"ThirdText", Text(l.thirdText)},
+                            {u"DistanceUnits", l.distanceUnits}}};
+                if (l.distance)
+                    r.values.push_back({u"Distance", *l.distance});
+                landmarks.rows.push_back(r);
+            }
+        }
+        sources.rows.push_back(row);
+    }
+    tables.push_back(sources);
+    tables.push_back(names);
+    tables.push_back(shields);
+    tables.push_back(fields);
+    tables.push_back(landmarks);
+
+    ClassDescription attributes{u"network_attributes",
+                                0,
+                                {IntField(u"AttributeID"), TextField(u"Name"),
+                                 IntField(u"UsageType"), IntField(u"DataType"), IntField(u"Units")},
+                                {}};
+    ClassDescription parameters{u"network_attribute_parameters",
+                                0,
+                                {IntField(u"AttributeID"), IntField(u"Sequence"),
+                                 TextField(u"Name"), IntField(u"Usage"), DoubleField(u"Value")},
+                                {}};
+    ClassDescription evaluators{u"network_evaluators",
+                                0,
+                                {IntField(u"AttributeID"), IntField(u"SourceID"),
+                                 IntField(u"Direction"), TextField(u"Kind"),
+                                 TextField(u"Expression"), DoubleField(u"Number")},
+                                {}};
+    for (const AttributeDescription& a : d.attributes)
+    {
+        attributes.rows.push_back({{},
+                                   {{u"AttributeID", a.id},
+                                    {u"Name", Text(a.name)},
+                                    {u"UsageType", a.usage},
+                                    {u"DataType", a.dataType},
+                                    {u"Units", a.units}}});
+        for (std::size_t i = 0; i < a.parameters.size(); ++i)
+        {
+            ClassRow r{{},
+                       {{u"AttributeID", a.id},
+                        {u"Sequence", static_cast<std::int32_t>(i)},
+                        {u"Name", Text(a.parameters[i].name)},
+                        {u"Usage", a.parameters[i].usage}}};
+            if (a.parameters[i].value)
+                r.values.push_back({u"Value", *a.parameters[i].value});
+            parameters.rows.push_back(r);
+        }
+        for (const EvaluatorDescription& e : a.evaluators)
+            evaluators.rows.push_back({{},
+                                       {{u"AttributeID", a.id},
+                                        {u"SourceID", e.sourceId},
+                                        {u"Direction", e.direction},
+                                        {u"Kind", Text(e.kind)},
+                                        {u"Expression", Text(e.expression)},
+                                        {u"Number", e.number}}});
+    }
+    tables.push_back(attributes);
+    tables.push_back(parameters);
+    tables.push_back(evaluators);
+
+    ClassDescription zones{
+        u"network_time_zones", 0, {IntField(u"TimeZoneIndex"), TextField(u"TimeZoneID")}, {}};
+    for (const auto& [index, id] : d.timeZones)
+        zones.rows.push_back({{}, {{u"TimeZoneIndex", index}, {u"TimeZoneID", Text(id)}}});
+    tables.push_back(zones);
+    return tables;
+}
+
+void Validate(const NetworkDescription& d)
+{
+    std::map<std::int32_t, int> sourceIds;
+    for (const SourceDescription& s : d.sources)
+    {
+        if (s.id <= 0)
+            Invalid("source ids must be positive");
+        if (++sourceIds[s.id] > 1)
+            Invalid("two sources share the id " + std::to_string(s.id));
+        if (s.elementType < kElementJunction || s.elementType > kElementTurn)
+            Invalid("source " + Utf8(s.name) + " has an unknown element type");
+    }
+    std::map<std::int32_t, int> attributeIds;
+    for (const AttributeDescription& a : d.attributes)
+    {
+        if (++attributeIds[a.id] > 1)
+            Invalid("two attributes share the id " + std::to_string(a.id));
+        if (a.dataType < kDataInteger || a.dataType > kDataBoolean || a.usage < kUsageCost ||
+            a.usage > kUsageHierarchy)
+            Invalid("attribute " + Utf8(a.name) + " has an unknown data type or usage");
+        for (const EvaluatorDescription& e : a.evaluators)
+            if (e.kind != u"field" && e.kind != u"constant" && e.kind != u"length" &&
+                e.kind != u"time" && e.kind != u"oneway")
+                Invalid("attribute " + Utf8(a.name) + " has an evaluator of unknown kind \"" +
+                        Utf8(e.kind) + "\"");
+    }
+}
+
+// ---- reading
+// -------------------------------------------------------------------------------------
+
+struct StoredRow
+{
+    std::int32_t oid = -1;
+    ComPtr<IGeometry> shape;
+    RowValues values; // by folded field name
+};
+
+// Every row of a table or feature class; false when the workspace holds none of that name.
+bool ReadRows(IFeatureWorkspace* workspace, std::u16string_view name, std::vector<StoredRow>* rows)
+{
+    Bstr n(name);
+    ComPtr<ITable> table;
+    const HRESULT hr = workspace->OpenTable(n, table.Put());
+    Check(hr, "opening " + Utf8(name));
+    if (!table)
+        return false;
+    ComPtr<IFields> fields;
+    Check(table->get_Fields(fields.Put()), "reading the fields of " + Utf8(name));
+    std::int32_t count = 0;
+    Check(fields->get_FieldCount(&count), "reading the fields of " + Utf8(name));
+    std::vector<std::u16string> names;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        ComPtr<IField> field;
+        Check(fields->get_Field(i, field.Put()), "reading a field");
+        BSTR fieldName = nullptr;
+        Check(field->get_Name(&fieldName), "reading a field name");
+        names.push_back(FoldName(std::u16string_view(fieldName, SysStringLen(fieldName))));
+        SysFreeString(fieldName);
+    }
+    ComPtr<ICursor> cursor;
+    Check(table->Search(nullptr, VARIANT_FALSE, cursor.Put()), "reading " + Utf8(name));
+    for (;;)
+    {
+        ComPtr<IRow> row;
+        const HRESULT next = cursor->NextRow(row.Put());
+        Check(next, "reading " + Utf8(name));
+        if (next != S_OK || !row)
+            break;
+        StoredRow stored;
+        Check(row->get_OID(&stored.oid), "reading an object id");
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            Variant v;
+            Check(row->get_Value(i, &v.v), "reading a value of " + Utf8(name));
+            FieldValue value;
+            switch (v.v.vt)
+            {
+            case VT_I2:
+                value = static_cast<std::int32_t>(v.v.iVal);
+                break;
+            case VT_I4:
+                value = v.v.lVal;
+                break;
+            case VT_R4:
+                value = static_cast<double>(v.v.fltVal);
+                break;
+            case VT_R8:
+                value = v.v.dblVal;
+                break;
+            case VT_DATE:
+                value = v.v.date;
+                break;
+            case VT_BSTR:
+                value = std::u16string(v.v.bstrVal, SysStringLen(v.v.bstrVal));
+                break;
+            case VT_UNKNOWN:
+                if (v.v.punkVal != nullptr)
+                    v.v.punkVal->QueryInterface(IidOf<IGeometry>(), stored.shape.PutVoid());
+                break;
+            default:
+                break;
+            }
+            stored.values[names[static_cast<std::size_t>(i)]] = std::move(value);
+        }
+        rows->push_back(std::move(stored));
+    }
+    return true;
+}
+
+const FieldValue* Find(const RowValues& row, const char16_t* name)
+{
+    auto it = row.find(FoldName(name));
+    return it == row.end() ? nullptr : &it->second;
+}
+
+std::u16string TextOf(const RowValues& row, const char16_t* name)
+{
+    const FieldValue* v = Find(row, name);
+    if (v == nullptr)
+        return {};
+    if (const auto* t = std::get_if<std::u16string>(v))
+        return *t;
+    return {};
+}
+
+std::optional<double> NumberOf(const RowValues& row, const char16_t* name)
+{
+    const FieldValue* v = Find(row, name);
+    if (v == nullptr)
+        return std::nullopt;
+    if (const auto* i = std::get_if<std::int32_t>(v))
+        return *i;
+    if (const auto* d = std::get_if<double>(v))
+        return *d;
+    if (const auto* t = std::get_if<std::u16string>(v))
+    {
+        const std::string s = Utf8(*t);
+        double x = 0.0;
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), x);
+        if (ec == std::errc() && end == s.data() + s.size() && !s.empty())
+            return x;
+    }
+    return std::nullopt;
+}
+
+std::int32_t IntOf(const RowValues& row, const char16_t* name, std::int32_t fallback = 0)
+{
+    const std::optional<double> v = NumberOf(row, name);
+    return v && std::isfinite(*v) ? static_cast<std::int32_t>(*v) : fallback;
+}
+
+std::vector<std::vector<XY>> PartsOf(IGeometry* shape)
+{
+    std::vector<std::vector<XY>> parts;
+    if (shape == nullptr)
+        return parts;
+    std::int32_t type = 0;
+    Check(shape->get_GeometryType(&type), "reading a shape");
+    if (type == kGeometryPoint)
+    {
+        auto point = ComPtr<IGeometry>(shape).As<IPoint>();
+        VARIANT_BOOL empty = VARIANT_TRUE;
+        shape->get_IsEmpty(&empty);
+        if (point && empty == VARIANT_FALSE)
+        {
+            XY p;
+            Check(point->QueryCoords(&p.x, &p.y), "reading a point");
+            parts.push_back({p});
+        }
+        return parts;
+    }
+    auto collection = ComPtr<IGeometry>(shape).As<IPartCollection>();
+    if (!collection)
+        return parts;
+    std::int32_t count = 0;
+    Check(collection->get_PartCount(&count), "reading a shape's parts");
+    for (std::int32_t k = 0; k < count; ++k)
+    {
+        ComPtr<IGeometry> part;
+        Check(collection->get_Part(k, part.Put()), "reading a shape's part");
+        auto vertices = part.As<IVertexAccess>();
+        if (!vertices)
+            continue;
+        std::int32_t n = 0;
+        Check(vertices->get_PointCount(&n), "reading a part's points");
+        std::vector<WKSPoint> points(static_cast<std::size_t>(n));
+        if (n > 0)
+            Check(vertices->QueryWKSPoints(0, n, points.data()), "reading a part's points");
+        parts.emplace_back();
+        for (const WKSPoint& p : points)
+            parts.back().push_back(XY{p.X, p.Y});
+    }
+    return parts;
+}
+
+std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
+{
+    auto features = ComPtr<IWorkspace>(workspace).As<IFeatureWorkspace>();
+    if (!features)
+        throw StoreError(E_NOINTERFACE, "the workspace cannot open tables");
+    auto data = std::make_shared<NetworkData>();
+    data->workspace = workspace;
+    BSTR path = nullptr;
+    if (SUCCEEDED(workspace->get_PathName(&path)) && path != nullptr)
+        data->workspacePath.assign(path, SysStringLen(path));
+    SysFreeString(path);
+    NetworkDescription& d = data->description;
+
+    std::vector<StoredRow> rows;
+    if (!ReadRows(features.Get(), u"network_settings", &rows))
+        throw StoreError(GDB_E_NOT_FOUND, "the workspace holds no network dataset");
+    std::map<std::u16string, std::u16string> settings;
+    for (const StoredRow& r : rows)
+        settings[FoldName(TextOf(r.values, u"Key"))] = TextOf(r.values, u"Value");
+    auto setting = [&](const char16_t* key) { return settings[FoldName(key)]; };
+    auto intSetting = [&](const char16_t* key, std::int32_t fallback)
+    {
+        RowValues one{{u"v", setting(key)}};
+        return IntOf(one, u"v", fallback);
+    };
+    d.name = setting(u"Name");
+    d.spatialReference = Utf8(setting(u"SpatialReference"));
+    d.mode = intSetting(u"Mode", kNetworkModeGrouped);
+    data->stamp = intSetting(u"Stamp", 0);
+    d.elementGeometry = intSetting(u"ElementGeometry", 0) != 0;
+    d.timeZoneAttribute = setting(u"TimeZoneAttribute");
+    if (intSetting(u"HasDirections", 0) != 0)
+    {
+        DirectionsDescription dir;
+        dir.lengthAttribute = setting(u"LengthAttribute");
+        dir.timeAttribute = setting(u"TimeAttribute");
+        dir.roadClassAttribute = setting(u"RoadClassAttribute");
+        dir.defaultLengthUnits = intSetting(u"DefaultLengthUnits", kUnitsMiles);
+        dir.signpostFeatureClass = setting(u"SignpostFeatureClass");
+        dir.signpostStreetsTable = setting(u"SignpostStreetsTable");
+        dir.roadSplitsTable = setting(u"RoadSplitsTable");
+        rows.clear();
+        ReadRows(features.Get(), u"network_attribute_mappings", &rows);
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const StoredRow& a, const StoredRow& b)
+                         { return IntOf(a.values, u"Sequence") < IntOf(b.values, u"Sequence"); });
+        for (const StoredRow& r : rows)
+            dir.attributeMappings.emplace_back(TextOf(r.values, u"ConfigurationName"),
+                                               TextOf(r.values, u"AttributeName"));
+        d.directions = dir;
+    }
+
+    // Sources and their directions settings.
+    auto bySequence = [](const char16_t* key)
+    {
+        return [key](const StoredRow& a, const StoredRow& b)
+        { return IntOf(a.values, key) < IntOf(b.values, key); };
+    };
+    std::vector<StoredRow> names, shieldRows, fieldRows, landmarkRows;
+    ReadRows(features.Get(), u"network_street_names", &names);
+    ReadRows(features.Get(), u"network_shield_descriptions", &shieldRows);
+    ReadRows(features.Get(), u"network_attribute_fields", &fieldRows);
+    ReadRows(features.Get(), u"network_landmarks", &landmarkRows);
+    std::stable_sort(names.begin(), names.end(), bySequence(u"SetIndex"));
+    std::stable_sort(shieldRows.begin(), shieldRows.end(), bySequence(u"Sequence"));
+    std::stable_sort(fieldRows.begin(), fieldRows.end(), bySequence(u"Sequence"));
+    std::stable_sort(landmarkRows.begin(), landmarkRows.end(), bySequence(u"Sequence"));
+    static const char16_t* const kNameFields[] = {
+        u"PrefixDirection", u"PrefixType", u"StreetName",       u"SuffixType",
+        u"SuffixDirection", u"FullName",   u"HighwayDirection", u"Language"};
+    rows.clear();
+    if (!ReadRows(features.Get(), u"network_sources", &rows))
+        Invalid("the network has no table network_sources");
+    for (const StoredRow& r : rows)
+    {
+        SourceDescription s;
+        s.id = IntOf(r.values, u"SourceID");
+        s.classId = IntOf(r.values, u"ClassID", s.id);
+        s.name = TextOf(r.values, u"Name");
+        s.elementType = IntOf(r.values, u"ElementType");
+        if (IntOf(r.values, u"HasDirections") != 0)
+        {
+            SourceDirectionsDescription sd;
+            sd.adminAreaField = TextOf(r.values, u"AdminAreaField");
+            const std::int32_t shieldKind = IntOf(r.values, u"ShieldKind");
+            if (shieldKind != 0)
+            {
+                ShieldsDescription sh;
+                sh.combined = shieldKind == 1;
+                sh.combinedField = TextOf(r.values, u"ShieldCombinedField");
+                sh.typeField = TextOf(r.values, u"ShieldTypeField");
+                sh.numberField = TextOf(r.values, u"ShieldNumberField");
+                for (const StoredRow& x : shieldRows)
+                    if (IntOf(x.values, u"SourceID") == s.id)
+                        sh.descriptions.emplace_back(TextOf(x.values, u"ShieldType"),
+                                                     TextOf(x.values, u"Description"));
+                sd.shields = sh;
+            }
+            for (const StoredRow& x : names)
+                if (IntOf(x.values, u"SourceID") == s.id)
+                {
+                    NameFieldSet set;
+                    for (int k = 0; k < 8; ++k)
+                        set.fields[k] = TextOf(x.values, kNameFields[k]);
+                    sd.nameSets.push_back(set);
+                }
+            for (const StoredRow& x : fieldRows)
+                if (IntOf(x.values, u"SourceID") == s.id)
+                    sd.attributeFields.push_back(
+                        {TextOf(x.values, u"AttributeName"),
+                         {TextOf(x.values, u"Field0"), TextOf(x.values, u"Field1"),
+                          TextOf(x.values, u"Field2")}});
+            for (const StoredRow& x : landmarkRows)
+                if (IntOf(x.values, u"SourceID") == s.id)
+                {
+                    LandmarkDescription l;
+                    l.kind = IntOf(x.values, u"Kind");
+                    l.enabled = IntOf(x.values, u"Enabled", 1) != 0;
+                    l.table = TextOf(x.values, u"TableName");
+                    l.secondText = TextOf(x.values, u"SecondText");
+                    l.thirdText = TextOf(x.values, u"ThirdText");
+                    l.distance = NumberOf(x.values, u"Distance");
+                    l.distanceUnits = IntOf(x.values, u"DistanceUnits", kUnitsUnknown);
+                    sd.landmarks.push_back(l);
+                }
+            s.directions = sd;
+        }
+        d.sources.push_back(s);
+    }
+    std::stable_sort(d.sources.begin(), d.sources.end(),
+                     [](const SourceDescription& a, const SourceDescription& b)
+                     { return a.id < b.id; });
+
+    // Attributes.
+    std::vector<StoredRow> parameterRows, evaluatorRows;
+    ReadRows(features.Get(), u"network_attribute_parameters", &parameterRows);
+    ReadRows(features.Get(), u"network_evaluators", &evaluatorRows);
+    std::stable_sort(parameterRows.begin(), parameterRows.end(), bySequence(u"Sequence"));
+    rows.clear();
+    ReadRows(features.Get(), u"network_attributes", &rows);
+    for (const StoredRow& r : rows)
+    {
+        AttributeDescription a;
+        a.id = IntOf(r.values, u"AttributeID");
+        a.name = TextOf(r.values, u"Name");
+        a.usage = IntOf(r.values, u"UsageType", kUsageDescriptor);
+        a.dataType = IntOf(r.values, u"DataType", kDataDouble);
+        a.units = IntOf(r.values, u"Units", kUnitsUnknown);
+        for (const StoredRow& x : parameterRows)
+            if (IntOf(x.values, u"AttributeID") == a.id)
+                a.parameters.push_back({TextOf(x.values, u"Name"), IntOf(x.values, u"Usage"),
+                                        NumberOf(x.values, u"Value")});
+        for (const StoredRow& x : evaluatorRows)
+            if (IntOf(x.values, u"AttributeID") == a.id)
+                a.evaluators.push_back({IntOf(x.values, u"SourceID"), IntOf(x.values, u"Direction"),
+                                        TextOf(x.values, u"Kind"), TextOf(x.values, u"Expression"),
+                                        NumberOf(x.values, u"Number").value_or(0.0)});
+        d.attributes.push_back(a);
+    }
+    std::stable_sort(d.attributes.begin(), d.attributes.end(),
+                     [](const AttributeDescription& a, const AttributeDescription& b)
+                     { return a.id < b.id; });
+
+    rows.clear();
+    ReadRows(features.Get(), u"network_time_zones", &rows);
+    for (const StoredRow& r : rows)
+        d.timeZones.emplace_back(IntOf(r.values, u"TimeZoneIndex", -1),
+                                 TextOf(r.values, u"TimeZoneID"));
+    Validate(d);
+    // Only the fields that evaluators read are kept in memory; names are folded once here.
+    std::set<std::u16string> evaluated;
+    for (AttributeDescription& a : d.attributes)
+        for (EvaluatorDescription& e : a.evaluators)
+            if (!e.expression.empty())
+            {
+                e.expression = FoldName(e.expression);
+                evaluated.insert(e.expression);
+            }
+
+    // Source features and the topology.
+    network::TopologyInput input;
+    for (const SourceDescription& s : d.sources)
+    {
+        std::vector<StoredRow> sourceRows;
+        if (!ReadRows(features.Get(), s.name, &sourceRows))
+            Invalid("the network's source class \"" + Utf8(s.name) + "\" is missing");
+        if (!data->reference && s.elementType != kElementTurn)
+            for (const StoredRow& r : sourceRows)
+                if (r.shape && SUCCEEDED(r.shape->get_SpatialReference(data->reference.Put())) &&
+                    data->reference)
+                    break;
+        auto& byOid = data->rows[s.id];
+        if (s.elementType == kElementEdge)
+        {
+            input.edgeSources.push_back({s.id, s.classId != 0 ? s.classId : s.id, {}});
+            for (const StoredRow& r : sourceRows)
+                input.edgeSources.back().features.push_back({r.oid, PartsOf(r.shape.Get())});
+        }
+        else if (s.elementType == kElementJunction)
+        {
+            input.junctionSources.push_back({s.id, {}});
+            for (const StoredRow& r : sourceRows)
+            {
+                const auto parts = PartsOf(r.shape.Get());
+                if (!parts.empty() && !parts[0].empty())
+                    input.junctionSources.back().features.push_back({r.oid, parts[0][0]});
+            }
+        }
+        else
+        {
+            input.turnSources.push_back({s.id, {}});
+            for (const StoredRow& r : sourceRows)
+            {
+                network::TurnFeature turn{r.oid, {}};
+                for (int k = 1; k <= 20; ++k)
+                {
+                    const std::u16string n = Wide("Edge" + std::to_string(k));
+                    const auto fcid = NumberOf(r.values, (n + u"FCID").c_str());
+                    const auto fid = NumberOf(r.values, (n + u"FID").c_str());
+                    if (!fcid || !fid)
+                        break;
+                    turn.steps.push_back({static_cast<std::int32_t>(*fcid),
+                                          static_cast<std::int32_t>(*fid),
+                                          NumberOf(r.values, (n + u"Pos").c_str()).value_or(0.5)});
+                }
+                input.turnSources.back().features.push_back(turn);
+            }
+        }
+        for (StoredRow& r : sourceRows)
+        {
+            RowValues kept;
+            for (auto& [field, value] : r.values)
+                if (evaluated.count(field) != 0)
+                    kept.emplace(field, std::move(value));
+            byOid[r.oid] = std::move(kept);
+        }
+    }
+    if (!d.spatialReference.empty())
+        Check(CreateSpatialReferenceFromText(d.spatialReference, data->reference.Put()),
+              "reading the network's spatial reference");
+    if (data->reference)
+    {
+        if (auto projected = data->reference.As<IProjectedCoordinateSystem>())
+        {
+            ComPtr<ILinearUnit> unit;
+            if (SUCCEEDED(projected->get_CoordinateUnit(unit.Put())) && unit)
+                unit->get_MetersPerUnit(&data->metersPerUnit);
+        }
+        else if (data->reference.As<IGeographicCoordinateSystem>())
+            data->geographic = true;
+    }
+    data->topology = network::BuildTopology(input);
+    return data;
+}
+
+template <class Body> HRESULT Guard(Body&& body) noexcept
+{
+    try
+    {
+        t_lastError.clear();
+        return body();
+    }
+    catch (const StoreError& e)
+    {
+        t_lastError = e.what();
+        return e.Result();
+    }
+    catch (...)
+    {
+        const HRESULT hr = rovadel::com::HResultFromCurrentException();
+        t_lastError = "network dataset failure";
+        return hr;
+    }
+}
+} // namespace
+
+HRESULT WriteNetworkDataset(IWorkspace* workspace, const NetworkDescription& description)
+{
+    if (workspace == nullptr)
+        return E_POINTER;
+    return Guard(
+        [&]
+        {
+            Validate(description);
+            auto features = ComPtr<IWorkspace>(workspace).As<IFeatureWorkspace>();
+            if (!features)
+                throw StoreError(E_NOINTERFACE, "the workspace cannot create tables");
+            {
+                Bstr settings(u"network_settings");
+                ComPtr<ITable> existing;
+                Check(features->OpenTable(settings, existing.Put()), "looking for a network");
+                if (existing)
+                    throw StoreError(GDB_E_EXISTS, "the workspace holds a network dataset already");
+            }
+            ComPtr<ISpatialReference> reference;
+            if (!description.spatialReference.empty())
+                Check(CreateSpatialReferenceFromText(description.spatialReference, reference.Put()),
+                      "reading the network's spatial reference");
+            for (const ClassDescription& c : description.classes)
+                CreateClass(features.Get(), reference.Get(), c);
+            for (const ClassDescription& c : NetworkTables(description))
+                CreateClass(features.Get(), nullptr, c);
+            return S_OK;
+        });
+}
+
+HRESULT OpenNetworkDataset(IWorkspace* workspace, INetworkDataset** dataset)
+{
+    if (workspace == nullptr || dataset == nullptr)
+        return E_POINTER;
+    *dataset = nullptr;
+    return Guard(
+        [&]
+        {
+            std::shared_ptr<NetworkData> data = Load(workspace);
+            return MakeObject<network::NetworkDatasetObject>(std::move(data))
+                .As<INetworkDataset>()
+                .CopyTo(dataset);
+        });
+}
+
+HRESULT OpenNetworkDatasetFile(const std::string& path, INetworkDataset** dataset)
+{
+    if (dataset == nullptr)
+        return E_POINTER;
+    *dataset = nullptr;
+    ComPtr<IWorkspace> workspace;
+    const HRESULT hr = OpenGeoPackageWorkspace(path, workspace.Put());
+    if (FAILED(hr))
+    {
+        t_lastError = "cannot open " + path + ": " + LastGeodatabaseError();
+        return hr;
+    }
+    return OpenNetworkDataset(workspace.Get(), dataset);
+}
+
+std::string LastNetworkError() { return t_lastError; }
+} // namespace rovadel::host

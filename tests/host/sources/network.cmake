@@ -1,0 +1,4 @@
+# The network dataset: query, adjacency, attribute values, directions settings, storage.
+target_sources(${ROVADEL_TARGET} PRIVATE
+    network/NetworkQueryTest.cpp
+    network/NetworkStoreTest.cpp)

@@ -1,0 +1,183 @@
+#pragma once
+
+// NetworkBuilder: a network dataset drawn as an ASCII map. Letters are junctions and digits are
+// shape points, on a grid of a given cell size in metres (x grows to the right, y upwards, the
+// map's last line at y = 0). Ways are listed by their points with their tags; the builder writes
+// the network into a GeoPackage under /vsimem/ and opens it.
+//
+//   NetworkBuilder net;
+//   net.Map(R"(
+//       a--b--c
+//          |
+//          d
+//   )", 100.0);
+//   net.Way("abc", Tags().Name(u"Main Street").Speed(50));
+//   net.Way("bd", Tags().Name(u"Side Road").OneWay("FT"));
+//   ComPtr<INetworkDataset> dataset = net.Build();
+//
+// Every way becomes one feature of its edge source ("Streets" unless Tags().Source() names
+// another), with the fields "Name", "RoadClass", "Oneway", "KPH", "Ref" and "TZ". Every letter
+// used by a way is a feature of the junction source "Junctions". The attributes: "Length" (cost,
+// metres), "Minutes" (cost, minutes from "KPH"), "Oneway" (restriction, prohibited), "RoadClass"
+// (descriptor), "Hierarchy" (hierarchy, from "RoadClass") and, with time zones, "TimeZoneID"
+// (descriptor, from "TZ"). The directions settings name "Length", "Minutes" and "RoadClass";
+// every edge source has "Name" as street name and full name and "Ref" as combined shield field.
+// Source ids: the edge sources from 1 in order of first use, then "Junctions", then "Turns" (when
+// there are turns). Signposts go into the feature class "Signposts" ("ExitName", "Branch0" to
+// "Branch2", "Toward0" to "Toward2") and the streets table "SignpostSeq" ("SignpostID",
+// "Sequence", "EdgeFCID", "EdgeFID", "EdgeFrmPos", "EdgeToPos"), which the directions settings
+// name.
+
+#include "host/network/NetworkDataset.h"
+#include "host/network/NetworkDescription.h"
+#include "platform/com/ComPtr.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace rovadel::test
+{
+// The tags of a way, with defaults: road class 1 (local street), 50 km/h, two-way.
+class Tags
+{
+  public:
+    Tags& Name(std::u16string name)
+    {
+        m_name = std::move(name);
+        return *this;
+    }
+    Tags& RoadClass(std::int32_t roadClass)
+    {
+        m_roadClass = roadClass;
+        return *this;
+    }
+    // "FT" (only along the way's point order), "TF" (only against it), "N" (closed), "" both.
+    Tags& OneWay(std::string code)
+    {
+        m_oneway = std::move(code);
+        return *this;
+    }
+    Tags& Speed(double kmh)
+    {
+        m_speed = kmh;
+        return *this;
+    }
+    Tags& Ref(std::u16string ref)
+    {
+        m_ref = std::move(ref);
+        return *this;
+    }
+    // Road class 5.
+    Tags& Roundabout()
+    {
+        m_roadClass = host::kRoadClassRoundabout;
+        return *this;
+    }
+    Tags& Source(std::u16string edgeSource)
+    {
+        m_source = std::move(edgeSource);
+        return *this;
+    }
+    Tags& TimeZone(std::int32_t index)
+    {
+        m_timeZone = index;
+        return *this;
+    }
+
+  private:
+    friend class NetworkBuilder;
+    std::u16string m_name;
+    std::int32_t m_roadClass = host::kRoadClassLocal;
+    std::string m_oneway;
+    double m_speed = 50.0;
+    std::u16string m_ref;
+    std::u16string m_source = u"Streets";
+    std::int32_t m_timeZone = -1;
+};
+
+class NetworkBuilder
+{
+  public:
+    NetworkBuilder();
+
+    // The map; blank lines at both ends are ignored. Each letter or digit may appear once.
+    NetworkBuilder& Map(std::string_view map, double cellMeters = 10.0);
+    // A way through the points in order, such as "abc" or "a1b" (1 a shape point).
+    NetworkBuilder& Way(std::string_view points, const Tags& tags = Tags());
+    // A turn over consecutive ways, given by its points: "abc" turns from a-b into b-c.
+    NetworkBuilder& Turn(std::string_view points);
+    // A signpost on leaving the first stretch of points into the following ones ("abc": seen on
+    // a-b, pointing into b-c), with its exit and destinations.
+    NetworkBuilder& Signpost(std::string_view points,
+                             std::u16string exit,
+                             std::vector<std::u16string> destinations);
+    // A time zone of the network's table (IANA id); ways choose one with Tags().TimeZone().
+    NetworkBuilder& TimeZone(std::int32_t index, std::u16string zoneId);
+    // The spatial reference definition ("EPSG:3857" by default; empty for none).
+    NetworkBuilder& SpatialReference(std::string definition);
+    // The mode value (kNetworkModeGrouped by default).
+    NetworkBuilder& Mode(std::int32_t mode);
+
+    // What Build writes. The builder's own changes go in here too, so a test may adjust it.
+    host::NetworkDescription Description() const;
+
+    // Writes the network into a new /vsimem/ GeoPackage and opens it.
+    ComPtr<host::INetworkDataset> Build();
+    // Writes Description() to a GeoPackage at path (a file or a /vsimem/ path) without opening it.
+    HRESULT Write(const std::string& path) const;
+    const std::string& Path() const { return m_path; }
+
+    // Coordinates of a point of the map.
+    std::pair<double, double> Point(char name) const;
+    // The object id of the way through a and b (ways of one source count from 1 in Way order), 0
+    // when there is none.
+    std::int32_t WayOid(char a, char b) const;
+
+  private:
+    struct WayEntry
+    {
+        std::string points;
+        Tags tags;
+    };
+    struct SignpostEntry
+    {
+        std::string points;
+        std::u16string exit;
+        std::vector<std::u16string> destinations;
+    };
+
+    // The way containing the stretch a-b, with the positions of a and b along it.
+    const WayEntry* FindStretch(char a, char b, std::int32_t* oid, double* from, double* to) const;
+    std::vector<std::u16string> EdgeSources() const;
+
+    std::map<char, std::pair<double, double>> m_points;
+    std::vector<WayEntry> m_ways;
+    std::vector<std::string> m_turns;
+    std::vector<SignpostEntry> m_signposts;
+    std::vector<std::pair<std::int32_t, std::u16string>> m_timeZones;
+    std::string m_reference = "EPSG:3857";
+    std::int32_t m_mode = host::kNetworkModeGrouped;
+    std::string m_path;
+};
+
+// Looks up elements of an open network by the map's letters.
+class NetworkLookup
+{
+  public:
+    NetworkLookup(host::INetworkDataset* dataset, const NetworkBuilder& builder);
+
+    // The junction at a letter; -1 when there is none.
+    std::int32_t Junction(char name) const;
+    // The edge from a to b (adjacent junctions) and the direction travelling from a to b; -1 when
+    // there is none.
+    std::int32_t Edge(char a, char b, std::int32_t* direction = nullptr) const;
+
+  private:
+    ComPtr<host::INetworkDataset> m_dataset;
+    const NetworkBuilder& m_builder;
+};
+} // namespace rovadel::test
