@@ -79,16 +79,7 @@ class EntryClassFactory final : public IClassFactory
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override
     {
-        if (ppv == nullptr)
-            return E_POINTER;
-        if (riid == IidOf<IUnknown>() || riid == IidOf<IClassFactory>())
-        {
-            AddRef();
-            *ppv = static_cast<IClassFactory*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+        return QueryClassFactory(*this, riid, ppv);
     }
     ULONG AddRef() override { return ++m_count; }
     // The object lives as long as the library; the count only reports.

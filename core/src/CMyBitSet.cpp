@@ -126,7 +126,8 @@ void CMyBitSet::Resize(std::uint32_t n)
     {
         // Allocated before anything changes: a failure leaves the set as it was.
         std::uint8_t* bits = AllocateZeroed(bytes);
-        std::memcpy(bits, m_bits, m_usedBytes);
+        if (m_usedBytes != 0)
+            std::memcpy(bits, m_bits, m_usedBytes);
         std::free(m_bits);
         m_bits = bits;
         m_capacityBytes = bytes;

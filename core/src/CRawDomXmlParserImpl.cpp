@@ -1,17 +1,18 @@
 #include "CRawDomXmlParserImpl.h"
 
-#include "XercesPlatform.h"
 #include "core/XmlDom.h"
 #include "core/dirgen_xml_error.h"
+#include "platform/win/Crt.h"
 
+#include <filesystem>
+#include <new>
+#include <string>
+#include <system_error>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/XMLException.hpp>
-
-#include <new>
-#include <string>
 
 namespace QXML
 {
@@ -43,9 +44,8 @@ std::u16string LocationOf(const std::u16string& path, std::uint64_t line, std::u
 } // namespace
 
 CRawDomXmlParserImpl::CRawDomXmlParserImpl()
-    : m_parser(std::make_unique<xercesc::XercesDOMParser>(nullptr,
-                                                          xercesc::XMLPlatformUtils::fgMemoryManager,
-                                                          nullptr))
+    : m_parser(std::make_unique<xercesc::XercesDOMParser>(
+          nullptr, xercesc::XMLPlatformUtils::fgMemoryManager, nullptr))
 {
     xercesc::XercesDOMParser& parser = *m_parser;
     parser.setValidationScheme(xercesc::XercesDOMParser::Val_Never);
@@ -74,6 +74,11 @@ xercesc::DOMDocument* CRawDomXmlParserImpl::Parse(const char16_t* path)
     try
     {
         m_reporter.resetErrors();
+        // Only regular files are read: a folder makes Xerces-C leak its reader, and a device or
+        // pipe (/dev/zero, a FIFO) would block the read or never end.
+        std::error_code ignored;
+        if (!std::filesystem::is_regular_file(rovadel::crt::NativePath(pathText), ignored))
+            throw dirgen_xml_error(u"File not found", pathText);
         {
             // A local file source: the path is never taken for a URL to fetch.
             const xercesc::LocalFileInputSource source(pathText.c_str());
@@ -86,39 +91,39 @@ xercesc::DOMDocument* CRawDomXmlParserImpl::Parse(const char16_t* path)
         {
             const std::uint64_t line = m_reporter.GetFirstLine();
             const std::uint64_t column = m_reporter.GetFirstColumn();
-            throw dirgen_xml_error(LocationOf(pathText, line, column),
-                                   m_reporter.GetFirstMessage(), line, column);
+            throw dirgen_xml_error(LocationOf(pathText, line, column), m_reporter.GetFirstMessage(),
+                                   line, column);
         }
         return document;
     }
     catch (const dirgen_xml_error&)
     {
-        detail::ResetFloatingPoint();
+        rovadel::crt::fpreset();
         throw;
     }
     catch (const xercesc::DOMException& error)
     {
-        detail::ResetFloatingPoint();
+        rovadel::crt::fpreset();
         throw dirgen_xml_error(pathText, MessageOf(error.getMessage()));
     }
     catch (const xercesc::OutOfMemoryException&)
     {
-        detail::ResetFloatingPoint();
+        rovadel::crt::fpreset();
         throw std::bad_alloc();
     }
     catch (const std::bad_alloc&)
     {
-        detail::ResetFloatingPoint();
+        rovadel::crt::fpreset();
         throw;
     }
     catch (const xercesc::XMLException& error)
     {
-        detail::ResetFloatingPoint();
+        rovadel::crt::fpreset();
         throw dirgen_xml_error(pathText, MessageOf(error.getMessage()));
     }
     catch (...)
     {
-        detail::ResetFloatingPoint();
+        rovadel::crt::fpreset();
         throw dirgen_xml_error(pathText, u"");
     }
 }
@@ -135,12 +140,12 @@ std::unique_ptr<QXML::CRawDomXmlParserI> CreateRawDomXmlParser()
     }
     catch (const dirgen_xml_error&)
     {
-        detail::ResetFloatingPoint();
+        rovadel::crt::fpreset();
         throw;
     }
     catch (...)
     {
-        detail::ResetFloatingPoint();
+        rovadel::crt::fpreset();
         throw dirgen_xml_error(u"Cannot create XML parser", u"");
     }
 }

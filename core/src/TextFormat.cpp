@@ -304,7 +304,7 @@ class IcuPrinter final : public NumberPrinter
     char16_t m_zero = u'0';
 };
 
-struct Spec
+struct Directive
 {
     bool left = false;
     bool plus = false;
@@ -335,21 +335,21 @@ int ReadNumber(const char16_t*& p, int limit)
     return static_cast<int>(value);
 }
 
-void PadAndPut(Sink& sink, const Spec& spec, const std::u16string& text)
+void PadAndPut(Sink& sink, const Directive& directive, const std::u16string& text)
 {
-    const std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
+    const std::size_t width = directive.width > 0 ? static_cast<std::size_t>(directive.width) : 0;
     const std::size_t pad = width > text.size() ? width - text.size() : 0;
-    if (!spec.left)
+    if (!directive.left)
         sink.PutRepeat(u' ', pad);
     sink.Put(text);
-    if (spec.left)
+    if (directive.left)
         sink.PutRepeat(u' ', pad);
 }
 
 // Sign flags, zero padding after the sign (or "0x"), then the width.
 void PutNumber(Sink& sink,
                NumberPrinter& printer,
-               const Spec& spec,
+               const Directive& directive,
                std::u16string text,
                bool isSigned,
                bool padZeros,
@@ -357,48 +357,48 @@ void PutNumber(Sink& sink,
 {
     if (isSigned && !StartsWith(text, printer.Minus()))
     {
-        if (spec.plus)
+        if (directive.plus)
             text.insert(0, printer.Plus());
-        else if (spec.space)
+        else if (directive.space)
             text.insert(0, u" ");
     }
-    if (padZeros && spec.zero && !spec.left && spec.width > 0 &&
-        text.size() < static_cast<std::size_t>(spec.width))
+    if (padZeros && directive.zero && !directive.left && directive.width > 0 &&
+        text.size() < static_cast<std::size_t>(directive.width))
     {
         std::size_t at = prefixLength;
         if (isSigned)
         {
             if (StartsWith(text, printer.Minus()))
                 at = printer.Minus().size();
-            else if (spec.plus && StartsWith(text, printer.Plus()))
+            else if (directive.plus && StartsWith(text, printer.Plus()))
                 at = printer.Plus().size();
-            else if (spec.space && text[0] == u' ')
+            else if (directive.space && text[0] == u' ')
                 at = 1;
         }
-        text.insert(at, static_cast<std::size_t>(spec.width) - text.size(), printer.Zero());
+        text.insert(at, static_cast<std::size_t>(directive.width) - text.size(), printer.Zero());
     }
-    PadAndPut(sink, spec, text);
+    PadAndPut(sink, directive, text);
 }
 
-void PutText(Sink& sink, const Spec& spec, const char16_t* text, std::size_t length)
+void PutText(Sink& sink, const Directive& directive, const char16_t* text, std::size_t length)
 {
     std::size_t n = length;
-    if (spec.precision >= 0 && static_cast<std::size_t>(spec.precision) < n)
+    if (directive.precision >= 0 && static_cast<std::size_t>(directive.precision) < n)
     {
-        n = static_cast<std::size_t>(spec.precision);
+        n = static_cast<std::size_t>(directive.precision);
         if (n > 0 && U16_IS_LEAD(text[n - 1]))
             --n;
     }
-    const std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
+    const std::size_t width = directive.width > 0 ? static_cast<std::size_t>(directive.width) : 0;
     const std::size_t pad = width > n ? width - n : 0;
-    if (!spec.left)
+    if (!directive.left)
         sink.PutRepeat(u' ', pad);
     sink.Put(text, n);
-    if (spec.left)
+    if (directive.left)
         sink.PutRepeat(u' ', pad);
 }
 
-void PutNarrowText(Sink& sink, const Spec& spec, const char* text)
+void PutNarrowText(Sink& sink, const Directive& directive, const char* text)
 {
     // 8-bit text at this system's boundary is UTF-8; bad bytes become U+FFFD.
     const auto length =
@@ -409,7 +409,7 @@ void PutNarrowText(Sink& sink, const Spec& spec, const char* text)
     u_strFromUTF8WithSub(wide.data(), length, &n, text, length, 0xFFFD, nullptr, &status);
     if (U_FAILURE(status))
         n = 0;
-    PutText(sink, spec, wide.data(), static_cast<std::size_t>(n));
+    PutText(sink, directive, wide.data(), static_cast<std::size_t>(n));
 }
 
 std::u16string Digits(unsigned long long value, unsigned base, bool upper, int minDigits)
@@ -428,10 +428,13 @@ std::u16string Digits(unsigned long long value, unsigned base, bool upper, int m
     return out;
 }
 
-void PutDouble(
-    Sink& sink, NumberPrinter& printer, const Spec& spec, char16_t conversion, double value)
+void PutDouble(Sink& sink,
+               NumberPrinter& printer,
+               const Directive& directive,
+               char16_t conversion,
+               double value)
 {
-    const int precision = std::min(spec.precision, kMaxPrecision);
+    const int precision = std::min(directive.precision, kMaxPrecision);
     const char16_t letter = (conversion == u'E' || conversion == u'G') ? u'E' : u'e';
     std::u16string text;
     if (conversion == u'f')
@@ -458,38 +461,38 @@ void PutDouble(
         if (exponent >= -4 && exponent < significant)
         {
             const int digits = significant - 1 - exponent;
-            text = printer.Fixed(value, spec.alternate ? digits : 0, digits);
+            text = printer.Fixed(value, directive.alternate ? digits : 0, digits);
         }
         else
         {
             const int digits = significant - 1;
-            text = printer.Scientific(value, spec.alternate ? digits : 0, digits, letter);
+            text = printer.Scientific(value, directive.alternate ? digits : 0, digits, letter);
         }
     }
-    PutNumber(sink, printer, spec, std::move(text), true, std::isfinite(value));
+    PutNumber(sink, printer, directive, std::move(text), true, std::isfinite(value));
 }
 
 // Reads an integer argument of the size the prefix names.
-long long SignedArg(FormatArgs& args, Spec::Size size)
+long long SignedArg(FormatArgs& args, Directive::Size size)
 {
     switch (size)
     {
-    case Spec::Size::Wide64:
+    case Directive::Size::Wide64:
         return va_arg(args.ap, long long);
-    case Spec::Size::Short:
+    case Directive::Size::Short:
         return static_cast<short>(va_arg(args.ap, int));
     default:
         return va_arg(args.ap, std::int32_t);
     }
 }
 
-unsigned long long UnsignedArg(FormatArgs& args, Spec::Size size)
+unsigned long long UnsignedArg(FormatArgs& args, Directive::Size size)
 {
     switch (size)
     {
-    case Spec::Size::Wide64:
+    case Directive::Size::Wide64:
         return va_arg(args.ap, unsigned long long);
-    case Spec::Size::Short:
+    case Directive::Size::Short:
         return static_cast<unsigned short>(va_arg(args.ap, unsigned));
     default:
         return va_arg(args.ap, std::uint32_t);
@@ -523,19 +526,19 @@ void RunFormat(Sink& sink, const char16_t* format, FormatArgs& args, NumberPrint
             continue;
         }
 
-        Spec spec;
+        Directive directive;
         for (;; ++p)
         {
             if (*p == u'-')
-                spec.left = true;
+                directive.left = true;
             else if (*p == u'+')
-                spec.plus = true;
+                directive.plus = true;
             else if (*p == u' ')
-                spec.space = true;
+                directive.space = true;
             else if (*p == u'0')
-                spec.zero = true;
+                directive.zero = true;
             else if (*p == u'#')
-                spec.alternate = true;
+                directive.alternate = true;
             else
                 break;
         }
@@ -545,14 +548,14 @@ void RunFormat(Sink& sink, const char16_t* format, FormatArgs& args, NumberPrint
             int width = va_arg(args.ap, int);
             if (width < 0)
             {
-                spec.left = true;
+                directive.left = true;
                 width = width == INT_MIN ? INT_MAX : -width;
             }
-            spec.width = std::min(width, kMaxWidth);
+            directive.width = std::min(width, kMaxWidth);
         }
         else if (*p >= u'0' && *p <= u'9')
         {
-            spec.width = ReadNumber(p, kMaxWidth);
+            directive.width = ReadNumber(p, kMaxWidth);
         }
         if (*p == u'.')
         {
@@ -561,11 +564,11 @@ void RunFormat(Sink& sink, const char16_t* format, FormatArgs& args, NumberPrint
             {
                 ++p;
                 int precision = va_arg(args.ap, int);
-                spec.precision = precision < 0 ? -1 : std::min(precision, kMaxWidth);
+                directive.precision = precision < 0 ? -1 : std::min(precision, kMaxWidth);
             }
             else
             {
-                spec.precision = ReadNumber(p, kMaxWidth);
+                directive.precision = ReadNumber(p, kMaxWidth);
             }
         }
         for (bool more = true; more;)
@@ -574,25 +577,25 @@ void RunFormat(Sink& sink, const char16_t* format, FormatArgs& args, NumberPrint
             {
             case u'I':
                 if (p[1] == u'6' && p[2] == u'4')
-                    p += 3, spec.size = Spec::Size::Wide64;
+                    p += 3, directive.size = Directive::Size::Wide64;
                 else if (p[1] == u'3' && p[2] == u'2')
-                    p += 3, spec.size = Spec::Size::Default;
+                    p += 3, directive.size = Directive::Size::Default;
                 else
-                    p += 1, spec.size = Spec::Size::Wide64;
+                    p += 1, directive.size = Directive::Size::Wide64;
                 break;
             case u'l':
                 if (p[1] == u'l')
-                    p += 2, spec.size = Spec::Size::Wide64;
+                    p += 2, directive.size = Directive::Size::Wide64;
                 else
-                    p += 1, spec.size = Spec::Size::Long;
+                    p += 1, directive.size = Directive::Size::Long;
                 break;
             case u'h':
-                p += 1, spec.size = Spec::Size::Short;
+                p += 1, directive.size = Directive::Size::Short;
                 break;
             case u'z':
             case u'j':
             case u't':
-                p += 1, spec.size = Spec::Size::Wide64;
+                p += 1, directive.size = Directive::Size::Wide64;
                 break;
             case u'F':
             case u'L':
@@ -614,74 +617,75 @@ void RunFormat(Sink& sink, const char16_t* format, FormatArgs& args, NumberPrint
         case u'c':
         case u'C':
         {
-            const bool wide = spec.size == Spec::Size::Long ||
-                              (conversion == u'C' && spec.size != Spec::Size::Short);
+            const bool wide = directive.size == Directive::Size::Long ||
+                              (conversion == u'C' && directive.size != Directive::Size::Short);
             const int value = va_arg(args.ap, int);
             const char16_t unit = wide ? static_cast<char16_t>(value)
                                        : static_cast<char16_t>(static_cast<unsigned char>(value));
-            Spec textSpec = spec;
-            textSpec.precision = -1;
-            PutText(sink, textSpec, &unit, 1);
+            Directive textDirective = directive;
+            textDirective.precision = -1;
+            PutText(sink, textDirective, &unit, 1);
             break;
         }
         case u's':
         case u'S':
         {
-            const bool narrow = spec.size == Spec::Size::Short ||
-                                (conversion == u'S' && spec.size != Spec::Size::Long);
+            const bool narrow = directive.size == Directive::Size::Short ||
+                                (conversion == u'S' && directive.size != Directive::Size::Long);
             if (narrow)
             {
                 const char* text = va_arg(args.ap, const char*);
-                PutNarrowText(sink, spec, text != nullptr ? text : "(null)");
+                PutNarrowText(sink, directive, text != nullptr ? text : "(null)");
             }
             else
             {
                 const char16_t* text = va_arg(args.ap, const char16_t*);
                 if (text == nullptr)
                     text = u"(null)";
-                PutText(sink, spec, text, std::char_traits<char16_t>::length(text));
+                PutText(sink, directive, text, std::char_traits<char16_t>::length(text));
             }
             break;
         }
         case u'd':
         case u'i':
         {
-            const std::string digits = DecimalDigits(SignedArg(args, spec.size));
-            std::u16string text = printer.Integer(digits.c_str(), spec.precision);
-            PutNumber(sink, printer, spec, std::move(text), true, spec.precision < 0);
+            const std::string digits = DecimalDigits(SignedArg(args, directive.size));
+            std::u16string text = printer.Integer(digits.c_str(), directive.precision);
+            PutNumber(sink, printer, directive, std::move(text), true, directive.precision < 0);
             break;
         }
         case u'u':
         {
-            const std::string digits = DecimalDigits(UnsignedArg(args, spec.size));
-            std::u16string text = printer.Integer(digits.c_str(), spec.precision);
-            PutNumber(sink, printer, spec, std::move(text), false, spec.precision < 0);
+            const std::string digits = DecimalDigits(UnsignedArg(args, directive.size));
+            std::u16string text = printer.Integer(digits.c_str(), directive.precision);
+            PutNumber(sink, printer, directive, std::move(text), false, directive.precision < 0);
             break;
         }
         case u'x':
         case u'X':
         case u'o':
         {
-            const unsigned long long value = UnsignedArg(args, spec.size);
+            const unsigned long long value = UnsignedArg(args, directive.size);
             const unsigned base = conversion == u'o' ? 8 : 16;
-            std::u16string text = Digits(value, base, conversion == u'X', spec.precision);
+            std::u16string text = Digits(value, base, conversion == u'X', directive.precision);
             std::size_t prefix = 0;
-            if (spec.alternate && value != 0)
+            if (directive.alternate && value != 0)
             {
                 if (base == 16)
                     text.insert(0, conversion == u'X' ? u"0X" : u"0x"), prefix = 2;
                 else if (text[0] != u'0')
                     text.insert(0, u"0");
             }
-            PutNumber(sink, printer, spec, std::move(text), false, spec.precision < 0, prefix);
+            PutNumber(sink, printer, directive, std::move(text), false, directive.precision < 0,
+                      prefix);
             break;
         }
         case u'p':
         {
             const auto value = reinterpret_cast<std::uintptr_t>(va_arg(args.ap, void*));
-            Spec pointerSpec = spec;
-            pointerSpec.zero = false;
-            PutNumber(sink, printer, pointerSpec,
+            Directive pointerDirective = directive;
+            pointerDirective.zero = false;
+            PutNumber(sink, printer, pointerDirective,
                       Digits(value, 16, true, static_cast<int>(2 * sizeof(void*))), false, false);
             break;
         }
@@ -690,7 +694,7 @@ void RunFormat(Sink& sink, const char16_t* format, FormatArgs& args, NumberPrint
         case u'f':
         case u'g':
         case u'G':
-            PutDouble(sink, printer, spec, conversion, va_arg(args.ap, double));
+            PutDouble(sink, printer, directive, conversion, va_arg(args.ap, double));
             break;
         case u'n':
             // Consumed, never written through: a format must not store into memory.

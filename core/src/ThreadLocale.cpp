@@ -2,9 +2,9 @@
 
 #include "LocaleCodePages.h"
 #include "core/CWideScratchBuffer.h"
+#include "platform/win/Crt.h"
 #include "platform/win/System.h"
 
-#include <cfenv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,9 +38,6 @@ struct IcuFailure
 ThreadLocaleList* g_list = nullptr;
 std::once_flag g_listOnce;
 
-// Clears floating-point exception state after a failure that may have come from inside ICU.
-void ResetFloatingPoint() { std::feclearexcept(FE_ALL_EXCEPT); }
-
 void CopyCut(char* target, std::size_t size, const char* source)
 {
     if (source == nullptr)
@@ -61,7 +58,7 @@ bool CreateThreadLocaleList()
     }
     catch (const std::bad_alloc&)
     {
-        ResetFloatingPoint();
+        rovadel::crt::fpreset();
         g_list = nullptr;
         return false;
     }
@@ -286,7 +283,7 @@ bool UpdateThreadLocaleRecord(ThreadLocaleList* list,
     catch (...)
     {
         // IcuFailure, or memory: the list stays as it was for a new thread.
-        ResetFloatingPoint();
+        rovadel::crt::fpreset();
         if (created)
         {
             CloseRecordHandles(*record);
@@ -533,7 +530,7 @@ double ParseDoubleWithIcuSymbols(const char16_t* text,
     }
     catch (...)
     {
-        ResetFloatingPoint();
+        rovadel::crt::fpreset();
         if (consumed != nullptr)
             *consumed = 0;
         return 0.0;

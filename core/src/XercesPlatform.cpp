@@ -1,13 +1,10 @@
 // Start of the Xerces-C platform when the library loads.
 
-#include "XercesPlatform.h"
-
 #include "core/XmlDom.h"
+#include "platform/win/Crt.h"
 
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLUni.hpp>
-
-#include <cfenv>
 
 namespace
 {
@@ -27,7 +24,7 @@ bool InitializeXerces() noexcept
     }
     catch (...)
     {
-        detail::ResetFloatingPoint();
+        rovadel::crt::fpreset();
     }
     return g_xercesStarted;
 }
@@ -36,13 +33,4 @@ const bool g_xercesStartedAtLoad = InitializeXerces();
 
 } // namespace
 
-bool IsXercesInitialized() noexcept
-{
-    return g_xercesStarted;
-}
-
-void detail::ResetFloatingPoint() noexcept
-{
-    // Xerces-C and host code may leave exception flags or a changed rounding mode behind.
-    std::fesetenv(FE_DFL_ENV);
-}
+bool IsXercesInitialized() noexcept { return g_xercesStarted; }

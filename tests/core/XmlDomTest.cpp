@@ -90,6 +90,14 @@ TEST_F(XmlDom, FolderGivesFileNotFound)
     EXPECT_STREQ(error.what(), "File not found");
 }
 
+TEST_F(XmlDom, DeviceIsNotReadAndGivesFileNotFound)
+{
+    // /dev/null stands for any device or pipe: reading /dev/zero or a FIFO would never end.
+    const dirgen_xml_error error = ParseError(*m_parser, u"/dev/null");
+    EXPECT_STREQ(error.what(), "File not found");
+    EXPECT_EQ(error.message(), u"/dev/null");
+}
+
 TEST_F(XmlDom, TruncatedFileIsReportedWithItsLocationNotReadInPart)
 {
     const std::u16string path = Wide(DataPath("truncated.xml"));

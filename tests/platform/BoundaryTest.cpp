@@ -19,8 +19,11 @@ TEST(Boundary, TurnsExceptionsIntoHResults)
     EXPECT_EQ(RunAtBoundary([]() -> HRESULT { throw std::runtime_error("Generic exception"); }),
               E_FAIL);
     EXPECT_EQ(RunAtBoundary([]() -> HRESULT { throw "text"; }), E_FAIL);
-    // A real allocation failure, not only a thrown bad_alloc.
+#if !defined(__SANITIZE_ADDRESS__)
+    // A real allocation failure, not only a thrown bad_alloc. AddressSanitizer aborts on such a
+    // request instead of throwing, so a sanitizer build leaves it out.
     EXPECT_EQ(RunAtBoundary([] { std::vector<char> huge(std::size_t{1} << 62); }), E_OUTOFMEMORY);
+#endif
 }
 
 TEST(Boundary, FailureHandlerSeesTheCodeAndDecidesTheAnswer)

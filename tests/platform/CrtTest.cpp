@@ -1,8 +1,9 @@
 #include "platform/win/Crt.h"
 
-#include "TempFolder.h"
+#include "support/platform/TempFolder.h"
 
 #include <cerrno>
+#include <cfenv>
 #include <climits>
 #include <clocale>
 #include <cmath>
@@ -160,5 +161,14 @@ TEST(Crt, FormatsTimeInUtf16)
     EXPECT_EQ(crt::wcsftime(buffer, 5, u"%Y-%m-%d", &time), 0u);
     std::tm local{};
     EXPECT_TRUE(crt::localtime(0, local));
+}
+
+TEST(Crt, FpresetRestoresRoundingAndClearsRaisedFlags)
+{
+    ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
+    ASSERT_EQ(std::feraiseexcept(FE_INEXACT | FE_DIVBYZERO), 0);
+    crt::fpreset();
+    EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
 }
 } // namespace

@@ -1,7 +1,7 @@
 #include "platform/win/FileFind.h"
 
-#include "TempFolder.h"
 #include "platform/win/Crt.h"
+#include "support/platform/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <vector>

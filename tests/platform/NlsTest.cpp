@@ -1,9 +1,9 @@
 #include "platform/win/Nls.h"
 
-#include "TempFolder.h"
 #include "platform/qm/FileSystemPath.h"
 #include "platform/win/Crt.h"
 #include "platform/win/Module.h"
+#include "support/platform/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <thread>

@@ -1,7 +1,7 @@
 #include "platform/win/Registry.h"
 
-#include "TempFolder.h"
 #include "platform/qm/RegString.h"
+#include "support/platform/TempFolder.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -56,9 +56,8 @@ TEST_F(Registry, ValueWrittenByAChildProcessIsReadByTheParent)
 {
     EXPECT_EXIT(
         {
-            const bool written =
-                qm::SetRegString(HKEY_CURRENT_USER, u"Software\\TOVU\\Rovadel",
-                                 u"RouteMDomainPrecision", u"4096");
+            const bool written = qm::SetRegString(HKEY_CURRENT_USER, u"Software\\TOVU\\Rovadel",
+                                                  u"RouteMDomainPrecision", u"4096");
             std::_Exit(written ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");

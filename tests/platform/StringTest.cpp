@@ -1,9 +1,9 @@
 #include "platform/qm/String.h"
 
-#include "TempFolder.h"
 #include "platform/qm/Locale.h"
 #include "platform/qm/MessageCatalogue.h"
 #include "platform/qm/SxS.h"
+#include "support/platform/TempFolder.h"
 
 #include <clocale>
 #include <gtest/gtest.h>

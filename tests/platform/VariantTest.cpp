@@ -114,6 +114,7 @@ TEST(Variant, BstrToR8IgnoresTheProcessLocale)
     EXPECT_EQ(VariantChangeType(&result.v, &source.v, 0, VT_R8), S_OK);
     EXPECT_EQ(result.v.dblVal, -2500.0);
     // And numbers become text with '.' as well.
+    VariantClear(&source.v);
     source.v.vt = VT_R8;
     source.v.dblVal = 0.25;
     EXPECT_EQ(VariantChangeType(&result.v, &source.v, 0, VT_BSTR), S_OK);
@@ -215,6 +216,19 @@ TEST(Variant, DateAndTextRoundTrip)
     source.v.date = 0;
     ASSERT_EQ(VariantChangeType(&result.v, &source.v, 0, VT_BSTR), S_OK);
     EXPECT_EQ(TextOf(result.v), u"1899-12-30");
+}
+
+TEST(Variant, DateOutsideTheCalendarToTextIsOverflowNotGarbage)
+{
+    for (const double date : {1e300, -1e300, 2958466.5, -657435.0, std::nan("")})
+    {
+        SCOPED_TRACE(date);
+        Var source, result;
+        source.v.vt = VT_DATE;
+        source.v.date = date;
+        EXPECT_EQ(VariantChangeType(&result.v, &source.v, 0, VT_BSTR), DISP_E_OVERFLOW);
+        EXPECT_EQ(result.v.vt, VT_EMPTY);
+    }
 }
 
 TEST(Variant, ChangeTypeInPlaceFreesTheOldText)

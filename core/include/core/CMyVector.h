@@ -28,20 +28,8 @@ template <class T> class CMyVector
     {
         if (other.m_size == 0)
             return;
-        T* data = rovadel::core::detail::AllocateItems<T>(static_cast<std::size_t>(other.m_size));
-        std::int32_t i = 0;
-        try
-        {
-            for (; i < other.m_size; ++i)
-                ::new (static_cast<void*>(data + i)) T(other.m_data[i]);
-        }
-        catch (...)
-        {
-            rovadel::core::detail::DestroyRange(data, static_cast<std::size_t>(i));
-            rovadel::core::detail::FreeItems(data);
-            throw;
-        }
-        m_data = data;
+        m_data =
+            rovadel::core::detail::CopyItems(other.m_data, static_cast<std::size_t>(other.m_size));
         m_size = m_capacity = other.m_size;
     }
     CMyVector(CMyVector&& other) noexcept

@@ -25,10 +25,20 @@ struct Registry
     std::unordered_map<CLSID, Entry, rovadel::com::GuidHash> classes;
 };
 
+// Never destroyed, so that static destructors may still unregister classes; and kept off the
+// heap, so that a library unloaded with dlclose leaves nothing behind once its classes are gone.
+union RegistryStorage
+{
+    Registry registry;
+
+    RegistryStorage() : registry() {}
+    ~RegistryStorage() {} // NOLINT(modernize-use-equals-default): a union member is not destroyed
+};
+
 Registry& TheRegistry()
 {
-    static Registry* registry = new Registry(); // lives until exit, past static destructors
-    return *registry;
+    static RegistryStorage storage;
+    return storage.registry;
 }
 
 // The factory of a class registered with a creation routine.
@@ -39,16 +49,7 @@ class CreatorFactory final : public IClassFactory
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override
     {
-        if (ppv == nullptr)
-            return E_POINTER;
-        if (riid == IidOf<IUnknown>() || riid == IidOf<IClassFactory>())
-        {
-            *ppv = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+        return rovadel::com::QueryClassFactory(*this, riid, ppv);
     }
     ULONG AddRef() override { return ++m_count; }
     ULONG Release() override
@@ -138,6 +139,8 @@ HRESULT UnregisterClass(REFCLSID clsid)
         return S_FALSE;
     released = std::move(found->second.factory);
     registry.classes.erase(found);
+    if (registry.classes.empty())
+        decltype(registry.classes)().swap(registry.classes); // gives the bucket array back
     return S_OK;
 }
 

@@ -29,15 +29,6 @@ bool GuidFromText(std::u16string_view text, GUID& out)
     }
     if (text.size() != 36)
         return false;
-    auto digit = [](char16_t c) -> int {
-        if (c >= u'0' && c <= u'9')
-            return c - u'0';
-        if (c >= u'a' && c <= u'f')
-            return c - u'a' + 10;
-        if (c >= u'A' && c <= u'F')
-            return c - u'A' + 10;
-        return -1;
-    };
     std::uint8_t bytes[16];
     std::size_t at = 0;
     for (int b = 0; b < 16; ++b)
@@ -48,8 +39,8 @@ bool GuidFromText(std::u16string_view text, GUID& out)
                 return false;
             ++at;
         }
-        const int hi = digit(text[at]);
-        const int lo = digit(text[at + 1]);
+        const int hi = detail::HexValue(text[at]);
+        const int lo = detail::HexValue(text[at + 1]);
         if (hi < 0 || lo < 0)
             return false;
         bytes[b] = static_cast<std::uint8_t>(hi * 16 + lo);

@@ -337,6 +337,9 @@ HRESULT ToText(const Scalar& s, std::uint16_t flags, std::u16string& out)
         out = Ascii(std::to_string(s.u));
         return S_OK;
     case Scalar::Real:
+        // A date outside the representable years (or NaN) has no calendar text.
+        if (s.isDate && !(s.r >= kMinDate && s.r < kMaxDate + 1e-6))
+            return DISP_E_OVERFLOW;
         out = s.isDate ? DateText(s.r) : RealText(s.r, s.isFloat ? 7 : 15);
         return S_OK;
     case Scalar::Bool:

@@ -11,7 +11,7 @@ namespace qm
 {
 namespace
 {
-struct Spec
+struct Directive
 {
     bool left = false, plus = false, space = false, zero = false, alternate = false;
     int width = 0;
@@ -67,21 +67,22 @@ std::u16string AsText(const FormatArg::Value& v)
 std::u16string Ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
 
 // Pads body (with its sign/prefix already in front) to the width.
-std::u16string Pad(const Spec& spec, std::u16string body, std::size_t prefixLength, bool numeric)
+std::u16string
+Pad(const Directive& directive, std::u16string body, std::size_t prefixLength, bool numeric)
 {
-    if (spec.width <= 0 || body.size() >= static_cast<std::size_t>(spec.width))
+    if (directive.width <= 0 || body.size() >= static_cast<std::size_t>(directive.width))
         return body;
-    const std::size_t fill = static_cast<std::size_t>(spec.width) - body.size();
-    if (spec.left)
+    const std::size_t fill = static_cast<std::size_t>(directive.width) - body.size();
+    if (directive.left)
         return body + std::u16string(fill, u' ');
-    if (spec.zero && numeric)
+    if (directive.zero && numeric)
         return body.insert(prefixLength, fill, u'0');
     return std::u16string(fill, u' ') + body;
 }
 
-std::u16string FormatInteger(const Spec& spec, const FormatArg::Value& v)
+std::u16string FormatInteger(const Directive& directive, const FormatArg::Value& v)
 {
-    const char c = spec.conversion;
+    const char c = directive.conversion;
     std::string digits;
     std::string prefix;
     if (c == 'd' || c == 'i')
@@ -90,7 +91,7 @@ std::u16string FormatInteger(const Spec& spec, const FormatArg::Value& v)
         const std::uint64_t magnitude =
             value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
         digits = std::to_string(magnitude);
-        prefix = value < 0 ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+        prefix = value < 0 ? "-" : directive.plus ? "+" : directive.space ? " " : "";
     }
     else
     {
@@ -102,27 +103,30 @@ std::u16string FormatInteger(const Spec& spec, const FormatArg::Value& v)
         if (c == 'X')
             for (char& ch : digits)
                 ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        if (spec.alternate && value != 0)
+        if (directive.alternate && value != 0)
             prefix = c == 'x' ? "0x" : c == 'X' ? "0X" : c == 'o' ? "0" : "";
     }
-    if (spec.precision >= 0)
+    if (directive.precision >= 0)
     {
-        if (spec.precision == 0 && digits == "0")
+        if (directive.precision == 0 && digits == "0")
             digits.clear();
-        else if (digits.size() < static_cast<std::size_t>(spec.precision))
-            digits.insert(0, static_cast<std::size_t>(spec.precision) - digits.size(), '0');
+        else if (digits.size() < static_cast<std::size_t>(directive.precision))
+            digits.insert(0, static_cast<std::size_t>(directive.precision) - digits.size(), '0');
     }
-    Spec padding = spec;
-    if (spec.precision >= 0)
+    Directive padding = directive;
+    if (directive.precision >= 0)
         padding.zero = false;
     return Pad(padding, Ascii(prefix + digits), prefix.size(), true);
 }
 
-std::u16string FormatReal(const Spec& spec, double value)
+std::u16string FormatReal(const Directive& directive, double value)
 {
-    const char c = spec.conversion;
+    const char c = directive.conversion;
     const bool upper = c == 'E' || c == 'G' || c == 'F';
-    std::string prefix = std::signbit(value) ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+    std::string prefix = std::signbit(value) ? "-"
+                         : directive.plus    ? "+"
+                         : directive.space   ? " "
+                                             : "";
     const double magnitude = std::fabs(value);
     std::string body;
     if (std::isnan(value))
@@ -131,7 +135,7 @@ std::u16string FormatReal(const Spec& spec, double value)
         body = upper ? "INF" : "inf";
     else
     {
-        const int precision = spec.precision < 0 ? 6 : spec.precision;
+        const int precision = directive.precision < 0 ? 6 : directive.precision;
         char buffer[512];
         std::to_chars_result r{};
         if (c == 'f' || c == 'F')
@@ -149,7 +153,7 @@ std::u16string FormatReal(const Spec& spec, double value)
             r = std::to_chars(buffer, buffer + sizeof buffer, magnitude);
         }
         body.assign(buffer, r.ptr);
-        if (spec.alternate && body.find('.') == std::string::npos)
+        if (directive.alternate && body.find('.') == std::string::npos)
         {
             const std::size_t e = body.find_first_of("eE");
             body.insert(e == std::string::npos ? body.size() : e, ".");
@@ -158,17 +162,17 @@ std::u16string FormatReal(const Spec& spec, double value)
             for (char& ch : body)
                 ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     }
-    Spec padding = spec;
+    Directive padding = directive;
     if (!std::isfinite(value))
         padding.zero = false;
     return Pad(padding, Ascii(prefix + body), prefix.size(), true);
 }
 
-std::u16string FormatOne(const Spec& spec, const FormatArg::Value* v)
+std::u16string FormatOne(const Directive& directive, const FormatArg::Value* v)
 {
     if (v == nullptr)
         return {};
-    switch (spec.conversion)
+    switch (directive.conversion)
     {
     case 'd':
     case 'i':
@@ -177,10 +181,11 @@ std::u16string FormatOne(const Spec& spec, const FormatArg::Value* v)
     case 'X':
     case 'o':
         if (IsText(*v))
-            return Pad(spec, AsText(*v), 0, false);
-        if (std::holds_alternative<double>(*v) && spec.conversion != 'd' && spec.conversion != 'i')
-            return FormatInteger(spec, FormatArg::Value(AsSigned(*v)));
-        return FormatInteger(spec, *v);
+            return Pad(directive, AsText(*v), 0, false);
+        if (std::holds_alternative<double>(*v) && directive.conversion != 'd' &&
+            directive.conversion != 'i')
+            return FormatInteger(directive, FormatArg::Value(AsSigned(*v)));
+        return FormatInteger(directive, *v);
     case 'f':
     case 'F':
     case 'e':
@@ -188,16 +193,16 @@ std::u16string FormatOne(const Spec& spec, const FormatArg::Value* v)
     case 'g':
     case 'G':
         if (IsText(*v))
-            return Pad(spec, AsText(*v), 0, false);
-        return FormatReal(spec, AsDouble(*v));
+            return Pad(directive, AsText(*v), 0, false);
+        return FormatReal(directive, AsDouble(*v));
     case 'c':
     {
         if (IsText(*v))
         {
             const std::u16string text = AsText(*v);
-            return Pad(spec, text.substr(0, 1), 0, false);
+            return Pad(directive, text.substr(0, 1), 0, false);
         }
-        return Pad(spec, std::u16string(1, static_cast<char16_t>(AsUnsigned(*v))), 0, false);
+        return Pad(directive, std::u16string(1, static_cast<char16_t>(AsUnsigned(*v))), 0, false);
     }
     case 's':
     case 'S':
@@ -207,19 +212,19 @@ std::u16string FormatOne(const Spec& spec, const FormatArg::Value* v)
             text = AsText(*v);
         else if (std::holds_alternative<double>(*v))
         {
-            Spec general;
+            Directive general;
             general.conversion = 'g';
             text = FormatReal(general, AsDouble(*v));
         }
         else
         {
-            Spec integer;
+            Directive integer;
             integer.conversion = std::holds_alternative<std::uint64_t>(*v) ? 'u' : 'd';
             text = FormatInteger(integer, *v);
         }
-        if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
-            text.resize(static_cast<std::size_t>(spec.precision));
-        return Pad(spec, text, 0, false);
+        if (directive.precision >= 0 && text.size() > static_cast<std::size_t>(directive.precision))
+            text.resize(static_cast<std::size_t>(directive.precision));
+        return Pad(directive, text, 0, false);
     }
     default:
         return {};
@@ -229,21 +234,21 @@ std::u16string FormatOne(const Spec& spec, const FormatArg::Value* v)
 // Parses a conversion at format[at] (just after '%'); takes '*' values from next(). Answers false
 // when the text there is not a conversion.
 template <class Next>
-bool ParseSpec(std::u16string_view format, std::size_t& at, Spec& spec, Next&& next)
+bool ParseDirective(std::u16string_view format, std::size_t& at, Directive& directive, Next&& next)
 {
     for (; at < format.size(); ++at)
     {
         const char16_t c = format[at];
         if (c == u'-')
-            spec.left = true;
+            directive.left = true;
         else if (c == u'+')
-            spec.plus = true;
+            directive.plus = true;
         else if (c == u' ')
-            spec.space = true;
+            directive.space = true;
         else if (c == u'0')
-            spec.zero = true;
+            directive.zero = true;
         else if (c == u'#')
-            spec.alternate = true;
+            directive.alternate = true;
         else
             break;
     }
@@ -252,27 +257,28 @@ bool ParseSpec(std::u16string_view format, std::size_t& at, Spec& spec, Next&& n
         const FormatArg::Value* v = next();
         const std::int64_t w = v == nullptr ? 0 : AsSigned(*v);
         if (w < 0)
-            spec.left = true;
-        spec.width = static_cast<int>(std::min<std::int64_t>(w < 0 ? -w : w, 4096));
+            directive.left = true;
+        directive.width = static_cast<int>(std::min<std::int64_t>(w < 0 ? -w : w, 4096));
         ++at;
     }
     else
         while (at < format.size() && format[at] >= u'0' && format[at] <= u'9')
-            spec.width = std::min(spec.width * 10 + (format[at++] - u'0'), 4096);
+            directive.width = std::min(directive.width * 10 + (format[at++] - u'0'), 4096);
     if (at < format.size() && format[at] == u'.')
     {
         ++at;
-        spec.precision = 0;
+        directive.precision = 0;
         if (at < format.size() && format[at] == u'*')
         {
             const FormatArg::Value* v = next();
             const std::int64_t p = v == nullptr ? 0 : AsSigned(*v);
-            spec.precision = p < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(p, 4096));
+            directive.precision = p < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(p, 4096));
             ++at;
         }
         else
             while (at < format.size() && format[at] >= u'0' && format[at] <= u'9')
-                spec.precision = std::min(spec.precision * 10 + (format[at++] - u'0'), 4096);
+                directive.precision =
+                    std::min(directive.precision * 10 + (format[at++] - u'0'), 4096);
     }
     // Size prefixes: the argument already carries its size.
     while (at < format.size())
@@ -281,7 +287,7 @@ bool ParseSpec(std::u16string_view format, std::size_t& at, Spec& spec, Next&& n
         if (rest.substr(0, 3) == u"I64" || rest.substr(0, 3) == u"I32")
             at += 3;
         else if (rest[0] == u'h')
-            spec.narrowText = true, ++at;
+            directive.narrowText = true, ++at;
         else if (rest[0] == u'l' || rest[0] == u'L' || rest[0] == u'q' || rest[0] == u'j' ||
                  rest[0] == u'z' || rest[0] == u't' || rest[0] == u'w' || rest[0] == u'I')
             ++at;
@@ -293,7 +299,7 @@ bool ParseSpec(std::u16string_view format, std::size_t& at, Spec& spec, Next&& n
     const char16_t c = format[at];
     if (std::u16string_view(u"diuxXocsSfFeEgG").find(c) == std::u16string_view::npos)
         return false;
-    spec.conversion = static_cast<char>(c);
+    directive.conversion = static_cast<char>(c);
     ++at;
     return true;
 }
@@ -323,14 +329,14 @@ std::u16string FormatPrintf(std::u16string_view format, std::initializer_list<Fo
             continue;
         }
         std::size_t at = i + 1;
-        Spec spec;
-        if (!ParseSpec(format, at, spec, next))
+        Directive directive;
+        if (!ParseDirective(format, at, directive, next))
         {
             // Not a conversion: kept as it stands.
             out.push_back(format[i++]);
             continue;
         }
-        out += FormatOne(spec, next());
+        out += FormatOne(directive, next());
         i = at;
     }
     return out;
@@ -355,24 +361,25 @@ std::u16string FormatPositional(std::u16string_view format, std::initializer_lis
             std::size_t index = 0;
             while (at < format.size() && format[at] >= u'0' && format[at] <= u'9' && index < 10)
                 index = index * 10 + static_cast<std::size_t>(format[at++] - u'0');
-            Spec spec;
-            spec.conversion = 's';
+            Directive directive;
+            directive.conversion = 's';
             if (at < format.size() && format[at] == u'!')
             {
                 const std::size_t close = format.find(u'!', at + 1);
                 if (close != std::u16string_view::npos)
                 {
-                    std::size_t specAt = 0;
+                    std::size_t directiveAt = 0;
                     const std::u16string_view inner = format.substr(at + 1, close - at - 1);
-                    Spec parsed;
+                    Directive parsed;
                     auto none = []() -> const FormatArg::Value* { return nullptr; };
-                    if (ParseSpec(inner, specAt, parsed, none) && specAt == inner.size())
-                        spec = parsed;
+                    if (ParseDirective(inner, directiveAt, parsed, none) &&
+                        directiveAt == inner.size())
+                        directive = parsed;
                     at = close + 1;
                 }
             }
             if (index >= 1 && index <= args.size())
-                out += FormatOne(spec, &(args.begin() + (index - 1))->Get());
+                out += FormatOne(directive, &(args.begin() + (index - 1))->Get());
             i = at;
             continue;
         }

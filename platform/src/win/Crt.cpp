@@ -1,6 +1,8 @@
 #include "platform/win/Crt.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cfenv>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -124,7 +126,8 @@ void CopyCut(char16_t* out, std::u16string_view text)
     if (out == nullptr)
         return;
     const std::size_t n = std::min<std::size_t>(text.size(), MAX_PATH - 1);
-    std::memcpy(out, text.data(), n * sizeof(char16_t));
+    // copy_n, not memcpy: an empty view may carry a null data().
+    std::copy_n(text.data(), n, out);
     out[n] = 0;
 }
 
@@ -410,7 +413,7 @@ wcsftime(char16_t* buffer, std::size_t size, const char16_t* format, const std::
         NextUtf16(f, i, cp);
         wideFormat.push_back(static_cast<wchar_t>(cp));
     }
-    std::wstring out(size * 2 + 256, L'\0');
+    std::wstring out(size * 2 + 256, wchar_t{});
     const std::size_t n = std::wcsftime(out.data(), out.size(), wideFormat.c_str(), time);
     out.resize(n);
     std::u16string result;
@@ -616,4 +619,6 @@ std::string NativePath(std::u16string_view path)
             c = '/';
     return narrow;
 }
+
+void fpreset() noexcept { std::fesetenv(FE_DFL_ENV); }
 } // namespace rovadel::crt

@@ -315,13 +315,19 @@ class Session
     Store m_store;
 };
 
+// Whether key is one of the predefined hive handles (HKEY_CLASSES_ROOT and the others).
+bool IsPredefined(HKEY key)
+{
+    const auto value = reinterpret_cast<std::uintptr_t>(key);
+    return value >= 0x80000000u && value <= 0x80000002u;
+}
+
 // The hive and full path of a key handle plus a sub-path; false for a bad handle.
 bool Resolve(HKEY key, LPCWSTR subPath, int& hive, std::vector<std::u16string>& names)
 {
-    const auto value = reinterpret_cast<std::uintptr_t>(key);
-    if (value >= 0x80000000u && value <= 0x80000002u)
+    if (IsPredefined(key))
     {
-        hive = static_cast<int>(value - 0x80000000u);
+        hive = static_cast<int>(reinterpret_cast<std::uintptr_t>(key) - 0x80000000u);
         names.clear();
     }
     else
@@ -363,13 +369,6 @@ LSTATUS NewHandle(int hive, std::u16string path, PHKEY result)
     return ERROR_SUCCESS;
 }
 
-// Whether key itself (not a sub-path) still exists; predefined hives always do.
-bool IsPredefined(HKEY key)
-{
-    const auto value = reinterpret_cast<std::uintptr_t>(key);
-    return value >= 0x80000000u && value <= 0x80000002u;
-}
-
 template <class Body> LSTATUS Guarded(Body&& body)
 {
     try
@@ -384,6 +383,26 @@ template <class Body> LSTATUS Guarded(Body&& body)
     {
         return ERROR_CANTREAD;
     }
+}
+
+// Runs body(session, key) on the key an open handle names, in a session for writing or for
+// reading; ERROR_INVALID_HANDLE for a handle that is not open, ERROR_KEY_DELETED when its key has
+// gone since it was opened.
+template <class Body> LSTATUS WithOpenKey(HKEY handle, bool write, Body&& body)
+{
+    return Guarded(
+        [&]() -> LSTATUS
+        {
+            int hive = 0;
+            std::vector<std::u16string> names;
+            if (!Resolve(handle, nullptr, hive, names))
+                return ERROR_INVALID_HANDLE;
+            Session session(rovadel::win::RegistryFilePath(), write);
+            Key* target = Find(session.Data(), hive, names);
+            if (target == nullptr)
+                return ERROR_KEY_DELETED;
+            return body(session, *target);
+        });
 }
 } // namespace
 
@@ -460,66 +479,52 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* da
 {
     if (type != REG_SZ || (data == nullptr && cbData != 0))
         return ERROR_INVALID_PARAMETER;
-    return Guarded(
-        [&]() -> LSTATUS
-        {
-            int hive = 0;
-            std::vector<std::u16string> names;
-            if (!Resolve(key, nullptr, hive, names))
-                return ERROR_INVALID_HANDLE;
-            std::u16string text(cbData / sizeof(char16_t), u'\0');
-            if (cbData >= sizeof(char16_t))
-                std::memcpy(text.data(), data, text.size() * sizeof(char16_t));
-            text.resize(std::u16string_view(text.c_str()).size()); // up to the first NUL
-            Session session(rovadel::win::RegistryFilePath(), true);
-            Key* target = Find(session.Data(), hive, names);
-            if (target == nullptr)
-                return ERROR_KEY_DELETED;
-            const std::u16string valueName(name == nullptr ? u"" : name);
-            if (auto* existing = target->Value(valueName))
-                existing->second = text;
-            else
-                target->values.emplace_back(valueName, text);
-            return session.Save() ? ERROR_SUCCESS : ERROR_CANTWRITE;
-        });
+    return WithOpenKey(key, true,
+                       [&](Session& session, Key& target) -> LSTATUS
+                       {
+                           std::u16string text(cbData / sizeof(char16_t), u'\0');
+                           if (cbData >= sizeof(char16_t))
+                               std::memcpy(text.data(), data, text.size() * sizeof(char16_t));
+                           text.resize(
+                               std::u16string_view(text.c_str()).size()); // up to the first NUL
+                           const std::u16string valueName(name == nullptr ? u"" : name);
+                           if (auto* existing = target.Value(valueName))
+                               existing->second = text;
+                           else
+                               target.values.emplace_back(valueName, text);
+                           return session.Save() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+                       });
 }
 
 LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, DWORD*, DWORD* type, BYTE* data, DWORD* cbData)
 {
     if (data != nullptr && cbData == nullptr)
         return ERROR_INVALID_PARAMETER;
-    return Guarded(
-        [&]() -> LSTATUS
-        {
-            int hive = 0;
-            std::vector<std::u16string> names;
-            if (!Resolve(key, nullptr, hive, names))
-                return ERROR_INVALID_HANDLE;
-            Session session(rovadel::win::RegistryFilePath(), false);
-            Key* target = Find(session.Data(), hive, names);
-            if (target == nullptr)
-                return ERROR_KEY_DELETED;
-            const auto* value = target->Value(name == nullptr ? u"" : name);
-            if (value == nullptr)
-                return ERROR_FILE_NOT_FOUND;
-            const auto bytes = static_cast<DWORD>((value->second.size() + 1) * sizeof(char16_t));
-            if (type != nullptr)
-                *type = REG_SZ;
-            if (data == nullptr)
-            {
-                if (cbData != nullptr)
-                    *cbData = bytes;
-                return ERROR_SUCCESS;
-            }
-            if (*cbData < bytes)
-            {
-                *cbData = bytes;
-                return ERROR_MORE_DATA;
-            }
-            std::memcpy(data, value->second.c_str(), bytes);
-            *cbData = bytes;
-            return ERROR_SUCCESS;
-        });
+    return WithOpenKey(key, false,
+                       [&](Session&, Key& target) -> LSTATUS
+                       {
+                           const auto* value = target.Value(name == nullptr ? u"" : name);
+                           if (value == nullptr)
+                               return ERROR_FILE_NOT_FOUND;
+                           const auto bytes =
+                               static_cast<DWORD>((value->second.size() + 1) * sizeof(char16_t));
+                           if (type != nullptr)
+                               *type = REG_SZ;
+                           if (data == nullptr)
+                           {
+                               if (cbData != nullptr)
+                                   *cbData = bytes;
+                               return ERROR_SUCCESS;
+                           }
+                           if (*cbData < bytes)
+                           {
+                               *cbData = bytes;
+                               return ERROR_MORE_DATA;
+                           }
+                           std::memcpy(data, value->second.c_str(), bytes);
+                           *cbData = bytes;
+                           return ERROR_SUCCESS;
+                       });
 }
 
 LSTATUS RegEnumKeyExW(HKEY key,
@@ -533,33 +538,26 @@ LSTATUS RegEnumKeyExW(HKEY key,
 {
     if (name == nullptr || cchName == nullptr)
         return ERROR_INVALID_PARAMETER;
-    return Guarded(
-        [&]() -> LSTATUS
-        {
-            int hive = 0;
-            std::vector<std::u16string> names;
-            if (!Resolve(key, nullptr, hive, names))
-                return ERROR_INVALID_HANDLE;
-            Session session(rovadel::win::RegistryFilePath(), false);
-            Key* target = Find(session.Data(), hive, names);
-            if (target == nullptr)
-                return ERROR_KEY_DELETED;
-            if (index >= target->children.size())
-                return ERROR_NO_MORE_ITEMS;
-            const std::u16string& childName = target->children[index]->name;
-            if (childName.size() + 1 > *cchName)
-                return ERROR_MORE_DATA;
-            std::memcpy(name, childName.c_str(), (childName.size() + 1) * sizeof(char16_t));
-            *cchName = static_cast<DWORD>(childName.size());
-            if (keyClass != nullptr && cchClass != nullptr && *cchClass > 0)
-            {
-                keyClass[0] = 0;
-                *cchClass = 0;
-            }
-            if (lastWrite != nullptr)
-                *lastWrite = FILETIME{0, 0};
-            return ERROR_SUCCESS;
-        });
+    return WithOpenKey(key, false,
+                       [&](Session&, Key& target) -> LSTATUS
+                       {
+                           if (index >= target.children.size())
+                               return ERROR_NO_MORE_ITEMS;
+                           const std::u16string& childName = target.children[index]->name;
+                           if (childName.size() + 1 > *cchName)
+                               return ERROR_MORE_DATA;
+                           std::memcpy(name, childName.c_str(),
+                                       (childName.size() + 1) * sizeof(char16_t));
+                           *cchName = static_cast<DWORD>(childName.size());
+                           if (keyClass != nullptr && cchClass != nullptr && *cchClass > 0)
+                           {
+                               keyClass[0] = 0;
+                               *cchClass = 0;
+                           }
+                           if (lastWrite != nullptr)
+                               *lastWrite = FILETIME{0, 0};
+                           return ERROR_SUCCESS;
+                       });
 }
 
 LSTATUS RegDeleteKeyW(HKEY parent, LPCWSTR path)
@@ -591,23 +589,16 @@ LSTATUS RegDeleteKeyW(HKEY parent, LPCWSTR path)
 
 LSTATUS RegDeleteValueW(HKEY key, LPCWSTR name)
 {
-    return Guarded(
-        [&]() -> LSTATUS
-        {
-            int hive = 0;
-            std::vector<std::u16string> names;
-            if (!Resolve(key, nullptr, hive, names))
-                return ERROR_INVALID_HANDLE;
-            Session session(rovadel::win::RegistryFilePath(), true);
-            Key* target = Find(session.Data(), hive, names);
-            if (target == nullptr)
-                return ERROR_KEY_DELETED;
-            auto* value = target->Value(name == nullptr ? u"" : name);
-            if (value == nullptr)
-                return ERROR_FILE_NOT_FOUND;
-            target->values.erase(target->values.begin() + (value - target->values.data()));
-            return session.Save() ? ERROR_SUCCESS : ERROR_CANTWRITE;
-        });
+    return WithOpenKey(key, true,
+                       [&](Session& session, Key& target) -> LSTATUS
+                       {
+                           auto* value = target.Value(name == nullptr ? u"" : name);
+                           if (value == nullptr)
+                               return ERROR_FILE_NOT_FOUND;
+                           target.values.erase(target.values.begin() +
+                                               (value - target.values.data()));
+                           return session.Save() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+                       });
 }
 
 LSTATUS RegCloseKey(HKEY key)

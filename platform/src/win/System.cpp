@@ -48,17 +48,24 @@ bool EchoToStderr(DebugSink& sink)
     return sink.toStderr == 1;
 }
 
-void Emit(std::u16string_view text)
+// Debug output never fails its caller: text that cannot be kept for lack of memory is dropped.
+void Emit(std::u16string_view text) noexcept
 {
-    DebugSink& sink = Sink();
-    std::lock_guard lock(sink.mutex);
-    if (sink.capture != nullptr)
-        rovadel::win::DebugSinkAccess::Text(*sink.capture).append(text);
-    if (EchoToStderr(sink))
+    try
     {
-        const std::string narrow = rovadel::crt::Utf16ToUtf8(text);
-        std::fwrite(narrow.data(), 1, narrow.size(), stderr);
-        std::fflush(stderr);
+        DebugSink& sink = Sink();
+        std::lock_guard lock(sink.mutex);
+        if (sink.capture != nullptr)
+            rovadel::win::DebugSinkAccess::Text(*sink.capture).append(text);
+        if (EchoToStderr(sink))
+        {
+            const std::string narrow = rovadel::crt::Utf16ToUtf8(text);
+            std::fwrite(narrow.data(), 1, narrow.size(), stderr);
+            std::fflush(stderr);
+        }
+    }
+    catch (...)
+    {
     }
 }
 } // namespace
@@ -99,8 +106,16 @@ void OutputDebugStringW(LPCWSTR text)
 
 void OutputDebugStringA(LPCSTR text)
 {
-    if (text != nullptr)
+    if (text == nullptr)
+        return;
+    try
+    {
         Emit(rovadel::crt::Utf8ToUtf16(text));
+    }
+    catch (...)
+    {
+        // As Emit: debug output never fails its caller.
+    }
 }
 
 namespace rovadel::win

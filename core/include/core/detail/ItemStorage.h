@@ -94,4 +94,24 @@ template <class T> void RelocateItems(T* target, T* source, std::size_t count)
     }
 }
 
+// A new buffer holding copies of the count items at source (count > 0). When a copy throws,
+// nothing is left allocated.
+template <class T> T* CopyItems(const T* source, std::size_t count)
+{
+    T* data = AllocateItems<T>(count);
+    std::size_t i = 0;
+    try
+    {
+        for (; i < count; ++i)
+            ::new (static_cast<void*>(data + i)) T(source[i]);
+    }
+    catch (...)
+    {
+        DestroyRange(data, i);
+        FreeItems(data);
+        throw;
+    }
+    return data;
+}
+
 } // namespace rovadel::core::detail

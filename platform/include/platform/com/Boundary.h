@@ -52,30 +52,9 @@ inline HRESULT HResultFromCurrentException() noexcept
     }
 }
 
-// Runs body and answers what it answers (S_OK for a body without result), or the HRESULT of what
-// it throws.
-template <class Body> HRESULT RunAtBoundary(Body&& body) noexcept
-{
-    try
-    {
-        if constexpr (std::is_void_v<std::invoke_result_t<Body&>>)
-        {
-            body();
-            return S_OK;
-        }
-        else
-        {
-            return static_cast<HRESULT>(body());
-        }
-    }
-    catch (...)
-    {
-        return HResultFromCurrentException();
-    }
-}
-
-// As RunAtBoundary, and on a thrown failure calls onFailure(hr) and answers what it answers (the
-// place to set error information). onFailure must not throw.
+// Runs body and answers what it answers (S_OK for a body without result); on a thrown failure
+// calls onFailure(hr) with the HRESULT of what was thrown and answers what it answers (the place
+// to set error information). onFailure must not throw.
 template <class Body, class OnFailure>
 HRESULT RunAtBoundary(Body&& body, OnFailure&& onFailure) noexcept
 {
@@ -97,5 +76,12 @@ HRESULT RunAtBoundary(Body&& body, OnFailure&& onFailure) noexcept
         hr = HResultFromCurrentException();
     }
     return onFailure(hr);
+}
+
+// Runs body and answers what it answers (S_OK for a body without result), or the HRESULT of what
+// it throws.
+template <class Body> HRESULT RunAtBoundary(Body&& body) noexcept
+{
+    return RunAtBoundary(std::forward<Body>(body), [](HRESULT hr) noexcept { return hr; });
 }
 } // namespace rovadel::com

@@ -64,6 +64,23 @@ class ScopedClassRegistration
   private:
     CLSID m_clsid;
 };
+
+// QueryInterface of a class factory object: IUnknown and IClassFactory answer the factory itself
+// with a new reference; any other IID gives E_NOINTERFACE and a null *ppv; a null ppv gives
+// E_POINTER.
+inline HRESULT QueryClassFactory(IClassFactory& factory, REFIID riid, void** ppv)
+{
+    if (ppv == nullptr)
+        return E_POINTER;
+    if (riid == IidOf<IUnknown>() || riid == IidOf<IClassFactory>())
+    {
+        factory.AddRef();
+        *ppv = &factory;
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
 } // namespace rovadel::com
 
 // The factory of clsid, asked for riid. CLASS_E_CLASSNOTAVAILABLE for an unknown class.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct GUID
 {
@@ -37,15 +38,24 @@ namespace rovadel::com
 {
 namespace detail
 {
+// The value of a hexadecimal digit (either case), or -1 for any other character.
+template <class Char> constexpr int HexValue(Char c) noexcept
+{
+    if (c >= Char('0') && c <= Char('9'))
+        return static_cast<int>(c - Char('0'));
+    if (c >= Char('a') && c <= Char('f'))
+        return static_cast<int>(c - Char('a')) + 10;
+    if (c >= Char('A') && c <= Char('F'))
+        return static_cast<int>(c - Char('A')) + 10;
+    return -1;
+}
+
 constexpr std::uint32_t HexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return static_cast<std::uint32_t>(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return static_cast<std::uint32_t>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return static_cast<std::uint32_t>(c - 'A' + 10);
-    throw "invalid hexadecimal digit in GUID text";
+    const int value = HexValue(c);
+    if (value < 0)
+        throw "invalid hexadecimal digit in GUID text";
+    return static_cast<std::uint32_t>(value);
 }
 
 constexpr std::uint32_t HexRun(const char* text, std::size_t at, std::size_t count)

@@ -9,6 +9,7 @@
 #include "platform/win/Types.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -87,4 +88,9 @@ int waccess(const char16_t* path, int mode);
 
 // A UTF-16 path as the file system's narrow path (UTF-8, backslashes turned into '/').
 std::string NativePath(std::u16string_view path);
+
+// _fpreset: restores the default floating-point environment (round to nearest, no exception
+// flags raised, the default exception masks). Called after catching a failure from a library
+// (ICU, Xerces-C) that may have left the environment changed.
+void fpreset() noexcept;
 } // namespace rovadel::crt

@@ -8,6 +8,7 @@
 
 #include "platform/win/Types.h"
 
+#include <cstdint>
 #include <string>
 
 using LCID = std::uint32_t;

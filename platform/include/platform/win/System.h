@@ -8,6 +8,7 @@
 
 #include "platform/win/Types.h"
 
+#include <cstdint>
 #include <string>
 
 // Milliseconds since an arbitrary start, wrapping around at 2^32 (about 49.7 days).

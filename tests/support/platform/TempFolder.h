@@ -1,7 +1,9 @@
 #pragma once
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+// Test support for file-system tests: a fresh folder under the system's temporary folder, removed
+// with everything in it at the end, and a scoped environment variable.
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
