@@ -24,10 +24,20 @@ function(rovadel_include_fragments target)
     endif()
 endfunction()
 
-# rovadel_subsystem(<name>): static library rovadel_<name>, alias rovadel::<name>, public headers in
-# include/, private ones in src/. The caller links its dependencies afterwards.
+# rovadel_subsystem(<name> [SHARED]): library rovadel_<name>, alias rovadel::<name>, public headers
+# in include/, private ones in src/. The caller links its dependencies afterwards. Subsystems are
+# static; the platform and host layers are shared, as the runtime and the host they stand in for are
+# loaded once per process by the host and by librovadel.so alike.
 function(rovadel_subsystem name)
-    add_library(rovadel_${name} STATIC)
+    cmake_parse_arguments(ARG "SHARED" "" "" ${ARGN})
+    if(ARG_SHARED)
+        add_library(rovadel_${name} SHARED)
+        set_target_properties(rovadel_${name} PROPERTIES
+            VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+        install(TARGETS rovadel_${name} LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+    else()
+        add_library(rovadel_${name} STATIC)
+    endif()
     add_library(rovadel::${name} ALIAS rovadel_${name})
     target_include_directories(rovadel_${name}
         PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include"
