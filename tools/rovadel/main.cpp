@@ -2,9 +2,13 @@
 //
 //   rovadel [--version]   reports the version and checks the installation folder
 //   rovadel help          lists the commands
+//   rovadel import        imports an OpenStreetMap extract into a network GeoPackage
+//   rovadel route         solves a route on a network and prints its stops, totals and streets
 //
-// Exit codes: 0 success, 1 the installation is not usable, 2 a usage error.
+// Exit codes: 0 success, 1 the installation is not usable, 2 a usage error, 3 the command failed
+// (a missing or unreadable file, a stop that cannot be located, no route).
 
+#include "NetworkCommands.h"
 #include "platform/qm/SxS.h"
 
 #include <cstdio>
@@ -24,7 +28,7 @@ constexpr int kOk = 0;
 constexpr int kNotInstalled = 1;
 constexpr int kUsage = 2;
 
-using Arguments = std::vector<std::string_view>;
+using rovadel::tool::Arguments;
 
 struct Command
 {
@@ -77,6 +81,10 @@ const Command kCommands[] = {
     {"version", "the same as --version", RunVersion},
     {"help", "list the commands", RunHelp},
     {"--help", "the same as help", RunHelp},
+    {"import", "OSM-FILE NETWORK-FILE [--srs DEF]: import an OpenStreetMap extract",
+     rovadel::tool::RunImport},
+    {"route", "--network FILE --stops \"x,y;x,y\": solve and print a route",
+     rovadel::tool::RunRoute},
 };
 
 int RunHelp(const Arguments&)

@@ -23,7 +23,8 @@ struct IObjectList : IUnknown
     virtual HRESULT get_Item(std::int32_t index, IUnknown** item) = 0;
 };
 
-// The dataset's directions settings.
+// The dataset's directions settings. The object also answers INetworkDirectionsAttributeMappings,
+// INetworkDirectionsSignposts and INetworkDirectionsRoadSplits.
 struct INetworkDirections : IUnknown
 {
     ROVADEL_INTERFACE(INetworkDirections, ids::kIidNetworkDirections);

@@ -53,6 +53,10 @@ inline constexpr char kIidSolverSettings[] = "5A8DC105-0E57-45C8-A01D-0188CE7F7B
 inline constexpr char kIidSolverRestrictions[] = "D3696546-2831-4AA5-A879-ACD66E50A938";
 // Settings: the start time.
 inline constexpr char kIidSolverStartTime[] = "3D8BBAC9-2EBD-4F2F-BAFE-BF9DA41BEB80";
+// Distances of output geometry: the output precision in a spatial reference's units, and the
+// conversion of a length in a units code into them (with the precision setting).
+inline constexpr char kIidSolverOutputPrecision[] = "959BD8E5-B3FC-4F2E-9AD9-9B238680D6AD";
+inline constexpr char kIidSolverDistanceConversion[] = "AC7C7879-423E-4571-BC2F-BF5475E287B5";
 // Settings: whether time windows are given in UTC.
 inline constexpr char kIidSolverTimeWindowsUtc[] = "67B3C0A4-7766-4DA4-B2B2-B8BE0CB8AB84";
 

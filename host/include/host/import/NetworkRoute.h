@@ -1,0 +1,74 @@
+#pragma once
+
+// Solving a route on a network GeoPackage and reporting it as a person reads it: the stops, the
+// total length and time, and the streets passed in order. `rovadel route` prints it; it drives the
+// host's route solver over the network (host/solver/) with the attributes an OSM import names
+// (host/import/OsmImport.h): for driving, time as impedance with the one-way, driving and turn
+// restrictions obeyed where the network has them; for walking, length and no restrictions.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rovadel::host::osm
+{
+struct StopPoint
+{
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// "x,y;x,y[;...]" (numbers with a decimal point, whitespace allowed around them). Throws
+// RouteError for anything else or for fewer than two stops.
+std::vector<StopPoint> ParseStops(std::string_view text);
+
+struct RouteOptions
+{
+    // How far from the nearest street a stop may lie, in metres.
+    double toleranceMeters = 250.0;
+    // Walking: the shortest way by length, one-way, driving and turn restrictions ignored;
+    // otherwise the quickest way by car.
+    bool walking = false;
+};
+
+struct RouteStopReport
+{
+    std::string name;
+    StopPoint point;    // as given
+    StopPoint located;  // on the network
+    std::string street; // the name of the street it was located on (empty when unnamed)
+};
+
+struct RouteStreetReport
+{
+    std::string name; // empty for an unnamed street
+    double meters = 0.0;
+    double minutes = 0.0;
+};
+
+struct RouteReport
+{
+    std::vector<RouteStopReport> stops;
+    double meters = 0.0;
+    double minutes = 0.0;
+    // Consecutive edges of the same name are one entry.
+    std::vector<RouteStreetReport> streets;
+};
+
+class RouteError : public std::runtime_error
+{
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Opens the network and solves one route through the stops in order. Throws RouteError for a
+// missing or unreadable network, a stop that cannot be located within the tolerance, and a route
+// that cannot be found.
+RouteReport SolveRoute(const std::string& networkPath,
+                       const std::vector<StopPoint>& stops,
+                       const RouteOptions& options = {});
+
+// The report as text lines.
+std::string FormatRoute(const RouteReport& report);
+} // namespace rovadel::host::osm

@@ -1,0 +1,87 @@
+#pragma once
+
+// Importing an OpenStreetMap extract (.osm, .osm.bz2, .osm.gz, .osm.pbf) into a network dataset.
+// Roads and walkways become edge features of the "Streets" class, split at every node two ways
+// share; turn restriction relations become features of the "RestrictedTurns" turn source; the
+// destination tags of ramps become signposts. The tag rules are those of host/import/OsmMapping.h.
+// Objects that cannot be used (a way without two usable nodes, a node reference the extract lacks,
+// a restriction that names no connected ways) are skipped and counted in the summary.
+
+#include "host/network/NetworkDescription.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace rovadel::host::osm
+{
+// The names the importer gives the network's classes, fields and attributes.
+inline constexpr char16_t kStreetsClass[] = u"Streets";
+inline constexpr char16_t kTurnsClass[] = u"RestrictedTurns";
+inline constexpr char16_t kSignpostsClass[] = u"Signposts";
+inline constexpr char16_t kSignpostStreetsTable[] = u"Signposts_Streets";
+inline constexpr char16_t kNameField[] = u"Name";
+inline constexpr char16_t kRefField[] = u"Ref";
+inline constexpr char16_t kOneWayField[] = u"Oneway";
+inline constexpr char16_t kRoadClassField[] = u"RoadClass";
+inline constexpr char16_t kLengthAttribute[] = u"Meters";
+inline constexpr char16_t kTimeAttribute[] = u"Minutes";
+inline constexpr char16_t kOneWayAttribute[] = u"Oneway";
+inline constexpr char16_t kDrivingAttribute[] = u"Driving";
+inline constexpr char16_t kTurnRestrictionAttribute[] = u"TurnRestriction";
+inline constexpr char16_t kRoadClassAttribute[] = u"RoadClass";
+inline constexpr std::int32_t kStreetsSourceId = 1;
+inline constexpr std::int32_t kTurnsSourceId = 2;
+
+struct ImportOptions
+{
+    // The network's spatial reference: empty for the UTM zone of the extract's centre (so that
+    // coordinates and lengths are in metres), or any definition GDAL reads ("EPSG:4326" keeps
+    // longitude and latitude).
+    std::string spatialReference;
+};
+
+// What an import read, made and skipped.
+struct ImportSummary
+{
+    std::int64_t nodes = 0;     // nodes read
+    std::int64_t ways = 0;      // ways read
+    std::int64_t relations = 0; // relations read
+    std::int64_t roadWays = 0;  // ways kept as roads or walkways
+    std::int64_t edges = 0;     // edge features written
+    std::int64_t namedEdges = 0;
+    std::int64_t oneWayEdges = 0;
+    std::int64_t walkwayEdges = 0;
+    std::int64_t signposts = 0;
+    std::int64_t restrictions = 0; // restriction relations used
+    std::int64_t turns = 0;        // turn features written
+    // Skipped:
+    std::int64_t missingNodeRefs = 0;      // references to nodes the extract lacks (or bad ones)
+    std::int64_t unusableWays = 0;         // road ways left without two usable nodes
+    std::int64_t unusableRestrictions = 0; // restrictions without a from way, via node and to way
+                                           // that meet (via ways are not kept either)
+    std::string spatialReference;          // the definition the network was written with
+};
+
+// The summary as lines of "what: count" text.
+std::string FormatSummary(const ImportSummary& summary);
+
+// A failure of the import as a whole, with a message that names the file and the cause.
+class ImportError : public std::runtime_error
+{
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the extract and describes the network it gives. Throws ImportError for a missing or
+// unreadable file and for an extract without a single road.
+NetworkDescription
+BuildOsmNetwork(const std::string& osmPath, const ImportOptions& options, ImportSummary& summary);
+
+// Imports the extract into a new GeoPackage at gpkgPath (a file or a /vsimem/ path; nothing may be
+// there yet). Throws ImportError for every failure; a network file this call created and could not
+// finish is removed again.
+ImportSummary ImportOsmNetwork(const std::string& osmPath,
+                               const std::string& gpkgPath,
+                               const ImportOptions& options);
+} // namespace rovadel::host::osm

@@ -1,0 +1,10 @@
+# The route and closest-facility solvers, the solver context, the solve and traversal results, the
+# cancel tracker and step progressor.
+target_sources(${ROVADEL_TARGET} PRIVATE
+    src/solver/CancelTracker.cpp
+    src/solver/SolveInputs.cpp
+    src/solver/SolveRun.cpp
+    src/solver/SolverClassObject.cpp
+    src/solver/SolverContextObject.cpp
+    src/solver/SolverGraph.cpp
+    src/solver/SolverObject.cpp)

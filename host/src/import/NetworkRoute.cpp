@@ -1,0 +1,450 @@
+#include "host/import/NetworkRoute.h"
+
+#include "host/GeodatabaseIds.h"
+#include "host/SolverIds.h"
+#include "host/geodatabase/Tables.h"
+#include "host/geometry/GeometryFactory.h"
+#include "host/geometry/Point.h"
+#include "host/geometry/SpatialReference.h"
+#include "host/import/OsmImport.h"
+#include "host/network/NetworkDataset.h"
+#include "host/network/NetworkStore.h"
+#include "host/solver/RouteSolver.h"
+#include "host/solver/SolverContext.h"
+#include "host/solver/SolverFactory.h"
+#include "host/solver/TraversalResult.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/win/Crt.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+namespace rovadel::host::osm
+{
+namespace
+{
+constexpr double kMetersPerDegree = 111320.0;
+
+class Bstr
+{
+  public:
+    explicit Bstr(std::u16string_view text)
+        : m_b(SysAllocStringLen(text.data(), static_cast<std::uint32_t>(text.size())))
+    {
+    }
+    Bstr() = default;
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+    ~Bstr() { SysFreeString(m_b); }
+    operator BSTR() const noexcept { return m_b; }
+    BSTR* Put() noexcept { return &m_b; }
+    std::string Utf8() const
+    {
+        return m_b ? crt::Utf16ToUtf8(std::u16string_view(m_b, SysStringLen(m_b))) : std::string();
+    }
+
+  private:
+    BSTR m_b = nullptr;
+};
+
+class Variant
+{
+  public:
+    Variant() { VariantInit(&v); }
+    Variant(const Variant&) = delete;
+    Variant& operator=(const Variant&) = delete;
+    ~Variant() { VariantClear(&v); }
+    VARIANT v;
+};
+
+std::string HResultText(HRESULT hr)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+    return text;
+}
+
+// The message of the thread's error information, else the code.
+std::string Describe(HRESULT hr)
+{
+    ComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, info.Put()) == S_OK && info)
+    {
+        Bstr text;
+        if (SUCCEEDED(info->GetDescription(text.Put())) && !text.Utf8().empty())
+            return text.Utf8();
+    }
+    return HResultText(hr);
+}
+
+void Check(HRESULT hr, const char* what)
+{
+    if (FAILED(hr))
+        throw RouteError(std::string(what) + " failed: " + Describe(hr));
+}
+
+std::int32_t FieldIndex(IClass* table, std::u16string_view name)
+{
+    std::int32_t index = -1;
+    Bstr n(name);
+    if (FAILED(table->FindField(n, &index)) || index < 0)
+        throw RouteError("the table has no field " + crt::Utf16ToUtf8(name));
+    return index;
+}
+
+std::optional<double> Number(IRowBuffer* row, std::int32_t index)
+{
+    Variant raw, number;
+    if (FAILED(row->get_Value(index, &raw.v)) || raw.v.vt == VT_EMPTY || raw.v.vt == VT_NULL)
+        return std::nullopt;
+    if (FAILED(VariantChangeType(&number.v, &raw.v, 0, VT_R8)))
+        return std::nullopt;
+    return number.v.dblVal;
+}
+
+std::string TextOf(IRowBuffer* row, std::int32_t index)
+{
+    Variant raw;
+    if (FAILED(row->get_Value(index, &raw.v)) || raw.v.vt != VT_BSTR || !raw.v.bstrVal)
+        return {};
+    return crt::Utf16ToUtf8(std::u16string_view(raw.v.bstrVal, SysStringLen(raw.v.bstrVal)));
+}
+
+void PutValue(IRowBuffer* row, std::int32_t index, VARIANT value)
+{
+    Check(row->put_Value(index, value), "setting a stop's field");
+}
+
+// Every row of a table in object-id order.
+template <class F> void EachRow(ITable* table, F&& f)
+{
+    ComPtr<ICursor> cursor;
+    Check(table->Search(nullptr, VARIANT_FALSE, cursor.Put()), "reading a table");
+    for (;;)
+    {
+        ComPtr<IRow> row;
+        const HRESULT hr = cursor->NextRow(row.Put());
+        Check(hr, "reading a row");
+        if (hr != S_OK || !row)
+            break;
+        f(row.Get());
+    }
+}
+
+bool IsGeographic(INetworkDataset* dataset)
+{
+    auto faces = ComPtr<INetworkDataset>(dataset).As<INetworkSpatialReference>();
+    ComPtr<ISpatialReference> reference;
+    if (!faces || FAILED(faces->get_SpatialReference(reference.Put())) || !reference)
+        return false;
+    return static_cast<bool>(reference.As<IGeographicCoordinateSystem>());
+}
+
+bool HasAttribute(INetworkDataset* dataset, std::u16string_view name)
+{
+    ComPtr<INetworkAttribute> attribute;
+    Bstr n(name);
+    return dataset->get_AttributeByName(n, attribute.Put()) == S_OK && attribute;
+}
+
+std::optional<double> ParseNumber(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+} // namespace
+
+std::vector<StopPoint> ParseStops(std::string_view text)
+{
+    std::vector<StopPoint> stops;
+    std::size_t start = 0;
+    while (start <= text.size())
+    {
+        const std::size_t end = std::min(text.find(';', start), text.size());
+        const std::string_view item = text.substr(start, end - start);
+        const std::size_t comma = item.find(',');
+        const auto x =
+            comma == std::string_view::npos ? std::nullopt : ParseNumber(item.substr(0, comma));
+        const auto y =
+            comma == std::string_view::npos ? std::nullopt : ParseNumber(item.substr(comma + 1));
+        if (!x || !y)
+            throw RouteError("the stop '" + std::string(item) + "' is not of the form x,y");
+        stops.push_back({*x, *y});
+        start = end + 1;
+    }
+    if (stops.size() < 2)
+        throw RouteError("a route needs at least two stops");
+    return stops;
+}
+
+RouteReport SolveRoute(const std::string& networkPath,
+                       const std::vector<StopPoint>& stops,
+                       const RouteOptions& options)
+{
+    std::error_code ec;
+    if (!networkPath.starts_with("/vsimem/") && !std::filesystem::exists(networkPath, ec))
+        throw RouteError("the network " + networkPath + " does not exist");
+    if (stops.size() < 2)
+        throw RouteError("a route needs at least two stops");
+    ComPtr<INetworkDataset> dataset;
+    if (const HRESULT hr = OpenNetworkDatasetFile(networkPath, dataset.Put()); FAILED(hr))
+    {
+        const std::string message = LastNetworkError();
+        throw RouteError("cannot open the network " + networkPath + ": " +
+                         (message.empty() ? HResultText(hr) : message));
+    }
+
+    ComPtr<ISolverContext> context;
+    Check(CreateRouteSolverContext(dataset.Get(), context.Put()), "creating the route solver");
+    ComPtr<IUnknown> solverObject;
+    Check(context->get_Solver(solverObject.Put()), "reaching the solver");
+    auto solver = solverObject.As<ISolver>();
+    auto settings = solverObject.As<ISolverSettings>();
+    auto restrictions = solverObject.As<ISolverRestrictions>();
+    if (!solver || !settings || !restrictions)
+        throw RouteError("the route solver lacks its settings");
+    // Driving takes the quickest way by the rules of the road; walking the shortest way on any
+    // street or walkway, in either direction.
+    const char16_t* impedanceName = options.walking ? kLengthAttribute : kTimeAttribute;
+    if (HasAttribute(dataset.Get(), impedanceName))
+    {
+        Bstr impedance(impedanceName);
+        Check(settings->put_ImpedanceAttributeName(impedance), "choosing the impedance");
+    }
+    if (!options.walking)
+        for (const char16_t* name :
+             {kOneWayAttribute, kDrivingAttribute, kTurnRestrictionAttribute})
+            if (HasAttribute(dataset.Get(), name))
+            {
+                Bstr n(name);
+                Check(restrictions->AddRestrictionAttributeName(n), "adding a restriction");
+            }
+
+    // The stops.
+    ComPtr<IUnknown> stopsObject;
+    Bstr stopsName(u"Stops");
+    Check(context->get_ClassByName(stopsName, stopsObject.Put()), "finding the stops");
+    auto stopClass = stopsObject ? stopsObject.As<IFeatureClass>() : ComPtr<IFeatureClass>();
+    if (!stopClass)
+        throw RouteError("the route solver has no stops class");
+    const std::int32_t nameField = FieldIndex(stopClass.Get(), u"Name");
+    const std::int32_t sequenceField = FieldIndex(stopClass.Get(), u"Sequence");
+    RouteReport report;
+    for (std::size_t i = 0; i < stops.size(); ++i)
+    {
+        ComPtr<IFeature> feature;
+        Check(stopClass->CreateFeature(feature.Put()), "adding a stop");
+        ComPtr<IPoint> point = NewPoint(stops[i].x, stops[i].y);
+        Check(feature->putref_Shape(point.Get()), "placing a stop");
+        const std::string name = "Stop " + std::to_string(i + 1);
+        Bstr text(crt::Utf8ToUtf16(name));
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BSTR;
+        v.bstrVal = text;
+        PutValue(feature.Get(), nameField, v);
+        v.vt = VT_I4;
+        v.lVal = static_cast<std::int32_t>(i + 1);
+        PutValue(feature.Get(), sequenceField, v);
+        Check(feature->Store(), "storing a stop");
+        report.stops.push_back({name, stops[i], stops[i], {}});
+    }
+
+    if (const HRESULT hr = solver->Solve(nullptr); FAILED(hr))
+    {
+        const std::string message = Describe(hr);
+        if (hr == SOLVER_E_UNLOCATED)
+            throw RouteError("a stop cannot be located: " + message);
+        if (hr == SOLVER_E_NO_ROUTE)
+            throw RouteError("no route connects the stops: " + message +
+                             (options.walking ? ""
+                                              : " (a stop on a walkway closed to cars is reached "
+                                                "on foot only: try --walk)"));
+        throw RouteError("the solve failed: " + message);
+    }
+
+    ComPtr<IUnknown> resultObject;
+    Check(context->get_Result(resultObject.Put()), "reaching the result");
+    auto traversal =
+        resultObject ? resultObject.As<ITraversalResult>() : ComPtr<ITraversalResult>();
+    auto tables =
+        resultObject ? resultObject.As<ITraversalResultQuery>() : ComPtr<ITraversalResultQuery>();
+    if (!traversal || !tables)
+        throw RouteError("the solve gave no traversal result");
+
+    // The sources' tables, by traversal-result source id.
+    std::map<std::int32_t, ComPtr<ITable>> sourceTables;
+    std::map<std::int32_t, bool> inputSources;
+    std::int32_t sourceCount = 0;
+    Check(traversal->get_SourceCount(&sourceCount), "reading the result's sources");
+    for (std::int32_t i = 0; i < sourceCount; ++i)
+    {
+        ComPtr<ITraversalResultSource> source;
+        Check(traversal->get_Source(i, source.Put()), "reading a result source");
+        std::int32_t id = 0, kind = 0;
+        Check(source->get_ID(&id), "reading a source id");
+        Check(source->get_SourceKind(&kind), "reading a source kind");
+        ComPtr<ITable> table;
+        Check(source->get_Table(table.Put()), "reading a source table");
+        sourceTables[id] = table;
+        inputSources[id] = kind == kTraversalSourceInputClass;
+    }
+    std::map<std::pair<std::int32_t, std::int32_t>, std::tuple<std::string, double, double>>
+        features;
+    auto feature = [&](std::int32_t sourceId, std::int32_t oid)
+    {
+        const auto key = std::make_pair(sourceId, oid);
+        if (const auto it = features.find(key); it != features.end())
+            return it->second;
+        std::tuple<std::string, double, double> values{"", 0.0, 0.0};
+        const auto table = sourceTables.find(sourceId);
+        ComPtr<IRow> row;
+        if (table != sourceTables.end() && table->second &&
+            table->second->GetRow(oid, row.Put()) == S_OK && row)
+        {
+            std::int32_t index = -1;
+            Bstr name(kNameField), meters(kLengthAttribute), minutes(kTimeAttribute);
+            if (table->second->FindField(name, &index) == S_OK && index >= 0)
+                std::get<0>(values) = TextOf(row.Get(), index);
+            if (table->second->FindField(meters, &index) == S_OK && index >= 0)
+                std::get<1>(values) = Number(row.Get(), index).value_or(0.0);
+            if (table->second->FindField(minutes, &index) == S_OK && index >= 0)
+                std::get<2>(values) = Number(row.Get(), index).value_or(0.0);
+        }
+        features.emplace(key, values);
+        return values;
+    };
+
+    // Where each stop was placed: its junction row in the traversal result.
+    ComPtr<ITable> junctions;
+    Check(tables->get_ElementTable(kTraversalJunctions, junctions.Put()), "reading the junctions");
+    {
+        const std::int32_t sourceField = FieldIndex(junctions.Get(), u"SourceID");
+        const std::int32_t oidField = FieldIndex(junctions.Get(), u"SourceOID");
+        EachRow(junctions.Get(),
+                [&](IRow* row)
+                {
+                    const auto sourceId =
+                        static_cast<std::int32_t>(Number(row, sourceField).value_or(0));
+                    const auto oid = static_cast<std::int32_t>(Number(row, oidField).value_or(0));
+                    if (!inputSources[sourceId] || oid < 1 ||
+                        static_cast<std::size_t>(oid) > stops.size())
+                        return;
+                    auto shaped = ComPtr<IRow>(row).As<IFeature>();
+                    ComPtr<IGeometry> shape;
+                    if (!shaped || FAILED(shaped->get_Shape(shape.Put())) || !shape)
+                        return;
+                    if (auto point = shape.As<IPoint>())
+                    {
+                        StopPoint& at = report.stops[static_cast<std::size_t>(oid) - 1].located;
+                        point->QueryCoords(&at.x, &at.y);
+                    }
+                });
+    }
+    const bool geographic = IsGeographic(dataset.Get());
+    for (const RouteStopReport& stop : report.stops)
+    {
+        const double dx =
+            (stop.located.x - stop.point.x) *
+            (geographic ? std::cos(stop.point.y * 3.14159265358979323846 / 180.0) : 1.0);
+        const double dy = stop.located.y - stop.point.y;
+        const double meters = std::hypot(dx, dy) * (geographic ? kMetersPerDegree : 1.0);
+        if (meters > options.toleranceMeters)
+        {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "%s at %.6f,%.6f cannot be located: the nearest street is %.0f m away "
+                          "(more than %.0f m)",
+                          stop.name.c_str(), stop.point.x, stop.point.y, meters,
+                          options.toleranceMeters);
+            throw RouteError(text);
+        }
+    }
+
+    // The streets in travel order.
+    ComPtr<ITable> edges;
+    Check(tables->get_ElementTable(kTraversalEdges, edges.Put()), "reading the edges");
+    const std::int32_t sourceField = FieldIndex(edges.Get(), u"SourceID");
+    const std::int32_t oidField = FieldIndex(edges.Get(), u"SourceOID");
+    const std::int32_t fromField = FieldIndex(edges.Get(), u"FromPosition");
+    const std::int32_t toField = FieldIndex(edges.Get(), u"ToPosition");
+    std::size_t nextStop = 0;
+    EachRow(edges.Get(),
+            [&](IRow* row)
+            {
+                const auto sourceId =
+                    static_cast<std::int32_t>(Number(row, sourceField).value_or(0));
+                const auto oid = static_cast<std::int32_t>(Number(row, oidField).value_or(0));
+                const double share = std::fabs(Number(row, toField).value_or(0.0) -
+                                               Number(row, fromField).value_or(0.0));
+                const auto [name, meters, minutes] = feature(sourceId, oid);
+                if (nextStop < report.stops.size() && report.stops[nextStop].street.empty())
+                    report.stops[nextStop].street = name;
+                if (report.streets.empty() || report.streets.back().name != name)
+                    report.streets.push_back({name, 0.0, 0.0});
+                report.streets.back().meters += share * meters;
+                report.streets.back().minutes += share * minutes;
+                report.meters += share * meters;
+                report.minutes += share * minutes;
+            });
+
+    // The totals the solver accumulated, when the routes class has them.
+    ComPtr<ITable> routes;
+    if (SUCCEEDED(tables->get_ElementTable(kTraversalRoutes, routes.Put())) && routes)
+    {
+        std::int32_t metersField = -1, minutesField = -1;
+        Bstr meters(u"Total_" + std::u16string(kLengthAttribute));
+        Bstr minutes(u"Total_" + std::u16string(kTimeAttribute));
+        routes->FindField(meters, &metersField);
+        routes->FindField(minutes, &minutesField);
+        EachRow(routes.Get(),
+                [&](IRow* row)
+                {
+                    if (metersField >= 0)
+                        report.meters = Number(row, metersField).value_or(report.meters);
+                    if (minutesField >= 0)
+                        report.minutes = Number(row, minutesField).value_or(report.minutes);
+                });
+    }
+    return report;
+}
+
+std::string FormatRoute(const RouteReport& report)
+{
+    std::ostringstream out;
+    char line[400];
+    out << "stops:\n";
+    for (const RouteStopReport& stop : report.stops)
+    {
+        std::snprintf(line, sizeof line, "  %s: %.6f,%.6f (on the network at %.6f,%.6f)\n",
+                      stop.name.c_str(), stop.point.x, stop.point.y, stop.located.x,
+                      stop.located.y);
+        out << line;
+    }
+    std::snprintf(line, sizeof line, "total: %.0f m, %.1f min\n", report.meters, report.minutes);
+    out << line << "streets:\n";
+    for (std::size_t i = 0; i < report.streets.size(); ++i)
+    {
+        const RouteStreetReport& s = report.streets[i];
+        std::snprintf(line, sizeof line, "  %zu. %s: %.0f m, %.1f min\n", i + 1,
+                      s.name.empty() ? "(unnamed)" : s.name.c_str(), s.meters, s.minutes);
+        out << line;
+    }
+    return out.str();
+}
+} // namespace rovadel::host::osm

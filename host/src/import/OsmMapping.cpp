@@ -1,0 +1,232 @@
+#include "host/import/OsmMapping.h"
+
+#include "host/NetworkIds.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+namespace rovadel::host::osm
+{
+namespace
+{
+struct HighwayRow
+{
+    std::string_view highway;
+    std::int32_t roadClass;
+    double speedKmh;
+    bool walkOnly;
+    bool impliedOneWay;
+};
+
+// The highway values the network keeps. Links are ramps; motorways and their links are one-way
+// unless tagged otherwise.
+constexpr std::array kHighways = {
+    HighwayRow{"motorway", kRoadClassHighway, 100.0, false, true},
+    HighwayRow{"trunk", kRoadClassHighway, 80.0, false, false},
+    HighwayRow{"motorway_link", kRoadClassRamp, 60.0, false, true},
+    HighwayRow{"trunk_link", kRoadClassRamp, 50.0, false, false},
+    HighwayRow{"primary_link", kRoadClassRamp, 40.0, false, false},
+    HighwayRow{"secondary_link", kRoadClassRamp, 40.0, false, false},
+    HighwayRow{"tertiary_link", kRoadClassRamp, 30.0, false, false},
+    HighwayRow{"primary", kRoadClassMajorRoad, 60.0, false, false},
+    HighwayRow{"secondary", kRoadClassMajorRoad, 50.0, false, false},
+    HighwayRow{"tertiary", kRoadClassLocal, 40.0, false, false},
+    HighwayRow{"unclassified", kRoadClassLocal, 30.0, false, false},
+    HighwayRow{"residential", kRoadClassLocal, 30.0, false, false},
+    HighwayRow{"living_street", kRoadClassLocal, 10.0, false, false},
+    HighwayRow{"service", kRoadClassLocal, 15.0, false, false},
+    HighwayRow{"road", kRoadClassLocal, 30.0, false, false},
+    HighwayRow{"footway", kRoadClassWalkway, 5.0, true, false},
+    HighwayRow{"path", kRoadClassWalkway, 5.0, true, false},
+    HighwayRow{"pedestrian", kRoadClassWalkway, 5.0, true, false},
+    HighwayRow{"steps", kRoadClassStairs, 2.0, true, false},
+};
+
+constexpr double kFerrySpeedKmh = 15.0;
+
+const HighwayRow* FindHighway(std::string_view highway)
+{
+    for (const HighwayRow& row : kHighways)
+        if (row.highway == highway)
+            return &row;
+    return nullptr;
+}
+
+bool IsYes(std::string_view v) { return v == "yes" || v == "true" || v == "1"; }
+
+bool IsNo(std::string_view v) { return v == "no" || v == "false" || v == "0"; }
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::vector<std::string> SplitList(std::string_view text)
+{
+    std::vector<std::string> out;
+    while (!text.empty())
+    {
+        const std::size_t semicolon = text.find(';');
+        const std::string_view item = Trim(text.substr(0, semicolon));
+        if (!item.empty())
+            out.emplace_back(item);
+        if (semicolon == std::string_view::npos)
+            break;
+        text.remove_prefix(semicolon + 1);
+    }
+    return out;
+}
+} // namespace
+
+std::optional<std::string_view> FindTag(const Tags& tags, std::string_view key)
+{
+    for (const auto& [k, v] : tags)
+        if (k == key)
+            return std::string_view(v);
+    return std::nullopt;
+}
+
+std::optional<double> ParseMaxSpeed(std::string_view text)
+{
+    text = Trim(text);
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end == text.data() || !std::isfinite(value) || value <= 0.0)
+        return std::nullopt;
+    const std::string_view unit = Trim(std::string_view(end, text.data() + text.size() - end));
+    if (unit.empty() || unit == "km/h" || unit == "kmh" || unit == "kph")
+        return value;
+    if (unit == "mph")
+        return value * 1.609344;
+    if (unit == "knots")
+        return value * 1.852;
+    return std::nullopt;
+}
+
+double DefaultSpeedKmh(std::string_view highway)
+{
+    if (highway == "ferry")
+        return kFerrySpeedKmh;
+    const HighwayRow* row = FindHighway(highway);
+    return row ? row->speedKmh : 30.0;
+}
+
+std::optional<WayProfile> MapWay(const Tags& tags)
+{
+    WayProfile profile;
+    const auto highway = FindTag(tags, "highway");
+    const auto route = FindTag(tags, "route");
+    bool impliedOneWay = false;
+    if (highway)
+    {
+        const HighwayRow* row = FindHighway(*highway);
+        if (!row)
+            return std::nullopt;
+        // A pedestrian square drawn as a closed area is no street.
+        if (const auto area = FindTag(tags, "area"); area && IsYes(*area))
+            return std::nullopt;
+        profile.highway = std::string(row->highway);
+        profile.roadClass = row->roadClass;
+        profile.speedKmh = row->speedKmh;
+        profile.walkOnly = row->walkOnly;
+        impliedOneWay = row->impliedOneWay;
+    }
+    else if (route && *route == "ferry")
+    {
+        profile.highway = "ferry";
+        profile.roadClass = kRoadClassFerry;
+        profile.speedKmh = kFerrySpeedKmh;
+    }
+    else
+        return std::nullopt;
+
+    if (const auto junction = FindTag(tags, "junction");
+        junction && (*junction == "roundabout" || *junction == "circular"))
+    {
+        profile.roadClass = kRoadClassRoundabout;
+        impliedOneWay = true;
+    }
+
+    profile.oneWay = impliedOneWay ? OneWay::Along : OneWay::Both;
+    if (const auto oneway = FindTag(tags, "oneway"))
+    {
+        if (IsYes(*oneway))
+            profile.oneWay = OneWay::Along;
+        else if (*oneway == "-1" || *oneway == "reverse")
+            profile.oneWay = OneWay::Against;
+        else if (IsNo(*oneway))
+            profile.oneWay = OneWay::Both;
+    }
+
+    if (const auto maxspeed = FindTag(tags, "maxspeed"))
+        if (const auto kmh = ParseMaxSpeed(*maxspeed))
+        {
+            profile.speedKmh = *kmh;
+            profile.speedFromTag = true;
+        }
+
+    if (const auto name = FindTag(tags, "name"))
+        profile.name = std::string(Trim(*name));
+    if (const auto ref = FindTag(tags, "ref"))
+        profile.ref = std::string(Trim(*ref));
+    return profile;
+}
+
+Shield SplitRef(std::string_view ref)
+{
+    const std::vector<std::string> refs = SplitList(ref);
+    if (refs.empty())
+        return {};
+    const std::string_view first = refs.front();
+    std::size_t letters = 0;
+    while (letters < first.size() && std::isalpha(static_cast<unsigned char>(first[letters])))
+        ++letters;
+    std::size_t digits = letters;
+    while (digits < first.size() &&
+           (first[digits] == ' ' || first[digits] == '-' || first[digits] == '_'))
+        ++digits;
+    if (letters == 0 || digits == first.size() ||
+        !std::isdigit(static_cast<unsigned char>(first[digits])))
+        return {"", std::string(first)};
+    return {std::string(first.substr(0, letters)), std::string(first.substr(digits))};
+}
+
+SignTexts ReadSignTexts(const Tags& wayTags, std::string_view junctionRef)
+{
+    SignTexts texts;
+    if (const auto destination = FindTag(wayTags, "destination"))
+        texts.toward = SplitList(*destination);
+    if (const auto ref = FindTag(wayTags, "destination:ref"))
+        texts.branches = SplitList(*ref);
+    if (const auto exit = FindTag(wayTags, "junction:ref"))
+        texts.exitName = std::string(Trim(*exit));
+    else
+        texts.exitName = std::string(Trim(junctionRef));
+    return texts;
+}
+
+RestrictionKind ReadRestriction(const Tags& relationTags)
+{
+    const auto type = FindTag(relationTags, "type");
+    if (!type || *type != "restriction")
+        return RestrictionKind::None;
+    // restriction:motorcar applies to the cars this network routes; other vehicle classes and
+    // conditional restrictions are left out.
+    auto value = FindTag(relationTags, "restriction");
+    if (!value)
+        value = FindTag(relationTags, "restriction:motorcar");
+    if (!value)
+        return RestrictionKind::None;
+    if (value->starts_with("no_"))
+        return RestrictionKind::No;
+    if (value->starts_with("only_"))
+        return RestrictionKind::Only;
+    return RestrictionKind::None;
+}
+} // namespace rovadel::host::osm

@@ -1,0 +1,613 @@
+#include "import/OsmNetworkBuilder.h"
+
+#include "host/GeodatabaseIds.h"
+#include "host/geometry/Geometry.h"
+#include "platform/win/Crt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cpl_error.h>
+#include <map>
+#include <memory>
+#include <ogr_spatialref.h>
+#include <set>
+#include <unordered_map>
+
+namespace rovadel::host::osm
+{
+namespace
+{
+using Point = std::pair<double, double>;
+
+constexpr double kEarthRadiusMeters = 6371008.8;
+constexpr double kPi = 3.14159265358979323846;
+
+std::u16string U16(std::string_view text) { return rovadel::crt::Utf8ToUtf16(text); }
+
+double HaversineMeters(const RawNode& a, const RawNode& b)
+{
+    const double toRad = kPi / 180.0;
+    const double dLat = (b.Lat() - a.Lat()) * toRad;
+    const double dLon = (b.Lon() - a.Lon()) * toRad;
+    const double h = std::sin(dLat / 2) * std::sin(dLat / 2) +
+                     std::cos(a.Lat() * toRad) * std::cos(b.Lat() * toRad) * std::sin(dLon / 2) *
+                         std::sin(dLon / 2);
+    return 2.0 * kEarthRadiusMeters * std::asin(std::min(1.0, std::sqrt(h)));
+}
+
+// Longitude and latitude to the network's coordinates.
+class Projector
+{
+  public:
+    Projector(const std::string& definition, double centreLon, double centreLat)
+    {
+        std::string target = definition;
+        if (target.empty())
+        {
+            const int zone =
+                std::clamp(static_cast<int>(std::floor((centreLon + 180.0) / 6.0)) + 1, 1, 60);
+            target = "EPSG:" + std::to_string((centreLat >= 0 ? 32600 : 32700) + zone);
+        }
+        m_definition = target;
+        m_source.SetWellKnownGeogCS("WGS84");
+        m_source.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        const OGRErr read = m_target.SetFromUserInput(target.c_str());
+        CPLPopErrorHandler();
+        if (read != OGRERR_NONE)
+            throw ImportError("the spatial reference '" + target + "' is not known");
+        m_target.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        if (m_target.IsGeographic() && m_target.IsSame(&m_source))
+            return; // longitude and latitude as they stand
+        m_transform.reset(OGRCreateCoordinateTransformation(&m_source, &m_target));
+        if (!m_transform)
+            throw ImportError("cannot project longitude and latitude into '" + target + "'");
+    }
+
+    const std::string& Definition() const { return m_definition; }
+
+    Point operator()(const RawNode& node) const
+    {
+        double x = node.Lon();
+        double y = node.Lat();
+        if (m_transform && !m_transform->Transform(1, &x, &y))
+            throw ImportError("cannot project the location " + std::to_string(node.Lon()) + ", " +
+                              std::to_string(node.Lat()) + " into '" + m_definition + "'");
+        return {x, y};
+    }
+
+  private:
+    struct TransformDeleter
+    {
+        void operator()(OGRCoordinateTransformation* t) const
+        {
+            OGRCoordinateTransformation::DestroyCT(t);
+        }
+    };
+    std::string m_definition;
+    OGRSpatialReference m_source;
+    OGRSpatialReference m_target;
+    std::unique_ptr<OGRCoordinateTransformation, TransformDeleter> m_transform;
+};
+
+// One edge feature: a stretch of a way between two junctions.
+struct Edge
+{
+    std::size_t way = 0; // index into the extract's ways
+    std::vector<const RawNode*> nodes;
+    std::int64_t firstNodeId = 0;
+    std::int64_t lastNodeId = 0;
+};
+
+struct EdgeEnd
+{
+    std::int32_t oid = 0;
+    bool atStart = true;
+};
+
+bool TravelsTowardEnd(OneWay oneWay, bool endIsLast)
+{
+    // Can a traveller reach the given end of the edge along the edge?
+    if (oneWay == OneWay::Both)
+        return true;
+    return (oneWay == OneWay::Along) == endIsLast;
+}
+
+class Builder
+{
+  public:
+    Builder(const OsmExtract& extract, const ImportOptions& options, ImportSummary& summary)
+        : m_extract(extract), m_options(options), m_summary(summary)
+    {
+    }
+
+    NetworkDescription Build()
+    {
+        m_summary.nodes = m_extract.nodeCount;
+        m_summary.ways = m_extract.wayCount;
+        m_summary.relations = m_extract.relationCount;
+        m_summary.roadWays = static_cast<std::int64_t>(m_extract.ways.size());
+        SplitWays();
+        if (m_edges.empty())
+            throw ImportError("the OSM extract holds no road or walkway with two usable nodes");
+        MakeProjector();
+        NetworkDescription network;
+        network.name = u"Network";
+        network.spatialReference = m_projector->Definition();
+        m_summary.spatialReference = network.spatialReference;
+        network.classes.push_back(StreetsClass());
+        network.classes.push_back(TurnsClass());
+        auto [signposts, streets] = SignpostClasses();
+        network.classes.push_back(std::move(signposts));
+        network.classes.push_back(std::move(streets));
+        AddSources(network);
+        AddAttributes(network);
+        AddDirections(network);
+        return network;
+    }
+
+  private:
+    // Runs of consecutive nodes the extract holds, without repeated locations.
+    std::vector<std::vector<std::pair<std::int64_t, const RawNode*>>> Runs(const RawWay& way)
+    {
+        std::vector<std::vector<std::pair<std::int64_t, const RawNode*>>> runs(1);
+        for (const std::int64_t id : way.nodes)
+        {
+            const auto it = m_extract.nodes.find(id);
+            if (it == m_extract.nodes.end())
+            {
+                ++m_summary.missingNodeRefs;
+                if (!runs.back().empty())
+                    runs.emplace_back();
+                continue;
+            }
+            auto& run = runs.back();
+            if (!run.empty() && run.back().second->Key() == it->second.Key())
+                continue;
+            run.emplace_back(id, &it->second);
+        }
+        std::erase_if(runs, [](const auto& run) { return run.size() < 2; });
+        return runs;
+    }
+
+    void SplitWays()
+    {
+        std::vector<std::vector<std::vector<std::pair<std::int64_t, const RawNode*>>>> runsOfWays;
+        runsOfWays.reserve(m_extract.ways.size());
+        for (const RawWay& way : m_extract.ways)
+        {
+            runsOfWays.push_back(Runs(way));
+            if (runsOfWays.back().empty())
+                ++m_summary.unusableWays;
+            // Ends always split; a location used twice anywhere splits as well.
+            for (const auto& run : runsOfWays.back())
+                for (std::size_t i = 0; i < run.size(); ++i)
+                    m_uses[run[i].second->Key()] += (i == 0 || i + 1 == run.size()) ? 2 : 1;
+        }
+        for (std::size_t w = 0; w < m_extract.ways.size(); ++w)
+            for (const auto& run : runsOfWays[w])
+            {
+                Edge edge;
+                edge.way = w;
+                for (std::size_t i = 0; i < run.size(); ++i)
+                {
+                    if (edge.nodes.empty())
+                        edge.firstNodeId = run[i].first;
+                    edge.nodes.push_back(run[i].second);
+                    if (i > 0 && m_uses[run[i].second->Key()] >= 2)
+                    {
+                        edge.lastNodeId = run[i].first;
+                        AddEdge(std::move(edge));
+                        edge = Edge{};
+                        edge.way = w;
+                        edge.firstNodeId = run[i].first;
+                        edge.nodes.push_back(run[i].second);
+                    }
+                }
+            }
+    }
+
+    void AddEdge(Edge edge)
+    {
+        m_edges.push_back(std::move(edge));
+        const Edge& e = m_edges.back();
+        const auto oid = static_cast<std::int32_t>(m_edges.size());
+        m_ends[e.nodes.front()->Key()].push_back({oid, true});
+        m_ends[e.nodes.back()->Key()].push_back({oid, false});
+        m_edgesOfWay[m_extract.ways[e.way].id].push_back(oid);
+    }
+
+    void MakeProjector()
+    {
+        double minLon = 180, maxLon = -180, minLat = 90, maxLat = -90;
+        for (const Edge& e : m_edges)
+            for (const RawNode* n : e.nodes)
+            {
+                minLon = std::min(minLon, n->Lon());
+                maxLon = std::max(maxLon, n->Lon());
+                minLat = std::min(minLat, n->Lat());
+                maxLat = std::max(maxLat, n->Lat());
+            }
+        m_projector = std::make_unique<Projector>(m_options.spatialReference, (minLon + maxLon) / 2,
+                                                  (minLat + maxLat) / 2);
+    }
+
+    const Edge& EdgeOf(std::int32_t oid) const
+    {
+        return m_edges[static_cast<std::size_t>(oid) - 1];
+    }
+    const WayProfile& ProfileOf(std::int32_t oid) const
+    {
+        return m_extract.ways[EdgeOf(oid).way].profile;
+    }
+
+    std::vector<std::pair<double, double>> Shape(const Edge& e) const
+    {
+        std::vector<std::pair<double, double>> points;
+        for (const RawNode* n : e.nodes)
+            points.push_back((*m_projector)(*n));
+        return points;
+    }
+
+    ClassDescription StreetsClass()
+    {
+        ClassDescription c;
+        c.name = kStreetsClass;
+        c.shapeType = kGeometryPolyline;
+        c.fields = {
+            {u"OSM_ID", kFieldDouble, 0},        {kNameField, kFieldString, 200},
+            {kRefField, kFieldString, 100},      {u"ShieldType", kFieldString, 20},
+            {u"ShieldNumber", kFieldString, 30}, {u"Highway", kFieldString, 30},
+            {kRoadClassField, kFieldInteger, 0}, {kOneWayField, kFieldString, 2},
+            {u"NoCars", kFieldInteger, 0},       {u"KPH", kFieldDouble, 0},
+            {u"Meters", kFieldDouble, 0},        {u"Minutes", kFieldDouble, 0},
+        };
+        std::set<std::string> names;
+        for (const Edge& e : m_edges)
+        {
+            const RawWay& way = m_extract.ways[e.way];
+            const WayProfile& p = way.profile;
+            double meters = 0.0;
+            for (std::size_t i = 1; i < e.nodes.size(); ++i)
+                meters += HaversineMeters(*e.nodes[i - 1], *e.nodes[i]);
+            const double minutes = p.speedKmh > 0.0 ? meters / (p.speedKmh * 1000.0 / 60.0) : 0.0;
+            ClassRow row;
+            row.parts.push_back(Shape(e));
+            auto text = [](const std::string& s) -> FieldValue
+            {
+                if (s.empty())
+                    return std::monostate{};
+                return U16(s);
+            };
+            const Shield shield = SplitRef(p.ref);
+            row.values = {
+                {u"OSM_ID", static_cast<double>(way.id)},
+                {kNameField, text(p.name)},
+                {kRefField, text(p.ref)},
+                {u"ShieldType", text(shield.type)},
+                {u"ShieldNumber", text(shield.number)},
+                {u"Highway", text(p.highway)},
+                {kRoadClassField, p.roadClass},
+                {kOneWayField, std::u16string(p.oneWay == OneWay::Along     ? u"FT"
+                                              : p.oneWay == OneWay::Against ? u"TF"
+                                                                            : u"B")},
+                {u"NoCars", std::int32_t{p.walkOnly ? 1 : 0}},
+                {u"KPH", p.speedKmh},
+                {u"Meters", meters},
+                {u"Minutes", minutes},
+            };
+            c.rows.push_back(std::move(row));
+            if (!p.name.empty())
+                ++m_summary.namedEdges;
+            if (p.oneWay != OneWay::Both)
+                ++m_summary.oneWayEdges;
+            if (p.walkOnly)
+                ++m_summary.walkwayEdges;
+            if (!shield.type.empty())
+                m_shieldTypes.insert(shield.type);
+        }
+        m_summary.edges = static_cast<std::int64_t>(m_edges.size());
+        return c;
+    }
+
+    // The edges of a way that end at a location.
+    std::vector<std::int32_t> EdgesOfWayAt(std::int64_t wayId, std::int64_t key) const
+    {
+        std::vector<std::int32_t> out;
+        const auto it = m_edgesOfWay.find(wayId);
+        if (it == m_edgesOfWay.end())
+            return out;
+        for (const std::int32_t oid : it->second)
+        {
+            const Edge& e = EdgeOf(oid);
+            if (e.nodes.front()->Key() == key || e.nodes.back()->Key() == key)
+                out.push_back(oid);
+        }
+        return out;
+    }
+
+    // Each turn once: a loop edge meets the via node twice, and two relations may say the same.
+    void AddTurn(ClassDescription& c, std::int32_t from, std::int32_t to)
+    {
+        if (!m_turnsMade.insert({from, to}).second)
+            return;
+        ClassRow row;
+        row.values = {
+            {u"Edge1FCID", kStreetsSourceId}, {u"Edge1FID", from}, {u"Edge1Pos", 0.5},
+            {u"Edge2FCID", kStreetsSourceId}, {u"Edge2FID", to},   {u"Edge2Pos", 0.5},
+        };
+        c.rows.push_back(std::move(row));
+    }
+
+    ClassDescription TurnsClass()
+    {
+        ClassDescription c;
+        c.name = kTurnsClass;
+        c.shapeType = 0;
+        c.fields = {
+            {u"Edge1FCID", kFieldInteger, 0}, {u"Edge1FID", kFieldInteger, 0},
+            {u"Edge1Pos", kFieldDouble, 0},   {u"Edge2FCID", kFieldInteger, 0},
+            {u"Edge2FID", kFieldInteger, 0},  {u"Edge2Pos", kFieldDouble, 0},
+        };
+        for (const RawRestriction& r : m_extract.restrictions)
+        {
+            std::vector<std::int64_t> from, to, via;
+            bool viaWay = false;
+            for (const RawMember& m : r.members)
+            {
+                if (m.role == "from" && m.type == 'w')
+                    from.push_back(m.ref);
+                else if (m.role == "to" && m.type == 'w')
+                    to.push_back(m.ref);
+                else if (m.role == "via" && m.type == 'n')
+                    via.push_back(m.ref);
+                else if (m.role == "via")
+                    viaWay = true;
+            }
+            const auto viaNode =
+                via.size() == 1 ? m_extract.nodes.find(via.front()) : m_extract.nodes.end();
+            if (viaWay || from.size() != 1 || to.size() != 1 || viaNode == m_extract.nodes.end())
+            {
+                ++m_summary.unusableRestrictions;
+                continue;
+            }
+            const std::int64_t key = viaNode->second.Key();
+            const std::vector<std::int32_t> fromEdges = EdgesOfWayAt(from.front(), key);
+            const std::vector<std::int32_t> toEdges = EdgesOfWayAt(to.front(), key);
+            // A from or to way that passes through the via node leaves the turn ambiguous.
+            if (fromEdges.size() != 1 || toEdges.size() != 1)
+            {
+                ++m_summary.unusableRestrictions;
+                continue;
+            }
+            ++m_summary.restrictions;
+            if (r.kind == RestrictionKind::No)
+            {
+                AddTurn(c, fromEdges.front(), toEdges.front());
+                continue;
+            }
+            for (const EdgeEnd& end : m_ends[key])
+                if (end.oid != fromEdges.front() && end.oid != toEdges.front())
+                    AddTurn(c, fromEdges.front(), end.oid);
+        }
+        m_summary.turns = static_cast<std::int64_t>(c.rows.size());
+        return c;
+    }
+
+    std::pair<ClassDescription, ClassDescription> SignpostClasses()
+    {
+        struct Sign
+        {
+            SignTexts texts;
+            std::int32_t approach = 0;
+            bool approachAlong = true;
+            std::int32_t ramp = 0;
+            bool rampAlong = true;
+        };
+        std::vector<Sign> signs;
+        std::size_t towardCount = 1;
+        std::size_t branchCount = 1;
+        for (std::size_t w = 0; w < m_extract.ways.size(); ++w)
+        {
+            const RawWay& way = m_extract.ways[w];
+            if (way.profile.roadClass != kRoadClassRamp && way.signTags.empty())
+                continue;
+            const auto edges = m_edgesOfWay.find(way.id);
+            if (edges == m_edgesOfWay.end())
+                continue;
+            // The ramp's first edge in its direction of travel, and the node it starts at.
+            const bool rampAlong = way.profile.oneWay != OneWay::Against;
+            const std::int32_t ramp = rampAlong ? edges->second.front() : edges->second.back();
+            const Edge& rampEdge = EdgeOf(ramp);
+            const std::int64_t startId = rampAlong ? rampEdge.firstNodeId : rampEdge.lastNodeId;
+            const std::int64_t startKey =
+                rampAlong ? rampEdge.nodes.front()->Key() : rampEdge.nodes.back()->Key();
+            const auto junctionRef = m_extract.junctionRefs.find(startId);
+            const SignTexts texts = ReadSignTexts(
+                way.signTags, junctionRef == m_extract.junctionRefs.end() ? std::string_view()
+                                                                          : junctionRef->second);
+            if (texts.Empty())
+                continue;
+            for (const EdgeEnd& end : m_ends[startKey])
+            {
+                const WayProfile& p = ProfileOf(end.oid);
+                if (EdgeOf(end.oid).way == w || p.walkOnly ||
+                    !TravelsTowardEnd(p.oneWay, !end.atStart))
+                    continue;
+                signs.push_back({texts, end.oid, !end.atStart, ramp, rampAlong});
+                towardCount = std::max(towardCount, texts.toward.size());
+                branchCount = std::max(branchCount, texts.branches.size());
+            }
+        }
+
+        ClassDescription posts;
+        posts.name = kSignpostsClass;
+        posts.shapeType = kGeometryPolyline;
+        posts.fields.push_back({u"ExitName", kFieldString, 24});
+        for (std::size_t i = 0; i < branchCount; ++i)
+        {
+            const std::u16string n = u"Branch" + U16(std::to_string(i));
+            posts.fields.push_back({n, kFieldString, 180});
+            posts.fields.push_back({n + u"Dir", kFieldString, 5});
+        }
+        for (std::size_t i = 0; i < towardCount; ++i)
+            posts.fields.push_back({u"Toward" + U16(std::to_string(i)), kFieldString, 180});
+
+        ClassDescription streets;
+        streets.name = kSignpostStreetsTable;
+        streets.shapeType = 0;
+        streets.fields = {
+            {u"SignpostID", kFieldInteger, 0}, {u"Sequence", kFieldInteger, 0},
+            {u"EdgeFCID", kFieldInteger, 0},   {u"EdgeFID", kFieldInteger, 0},
+            {u"EdgeFrmPos", kFieldDouble, 0},  {u"EdgeToPos", kFieldDouble, 0},
+        };
+        for (std::size_t s = 0; s < signs.size(); ++s)
+        {
+            const Sign& sign = signs[s];
+            ClassRow post;
+            auto approachShape = Shape(EdgeOf(sign.approach));
+            auto rampShape = Shape(EdgeOf(sign.ramp));
+            if (!sign.approachAlong)
+                std::reverse(approachShape.begin(), approachShape.end());
+            if (!sign.rampAlong)
+                std::reverse(rampShape.begin(), rampShape.end());
+            approachShape.insert(approachShape.end(), rampShape.begin() + 1, rampShape.end());
+            post.parts.push_back(std::move(approachShape));
+            if (!sign.texts.exitName.empty())
+                post.values.emplace_back(u"ExitName", U16(sign.texts.exitName));
+            for (std::size_t i = 0; i < sign.texts.branches.size(); ++i)
+                post.values.emplace_back(u"Branch" + U16(std::to_string(i)),
+                                         U16(sign.texts.branches[i]));
+            for (std::size_t i = 0; i < sign.texts.toward.size(); ++i)
+                post.values.emplace_back(u"Toward" + U16(std::to_string(i)),
+                                         U16(sign.texts.toward[i]));
+            posts.rows.push_back(std::move(post));
+
+            const auto id = static_cast<std::int32_t>(s + 1);
+            auto street = [&](std::int32_t sequence, std::int32_t oid, bool along)
+            {
+                ClassRow row;
+                row.values = {{u"SignpostID", id},
+                              {u"Sequence", sequence},
+                              {u"EdgeFCID", kStreetsSourceId},
+                              {u"EdgeFID", oid},
+                              {u"EdgeFrmPos", along ? 0.0 : 1.0},
+                              {u"EdgeToPos", along ? 1.0 : 0.0}};
+                streets.rows.push_back(std::move(row));
+            };
+            street(1, sign.approach, sign.approachAlong);
+            street(2, sign.ramp, sign.rampAlong);
+        }
+        m_summary.signposts = static_cast<std::int64_t>(signs.size());
+        return {std::move(posts), std::move(streets)};
+    }
+
+    void AddSources(NetworkDescription& network) const
+    {
+        SourceDescription streets;
+        streets.id = kStreetsSourceId;
+        streets.name = kStreetsClass;
+        streets.elementType = kElementEdge;
+        SourceDirectionsDescription directions;
+        NameFieldSet primary;
+        primary.fields[2] = kNameField;
+        NameFieldSet alternate;
+        alternate.fields[2] = kRefField;
+        directions.nameSets = {primary, alternate};
+        ShieldsDescription shields;
+        shields.typeField = u"ShieldType";
+        shields.numberField = u"ShieldNumber";
+        for (const std::string& type : m_shieldTypes)
+            shields.descriptions.emplace_back(U16(type), U16(type));
+        directions.shields = std::move(shields);
+        streets.directions = std::move(directions);
+        network.sources.push_back(std::move(streets));
+
+        SourceDescription turns;
+        turns.id = kTurnsSourceId;
+        turns.name = kTurnsClass;
+        turns.elementType = kElementTurn;
+        network.sources.push_back(std::move(turns));
+    }
+
+    static EvaluatorDescription Evaluator(std::int32_t source,
+                                          std::u16string kind,
+                                          std::u16string expression,
+                                          double number = 0.0)
+    {
+        EvaluatorDescription e;
+        e.sourceId = source;
+        e.kind = std::move(kind);
+        e.expression = std::move(expression);
+        e.number = number;
+        return e;
+    }
+
+    static void AddAttributes(NetworkDescription& network)
+    {
+        auto attribute = [&](std::u16string name, std::int32_t usage, std::int32_t type,
+                             std::int32_t units, std::vector<EvaluatorDescription> evaluators)
+        {
+            AttributeDescription a;
+            a.id = static_cast<std::int32_t>(network.attributes.size() + 1);
+            a.name = std::move(name);
+            a.usage = usage;
+            a.dataType = type;
+            a.units = units;
+            a.evaluators = std::move(evaluators);
+            if (usage == kUsageRestriction)
+                a.parameters.push_back({u"Restriction Usage", kParameterRestrictionUsage, -1.0});
+            network.attributes.push_back(std::move(a));
+        };
+        attribute(kLengthAttribute, kUsageCost, kDataDouble, kUnitsMeters,
+                  {Evaluator(kStreetsSourceId, u"field", u"Meters"),
+                   Evaluator(0, u"constant", u"", 0.0)});
+        attribute(kTimeAttribute, kUsageCost, kDataDouble, kUnitsMinutes,
+                  {Evaluator(kStreetsSourceId, u"field", u"Minutes"),
+                   Evaluator(0, u"constant", u"", 0.0)});
+        attribute(kOneWayAttribute, kUsageRestriction, kDataBoolean, kUnitsUnknown,
+                  {Evaluator(kStreetsSourceId, u"oneway", kOneWayField),
+                   Evaluator(0, u"constant", u"", 0.0)});
+        attribute(kDrivingAttribute, kUsageRestriction, kDataBoolean, kUnitsUnknown,
+                  {Evaluator(kStreetsSourceId, u"field", u"NoCars"),
+                   Evaluator(0, u"constant", u"", 0.0)});
+        attribute(kTurnRestrictionAttribute, kUsageRestriction, kDataBoolean, kUnitsUnknown,
+                  {Evaluator(kTurnsSourceId, u"constant", u"", 1.0),
+                   Evaluator(0, u"constant", u"", 0.0)});
+        attribute(kRoadClassAttribute, kUsageDescriptor, kDataInteger, kUnitsUnknown,
+                  {Evaluator(kStreetsSourceId, u"field", kRoadClassField),
+                   Evaluator(0, u"constant", u"", 1.0)});
+    }
+
+    static void AddDirections(NetworkDescription& network)
+    {
+        DirectionsDescription d;
+        d.lengthAttribute = kLengthAttribute;
+        d.timeAttribute = kTimeAttribute;
+        d.roadClassAttribute = kRoadClassAttribute;
+        d.defaultLengthUnits = kUnitsKilometers;
+        d.signpostFeatureClass = kSignpostsClass;
+        d.signpostStreetsTable = kSignpostStreetsTable;
+        network.directions = std::move(d);
+    }
+
+    const OsmExtract& m_extract;
+    const ImportOptions& m_options;
+    ImportSummary& m_summary;
+    std::unordered_map<std::int64_t, int> m_uses;
+    std::vector<Edge> m_edges;
+    std::unordered_map<std::int64_t, std::vector<EdgeEnd>> m_ends;
+    std::unordered_map<std::int64_t, std::vector<std::int32_t>> m_edgesOfWay;
+    std::set<std::string> m_shieldTypes;
+    std::set<std::pair<std::int32_t, std::int32_t>> m_turnsMade;
+    std::unique_ptr<Projector> m_projector;
+};
+} // namespace
+
+NetworkDescription BuildNetworkDescription(const OsmExtract& extract,
+                                           const ImportOptions& options,
+                                           ImportSummary& summary)
+{
+    return Builder(extract, options, summary).Build();
+}
+} // namespace rovadel::host::osm

@@ -1,0 +1,65 @@
+#pragma once
+
+// Reads an OpenStreetMap extract with libosmium into plain values: the location of every node,
+// the ways that are roads or walkways with their profiles, and the turn restriction relations.
+
+#include "host/import/OsmMapping.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace rovadel::host::osm
+{
+struct RawNode
+{
+    // The location in OSM's fixed-point units (1e-7 degrees); equal locations are one junction.
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    double Lon() const { return x / 1e7; }
+    double Lat() const { return y / 1e7; }
+    std::int64_t Key() const
+    {
+        return (static_cast<std::int64_t>(x) << 32) ^ static_cast<std::uint32_t>(y);
+    }
+};
+
+struct RawWay
+{
+    std::int64_t id = 0;
+    WayProfile profile;
+    Tags signTags; // the destination and junction:ref tags
+    std::vector<std::int64_t> nodes;
+};
+
+struct RawMember
+{
+    char type = 'n'; // 'n' node, 'w' way, 'r' relation
+    std::int64_t ref = 0;
+    std::string role;
+};
+
+struct RawRestriction
+{
+    std::int64_t id = 0;
+    RestrictionKind kind = RestrictionKind::None;
+    std::vector<RawMember> members;
+};
+
+struct OsmExtract
+{
+    std::unordered_map<std::int64_t, RawNode> nodes;
+    // The "ref" of highway=motorway_junction nodes.
+    std::unordered_map<std::int64_t, std::string> junctionRefs;
+    std::vector<RawWay> ways;
+    std::vector<RawRestriction> restrictions;
+    std::int64_t nodeCount = 0;
+    std::int64_t wayCount = 0;
+    std::int64_t relationCount = 0;
+    std::int64_t badNodes = 0; // nodes without a valid location
+};
+
+// Throws ImportError for a missing file and for one libosmium cannot read.
+OsmExtract ReadOsmExtract(const std::string& path);
+} // namespace rovadel::host::osm

@@ -1,0 +1,441 @@
+// Reading and locating a solve's inputs and finding the routes between them.
+
+#include "solver/SolveInputs.h"
+
+#include "geodatabase/GdbSupport.h"
+#include "host/geometry/Point.h"
+#include "host/network/NetworkQuery.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace rovadel::host::solver
+{
+void Check(HRESULT hr)
+{
+    if (FAILED(hr))
+        throw hr;
+}
+
+std::u16string TextOf(BSTR text)
+{
+    return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text));
+}
+
+Value Value::Integer(std::int32_t v)
+{
+    Value x;
+    x.m_v.vt = VT_I4;
+    x.m_v.lVal = v;
+    return x;
+}
+
+Value Value::Double(double v)
+{
+    Value x;
+    x.m_v.vt = VT_R8;
+    x.m_v.dblVal = v;
+    return x;
+}
+
+Value Value::Date(double v)
+{
+    Value x;
+    x.m_v.vt = VT_DATE;
+    x.m_v.date = v;
+    return x;
+}
+
+Value Value::Null()
+{
+    Value x;
+    x.m_v.vt = VT_NULL;
+    return x;
+}
+
+Value Value::Text(const std::u16string& text)
+{
+    Value x;
+    x.m_v.vt = VT_BSTR;
+    x.m_v.bstrVal = gdb::NewBstr(text);
+    return x;
+}
+
+std::optional<double> NumberOf(const VARIANT& v)
+{
+    switch (v.vt)
+    {
+    case VT_I2:
+        return v.iVal;
+    case VT_I4:
+        return v.lVal;
+    case VT_R4:
+        return v.fltVal;
+    case VT_R8:
+        return v.dblVal;
+    case VT_DATE:
+        return v.date;
+    case VT_BOOL:
+        return v.boolVal != VARIANT_FALSE ? 1.0 : 0.0;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::int32_t FieldMap::operator()(const std::u16string& name)
+{
+    const auto found = m_cache.find(name);
+    if (found != m_cache.end())
+        return found->second;
+    BSTR text = gdb::NewBstr(name);
+    std::int32_t index = -1;
+    const HRESULT hr = m_table->FindField(text, &index);
+    SysFreeString(text);
+    Check(hr);
+    m_cache.emplace(name, index);
+    return index;
+}
+
+void Put(IRowBuffer* row, FieldMap& fields, const std::u16string& name, Value value)
+{
+    const std::int32_t index = fields(name);
+    if (index >= 0)
+        Check(row->put_Value(index, *value.Get()));
+}
+
+Value Get(IRowBuffer* row, FieldMap& fields, const std::u16string& name)
+{
+    Value v;
+    const std::int32_t index = fields(name);
+    if (index >= 0)
+        Check(row->get_Value(index, v.Get()));
+    return v;
+}
+
+double DayFactor(std::int32_t units)
+{
+    switch (units)
+    {
+    case kUnitsSeconds:
+        return 1.0 / 86400.0;
+    case kUnitsMinutes:
+        return 1.0 / 1440.0;
+    case kUnitsHours:
+        return 1.0 / 24.0;
+    case kUnitsDays:
+        return 1.0;
+    default:
+        return 0.0;
+    }
+}
+
+namespace
+{
+std::string Utf8(const std::u16string& text) { return gdb::ToUtf8(text); }
+} // namespace
+
+// ---- inputs
+// --------------------------------------------------------------------------------------
+
+namespace
+{
+// Which ways of travel put the stop on the wanted side of the vehicle.
+void AllowedDirections(std::int32_t curb, std::int32_t side, bool* along, bool* against)
+{
+    *along = true;
+    *against = true;
+    if (curb == kCurbRightSide)
+    {
+        *along = side == kSideRight;
+        *against = side != kSideRight;
+    }
+    else if (curb == kCurbLeftSide)
+    {
+        *along = side == kSideLeft;
+        *against = side != kSideLeft;
+    }
+}
+
+} // namespace
+
+std::vector<InputRow> ReadInputs(SolverContextObject& context, std::size_t classIndex)
+{
+    SolverClassObject* cls = context.Inputs()[classIndex].Get();
+    const auto& costs = context.CostAttributes();
+    FieldMap fields(static_cast<ITable*>(cls));
+    ComPtr<ICursor> cursor;
+    Check(cls->Search(static_cast<IQueryFilter*>(nullptr), VARIANT_FALSE, cursor.Put()));
+    std::vector<InputRow> rows;
+    for (;;)
+    {
+        ComPtr<IRow> row;
+        if (Check(cursor->NextRow(row.Put())), !row)
+            break;
+        InputRow in;
+        in.classIndex = classIndex;
+        Check(row->get_OID(&in.oid));
+        const Value name = Get(row.Get(), fields, u"Name");
+        if ((*name).vt == VT_BSTR)
+            in.name = TextOf((*name).bstrVal);
+        const Value routeName = Get(row.Get(), fields, u"RouteName");
+        if ((*routeName).vt == VT_BSTR && SysStringLen((*routeName).bstrVal) > 0)
+            in.routeName = TextOf((*routeName).bstrVal);
+        in.sequence = NumberOf(*Get(row.Get(), fields, u"Sequence"));
+        in.locationType = static_cast<std::int32_t>(
+            NumberOf(*Get(row.Get(), fields, u"LocationType")).value_or(0));
+        in.curb = static_cast<std::int32_t>(
+            NumberOf(*Get(row.Get(), fields, u"CurbApproach")).value_or(0));
+        in.windowStart = NumberOf(*Get(row.Get(), fields, u"TimeWindowStart"));
+        in.windowEnd = NumberOf(*Get(row.Get(), fields, u"TimeWindowEnd"));
+        for (const AttributeInfo& cost : costs)
+            in.attr.push_back(
+                NumberOf(*Get(row.Get(), fields, u"Attr_" + cost.name)).value_or(0.0));
+        const auto sourceId = NumberOf(*Get(row.Get(), fields, u"SourceID"));
+        const auto sourceOid = NumberOf(*Get(row.Get(), fields, u"SourceOID"));
+        const auto posAlong = NumberOf(*Get(row.Get(), fields, u"PosAlong"));
+        const auto side = NumberOf(*Get(row.Get(), fields, u"SideOfEdge"));
+        if (sourceId && sourceOid && posAlong)
+        {
+            in.sourceId = static_cast<std::int32_t>(*sourceId);
+            in.sourceOid = static_cast<std::int32_t>(*sourceOid);
+            in.posAlong = *posAlong;
+            in.place.eid = 0;
+            in.side = side ? static_cast<std::int32_t>(*side) : kSideRight;
+        }
+        else
+        {
+            // Located from the point below.
+            in.sourceOid = -1;
+            ComPtr<IFeature> feature = row.As<IFeature>();
+            ComPtr<IGeometry> shape;
+            if (feature)
+                Check(feature->get_Shape(shape.Put()));
+            ComPtr<IPoint> point = shape ? shape.As<IPoint>() : ComPtr<IPoint>();
+            VARIANT_BOOL empty = VARIANT_TRUE;
+            if (point)
+                Check(point->get_IsEmpty(&empty));
+            if (!point || empty != VARIANT_FALSE)
+                FailSolve(SOLVER_E_UNLOCATED, "The input \"" + Utf8(in.name) +
+                                                  "\" has neither a network location nor a point.");
+            Check(point->QueryCoords(&in.point.X, &in.point.Y));
+            in.place.eid = -1;
+        }
+        rows.push_back(std::move(in));
+    }
+    return rows;
+}
+
+void Locate(const SolverGraph& graph, INetworkQuery* query, InputRow& in)
+{
+    if (in.place.eid == -1)
+    {
+        if (!graph.Snap(in.point.X, in.point.Y, &in.place, &in.side, &in.point))
+            FailSolve(SOLVER_E_UNLOCATED,
+                      "The network has no edge to locate \"" + Utf8(in.name) + "\" on.");
+        const GraphEdge& e = graph.Edge(in.place.eid);
+        in.sourceId = e.sourceId;
+        in.sourceOid = e.oid;
+        in.posAlong = e.fromPosition + in.place.t * (e.toPosition - e.fromPosition);
+    }
+    else
+    {
+        ComPtr<IEnumNetworkElement> elements;
+        Check(query->ElementsOfFeature(in.sourceId, in.sourceOid, elements.Put()));
+        std::int32_t eid = 0;
+        std::int32_t type = 0;
+        bool found = false;
+        while (!found && elements->Next(&eid, &type) == S_OK)
+        {
+            if (type != kElementEdge)
+                continue;
+            const GraphEdge& e = graph.Edge(eid);
+            const double lo = std::min(e.fromPosition, e.toPosition);
+            const double hi = std::max(e.fromPosition, e.toPosition);
+            if (in.posAlong >= lo - 1e-12 && in.posAlong <= hi + 1e-12)
+            {
+                in.place.eid = eid;
+                const double span = e.toPosition - e.fromPosition;
+                in.place.t =
+                    span != 0.0 ? std::clamp((in.posAlong - e.fromPosition) / span, 0.0, 1.0) : 0.0;
+                found = true;
+            }
+        }
+        if (!found)
+            FailSolve(SOLVER_E_UNLOCATED,
+                      "The location of \"" + Utf8(in.name) + "\" is on no edge of the network.");
+        in.point = graph.PointAt(in.place.eid, in.place.t);
+    }
+    in.place.along = true;
+    in.place.against = true;
+    AllowedDirections(in.curb, in.side, &in.place.along, &in.place.against);
+}
+
+// ---- routes
+// --------------------------------------------------------------------------------------
+
+namespace
+{
+void Continue(ICancelTracker* tracker)
+{
+    if (tracker == nullptr)
+        return;
+    VARIANT_BOOL proceed = VARIANT_TRUE;
+    if (SUCCEEDED(tracker->Continue(&proceed)) && proceed == VARIANT_FALSE)
+        FailSolve(SOLVER_E_CANCELLED, "The solve was cancelled.");
+}
+
+} // namespace
+
+bool ArrivesAlong(const FoundPath& leg) { return SolverGraph::IsAlong(leg.pieces.back().directed); }
+bool DepartsAlong(const FoundPath& leg)
+{
+    return SolverGraph::IsAlong(leg.pieces.front().directed);
+}
+
+std::int32_t CurbOf(bool along, std::int32_t side)
+{
+    return (along == (side == kSideRight)) ? kCurbRightSide : kCurbLeftSide;
+}
+
+std::vector<RouteBuild> RouteStops(const SolverGraph& graph,
+                                   std::vector<std::vector<InputRow>>& inputs,
+                                   ICancelTracker* tracker)
+{
+    std::vector<InputRow>& stops = inputs[0];
+    // Routes by name, in order of first appearance; stops by sequence, then object id.
+    std::vector<std::u16string> names;
+    std::map<std::u16string, std::vector<std::size_t>> members;
+    for (std::size_t i = 0; i < stops.size(); ++i)
+    {
+        const std::u16string key = stops[i].routeName.value_or(u"");
+        if (members.find(key) == members.end())
+            names.push_back(key);
+        members[key].push_back(i);
+    }
+    std::vector<RouteBuild> routes;
+    for (const std::u16string& key : names)
+    {
+        std::vector<std::size_t>& order = members[key];
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b)
+                         {
+                             const auto& sa = stops[a].sequence;
+                             const auto& sb = stops[b].sequence;
+                             if (sa.has_value() != sb.has_value())
+                                 return sa.has_value();
+                             if (sa && *sa != *sb)
+                                 return *sa < *sb;
+                             return stops[a].oid < stops[b].oid;
+                         });
+        if (order.size() < 2)
+            FailSolve(SOLVER_E_NO_STOPS, "A route needs at least two stops.");
+        RouteBuild route;
+        for (std::size_t i : order)
+            route.stops.push_back(StopRef{0, i});
+        route.name =
+            !key.empty() ? key : stops[order.front()].name + u" - " + stops[order.back()].name;
+        for (std::size_t k = 0; k + 1 < order.size(); ++k)
+        {
+            Continue(tracker);
+            const InputRow& from = stops[order[k]];
+            const InputRow& to = stops[order[k + 1]];
+            EdgePlace origin = from.place;
+            if (k > 0 && from.curb == kCurbNoUTurn && !route.legs.empty())
+            {
+                const bool along = ArrivesAlong(route.legs.back());
+                origin.along = along;
+                origin.against = !along;
+            }
+            else if (k == 0)
+            {
+                origin.along = from.place.along;
+                origin.against = from.place.against;
+            }
+            auto found = graph.Search(origin, {to.place}, 1);
+            if (found[0].cost == kInfinity)
+                FailSolve(SOLVER_E_NO_ROUTE, "No route was found from \"" + Utf8(from.name) +
+                                                 "\" to \"" + Utf8(to.name) + "\".");
+            route.legs.push_back(std::move(found[0]));
+        }
+        routes.push_back(std::move(route));
+    }
+    return routes;
+}
+
+std::vector<RouteBuild> RouteFacilities(const SolverGraph& graph,
+                                        const SolverSettings& settings,
+                                        std::vector<std::vector<InputRow>>& inputs,
+                                        ICancelTracker* tracker)
+{
+    std::vector<InputRow>& incidents = inputs[0];
+    std::vector<InputRow>& facilities = inputs[1];
+    if (incidents.empty() || facilities.empty())
+        FailSolve(SOLVER_E_NO_STOPS,
+                  "A closest-facility solve needs at least one incident and one facility.");
+    const bool toFacility = settings.travelDirection == kTravelToFacility;
+    const std::size_t wanted =
+        std::min<std::size_t>(static_cast<std::size_t>(settings.facilityCount), facilities.size());
+    // paths[i][f]: the path between incident i and facility f in the direction of travel.
+    std::vector<std::vector<FoundPath>> paths(incidents.size());
+    if (toFacility)
+    {
+        std::vector<EdgePlace> targets;
+        for (const InputRow& f : facilities)
+            targets.push_back(f.place);
+        for (std::size_t i = 0; i < incidents.size(); ++i)
+        {
+            Continue(tracker);
+            paths[i] = graph.Search(incidents[i].place, targets, wanted);
+        }
+    }
+    else
+    {
+        std::vector<EdgePlace> targets;
+        for (const InputRow& i : incidents)
+            targets.push_back(i.place);
+        for (auto& p : paths)
+            p.resize(facilities.size());
+        for (std::size_t f = 0; f < facilities.size(); ++f)
+        {
+            Continue(tracker);
+            auto found = graph.Search(facilities[f].place, targets, 0);
+            for (std::size_t i = 0; i < incidents.size(); ++i)
+                paths[i][f] = std::move(found[i]);
+        }
+    }
+    std::vector<RouteBuild> routes;
+    for (std::size_t i = 0; i < incidents.size(); ++i)
+    {
+        std::vector<std::size_t> order;
+        for (std::size_t f = 0; f < facilities.size(); ++f)
+            if (paths[i][f].cost != kInfinity)
+                order.push_back(f);
+        if (order.empty())
+            FailSolve(SOLVER_E_NO_ROUTE,
+                      "No facility was reached from \"" + Utf8(incidents[i].name) + "\".");
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b)
+                         { return paths[i][a].cost < paths[i][b].cost; });
+        order.resize(std::min(order.size(), wanted));
+        for (std::size_t r = 0; r < order.size(); ++r)
+        {
+            const std::size_t f = order[r];
+            RouteBuild route;
+            route.name = incidents[i].name + u" - " + facilities[f].name;
+            route.incident = incidents[i].oid;
+            route.facility = facilities[f].oid;
+            route.rank = static_cast<std::int32_t>(r) + 1;
+            if (toFacility)
+                route.stops = {StopRef{0, i}, StopRef{1, f}};
+            else
+                route.stops = {StopRef{1, f}, StopRef{0, i}};
+            route.incidentStop = toFacility ? 0 : 1;
+            route.legs.push_back(paths[i][f]);
+            routes.push_back(std::move(route));
+        }
+    }
+    return routes;
+}
+
+} // namespace rovadel::host::solver

@@ -1,0 +1,118 @@
+#pragma once
+
+// What one solve works with before it writes anything: VARIANT values and field lookup over host
+// rows, the input rows with their network locations, and the routes found between them.
+
+#include "solver/SolverObjects.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rovadel::host::solver
+{
+void Check(HRESULT hr);
+std::u16string TextOf(BSTR text);
+
+// An owned VARIANT.
+class Value
+{
+  public:
+    Value() { VariantInit(&m_v); }
+    ~Value() { VariantClear(&m_v); }
+    Value(const Value&) = delete;
+    Value& operator=(const Value&) = delete;
+    Value(Value&& other) noexcept : m_v(other.m_v) { other.m_v.vt = VT_EMPTY; }
+    static Value Integer(std::int32_t v);
+    static Value Double(double v);
+    static Value Date(double v);
+    static Value Null();
+    static Value Text(const std::u16string& text);
+    VARIANT* Get() { return &m_v; }
+    const VARIANT& operator*() const { return m_v; }
+
+  private:
+    VARIANT m_v;
+};
+
+// A number, date or boolean value as a double; nothing for other types (null included).
+std::optional<double> NumberOf(const VARIANT& v);
+
+// Field positions of a class by name (-1 when absent).
+class FieldMap
+{
+  public:
+    explicit FieldMap(IClass* table) : m_table(table) {}
+    std::int32_t operator()(const std::u16string& name);
+
+  private:
+    IClass* m_table;
+    std::map<std::u16string, std::int32_t> m_cache;
+};
+
+// Writes or reads a field by name; a field the class lacks is skipped (reads give VT_EMPTY).
+void Put(IRowBuffer* row, FieldMap& fields, const std::u16string& name, Value value);
+Value Get(IRowBuffer* row, FieldMap& fields, const std::u16string& name);
+
+// Days per unit of a time attribute; 0 for other units.
+double DayFactor(std::int32_t units);
+
+struct InputRow
+{
+    std::size_t classIndex = 0; // among the context's input classes
+    std::int32_t oid = 0;
+    std::u16string name;
+    std::optional<std::u16string> routeName;
+    std::optional<double> sequence;
+    std::int32_t locationType = kLocationStop;
+    std::int32_t curb = kCurbEitherSide;
+    std::optional<double> windowStart;
+    std::optional<double> windowEnd;
+    std::vector<double> attr; // per cost attribute, 0 when null
+    // The location.
+    EdgePlace place;
+    std::int32_t side = kSideRight;
+    WKSPoint point{0.0, 0.0};
+    std::int32_t sourceId = 0;
+    std::int32_t sourceOid = -1;
+    double posAlong = 0.0;
+};
+
+struct StopRef
+{
+    std::size_t classIndex;
+    std::size_t row;
+};
+
+struct RouteBuild
+{
+    std::u16string name;
+    std::vector<StopRef> stops;
+    std::vector<FoundPath> legs;
+    // Closest facility.
+    std::int32_t incident = -1;
+    std::int32_t facility = -1;
+    std::int32_t rank = 0;
+    std::size_t incidentStop = 0; // index into stops
+};
+
+// The rows of one input class of the context.
+std::vector<InputRow> ReadInputs(SolverContextObject& context, std::size_t classIndex);
+// Finds the row's place on the network (from its location fields or its point).
+void Locate(const SolverGraph& graph, INetworkQuery* query, InputRow& in);
+// The routes of a route solve (inputs[0] the stops) and of a closest-facility solve (inputs[0]
+// the incidents, inputs[1] the facilities).
+std::vector<RouteBuild> RouteStops(const SolverGraph& graph,
+                                   std::vector<std::vector<InputRow>>& inputs,
+                                   ICancelTracker* tracker);
+std::vector<RouteBuild> RouteFacilities(const SolverGraph& graph,
+                                        const SolverSettings& settings,
+                                        std::vector<std::vector<InputRow>>& inputs,
+                                        ICancelTracker* tracker);
+
+bool ArrivesAlong(const FoundPath& leg);
+bool DepartsAlong(const FoundPath& leg);
+// The curb approach a way of travel gives a stop on a side.
+std::int32_t CurbOf(bool along, std::int32_t side);
+} // namespace rovadel::host::solver

@@ -1,0 +1,699 @@
+// One solve of a context: reads and locates the inputs, finds the routes, and writes the route
+// rows, the inputs' output fields and the traversal result.
+
+#include "geodatabase/GdbSupport.h"
+#include "host/geodatabase/GeoPackage.h"
+#include "host/geometry/GeometryFactory.h"
+#include "host/geometry/Point.h"
+#include "host/network/NetworkQuery.h"
+#include "solver/SolveInputs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace rovadel::host::solver
+{
+namespace
+{
+// ---- the traversal records
+// -----------------------------------------------------------------------
+
+struct JunctionRecord
+{
+    std::int32_t sourceId = 0;
+    std::int32_t sourceOid = -1;
+    std::int32_t eid = -1;
+    std::int32_t route = 0;
+    WKSPoint point{0.0, 0.0};
+    std::vector<double> cumul;
+};
+
+struct EdgeRecord
+{
+    std::int32_t sourceId = 0;
+    std::int32_t sourceOid = -1;
+    std::int32_t eid = -1;
+    std::int32_t route = 0;
+    double from = 0.0;
+    double to = 0.0;
+    std::size_t fromJunction = 0; // record indices
+    std::size_t toJunction = 0;
+    std::vector<WKSPoint> shape;
+    std::vector<double> cumul;
+    std::vector<std::uint8_t> avoid;
+};
+
+struct TurnRecord
+{
+    std::int32_t sourceId = 0;
+    std::int32_t sourceOid = -1;
+    std::int32_t eid = -1;
+    std::int32_t route = 0;
+    std::size_t fromEdge = 0;
+    std::size_t toEdge = 0;
+    std::vector<WKSPoint> shape;
+    std::vector<double> cumul;
+    std::vector<std::uint8_t> avoid;
+};
+
+// What a route's walk leaves for its stops and its row.
+struct StopTimes
+{
+    std::vector<double> cumul; // on arrival
+    std::optional<double> arriveUtc;
+    std::optional<double> departUtc;
+    double wait = 0.0;
+    double violation = 0.0;
+    std::optional<std::int32_t> arriveCurb;
+    std::optional<std::int32_t> departCurb;
+};
+
+struct RouteOutcome
+{
+    std::vector<double> totals;
+    double totalWait = 0.0;
+    double totalViolation = 0.0;
+    std::vector<StopTimes> stops;
+    std::vector<WKSPoint> shape;
+    std::optional<double> startUtc;
+    std::optional<double> endUtc;
+};
+
+// The context's time-zone services.
+class Clock
+{
+  public:
+    Clock(INetworkDataset* dataset)
+    {
+        BSTR zoneAttribute = nullptr;
+        if (SUCCEEDED(dataset->get_TimeZoneAttributeName(&zoneAttribute)) &&
+            SysStringLen(zoneAttribute) > 0 &&
+            SUCCEEDED(dataset->QueryInterface(IidOf<INetworkQuery2>(), m_query.PutVoid())))
+        {
+            ComPtr<INetworkElement> element;
+            if (SUCCEEDED(m_query->CreateNetworkElement(kElementEdge, element.Put())))
+                m_edge = element.As<INetworkEdge>();
+        }
+        SysFreeString(zoneAttribute);
+    }
+    // The time-zone index of an edge, -1 without zones.
+    std::int32_t ZoneOf(std::int32_t eid) const
+    {
+        if (!m_edge || FAILED(m_query->QueryEdge(eid, kEdgeAlong, m_edge.Get())))
+            return -1;
+        std::int32_t zone = -1;
+        if (m_query->get_TimeZoneIndex(m_edge.Get(), &zone) != S_OK)
+            return -1;
+        return zone;
+    }
+    double ToLocal(std::int32_t zone, double utc) const
+    {
+        double local = utc;
+        if (zone >= 0 && m_query)
+            Check(m_query->UtcToLocal(zone, utc, &local));
+        return local;
+    }
+    double ToUtc(std::int32_t zone, double local) const
+    {
+        double utc = local;
+        if (zone >= 0 && m_query)
+            Check(m_query->LocalToUtc(zone, local, &utc));
+        return utc;
+    }
+
+  private:
+    ComPtr<INetworkQuery2> m_query;
+    ComPtr<INetworkEdge> m_edge;
+};
+
+class Writer
+{
+  public:
+    Writer(SolverContextObject& context, const SolverSettings& settings, const SolverGraph& graph)
+        : m_context(context), m_settings(settings), m_graph(graph), m_clock(context.Dataset())
+    {
+        const auto& costs = graph.Settings().costs;
+        for (std::size_t k = 0; k < costs.size(); ++k)
+            if (costs[k].id == graph.Settings().impedanceId)
+                m_impedance = k;
+        if (DayFactor(costs[m_impedance].units) > 0.0)
+            m_time = static_cast<std::int32_t>(m_impedance);
+        else
+            for (std::size_t k = 0; k < costs.size() && m_time < 0; ++k)
+                if (DayFactor(costs[k].units) > 0.0)
+                    m_time = static_cast<std::int32_t>(k);
+        for (std::size_t r = 0; r < graph.Settings().restrictions.size(); ++r)
+            if (!graph.Settings().restrictions[r].prohibit)
+                m_avoided.push_back(r);
+    }
+
+    // The network source id to traversal-result source id map.
+    std::map<std::int32_t, std::int32_t> sourceIds;
+    std::vector<std::int32_t> classIds; // per input class
+
+    RouteOutcome Walk(const RouteBuild& route,
+                      std::int32_t routeId,
+                      const std::vector<std::vector<InputRow>>& inputs)
+    {
+        const std::size_t costCount = m_graph.Settings().costs.size();
+        RouteOutcome outcome;
+        std::vector<double> running(costCount, 0.0);
+        outcome.stops.resize(route.stops.size());
+
+        // Start time: given, or (for an end time) the end minus the route's total time.
+        const bool timed = m_settings.startKind != kStartTimeNone && m_time >= 0;
+        const double dayFactor =
+            m_time >= 0
+                ? DayFactor(m_graph.Settings().costs[static_cast<std::size_t>(m_time)].units)
+                : 0.0;
+        const std::int32_t firstZone =
+            m_clock.ZoneOf(inputs[route.stops[0].classIndex][route.stops[0].row].place.eid);
+        double clockUtc = 0.0;
+        if (timed)
+        {
+            double start = m_settings.startTime;
+            if (m_settings.startKind == kStartTimeEnd)
+                start -= EstimateTime(route, inputs) * dayFactor;
+            clockUtc = m_settings.startUtc ? start : m_clock.ToUtc(firstZone, start);
+            outcome.startUtc = clockUtc;
+        }
+        double elapsed = 0.0; // days since the start
+
+        auto addJunction = [&](JunctionRecord record)
+        {
+            record.route = routeId;
+            record.cumul = running;
+            m_junctions.push_back(std::move(record));
+            return m_junctions.size() - 1;
+        };
+        auto stopJunction = [&](std::size_t s)
+        {
+            const InputRow& in = inputs[route.stops[s].classIndex][route.stops[s].row];
+            JunctionRecord record;
+            record.sourceId = classIds[route.stops[s].classIndex];
+            record.sourceOid = in.oid;
+            record.point = in.point;
+            return addJunction(std::move(record));
+        };
+        // Arrival at stop s: times, window, service.
+        auto atStop = [&](std::size_t s)
+        {
+            const InputRow& in = inputs[route.stops[s].classIndex][route.stops[s].row];
+            StopTimes& times = outcome.stops[s];
+            times.cumul = running;
+            double serviceDays =
+                m_time >= 0 ? in.attr[static_cast<std::size_t>(m_time)] * dayFactor : 0.0;
+            if (timed)
+            {
+                const double arrive = clockUtc + elapsed;
+                times.arriveUtc = arrive;
+                if (m_settings.useTimeWindows && in.windowStart && in.windowEnd)
+                {
+                    const std::int32_t zone = m_clock.ZoneOf(in.place.eid);
+                    const double local =
+                        m_settings.timeWindowsUtc ? arrive : m_clock.ToLocal(zone, arrive);
+                    if (local < *in.windowStart)
+                        times.wait = (*in.windowStart - local) / dayFactor;
+                    else if (local > *in.windowEnd)
+                        times.violation = (local - *in.windowEnd) / dayFactor;
+                }
+                elapsed += times.wait * dayFactor + serviceDays;
+                times.departUtc = clockUtc + elapsed;
+            }
+            for (std::size_t k = 0; k < costCount; ++k)
+                running[k] += in.attr[k];
+            if (m_time >= 0)
+                running[static_cast<std::size_t>(m_time)] += times.wait;
+            outcome.totalWait += times.wait;
+            outcome.totalViolation += times.violation;
+        };
+
+        std::size_t junction = stopJunction(0);
+        atStop(0);
+        for (std::size_t leg = 0; leg < route.legs.size(); ++leg)
+        {
+            const FoundPath& path = route.legs[leg];
+            outcome.stops[leg].departCurb = CurbOf(
+                DepartsAlong(path), inputs[route.stops[leg].classIndex][route.stops[leg].row].side);
+            std::size_t previousEdge = 0;
+            for (std::size_t p = 0; p < path.pieces.size(); ++p)
+            {
+                const PathPiece& piece = path.pieces[p];
+                const std::int32_t eid = SolverGraph::EidOf(piece.directed);
+                const GraphEdge& e = m_graph.Edge(eid);
+                std::optional<TurnRecord> turn;
+                if (piece.turn >= 0 && p > 0)
+                {
+                    const GraphTurn& t = m_graph.Turn(piece.turn);
+                    TurnRecord record;
+                    record.sourceId = MapSource(t.sourceId);
+                    record.sourceOid = t.oid;
+                    record.eid = t.eid;
+                    record.route = routeId;
+                    record.fromEdge = previousEdge;
+                    for (std::size_t k = 0; k < costCount; ++k)
+                        running[k] += t.costs[k];
+                    if (m_time >= 0)
+                        elapsed += t.costs[static_cast<std::size_t>(m_time)] * dayFactor;
+                    record.cumul = running;
+                    for (std::size_t r : m_avoided)
+                        record.avoid.push_back(t.flags[r]);
+                    record.shape = m_edges[previousEdge].shape;
+                    turn = std::move(record);
+                }
+                EdgeRecord record;
+                record.sourceId = MapSource(e.sourceId);
+                record.sourceOid = e.oid;
+                record.eid = eid;
+                record.route = routeId;
+                record.from = e.fromPosition + piece.t0 * (e.toPosition - e.fromPosition);
+                record.to = e.fromPosition + piece.t1 * (e.toPosition - e.fromPosition);
+                record.fromJunction = junction;
+                m_graph.AppendShape(eid, piece.t0, piece.t1, &record.shape);
+                const double fraction = std::fabs(piece.t1 - piece.t0);
+                for (std::size_t k = 0; k < costCount; ++k)
+                    running[k] += m_graph.Cost(piece.directed, k) * fraction;
+                if (m_time >= 0)
+                    elapsed += m_graph.Cost(piece.directed, static_cast<std::size_t>(m_time)) *
+                               fraction * dayFactor;
+                record.cumul = running;
+                for (std::size_t r : m_avoided)
+                    record.avoid.push_back(m_graph.Restricted(piece.directed, r) ? 1 : 0);
+                for (const WKSPoint& point : record.shape)
+                    if (outcome.shape.empty() || outcome.shape.back().X != point.X ||
+                        outcome.shape.back().Y != point.Y)
+                        outcome.shape.push_back(point);
+                m_edges.push_back(std::move(record));
+                const std::size_t edgeIndex = m_edges.size() - 1;
+                if (turn)
+                {
+                    turn->toEdge = edgeIndex;
+                    turn->shape.insert(turn->shape.end(), m_edges[edgeIndex].shape.begin(),
+                                       m_edges[edgeIndex].shape.end());
+                    m_turns.push_back(std::move(*turn));
+                }
+                if (p + 1 < path.pieces.size())
+                {
+                    const std::int32_t j = m_graph.Head(piece.directed);
+                    const GraphJunction& g = m_graph.Junction(j);
+                    JunctionRecord next;
+                    next.sourceId = g.sourceId > 0 ? MapSource(g.sourceId) : 0;
+                    next.sourceOid = g.oid;
+                    next.eid = j;
+                    next.point = g.point;
+                    junction = addJunction(std::move(next));
+                }
+                else
+                {
+                    junction = stopJunction(leg + 1);
+                }
+                m_edges[edgeIndex].toJunction = junction;
+                previousEdge = edgeIndex;
+            }
+            outcome.stops[leg + 1].arriveCurb =
+                CurbOf(ArrivesAlong(path),
+                       inputs[route.stops[leg + 1].classIndex][route.stops[leg + 1].row].side);
+            atStop(leg + 1);
+        }
+        outcome.totals = running;
+        if (timed)
+            outcome.endUtc = clockUtc + elapsed;
+        return outcome;
+    }
+
+    // Local time at an input's place.
+    double LocalAt(const InputRow& in, double utc) const
+    {
+        return m_clock.ToLocal(m_clock.ZoneOf(in.place.eid), utc);
+    }
+    std::int32_t TimeCost() const noexcept { return m_time; }
+
+    void WriteTables(SolveOutput& output, std::int32_t& tableCount)
+    {
+        const auto& costs = m_graph.Settings().costs;
+        const auto& restrictions = m_graph.Settings().restrictions;
+        std::vector<std::pair<std::u16string, std::int32_t>> common = {
+            {u"SourceID", kFieldInteger}, {u"SourceOID", kFieldInteger}, {u"EID", kFieldInteger}};
+        std::vector<std::pair<std::u16string, std::int32_t>> tail = {{u"RouteID", kFieldInteger}};
+        for (const CostRule& cost : costs)
+            tail.emplace_back(u"Cumul_" + cost.name, kFieldDouble);
+        for (std::size_t r : m_avoided)
+            tail.emplace_back(u"Avoid_" + restrictions[r].name, kFieldInteger);
+        auto join = [&](std::vector<std::pair<std::u16string, std::int32_t>> middle)
+        {
+            std::vector<std::pair<std::u16string, std::int32_t>> all = common;
+            all.insert(all.end(), middle.begin(), middle.end());
+            all.insert(all.end(), tail.begin(), tail.end());
+            return all;
+        };
+        ISpatialReference* reference = m_context.Reference();
+        output.junctions = CreateClass(output.workspace.Get(), u"TR_Junctions", kGeometryPoint,
+                                       reference, join({}));
+        output.edges =
+            CreateClass(output.workspace.Get(), u"TR_Edges", kGeometryPolyline, reference,
+                        join({{u"FromPosition", kFieldDouble},
+                              {u"ToPosition", kFieldDouble},
+                              {u"FromJunctionID", kFieldInteger},
+                              {u"ToJunctionID", kFieldInteger}}));
+        output.turns =
+            CreateClass(output.workspace.Get(), u"TR_Turns", kGeometryPolyline, reference,
+                        join({{u"FromEdgeID", kFieldInteger}, {u"ToEdgeID", kFieldInteger}}));
+        const bool forward = output.forward;
+        auto idOf = [forward](std::size_t index, std::size_t count)
+        { return static_cast<std::int32_t>(forward ? index + 1 : count - index); };
+        const std::size_t nj = m_junctions.size();
+        const std::size_t ne = m_edges.size();
+        const std::size_t nt = m_turns.size();
+
+        auto fill = [&](IFeatureClass* cls, std::size_t count, auto&& write)
+        {
+            ComPtr<IClassLoad> load;
+            cls->QueryInterface(IidOf<IClassLoad>(), load.PutVoid());
+            if (load)
+                Check(load->put_LoadOnlyMode(VARIANT_TRUE));
+            ComPtr<IFeatureCursor> cursor;
+            Check(cls->Insert(VARIANT_TRUE, cursor.Put()));
+            ComPtr<IFeatureBuffer> buffer;
+            Check(cls->CreateFeatureBuffer(buffer.Put()));
+            FieldMap fields(cls);
+            for (std::size_t n = 0; n < count; ++n)
+            {
+                const std::size_t index = forward ? n : count - 1 - n;
+                write(buffer.Get(), fields, index);
+                Value oid;
+                Check(cursor->InsertFeature(buffer.Get(), oid.Get()));
+                if ((*oid).vt != VT_I4 || (*oid).lVal != idOf(index, count))
+                    FailSolve(E_UNEXPECTED, "The traversal result's object ids are not dense.");
+            }
+            Check(cursor->Flush());
+            if (load)
+                Check(load->put_LoadOnlyMode(VARIANT_FALSE));
+        };
+        auto common3 = [&](IFeatureBuffer* b, FieldMap& f, std::int32_t source, std::int32_t oid,
+                           std::int32_t eid, std::int32_t route, const std::vector<double>& cumul)
+        {
+            Put(b, f, u"SourceID", Value::Integer(source));
+            Put(b, f, u"SourceOID", Value::Integer(oid));
+            Put(b, f, u"EID", Value::Integer(eid));
+            Put(b, f, u"RouteID", Value::Integer(route));
+            for (std::size_t k = 0; k < costs.size(); ++k)
+                Put(b, f, u"Cumul_" + costs[k].name, Value::Double(cumul[k]));
+        };
+        auto avoid = [&](IFeatureBuffer* b, FieldMap& f, const std::vector<std::uint8_t>* flags)
+        {
+            for (std::size_t a = 0; a < m_avoided.size(); ++a)
+                Put(b, f, u"Avoid_" + restrictions[m_avoided[a]].name,
+                    Value::Integer(flags != nullptr ? (*flags)[a] : 0));
+        };
+        fill(output.junctions.Get(), nj,
+             [&](IFeatureBuffer* b, FieldMap& f, std::size_t i)
+             {
+                 const JunctionRecord& r = m_junctions[i];
+                 common3(b, f, r.sourceId, r.sourceOid, r.eid, r.route, r.cumul);
+                 avoid(b, f, nullptr);
+                 Check(b->putref_Shape(Shape(kGeometryPoint, {r.point}).Get()));
+             });
+        fill(output.edges.Get(), ne,
+             [&](IFeatureBuffer* b, FieldMap& f, std::size_t i)
+             {
+                 const EdgeRecord& r = m_edges[i];
+                 common3(b, f, r.sourceId, r.sourceOid, r.eid, r.route, r.cumul);
+                 avoid(b, f, &r.avoid);
+                 Put(b, f, u"FromPosition", Value::Double(r.from));
+                 Put(b, f, u"ToPosition", Value::Double(r.to));
+                 Put(b, f, u"FromJunctionID", Value::Integer(idOf(r.fromJunction, nj)));
+                 Put(b, f, u"ToJunctionID", Value::Integer(idOf(r.toJunction, nj)));
+                 Check(b->putref_Shape(Shape(kGeometryPolyline, r.shape).Get()));
+             });
+        fill(output.turns.Get(), nt,
+             [&](IFeatureBuffer* b, FieldMap& f, std::size_t i)
+             {
+                 const TurnRecord& r = m_turns[i];
+                 common3(b, f, r.sourceId, r.sourceOid, r.eid, r.route, r.cumul);
+                 avoid(b, f, &r.avoid);
+                 Put(b, f, u"FromEdgeID", Value::Integer(idOf(r.fromEdge, ne)));
+                 Put(b, f, u"ToEdgeID", Value::Integer(idOf(r.toEdge, ne)));
+                 Check(b->putref_Shape(Shape(kGeometryPolyline, r.shape).Get()));
+             });
+        tableCount = static_cast<std::int32_t>(nj + ne + nt);
+    }
+
+    ComPtr<IGeometry> Shape(std::int32_t type, const std::vector<WKSPoint>& points) const
+    {
+        std::vector<Vertex> vertices;
+        for (const WKSPoint& p : points)
+            vertices.push_back(Vertex{p.X, p.Y});
+        if (type == kGeometryPolyline && vertices.size() == 1)
+            vertices.push_back(vertices.front());
+        ComPtr<IGeometry> shape;
+        Check(BuildGeometry(type, {vertices}, false, false, m_context.Reference(), shape.Put()));
+        return shape;
+    }
+
+  private:
+    std::int32_t MapSource(std::int32_t networkSource) const
+    {
+        const auto found = sourceIds.find(networkSource);
+        return found == sourceIds.end() ? 0 : found->second;
+    }
+
+    // The route's travel time in the time attribute's units (for a start computed from the end).
+    double EstimateTime(const RouteBuild& route,
+                        const std::vector<std::vector<InputRow>>& inputs) const
+    {
+        const std::size_t t = static_cast<std::size_t>(m_time);
+        double total = 0.0;
+        for (const StopRef& s : route.stops)
+            total += inputs[s.classIndex][s.row].attr[t];
+        for (const FoundPath& leg : route.legs)
+            for (const PathPiece& piece : leg.pieces)
+            {
+                total += m_graph.Cost(piece.directed, t) * std::fabs(piece.t1 - piece.t0);
+                if (piece.turn >= 0)
+                    total += m_graph.Turn(piece.turn).costs[t];
+            }
+        return total;
+    }
+
+    SolverContextObject& m_context;
+    const SolverSettings& m_settings;
+    const SolverGraph& m_graph;
+    Clock m_clock;
+    std::size_t m_impedance = 0;
+    std::int32_t m_time = -1;
+    std::vector<std::size_t> m_avoided;
+    std::vector<JunctionRecord> m_junctions;
+    std::vector<EdgeRecord> m_edges;
+    std::vector<TurnRecord> m_turns;
+};
+
+std::optional<double>
+Local(const Writer& writer, const InputRow& in, const std::optional<double>& utc)
+{
+    if (!utc)
+        return std::nullopt;
+    return writer.LocalAt(in, *utc);
+}
+
+Value DateOr(const std::optional<double>& v) { return v ? Value::Date(*v) : Value::Null(); }
+Value IntegerOr(const std::optional<std::int32_t>& v)
+{
+    return v ? Value::Integer(*v) : Value::Null();
+}
+} // namespace
+
+void RunSolve(SolverContextObject& context,
+              const SolverSettings& settings,
+              const SolverGraph& graph,
+              ICancelTracker* tracker)
+{
+    INetworkDataset* dataset = context.Dataset();
+    ComPtr<INetworkQuery> query;
+    Check(dataset->QueryInterface(IidOf<INetworkQuery>(), query.PutVoid()));
+    const auto& costs = context.CostAttributes();
+    const bool closestFacility = context.Inputs().size() == 2;
+
+    // Inputs, located.
+    std::vector<std::vector<InputRow>> inputs;
+    for (std::size_t c = 0; c < context.Inputs().size(); ++c)
+    {
+        inputs.push_back(ReadInputs(context, c));
+        for (InputRow& in : inputs.back())
+            Locate(graph, query.Get(), in);
+    }
+    std::vector<RouteBuild> routes = closestFacility
+                                         ? RouteFacilities(graph, settings, inputs, tracker)
+                                         : RouteStops(graph, inputs, tracker);
+
+    // The solve's workspace: traversal sources, route rows, element tables.
+    SolveOutput output;
+    output.workspace = context.NewSolveWorkspace(&output.path);
+    output.forward = settings.startKind != kStartTimeEnd;
+    Writer writer(context, settings, graph);
+    std::int32_t nextId = 1;
+    for (const auto& input : context.Inputs())
+    {
+        writer.classIds.push_back(nextId);
+        output.sources.push_back(
+            MakeObject<TraversalSource>(kTraversalSourceInputClass, kElementJunction, nextId++,
+                                        input->Name(), nullptr, static_cast<ITable*>(input.Get())));
+    }
+    std::int32_t sourceCount = 0;
+    Check(dataset->get_SourceCount(&sourceCount));
+    ComPtr<IFeatureClassContainer> container;
+    dataset->QueryInterface(IidOf<IFeatureClassContainer>(), container.PutVoid());
+    for (std::int32_t i = 0; i < sourceCount; ++i)
+    {
+        ComPtr<INetworkSource> source;
+        Check(dataset->get_Source(i, source.Put()));
+        std::int32_t id = 0;
+        std::int32_t type = 0;
+        BSTR name = nullptr;
+        Check(source->get_ID(&id));
+        Check(source->get_ElementType(&type));
+        Check(source->get_Name(&name));
+        ComPtr<ITable> table;
+        if (container)
+        {
+            ComPtr<IFeatureClass> cls;
+            if (SUCCEEDED(container->get_ClassByName(name, cls.Put())) && cls)
+                cls->QueryInterface(IidOf<ITable>(), table.PutVoid());
+        }
+        const std::u16string text = TextOf(name);
+        SysFreeString(name);
+        writer.sourceIds[id] = nextId;
+        output.sources.push_back(MakeObject<TraversalSource>(
+            kTraversalSourceNetwork, type, nextId++, u"TR_" + text, source.Get(), table.Get()));
+    }
+
+    const std::u16string routeClassName = context.RouteClass()->Name();
+    output.routes = CreateClass(output.workspace.Get(), routeClassName, kGeometryPolyline,
+                                context.Reference(), RouteFields(costs, closestFacility));
+    FieldMap routeFields(output.routes.Get());
+    ComPtr<IFeatureCursor> routeCursor;
+    Check(output.routes->Insert(VARIANT_TRUE, routeCursor.Put()));
+    ComPtr<IFeatureBuffer> routeBuffer;
+    Check(output.routes->CreateFeatureBuffer(routeBuffer.Put()));
+
+    std::vector<std::unique_ptr<FieldMap>> inputFields;
+    for (const auto& input : context.Inputs())
+        inputFields.push_back(std::make_unique<FieldMap>(static_cast<ITable*>(input.Get())));
+    // Input rows not on any route keep only their location.
+    for (std::size_t c = 0; c < inputs.size(); ++c)
+        for (const InputRow& in : inputs[c])
+        {
+            ComPtr<IRow> row;
+            Check(context.Inputs()[c]->GetRow(in.oid, row.Put()));
+            FieldMap& f = *inputFields[c];
+            Put(row.Get(), f, u"SourceID", Value::Integer(in.sourceId));
+            Put(row.Get(), f, u"SourceOID", Value::Integer(in.sourceOid));
+            Put(row.Get(), f, u"PosAlong", Value::Double(in.posAlong));
+            Put(row.Get(), f, u"SideOfEdge", Value::Integer(in.side));
+            Put(row.Get(), f, u"Status", Value::Integer(0));
+            const std::u16string idField = !closestFacility ? u"StopOID"
+                                           : c == 0         ? u"IncidentOID"
+                                                            : u"FacilityOID";
+            if (!NumberOf(*Get(row.Get(), f, idField)))
+                Put(row.Get(), f, idField, Value::Integer(in.oid));
+            Check(row->Store());
+        }
+
+    for (std::size_t r = 0; r < routes.size(); ++r)
+    {
+        const RouteBuild& route = routes[r];
+        const std::int32_t routeId = static_cast<std::int32_t>(r) + 1;
+        const RouteOutcome outcome = writer.Walk(route, routeId, inputs);
+        const InputRow& first = inputs[route.stops.front().classIndex][route.stops.front().row];
+        const InputRow& last = inputs[route.stops.back().classIndex][route.stops.back().row];
+
+        IFeatureBuffer* b = routeBuffer.Get();
+        Put(b, routeFields, u"Name", Value::Text(route.name));
+        if (closestFacility)
+        {
+            Put(b, routeFields, u"IncidentID", Value::Integer(route.incident));
+            Put(b, routeFields, u"FacilityID", Value::Integer(route.facility));
+            Put(b, routeFields, u"FacilityRank", Value::Integer(route.rank));
+            const std::size_t facilityStop = 1 - route.incidentStop;
+            const auto& is = outcome.stops[route.incidentStop];
+            const auto& fs = outcome.stops[facilityStop];
+            Put(b, routeFields, u"IncidentCurbApproach",
+                IntegerOr(is.departCurb ? is.departCurb : is.arriveCurb));
+            Put(b, routeFields, u"FacilityCurbApproach",
+                IntegerOr(fs.arriveCurb ? fs.arriveCurb : fs.departCurb));
+        }
+        else
+        {
+            Put(b, routeFields, u"StopCount",
+                Value::Integer(static_cast<std::int32_t>(route.stops.size())));
+            Put(b, routeFields, u"FirstStopID", Value::Integer(first.oid));
+            Put(b, routeFields, u"LastStopID", Value::Integer(last.oid));
+        }
+        Put(b, routeFields, u"StartTime", DateOr(Local(writer, first, outcome.startUtc)));
+        Put(b, routeFields, u"StartTimeUTC", DateOr(outcome.startUtc));
+        Put(b, routeFields, u"EndTime", DateOr(Local(writer, last, outcome.endUtc)));
+        Put(b, routeFields, u"EndTimeUTC", DateOr(outcome.endUtc));
+        for (std::size_t k = 0; k < costs.size(); ++k)
+        {
+            const bool time = static_cast<std::int32_t>(k) == writer.TimeCost();
+            Put(b, routeFields, u"Total_" + costs[k].name, Value::Double(outcome.totals[k]));
+            Put(b, routeFields, u"TotalWait_" + costs[k].name,
+                Value::Double(time ? outcome.totalWait : 0.0));
+            Put(b, routeFields, u"TotalViolation_" + costs[k].name,
+                Value::Double(time ? outcome.totalViolation : 0.0));
+        }
+        if (settings.outputLines == kOutputShapeNone)
+            Check(b->putref_Shape(nullptr));
+        else if (settings.outputLines == kOutputShapeStraight)
+        {
+            std::vector<WKSPoint> straight;
+            for (const StopRef& s : route.stops)
+                straight.push_back(inputs[s.classIndex][s.row].point);
+            Check(b->putref_Shape(writer.Shape(kGeometryPolyline, straight).Get()));
+        }
+        else
+            Check(b->putref_Shape(writer.Shape(kGeometryPolyline, outcome.shape).Get()));
+        Value oid;
+        Check(routeCursor->InsertFeature(b, oid.Get()));
+        if ((*oid).vt != VT_I4 || (*oid).lVal != routeId)
+            FailSolve(E_UNEXPECTED, "The route rows' object ids are not dense.");
+
+        for (std::size_t s = 0; s < route.stops.size(); ++s)
+        {
+            const StopRef& ref = route.stops[s];
+            const InputRow& in = inputs[ref.classIndex][ref.row];
+            const StopTimes& times = outcome.stops[s];
+            ComPtr<IRow> row;
+            Check(context.Inputs()[ref.classIndex]->GetRow(in.oid, row.Put()));
+            FieldMap& f = *inputFields[ref.classIndex];
+            if (!closestFacility)
+                Put(row.Get(), f, u"Sequence", Value::Integer(static_cast<std::int32_t>(s) + 1));
+            Put(row.Get(), f, u"ArriveCurbApproach", IntegerOr(times.arriveCurb));
+            Put(row.Get(), f, u"DepartCurbApproach", IntegerOr(times.departCurb));
+            Put(row.Get(), f, u"ArriveTime", DateOr(Local(writer, in, times.arriveUtc)));
+            Put(row.Get(), f, u"ArriveTimeUTC", DateOr(times.arriveUtc));
+            Put(row.Get(), f, u"DepartTime", DateOr(Local(writer, in, times.departUtc)));
+            Put(row.Get(), f, u"DepartTimeUTC", DateOr(times.departUtc));
+            for (std::size_t k = 0; k < costs.size(); ++k)
+            {
+                const bool time = static_cast<std::int32_t>(k) == writer.TimeCost();
+                Put(row.Get(), f, u"Cumul_" + costs[k].name, Value::Double(times.cumul[k]));
+                Put(row.Get(), f, u"Wait_" + costs[k].name, Value::Double(time ? times.wait : 0.0));
+                Put(row.Get(), f, u"Violation_" + costs[k].name,
+                    Value::Double(time ? times.violation : 0.0));
+            }
+            Check(row->Store());
+        }
+    }
+    Check(routeCursor->Flush());
+    routeCursor = nullptr;
+    routeBuffer = nullptr;
+
+    std::int32_t written = 0;
+    writer.WriteTables(output, written);
+    context.Result()->Publish(std::move(output));
+}
+} // namespace rovadel::host::solver

@@ -1,0 +1,755 @@
+#include "geodatabase/GdbSupport.h"
+#include "host/geodatabase/GeoPackage.h"
+#include "host/geometry/Geometry.h"
+#include "platform/com/Boundary.h"
+#include "solver/SolverObjects.h"
+
+#include <atomic>
+#include <cpl_vsi.h>
+#include <string>
+
+namespace rovadel::host::solver
+{
+namespace
+{
+HRESULT CopyText(const std::u16string& text, BSTR* out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = SysAllocStringLen(text.data(), static_cast<std::uint32_t>(text.size()));
+    return *out == nullptr ? E_OUTOFMEMORY : S_OK;
+}
+
+std::u16string TextOf(BSTR text)
+{
+    return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text));
+}
+
+void Check(HRESULT hr)
+{
+    if (FAILED(hr))
+        throw hr;
+}
+
+template <class I> HRESULT Hand(I* object, I** out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = object;
+    if (object != nullptr)
+        object->AddRef();
+    return S_OK;
+}
+
+ComPtr<IField>
+NewField(const std::u16string& name, std::int32_t type, IGeometryDef* definition = nullptr)
+{
+    ComPtr<IFieldEdit> field;
+    Check(CreateFieldObject(field.Put()));
+    BSTR text = gdb::NewBstr(name);
+    const HRESULT hr = field->put_Name(text);
+    SysFreeString(text);
+    Check(hr);
+    Check(field->put_Type(type));
+    if (type == kFieldString)
+        Check(field->put_Length(255));
+    if (definition != nullptr)
+        Check(field->putref_GeometryDef(definition));
+    return field.As<IField>();
+}
+
+std::atomic<unsigned> g_workspaces{0};
+} // namespace
+
+// ---- schema helpers
+// --------------------------------------------------------------------------------
+
+ComPtr<IFeatureClass>
+CreateClass(IWorkspace* workspace,
+            const std::u16string& name,
+            std::int32_t shapeType,
+            ISpatialReference* reference,
+            const std::vector<std::pair<std::u16string, std::int32_t>>& fields)
+{
+    ComPtr<IFieldsEdit> all;
+    Check(CreateFieldsObject(all.Put()));
+    Check(all->AddField(NewField(u"ObjectID", kFieldObjectId).Get()));
+    ComPtr<IGeometryDefEdit> definition;
+    Check(CreateGeometryDef(definition.Put()));
+    Check(definition->put_GeometryType(shapeType));
+    if (reference != nullptr)
+        Check(definition->putref_SpatialReference(reference));
+    Check(all->AddField(
+        NewField(u"Shape", kFieldGeometry, definition.As<IGeometryDef>().Get()).Get()));
+    for (const auto& [fieldName, type] : fields)
+        Check(all->AddField(NewField(fieldName, type).Get()));
+    ComPtr<IFeatureWorkspace> features;
+    Check(workspace->QueryInterface(IidOf<IFeatureWorkspace>(), features.PutVoid()));
+    BSTR className = gdb::NewBstr(name);
+    BSTR shapeName = gdb::NewBstr(std::u16string_view(u"Shape"));
+    ComPtr<IFeatureClass> created;
+    const HRESULT hr =
+        features->CreateFeatureClass(className, all.Get(), &ids::CLSID_FeatureObject, nullptr,
+                                     kFeatureTypeSimple, shapeName, nullptr, created.Put());
+    SysFreeString(className);
+    SysFreeString(shapeName);
+    Check(hr);
+    return created;
+}
+
+std::vector<std::pair<std::u16string, std::int32_t>>
+StopFields(const std::vector<AttributeInfo>& costs, const std::u16string& idField)
+{
+    std::vector<std::pair<std::u16string, std::int32_t>> fields = {
+        {u"Name", kFieldString},
+        {u"RouteName", kFieldString},
+        {u"Sequence", kFieldInteger},
+        {u"LocationType", kFieldInteger},
+        {u"CurbApproach", kFieldInteger},
+        {u"SourceID", kFieldInteger},
+        {u"SourceOID", kFieldInteger},
+        {u"PosAlong", kFieldDouble},
+        {u"SideOfEdge", kFieldInteger},
+        {u"ArriveCurbApproach", kFieldInteger},
+        {u"DepartCurbApproach", kFieldInteger},
+        {u"TimeWindowStart", kFieldDate},
+        {u"TimeWindowEnd", kFieldDate},
+        {u"ArriveTime", kFieldDate},
+        {u"ArriveTimeUTC", kFieldDate},
+        {u"DepartTime", kFieldDate},
+        {u"DepartTimeUTC", kFieldDate},
+        {u"Status", kFieldInteger},
+    };
+    if (!idField.empty())
+        fields.emplace_back(idField, kFieldInteger);
+    for (const char16_t* prefix : {u"Attr_", u"Cumul_", u"Wait_", u"Violation_"})
+        for (const AttributeInfo& cost : costs)
+            fields.emplace_back(prefix + cost.name, kFieldDouble);
+    return fields;
+}
+
+std::vector<std::pair<std::u16string, std::int32_t>>
+RouteFields(const std::vector<AttributeInfo>& costs, bool closestFacility)
+{
+    std::vector<std::pair<std::u16string, std::int32_t>> fields = {{u"Name", kFieldString}};
+    if (closestFacility)
+    {
+        fields.insert(fields.end(), {{u"IncidentID", kFieldInteger},
+                                     {u"FacilityID", kFieldInteger},
+                                     {u"FacilityRank", kFieldInteger},
+                                     {u"IncidentCurbApproach", kFieldInteger},
+                                     {u"FacilityCurbApproach", kFieldInteger}});
+    }
+    else
+    {
+        fields.insert(fields.end(), {{u"StopCount", kFieldInteger},
+                                     {u"FirstStopID", kFieldInteger},
+                                     {u"LastStopID", kFieldInteger}});
+    }
+    fields.insert(fields.end(), {{u"StartTime", kFieldDate},
+                                 {u"StartTimeUTC", kFieldDate},
+                                 {u"EndTime", kFieldDate},
+                                 {u"EndTimeUTC", kFieldDate}});
+    for (const char16_t* prefix : {u"Total_", u"TotalWait_", u"TotalViolation_"})
+        for (const AttributeInfo& cost : costs)
+            fields.emplace_back(prefix + cost.name, kFieldDouble);
+    return fields;
+}
+
+// ---- agent set ---------------------------------------------------------------------------------
+
+HRESULT AgentSet::get_Count(std::int32_t* count)
+{
+    if (count == nullptr)
+        return E_POINTER;
+    *count = static_cast<std::int32_t>(m_agents.size());
+    return S_OK;
+}
+
+HRESULT AgentSet::get_Item(std::int32_t index, IUnknown** agent)
+{
+    if (agent == nullptr)
+        return E_POINTER;
+    *agent = nullptr;
+    if (index < 0 || index >= static_cast<std::int32_t>(m_agents.size()))
+        return E_INVALIDARG;
+    return m_agents[static_cast<std::size_t>(index)].second.CopyTo(agent);
+}
+
+HRESULT AgentSet::get_ItemName(std::int32_t index, BSTR* name)
+{
+    if (name == nullptr)
+        return E_POINTER;
+    *name = nullptr;
+    if (index < 0 || index >= static_cast<std::int32_t>(m_agents.size()))
+        return E_INVALIDARG;
+    return CopyText(m_agents[static_cast<std::size_t>(index)].first, name);
+}
+
+HRESULT AgentSet::get_ItemByName(BSTR name, IUnknown** agent)
+{
+    if (agent == nullptr)
+        return E_POINTER;
+    *agent = nullptr;
+    return rovadel::com::RunAtBoundary(
+        [&]() -> HRESULT
+        {
+            const std::string wanted = gdb::ToUtf8(TextOf(name));
+            for (const auto& [n, a] : m_agents)
+                if (gdb::EqualNoCase(gdb::ToUtf8(n), wanted))
+                    return a.CopyTo(agent);
+            return S_FALSE;
+        });
+}
+
+HRESULT AgentSet::Add(BSTR name, IUnknown* agent)
+{
+    return rovadel::com::RunAtBoundary(
+        [&]() -> HRESULT
+        {
+            const std::u16string text = TextOf(name);
+            if (text.empty())
+                return E_INVALIDARG;
+            for (auto& [n, a] : m_agents)
+                if (gdb::EqualNoCase(gdb::ToUtf8(n), gdb::ToUtf8(text)))
+                {
+                    a = agent;
+                    return S_OK;
+                }
+            m_agents.emplace_back(text, ComPtr<IUnknown>(agent));
+            return S_OK;
+        });
+}
+
+HRESULT AgentSet::Remove(BSTR name)
+{
+    return rovadel::com::RunAtBoundary(
+        [&]() -> HRESULT
+        {
+            const std::string wanted = gdb::ToUtf8(TextOf(name));
+            for (auto it = m_agents.begin(); it != m_agents.end(); ++it)
+                if (gdb::EqualNoCase(gdb::ToUtf8(it->first), wanted))
+                {
+                    m_agents.erase(it);
+                    return S_OK;
+                }
+            return S_FALSE;
+        });
+}
+
+// ---- property set ------------------------------------------------------------------------------
+
+PropertySet::~PropertySet()
+{
+    for (Entry& e : m_entries)
+        VariantClear(&e.value);
+}
+
+PropertySet::Entry* PropertySet::Find(const std::u16string& name)
+{
+    for (Entry& e : m_entries)
+        if (gdb::EqualNoCase(gdb::ToUtf8(e.name), gdb::ToUtf8(name)))
+            return &e;
+    return nullptr;
+}
+
+void PropertySet::SetReadOnly(const std::u16string& name, const VARIANT& value)
+{
+    Entry* e = Find(name);
+    if (e == nullptr)
+    {
+        m_entries.push_back(Entry{name, {}, true});
+        e = &m_entries.back();
+        VariantInit(&e->value);
+    }
+    VariantClear(&e->value);
+    Check(VariantCopy(&e->value, &value));
+    e->readOnly = true;
+}
+
+HRESULT PropertySet::get_Count(std::int32_t* count)
+{
+    if (count == nullptr)
+        return E_POINTER;
+    *count = static_cast<std::int32_t>(m_entries.size());
+    return S_OK;
+}
+
+HRESULT PropertySet::GetProperty(BSTR name, VARIANT* value)
+{
+    if (value == nullptr)
+        return E_POINTER;
+    VariantInit(value);
+    return rovadel::com::RunAtBoundary(
+        [&]() -> HRESULT
+        {
+            const Entry* e = Find(TextOf(name));
+            if (e == nullptr)
+                return S_FALSE;
+            return VariantCopy(value, &e->value);
+        });
+}
+
+HRESULT PropertySet::SetProperty(BSTR name, VARIANT value)
+{
+    return rovadel::com::RunAtBoundary(
+        [&]() -> HRESULT
+        {
+            const std::u16string text = TextOf(name);
+            if (text.empty())
+                return E_INVALIDARG;
+            Entry* e = Find(text);
+            if (e != nullptr && e->readOnly)
+                return S_FALSE;
+            if (e == nullptr)
+            {
+                m_entries.push_back(Entry{text, {}, false});
+                e = &m_entries.back();
+                VariantInit(&e->value);
+            }
+            VariantClear(&e->value);
+            return VariantCopy(&e->value, &value);
+        });
+}
+
+// ---- traversal-result sources
+// --------------------------------------------------------------------
+
+HRESULT TraversalSource::get_SourceKind(std::int32_t* kind)
+{
+    if (kind == nullptr)
+        return E_POINTER;
+    *kind = m_kind;
+    return S_OK;
+}
+HRESULT TraversalSource::get_ElementType(std::int32_t* type)
+{
+    if (type == nullptr)
+        return E_POINTER;
+    *type = m_elementType;
+    return S_OK;
+}
+HRESULT TraversalSource::get_ID(std::int32_t* id)
+{
+    if (id == nullptr)
+        return E_POINTER;
+    *id = m_id;
+    return S_OK;
+}
+HRESULT TraversalSource::get_Name(BSTR* name) { return CopyText(m_name, name); }
+HRESULT TraversalSource::get_NetworkSource(INetworkSource** source)
+{
+    if (source == nullptr)
+        return E_POINTER;
+    *source = nullptr;
+    if (!m_source)
+        return S_FALSE;
+    return m_source.CopyTo(source);
+}
+HRESULT TraversalSource::get_Table(ITable** table) { return Hand(m_table.Get(), table); }
+
+// ---- the result object
+// ---------------------------------------------------------------------------
+
+SolveResultObject::SolveResultObject(INetworkDataset* dataset, SolverClassObject* routes)
+    : m_dataset(dataset), m_routes(routes), m_emptyRoutes(routes->Inner()),
+      m_properties(MakeObject<PropertySet>())
+{
+    Invalidate();
+}
+
+SolveResultObject::~SolveResultObject()
+{
+    m_routes = nullptr;
+    Invalidate();
+}
+
+void SolveResultObject::Invalidate()
+{
+    const std::string path = m_output.path;
+    m_output = SolveOutput{};
+    m_valid = false;
+    if (m_routes)
+        m_routes->Retarget(m_emptyRoutes.Get());
+    if (!path.empty())
+        VSIUnlink(path.c_str());
+    VARIANT forward;
+    VariantInit(&forward);
+    forward.vt = VT_BOOL;
+    forward.boolVal = VARIANT_TRUE;
+    m_properties->SetReadOnly(u"FeaturesPopulatedInForwardTraversalOrder", forward);
+}
+
+void SolveResultObject::Publish(SolveOutput output)
+{
+    Invalidate();
+    m_output = std::move(output);
+    m_valid = true;
+    m_routes->Retarget(m_output.routes.Get());
+    VARIANT forward;
+    VariantInit(&forward);
+    forward.vt = VT_BOOL;
+    forward.boolVal = m_output.forward ? VARIANT_TRUE : VARIANT_FALSE;
+    m_properties->SetReadOnly(u"FeaturesPopulatedInForwardTraversalOrder", forward);
+}
+
+HRESULT SolveResultObject::get_HasValidResult(VARIANT_BOOL* valid)
+{
+    if (valid == nullptr)
+        return E_POINTER;
+    *valid = m_valid ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT SolveResultObject::get_Properties(IPropertySet** properties)
+{
+    return Hand<IPropertySet>(m_properties.Get(), properties);
+}
+
+HRESULT SolveResultObject::get_UseElementGeometry(VARIANT_BOOL* populated)
+{
+    if (populated == nullptr)
+        return E_POINTER;
+    *populated = m_valid ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT SolveResultObject::get_NetworkDataset(INetworkDataset** dataset)
+{
+    return Hand<INetworkDataset>(m_dataset.Get(), dataset);
+}
+
+HRESULT SolveResultObject::get_SourceCount(std::int32_t* count)
+{
+    if (count == nullptr)
+        return E_POINTER;
+    *count = static_cast<std::int32_t>(m_output.sources.size());
+    return S_OK;
+}
+
+HRESULT SolveResultObject::get_Source(std::int32_t index, ITraversalResultSource** source)
+{
+    if (source == nullptr)
+        return E_POINTER;
+    *source = nullptr;
+    if (index < 0 || index >= static_cast<std::int32_t>(m_output.sources.size()))
+        return E_INVALIDARG;
+    return Hand<ITraversalResultSource>(m_output.sources[static_cast<std::size_t>(index)].Get(),
+                                        source);
+}
+
+HRESULT SolveResultObject::get_SourceByID(std::int32_t id, ITraversalResultSource** source)
+{
+    if (source == nullptr)
+        return E_POINTER;
+    *source = nullptr;
+    for (const auto& s : m_output.sources)
+        if (s->Id() == id)
+            return Hand<ITraversalResultSource>(s.Get(), source);
+    return S_FALSE;
+}
+
+HRESULT SolveResultObject::get_SourceByName(BSTR name, ITraversalResultSource** source)
+{
+    if (source == nullptr)
+        return E_POINTER;
+    *source = nullptr;
+    const std::u16string wanted = TextOf(name);
+    for (const auto& s : m_output.sources)
+        if (s->Name() == wanted)
+            return Hand<ITraversalResultSource>(s.Get(), source);
+    return S_FALSE;
+}
+
+HRESULT
+SolveResultObject::get_ElementGeometry(std::int32_t type, std::int32_t eid, IGeometry** shape)
+{
+    if (shape == nullptr)
+        return E_POINTER;
+    *shape = nullptr;
+    ComPtr<INetworkElementGeometry> geometry;
+    if (FAILED(m_dataset->QueryInterface(IidOf<INetworkElementGeometry>(), geometry.PutVoid())))
+        return E_NOINTERFACE;
+    return geometry->get_ElementGeometry(type, eid, shape);
+}
+
+HRESULT SolveResultObject::get_ElementTable(std::int32_t kind, ITable** table)
+{
+    if (table == nullptr)
+        return E_POINTER;
+    *table = nullptr;
+    IFeatureClass* chosen = nullptr;
+    switch (kind)
+    {
+    case kTraversalRoutes:
+        return Hand<ITable>(m_routes.Get(), table);
+    case kTraversalJunctions:
+        chosen = m_output.junctions.Get();
+        break;
+    case kTraversalEdges:
+        chosen = m_output.edges.Get();
+        break;
+    case kTraversalTurns:
+        chosen = m_output.turns.Get();
+        break;
+    default:
+        return E_INVALIDARG;
+    }
+    if (chosen == nullptr)
+        return E_UNEXPECTED; // no valid solve
+    return chosen->QueryInterface(IidOf<ITable>(), reinterpret_cast<void**>(table));
+}
+
+HRESULT SolveResultObject::get_TraversalResultIDFieldName(BSTR* name)
+{
+    return CopyText(u"ObjectID", name);
+}
+HRESULT SolveResultObject::get_SourceIDFieldName(BSTR* name) { return CopyText(u"SourceID", name); }
+HRESULT SolveResultObject::get_SourceOIDFieldName(BSTR* name)
+{
+    return CopyText(u"SourceOID", name);
+}
+HRESULT SolveResultObject::get_ElementIDFieldName(BSTR* name) { return CopyText(u"EID", name); }
+HRESULT SolveResultObject::get_FromPositionFieldName(BSTR* name)
+{
+    return CopyText(u"FromPosition", name);
+}
+HRESULT SolveResultObject::get_ToPositionFieldName(BSTR* name)
+{
+    return CopyText(u"ToPosition", name);
+}
+HRESULT SolveResultObject::get_FromJunctionIDFieldName(BSTR* name)
+{
+    return CopyText(u"FromJunctionID", name);
+}
+HRESULT SolveResultObject::get_ToJunctionIDFieldName(BSTR* name)
+{
+    return CopyText(u"ToJunctionID", name);
+}
+HRESULT SolveResultObject::get_FromEdgeIDFieldName(BSTR* name)
+{
+    return CopyText(u"FromEdgeID", name);
+}
+HRESULT SolveResultObject::get_ToEdgeIDFieldName(BSTR* name) { return CopyText(u"ToEdgeID", name); }
+
+HRESULT SolveResultObject::UpdateTraversalResult(std::int32_t, std::int32_t, ICancelTracker*)
+{
+    // The tables are written by the solve itself; there is nothing left to populate.
+    return m_valid ? S_OK : E_UNEXPECTED;
+}
+
+// ---- the context
+// ---------------------------------------------------------------------------------
+
+SolverContextObject::~SolverContextObject()
+{
+    if (m_solver)
+        m_solver->Attach(nullptr);
+    m_result = nullptr;
+    m_inputs.clear();
+    m_routes = nullptr;
+    m_workspace = nullptr;
+    if (!m_path.empty())
+        VSIUnlink(m_path.c_str());
+}
+
+ComPtr<IWorkspace> SolverContextObject::NewSolveWorkspace(std::string* path)
+{
+    *path = "/vsimem/rovadel_solver_" + std::to_string(++g_workspaces) + ".gpkg";
+    ComPtr<IWorkspace> workspace;
+    Check(CreateGeoPackageWorkspace(*path, workspace.Put()));
+    return workspace;
+}
+
+void SolverContextObject::Build(INetworkDataset* dataset, bool closestFacility)
+{
+    m_dataset = dataset;
+    ComPtr<INetworkSpatialReference> spatial;
+    if (SUCCEEDED(dataset->QueryInterface(IidOf<INetworkSpatialReference>(), spatial.PutVoid())))
+        Check(spatial->get_SpatialReference(m_reference.Put()));
+
+    std::int32_t count = 0;
+    Check(dataset->get_AttributeCount(&count));
+    std::u16string timeImpedance;
+    std::vector<std::u16string> restrictions;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        ComPtr<INetworkAttribute> attribute;
+        Check(dataset->get_Attribute(i, attribute.Put()));
+        std::int32_t usage = 0;
+        Check(attribute->get_UsageType(&usage));
+        AttributeInfo info;
+        BSTR name = nullptr;
+        Check(attribute->get_Name(&name));
+        info.name = TextOf(name);
+        SysFreeString(name);
+        if (usage == kUsageRestriction)
+            restrictions.push_back(info.name);
+        if (usage != kUsageCost)
+            continue;
+        Check(attribute->get_ID(&info.id));
+        Check(attribute->get_Units(&info.units));
+        if (timeImpedance.empty() && info.units >= kUnitsSeconds && info.units <= kUnitsDays)
+            timeImpedance = info.name;
+        m_costs.push_back(info);
+    }
+    const std::u16string impedance =
+        !timeImpedance.empty() ? timeImpedance
+                               : (m_costs.empty() ? std::u16string() : m_costs.front().name);
+
+    m_workspace = NewSolveWorkspace(&m_path);
+    auto input = [&](const std::u16string& name, const std::u16string& idField)
+    {
+        m_inputs.push_back(MakeObject<SolverClassObject>(
+            name, true,
+            CreateClass(m_workspace.Get(), name, kGeometryPoint, m_reference.Get(),
+                        StopFields(m_costs, idField))
+                .Get()));
+    };
+    if (closestFacility)
+    {
+        input(u"Incidents", u"IncidentOID");
+        input(u"Facilities", u"FacilityOID");
+    }
+    else
+    {
+        input(u"Stops", u"StopOID");
+    }
+    const std::u16string routeName = closestFacility ? u"CFRoutes" : u"Routes";
+    m_routes = MakeObject<SolverClassObject>(routeName, false,
+                                             CreateClass(m_workspace.Get(), routeName,
+                                                         kGeometryPolyline, m_reference.Get(),
+                                                         RouteFields(m_costs, closestFacility))
+                                                 .Get());
+    m_agents = MakeObject<AgentSet>();
+    m_result = MakeObject<SolveResultObject>(dataset, m_routes.Get());
+    m_solver = MakeObject<SolverObject>(closestFacility, impedance, m_costs, restrictions);
+    m_solver->Attach(this);
+}
+
+std::vector<SolverClassObject*> SolverContextObject::AllClasses() const
+{
+    std::vector<SolverClassObject*> all;
+    for (const auto& c : m_inputs)
+        all.push_back(c.Get());
+    all.push_back(m_routes.Get());
+    return all;
+}
+
+HRESULT SolverContextObject::get_Solver(IUnknown** solver)
+{
+    if (solver == nullptr)
+        return E_POINTER;
+    *solver = nullptr;
+    return m_solver->QueryInterface(IidOf<IUnknown>(), reinterpret_cast<void**>(solver));
+}
+
+HRESULT SolverContextObject::get_Agents(IAgentSet** agents)
+{
+    return Hand<IAgentSet>(m_agents.Get(), agents);
+}
+
+HRESULT SolverContextObject::get_Result(IUnknown** result)
+{
+    if (result == nullptr)
+        return E_POINTER;
+    *result = nullptr;
+    return m_result->QueryInterface(IidOf<IUnknown>(), reinterpret_cast<void**>(result));
+}
+
+HRESULT SolverContextObject::get_ClassCount(std::int32_t* count)
+{
+    if (count == nullptr)
+        return E_POINTER;
+    *count = static_cast<std::int32_t>(AllClasses().size());
+    return S_OK;
+}
+
+HRESULT SolverContextObject::get_Class(std::int32_t index, IUnknown** solverClass)
+{
+    if (solverClass == nullptr)
+        return E_POINTER;
+    *solverClass = nullptr;
+    const auto all = AllClasses();
+    if (index < 0 || index >= static_cast<std::int32_t>(all.size()))
+        return E_INVALIDARG;
+    return all[static_cast<std::size_t>(index)]->QueryInterface(
+        IidOf<IUnknown>(), reinterpret_cast<void**>(solverClass));
+}
+
+HRESULT SolverContextObject::get_ClassByName(BSTR name, IUnknown** solverClass)
+{
+    if (solverClass == nullptr)
+        return E_POINTER;
+    *solverClass = nullptr;
+    const std::u16string wanted = TextOf(name);
+    for (SolverClassObject* c : AllClasses())
+        if (c->Name() == wanted)
+            return c->QueryInterface(IidOf<IUnknown>(), reinterpret_cast<void**>(solverClass));
+    return S_FALSE;
+}
+
+HRESULT SolverContextObject::get_NetworkDataset(INetworkDataset** dataset)
+{
+    return Hand<INetworkDataset>(m_dataset.Get(), dataset);
+}
+
+HRESULT SolverContextObject::get_NetworkQuery(INetworkQuery** query)
+{
+    if (query == nullptr)
+        return E_POINTER;
+    *query = nullptr;
+    return m_dataset->QueryInterface(IidOf<INetworkQuery>(), reinterpret_cast<void**>(query));
+}
+
+HRESULT SolverContextObject::get_SpatialReference(ISpatialReference** reference)
+{
+    return Hand<ISpatialReference>(m_reference.Get(), reference);
+}
+
+HRESULT SolverContextObject::get_Context(ISolverContext** context)
+{
+    return Hand<ISolverContext>(this, context);
+}
+
+HRESULT SolverContextObject::get_Attachment(IUnknown** attachment)
+{
+    if (attachment == nullptr)
+        return E_POINTER;
+    *attachment = nullptr;
+    return S_FALSE;
+}
+} // namespace rovadel::host::solver
+
+namespace rovadel::host
+{
+namespace
+{
+HRESULT MakeContext(INetworkDataset* dataset, bool closestFacility, ISolverContext** context)
+{
+    if (context == nullptr)
+        return E_POINTER;
+    *context = nullptr;
+    if (dataset == nullptr)
+        return E_POINTER;
+    return rovadel::com::RunAtBoundary(
+        [&]
+        {
+            auto made = MakeObject<solver::SolverContextObject>();
+            made->Build(dataset, closestFacility);
+            *context = made.Get();
+            made->AddRef();
+        });
+}
+} // namespace
+
+HRESULT CreateRouteSolverContext(INetworkDataset* dataset, ISolverContext** context)
+{
+    return MakeContext(dataset, false, context);
+}
+
+HRESULT CreateClosestFacilitySolverContext(INetworkDataset* dataset, ISolverContext** context)
+{
+    return MakeContext(dataset, true, context);
+}
+} // namespace rovadel::host

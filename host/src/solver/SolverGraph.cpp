@@ -1,0 +1,511 @@
+#include "solver/SolverGraph.h"
+
+#include "host/SolverIds.h"
+#include "host/geometry/Geometry.h"
+#include "host/geometry/PointCollection.h"
+#include "host/network/NetworkDataset.h"
+#include "host/network/NetworkQuery.h"
+#include "platform/com/ComPtr.h"
+
+#include <algorithm>
+#include <cmath>
+#include <queue>
+#include <utility>
+
+namespace rovadel::host::solver
+{
+namespace
+{
+void Check(HRESULT hr)
+{
+    if (FAILED(hr))
+        throw hr;
+}
+
+// A network value as a number (VARIANT_TRUE counts as 1).
+double NumberOf(const VARIANT& v)
+{
+    switch (v.vt)
+    {
+    case VT_I2:
+        return v.iVal;
+    case VT_I4:
+        return v.lVal;
+    case VT_R4:
+        return v.fltVal;
+    case VT_R8:
+        return v.dblVal;
+    case VT_BOOL:
+        return v.boolVal != VARIANT_FALSE ? 1.0 : 0.0;
+    default:
+        return 0.0;
+    }
+}
+
+double ValueOf(INetworkElement* element, std::int32_t attributeId)
+{
+    VARIANT v;
+    VariantInit(&v);
+    Check(element->get_AttributeValue(attributeId, &v));
+    const double number = NumberOf(v);
+    VariantClear(&v);
+    return number;
+}
+
+std::vector<WKSPoint> PointsOf(IGeometry* shape)
+{
+    std::vector<WKSPoint> points;
+    ComPtr<IVertexAccess> vertices;
+    if (shape == nullptr ||
+        FAILED(shape->QueryInterface(IidOf<IVertexAccess>(), vertices.PutVoid())))
+        return points;
+    std::int32_t count = 0;
+    Check(vertices->get_PointCount(&count));
+    points.resize(static_cast<std::size_t>(count));
+    if (count > 0)
+        Check(vertices->QueryWKSPoints(0, count, points.data()));
+    return points;
+}
+
+// A search label: cost at the head of a directed edge.
+struct Label
+{
+    double cost;
+    std::int32_t directed;
+    bool operator>(const Label& other) const { return cost > other.cost; }
+};
+
+constexpr std::int32_t kStartMark = -2;
+} // namespace
+
+SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings)
+    : m_settings(settings)
+{
+    ComPtr<INetworkQuery> query;
+    Check(dataset->QueryInterface(IidOf<INetworkQuery>(), query.PutVoid()));
+    ComPtr<INetworkElementGeometry> geometry;
+    if (FAILED(dataset->QueryInterface(IidOf<INetworkElementGeometry>(), geometry.PutVoid())))
+        Check(query->QueryInterface(IidOf<INetworkElementGeometry>(), geometry.PutVoid()));
+
+    std::int32_t edgeCount = 0;
+    std::int32_t junctionCount = 0;
+    std::int32_t turnCount = 0;
+    Check(query->get_ElementCount(kElementEdge, &edgeCount));
+    Check(query->get_ElementCount(kElementJunction, &junctionCount));
+    if (FAILED(query->get_ElementCount(kElementTurn, &turnCount)))
+        turnCount = 0;
+
+    const std::size_t costCount = settings.costs.size();
+    const std::size_t restrictionCount = settings.restrictions.size();
+    m_edges.resize(static_cast<std::size_t>(edgeCount));
+    m_junctions.resize(static_cast<std::size_t>(junctionCount));
+    m_impedance.assign(2 * m_edges.size(), 0.0);
+    m_costs.assign(2 * m_edges.size() * costCount, 0.0);
+    m_flags.assign(2 * m_edges.size() * restrictionCount, 0);
+
+    ComPtr<INetworkElement> edgeElement;
+    ComPtr<INetworkElement> fromElement;
+    ComPtr<INetworkElement> toElement;
+    Check(query->CreateNetworkElement(kElementEdge, edgeElement.Put()));
+    Check(query->CreateNetworkElement(kElementJunction, fromElement.Put()));
+    Check(query->CreateNetworkElement(kElementJunction, toElement.Put()));
+    const auto edge = edgeElement.As<INetworkEdge>();
+    const auto from = fromElement.As<INetworkJunction>();
+    const auto to = toElement.As<INetworkJunction>();
+    if (!edge || !from || !to)
+        throw E_NOINTERFACE;
+
+    auto readDirected = [&](std::int32_t directed)
+    {
+        double impedance = ValueOf(edge.Get(), settings.impedanceId);
+        bool prohibited = false;
+        for (std::size_t r = 0; r < restrictionCount; ++r)
+        {
+            const RestrictionRule& rule = settings.restrictions[r];
+            const bool restricted = ValueOf(edge.Get(), rule.id) != 0.0;
+            m_flags[static_cast<std::size_t>(directed) * restrictionCount + r] = restricted ? 1 : 0;
+            if (!restricted)
+                continue;
+            if (rule.prohibit)
+                prohibited = true;
+            else
+                impedance *= rule.scale;
+        }
+        m_impedance[static_cast<std::size_t>(directed)] =
+            prohibited || !(impedance >= 0.0) ? kInfinity : impedance;
+        for (std::size_t k = 0; k < costCount; ++k)
+            m_costs[static_cast<std::size_t>(directed) * costCount + k] =
+                ValueOf(edge.Get(), settings.costs[k].id);
+    };
+
+    for (std::int32_t eid = 1; eid <= edgeCount; ++eid)
+    {
+        GraphEdge& e = m_edges[static_cast<std::size_t>(eid - 1)];
+        Check(query->QueryEdge(eid, kEdgeAlong, edge.Get()));
+        Check(edge->get_SourceID(&e.sourceId));
+        Check(edge->get_OID(&e.oid));
+        Check(edge->QueryPositions(&e.fromPosition, &e.toPosition));
+        Check(edge->QueryJunctions(from.Get(), to.Get()));
+        Check(from->get_EID(&e.fromJunction));
+        Check(to->get_EID(&e.toJunction));
+        readDirected(Directed(eid, true));
+        Check(query->QueryEdge(eid, kEdgeAgainst, edge.Get()));
+        readDirected(Directed(eid, false));
+
+        ComPtr<IGeometry> shape;
+        if (geometry && SUCCEEDED(geometry->get_ElementGeometry(kElementEdge, eid, shape.Put())))
+            e.points = PointsOf(shape.Get());
+        e.cumulated.assign(e.points.size(), 0.0);
+        for (std::size_t i = 1; i < e.points.size(); ++i)
+            e.cumulated[i] = e.cumulated[i - 1] + std::hypot(e.points[i].X - e.points[i - 1].X,
+                                                             e.points[i].Y - e.points[i - 1].Y);
+        for (std::int32_t j : {e.fromJunction, e.toJunction})
+            if (j >= 1 && j <= junctionCount)
+                ++m_junctions[static_cast<std::size_t>(j - 1)].degree;
+        if (!e.points.empty())
+        {
+            if (e.fromJunction >= 1 && e.fromJunction <= junctionCount)
+                m_junctions[static_cast<std::size_t>(e.fromJunction - 1)].point = e.points.front();
+            if (e.toJunction >= 1 && e.toJunction <= junctionCount)
+                m_junctions[static_cast<std::size_t>(e.toJunction - 1)].point = e.points.back();
+        }
+    }
+    for (std::int32_t j = 1; j <= junctionCount; ++j)
+    {
+        GraphJunction& junction = m_junctions[static_cast<std::size_t>(j - 1)];
+        Check(query->QueryJunction(j, from.Get()));
+        Check(from->get_SourceID(&junction.sourceId));
+        Check(from->get_OID(&junction.oid));
+    }
+
+    // Adjacency: the directed edges leaving each junction, in directed-edge order.
+    m_outStart.assign(static_cast<std::size_t>(junctionCount) + 2, 0);
+    for (std::int32_t d = 0; d < 2 * edgeCount; ++d)
+        ++m_outStart[static_cast<std::size_t>(Tail(d)) + 1];
+    for (std::size_t j = 1; j < m_outStart.size(); ++j)
+        m_outStart[j] += m_outStart[j - 1];
+    m_out.assign(static_cast<std::size_t>(2 * edgeCount), 0);
+    std::vector<std::int32_t> fill(m_outStart.begin(), m_outStart.end() - 1);
+    for (std::int32_t d = 0; d < 2 * edgeCount; ++d)
+        m_out[static_cast<std::size_t>(fill[static_cast<std::size_t>(Tail(d))]++)] = d;
+
+    // Turns of two edges.
+    if (turnCount > 0)
+    {
+        ComPtr<INetworkElement> turnElement;
+        Check(query->CreateNetworkElement(kElementTurn, turnElement.Put()));
+        const auto turn = turnElement.As<INetworkTurn>();
+        if (!turn)
+            throw E_NOINTERFACE;
+        for (std::int32_t t = 1; t <= turnCount; ++t)
+        {
+            Check(query->QueryTurn(t, turn.Get()));
+            std::int32_t edges = 0;
+            Check(turn->get_EdgeCount(&edges));
+            if (edges != 2)
+                continue;
+            std::int32_t directed[2] = {0, 0};
+            for (std::int32_t i = 0; i < 2; ++i)
+            {
+                Check(turn->QueryEdge(i, edge.Get()));
+                std::int32_t eid = 0;
+                std::int32_t direction = 0;
+                Check(edge->get_EID(&eid));
+                Check(edge->get_Direction(&direction));
+                directed[i] = Directed(eid, direction == kEdgeAlong);
+            }
+            GraphTurn info;
+            info.eid = t;
+            Check(turn->get_SourceID(&info.sourceId));
+            Check(turn->get_OID(&info.oid));
+            info.impedance = ValueOf(turn.Get(), settings.impedanceId);
+            for (const CostRule& cost : settings.costs)
+                info.costs.push_back(ValueOf(turn.Get(), cost.id));
+            for (const RestrictionRule& rule : settings.restrictions)
+            {
+                const bool restricted = ValueOf(turn.Get(), rule.id) != 0.0;
+                info.flags.push_back(restricted ? 1 : 0);
+                if (restricted && rule.prohibit)
+                    info.prohibited = true;
+                else if (restricted)
+                    info.impedance *= rule.scale;
+            }
+            const std::uint64_t key = (static_cast<std::uint64_t>(directed[0]) << 32) |
+                                      static_cast<std::uint32_t>(directed[1]);
+            if (m_turnIndex.emplace(key, static_cast<std::int32_t>(m_turns.size())).second)
+                m_turns.push_back(std::move(info));
+        }
+    }
+}
+
+std::int32_t SolverGraph::Tail(std::int32_t directed) const
+{
+    const GraphEdge& e = m_edges[static_cast<std::size_t>(directed / 2)];
+    return IsAlong(directed) ? e.fromJunction : e.toJunction;
+}
+
+std::int32_t SolverGraph::Head(std::int32_t directed) const
+{
+    const GraphEdge& e = m_edges[static_cast<std::size_t>(directed / 2)];
+    return IsAlong(directed) ? e.toJunction : e.fromJunction;
+}
+
+bool SolverGraph::Snap(double x, double y, EdgePlace* place, std::int32_t* side, WKSPoint* at) const
+{
+    double best = kInfinity;
+    for (std::size_t i = 0; i < m_edges.size(); ++i)
+    {
+        const GraphEdge& e = m_edges[i];
+        const double total = e.cumulated.empty() ? 0.0 : e.cumulated.back();
+        for (std::size_t k = 1; k < e.points.size(); ++k)
+        {
+            const WKSPoint& a = e.points[k - 1];
+            const WKSPoint& b = e.points[k];
+            const double dx = b.X - a.X;
+            const double dy = b.Y - a.Y;
+            const double length2 = dx * dx + dy * dy;
+            double s = length2 > 0.0 ? ((x - a.X) * dx + (y - a.Y) * dy) / length2 : 0.0;
+            s = std::clamp(s, 0.0, 1.0);
+            const double px = a.X + s * dx;
+            const double py = a.Y + s * dy;
+            const double distance = std::hypot(x - px, y - py);
+            if (distance < best)
+            {
+                best = distance;
+                place->eid = static_cast<std::int32_t>(i) + 1;
+                const double along = e.cumulated[k - 1] + s * (e.cumulated[k] - e.cumulated[k - 1]);
+                place->t = total > 0.0 ? std::clamp(along / total, 0.0, 1.0) : 0.0;
+                const double cross = dx * (y - a.Y) - dy * (x - a.X);
+                *side = cross > 0.0 ? kSideLeft : kSideRight;
+                *at = WKSPoint{px, py};
+            }
+        }
+    }
+    return best < kInfinity;
+}
+
+WKSPoint SolverGraph::PointAt(std::int32_t eid, double t) const
+{
+    const GraphEdge& e = Edge(eid);
+    if (e.points.empty())
+        return WKSPoint{0.0, 0.0};
+    const double target = t * e.cumulated.back();
+    for (std::size_t k = 1; k < e.points.size(); ++k)
+    {
+        if (target <= e.cumulated[k] || k + 1 == e.points.size())
+        {
+            const double span = e.cumulated[k] - e.cumulated[k - 1];
+            const double s =
+                span > 0.0 ? std::clamp((target - e.cumulated[k - 1]) / span, 0.0, 1.0) : 0.0;
+            return WKSPoint{e.points[k - 1].X + s * (e.points[k].X - e.points[k - 1].X),
+                            e.points[k - 1].Y + s * (e.points[k].Y - e.points[k - 1].Y)};
+        }
+    }
+    return e.points.back();
+}
+
+void SolverGraph::AppendShape(std::int32_t eid,
+                              double t0,
+                              double t1,
+                              std::vector<WKSPoint>* out) const
+{
+    const GraphEdge& e = Edge(eid);
+    auto add = [out](const WKSPoint& p)
+    {
+        if (out->empty() || out->back().X != p.X || out->back().Y != p.Y)
+            out->push_back(p);
+    };
+    add(PointAt(eid, t0));
+    if (!e.points.empty())
+    {
+        const double total = e.cumulated.back();
+        const double lo = std::min(t0, t1) * total;
+        const double hi = std::max(t0, t1) * total;
+        std::vector<WKSPoint> inner;
+        for (std::size_t k = 0; k < e.points.size(); ++k)
+            if (e.cumulated[k] > lo && e.cumulated[k] < hi)
+                inner.push_back(e.points[k]);
+        if (t1 < t0)
+            std::reverse(inner.begin(), inner.end());
+        for (const WKSPoint& p : inner)
+            add(p);
+    }
+    add(PointAt(eid, t1));
+}
+
+std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
+                                           const std::vector<EdgePlace>& targets,
+                                           std::size_t wanted) const
+{
+    std::vector<FoundPath> found(targets.size());
+    if (targets.empty())
+        return found;
+    if (wanted == 0 || wanted > targets.size())
+        wanted = targets.size();
+
+    // Best arrival per target: the directed edge arrived by and its predecessor state.
+    struct Arrival
+    {
+        std::int32_t last = -1;
+        std::int32_t before = kStartMark;
+        bool direct = false;
+    };
+    std::vector<Arrival> arrival(targets.size());
+    std::unordered_map<std::int32_t, std::vector<std::size_t>> targetsOnEdge;
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        targetsOnEdge[targets[i].eid].push_back(i);
+
+    // A target on the origin's edge ahead of it is best reached directly.
+    for (std::size_t i = 0; i < targets.size(); ++i)
+    {
+        const EdgePlace& target = targets[i];
+        if (target.eid != origin.eid)
+            continue;
+        for (bool along : {true, false})
+        {
+            const bool allowed =
+                along ? origin.along && target.along : origin.against && target.against;
+            const bool ahead = along ? target.t >= origin.t : target.t <= origin.t;
+            const double c = m_impedance[static_cast<std::size_t>(Directed(origin.eid, along))];
+            if (!allowed || !ahead || c == kInfinity)
+                continue;
+            const double cost = c * std::fabs(target.t - origin.t);
+            if (cost < found[i].cost)
+            {
+                found[i].cost = cost;
+                arrival[i] = Arrival{Directed(origin.eid, along), kStartMark, true};
+            }
+        }
+    }
+
+    std::vector<double> dist(m_impedance.size(), kInfinity);
+    std::vector<std::int32_t> pred(m_impedance.size(), kStartMark);
+    std::priority_queue<Label, std::vector<Label>, std::greater<Label>> heap;
+    for (bool along : {true, false})
+    {
+        if (along ? !origin.along : !origin.against)
+            continue;
+        const std::int32_t d = Directed(origin.eid, along);
+        const double c = m_impedance[static_cast<std::size_t>(d)];
+        if (c == kInfinity)
+            continue;
+        const double cost = c * (along ? 1.0 - origin.t : origin.t);
+        dist[static_cast<std::size_t>(d)] = cost;
+        heap.push(Label{cost, d});
+    }
+
+    auto bound = [&]()
+    {
+        std::vector<double> costs;
+        for (const FoundPath& f : found)
+            costs.push_back(f.cost);
+        std::nth_element(costs.begin(), costs.begin() + static_cast<std::ptrdiff_t>(wanted - 1),
+                         costs.end());
+        return costs[wanted - 1];
+    };
+    double limit = bound();
+
+    while (!heap.empty())
+    {
+        const Label top = heap.top();
+        heap.pop();
+        if (top.cost > dist[static_cast<std::size_t>(top.directed)])
+            continue;
+        if (top.cost >= limit)
+            break;
+        const std::int32_t j = Head(top.directed);
+        if (j < 1 || j > static_cast<std::int32_t>(m_junctions.size()))
+            continue;
+        const bool deadEnd = m_junctions[static_cast<std::size_t>(j - 1)].degree <= 1;
+        const std::int32_t reverse = top.directed ^ 1;
+        bool improved = false;
+        for (std::int32_t k = m_outStart[static_cast<std::size_t>(j)];
+             k < m_outStart[static_cast<std::size_t>(j) + 1]; ++k)
+        {
+            const std::int32_t next = m_out[static_cast<std::size_t>(k)];
+            if (next == reverse && !deadEnd)
+                continue;
+            const double c = m_impedance[static_cast<std::size_t>(next)];
+            if (c == kInfinity)
+                continue;
+            double turnCost = 0.0;
+            const auto turn = m_turnIndex.find((static_cast<std::uint64_t>(top.directed) << 32) |
+                                               static_cast<std::uint32_t>(next));
+            if (turn != m_turnIndex.end())
+            {
+                const GraphTurn& t = m_turns[static_cast<std::size_t>(turn->second)];
+                if (t.prohibited)
+                    continue;
+                turnCost = t.impedance;
+            }
+            const std::int32_t eid = EidOf(next);
+            const auto on = targetsOnEdge.find(eid);
+            if (on != targetsOnEdge.end())
+            {
+                for (std::size_t i : on->second)
+                {
+                    const EdgePlace& target = targets[i];
+                    const bool along = IsAlong(next);
+                    if (along ? !target.along : !target.against)
+                        continue;
+                    const double cost =
+                        top.cost + turnCost + c * (along ? target.t : 1.0 - target.t);
+                    if (cost < found[i].cost)
+                    {
+                        found[i].cost = cost;
+                        arrival[i] = Arrival{next, top.directed, false};
+                        improved = true;
+                    }
+                }
+            }
+            const double cost = top.cost + turnCost + c;
+            if (cost < dist[static_cast<std::size_t>(next)])
+            {
+                dist[static_cast<std::size_t>(next)] = cost;
+                pred[static_cast<std::size_t>(next)] = top.directed;
+                heap.push(Label{cost, next});
+            }
+        }
+        if (improved)
+            limit = bound();
+    }
+
+    auto turnBetween = [this](std::int32_t a, std::int32_t b)
+    {
+        const auto turn =
+            m_turnIndex.find((static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint32_t>(b));
+        return turn == m_turnIndex.end() ? -1 : turn->second;
+    };
+    for (std::size_t i = 0; i < targets.size(); ++i)
+    {
+        if (found[i].cost == kInfinity)
+            continue;
+        const Arrival& a = arrival[i];
+        std::vector<PathPiece>& pieces = found[i].pieces;
+        const double end = targets[i].t;
+        if (a.direct)
+        {
+            pieces.push_back(PathPiece{a.last, origin.t, end, -1});
+            continue;
+        }
+        std::vector<std::int32_t> chain;
+        for (std::int32_t d = a.before; d != kStartMark; d = pred[static_cast<std::size_t>(d)])
+            chain.push_back(d);
+        std::reverse(chain.begin(), chain.end());
+        for (std::size_t k = 0; k < chain.size(); ++k)
+        {
+            const std::int32_t d = chain[k];
+            const bool along = IsAlong(d);
+            PathPiece piece{d, along ? 0.0 : 1.0, along ? 1.0 : 0.0, -1};
+            if (k == 0)
+                piece.t0 = origin.t;
+            else
+                piece.turn = turnBetween(chain[k - 1], d);
+            pieces.push_back(piece);
+        }
+        const bool along = IsAlong(a.last);
+        pieces.push_back(PathPiece{a.last, along ? 0.0 : 1.0, end, turnBetween(a.before, a.last)});
+    }
+    return found;
+}
+} // namespace rovadel::host::solver

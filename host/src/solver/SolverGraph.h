@@ -1,0 +1,167 @@
+#pragma once
+
+// The solver's picture of a network: directed edges with their impedance, accumulated attribute
+// values and avoided-restriction flags, junction adjacency, two-edge turns, and edge shapes; and
+// the least-cost search over it. Built once through the public network query and kept while the
+// network and the settings stay the same.
+
+#include "host/geometry/Wks.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace rovadel::host
+{
+struct INetworkDataset;
+}
+
+namespace rovadel::host::solver
+{
+inline constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// A restriction attribute as the solve obeys it.
+struct RestrictionRule
+{
+    std::u16string name;
+    std::int32_t id = -1;
+    bool prohibit = true;
+    double scale = 1.0; // for a restriction that does not prohibit
+};
+
+// A cost attribute whose running totals are reported.
+struct CostRule
+{
+    std::u16string name;
+    std::int32_t id = -1;
+    std::int32_t units = 0;
+};
+
+struct GraphSettings
+{
+    std::int32_t impedanceId = -1;
+    std::vector<CostRule> costs;               // every cost attribute, in network order
+    std::vector<RestrictionRule> restrictions; // in settings order
+};
+
+struct GraphEdge
+{
+    std::int32_t sourceId = 0;
+    std::int32_t oid = -1;
+    double fromPosition = 0.0; // along the source feature, digitized start of the edge
+    double toPosition = 1.0;
+    std::int32_t fromJunction = 0; // junction eids at the digitized start and end
+    std::int32_t toJunction = 0;
+    std::vector<WKSPoint> points;  // digitized direction
+    std::vector<double> cumulated; // length from the first point to each point
+};
+
+struct GraphJunction
+{
+    std::int32_t sourceId = 0;
+    std::int32_t oid = -1;
+    WKSPoint point{0.0, 0.0};
+    std::int32_t degree = 0; // incident edges (a loop counts twice)
+};
+
+struct GraphTurn
+{
+    std::int32_t eid = 0;
+    std::int32_t sourceId = 0;
+    std::int32_t oid = -1;
+    bool prohibited = false;
+    double impedance = 0.0;
+    std::vector<double> costs;       // per CostRule
+    std::vector<std::uint8_t> flags; // per RestrictionRule: restricted
+};
+
+// A place on an edge: the edge id and the fraction of the edge's length from its digitized start,
+// with the directions of travel allowed there (departing from or arriving at it).
+struct EdgePlace
+{
+    std::int32_t eid = 0;
+    double t = 0.0;
+    bool along = true;
+    bool against = true;
+};
+
+// One piece of a found path: a directed edge and the fractions (of the edge, digitized terms)
+// where travel enters and leaves it; the turn taken onto it (-1 for none).
+struct PathPiece
+{
+    std::int32_t directed = 0;
+    double t0 = 0.0;
+    double t1 = 1.0;
+    std::int32_t turn = -1; // index into the graph's turns
+};
+
+struct FoundPath
+{
+    double cost = kInfinity;
+    std::vector<PathPiece> pieces;
+};
+
+class SolverGraph
+{
+  public:
+    // Reads the network through its query. Throws HRESULT failures of the network calls.
+    SolverGraph(INetworkDataset* dataset, const GraphSettings& settings);
+
+    const GraphSettings& Settings() const noexcept { return m_settings; }
+    std::int32_t EdgeCount() const noexcept { return static_cast<std::int32_t>(m_edges.size()); }
+    const GraphEdge& Edge(std::int32_t eid) const { return m_edges[eid - 1]; }
+    const GraphJunction& Junction(std::int32_t eid) const { return m_junctions[eid - 1]; }
+    const GraphTurn& Turn(std::int32_t index) const { return m_turns[index]; }
+
+    // Directed edges: 2 (eid - 1) along, + 1 against.
+    static std::int32_t Directed(std::int32_t eid, bool along)
+    {
+        return 2 * (eid - 1) + (along ? 0 : 1);
+    }
+    static std::int32_t EidOf(std::int32_t directed) { return directed / 2 + 1; }
+    static bool IsAlong(std::int32_t directed) { return directed % 2 == 0; }
+    double Impedance(std::int32_t directed) const { return m_impedance[directed]; }
+    double Cost(std::int32_t directed, std::size_t k) const
+    {
+        return m_costs[static_cast<std::size_t>(directed) * m_settings.costs.size() + k];
+    }
+    bool Restricted(std::int32_t directed, std::size_t r) const
+    {
+        return m_flags[static_cast<std::size_t>(directed) * m_settings.restrictions.size() + r] !=
+               0;
+    }
+    // The junction where travel on the directed edge starts and ends.
+    std::int32_t Tail(std::int32_t directed) const;
+    std::int32_t Head(std::int32_t directed) const;
+
+    // The nearest place on any edge to (x, y), with the side of the edge the point lies on
+    // (kSideRight or kSideLeft seen along the digitized direction) and the place's coordinates.
+    // False for a network without edges.
+    bool Snap(double x, double y, EdgePlace* place, std::int32_t* side, WKSPoint* at) const;
+    // The point at fraction t of an edge, and the part of its shape between two fractions (in the
+    // order given, so t0 > t1 runs against the digitized direction).
+    WKSPoint PointAt(std::int32_t eid, double t) const;
+    void AppendShape(std::int32_t eid, double t0, double t1, std::vector<WKSPoint>* out) const;
+
+    // Least-cost paths from one place to each target place; costs of unreachable targets stay
+    // infinite. Stops once the `wanted` cheapest targets are settled (0: all). No U-turn at a
+    // junction with more than one edge.
+    std::vector<FoundPath> Search(const EdgePlace& origin,
+                                  const std::vector<EdgePlace>& targets,
+                                  std::size_t wanted) const;
+
+  private:
+    GraphSettings m_settings;
+    std::vector<GraphEdge> m_edges;
+    std::vector<GraphJunction> m_junctions;
+    std::vector<double> m_impedance;      // per directed edge; infinite when prohibited
+    std::vector<double> m_costs;          // per directed edge and cost
+    std::vector<std::uint8_t> m_flags;    // per directed edge and restriction
+    std::vector<std::int32_t> m_outStart; // CSR over junctions: directed edges leaving each
+    std::vector<std::int32_t> m_out;
+    std::vector<GraphTurn> m_turns;
+    std::unordered_map<std::uint64_t, std::int32_t> m_turnIndex; // (from, to) directed -> turn
+};
+} // namespace rovadel::host::solver

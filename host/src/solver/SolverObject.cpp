@@ -1,0 +1,469 @@
+#include "geodatabase/GdbSupport.h"
+#include "host/geometry/SpatialReference.h"
+#include "platform/com/Boundary.h"
+#include "platform/com/ErrorInfo.h"
+#include "solver/SolverObjects.h"
+
+#include <cmath>
+
+namespace rovadel::host::solver
+{
+namespace
+{
+HRESULT CopyText(const std::u16string& text, BSTR* out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = SysAllocStringLen(text.data(), static_cast<std::uint32_t>(text.size()));
+    return *out == nullptr ? E_OUTOFMEMORY : S_OK;
+}
+
+std::u16string TextOf(BSTR text)
+{
+    return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text));
+}
+
+template <class T> HRESULT Answer(T* out, T value)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
+VARIANT_BOOL Bool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
+
+// A failure of a solve, with its message for people.
+class SolveError
+{
+  public:
+    SolveError(HRESULT hr, std::string message) : m_hr(hr), m_message(std::move(message)) {}
+    HRESULT Result() const noexcept { return m_hr; }
+    const std::string& Message() const noexcept { return m_message; }
+
+  private:
+    HRESULT m_hr;
+    std::string m_message;
+};
+
+void SetSolveErrorInfo(const std::string& message)
+{
+    ICreateErrorInfo* creator = nullptr;
+    if (FAILED(CreateErrorInfo(&creator)) || creator == nullptr)
+        return;
+    std::u16string text = gdb::ToUtf16(message);
+    std::u16string source = u"Rovadel.Solver";
+    creator->SetGUID(IidOf<ISolver>());
+    creator->SetSource(source.data());
+    creator->SetDescription(text.data());
+    IErrorInfo* info = nullptr;
+    if (SUCCEEDED(creator->QueryInterface(IidOf<IErrorInfo>(), reinterpret_cast<void**>(&info))))
+    {
+        SetErrorInfo(0, info);
+        info->Release();
+    }
+    creator->Release();
+}
+
+// The restriction-usage value of an attribute: the first parameter of restriction usage with a
+// value. False when there is none.
+bool UsageValue(INetworkAttribute* attribute, double* value)
+{
+    ComPtr<INetworkAttributeParameters> parameters;
+    if (FAILED(
+            attribute->QueryInterface(IidOf<INetworkAttributeParameters>(), parameters.PutVoid())))
+        return false;
+    std::int32_t count = 0;
+    if (FAILED(parameters->get_ParameterCount(&count)))
+        return false;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        ComPtr<INetworkAttributeParameter> parameter;
+        if (FAILED(parameters->get_Parameter(i, parameter.Put())) || !parameter)
+            continue;
+        std::int32_t usage = 0;
+        if (FAILED(parameter->get_Usage(&usage)) || usage != kParameterRestrictionUsage)
+            continue;
+        gdb::VariantHolder v;
+        if (FAILED(parameter->get_Value(v.Get())) || (*v).vt == VT_EMPTY || (*v).vt == VT_NULL)
+            continue;
+        VARIANT number;
+        VariantInit(&number);
+        if (FAILED(VariantChangeType(&number, &*v, 0, VT_R8)))
+            continue;
+        *value = number.dblVal;
+        return true;
+    }
+    return false;
+}
+
+// Metres per coordinate unit of a spatial reference (1 without one).
+double MetersPerUnit(ISpatialReference* reference)
+{
+    if (reference == nullptr)
+        return 1.0;
+    ComPtr<IProjectedCoordinateSystem> projected;
+    if (SUCCEEDED(
+            reference->QueryInterface(IidOf<IProjectedCoordinateSystem>(), projected.PutVoid())))
+    {
+        ComPtr<ILinearUnit> unit;
+        double meters = 1.0;
+        if (SUCCEEDED(projected->get_CoordinateUnit(unit.Put())) && unit &&
+            SUCCEEDED(unit->get_MetersPerUnit(&meters)) && meters > 0.0)
+            return meters;
+        return 1.0;
+    }
+    ComPtr<IGeographicCoordinateSystem> geographic;
+    if (SUCCEEDED(
+            reference->QueryInterface(IidOf<IGeographicCoordinateSystem>(), geographic.PutVoid())))
+    {
+        // Along the equator of the WGS 84 ellipsoid.
+        ComPtr<IAngularUnit> unit;
+        double radians = 0.017453292519943295;
+        if (SUCCEEDED(geographic->get_CoordinateUnit(unit.Put())) && unit)
+            unit->get_RadiansPerUnit(&radians);
+        return 6378137.0 * radians;
+    }
+    return 1.0;
+}
+
+// Metres per unit of a length units code; 0 for a code that is no length.
+double MetersPerLengthUnit(std::int32_t units)
+{
+    switch (units)
+    {
+    case kUnitsInches:
+        return 0.0254;
+    case kUnitsFeet:
+        return 0.3048;
+    case kUnitsYards:
+        return 0.9144;
+    case kUnitsMiles:
+        return 1609.344;
+    case kUnitsNauticalMiles:
+        return 1852.0;
+    case kUnitsMillimeters:
+        return 0.001;
+    case kUnitsCentimeters:
+        return 0.01;
+    case kUnitsMeters:
+        return 1.0;
+    case kUnitsKilometers:
+        return 1000.0;
+    case kUnitsDecimeters:
+        return 0.1;
+    default:
+        return 0.0;
+    }
+}
+} // namespace
+
+[[noreturn]] void FailSolve(HRESULT hr, const std::string& message)
+{
+    throw SolveError(hr, message);
+}
+
+SolverObject::SolverObject(bool closestFacility,
+                           std::u16string impedance,
+                           std::vector<AttributeInfo> costs,
+                           std::vector<std::u16string> restrictions)
+    : m_closestFacility(closestFacility), m_costs(std::move(costs))
+{
+    m_settings.impedance = std::move(impedance);
+    m_settings.restrictions = std::move(restrictions);
+}
+
+void* SolverObject::FindInterface(REFIID iid) noexcept
+{
+    if (iid == IidOf<IRouteSolver>() && m_closestFacility)
+        return nullptr;
+    if (iid == IidOf<IClosestFacilitySolver>() && !m_closestFacility)
+        return nullptr;
+    return ComObject::FindInterface(iid);
+}
+
+HRESULT SolverObject::get_Name(BSTR* name)
+{
+    return CopyText(m_closestFacility ? u"Closest Facility" : u"Route", name);
+}
+
+std::shared_ptr<const SolverGraph> SolverObject::GraphFor(const GraphSettings& settings,
+                                                          std::int32_t stamp)
+{
+    std::u16string key = std::u16string(u"#") + char16_t(stamp & 0xFFFF) +
+                         char16_t((stamp >> 16) & 0xFFFF) + char16_t(settings.impedanceId);
+    for (const RestrictionRule& r : settings.restrictions)
+        key += u"|" + r.name + (r.prohibit ? u"!" : u"~") + gdb::ToUtf16(std::to_string(r.scale));
+    if (!m_graph || key != m_graphKey)
+    {
+        m_graph.reset();
+        m_graph = std::make_shared<const SolverGraph>(m_context->Dataset(), settings);
+        m_graphKey = key;
+    }
+    return m_graph;
+}
+
+HRESULT SolverObject::Solve(ICancelTracker* tracker)
+{
+    if (m_context == nullptr)
+        return E_UNEXPECTED;
+    try
+    {
+        m_context->Result()->Invalidate();
+        INetworkDataset* dataset = m_context->Dataset();
+        GraphSettings graph;
+        for (const AttributeInfo& cost : m_costs)
+        {
+            graph.costs.push_back(CostRule{cost.name, cost.id, cost.units});
+            if (cost.name == m_settings.impedance)
+                graph.impedanceId = cost.id;
+        }
+        if (graph.impedanceId < 0)
+            FailSolve(SOLVER_E_BAD_SETTINGS, "The impedance attribute \"" +
+                                                 gdb::ToUtf8(m_settings.impedance) +
+                                                 "\" is no cost attribute of the network.");
+        for (const std::u16string& name : m_settings.restrictions)
+        {
+            BSTR text = gdb::NewBstr(name);
+            ComPtr<INetworkAttribute> attribute;
+            const HRESULT hr = dataset->get_AttributeByName(text, attribute.Put());
+            SysFreeString(text);
+            std::int32_t usage = -1;
+            if (FAILED(hr) || !attribute || FAILED(attribute->get_UsageType(&usage)) ||
+                usage != kUsageRestriction)
+                FailSolve(SOLVER_E_BAD_SETTINGS, "The restriction attribute \"" +
+                                                     gdb::ToUtf8(name) +
+                                                     "\" is no restriction of the network.");
+            RestrictionRule rule;
+            rule.name = name;
+            if (FAILED(attribute->get_ID(&rule.id)))
+                throw E_FAIL;
+            double value = 0.0;
+            rule.prohibit = !UsageValue(attribute.Get(), &value) || value < 0.0;
+            rule.scale = rule.prohibit ? 1.0 : value;
+            graph.restrictions.push_back(rule);
+        }
+        std::int32_t stamp = 0;
+        ComPtr<INetworkStamp> stamped;
+        if (SUCCEEDED(dataset->QueryInterface(IidOf<INetworkStamp>(), stamped.PutVoid())))
+            stamped->get_Stamp(&stamp);
+        const auto built = GraphFor(graph, stamp);
+        RunSolve(*m_context, m_settings, *built, tracker);
+        return S_OK;
+    }
+    catch (const SolveError& e)
+    {
+        m_context->Result()->Invalidate();
+        SetSolveErrorInfo(e.Message());
+        return e.Result();
+    }
+    catch (...)
+    {
+        m_context->Result()->Invalidate();
+        return rovadel::com::HResultFromCurrentException();
+    }
+}
+
+HRESULT SolverObject::get_UseTimeWindows(VARIANT_BOOL* use)
+{
+    return Answer(use, Bool(m_settings.useTimeWindows));
+}
+HRESULT SolverObject::put_UseTimeWindows(VARIANT_BOOL use)
+{
+    m_settings.useTimeWindows = use != VARIANT_FALSE;
+    return S_OK;
+}
+HRESULT SolverObject::get_OutputLines(std::int32_t* kind)
+{
+    return Answer(kind, m_settings.outputLines);
+}
+HRESULT SolverObject::put_OutputLines(std::int32_t kind)
+{
+    if (kind < kOutputShapeNone || kind > kOutputShapeTrueWithMeasures)
+        return E_INVALIDARG;
+    m_settings.outputLines = kind;
+    return S_OK;
+}
+HRESULT SolverObject::get_DefaultTargetFacilityCount(std::int32_t* count)
+{
+    return Answer(count, m_settings.facilityCount);
+}
+HRESULT SolverObject::put_DefaultTargetFacilityCount(std::int32_t count)
+{
+    if (count < 1)
+        return E_INVALIDARG;
+    m_settings.facilityCount = count;
+    return S_OK;
+}
+HRESULT SolverObject::get_TravelDirection(std::int32_t* direction)
+{
+    return Answer(direction, m_settings.travelDirection);
+}
+HRESULT SolverObject::put_TravelDirection(std::int32_t direction)
+{
+    if (direction != kTravelToFacility && direction != kTravelFromFacility)
+        return E_INVALIDARG;
+    m_settings.travelDirection = direction;
+    return S_OK;
+}
+
+HRESULT SolverObject::get_ImpedanceAttributeName(BSTR* name)
+{
+    return CopyText(m_settings.impedance, name);
+}
+HRESULT SolverObject::put_ImpedanceAttributeName(BSTR name)
+{
+    return rovadel::com::RunAtBoundary([&] { m_settings.impedance = TextOf(name); });
+}
+HRESULT SolverObject::get_AccumulateAttributeCount(std::int32_t* count)
+{
+    return Answer(count, static_cast<std::int32_t>(m_costs.size()));
+}
+HRESULT SolverObject::get_AccumulateAttributeName(std::int32_t index, BSTR* name)
+{
+    if (name == nullptr)
+        return E_POINTER;
+    *name = nullptr;
+    if (index < 0 || index >= static_cast<std::int32_t>(m_costs.size()))
+        return E_INVALIDARG;
+    return CopyText(m_costs[static_cast<std::size_t>(index)].name, name);
+}
+
+HRESULT SolverObject::get_RestrictionAttributeCount(std::int32_t* count)
+{
+    return Answer(count, static_cast<std::int32_t>(m_settings.restrictions.size()));
+}
+HRESULT SolverObject::get_RestrictionAttributeName(std::int32_t index, BSTR* name)
+{
+    if (name == nullptr)
+        return E_POINTER;
+    *name = nullptr;
+    if (index < 0 || index >= static_cast<std::int32_t>(m_settings.restrictions.size()))
+        return E_INVALIDARG;
+    return CopyText(m_settings.restrictions[static_cast<std::size_t>(index)], name);
+}
+HRESULT SolverObject::AddRestrictionAttributeName(BSTR name)
+{
+    return rovadel::com::RunAtBoundary(
+        [&]() -> HRESULT
+        {
+            const std::u16string text = TextOf(name);
+            if (text.empty())
+                return E_INVALIDARG;
+            for (const std::u16string& r : m_settings.restrictions)
+                if (r == text)
+                    return S_FALSE;
+            m_settings.restrictions.push_back(text);
+            return S_OK;
+        });
+}
+HRESULT SolverObject::RemoveAllRestrictionAttributeNames()
+{
+    m_settings.restrictions.clear();
+    return S_OK;
+}
+
+HRESULT SolverObject::get_UseStartTime(VARIANT_BOOL* use)
+{
+    return Answer(use, Bool(m_settings.startKind != kStartTimeNone));
+}
+HRESULT SolverObject::get_StartTimeUsage(std::int32_t* kind)
+{
+    return Answer(kind, m_settings.startKind);
+}
+HRESULT SolverObject::get_StartTime(double* time) { return Answer(time, m_settings.startTime); }
+HRESULT SolverObject::get_StartTimeIsUTC(VARIANT_BOOL* utc)
+{
+    return Answer(utc, Bool(m_settings.startUtc));
+}
+HRESULT SolverObject::SetStartTime(std::int32_t kind, double time, VARIANT_BOOL utc)
+{
+    if (kind < kStartTimeNone || kind > kStartTimeEnd || !std::isfinite(time))
+        return E_INVALIDARG;
+    m_settings.startKind = kind;
+    m_settings.startTime = time;
+    m_settings.startUtc = utc != VARIANT_FALSE;
+    return S_OK;
+}
+HRESULT SolverObject::get_TimeWindowsInUTC(VARIANT_BOOL* utc)
+{
+    return Answer(utc, Bool(m_settings.timeWindowsUtc));
+}
+HRESULT SolverObject::put_TimeWindowsInUTC(VARIANT_BOOL utc)
+{
+    m_settings.timeWindowsUtc = utc != VARIANT_FALSE;
+    return S_OK;
+}
+namespace
+{
+// The reference given, else the network's.
+ISpatialReference* SolverReferenceOr(SolverContextObject* context, ISpatialReference* reference)
+{
+    if (reference != nullptr)
+        return reference;
+    return context != nullptr ? context->Reference() : nullptr;
+}
+} // namespace
+
+HRESULT SolverObject::GetOutputPrecision(ISpatialReference* reference, double* distance)
+{
+    if (distance == nullptr)
+        return E_POINTER;
+    *distance = 0.0;
+    if (m_settings.outputPrecision >= 0.0)
+        *distance =
+            m_settings.outputPrecision / MetersPerUnit(SolverReferenceOr(m_context, reference));
+    return S_OK;
+}
+
+HRESULT SolverObject::ConvertDistance(VARIANT distance,
+                                      std::int32_t units,
+                                      ISpatialReference* reference,
+                                      double* converted)
+{
+    if (converted == nullptr)
+        return E_POINTER;
+    *converted = 0.0;
+    const double meters = MetersPerLengthUnit(units);
+    if (meters == 0.0)
+        return E_INVALIDARG;
+    VARIANT number;
+    VariantInit(&number);
+    const HRESULT hr = VariantChangeType(&number, &distance, 0, VT_R8);
+    if (FAILED(hr))
+        return hr;
+    *converted = number.dblVal * meters / MetersPerUnit(SolverReferenceOr(m_context, reference));
+    return S_OK;
+}
+
+HRESULT SolverObject::get_OutputPrecision(VARIANT* precision)
+{
+    if (precision == nullptr)
+        return E_POINTER;
+    VariantInit(precision);
+    if (m_settings.outputPrecision < 0.0)
+        precision->vt = VT_NULL;
+    else
+    {
+        precision->vt = VT_R8;
+        precision->dblVal = m_settings.outputPrecision;
+    }
+    return S_OK;
+}
+
+HRESULT SolverObject::put_OutputPrecision(VARIANT precision)
+{
+    if (precision.vt == VT_NULL || precision.vt == VT_EMPTY)
+    {
+        m_settings.outputPrecision = -1.0;
+        return S_OK;
+    }
+    VARIANT number;
+    VariantInit(&number);
+    if (FAILED(VariantChangeType(&number, &precision, 0, VT_R8)) || !(number.dblVal >= 0.0) ||
+        !std::isfinite(number.dblVal))
+        return E_INVALIDARG;
+    m_settings.outputPrecision = number.dblVal;
+    return S_OK;
+}
+} // namespace rovadel::host::solver

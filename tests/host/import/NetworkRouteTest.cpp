@@ -1,0 +1,143 @@
+#include "host/import/NetworkRoute.h"
+
+#include "host/import/OsmImport.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace rovadel::host::osm
+{
+namespace
+{
+const std::string kWestOakland = ROVADEL_WEST_OAKLAND;
+
+// The West Oakland sample imported once, in UTM zone 10 north (EPSG:32610).
+const std::string& Network()
+{
+    static const std::string path = []
+    {
+        const std::string p = "/vsimem/network-route-test/west-oakland.gpkg";
+        ImportOsmNetwork(kWestOakland, p, {});
+        return p;
+    }();
+    return path;
+}
+
+std::vector<std::string> Names(const RouteReport& report)
+{
+    std::vector<std::string> names;
+    for (const RouteStreetReport& s : report.streets)
+        names.push_back(s.name);
+    return names;
+}
+
+// Wood Street at 7th Street, and 8th Street east of Campbell Street.
+const StopPoint kWoodStreet{561442.8, 4184686.5};
+const StopPoint kEighthStreet{561751.3, 4184633.4};
+
+TEST(NetworkRoute, RouteAcrossWestOaklandFollowsItsStreets)
+{
+    const RouteReport report = SolveRoute(Network(), {kWoodStreet, {561617.6, 4184854.3}});
+    ASSERT_EQ(report.stops.size(), 2u);
+    EXPECT_EQ(Names(report), (std::vector<std::string>{"Wood Street", "9th Street"}));
+    double meters = 0.0, minutes = 0.0;
+    for (const RouteStreetReport& s : report.streets)
+    {
+        meters += s.meters;
+        minutes += s.minutes;
+    }
+    EXPECT_NEAR(report.meters, meters, 0.5);
+    EXPECT_NEAR(report.minutes, minutes, 0.01);
+    EXPECT_GT(report.meters, 300.0);
+    EXPECT_LT(report.meters, 400.0);
+    // Each stop lies on the network within a few tens of metres of where it was given.
+    for (const RouteStopReport& stop : report.stops)
+        EXPECT_LT(std::hypot(stop.located.x - stop.point.x, stop.located.y - stop.point.y), 30.0);
+}
+
+TEST(NetworkRoute, OneWayEighthStreetIsOnlyDrivenEastward)
+{
+    const RouteReport east = SolveRoute(Network(), {kWoodStreet, kEighthStreet});
+    EXPECT_EQ(Names(east), (std::vector<std::string>{"Wood Street", "8th Street"}));
+    // Back west the car cannot take 8th Street against its direction and goes round by 7th.
+    const RouteReport west = SolveRoute(Network(), {kEighthStreet, kWoodStreet});
+    const auto names = Names(west);
+    EXPECT_NE(std::find(names.begin(), names.end(), "7th Street"), names.end());
+    EXPECT_GT(west.meters, east.meters);
+    // On foot the one-way does not bind.
+    RouteOptions walking;
+    walking.walking = true;
+    const RouteReport walk = SolveRoute(Network(), {kEighthStreet, kWoodStreet}, walking);
+    EXPECT_LT(walk.meters, west.meters);
+}
+
+TEST(NetworkRoute, ClearErrorsForMissingNetworksUnlocatedStopsAndBadStopTexts)
+{
+    struct Case
+    {
+        const char* what;
+        std::string network;
+        std::vector<StopPoint> stops;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing network",
+         "/tmp/no-such-network.gpkg",
+         {kWoodStreet, kEighthStreet},
+         "does not exist"},
+        {"not a network",
+         std::string(ROVADEL_HOST_TEST_DATA) + "/small.osm",
+         {kWoodStreet, kEighthStreet},
+         "cannot open the network"},
+        {"stop 10 km away",
+         Network(),
+         {kWoodStreet, {571442.8, 4184686.5}},
+         "Stop 2 at 571442.800000,4184686.500000 cannot be located"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        try
+        {
+            SolveRoute(c.network, c.stops);
+            ADD_FAILURE() << "no error";
+        }
+        catch (const RouteError& e)
+        {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    for (const char* text : {"1,2", "1,2;3", "1,2;x,4", "", "1,2;3,4;"})
+    {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(ParseStops(text), RouteError);
+    }
+    const auto stops = ParseStops(" 561442.8, 4184686.5;-1.5,2e3 ");
+    ASSERT_EQ(stops.size(), 2u);
+    EXPECT_EQ(stops[1].x, -1.5);
+    EXPECT_EQ(stops[1].y, 2000.0);
+}
+TEST(NetworkRoute, CarsKeepToTheTurnRestrictionsOfTheExtract)
+{
+    // Main Street at node 3 may only go straight on to the motorway (only_straight_on): Third
+    // Road, which also starts there, cannot be reached by car from Main Street.
+    const std::string path = "/vsimem/network-route-test/small.gpkg";
+    ImportOsmNetwork(std::string(ROVADEL_HOST_TEST_DATA) + "/small.osm", path, {});
+    const StopPoint mainStreet{571773.9, 5539111.3};
+    const StopPoint thirdRoad{571809.0, 5539167.3};
+    try
+    {
+        SolveRoute(path, {mainStreet, thirdRoad});
+        ADD_FAILURE() << "the restricted turn was taken";
+    }
+    catch (const RouteError& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("no route connects the stops"), std::string::npos)
+            << e.what();
+    }
+    // The other way round no restriction applies.
+    EXPECT_EQ(Names(SolveRoute(path, {thirdRoad, mainStreet})),
+              (std::vector<std::string>{"Third Road", "Main Street"}));
+}
+} // namespace
+} // namespace rovadel::host::osm

@@ -1,0 +1,232 @@
+#include "host/import/OsmMapping.h"
+
+#include "host/NetworkIds.h"
+
+#include <gtest/gtest.h>
+
+namespace rovadel::host::osm
+{
+namespace
+{
+struct WayCase
+{
+    const char* what;
+    Tags tags;
+    bool kept;
+    std::int32_t roadClass;
+    OneWay oneWay;
+    double speedKmh;
+    bool walkOnly;
+};
+
+TEST(OsmMapping, WaysBecomeRoadClassesOneWaysAndSpeeds)
+{
+    const WayCase cases[] = {
+        {"motorway is a highway, one-way by implication",
+         {{"highway", "motorway"}},
+         true,
+         kRoadClassHighway,
+         OneWay::Along,
+         100.0,
+         false},
+        {"motorway tagged two-way",
+         {{"highway", "motorway"}, {"oneway", "no"}},
+         true,
+         kRoadClassHighway,
+         OneWay::Both,
+         100.0,
+         false},
+        {"trunk is a highway, two-way",
+         {{"highway", "trunk"}},
+         true,
+         kRoadClassHighway,
+         OneWay::Both,
+         80.0,
+         false},
+        {"link is a ramp",
+         {{"highway", "primary_link"}},
+         true,
+         kRoadClassRamp,
+         OneWay::Both,
+         40.0,
+         false},
+        {"motorway link is a one-way ramp",
+         {{"highway", "motorway_link"}},
+         true,
+         kRoadClassRamp,
+         OneWay::Along,
+         60.0,
+         false},
+        {"roundabout is one-way",
+         {{"highway", "residential"}, {"junction", "roundabout"}},
+         true,
+         kRoadClassRoundabout,
+         OneWay::Along,
+         30.0,
+         false},
+        {"ferry route", {{"route", "ferry"}}, true, kRoadClassFerry, OneWay::Both, 15.0, false},
+        {"footway is a walkway",
+         {{"highway", "footway"}},
+         true,
+         kRoadClassWalkway,
+         OneWay::Both,
+         5.0,
+         true},
+        {"path is a walkway",
+         {{"highway", "path"}},
+         true,
+         kRoadClassWalkway,
+         OneWay::Both,
+         5.0,
+         true},
+        {"pedestrian street is a walkway",
+         {{"highway", "pedestrian"}},
+         true,
+         kRoadClassWalkway,
+         OneWay::Both,
+         5.0,
+         true},
+        {"steps are stairs",
+         {{"highway", "steps"}},
+         true,
+         kRoadClassStairs,
+         OneWay::Both,
+         2.0,
+         true},
+        {"primary is a major road",
+         {{"highway", "primary"}},
+         true,
+         kRoadClassMajorRoad,
+         OneWay::Both,
+         60.0,
+         false},
+        {"oneway=-1 runs against the nodes",
+         {{"highway", "residential"}, {"oneway", "-1"}},
+         true,
+         kRoadClassLocal,
+         OneWay::Against,
+         30.0,
+         false},
+        {"oneway=yes",
+         {{"highway", "service"}, {"oneway", "yes"}},
+         true,
+         kRoadClassLocal,
+         OneWay::Along,
+         15.0,
+         false},
+        {"maxspeed in mph",
+         {{"highway", "residential"}, {"maxspeed", "25 mph"}},
+         true,
+         kRoadClassLocal,
+         OneWay::Both,
+         25 * 1.609344,
+         false},
+        {"maxspeed it cannot read keeps the default",
+         {{"highway", "residential"}, {"maxspeed", "DE:urban"}},
+         true,
+         kRoadClassLocal,
+         OneWay::Both,
+         30.0,
+         false},
+        {"building is no road", {{"building", "yes"}}, false, 0, OneWay::Both, 0, false},
+        {"proposed road is no road", {{"highway", "proposed"}}, false, 0, OneWay::Both, 0, false},
+        {"pedestrian area is no road",
+         {{"highway", "pedestrian"}, {"area", "yes"}},
+         false,
+         0,
+         OneWay::Both,
+         0,
+         false},
+        {"bus stop is no road", {{"highway", "bus_stop"}}, false, 0, OneWay::Both, 0, false},
+    };
+    for (const WayCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto profile = MapWay(c.tags);
+        ASSERT_EQ(profile.has_value(), c.kept);
+        if (!profile)
+            continue;
+        EXPECT_EQ(profile->roadClass, c.roadClass);
+        EXPECT_EQ(profile->oneWay, c.oneWay);
+        EXPECT_NEAR(profile->speedKmh, c.speedKmh, 1e-9);
+        EXPECT_EQ(profile->walkOnly, c.walkOnly);
+    }
+}
+
+TEST(OsmMapping, NamesAndRefAreKept)
+{
+    const auto profile =
+        MapWay({{"highway", "primary"}, {"name", " Market Street "}, {"ref", "CA 1"}});
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->name, "Market Street");
+    EXPECT_EQ(profile->ref, "CA 1");
+}
+
+TEST(OsmMapping, MaxSpeedTexts)
+{
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"50", 50.0},
+        {"50 km/h", 50.0},
+        {"30 mph", 30 * 1.609344},
+        {"25mph", 25 * 1.609344},
+        {"5 knots", 5 * 1.852},
+        {"none", std::nullopt},
+        {"signals", std::nullopt},
+        {"RU:urban", std::nullopt},
+        {"-10", std::nullopt},
+        {"", std::nullopt},
+        {"50 furlongs", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases)
+    {
+        SCOPED_TRACE(text);
+        const auto kmh = ParseMaxSpeed(text);
+        ASSERT_EQ(kmh.has_value(), expected.has_value());
+        if (kmh)
+        {
+            EXPECT_NEAR(*kmh, *expected, 1e-9);
+        }
+    }
+}
+
+TEST(OsmMapping, RefsSplitIntoShieldTypeAndNumber)
+{
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"I 880", "I", "880"}, {"US-101", "US", "101"}, {"A1", "A", "1"}, {"I 80;I 580", "I", "80"},
+        {"880", "", "880"},    {"Ring", "", "Ring"},    {"", "", ""},
+    };
+    for (const auto& [ref, type, number] : cases)
+    {
+        SCOPED_TRACE(ref);
+        const Shield shield = SplitRef(ref);
+        EXPECT_EQ(shield.type, type);
+        EXPECT_EQ(shield.number, number);
+    }
+}
+
+TEST(OsmMapping, SignTextsFromDestinationTags)
+{
+    const SignTexts texts = ReadSignTexts(
+        {{"destination", "Oakland; Berkeley"}, {"destination:ref", "I 880;I 80"}}, "12A");
+    EXPECT_EQ(texts.toward, (std::vector<std::string>{"Oakland", "Berkeley"}));
+    EXPECT_EQ(texts.branches, (std::vector<std::string>{"I 880", "I 80"}));
+    EXPECT_EQ(texts.exitName, "12A");
+    EXPECT_EQ(ReadSignTexts({{"junction:ref", "7"}}, "12A").exitName, "7");
+    EXPECT_TRUE(ReadSignTexts({{"highway", "motorway_link"}}, "").Empty());
+}
+
+TEST(OsmMapping, RestrictionKinds)
+{
+    EXPECT_EQ(ReadRestriction({{"type", "restriction"}, {"restriction", "no_left_turn"}}),
+              RestrictionKind::No);
+    EXPECT_EQ(ReadRestriction({{"type", "restriction"}, {"restriction", "only_straight_on"}}),
+              RestrictionKind::Only);
+    EXPECT_EQ(ReadRestriction({{"type", "restriction"}, {"restriction:motorcar", "no_u_turn"}}),
+              RestrictionKind::No);
+    EXPECT_EQ(ReadRestriction({{"type", "restriction"}, {"restriction:hgv", "no_left_turn"}}),
+              RestrictionKind::None);
+    EXPECT_EQ(ReadRestriction({{"type", "route"}, {"restriction", "no_left_turn"}}),
+              RestrictionKind::None);
+}
+} // namespace
+} // namespace rovadel::host::osm

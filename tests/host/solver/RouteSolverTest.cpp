@@ -1,0 +1,300 @@
+// Route solves on ASCII-map networks, read back through the host interfaces.
+
+#include "platform/com/ErrorInfo.h"
+#include "solver/SolverTestSupport.h"
+
+namespace rovadel::host::solvertest
+{
+namespace
+{
+class RouteSolverTest : public SolverFixture
+{
+  protected:
+    // Two squares, 80 m by 30 m each; "abc" and "def" are one feature each.
+    void Block()
+    {
+        m_net.Map(R"(
+            a-------b-------c
+            |       |       |
+            |       |       |
+            d-------e-------f
+        )",
+                  10.0);
+        m_net.Way("abc", test::Tags().Name(u"North Street"));
+        m_net.Way("def", test::Tags().Name(u"South Street"));
+        m_net.Way("ad");
+        m_net.Way("be");
+        m_net.Way("cf");
+    }
+
+    // A street a-b-c (120 m) with a loop b-d-e-c below it that runs one way from d to e.
+    void Loop()
+    {
+        m_net.Map(R"(
+            a-------b---c
+                    |   |
+                    |   |
+                    d---e
+        )",
+                  10.0);
+        m_net.Way("abc", test::Tags().Name(u"Main Street"));
+        m_net.Way("bd");
+        m_net.Way("de", test::Tags().OneWay("FT"));
+        m_net.Way("ec");
+    }
+};
+
+TEST_F(RouteSolverTest, ThreeStopRouteThroughAWaypoint)
+{
+    Block();
+    Open();
+    const auto one = Add(u"Stops", Between('a', 'b', 0.5), {{u"Name", u"One"}});
+    const auto via =
+        Add(u"Stops", Between('b', 'e', 0.5), {{u"Name", u"Via"}, {u"LocationType", 1}});
+    const auto two = Add(u"Stops", Between('e', 'f', 0.5), {{u"Name", u"Two"}});
+    ASSERT_EQ(S_OK, Solve());
+
+    // North Street is 160 m long (b at 0.5), South Street too; b-e is 30 m.
+    EXPECT_EQ(Route(1, {u"Length"}),
+              "Stops:1 (0.00) | E" + std::to_string(EdgeOf('a', 'b')) +
+                  " 0.250-0.500 (40.00) | b (40.00) | E" + std::to_string(EdgeOf('b', 'e')) +
+                  " 0.000-0.500 (55.00) | Stops:2 (55.00) | E" + std::to_string(EdgeOf('b', 'e')) +
+                  " 0.500-1.000 (70.00) | e (70.00) | E" + std::to_string(EdgeOf('e', 'f')) +
+                  " 0.500-0.750 (110.00) | Stops:3 (110.00)");
+
+    EXPECT_EQ(u"One - Two", String(u"Routes", 1, u"Name"));
+    EXPECT_DOUBLE_EQ(110.0, Number(u"Routes", 1, u"Total_Length"));
+    EXPECT_NEAR(110.0 / (50000.0 / 60.0), Number(u"Routes", 1, u"Total_Minutes"), 1e-12);
+    EXPECT_EQ(3.0, Number(u"Routes", 1, u"StopCount"));
+    EXPECT_EQ(1.0, Number(u"Stops", one, u"Sequence"));
+    EXPECT_EQ(2.0, Number(u"Stops", via, u"Sequence"));
+    EXPECT_EQ(3.0, Number(u"Stops", two, u"Sequence"));
+    EXPECT_DOUBLE_EQ(55.0, Number(u"Stops", via, u"Cumul_Length"));
+    // Located on the right side of the digitized direction; travelled along, so on the right.
+    EXPECT_EQ(kSideRight, Number(u"Stops", one, u"SideOfEdge"));
+    EXPECT_DOUBLE_EQ(0.25, Number(u"Stops", one, u"PosAlong"));
+    EXPECT_EQ(m_net.WayOid('a', 'b'), Number(u"Stops", one, u"SourceOID"));
+    EXPECT_TRUE(std::isnan(Number(u"Stops", one, u"ArriveCurbApproach")));
+    EXPECT_EQ(kCurbRightSide, Number(u"Stops", one, u"DepartCurbApproach"));
+    EXPECT_TRUE(std::isnan(Number(u"Stops", two, u"DepartCurbApproach")));
+}
+
+TEST_F(RouteSolverTest, OneWayAgainstTravelIsRefusedAndDetoured)
+{
+    m_net.Map(R"(
+        a-------b
+        |       |
+        c-------d
+    )",
+              10.0);
+    m_net.Way("ab", test::Tags().OneWay("FT"));
+    m_net.Way("ac");
+    m_net.Way("cd");
+    m_net.Way("bd");
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.75), {{u"Name", u"East"}});
+    Add(u"Stops", Between('a', 'b', 0.25), {{u"Name", u"West"}});
+    ASSERT_EQ(S_OK, Solve());
+    // Westward on a-b is refused: on to b, round by d and c, and back along a-b.
+    const std::string ab = "E" + std::to_string(EdgeOf('a', 'b'));
+    EXPECT_EQ(Route(1, {u"Length"}),
+              "Stops:1 (0.00) | " + ab + " 0.750-1.000 (20.00) | b (20.00) | E" +
+                  std::to_string(EdgeOf('b', 'd')) + " 0.000-1.000 (40.00) | d (40.00) | E" +
+                  std::to_string(EdgeOf('c', 'd')) + " 1.000-0.000 (120.00) | c (120.00) | E" +
+                  std::to_string(EdgeOf('a', 'c')) + " 1.000-0.000 (140.00) | a (140.00) | " + ab +
+                  " 0.000-0.250 (160.00) | Stops:2 (160.00)");
+}
+
+TEST_F(RouteSolverTest, StopBehindAOneWayDeadEndHasNoRoute)
+{
+    m_net.Map(R"(
+        a-------b-------x
+    )",
+              10.0);
+    m_net.Way("ab");
+    m_net.Way("bx", test::Tags().OneWay("FT"));
+    Open();
+    Add(u"Stops", Between('b', 'x', 0.5), {{u"Name", u"Trapped"}});
+    Add(u"Stops", Between('a', 'b', 0.5), {{u"Name", u"Out"}});
+    EXPECT_EQ(SOLVER_E_NO_ROUTE, Solve());
+    ComPtr<IErrorInfo> info;
+    ASSERT_EQ(S_OK, GetErrorInfo(0, info.Put()));
+    BSTR text = nullptr;
+    info->GetDescription(&text);
+    EXPECT_EQ(u"No route was found from \"Trapped\" to \"Out\".", Take(text));
+    auto result = Result().As<ISolveResultObject>();
+    VARIANT_BOOL valid = VARIANT_TRUE;
+    ASSERT_EQ(S_OK, result->get_HasValidResult(&valid));
+    EXPECT_EQ(VARIANT_FALSE, valid);
+}
+
+TEST_F(RouteSolverTest, NoUTurnAtAJunctionMakesADetourThatRevisitsIt)
+{
+    Loop();
+    Open();
+    // On the south side of Main Street, to be kept on the right: departing east only.
+    Add(u"Stops", Between('a', 'b', 0.75),
+        {{u"Name", u"Start"}, {u"CurbApproach", kCurbRightSide}});
+    Add(u"Stops", Between('a', 'b', 0.25), {{u"Name", u"End"}});
+    ASSERT_EQ(S_OK, Solve());
+    // No U-turn at b: round the loop (only d to e is allowed) and back through b.
+    const std::string ab = "E" + std::to_string(EdgeOf('a', 'b'));
+    EXPECT_EQ(Route(1, {u"Length"}),
+              "Stops:1 (0.00) | " + ab + " 0.500-0.667 (20.00) | b (20.00) | E" +
+                  std::to_string(EdgeOf('b', 'd')) + " 0.000-1.000 (50.00) | d (50.00) | E" +
+                  std::to_string(EdgeOf('d', 'e')) + " 0.000-1.000 (90.00) | e (90.00) | E" +
+                  std::to_string(EdgeOf('e', 'c')) + " 0.000-1.000 (120.00) | c (120.00) | E" +
+                  std::to_string(EdgeOf('b', 'c')) + " 1.000-0.667 (160.00) | b (160.00) | " + ab +
+                  " 0.667-0.167 (220.00) | Stops:2 (220.00)");
+    EXPECT_EQ(kCurbRightSide, Number(u"Stops", 1, u"DepartCurbApproach"));
+    EXPECT_EQ(kCurbLeftSide, Number(u"Stops", 2, u"ArriveCurbApproach"));
+}
+
+TEST_F(RouteSolverTest, UTurnIsAllowedAtADeadEnd)
+{
+    m_net.Map(R"(
+        a-------b---x
+    )",
+              10.0);
+    m_net.Way("ab");
+    m_net.Way("bx");
+    Open();
+    // Kept on the right while on the south side: eastward first, to the dead end x and back.
+    Add(u"Stops", Between('a', 'b', 0.5), {{u"Name", u"Start"}, {u"CurbApproach", kCurbRightSide}});
+    Add(u"Stops", Between('a', 'b', 0.25), {{u"Name", u"End"}});
+    ASSERT_EQ(S_OK, Solve());
+    const std::string ab = "E" + std::to_string(EdgeOf('a', 'b'));
+    const std::string bx = "E" + std::to_string(EdgeOf('b', 'x'));
+    EXPECT_EQ(Route(1, {u"Length"}), "Stops:1 (0.00) | " + ab +
+                                         " 0.500-1.000 (40.00) | b (40.00) | " + bx +
+                                         " 0.000-1.000 (80.00) | x (80.00) | " + bx +
+                                         " 1.000-0.000 (120.00) | b (120.00) | " + ab +
+                                         " 1.000-0.250 (180.00) | Stops:2 (180.00)");
+}
+
+TEST_F(RouteSolverTest, EitherSideTurnsAtTheStopInstead)
+{
+    Loop();
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.75), {{u"Name", u"Start"}});
+    Add(u"Stops", Between('a', 'b', 0.25), {{u"Name", u"End"}});
+    ASSERT_EQ(S_OK, Solve());
+    EXPECT_EQ(Route(1, {u"Length"}), "Stops:1 (0.00) | E" + std::to_string(EdgeOf('a', 'b')) +
+                                         " 0.500-0.167 (40.00) | Stops:2 (40.00)");
+}
+
+TEST_F(RouteSolverTest, TwoRoutesOfOneSolveShareAnEdge)
+{
+    Block();
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.5), {{u"Name", u"A1"}, {u"RouteName", u"R1"}});
+    Add(u"Stops", Between('c', 'f', 0.5), {{u"Name", u"A2"}, {u"RouteName", u"R1"}});
+    Add(u"Stops", Between('b', 'e', 0.5), {{u"Name", u"B1"}, {u"RouteName", u"R2"}});
+    Add(u"Stops", Between('c', 'f', 0.2), {{u"Name", u"B2"}, {u"RouteName", u"R2"}});
+    ASSERT_EQ(S_OK, Solve());
+    EXPECT_EQ(u"R1", String(u"Routes", 1, u"Name"));
+    EXPECT_EQ(u"R2", String(u"Routes", 2, u"Name"));
+    const std::string bc = "E" + std::to_string(EdgeOf('b', 'c')) + " 0.500-1.000";
+    EXPECT_NE(std::string::npos, Route(1).find(bc));
+    EXPECT_NE(std::string::npos, Route(2).find(bc));
+    EXPECT_DOUBLE_EQ(40.0 + 80.0 + 15.0, Number(u"Routes", 1, u"Total_Length"));
+    EXPECT_DOUBLE_EQ(15.0 + 80.0 + 6.0, Number(u"Routes", 2, u"Total_Length"));
+
+    // Each route's elements carry its route id; the shared edge is listed once per route.
+    auto query = Result().As<ITraversalResultQuery>();
+    ComPtr<ITable> edges;
+    ASSERT_EQ(S_OK, query->get_ElementTable(kTraversalEdges, edges.Put()));
+    ComPtr<IQueryFilter> filter;
+    ASSERT_EQ(S_OK, CreateQueryFilter(filter.Put()));
+    const std::string eid = std::to_string(EdgeOf('b', 'c'));
+    const std::u16string where = u"EID = " + std::u16string(eid.begin(), eid.end());
+    filter->put_WhereClause(Text(where));
+    std::int32_t count = 0;
+    ASSERT_EQ(S_OK, edges->RowCount(filter.Get(), &count));
+    EXPECT_EQ(2, count);
+}
+
+TEST_F(RouteSolverTest, StopsOrderBySequenceThenObjectId)
+{
+    Block();
+    Open();
+    Add(u"Stops", Between('e', 'f', 0.5), {{u"Name", u"Last"}, {u"Sequence", 3}});
+    Add(u"Stops", Between('a', 'b', 0.5), {{u"Name", u"First"}, {u"Sequence", 1}});
+    Add(u"Stops", Between('b', 'c', 0.5), {{u"Name", u"Middle"}, {u"Sequence", 2}});
+    ASSERT_EQ(S_OK, Solve());
+    EXPECT_EQ(u"First - Last", String(u"Routes", 1, u"Name"));
+    const std::string route = Route(1);
+    EXPECT_EQ(0u, route.find("Stops:2 |"));
+    EXPECT_NE(std::string::npos, route.find("Stops:3 |"));
+    EXPECT_EQ(route.size() - std::string("Stops:1").size(), route.rfind("Stops:1"));
+}
+
+TEST_F(RouteSolverTest, LocationFromSourceFieldsIsKept)
+{
+    Block();
+    Open();
+    // North Street at 0.75 (c-side half), South Street at 0.125.
+    Add(u"Stops", {0.0, 0.0},
+        {{u"SourceID", 1},
+         {u"SourceOID", m_net.WayOid('a', 'b')},
+         {u"PosAlong", 0.75},
+         {u"SideOfEdge", kSideLeft}});
+    Add(u"Stops", {0.0, 0.0},
+        {{u"SourceID", 1}, {u"SourceOID", m_net.WayOid('d', 'e')}, {u"PosAlong", 0.125}});
+    ASSERT_EQ(S_OK, Solve());
+    // West to b, down to e, west to the stop: 40 + 30 + 60.
+    EXPECT_DOUBLE_EQ(130.0, Number(u"Routes", 1, u"Total_Length"));
+    EXPECT_EQ(kSideLeft, Number(u"Stops", 1, u"SideOfEdge"));
+    EXPECT_EQ(Route(1).substr(0, 28),
+              "Stops:1 | E" + std::to_string(EdgeOf('b', 'c')) + " 0.750-0.500 | b");
+}
+
+TEST_F(RouteSolverTest, FailuresOfTheInputs)
+{
+    Block();
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.5));
+    EXPECT_EQ(SOLVER_E_NO_STOPS, Solve());
+
+    auto settings = m_solver.As<ISolverSettings>();
+    ASSERT_EQ(S_OK, settings->put_ImpedanceAttributeName(Text(u"Oneway")));
+    Add(u"Stops", Between('b', 'c', 0.5));
+    EXPECT_EQ(SOLVER_E_BAD_SETTINGS, Solve());
+    ASSERT_EQ(S_OK, settings->put_ImpedanceAttributeName(Text(u"Length")));
+    auto restrictions = m_solver.As<ISolverRestrictions>();
+    ASSERT_EQ(S_OK, restrictions->AddRestrictionAttributeName(Text(u"Length")));
+    EXPECT_EQ(SOLVER_E_BAD_SETTINGS, Solve());
+    ASSERT_EQ(S_OK, restrictions->RemoveAllRestrictionAttributeNames());
+    EXPECT_EQ(S_OK, Solve());
+
+    // A row with neither a location nor a point cannot be located.
+    ComPtr<IFeature> bare;
+    ASSERT_EQ(S_OK, Class(u"Stops")->CreateFeature(bare.Put()));
+    ASSERT_EQ(S_OK, bare->Store());
+    EXPECT_EQ(SOLVER_E_UNLOCATED, Solve());
+}
+
+TEST_F(RouteSolverTest, CancelledSolveLeavesNoResult)
+{
+    Block();
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.5));
+    Add(u"Stops", Between('e', 'f', 0.5));
+    ASSERT_EQ(S_OK, Solve());
+    ComPtr<ICancelTracker> tracker;
+    ASSERT_EQ(S_OK, CreateCancelTracker(tracker.Put()));
+    tracker->Cancel();
+    EXPECT_EQ(SOLVER_E_CANCELLED, Solve(tracker.Get()));
+    VARIANT_BOOL valid = VARIANT_TRUE;
+    Result().As<ISolveResultObject>()->get_HasValidResult(&valid);
+    EXPECT_EQ(VARIANT_FALSE, valid);
+    std::int32_t rows = -1;
+    Class(u"Routes")->FeatureCount(nullptr, &rows);
+    EXPECT_EQ(0, rows);
+    tracker->Reset();
+    EXPECT_EQ(S_OK, Solve(tracker.Get()));
+    Class(u"Routes")->FeatureCount(nullptr, &rows);
+    EXPECT_EQ(1, rows);
+}
+} // namespace
+} // namespace rovadel::host::solvertest

@@ -1,0 +1,240 @@
+#pragma once
+
+// Shared helpers of the solver tests: a network drawn as a map, a solver context over it, and
+// input rows placed by the map's letters.
+
+#include "host/geodatabase/GeoPackage.h"
+#include "host/geodatabase/Tables.h"
+#include "host/geometry/GeometryFactory.h"
+#include "host/geometry/Point.h"
+#include "host/network/NetworkQuery.h"
+#include "host/solver/CancelTracker.h"
+#include "host/solver/RouteSolver.h"
+#include "host/solver/SolverContext.h"
+#include "host/solver/SolverFactory.h"
+#include "host/solver/TraversalResult.h"
+#include "platform/com/ComPtr.h"
+#include "support/network/NetworkBuilder.h"
+#include "support/solver/TraversalDump.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rovadel::host::solvertest
+{
+inline std::u16string Take(BSTR b)
+{
+    std::u16string s = b == nullptr ? std::u16string() : std::u16string(b, SysStringLen(b));
+    SysFreeString(b);
+    return s;
+}
+
+// An owned BSTR.
+class Text
+{
+  public:
+    Text(const char16_t* s) : m_b(SysAllocString(s)) {}
+    Text(const std::u16string& s)
+        : m_b(SysAllocStringLen(s.data(), static_cast<std::uint32_t>(s.size())))
+    {
+    }
+    ~Text() { SysFreeString(m_b); }
+    Text(const Text&) = delete;
+    Text& operator=(const Text&) = delete;
+    operator BSTR() const { return m_b; }
+
+  private:
+    BSTR m_b;
+};
+
+class Variant
+{
+  public:
+    Variant() { VariantInit(&v); }
+    ~Variant() { VariantClear(&v); }
+    Variant(const Variant&) = delete;
+    Variant& operator=(const Variant&) = delete;
+    VARIANT v;
+};
+
+// A field value to set: an integer, a double or a text.
+struct FieldSet
+{
+    std::u16string name;
+    VARIANT value;
+    FieldSet(std::u16string n, std::int32_t i) : name(std::move(n))
+    {
+        VariantInit(&value);
+        value.vt = VT_I4;
+        value.lVal = i;
+    }
+    FieldSet(std::u16string n, double d) : name(std::move(n))
+    {
+        VariantInit(&value);
+        value.vt = VT_R8;
+        value.dblVal = d;
+    }
+    FieldSet(std::u16string n, const char16_t* text) : name(std::move(n))
+    {
+        VariantInit(&value);
+        value.vt = VT_BSTR;
+        value.bstrVal = SysAllocString(text);
+    }
+    FieldSet(const FieldSet& other) : name(other.name)
+    {
+        VariantInit(&value);
+        VariantCopy(&value, &other.value);
+    }
+    ~FieldSet() { VariantClear(&value); }
+};
+
+class SolverFixture : public ::testing::Test
+{
+  protected:
+    // Builds the network and a context of the given kind over it.
+    void Open(bool closestFacility = false)
+    {
+        m_dataset = m_net.Build();
+        ASSERT_TRUE(m_dataset);
+        m_lookup.emplace(m_dataset.Get(), m_net);
+        HRESULT hr = closestFacility
+                         ? CreateClosestFacilitySolverContext(m_dataset.Get(), m_context.Put())
+                         : CreateRouteSolverContext(m_dataset.Get(), m_context.Put());
+        ASSERT_EQ(S_OK, hr);
+        ComPtr<IUnknown> solver;
+        ASSERT_EQ(S_OK, m_context->get_Solver(solver.Put()));
+        m_solver = solver.As<ISolver>();
+        ASSERT_TRUE(m_solver);
+    }
+
+    ComPtr<IFeatureClass> Class(const char16_t* name)
+    {
+        ComPtr<IUnknown> c;
+        EXPECT_EQ(S_OK, m_context->get_ClassByName(Text(name), c.Put()));
+        return c ? c.As<IFeatureClass>() : ComPtr<IFeatureClass>();
+    }
+
+    // The point at a fraction from a to b, moved `right` metres to the right of travel a->b.
+    std::pair<double, double> Between(char a, char b, double fraction, double right = 1.0) const
+    {
+        const auto [ax, ay] = m_net.Point(a);
+        const auto [bx, by] = m_net.Point(b);
+        const double dx = bx - ax;
+        const double dy = by - ay;
+        const double length = std::hypot(dx, dy);
+        return {ax + fraction * dx + right * dy / length, ay + fraction * dy - right * dx / length};
+    }
+
+    // Adds a row to an input class at a point; answers its object id.
+    std::int32_t Add(const char16_t* className,
+                     std::pair<double, double> at,
+                     const std::vector<FieldSet>& values = {})
+    {
+        auto cls = Class(className);
+        ComPtr<IFeature> feature;
+        EXPECT_EQ(S_OK, cls->CreateFeature(feature.Put()));
+        for (const FieldSet& f : values)
+        {
+            std::int32_t index = -1;
+            cls->FindField(Text(f.name), &index);
+            EXPECT_GE(index, 0) << "no field " << std::string(f.name.begin(), f.name.end());
+            EXPECT_EQ(S_OK, feature->put_Value(index, f.value));
+        }
+        auto point = NewPoint(at.first, at.second);
+        EXPECT_EQ(S_OK, feature->putref_Shape(point.Get()));
+        EXPECT_EQ(S_OK, feature->Store());
+        std::int32_t oid = 0;
+        feature->get_OID(&oid);
+        return oid;
+    }
+
+    HRESULT Solve(ICancelTracker* tracker = nullptr) { return m_solver->Solve(tracker); }
+
+    ComPtr<IUnknown> Result()
+    {
+        ComPtr<IUnknown> r;
+        EXPECT_EQ(S_OK, m_context->get_Result(r.Put()));
+        return r;
+    }
+
+    // A value of a row of a class.
+    double Number(const char16_t* className, std::int32_t oid, const char16_t* field)
+    {
+        auto cls = Class(className);
+        std::int32_t index = -1;
+        cls->FindField(Text(field), &index);
+        EXPECT_GE(index, 0);
+        ComPtr<IFeature> feature;
+        EXPECT_EQ(S_OK, cls->GetFeature(oid, feature.Put()));
+        Variant v;
+        if (feature)
+            feature->get_Value(index, &v.v);
+        switch (v.v.vt)
+        {
+        case VT_I2:
+            return v.v.iVal;
+        case VT_I4:
+            return v.v.lVal;
+        case VT_R8:
+            return v.v.dblVal;
+        case VT_DATE:
+            return v.v.date;
+        default:
+            return std::nan("");
+        }
+    }
+    std::u16string String(const char16_t* className, std::int32_t oid, const char16_t* field)
+    {
+        auto cls = Class(className);
+        std::int32_t index = -1;
+        cls->FindField(Text(field), &index);
+        ComPtr<IFeature> feature;
+        cls->GetFeature(oid, feature.Put());
+        Variant v;
+        if (feature)
+            feature->get_Value(index, &v.v);
+        return v.v.vt == VT_BSTR ? std::u16string(v.v.bstrVal, SysStringLen(v.v.bstrVal))
+                                 : u"<null>";
+    }
+
+    // The route of that object id, formatted with map letters.
+    std::string Route(std::int32_t routeId, const std::vector<std::u16string>& attributes = {})
+    {
+        std::map<std::int32_t, char> names;
+        for (char c = 'a'; c <= 'z'; ++c)
+        {
+            try
+            {
+                const std::int32_t eid = m_lookup->Junction(c);
+                if (eid > 0)
+                    names[eid] = c;
+            }
+            catch (const std::exception&)
+            {
+                // the map has no such letter
+            }
+        }
+        auto result = Result();
+        return test::FormatTraversedRoute(
+            test::ReadTraversedRoute(result.Get(), routeId), attributes,
+            [&](std::int32_t eid)
+            {
+                const auto n = names.find(eid);
+                return n == names.end() ? std::string() : std::string(1, n->second);
+            });
+    }
+
+    std::int32_t EdgeOf(char a, char b) const { return m_lookup->Edge(a, b); }
+
+    test::NetworkBuilder m_net;
+    ComPtr<INetworkDataset> m_dataset;
+    std::optional<test::NetworkLookup> m_lookup;
+    ComPtr<ISolverContext> m_context;
+    ComPtr<ISolver> m_solver;
+};
+} // namespace rovadel::host::solvertest
