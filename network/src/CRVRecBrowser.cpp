@@ -34,20 +34,27 @@ HRESULT CRVRecBrowser::Fetch()
     }
     else if (m_rows)
         hr = m_rows->NextRow(m_current.Put());
-    if (hr != S_OK)
+    if (FAILED(hr))
+        EndAfterFailure(hr);
+    else if (hr != S_OK)
         m_current.Reset();
-    if (FAILED(hr) && m_status == S_OK)
-        m_status = hr;
     return hr;
 }
 
-bool CRVRecBrowser::ReadCurrentId(std::uint32_t& id)
+HRESULT CRVRecBrowser::ReadCurrentId(std::uint32_t& id)
 {
     std::int32_t oid = 0;
-    if (FAILED(m_current->get_OID(&oid)))
-        return false;
-    id = static_cast<std::uint32_t>(oid);
-    return true;
+    const HRESULT hr = m_current->get_OID(&oid);
+    if (SUCCEEDED(hr))
+        id = static_cast<std::uint32_t>(oid);
+    return hr;
+}
+
+void CRVRecBrowser::EndAfterFailure(HRESULT hr)
+{
+    m_current.Reset();
+    if (m_status == S_OK)
+        m_status = hr;
 }
 
 void CRVRecBrowser::MakeRecord(CMyUnkPtr<CRecordI>& record, std::uint32_t id)
@@ -68,8 +75,14 @@ bool CRVRecBrowser::Next(CMyUnkPtr<CRecordI>& record)
     if (!m_current)
         return false;
     std::uint32_t id = 0;
-    if (!ReadCurrentId(id))
+    const HRESULT hr = ReadCurrentId(id);
+    if (FAILED(hr))
+    {
+        // A row without a readable id can be neither handed out nor stepped over: the browser
+        // ends here rather than stay on it, and the failure shows through GetFetchStatus.
+        EndAfterFailure(hr);
         return false;
+    }
     CMyUnkPtr<CRecordI> made;
     MakeRecord(made, id);
     // The record was read whole: it is handed out even when the fetch after it fails; that failure
@@ -86,7 +99,7 @@ bool CRVRecBrowser::MoveTo(const std::uint32_t& id, CMyUnkPtr<CRecordI>& record)
     while (m_current)
     {
         std::uint32_t current = 0;
-        Ensure(ReadCurrentId(current));
+        Ensure(SUCCEEDED(ReadCurrentId(current)));
         if (current >= id)
         {
             MakeRecord(record, current);

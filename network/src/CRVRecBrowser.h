@@ -31,7 +31,10 @@ class CRVRecBrowser : public CRecBrowserI
   private:
     // Fetches the next row into the current row (none at the end or on failure); the host's answer.
     HRESULT Fetch();
-    bool ReadCurrentId(std::uint32_t& id);
+    // The current row's object id; the host's answer.
+    HRESULT ReadCurrentId(std::uint32_t& id);
+    // Ends the browser after a failed host read, keeping the first failure as the status.
+    void EndAfterFailure(HRESULT hr);
     void MakeRecord(CMyUnkPtr<CRecordI>& record, std::uint32_t id);
 
     ComPtr<rovadel::host::ICursor> m_rows;

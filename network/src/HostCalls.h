@@ -49,7 +49,7 @@ struct HostVariant
 };
 
 // All server contexts, as host objects are created.
-inline constexpr CLSCTX kHostContext = 23;
+inline constexpr CLSCTX kHostContext = CLSCTX_ALL;
 
 // Creates a host object of clsid (no outer object), starts it and asks it for I. A failure of any
 // of the three steps leaves out empty and answers its HRESULT.

@@ -9,7 +9,8 @@
 
 namespace
 {
-using namespace tables_test;
+using namespace rovadel::host;
+using namespace rovadel::host::tables_test;
 
 class DataSources : public GeodatabaseFixture
 {

@@ -1,9 +1,10 @@
 // Host geometries into direction shapes.
 
 #include "BuildDirShape.h"
-#include "TableFixture.h"
+#include "host/ComObject.h"
 #include "host/Ids.h"
 #include "host/geometry/Envelope.h"
+#include "host/geometry/GeometryFactory.h"
 #include "host/geometry/Point.h"
 #include "host/geometry/PointCollection.h"
 
@@ -43,6 +44,7 @@ std::vector<double> Xs(const CDirShapeI& shape)
             shape.QueryPoints(0, points.data(), static_cast<std::uint32_t>(points.size()), copied));
     }
     std::vector<double> xs;
+    xs.reserve(points.size());
     for (const SPointF64& p : points)
         xs.push_back(p.x);
     return xs;

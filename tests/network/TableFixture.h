@@ -3,6 +3,7 @@
 // Host geodatabases for the table-layer tests: GeoPackages in GDAL's memory files with tables and
 // feature classes made field by field, and rows written through insert cursors.
 
+#include "HostCalls.h"
 #include "host/ComObject.h"
 #include "host/geodatabase/GeoPackage.h"
 #include "host/geometry/GeometryFactory.h"
@@ -15,23 +16,10 @@
 #include <utility>
 #include <vector>
 
-namespace tables_test
+namespace rovadel::host::tables_test
 {
-using namespace rovadel::host;
-
 // An owned BSTR for host calls.
-class Bstr
-{
-  public:
-    Bstr(const char16_t* text) : m_text(SysAllocString(text)) {}
-    ~Bstr() { SysFreeString(m_text); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    operator BSTR() const { return m_text; }
-
-  private:
-    BSTR m_text;
-};
+using Bstr = rovadel::network::detail::HostBstr;
 
 // An owned VARIANT.
 struct Variant
@@ -66,7 +54,7 @@ inline ComPtr<IField> MakeField(const char16_t* name,
     ComPtr<IFieldEdit> field;
     EXPECT_EQ(S_OK, CreateFieldObject(field.Put()));
     Bstr n(name);
-    field->put_Name(n);
+    field->put_Name(n.Get());
     field->put_Type(type);
     if (length > 0)
         field->put_Length(length);
@@ -120,9 +108,9 @@ class GeodatabaseFixture : public testing::Test
         Bstr className(name);
         Bstr shapeName(u"Shape");
         ComPtr<IFeatureClass> featureClass;
-        EXPECT_EQ(S_OK, Features()->CreateFeatureClass(className, fields.As<IFields>().Get(),
-                                                       nullptr, nullptr, kFeatureTypeSimple,
-                                                       shapeName, nullptr, featureClass.Put()))
+        EXPECT_EQ(S_OK, Features()->CreateFeatureClass(
+                            className.Get(), fields.As<IFields>().Get(), nullptr, nullptr,
+                            kFeatureTypeSimple, shapeName.Get(), nullptr, featureClass.Put()))
             << LastGeodatabaseError();
         return featureClass;
     }
@@ -137,8 +125,8 @@ class GeodatabaseFixture : public testing::Test
             fields->AddField(field.Get());
         Bstr tableName(name);
         ComPtr<ITable> table;
-        EXPECT_EQ(S_OK, Features()->CreateTable(tableName, fields.As<IFields>().Get(), nullptr,
-                                                nullptr, nullptr, table.Put()))
+        EXPECT_EQ(S_OK, Features()->CreateTable(tableName.Get(), fields.As<IFields>().Get(),
+                                                nullptr, nullptr, nullptr, table.Put()))
             << LastGeodatabaseError();
         return table;
     }
@@ -184,4 +172,4 @@ class GeodatabaseFixture : public testing::Test
 
     ComPtr<IWorkspace> workspace;
 };
-} // namespace tables_test
+} // namespace rovadel::host::tables_test

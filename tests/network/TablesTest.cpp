@@ -15,7 +15,8 @@
 
 namespace
 {
-using namespace tables_test;
+using namespace rovadel::host;
+using namespace rovadel::host::tables_test;
 
 std::u16string TextOf(CRecordI& record, std::uint32_t field)
 {
@@ -306,6 +307,20 @@ class FailingCursor final : public ComObject<ICursor>
     std::vector<ComPtr<IRow>> m_rows;
     std::size_t m_next = 0;
 };
+
+// A row whose object id cannot be read.
+class RowWithoutId final : public ComObject<IRow>
+{
+  public:
+    HRESULT get_Value(std::int32_t, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT put_Value(std::int32_t, VARIANT) override { return E_NOTIMPL; }
+    HRESULT get_Fields(IFields**) override { return E_NOTIMPL; }
+    HRESULT get_HasOID(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT get_OID(std::int32_t*) override { return E_UNEXPECTED; }
+    HRESULT get_Table(ITable**) override { return E_NOTIMPL; }
+    HRESULT Store() override { return E_NOTIMPL; }
+    HRESULT Delete() override { return E_NOTIMPL; }
+};
 } // namespace
 
 TEST_F(Tables, TableWithoutUsableFieldsAnswersNothingAndBuildsOncePerReset)
@@ -351,6 +366,24 @@ TEST_F(Tables, NextHandsOutTheRecordBeforeAFailedFetchAndReportsTheFailure)
     EXPECT_EQ(IdOf(*record), 5u);
     EXPECT_TRUE(browser->AtEnd());
     EXPECT_EQ(browser->GetFetchStatus(), E_FAIL);
+    EXPECT_FALSE(browser->Next(record));
+}
+
+TEST_F(Tables, NextEndsTheBrowserOnARowWhoseIdCannotBeRead)
+{
+    ComPtr<IRow> first;
+    ASSERT_EQ(S_OK, streets.As<ITable>()->GetRow(3, first.Put()));
+    ComPtr<IRow> unreadable(MakeObject<RowWithoutId>().Get());
+    auto cursor = MakeObject<FailingCursor>(std::vector<ComPtr<IRow>>{first, unreadable, first});
+    CMyUnkPtr<CRecBrowserI> browser =
+        MakeMyUnk<CRVRecBrowser>(cursor.Get(), nullptr, table, CMyUnkPtr<CRDataTypeCache>());
+    ASSERT_TRUE(browser->Reset());
+    CMyUnkPtr<CRecordI> record;
+    ASSERT_TRUE(browser->Next(record));
+    EXPECT_EQ(IdOf(*record), 3u);
+    EXPECT_FALSE(browser->Next(record));
+    EXPECT_TRUE(browser->AtEnd());
+    EXPECT_EQ(browser->GetFetchStatus(), E_UNEXPECTED);
     EXPECT_FALSE(browser->Next(record));
 }
 

@@ -10,6 +10,24 @@
 namespace
 {
 std::u16string Text(const CMyString& s) { return s.GetText(); }
+
+// Puts the thread in a locale for one test and back to the default when it ends, failed or not.
+class ScopedThreadLocale
+{
+  public:
+    ScopedThreadLocale(const char* language, const char* country)
+        : m_set(SetThreadLocaleFromNames(language, country))
+    {
+    }
+    ~ScopedThreadLocale() { SetThreadLocaleFromNames(nullptr, nullptr); }
+    ScopedThreadLocale(const ScopedThreadLocale&) = delete;
+    ScopedThreadLocale& operator=(const ScopedThreadLocale&) = delete;
+
+    bool IsSet() const { return m_set; }
+
+  private:
+    bool m_set;
+};
 } // namespace
 
 TEST(WhereClause, NamesAndTextValuesAreQuotedWhateverTheyHold)
@@ -36,12 +54,15 @@ TEST(WhereClause, NamesAndTextValuesAreQuotedWhateverTheyHold)
 
 TEST(WhereClause, NumbersAreWrittenLocaleIndependently)
 {
-    ASSERT_TRUE(SetThreadLocaleFromNames("ar", "EG"));
     const std::uint32_t ids[] = {7, 1234567, 4294967295u};
     CMyString clause;
-    ASSERT_TRUE(MakeIdListClause(u"ObjectID", ids, 3, clause));
-    const CMyString equals = MakeEqualsClause(u"Sequence", -12000);
-    SetThreadLocaleFromNames(nullptr, nullptr);
+    CMyString equals;
+    {
+        const ScopedThreadLocale arabic("ar", "EG");
+        ASSERT_TRUE(arabic.IsSet());
+        ASSERT_TRUE(MakeIdListClause(u"ObjectID", ids, 3, clause));
+        equals = MakeEqualsClause(u"Sequence", -12000);
+    }
     EXPECT_EQ(Text(clause), u"\"ObjectID\" IN (7, 1234567, 4294967295)");
     EXPECT_EQ(Text(equals), u"\"Sequence\" = -12000");
 }

@@ -34,6 +34,7 @@ std::vector<XY> PointsOf(const CShapeF64I& shape)
         EXPECT_TRUE(shape.QueryPoints(0, points.data(), count, copied));
     }
     std::vector<XY> out;
+    out.reserve(points.size());
     for (const SPointF64& p : points)
         out.push_back({p.x, p.y});
     return out;
@@ -118,6 +119,27 @@ TEST_F(ShapeCutting, CutsBetweenPercentages)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Cut(Line(c.line), c.from, c.to), c.expected);
     }
+}
+
+TEST_F(ShapeCutting, MultipartLineIsCutOverAllItsVerticesIntoOnePart)
+{
+    // Two parts, (0,0)-(2,0) and (2,1)-(4,1): the cut runs over every vertex in order, so the
+    // one-mile step between the parts counts towards the length (5 miles in all).
+    CMyUnkPtr<CDirShapeIm> line = MakeMyUnk<CDirShapeIm>();
+    line->EnsureShape();
+    line->SetPointCount(4);
+    line->SetPartCount(2);
+    line->SetPartPointCount(0, 2);
+    line->SetPartPointCount(1, 2);
+    const SPointF64 points[4] = {{0, 0}, {2, 0}, {2, 1}, {4, 1}};
+    line->SetPoints(0, points, 4);
+
+    CMyUnkPtr<CDirShapeI> part;
+    ExtractShapePart(buffer, line, 20, 80, part);
+    EXPECT_EQ(PointsOf(*part), (std::vector<XY>{{1, 0}, {2, 0}, {2, 1}, {3, 1}}));
+    EXPECT_EQ(part->GetPartCount(), 1u);
+    EXPECT_EQ(Cut(line, 0, 40), (std::vector<XY>{{0, 0}, {2, 0}}));
+    EXPECT_EQ(Cut(line, 60, 100), (std::vector<XY>{{2, 1}, {4, 1}}));
 }
 
 TEST_F(ShapeCutting, CutOfOneVertexLineGuardsAgainstIndexUnderflow)

@@ -19,7 +19,8 @@ class CRecBrowserI
     virtual bool Reset() = 0;
     // Hands out the current record and moves to the next one: true; false at the end. A record
     // is handed out even when fetching the one after it fails; the browser is then at its end and
-    // GetFetchStatus tells the failure.
+    // GetFetchStatus tells the failure. A current record whose object id cannot be read answers
+    // false and ends the browser the same way.
     virtual bool Next(CMyUnkPtr<CRecordI>& record) = 0;
     // True when there is no current record.
     virtual bool AtEnd() = 0;
@@ -27,8 +28,8 @@ class CRecBrowserI
     // out the first other one without moving past it: true; false at the end. The record may have
     // a larger id than asked. A failed host read throws "Generic exception".
     virtual bool MoveTo(const std::uint32_t& id, CMyUnkPtr<CRecordI>& record) = 0;
-    // S_OK while every fetch from the host succeeded; otherwise the failure of the first one that
-    // did not, which ended the browser early.
+    // S_OK while every fetch and id read of Next succeeded; otherwise the failure of the first one
+    // that did not, which ended the browser early.
     virtual HRESULT GetFetchStatus() = 0;
     // The counting face.
     virtual CMyUnknownI* GetUnknown() = 0;
