@@ -4,6 +4,7 @@
 #include "core/CMyUnkWrap.h"
 #include "core/dirgen_xml_error.h"
 #include "languages/CMultipleFileLocalizationAccess.h"
+#include "support/platform/TempFolder.h"
 
 #include <algorithm>
 #include <gmock/gmock.h>
@@ -12,8 +13,8 @@
 namespace
 {
 
-using rovadel::test::ConfigTempFolder;
 using rovadel::test::LanguageFile;
+using rovadel::test::TempFolder;
 using rovadel::test::ToUtf16;
 using rovadel::test::ToUtf8;
 using testing::ElementsAre;
@@ -46,7 +47,7 @@ class LanguagesFolder
     std::filesystem::path DefaultFile() const { return m_default; }
 
   private:
-    ConfigTempFolder m_folder;
+    TempFolder m_folder;
     std::filesystem::path m_default;
 };
 
@@ -205,7 +206,7 @@ TEST(Languages, PathsBeyondTheBufferLengthAreRejectedNotTruncated)
     EXPECT_THAT(Names(*folder.Load()), ElementsAre("de", "en"));
 
     // A default file path that does not fit fails the load.
-    ConfigTempFolder deep;
+    TempFolder deep;
     const std::filesystem::path file = deep.Write(
         std::string(200, 'a') + "/" + std::string(100, 'b') + "/resources.xml", LanguageFile("en"));
     CMyUnkPtr<CMultipleFileLocalizationAccess> access =

@@ -9,6 +9,8 @@
 #include "config/CDirLanguagesI.h"
 #include "config/CNamesSetupI.h"
 #include "core/dirgen_xml_error.h"
+#include "support/config/InstallationFolder.h"
+#include "support/platform/TempFolder.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -22,37 +24,14 @@
 namespace
 {
 
-using rovadel::test::ConfigTempFolder;
 using rovadel::test::DirectionsFileBuilder;
+using rovadel::test::InstallationFolder;
 using rovadel::test::LanguageFile;
 using rovadel::test::StyleBuilder;
+using rovadel::test::TempFolder;
 using rovadel::test::ToUtf16;
 using rovadel::test::ToUtf8;
 using testing::UnorderedElementsAre;
-
-// Points the installation folder at a folder of the test's choosing for the test's life.
-class InstallationFolder
-{
-  public:
-    explicit InstallationFolder(const std::filesystem::path& folder)
-    {
-        if (const char* old = std::getenv("ROVADEL_HOME"))
-            m_old = old;
-        ::setenv("ROVADEL_HOME", folder.c_str(), 1);
-    }
-    InstallationFolder(const InstallationFolder&) = delete;
-    InstallationFolder& operator=(const InstallationFolder&) = delete;
-    ~InstallationFolder()
-    {
-        if (m_old)
-            ::setenv("ROVADEL_HOME", m_old->c_str(), 1);
-        else
-            ::unsetenv("ROVADEL_HOME");
-    }
-
-  private:
-    std::optional<std::string> m_old;
-};
 
 // A temporary installation with a "Rovadel/Directions" folder.
 class ConfigurationTree : public testing::Test
@@ -82,7 +61,7 @@ class ConfigurationTree : public testing::Test
     }
 
   private:
-    ConfigTempFolder m_folder;
+    TempFolder m_folder;
     InstallationFolder m_installation;
 };
 
@@ -122,7 +101,7 @@ TEST_F(ConfigurationTree, MissingFileGivesItsHResultAndMessageNamingThePath)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.missing);
-        ConfigTempFolder folder;
+        TempFolder folder;
         InstallationFolder installation(folder.Path());
         for (const std::string& name : c.present)
             folder.Write("Rovadel/Directions/" + name, "<Directions/>");

@@ -2,18 +2,20 @@
 #include "config/RoadClassFromName.h"
 #include "core/dirgen_xml_error.h"
 #include "parser/CXmlParsingErrors.h"
+#include "support/platform/TempFolder.h"
 
 #include <array>
+#include <cfenv>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace
 {
 
-using rovadel::test::ConfigTempFolder;
 using rovadel::test::DirectionsFileBuilder;
 using rovadel::test::LoadedStyle;
 using rovadel::test::StyleBuilder;
+using rovadel::test::TempFolder;
 using rovadel::test::ToUtf16;
 using rovadel::test::ToUtf8;
 
@@ -36,7 +38,7 @@ template <class F> dirgen_xml_error Raised(F&& f)
 
 TEST(ParserFrame, WrongRootEndsTheLoadNamingDirections)
 {
-    ConfigTempFolder folder;
+    TempFolder folder;
     const std::u16string path = ToUtf16(
         folder.Write("directions.xml", DirectionsFileBuilder().RootName("Configuration").Build())
             .string());
@@ -53,7 +55,7 @@ TEST(ParserFrame, WrongRootEndsTheLoadNamingDirections)
 
 TEST(ParserFrame, MissingFileEndsTheLoad)
 {
-    ConfigTempFolder folder;
+    TempFolder folder;
     const std::u16string path = ToUtf16((folder.Path() / "absent.xml").string());
     CDirConfigDOMParserIm parser;
     parser.ResetErrors();
@@ -183,6 +185,22 @@ TEST(ParserFrame, OutOfMemoryAlwaysEndsTheParse)
                  std::bad_alloc);
 }
 
+TEST(ParserFrame, ItemRecoveryCanDropOnOutOfMemoryAndKeepTheFloatingPointEnvironment)
+{
+    LoadedStyle loaded((StyleBuilder()));
+    CDirConfigDOMParserIm& parser = loaded.Parser();
+    const auto outOfMemory = []() -> std::uint32_t { throw std::bad_alloc(); };
+    EXPECT_EQ(parser.ReadItem(outOfMemory, {.dropOnOutOfMemory = true}), 0u);
+
+    const auto failing = []() -> std::uint32_t { throw std::runtime_error("other"); };
+    std::fesetround(FE_UPWARD);
+    EXPECT_EQ(parser.ReadItem(failing, {.resetFloatingPoint = false}), 0u);
+    EXPECT_EQ(std::fegetround(), FE_UPWARD);
+    EXPECT_EQ(parser.ReadItem(failing), 0u);
+    EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+    std::fesetround(FE_TONEAREST);
+}
+
 TEST(ParserFrame, NonStandardExceptionsPassThroughItemReaders)
 {
     LoadedStyle loaded((StyleBuilder()));
@@ -191,7 +209,7 @@ TEST(ParserFrame, NonStandardExceptionsPassThroughItemReaders)
 
 TEST(ParserFrame, LanguageIdAndErrorListPerFile)
 {
-    ConfigTempFolder folder;
+    TempFolder folder;
     const std::u16string good = ToUtf16(
         folder.Write("en/resources.xml", R"(<Directions><Language id="en-US"/></Directions>)")
             .string());

@@ -55,6 +55,9 @@ struct TokenFailure
     Outcome outcome;
 };
 
+// Names the case in gtest's output instead of dumping the struct's bytes.
+void PrintTo(const TokenFailure& c, std::ostream* out) { *out << c.name; }
+
 class TokenFailureTest : public testing::TestWithParam<TokenFailure>
 {
 };

@@ -6,6 +6,7 @@
 
 #include "parser/CDirConfigDOMParserIm.h"
 #include "support/config/StyleBuilder.h"
+#include "support/platform/TempFolder.h"
 
 #include <memory>
 #include <string>
@@ -38,7 +39,7 @@ class LoadedStyle
     std::string ContextAt(const std::string& elementPath) const;
 
   private:
-    ConfigTempFolder m_folder;
+    TempFolder m_folder;
     CDirConfigDOMParserIm m_parser;
     DirConfigDocumentHolder m_document;
     xercesc::DOMElement* m_style = nullptr;

@@ -1,6 +1,7 @@
 #include "ParsedConfig.h"
 
 #include "core/dirgen_xml_error.h"
+#include "support/platform/TempFolder.h"
 
 namespace rovadel::test
 {
@@ -32,7 +33,7 @@ std::string ParsedStyles::ContextAt(const std::string& elementPath) const
 
 ParsedStyles ParseStyles(const DirectionsFileBuilder& file)
 {
-    ConfigTempFolder folder;
+    TempFolder folder;
     ParsedStyles parsed;
     parsed.path = folder.Write("directions.xml", file.Build()).string();
     std::vector<SDirConfigParseError> errors;

@@ -5,7 +5,6 @@
 #include "model/CDirConfigFormattingIm.h"
 
 #include <array>
-#include <exception>
 
 using rovadel::config::detail::ForEachChildElement;
 using Scope = CDirConfigDOMParserIm::CPathScope;
@@ -90,34 +89,31 @@ void CDirFormattingReader::ReadUnitSwitches(const xercesc::DOMElement* element,
 std::uint32_t CDirFormattingReader::ReadUnitSwitch(const xercesc::DOMElement* element,
                                                    CMyUnkPtr<CDirConfigUnitSwitchI>& out)
 {
-    try
-    {
-        Scope scope(m_parser, u"UnitSwitch");
-        CMyUnkPtr<CDirConfigUnitSwitchIm> unitSwitch = MakeMyUnk<CDirConfigUnitSwitchIm>();
-        CMyString text;
-        m_parser.RequireAttribute(element, u"baseUnit", text);
-        std::uint32_t kind = 0;
-        std::uint32_t unit = 0;
-        if (!FindUnit(text.GetText(), kind, unit))
-            m_parser.RaiseError(u"Unsupported units found.");
-        unitSwitch->SetUnit(kind, unit);
+    // Out of memory included: the switch is dropped and the section goes on.
+    return m_parser.ReadItem(
+        [&]() -> std::uint32_t
+        {
+            Scope scope(m_parser, u"UnitSwitch");
+            CMyUnkPtr<CDirConfigUnitSwitchIm> unitSwitch = MakeMyUnk<CDirConfigUnitSwitchIm>();
+            CMyString text;
+            m_parser.RequireAttribute(element, u"baseUnit", text);
+            std::uint32_t kind = 0;
+            std::uint32_t unit = 0;
+            if (!FindUnit(text.GetText(), kind, unit))
+                m_parser.RaiseError(u"Unsupported units found.");
+            unitSwitch->SetUnit(kind, unit);
 
-        ForEachChildElement(element,
-                            [&](xercesc::DOMElement* child)
-                            {
-                                CMyUnkPtr<CDirConfigRangeI> range;
-                                if (ReadRange(child, range) != 0)
-                                    unitSwitch->AddRange(range);
-                            });
-        out = unitSwitch;
-        return 1;
-    }
-    catch (const std::exception&)
-    {
-        // Out of memory included: the switch is dropped and the section goes on.
-        CDirConfigDOMParserIm::ResetFloatingPoint();
-        return 0;
-    }
+            ForEachChildElement(element,
+                                [&](xercesc::DOMElement* child)
+                                {
+                                    CMyUnkPtr<CDirConfigRangeI> range;
+                                    if (ReadRange(child, range) != 0)
+                                        unitSwitch->AddRange(range);
+                                });
+            out = unitSwitch;
+            return 1;
+        },
+        {.dropOnOutOfMemory = true});
 }
 
 std::uint32_t CDirFormattingReader::ReadRange(const xercesc::DOMElement* element,
@@ -141,11 +137,9 @@ std::uint32_t CDirFormattingReader::ReadRange(const xercesc::DOMElement* element
     ForEachChildElement(element, u"Param",
                         [&](xercesc::DOMElement* param)
                         {
-                            CMyString name;
-                            CMyString value;
-                            m_parser.ReadParam(param, name, value);
                             std::uint32_t id = 0;
-                            m_parser.ConvertName(name.GetText(), names::kRangeParamNames, id);
+                            CMyString value;
+                            m_parser.ReadParam(param, names::kRangeParamNames, id, value);
                             range->SetParam(id, value.GetText());
                         });
     out = range;
@@ -236,10 +230,8 @@ std::uint32_t CDirFormattingReader::ReadGroup(const xercesc::DOMElement* element
         {
             Scope scope(m_parser, u"Group");
             CMyUnkPtr<CDirConfigGroupIm> group = MakeMyUnk<CDirConfigGroupIm>();
-            CMyString text;
-            m_parser.RequireAttribute(element, u"id", text);
             std::uint32_t id = 0;
-            m_parser.ConvertName(text.GetText(), names::kGroupIds, id);
+            m_parser.RequireName(element, u"id", names::kGroupIds, id);
             group->SetId(id);
 
             ForEachChildElement(element, u"Resource",

@@ -6,6 +6,7 @@
 #include "parser/CDirConfigDOMParserIm.h"
 
 #include <array>
+#include <cstdint>
 
 namespace rovadel::config::detail
 {

@@ -99,8 +99,7 @@ std::uint32_t CDirInstructionsReader::ReadConflict(const xercesc::DOMElement* el
             conflict->SetSecondary(text.GetText());
 
             std::uint32_t action = 0;
-            m_parser.RequireAttribute(element, u"action", text);
-            m_parser.ConvertName(text.GetText(), kConflictActions, action);
+            m_parser.RequireName(element, u"action", kConflictActions, action);
             conflict->SetAction(action);
 
             m_parser.RequireAttribute(element, u"priority", text);
@@ -145,8 +144,7 @@ std::uint32_t CDirInstructionsReader::ReadEvaluator(const xercesc::DOMElement* e
             m_parser.RequireAttribute(element, u"recognizerId", text);
             evaluator->SetRecognizerId(text.GetText());
             std::uint32_t type = 0;
-            m_parser.RequireAttribute(element, u"type", text);
-            m_parser.ConvertName(text.GetText(), kEvaluatorTypes, type);
+            m_parser.RequireName(element, u"type", kEvaluatorTypes, type);
             evaluator->SetType(type);
 
             ForEachChildElement(element, u"Instruction",
@@ -178,8 +176,7 @@ std::uint32_t CDirInstructionsReader::ReadInstruction(const xercesc::DOMElement*
                 m_parser.ConvertName(text.GetText(), kInstructionGroups, value);
                 instruction->SetGroupId(value);
             }
-            m_parser.RequireAttribute(element, u"type", text);
-            m_parser.ConvertName(text.GetText(), kInstructionTypes, value);
+            m_parser.RequireName(element, u"type", kInstructionTypes, value);
             instruction->SetType(value);
 
             // The Rule and Resource children push nothing: their errors name the instruction.

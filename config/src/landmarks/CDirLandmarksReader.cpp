@@ -54,10 +54,8 @@ CDirLandmarksReader::ReadLandmarkRecognizer(const xercesc::DOMElement* element,
             CMyUnkPtr<CDirConfigLandmarkRecognizerIm> recognizer =
                 MakeMyUnk<CDirConfigLandmarkRecognizerIm>();
 
-            CMyString text;
             std::uint32_t value = 0;
-            m_parser.RequireAttribute(element, u"type", text);
-            m_parser.ConvertName(text.GetText(), kLandmarkRecognizerTypes, value);
+            m_parser.RequireName(element, u"type", kLandmarkRecognizerTypes, value);
             recognizer->SetType(value);
 
             // The children push nothing: their errors name the recognizer.
@@ -68,12 +66,9 @@ CDirLandmarksReader::ReadLandmarkRecognizer(const xercesc::DOMElement* element,
                 {
                     if (IsDomNodeName(child, u"Param"))
                     {
-                        CMyString name;
-                        CMyString paramValue;
-                        m_parser.RequireAttribute(child, u"name", name);
-                        m_parser.RequireAttribute(child, u"value", paramValue);
                         std::uint32_t id = 0;
-                        m_parser.ConvertName(name.GetText(), kLandmarkParamNames, id);
+                        CMyString paramValue;
+                        m_parser.ReadParamInPlace(child, kLandmarkParamNames, id, paramValue);
                         recognizer->SetParam(id, paramValue.GetText());
                     }
                     else if (IsDomNodeName(child, u"Resource"))

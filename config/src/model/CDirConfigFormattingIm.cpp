@@ -1,44 +1,29 @@
 #include "model/CDirConfigFormattingIm.h"
 
-namespace
-{
-
-template <class T>
-std::uint32_t FindIn(const CMyIntMap<CMyUnkPtr<T>>& map, std::uint32_t key, CMyUnkPtr<T>& out)
-{
-    const CMyUnkPtr<T>* held = map.FindValue(key);
-    if (held == nullptr)
-    {
-        out.Release();
-        return 0;
-    }
-    return rovadel::config::detail::CopyReference(*held, out);
-}
-
-} // namespace
+using rovadel::config::detail::CopyFound;
 
 std::uint32_t CDirConfigFormattingIm::FindTimeUnit(std::uint32_t unitId,
                                                    CMyUnkPtr<CDirConfigUnitI>& unit)
 {
-    return FindIn(m_timeUnits, unitId, unit);
+    return CopyFound(m_timeUnits.FindValue(unitId), unit);
 }
 
 std::uint32_t CDirConfigFormattingIm::FindLengthUnit(std::uint32_t unitId,
                                                      CMyUnkPtr<CDirConfigUnitI>& unit)
 {
-    return FindIn(m_lengthUnits, unitId, unit);
+    return CopyFound(m_lengthUnits.FindValue(unitId), unit);
 }
 
 std::uint32_t CDirConfigFormattingIm::FindUnitSwitch(std::uint32_t baseUnit,
                                                      CMyUnkPtr<CDirConfigUnitSwitchI>& unitSwitch)
 {
-    return FindIn(m_unitSwitches, baseUnit, unitSwitch);
+    return CopyFound(m_unitSwitches.FindValue(baseUnit), unitSwitch);
 }
 
 std::uint32_t CDirConfigFormattingIm::FindGroup(std::uint32_t groupId,
                                                 CMyUnkPtr<CDirConfigGroupI>& group)
 {
-    return FindIn(m_groups, groupId, group);
+    return CopyFound(m_groups.FindValue(groupId), group);
 }
 
 void CDirConfigFormattingIm::SetTimeUnit(std::uint32_t unitId,

@@ -3,7 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
-using rovadel::config::detail::CopyReference;
+using rovadel::config::detail::CopyFound;
+using rovadel::config::detail::TextFound;
 
 const char16_t* CDirConfigResourceIm::GetId() { return m_id.GetText(); }
 
@@ -13,21 +14,13 @@ std::uint32_t CDirConfigResourceIm::IsDefault() { return m_default; }
 
 std::uint32_t CDirConfigResourceIm::GetString(const char16_t* id, const char16_t*& text)
 {
-    const CMyString* held = m_strings.FindValue(id);
-    text = held != nullptr ? held->GetText() : u"";
-    return held != nullptr ? 1u : 0u;
+    return TextFound(m_strings.FindValue(id), text);
 }
 
 std::uint32_t CDirConfigResourceIm::GetLookupMapping(const char16_t* id,
                                                      CMyUnkPtr<CDirConfigMapI>& map)
 {
-    const CMyUnkPtr<CDirConfigMapI>* held = m_mappings.FindValue(id);
-    if (held == nullptr)
-    {
-        map.Release();
-        return 0;
-    }
-    return CopyReference(*held, map);
+    return CopyFound(m_mappings.FindValue(id), map);
 }
 
 void CDirConfigResourceIm::SetId(const char16_t* id) { m_id = id; }

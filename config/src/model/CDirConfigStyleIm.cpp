@@ -30,13 +30,7 @@ void CDirConfigStyleIm::GetInstructions(CMyUnkPtr<CDirConfigInstructionsI>& inst
 
 std::uint32_t CDirConfigStyleIm::FindToken(const char16_t* id, CMyUnkPtr<CDirConfigTokenI>& token)
 {
-    const CMyUnkPtr<CDirConfigTokenI>* held = m_tokens.FindValue(id);
-    if (held == nullptr)
-    {
-        token.Release();
-        return 0;
-    }
-    return CopyReference(*held, token);
+    return rovadel::config::detail::CopyFound(m_tokens.FindValue(id), token);
 }
 
 void CDirConfigStyleIm::GetFormatting(CMyUnkPtr<CDirConfigFormattingI>& formatting)

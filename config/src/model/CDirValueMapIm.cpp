@@ -2,9 +2,8 @@
 
 std::uint32_t CDirValueMapIm::Lookup(const char16_t* key, const char16_t*& value)
 {
-    const CMyString* held = m_values.FindValue(key);
-    value = held != nullptr ? held->GetText() : u"";
-    return held != nullptr ? 1u : 0u;
+    // A pointer into the stored value: it stays valid whatever is looked up next.
+    return rovadel::config::detail::TextFound(m_values.FindValue(key), value);
 }
 
 void CDirValueMapIm::SetValue(const char16_t* key, const char16_t* value) { m_values[key] = value; }

@@ -27,6 +27,25 @@ template <class T> std::uint32_t CopyReference(const CMyUnkPtr<T>& held, CMyUnkP
     return out ? 1u : 0u;
 }
 
+// Copies the reference a lookup found (null when none) into an out pair; answers 1 when one was
+// found and it is not empty, else empties the pair and answers 0.
+template <class T> std::uint32_t CopyFound(const CMyUnkPtr<T>* held, CMyUnkPtr<T>& out) noexcept
+{
+    if (held == nullptr)
+    {
+        out.Release();
+        return 0;
+    }
+    return CopyReference(*held, out);
+}
+
+// The text a lookup found (null when none) and 1, or the empty text and 0.
+inline std::uint32_t TextFound(const CMyString* held, const char16_t*& out) noexcept
+{
+    out = held != nullptr ? held->GetText() : u"";
+    return held != nullptr ? 1u : 0u;
+}
+
 // Counted items in document order. Reading outside the list gives an empty reference, so that an
 // index computed elsewhere can never read past the items.
 template <class ItemI> class CDirItemList
@@ -82,9 +101,7 @@ class CDirKeyedTexts
     // The text under key, or the empty text and 0.
     std::uint32_t Lookup(std::uint32_t key, const char16_t*& out) const noexcept
     {
-        const CMyString* text = m_texts.FindValue(key);
-        out = text != nullptr ? text->GetText() : u"";
-        return text != nullptr ? 1u : 0u;
+        return TextFound(m_texts.FindValue(key), out);
     }
     std::uint32_t GetCount() const noexcept { return m_texts.GetCount(); }
 

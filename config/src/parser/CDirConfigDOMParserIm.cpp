@@ -9,7 +9,6 @@
 #include "platform/win/Crt.h"
 #include "tokens/TokenNames.h"
 
-#include <cfenv>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <xercesc/dom/DOM.hpp>
@@ -215,6 +214,16 @@ void CDirConfigDOMParserIm::ConvertName(const char16_t* text,
         RaiseError(u"Cannot convert value: \"%s\".", text != nullptr ? text : u"");
 }
 
+void CDirConfigDOMParserIm::RequireName(const xercesc::DOMElement* element,
+                                        const char16_t* attribute,
+                                        std::span<const SDirConfigName> table,
+                                        std::uint32_t& value)
+{
+    CMyString text;
+    RequireAttribute(element, attribute, text);
+    ConvertName(text.GetText(), table, value);
+}
+
 void CDirConfigDOMParserIm::ConvertTokenParam(const char16_t* text, std::uint32_t& id)
 {
     ConvertName(text, rovadel::config::detail::kTokenParamNames, id);
@@ -263,6 +272,27 @@ void CDirConfigDOMParserIm::ReadParam(const xercesc::DOMElement* element,
     RequireAttribute(element, u"value", value);
 }
 
+void CDirConfigDOMParserIm::ReadParam(const xercesc::DOMElement* element,
+                                      std::span<const SDirConfigName> table,
+                                      std::uint32_t& id,
+                                      CMyString& value)
+{
+    CMyString name;
+    ReadParam(element, name, value);
+    ConvertName(name.GetText(), table, id);
+}
+
+void CDirConfigDOMParserIm::ReadParamInPlace(const xercesc::DOMElement* element,
+                                             std::span<const SDirConfigName> table,
+                                             std::uint32_t& id,
+                                             CMyString& value)
+{
+    CMyString name;
+    RequireAttribute(element, u"name", name);
+    RequireAttribute(element, u"value", value);
+    ConvertName(name.GetText(), table, id);
+}
+
 std::int32_t CDirConfigDOMParserIm::ReadInteger(const char16_t* text) noexcept
 {
     return rovadel::crt::wtoi(text != nullptr ? text : u"");
@@ -278,7 +308,7 @@ double CDirConfigDOMParserIm::ReadDecimal(const char16_t* text)
     return TextToDouble(text != nullptr ? text : u"");
 }
 
-void CDirConfigDOMParserIm::ResetFloatingPoint() noexcept { std::fesetenv(FE_DFL_ENV); }
+void CDirConfigDOMParserIm::ResetFloatingPoint() noexcept { rovadel::crt::fpreset(); }
 
 const CXmlParsingErrors* CDirConfigDOMParserIm::GetErrors() const noexcept
 {

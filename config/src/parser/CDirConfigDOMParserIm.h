@@ -39,6 +39,16 @@ struct SDirConfigSection
     xercesc::DOMElement* element = nullptr;
 };
 
+// How CDirConfigDOMParserIm::ReadItem treats a failing item. By default out of memory passes on
+// and any other standard exception drops the item after resetting the floating-point environment.
+struct SDirConfigItemRecovery
+{
+    // Reset the floating-point environment after dropping the item.
+    bool resetFloatingPoint = true;
+    // Drop the item on out of memory too, instead of passing it on.
+    bool dropOnOutOfMemory = false;
+};
+
 // Holds the DOM reader (and so its document) of one file until the walk ends.
 using DirConfigDocumentHolder = std::unique_ptr<QXML::CRawDomXmlParserI>;
 
@@ -107,6 +117,11 @@ class CDirConfigDOMParserIm
     // "Cannot convert value" when no row matches.
     void
     ConvertName(const char16_t* text, std::span<const SDirConfigName> table, std::uint32_t& value);
+    // A required attribute whose value names a row of table: RequireAttribute, then ConvertName.
+    void RequireName(const xercesc::DOMElement* element,
+                     const char16_t* attribute,
+                     std::span<const SDirConfigName> table,
+                     std::uint32_t& value);
     // The same without raising: false when no row matches.
     static bool FindName(const char16_t* text,
                          std::span<const SDirConfigName> table,
@@ -120,6 +135,16 @@ class CDirConfigDOMParserIm
     void ReadSingleResource(const xercesc::DOMElement* element, CMyString& stringId);
     // A Param element's required name and value.
     void ReadParam(const xercesc::DOMElement* element, CMyString& name, CMyString& value);
+    // The same with the name looked up in table; an unknown name raises after "Param" is popped.
+    void ReadParam(const xercesc::DOMElement* element,
+                   std::span<const SDirConfigName> table,
+                   std::uint32_t& id,
+                   CMyString& value);
+    // The same pushing nothing, for readers whose errors name the element holding the Param.
+    void ReadParamInPlace(const xercesc::DOMElement* element,
+                          std::span<const SDirConfigName> table,
+                          std::uint32_t& id,
+                          CMyString& value);
 
     // An integer as _wtoi reads it.
     static std::int32_t ReadInteger(const char16_t* text) noexcept;
@@ -128,10 +153,10 @@ class CDirConfigDOMParserIm
     // A decimal number, locale-independent; anything that is not a number reads as 0.
     static double ReadDecimal(const char16_t* text);
 
-    // Runs an item reader: out of memory passes on; any other standard exception drops the item
-    // (answers 0) with its error left in the list. The element path is restored by the reader's
-    // own scopes.
-    template <class Read> std::uint32_t ReadItem(Read&& read, bool resetFloatingPoint = true)
+    // Runs an item reader. A failure the recovery covers drops the item (answers 0) with its
+    // error left in the list; anything else passes on. The element path is restored by the
+    // reader's own scopes.
+    template <class Read> std::uint32_t ReadItem(Read&& read, SDirConfigItemRecovery recovery = {})
     {
         try
         {
@@ -139,14 +164,15 @@ class CDirConfigDOMParserIm
         }
         catch (const std::bad_alloc&)
         {
-            throw;
+            if (!recovery.dropOnOutOfMemory)
+                throw;
         }
         catch (const std::exception&)
         {
-            if (resetFloatingPoint)
-                ResetFloatingPoint();
-            return 0;
         }
+        if (recovery.resetFloatingPoint)
+            ResetFloatingPoint();
+        return 0;
     }
     // Resets the floating-point environment after an error that may come from ICU or Xerces-C.
     static void ResetFloatingPoint() noexcept;

@@ -1,7 +1,8 @@
 #include "setup/CSignPostsIm.h"
 
+#include "core/CMyString.h"
+#include "core/TextFormat.h"
 #include "network/CTableI.h"
-#include "platform/qm/String.h"
 
 namespace
 {
@@ -9,9 +10,10 @@ namespace
 // selection fails.
 int HasSequence(CTableI& table, std::uint32_t sequence)
 {
-    const std::u16string clause = qm::FormatPrintf(u"\"Sequence\" = %u", {sequence});
+    // A where clause is machine text: no locale takes part.
+    const CMyString clause = FormatInvariantString(u"\"Sequence\" = %u", sequence);
     CMyUnkPtr<CRecBrowserI> browser;
-    if (!table.Select(clause.c_str(), browser) || browser.IsEmpty())
+    if (!table.Select(clause.GetText(), browser) || browser.IsEmpty())
         return -1;
     return browser->Reset() ? 1 : 0;
 }

@@ -10,12 +10,13 @@
 #include "host/geometry/Geometry.h"
 #include "host/network/NetworkDataset.h"
 #include "network/CDataSourceCollection.h"
+#include "platform/com/Boundary.h"
 #include "platform/qm/String.h"
 #include "platform/win/Crt.h"
 #include "setup/DirectionsSetupBuilder.h"
 
-#include <exception>
 #include <string>
+#include <utility>
 
 namespace host = rovadel::host;
 
@@ -30,6 +31,14 @@ HRESULT CompareDatasets(IUnknown* held, IUnknown* given, VARIANT_BOOL* equal)
         FAILED(given->QueryInterface(IidOf<host::IClone>(), givenClone.PutVoid())) || !givenClone)
         return E_UNEXPECTED;
     return heldClone->IsEqual(givenClone.Get(), equal);
+}
+
+// The boundary of the methods that build or load: a failure inside the call, out of memory
+// included, answers E_FAIL without error information; a thrown HRESULT is answered unchanged.
+template <class Body> HRESULT AtBoundary(Body&& body) noexcept
+{
+    return rovadel::com::RunAtBoundary(std::forward<Body>(body), [](HRESULT hr) noexcept
+                                       { return hr == E_OUTOFMEMORY ? E_FAIL : hr; });
 }
 } // namespace
 
@@ -117,60 +126,55 @@ HRESULT RVDirectionsEngineInitializedData::EnsureSetup()
 
 HRESULT RVDirectionsEngineInitializedData::CopyDirectionsSetup(CMyUnkPtr<CDirSetupI>& setup)
 {
-    try
-    {
-        const HRESULT hr = EnsureSetup();
-        if (FAILED(hr))
-            return hr;
-        CMyUnkPtr<CDirSetupIm> copy = MakeMyUnk<CDirSetupIm>();
-        static_cast<CDirSetupIm*>(m_setup.Get())->CopyInto(*copy);
-        setup = copy;
-        return S_OK;
-    }
-    catch (const std::exception&)
-    {
-        return E_FAIL;
-    }
+    return AtBoundary(
+        [&]() -> HRESULT
+        {
+            const HRESULT hr = EnsureSetup();
+            if (FAILED(hr))
+                return hr;
+            CMyUnkPtr<CDirSetupIm> copy = MakeMyUnk<CDirSetupIm>();
+            static_cast<CDirSetupIm*>(m_setup.Get())->CopyInto(*copy);
+            setup = copy;
+            return S_OK;
+        });
 }
 
 HRESULT RVDirectionsEngineInitializedData::GetDirectionsConfig(CMyUnkPtr<CDirConfigI>& config)
 {
-    try
-    {
-        if (m_config.IsEmpty())
+    return AtBoundary(
+        [&]() -> HRESULT
         {
-            qm::String directionsPath;
-            qm::String resourcesPath;
-            qm::String message;
-            const HRESULT hr = FindDirectionsConfigFiles(directionsPath, resourcesPath, &message);
-            if (FAILED(hr))
+            if (m_config.IsEmpty())
             {
-                config.Release();
-                return ReportErrorText(hr, message.c_str(),
-                                       IidOf<IDirectionsEngineInitializedData>());
+                qm::String directionsPath;
+                qm::String resourcesPath;
+                qm::String message;
+                const HRESULT hr =
+                    FindDirectionsConfigFiles(directionsPath, resourcesPath, &message);
+                if (FAILED(hr))
+                {
+                    config.Release();
+                    return ReportErrorText(hr, message.c_str(),
+                                           IidOf<IDirectionsEngineInitializedData>());
+                }
+                try
+                {
+                    LoadDirectionsConfig(directionsPath.c_str(), resourcesPath.c_str(), m_config);
+                }
+                catch (const dirgen_xml_error& error)
+                {
+                    // The file stays unloaded, so the next call tries again; the user learns
+                    // where the file is wrong instead of a bare failure.
+                    std::u16string text = rovadel::crt::Utf8ToUtf16(error.what());
+                    if (!error.message().empty())
+                        text += u" " + error.message();
+                    return ReportErrorText(E_FAIL, text.c_str(),
+                                           IidOf<IDirectionsEngineInitializedData>());
+                }
             }
-            try
-            {
-                LoadDirectionsConfig(directionsPath.c_str(), resourcesPath.c_str(), m_config);
-            }
-            catch (const dirgen_xml_error& error)
-            {
-                // The file stays unloaded, so the next call tries again; the user learns where
-                // the file is wrong instead of a bare failure.
-                std::u16string text = rovadel::crt::Utf8ToUtf16(error.what());
-                if (!error.message().empty())
-                    text += u" " + error.message();
-                return ReportErrorText(E_FAIL, text.c_str(),
-                                       IidOf<IDirectionsEngineInitializedData>());
-            }
-        }
-        config = m_config;
-        return S_OK;
-    }
-    catch (const std::exception&)
-    {
-        return E_FAIL;
-    }
+            config = m_config;
+            return S_OK;
+        });
 }
 
 HRESULT RVDirectionsEngineInitializedData::GetNetworkDataset(host::INetworkDataset** dataset)
@@ -205,18 +209,15 @@ HRESULT RVDirectionsEngineInitializedData::GetSourceContainer(IUnknown** contain
 HRESULT
 RVDirectionsEngineInitializedData::GetDataSources(CMyUnkPtr<CDataSourceCollection>& dataSources)
 {
-    try
-    {
-        const HRESULT hr = EnsureSetup();
-        if (FAILED(hr))
-            return hr;
-        dataSources = CMyUnkPtr<CDataSourceCollection>(m_dataSources);
-        return S_OK;
-    }
-    catch (const std::exception&)
-    {
-        return E_FAIL;
-    }
+    return AtBoundary(
+        [&]() -> HRESULT
+        {
+            const HRESULT hr = EnsureSetup();
+            if (FAILED(hr))
+                return hr;
+            dataSources = CMyUnkPtr<CDataSourceCollection>(m_dataSources);
+            return S_OK;
+        });
 }
 
 std::uint32_t RVDirectionsEngineInitializedData::IsInitialized() { return m_initialized; }

@@ -166,7 +166,7 @@ std::uint32_t CDirStylesReader::ReadStyle(const xercesc::DOMElement* element,
             out = style;
             return 1;
         },
-        false);
+        {.resetFloatingPoint = false});
 }
 
 void CDirStylesReader::ReadFacts(const xercesc::DOMElement* element,
@@ -231,8 +231,7 @@ std::uint32_t CDirStylesReader::ReadRecognizer(const xercesc::DOMElement* elemen
             m_parser.RequireAttribute(element, u"id", text);
             recognizer->SetId(text.GetText());
             std::uint32_t value = 0;
-            m_parser.RequireAttribute(element, u"type", text);
-            m_parser.ConvertName(text.GetText(), kRecognizerTypes, value);
+            m_parser.RequireName(element, u"type", kRecognizerTypes, value);
             recognizer->SetType(value);
 
             // The Param and Rule children push nothing: their errors name the recognizer.
@@ -241,13 +240,10 @@ std::uint32_t CDirStylesReader::ReadRecognizer(const xercesc::DOMElement* elemen
                                 {
                                     if (IsDomNodeName(child, u"Param"))
                                     {
-                                        CMyString name;
-                                        CMyString paramValue;
-                                        m_parser.RequireAttribute(child, u"name", name);
-                                        m_parser.RequireAttribute(child, u"value", paramValue);
                                         std::uint32_t id = 0;
-                                        m_parser.ConvertName(name.GetText(), kRecognizerParamNames,
-                                                             id);
+                                        CMyString paramValue;
+                                        m_parser.ReadParamInPlace(child, kRecognizerParamNames, id,
+                                                                  paramValue);
                                         recognizer->SetParam(id, paramValue.GetText());
                                     }
                                     else if (IsDomNodeName(child, u"Rule"))

@@ -29,15 +29,21 @@ std::uint32_t NumberOrName(CDirConfigDOMParserIm& parser,
     return value;
 }
 
-void ReadOptionalManeuverType(CDirConfigDOMParserIm& parser,
-                              const xercesc::DOMElement* element,
-                              std::uint32_t& maneuverType,
-                              bool& present)
+// The optional "maneuverType" and the one Resource child of a sector or a case.
+template <class Item>
+void ReadManeuverAndResource(CDirConfigDOMParserIm& parser,
+                             const xercesc::DOMElement* element,
+                             Item& item)
 {
     CMyString text;
-    present = GetDomAttributeText(element, u"maneuverType", text);
-    if (present)
+    if (GetDomAttributeText(element, u"maneuverType", text))
+    {
+        std::uint32_t maneuverType = 0;
         parser.ConvertManeuverType(text.GetText(), maneuverType);
+        item.SetManeuverType(maneuverType);
+    }
+    parser.ReadSingleResource(element, text);
+    item.SetResource(text.GetText());
 }
 
 // A required bound of a range sector: present, not empty, read as a number.
@@ -131,8 +137,7 @@ std::uint32_t CDirTokensReader::ReadToken(const xercesc::DOMElement* element,
             token->SetId(text.GetText());
 
             std::uint32_t type = 0;
-            m_parser.RequireAttribute(element, u"type", text);
-            m_parser.ConvertName(text.GetText(), names::kTokenTypeNames, type);
+            m_parser.RequireName(element, u"type", names::kTokenTypeNames, type);
             token->SetType(type);
 
             switch (type)
@@ -141,8 +146,7 @@ std::uint32_t CDirTokensReader::ReadToken(const xercesc::DOMElement* element,
             case eTTSelect:
             {
                 std::uint32_t feedType = 0;
-                m_parser.RequireAttribute(element, u"feedType", text);
-                m_parser.ConvertName(text.GetText(), names::kTokenFeedTypeNames, feedType);
+                m_parser.RequireName(element, u"feedType", names::kTokenFeedTypeNames, feedType);
                 token->SetFeedType(feedType);
                 if (GetDomAttributeText(element, u"origin", text))
                     token->SetOrigin(text.GetText());
@@ -212,10 +216,8 @@ std::uint32_t CDirTokensReader::ReadSector(const xercesc::DOMElement* element,
             Scope scope(m_parser, u"Sector");
             CMyUnkPtr<CDirConfigSectorIm> sector = MakeMyUnk<CDirConfigSectorIm>();
 
-            CMyString text;
             std::uint32_t spanType = 0;
-            m_parser.RequireAttribute(element, u"spanType", text);
-            m_parser.ConvertName(text.GetText(), names::kSectorSpanTypeNames, spanType);
+            m_parser.RequireName(element, u"spanType", names::kSectorSpanTypeNames, spanType);
             sector->SetSpanType(spanType);
 
             if (spanType == eSSTRange)
@@ -230,14 +232,7 @@ std::uint32_t CDirTokensReader::ReadSector(const xercesc::DOMElement* element,
                 sector->SetBounds(from, to);
             }
 
-            std::uint32_t maneuverType = 0;
-            bool hasManeuverType = false;
-            ReadOptionalManeuverType(m_parser, element, maneuverType, hasManeuverType);
-            if (hasManeuverType)
-                sector->SetManeuverType(maneuverType);
-
-            m_parser.ReadSingleResource(element, text);
-            sector->SetResource(text.GetText());
+            ReadManeuverAndResource(m_parser, element, *sector);
             out = std::move(sector);
             return 1;
         });
@@ -278,14 +273,7 @@ std::uint32_t CDirTokensReader::ReadCase(const xercesc::DOMElement* element,
             ConvertCaseValue(text.GetText(), feedType, value);
             item->SetValue(value);
 
-            std::uint32_t maneuverType = 0;
-            bool hasManeuverType = false;
-            ReadOptionalManeuverType(m_parser, element, maneuverType, hasManeuverType);
-            if (hasManeuverType)
-                item->SetManeuverType(maneuverType);
-
-            m_parser.ReadSingleResource(element, text);
-            item->SetResource(text.GetText());
+            ReadManeuverAndResource(m_parser, element, *item);
             out = std::move(item);
             return 1;
         });

@@ -5,6 +5,7 @@
 #include "parser/CDirConfigDOMParserIm.h"
 
 #include <array>
+#include <cstdint>
 
 namespace rovadel::config::detail
 {

@@ -218,15 +218,15 @@ class SignPostSequence : public testing::TestWithParam<SequenceCase>
 TEST_P(SignPostSequence, FindsTheNumberingOfTheStreets)
 {
     const SequenceCase& c = GetParam();
-    setuptest::NetworkSpec spec = setuptest::StandardNetwork();
-    setuptest::TableSpec table;
+    setuptest::NetworkLayout layout = setuptest::StandardNetwork();
+    setuptest::TableLayout table;
     table.name = u"Streets_Of_Signs";
     table.fields = {{u"SignpostID", host::kFieldInteger},
                     {c.hasSequenceField ? u"Sequence" : u"Position", host::kFieldInteger}};
     for (std::int32_t n : c.sequences)
         table.rows.push_back({1, n});
-    spec.tables.push_back(table);
-    setuptest::TestNetwork network(spec);
+    layout.tables.push_back(table);
+    setuptest::TestNetwork network(layout);
 
     ComPtr<host::IFeatureWorkspace> features;
     ASSERT_EQ(ComPtr<host::IWorkspace>(network.Workspace()).As(features), S_OK);

@@ -23,21 +23,21 @@ std::u16string Text(const char16_t* text) { return text != nullptr ? text : u"<n
 struct FailureCase
 {
     const char* name;
-    std::function<void(NetworkSpec&)> change;
+    std::function<void(NetworkLayout&)> change;
     std::function<void(TestNetwork&)> prepare;
     HRESULT expected;
     // Null: no error information.
     const char16_t* description;
 };
 
-LandmarkSpec Landmark(bool enabled,
-                      const char16_t* table,
-                      const char16_t* second = u"",
-                      const char16_t* third = u"",
-                      std::optional<double> distance = std::nullopt,
-                      std::optional<std::int32_t> units = std::nullopt)
+LandmarkLayout Landmark(bool enabled,
+                        const char16_t* table,
+                        const char16_t* second = u"",
+                        const char16_t* third = u"",
+                        std::optional<double> distance = std::nullopt,
+                        std::optional<std::int32_t> units = std::nullopt)
 {
-    LandmarkSpec landmark;
+    LandmarkLayout landmark;
     landmark.enabled = enabled;
     landmark.table = table;
     landmark.second = second;
@@ -47,15 +47,15 @@ LandmarkSpec Landmark(bool enabled,
     return landmark;
 }
 
-NameSetSpec NameSet(const char16_t* street)
+NameSetLayout NameSet(const char16_t* street)
 {
-    NameSetSpec set;
+    NameSetLayout set;
     set.fields[2] = street;
     return set;
 }
 
 const FailureCase kFailures[] = {
-    {"EmptyLengthAttribute", [](NetworkSpec& s) { s.lengthAttribute = u""; }, nullptr,
+    {"EmptyLengthAttribute", [](NetworkLayout& s) { s.lengthAttribute = u""; }, nullptr,
      MakeHResult(0x80045028u), u"Invalid directions configuration in the network dataset."},
     {"LengthAttributeCallFails", nullptr,
      [](TestNetwork& n) { n.Plan().Fail("Directions.get_LengthAttributeName", E_FAIL); },
@@ -63,7 +63,7 @@ const FailureCase kFailures[] = {
     {"TimeAttributeCallFails", nullptr,
      [](TestNetwork& n) { n.Plan().Fail("Directions.get_TimeAttributeName", E_ABORT); },
      MakeHResult(0x80045028u), u"Invalid directions configuration in the network dataset."},
-    {"NoNameFieldSets", [](NetworkSpec& s) { s.sources[0].nameSets.clear(); }, nullptr,
+    {"NoNameFieldSets", [](NetworkLayout& s) { s.sources[0].nameSets.clear(); }, nullptr,
      MakeHResult(0x80045066u),
      u"No name fields specified in the directions setup for the source [Streets]."},
     {"NameFieldListFails", nullptr,
@@ -72,16 +72,16 @@ const FailureCase kFailures[] = {
     {"NameFieldCountFails", nullptr,
      [](TestNetwork& n) { n.Plan().Fail("NameSets.get_Count", E_FAIL); }, MakeHResult(0x80045028u),
      u"Invalid directions setup for the source [Streets]."},
-    {"EmptyStreetNameField", [](NetworkSpec& s) { s.sources[0].nameSets[0].fields[2] = u""; },
+    {"EmptyStreetNameField", [](NetworkLayout& s) { s.sources[0].nameSets[0].fields[2] = u""; },
      nullptr, MakeHResult(0x80045067u),
      u"Invalid name setup in the directions for the source [Streets]."},
     {"PrimaryStreetFieldMissing",
-     [](NetworkSpec& s) { s.sources[0].nameSets[0].fields[2] = u"NOPE"; }, nullptr,
+     [](NetworkLayout& s) { s.sources[0].nameSets[0].fields[2] = u"NOPE"; }, nullptr,
      MakeHResult(0x80045067u),
      u"Invalid name setup in the directions for the source [Streets].\nThe Primary Name field "
      u"NOPE cannot be found."},
     {"AlternateStreetFieldMissing",
-     [](NetworkSpec& s) { s.sources[0].nameSets.push_back(NameSet(u"MISSING")); }, nullptr,
+     [](NetworkLayout& s) { s.sources[0].nameSets.push_back(NameSet(u"MISSING")); }, nullptr,
      MakeHResult(0x80045067u),
      u"Invalid name setup in the directions for the source [Streets].\nThe Alternate1 Name field "
      u"MISSING cannot be found."},
@@ -98,9 +98,9 @@ const FailureCase kFailures[] = {
      [](TestNetwork& n) { n.Plan().Fail("SourceDirections.get_Shields", E_FAIL); },
      MakeHResult(0x80045028u), u"Invalid directions setup for the source [Streets]."},
     {"ShieldDescriptionFailsWithoutMessage",
-     [](NetworkSpec& s)
+     [](NetworkLayout& s)
      {
-         ShieldsSpec shields;
+         ShieldsLayout shields;
          shields.typeField = u"TYPE";
          shields.numberField = u"NAME";
          shields.descriptions = {{u"I", u"Interstate"}};
@@ -119,16 +119,16 @@ const FailureCase kFailures[] = {
      },
      E_UNEXPECTED, nullptr},
     {"AttributeFieldsOfDifferentTypes",
-     [](NetworkSpec& s) {
+     [](NetworkLayout& s) {
          s.sources[0].attributeFields.push_back({u"Speed", {u"", u"SPEED", u"LABEL"}});
      },
      nullptr, E_UNEXPECTED, nullptr},
     {"AttributeFieldOfUnreadType",
-     [](NetworkSpec& s) {
+     [](NetworkLayout& s) {
          s.sources[0].attributeFields.push_back({u"Opened", {u"OPENED"}});
      },
      nullptr, E_UNEXPECTED, nullptr},
-    {"DatasetWithoutDirectionsSettings", [](NetworkSpec& s) { s.hasDirections = false; }, nullptr,
+    {"DatasetWithoutDirectionsSettings", [](NetworkLayout& s) { s.hasDirections = false; }, nullptr,
      E_UNEXPECTED, nullptr},
     {"DirectionsCallFails", nullptr,
      [](TestNetwork& n) { n.Plan().Fail("Dataset.get_Directions", E_ABORT); }, E_ABORT, nullptr},
@@ -142,33 +142,35 @@ const FailureCase kFailures[] = {
      [](TestNetwork& n) { host::RefuseInterface<host::IDataset>(n.Dataset()); }, E_UNEXPECTED,
      nullptr},
     {"AttributeMappingListFails",
-     [](NetworkSpec& s) {
+     [](NetworkLayout& s) {
          s.mappings = {{u"ROAD_CLASS", u"Class"}};
      },
      [](TestNetwork& n) { n.Plan().Fail("Mappings.get_Item", E_ABORT); }, E_ABORT, nullptr},
     {"LandmarkWithoutDescriptorFace",
-     [](NetworkSpec& s) { s.sources[0].maneuverLandmarks.push_back(Landmark(true, u"Landmarks")); },
+     [](NetworkLayout& s)
+     { s.sources[0].maneuverLandmarks.push_back(Landmark(true, u"Landmarks")); },
      [](TestNetwork& n)
      { host::RefuseInterface<host::ILandmarkDescriptor>(n.Object("ManeuverLandmarks0")); },
      E_UNEXPECTED, nullptr},
     {"RoadSplitsTableOpenFailureFailsTheBuild",
-     [](NetworkSpec& s)
+     [](NetworkLayout& s)
      {
          s.hasRoadSplitsFace = true;
          s.roadSplitsTable = u"RoadSplits";
      },
      [](TestNetwork& n) { n.Plan().Fail("Workspace.OpenTable", E_ABORT); }, E_ABORT, nullptr},
-    {"SignpostTableOpenFails", [](NetworkSpec& s) { AddSignposts(s); },
+    {"SignpostTableOpenFails", [](NetworkLayout& s) { AddSignposts(s); },
      [](TestNetwork& n) { n.Plan().Fail("Workspace.OpenTable", E_ABORT); }, E_ABORT, nullptr},
     {"SignpostDatasetListFails",
-     [](NetworkSpec& s)
+     [](NetworkLayout& s)
      {
          AddSignposts(s);
          s.signpostClass = u"Transport:Signposts";
      },
      [](TestNetwork& n) { n.Plan().Fail("Workspace.get_Datasets", E_ABORT); }, E_ABORT, nullptr},
     {"SpatialReferenceCallFails",
-     [](NetworkSpec& s) { s.sources[0].maneuverLandmarks.push_back(Landmark(true, u"Landmarks")); },
+     [](NetworkLayout& s)
+     { s.sources[0].maneuverLandmarks.push_back(Landmark(true, u"Landmarks")); },
      [](TestNetwork& n) { n.Plan().Fail("Dataset.get_SpatialReference", E_ABORT); }, E_ABORT,
      nullptr},
 };
@@ -182,11 +184,11 @@ class SetupBuildFailure : public testing::TestWithParam<FailureCase>
 TEST_P(SetupBuildFailure, StopsTheBuildWithItsResultAndMessage)
 {
     const FailureCase& c = GetParam();
-    NetworkSpec spec = StandardNetwork();
-    spec.sources[0].nameSets[0].secondFace = true;
+    NetworkLayout layout = StandardNetwork();
+    layout.sources[0].nameSets[0].secondFace = true;
     if (c.change)
-        c.change(spec);
-    TestNetwork network(spec);
+        c.change(layout);
+    TestNetwork network(layout);
     if (c.prepare)
         c.prepare(network);
     auto data = NewInitializedData();
@@ -226,19 +228,19 @@ std::u16string NameField(CDirSourceSetupI& source, std::int32_t set, std::uint32
 
 TEST(SetupBuild, ReadsValuesPairsAndTheSourcesNameFieldsShieldsAndAttributes)
 {
-    NetworkSpec spec = StandardNetwork();
-    spec.timeAttribute = u"";
-    spec.mappings = {{u"ROAD_CLASS", u"Hierarchy"}, {u"TOLL", u"Toll"}};
-    SourceSpec& source = spec.sources[0];
+    NetworkLayout layout = StandardNetwork();
+    layout.timeAttribute = u"";
+    layout.mappings = {{u"ROAD_CLASS", u"Hierarchy"}, {u"TOLL", u"Toll"}};
+    SourceLayout& source = layout.sources[0];
     source.id = 4;
     source.adminArea = u"ADMIN";
-    NameSetSpec alternate;
+    NameSetLayout alternate;
     alternate.fields[2] = u"ALT_NAME";
     alternate.fields[5] = u"FULL";
     alternate.fields[6] = u"HWY_DIR";
     alternate.fields[7] = u"LANG";
     source.nameSets.push_back(alternate);
-    ShieldsSpec shields;
+    ShieldsLayout shields;
     shields.typeField = u"TYPE";
     shields.numberField = u"NAME";
     shields.descriptions = {{u"I", u"Interstate"}, {u"US", u"US Route"}};
@@ -246,12 +248,12 @@ TEST(SetupBuild, ReadsValuesPairsAndTheSourcesNameFieldsShieldsAndAttributes)
     source.attributeFields = {{u"Speed", {u"SPEED", u"", u""}},
                               {u"Label", {u"", u"LABEL", u""}},
                               {u"Weight", {u"WEIGHT", u"WEIGHT", u"WEIGHT"}}};
-    SourceSpec plain;
+    SourceLayout plain;
     plain.id = 7;
     plain.name = u"Ferries";
     plain.hasDirections = false;
-    spec.sources.push_back(plain);
-    TestNetwork network(spec);
+    layout.sources.push_back(plain);
+    TestNetwork network(layout);
 
     CMyUnkPtr<CDirSetupI> setup = Build(network);
     ASSERT_TRUE(setup);
@@ -316,16 +318,16 @@ TEST(SetupBuild, ReadsValuesPairsAndTheSourcesNameFieldsShieldsAndAttributes)
 
 TEST(SetupBuild, CombinedShieldFieldAndNoShields)
 {
-    NetworkSpec spec = StandardNetwork();
-    ShieldsSpec shields;
+    NetworkLayout layout = StandardNetwork();
+    ShieldsLayout shields;
     shields.combined = true;
     shields.combinedField = u"LABEL";
-    spec.sources[0].shields = shields;
-    SourceSpec other = spec.sources[0];
+    layout.sources[0].shields = shields;
+    SourceLayout other = layout.sources[0];
     other.id = 2;
     other.shields.reset();
-    spec.sources.push_back(other);
-    TestNetwork network(spec);
+    layout.sources.push_back(other);
+    TestNetwork network(layout);
     CMyUnkPtr<CDirSetupI> setup = Build(network);
     ASSERT_TRUE(setup);
     CMyUnkPtr<CDirSourceSetupI> first;
@@ -343,10 +345,10 @@ TEST(SetupBuild, CombinedShieldFieldAndNoShields)
 
 TEST(SetupBuild, MappingItemsWithoutTheirFaceAreSkippedInBothLists)
 {
-    NetworkSpec spec = StandardNetwork();
-    spec.mappings = {{u"A", u"First"}, {u"B", u"Second"}};
-    spec.sources[0].attributeFields = {{u"Speed", {u"SPEED"}}, {u"Label", {u"LABEL"}}};
-    TestNetwork network(spec);
+    NetworkLayout layout = StandardNetwork();
+    layout.mappings = {{u"A", u"First"}, {u"B", u"Second"}};
+    layout.sources[0].attributeFields = {{u"Speed", {u"SPEED"}}, {u"Label", {u"LABEL"}}};
+    TestNetwork network(layout);
     host::RefuseInterface<host::IDirectionsAttributeMapping>(network.Object("Mapping0"));
     host::RefuseInterface<host::IAttributeFieldMapping>(network.Object("AttributeField0"));
     CMyUnkPtr<CDirSetupI> setup = Build(network);
@@ -380,14 +382,14 @@ class SetupLandmarks : public testing::TestWithParam<LandmarkCase>
 
 TEST_P(SetupLandmarks, KeepsEnabledDescriptorsWithTheirDistances)
 {
-    NetworkSpec spec = StandardNetwork();
-    spec.epsg = GetParam().epsg;
-    SourceSpec& source = spec.sources[0];
+    NetworkLayout layout = StandardNetwork();
+    layout.epsg = GetParam().epsg;
+    SourceLayout& source = layout.sources[0];
     source.maneuverLandmarks = {
         Landmark(true, u"Landmarks", u"Filter", u"Label", 2.0, host::kUnitsKilometers),
         Landmark(false, u"Ignored")};
     source.onRouteLandmarks = {Landmark(true, u"Passed", u"", u"", 100.0)};
-    TestNetwork network(spec);
+    TestNetwork network(layout);
     CMyUnkPtr<CDirSetupI> setup = Build(network);
     ASSERT_TRUE(setup);
     CMyUnkPtr<CLandmarksSetupI> landmarks;
@@ -426,14 +428,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SetupBuild, LandmarkTableOpensThroughTheSharedDataSources)
 {
-    NetworkSpec spec = StandardNetwork();
-    spec.sources[0].maneuverLandmarks = {Landmark(true, u"Landmarks")};
-    TableSpec table;
+    NetworkLayout layout = StandardNetwork();
+    layout.sources[0].maneuverLandmarks = {Landmark(true, u"Landmarks")};
+    TableLayout table;
     table.name = u"Landmarks";
     table.featureClass = true;
     table.fields = {{u"LABEL", host::kFieldString}};
-    spec.tables.push_back(table);
-    TestNetwork network(spec);
+    layout.tables.push_back(table);
+    TestNetwork network(layout);
     CMyUnkPtr<CDirSetupI> setup = Build(network);
     ASSERT_TRUE(setup);
     CMyUnkPtr<CLandmarksSetupI> landmarks;
@@ -472,9 +474,9 @@ bool HasDataSource(IDirectionsEngineInitializedData& data, const char16_t* name)
 
 TEST(SetupSignPosts, OpensTheClassAndTheStreetsAndPublishesSignposts)
 {
-    NetworkSpec spec = StandardNetwork();
-    AddSignposts(spec, 3);
-    TestNetwork network(spec);
+    NetworkLayout layout = StandardNetwork();
+    AddSignposts(layout, 3);
+    TestNetwork network(layout);
     auto data = NewInitializedData();
     CMyUnkPtr<CDirSetupI> setup;
     ASSERT_EQ(CopySetup(*data, network, setup), S_OK);
@@ -489,22 +491,22 @@ TEST(SetupSignPosts, OpensTheClassAndTheStreetsAndPublishesSignposts)
 
 TEST(SetupSignPosts, ClassNamedInAFeatureDatasetIsFoundThere)
 {
-    NetworkSpec spec = StandardNetwork();
-    AddSignposts(spec, 2);
-    spec.signpostClass = u"Transport:Signposts";
-    for (TableSpec& table : spec.tables)
+    NetworkLayout layout = StandardNetwork();
+    AddSignposts(layout, 2);
+    layout.signpostClass = u"Transport:Signposts";
+    for (TableLayout& table : layout.tables)
         if (table.name == u"Signposts")
             table.featureDataset = u"Transport";
-    TestNetwork network(spec);
+    TestNetwork network(layout);
     EXPECT_EQ(SignPostStreets(Build(network)), 2u);
 }
 
 TEST(SetupSignPosts, MissingSignpostClassMeansNoSignpostsInsteadOfAnEmptySource)
 {
-    NetworkSpec spec = StandardNetwork();
-    AddSignposts(spec, 2);
-    spec.signpostClass = u"Absent:Nowhere";
-    TestNetwork network(spec);
+    NetworkLayout layout = StandardNetwork();
+    AddSignposts(layout, 2);
+    layout.signpostClass = u"Absent:Nowhere";
+    TestNetwork network(layout);
     auto data = NewInitializedData();
     CMyUnkPtr<CDirSetupI> setup;
     ASSERT_EQ(CopySetup(*data, network, setup), S_OK);
@@ -515,22 +517,22 @@ TEST(SetupSignPosts, MissingSignpostClassMeansNoSignpostsInsteadOfAnEmptySource)
 
 TEST(SetupSignPosts, EmptyClassNameAndMissingFaceMeanNoSignposts)
 {
-    NetworkSpec spec = StandardNetwork();
-    AddSignposts(spec, 2);
-    spec.signpostClass = u"";
-    EXPECT_EQ(SignPostStreets(Build(TestNetwork(spec))), 0u);
-    spec = StandardNetwork();
-    AddSignposts(spec, 2);
-    spec.hasSignpostFace = false;
-    EXPECT_EQ(SignPostStreets(Build(TestNetwork(spec))), 0u);
+    NetworkLayout layout = StandardNetwork();
+    AddSignposts(layout, 2);
+    layout.signpostClass = u"";
+    EXPECT_EQ(SignPostStreets(Build(TestNetwork(layout))), 0u);
+    layout = StandardNetwork();
+    AddSignposts(layout, 2);
+    layout.hasSignpostFace = false;
+    EXPECT_EQ(SignPostStreets(Build(TestNetwork(layout))), 0u);
 }
 
 TEST(SetupRoadSplits, TableThatIsNotThereLeavesNoRoadSplits)
 {
-    NetworkSpec spec = StandardNetwork();
-    spec.hasRoadSplitsFace = true;
-    spec.roadSplitsTable = u"RoadSplits";
-    TestNetwork missing(spec);
+    NetworkLayout layout = StandardNetwork();
+    layout.hasRoadSplitsFace = true;
+    layout.roadSplitsTable = u"RoadSplits";
+    TestNetwork missing(layout);
     auto data = NewInitializedData();
     CMyUnkPtr<CDirSetupI> setup;
     ASSERT_EQ(CopySetup(*data, missing, setup), S_OK);
@@ -538,11 +540,11 @@ TEST(SetupRoadSplits, TableThatIsNotThereLeavesNoRoadSplits)
     EXPECT_FALSE(setup->GetRoadSplits(roadSplits));
     EXPECT_FALSE(HasDataSource(*data, u"ROAD_SPLITS"));
 
-    TableSpec table;
+    TableLayout table;
     table.name = u"RoadSplits";
     table.fields = {{u"EdgeFID", host::kFieldInteger}};
-    spec.tables.push_back(table);
-    TestNetwork present(spec);
+    layout.tables.push_back(table);
+    TestNetwork present(layout);
     data = NewInitializedData();
     ASSERT_EQ(CopySetup(*data, present, setup), S_OK);
     EXPECT_TRUE(setup->GetRoadSplits(roadSplits));

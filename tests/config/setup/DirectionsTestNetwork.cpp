@@ -140,18 +140,18 @@ class FakeDirections final : public host::ComObject<host::INetworkDirections,
                              public FakeBase
 {
   public:
-    std::shared_ptr<const NetworkSpec> spec;
+    std::shared_ptr<const NetworkLayout> layout;
     ComPtr<host::IObjectList> mappings;
 
     HRESULT get_LengthAttributeName(BSTR* name) override
     {
         ENTER("get_LengthAttributeName");
-        return PutText(spec->lengthAttribute, name);
+        return PutText(layout->lengthAttribute, name);
     }
     HRESULT get_TimeAttributeName(BSTR* name) override
     {
         ENTER("get_TimeAttributeName");
-        return PutText(spec->timeAttribute, name);
+        return PutText(layout->timeAttribute, name);
     }
     HRESULT get_RoadClassAttributeName(BSTR* name) override
     {
@@ -172,17 +172,17 @@ class FakeDirections final : public host::ComObject<host::INetworkDirections,
     HRESULT get_SignpostFeatureClassName(BSTR* name) override
     {
         ENTER("get_SignpostFeatureClassName");
-        return PutText(spec->signpostClass, name);
+        return PutText(layout->signpostClass, name);
     }
     HRESULT get_SignpostStreetsTableName(BSTR* name) override
     {
         ENTER("get_SignpostStreetsTableName");
-        return PutText(spec->signpostStreets, name);
+        return PutText(layout->signpostStreets, name);
     }
     HRESULT get_RoadSplitsTableName(BSTR* name) override
     {
         ENTER("get_RoadSplitsTableName");
-        return PutText(spec->roadSplitsTable, name);
+        return PutText(layout->roadSplitsTable, name);
     }
 };
 
@@ -190,7 +190,7 @@ class FakeNameSet final : public host::ComObject<host::IStreetNameFields, host::
                           public FakeBase
 {
   public:
-    NameSetSpec set;
+    NameSetLayout set;
     HRESULT Field(const char* method, int index, BSTR* name)
     {
         ENTER(method);
@@ -235,7 +235,7 @@ class FakeNameSet final : public host::ComObject<host::IStreetNameFields, host::
 class FakeShields final : public host::ComObject<host::IShields>, public FakeBase
 {
   public:
-    ShieldsSpec shields;
+    ShieldsLayout shields;
     HRESULT get_UseCombinedField(VARIANT_BOOL* combined) override
     {
         ENTER("get_UseCombinedField");
@@ -280,7 +280,7 @@ class FakeAttributeField final : public host::ComObject<host::IAttributeFieldMap
                                  public FakeBase
 {
   public:
-    AttributeFieldsSpec mapping;
+    AttributeFieldsLayout mapping;
     HRESULT get_AttributeName(BSTR* name) override
     {
         ENTER("get_AttributeName");
@@ -298,7 +298,7 @@ class FakeAttributeField final : public host::ComObject<host::IAttributeFieldMap
 class FakeLandmark final : public host::ComObject<host::ILandmarkDescriptor>, public FakeBase
 {
   public:
-    LandmarkSpec landmark;
+    LandmarkLayout landmark;
     HRESULT get_Enabled(VARIANT_BOOL* enabled) override
     {
         ENTER("get_Enabled");
@@ -620,7 +620,7 @@ MakeField(const std::u16string& name, std::int32_t type, host::ISpatialReference
 }
 
 void WriteTable(host::IWorkspace* workspace,
-                const TableSpec& table,
+                const TableLayout& table,
                 host::ISpatialReference* reference)
 {
     ComPtr<host::IFeatureWorkspace> features;
@@ -685,45 +685,45 @@ void WriteTable(host::IWorkspace* workspace,
 }
 } // namespace
 
-NetworkSpec StandardNetwork()
+NetworkLayout StandardNetwork()
 {
-    NetworkSpec spec;
-    SourceSpec source;
-    NameSetSpec primary;
+    NetworkLayout layout;
+    SourceLayout source;
+    NameSetLayout primary;
     primary.fields[2] = u"NAME";
     primary.fields[1] = u"TYPE";
     source.nameSets.push_back(primary);
-    spec.sources.push_back(source);
-    TableSpec streets;
+    layout.sources.push_back(source);
+    TableLayout streets;
     streets.name = u"Streets";
     streets.featureClass = true;
     streets.fields = {{u"NAME", host::kFieldString},   {u"ALT_NAME", host::kFieldString},
                       {u"TYPE", host::kFieldString},   {u"SPEED", host::kFieldInteger},
                       {u"LABEL", host::kFieldString},  {u"ADMIN", host::kFieldString},
                       {u"WEIGHT", host::kFieldDouble}, {u"OPENED", host::kFieldDate}};
-    spec.tables.push_back(streets);
-    return spec;
+    layout.tables.push_back(streets);
+    return layout;
 }
 
-void AddSignposts(NetworkSpec& spec, std::int32_t streets)
+void AddSignposts(NetworkLayout& layout, std::int32_t streets)
 {
-    spec.hasSignpostFace = true;
-    spec.signpostClass = u"Signposts";
-    spec.signpostStreets = u"Signposts_Streets";
-    TableSpec signposts;
+    layout.hasSignpostFace = true;
+    layout.signpostClass = u"Signposts";
+    layout.signpostStreets = u"Signposts_Streets";
+    TableLayout signposts;
     signposts.name = u"Signposts";
     signposts.featureClass = true;
     signposts.fields = {{u"ExitName", host::kFieldString}};
-    spec.tables.push_back(signposts);
-    TableSpec table;
+    layout.tables.push_back(signposts);
+    TableLayout table;
     table.name = u"Signposts_Streets";
     table.fields = {{u"SignpostID", host::kFieldInteger}, {u"Sequence", host::kFieldInteger}};
     for (std::int32_t n = 1; n <= streets; ++n)
         table.rows.push_back({1, n});
-    spec.tables.push_back(table);
+    layout.tables.push_back(table);
 }
 
-TestNetwork::TestNetwork(NetworkSpec spec) : m_plan(std::make_shared<CallPlan>())
+TestNetwork::TestNetwork(NetworkLayout layout) : m_plan(std::make_shared<CallPlan>())
 {
     // The table layer makes its query filters through the class registry.
     Check(host::RegisterGeodatabaseClasses(), "geodatabase classes");
@@ -731,34 +731,34 @@ TestNetwork::TestNetwork(NetworkSpec spec) : m_plan(std::make_shared<CallPlan>()
     m_path = "/vsimem/rovadel_setup_" + std::to_string(++counter) + ".gpkg";
     Check(host::CreateGeoPackageWorkspace(m_path, m_workspace.Put()), "workspace");
     ComPtr<host::ISpatialReference> reference;
-    if (spec.epsg != 0)
-        Check(host::CreateSpatialReferenceFromEpsg(spec.epsg, reference.Put()),
+    if (layout.epsg != 0)
+        Check(host::CreateSpatialReferenceFromEpsg(layout.epsg, reference.Put()),
               "spatial reference");
-    for (const TableSpec& table : spec.tables)
+    for (const TableLayout& table : layout.tables)
         WriteTable(m_workspace.Get(), table, reference.Get());
 
     auto dataset = host::MakeObject<FakeDataset>();
     dataset->Bind(m_plan, "Dataset", "Dataset");
-    dataset->identity = spec.identity;
+    dataset->identity = layout.identity;
     auto workspace = host::MakeObject<FakeWorkspace>();
     workspace->Bind(m_plan, "Workspace", "Workspace");
     workspace->inner = m_workspace;
     Check(m_workspace.As(workspace->features), "feature workspace");
     dataset->workspace = ComPtr<host::IWorkspace>(workspace.Get());
     m_objects["Workspace"] = ComPtr<IUnknown>(static_cast<host::IWorkspace*>(workspace.Get()));
-    if (spec.epsg != 0)
+    if (layout.epsg != 0)
         dataset->reference = reference;
     else
         host::RefuseInterface<host::INetworkSpatialReference>(
             static_cast<host::IDataset*>(dataset.Get()));
 
-    auto shared = std::make_shared<NetworkSpec>(std::move(spec));
-    const NetworkSpec& s = *shared;
+    auto shared = std::make_shared<NetworkLayout>(std::move(layout));
+    const NetworkLayout& s = *shared;
     if (s.hasDirections)
     {
         auto directions = host::MakeObject<FakeDirections>();
         directions->Bind(m_plan, "Directions", "Directions");
-        directions->spec = shared;
+        directions->layout = shared;
         std::vector<ComPtr<IUnknown>> mappings;
         for (std::size_t i = 0; i < s.mappings.size(); ++i)
         {
@@ -783,7 +783,7 @@ TestNetwork::TestNetwork(NetworkSpec spec) : m_plan(std::make_shared<CallPlan>()
     m_nameSets.resize(s.sources.size());
     for (std::size_t i = 0; i < s.sources.size(); ++i)
     {
-        const SourceSpec& src = s.sources[i];
+        const SourceLayout& src = s.sources[i];
         auto source = host::MakeObject<FakeSource>();
         const std::string tag(src.name.begin(), src.name.end());
         source->Bind(m_plan, "Source", "Source:" + tag);
@@ -825,7 +825,7 @@ TestNetwork::TestNetwork(NetworkSpec spec) : m_plan(std::make_shared<CallPlan>()
             }
             directions->attributeFields = MakeList(m_plan, "AttributeFields", std::move(fields));
         }
-        const auto landmarks = [&](const std::vector<LandmarkSpec>& list, const std::string& role)
+        const auto landmarks = [&](const std::vector<LandmarkLayout>& list, const std::string& role)
         {
             std::vector<ComPtr<IUnknown>> items;
             for (std::size_t k = 0; k < list.size(); ++k)
@@ -849,8 +849,8 @@ TestNetwork::TestNetwork(NetworkSpec spec) : m_plan(std::make_shared<CallPlan>()
         m_objects[source->m_tag] = m_sources.back();
         m_objects[directions->m_tag] = m_sourceDirections.back();
     }
-    // The spec lives as long as the objects that read it.
-    m_spec = shared;
+    // The layout lives as long as the objects that read it.
+    m_layout = shared;
     m_dataset = ComPtr<IUnknown>(static_cast<host::IDataset*>(dataset.Get()));
 }
 

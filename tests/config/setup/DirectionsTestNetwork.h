@@ -1,7 +1,7 @@
 #pragma once
 
 // A small in-memory network dataset for the directions setup tests: the directions settings and
-// sources are plain in-memory objects described by a NetworkSpec; the tables they name live in a
+// sources are plain in-memory objects described by a NetworkLayout; the tables they name live in a
 // GeoPackage in GDAL's memory files. Any object can refuse any face (host::RefuseInterface on the
 // object a getter answers) and any call can be made to fail (CallPlan::Fail).
 //
@@ -10,7 +10,7 @@
 //
 // The dataset object is also the source container: it answers IFeatureClassContainer (the source
 // feature classes by name), IDataset (its workspace), INetworkDatasetMode and IClone (IsEqual
-// compares the specs' identities).
+// compares the layouts' identities).
 
 #include "host/ComObject.h"
 #include "host/DirectionsSettings.h"
@@ -46,13 +46,13 @@ class CallPlan
 
 // Fields of one name set in the order prefix direction, prefix type, street name, suffix type,
 // suffix direction, full name, highway direction, language.
-struct NameSetSpec
+struct NameSetLayout
 {
     std::u16string fields[8];
     bool secondFace = true;
 };
 
-struct ShieldsSpec
+struct ShieldsLayout
 {
     bool combined = false;
     std::u16string combinedField;
@@ -61,13 +61,13 @@ struct ShieldsSpec
     std::vector<std::pair<std::u16string, std::u16string>> descriptions;
 };
 
-struct AttributeFieldsSpec
+struct AttributeFieldsLayout
 {
     std::u16string attribute;
     std::u16string fields[3];
 };
 
-struct LandmarkSpec
+struct LandmarkLayout
 {
     bool enabled = true;
     std::u16string table;
@@ -77,22 +77,22 @@ struct LandmarkSpec
     std::optional<std::int32_t> units;
 };
 
-struct SourceSpec
+struct SourceLayout
 {
     std::int32_t id = 1;
     std::u16string name = u"Streets";
     bool hasDirections = true;
     std::u16string adminArea;
-    std::vector<NameSetSpec> nameSets;
-    std::optional<ShieldsSpec> shields;
+    std::vector<NameSetLayout> nameSets;
+    std::optional<ShieldsLayout> shields;
     bool hasAttributeFieldList = true;
-    std::vector<AttributeFieldsSpec> attributeFields;
-    std::vector<LandmarkSpec> maneuverLandmarks;
-    std::vector<LandmarkSpec> onRouteLandmarks;
+    std::vector<AttributeFieldsLayout> attributeFields;
+    std::vector<LandmarkLayout> maneuverLandmarks;
+    std::vector<LandmarkLayout> onRouteLandmarks;
 };
 
 // A table or feature class of the workspace; rows give integer values to the fields in order.
-struct TableSpec
+struct TableLayout
 {
     std::u16string name;
     bool featureClass = false;
@@ -101,7 +101,7 @@ struct TableSpec
     std::vector<std::vector<std::int32_t>> rows;
 };
 
-struct NetworkSpec
+struct NetworkLayout
 {
     std::u16string identity = u"network";
     bool hasDirections = true;
@@ -113,25 +113,25 @@ struct NetworkSpec
     std::u16string signpostStreets;
     bool hasRoadSplitsFace = false;
     std::u16string roadSplitsTable;
-    std::vector<SourceSpec> sources;
+    std::vector<SourceLayout> sources;
     // 0: no spatial reference.
     std::int32_t epsg = 3857;
-    std::vector<TableSpec> tables;
+    std::vector<TableLayout> tables;
 };
 
 // The usual network: one source "Streets" (id 1) with a primary name set on "NAME" and the
 // "Streets" feature class with fields "NAME", "ALT_NAME", "TYPE", "SPEED" (integer), "LABEL"
 // (text), "ADMIN".
-NetworkSpec StandardNetwork();
+NetworkLayout StandardNetwork();
 // A signpost feature class "Signposts" and streets table "Signposts_Streets" numbered 1 to n.
-void AddSignposts(NetworkSpec& spec, std::int32_t streets = 2);
+void AddSignposts(NetworkLayout& layout, std::int32_t streets = 2);
 
 class TestNetwork
 {
   public:
     // Builds the objects and the workspace; throws std::runtime_error when the workspace cannot
     // be written.
-    explicit TestNetwork(NetworkSpec spec);
+    explicit TestNetwork(NetworkLayout layout);
     ~TestNetwork();
     TestNetwork(const TestNetwork&) = delete;
     TestNetwork& operator=(const TestNetwork&) = delete;
@@ -163,7 +163,7 @@ class TestNetwork
 
   private:
     std::shared_ptr<CallPlan> m_plan;
-    std::shared_ptr<const NetworkSpec> m_spec;
+    std::shared_ptr<const NetworkLayout> m_layout;
     std::string m_path;
     ComPtr<rovadel::host::IWorkspace> m_workspace;
     ComPtr<IUnknown> m_dataset;

@@ -9,6 +9,7 @@
 #include "host/geometry/Geometry.h"
 #include "network/CDataSourceCollection.h"
 #include "platform/com/ClassFactory.h"
+#include "support/config/InstallationFolder.h"
 
 #include <cstdlib>
 #include <dlfcn.h>
@@ -20,6 +21,7 @@
 
 namespace host = rovadel::host;
 using namespace setuptest;
+using rovadel::test::InstallationFolder;
 
 namespace
 {
@@ -111,8 +113,8 @@ TEST(InitializedData, SameDatasetAgainKeepsTheBuiltSetup)
 
 TEST(InitializedData, OtherDatasetRebuildsTheSetup)
 {
-    NetworkSpec first = StandardNetwork();
-    NetworkSpec second = StandardNetwork();
+    NetworkLayout first = StandardNetwork();
+    NetworkLayout second = StandardNetwork();
     second.identity = u"other";
     second.lengthAttribute = u"Feet";
     TestNetwork a(first);
@@ -188,9 +190,9 @@ TEST(InitializedData, FailedBuildIsTriedAgain)
 
 TEST(InitializedData, DataSourcesAreSharedByTheSetups)
 {
-    NetworkSpec spec = StandardNetwork();
-    AddSignposts(spec);
-    TestNetwork network(spec);
+    NetworkLayout layout = StandardNetwork();
+    AddSignposts(layout);
+    TestNetwork network(layout);
     auto data = NewInitializedData();
     CMyUnkPtr<CDirSetupI> setup;
     ASSERT_EQ(CopySetup(*data, network, setup), S_OK);
@@ -217,17 +219,17 @@ bool Holds(CDataSourceCollection& sources, const char16_t* name)
 
 TEST(InitializedData, SwitchingNetworksTakesTablesFromTheNewWorkspaceAndDropsStaleSources)
 {
-    NetworkSpec first = StandardNetwork();
+    NetworkLayout first = StandardNetwork();
     AddSignposts(first);
     first.hasRoadSplitsFace = true;
     first.roadSplitsTable = u"RoadSplits";
-    TableSpec splits;
+    TableLayout splits;
     splits.name = u"RoadSplits";
     splits.fields = {{u"EdgeFID", host::kFieldInteger}};
     first.tables.push_back(splits);
-    NetworkSpec second = StandardNetwork();
+    NetworkLayout second = StandardNetwork();
     second.identity = u"second";
-    TableSpec onlyHere;
+    TableLayout onlyHere;
     onlyHere.name = u"OnlyInSecond";
     onlyHere.fields = {{u"Value", host::kFieldInteger}};
     second.tables.push_back(onlyHere);
@@ -255,7 +257,7 @@ TEST(InitializedData, SwitchingNetworksTakesTablesFromTheNewWorkspaceAndDropsSta
 
 TEST(InitializedData, UnreadableWorkspacePathFailsTheSwitchToAnotherNetwork)
 {
-    NetworkSpec second = StandardNetwork();
+    NetworkLayout second = StandardNetwork();
     second.identity = u"second";
     TestNetwork a(StandardNetwork());
     TestNetwork b(second);
@@ -265,30 +267,6 @@ TEST(InitializedData, UnreadableWorkspacePathFailsTheSwitchToAnotherNetwork)
     b.Plan().Fail("Workspace.get_PathName", E_ABORT);
     EXPECT_EQ(CopySetup(*data, b, setup), E_FAIL);
 }
-
-// Points the installation folder elsewhere while it lives.
-class InstallationFolder
-{
-  public:
-    explicit InstallationFolder(const std::filesystem::path& folder)
-    {
-        if (const char* old = std::getenv("ROVADEL_HOME"))
-            m_old = old;
-        ::setenv("ROVADEL_HOME", folder.c_str(), 1);
-    }
-    ~InstallationFolder()
-    {
-        if (m_old)
-            ::setenv("ROVADEL_HOME", m_old->c_str(), 1);
-        else
-            ::unsetenv("ROVADEL_HOME");
-    }
-    InstallationFolder(const InstallationFolder&) = delete;
-    InstallationFolder& operator=(const InstallationFolder&) = delete;
-
-  private:
-    std::optional<std::string> m_old;
-};
 
 std::filesystem::path InstalledData()
 {

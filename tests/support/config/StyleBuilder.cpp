@@ -1,10 +1,8 @@
 #include "support/config/StyleBuilder.h"
 
+#include "platform/win/Crt.h"
+
 #include <algorithm>
-#include <atomic>
-#include <fstream>
-#include <stdexcept>
-#include <unistd.h>
 
 namespace rovadel::test
 {
@@ -237,112 +235,8 @@ std::string XmlEscape(std::string_view text)
     return escaped;
 }
 
-std::string ToUtf8(std::u16string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000)
-        {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (c < 0x80)
-            out += static_cast<char>(c);
-        else if (c < 0x800)
-        {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else if (c < 0x10000)
-        {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else
-        {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::string ToUtf8(std::u16string_view text) { return rovadel::crt::Utf16ToUtf8(text); }
 
-std::u16string ToUtf16(std::string_view text)
-{
-    std::u16string out;
-    for (std::size_t i = 0; i < text.size();)
-    {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        char32_t c = lead;
-        std::size_t extra = 0;
-        if (lead >= 0xF0)
-        {
-            c = lead & 0x07;
-            extra = 3;
-        }
-        else if (lead >= 0xE0)
-        {
-            c = lead & 0x0F;
-            extra = 2;
-        }
-        else if (lead >= 0xC0)
-        {
-            c = lead & 0x1F;
-            extra = 1;
-        }
-        ++i;
-        for (; extra > 0 && i < text.size(); --extra, ++i)
-            c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-        if (c >= 0x10000)
-        {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        }
-        else
-            out += static_cast<char16_t>(c);
-    }
-    return out;
-}
-
-ConfigTempFolder::ConfigTempFolder()
-{
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    for (;;)
-    {
-        std::filesystem::path candidate = base / ("rovadel-test-" + std::to_string(::getpid()) +
-                                                  "-" + std::to_string(counter.fetch_add(1)));
-        if (std::filesystem::create_directory(candidate))
-        {
-            m_path = std::move(candidate);
-            return;
-        }
-    }
-}
-
-ConfigTempFolder::~ConfigTempFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
-std::filesystem::path ConfigTempFolder::Write(const std::string& name,
-                                              const std::string& text) const
-{
-    std::filesystem::path file = m_path / name;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream << text;
-    if (!stream)
-        throw std::runtime_error("cannot write " + file.string());
-    return file;
-}
+std::u16string ToUtf16(std::string_view text) { return rovadel::crt::Utf8ToUtf16(text); }
 
 } // namespace rovadel::test

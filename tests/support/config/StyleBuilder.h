@@ -4,10 +4,9 @@
 //
 // A StyleBuilder starts with a minimal valid form of every required style section; a test swaps
 // the one section it is about (Section, or a shorthand such as Tokens), drops one (Without) or
-// adds further children (Append). A DirectionsFileBuilder puts styles into a whole file, and
-// ConfigTempFolder writes it where a parser can read it.
+// adds further children (Append). A DirectionsFileBuilder puts styles into a whole file; a
+// TempFolder (support/platform/TempFolder.h) writes it where a parser can read it.
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,23 +90,5 @@ std::string XmlEscape(std::string_view text);
 // UTF-16 to UTF-8, for readable assertions and file paths.
 std::string ToUtf8(std::u16string_view text);
 std::u16string ToUtf16(std::string_view text);
-
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class ConfigTempFolder
-{
-  public:
-    ConfigTempFolder();
-    ConfigTempFolder(const ConfigTempFolder&) = delete;
-    ConfigTempFolder& operator=(const ConfigTempFolder&) = delete;
-    ~ConfigTempFolder();
-
-    const std::filesystem::path& Path() const noexcept { return m_path; }
-    // Writes text into the file name (relative to the folder; folders are made) and answers its
-    // full path.
-    std::filesystem::path Write(const std::string& name, const std::string& text) const;
-
-  private:
-    std::filesystem::path m_path;
-};
 
 } // namespace rovadel::test
