@@ -226,6 +226,8 @@ RouteReport SolveRoute(const std::string& networkPath,
         Bstr impedance(impedanceName);
         Check(settings->put_ImpedanceAttributeName(impedance), "choosing the impedance");
     }
+    // A new solver obeys every restriction of the network; the mode chooses its own.
+    Check(restrictions->RemoveAllRestrictionAttributeNames(), "clearing the restrictions");
     if (!options.walking)
         for (const char16_t* name :
              {kOneWayAttribute, kDrivingAttribute, kTurnRestrictionAttribute})
@@ -271,10 +273,7 @@ RouteReport SolveRoute(const std::string& networkPath,
         if (hr == SOLVER_E_UNLOCATED)
             throw RouteError("a stop cannot be located: " + message);
         if (hr == SOLVER_E_NO_ROUTE)
-            throw RouteError("no route connects the stops: " + message +
-                             (options.walking ? ""
-                                              : " (a stop on a walkway closed to cars is reached "
-                                                "on foot only: try --walk)"));
+            throw RouteError("no route connects the stops: " + message);
         throw RouteError("the solve failed: " + message);
     }
 

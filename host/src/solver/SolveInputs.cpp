@@ -231,8 +231,9 @@ void Locate(const SolverGraph& graph, INetworkQuery* query, InputRow& in)
     if (in.place.eid == -1)
     {
         if (!graph.Snap(in.point.X, in.point.Y, &in.place, &in.side, &in.point))
-            FailSolve(SOLVER_E_UNLOCATED,
-                      "The network has no edge to locate \"" + Utf8(in.name) + "\" on.");
+            FailSolve(SOLVER_E_UNLOCATED, "The network has no edge open to travel under the "
+                                          "restrictions in use to locate \"" +
+                                              Utf8(in.name) + "\" on.");
         const GraphEdge& e = graph.Edge(in.place.eid);
         in.sourceId = e.sourceId;
         in.sourceOid = e.oid;
@@ -264,6 +265,10 @@ void Locate(const SolverGraph& graph, INetworkQuery* query, InputRow& in)
         if (!found)
             FailSolve(SOLVER_E_UNLOCATED,
                       "The location of \"" + Utf8(in.name) + "\" is on no edge of the network.");
+        if (!graph.Traversable(in.place.eid))
+            FailSolve(SOLVER_E_UNLOCATED, "The location of \"" + Utf8(in.name) +
+                                              "\" is on an edge that the restrictions in use "
+                                              "close both ways.");
         in.point = graph.PointAt(in.place.eid, in.place.t);
     }
     in.place.along = true;

@@ -232,8 +232,14 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
             }
             const std::uint64_t key = (static_cast<std::uint64_t>(directed[0]) << 32) |
                                       static_cast<std::uint32_t>(directed[1]);
-            if (m_turnIndex.emplace(key, static_cast<std::int32_t>(m_turns.size())).second)
+            // Several turn features over the same two edges: the first stands for them, and the
+            // turn is refused when any of them is prohibited.
+            const auto [at, added] =
+                m_turnIndex.emplace(key, static_cast<std::int32_t>(m_turns.size()));
+            if (added)
                 m_turns.push_back(std::move(info));
+            else if (info.prohibited)
+                m_turns[static_cast<std::size_t>(at->second)].prohibited = true;
         }
     }
 }
@@ -255,6 +261,10 @@ bool SolverGraph::Snap(double x, double y, EdgePlace* place, std::int32_t* side,
     double best = kInfinity;
     for (std::size_t i = 0; i < m_edges.size(); ++i)
     {
+        // A stop on an edge that the restrictions in use close both ways could never be left or
+        // reached; the nearest open edge is meant instead.
+        if (!Traversable(static_cast<std::int32_t>(i) + 1))
+            continue;
         const GraphEdge& e = m_edges[i];
         const double total = e.cumulated.empty() ? 0.0 : e.cumulated.back();
         for (std::size_t k = 1; k < e.points.size(); ++k)

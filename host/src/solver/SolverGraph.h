@@ -136,9 +136,17 @@ class SolverGraph
     std::int32_t Tail(std::int32_t directed) const;
     std::int32_t Head(std::int32_t directed) const;
 
-    // The nearest place on any edge to (x, y), with the side of the edge the point lies on
+    // True when the edge may be travelled in at least one direction: its impedance is finite
+    // along or against it under the restrictions in use.
+    bool Traversable(std::int32_t eid) const
+    {
+        return m_impedance[static_cast<std::size_t>(Directed(eid, true))] < kInfinity ||
+               m_impedance[static_cast<std::size_t>(Directed(eid, false))] < kInfinity;
+    }
+
+    // The nearest place on any open edge to (x, y), with the side of the edge the point lies on
     // (kSideRight or kSideLeft seen along the digitized direction) and the place's coordinates.
-    // False for a network without edges.
+    // False for a network without open edges.
     bool Snap(double x, double y, EdgePlace* place, std::int32_t* side, WKSPoint* at) const;
     // The point at fraction t of an edge, and the part of its shape between two fractions (in the
     // order given, so t0 > t1 runs against the digitized direction).

@@ -139,5 +139,16 @@ TEST(NetworkRoute, CarsKeepToTheTurnRestrictionsOfTheExtract)
     EXPECT_EQ(Names(SolveRoute(path, {thirdRoad, mainStreet})),
               (std::vector<std::string>{"Third Road", "Main Street"}));
 }
+
+TEST(NetworkRoute, WalkingIsNotBoundByTheRestrictionsOfCars)
+{
+    // The turn from Main Street into Third Road is closed to cars only: on foot it is taken.
+    const std::string path = "/vsimem/network-route-test/small-walk.gpkg";
+    ImportOsmNetwork(std::string(ROVADEL_HOST_TEST_DATA) + "/small.osm", path, {});
+    RouteOptions walking;
+    walking.walking = true;
+    EXPECT_EQ(Names(SolveRoute(path, {{571773.9, 5539111.3}, {571809.0, 5539167.3}}, walking)),
+              (std::vector<std::string>{"Main Street", "Third Road"}));
+}
 } // namespace
 } // namespace rovadel::host::osm

@@ -249,6 +249,236 @@ TEST_F(RouteSolverTest, LocationFromSourceFieldsIsKept)
               "Stops:1 | E" + std::to_string(EdgeOf('b', 'c')) + " 0.750-0.500 | b");
 }
 
+// A square a-b-c-d with a turn feature from a-b into b-c, and two restriction attributes on the
+// turn source: "NoTurn" (every turn restricted) and "NoTruckTurn" (no turn restricted).
+class TurnRestrictionTest : public RouteSolverTest
+{
+  protected:
+    void SetUp() override
+    {
+        m_net.Map(R"(
+            a-------b
+            |       |
+            |       |
+            d-------c
+        )",
+                  10.0);
+        m_net.Way("ab");
+        m_net.Way("bc");
+        m_net.Way("cd");
+        m_net.Way("da");
+        m_net.Turn("abc");
+    }
+
+    static std::int32_t TurnSource(const host::NetworkDescription& description)
+    {
+        for (const host::SourceDescription& source : description.sources)
+            if (source.elementType == kElementTurn)
+                return source.id;
+        return 0;
+    }
+
+    static void AddRestriction(host::NetworkDescription& description,
+                               std::int32_t id,
+                               const char16_t* name,
+                               host::EvaluatorDescription onTurns)
+    {
+        description.attributes.push_back(
+            {id,
+             name,
+             kUsageRestriction,
+             kDataBoolean,
+             kUnitsUnknown,
+             {{u"Restriction Usage", kParameterRestrictionUsage, -1.0}},
+             {std::move(onTurns), {0, 0, u"constant", u"", 0.0}}});
+    }
+
+    // Adds "NoTurn" and "NoTruckTurn", opens the network and places the stops halfway along a-b
+    // and halfway down b-c: 40 + 15 m through the turn at b, or back west round by a, d and c:
+    // 40 + 30 + 80 + 15 m.
+    void Finish(host::NetworkDescription description)
+    {
+        const std::int32_t turns = TurnSource(description);
+        ASSERT_NE(0, turns);
+        AddRestriction(description, 6, u"NoTurn", {turns, 0, u"constant", u"", 1.0});
+        AddRestriction(description, 7, u"NoTruckTurn", {turns, 0, u"constant", u"", 0.0});
+        OpenDescription(description);
+        Add(u"Stops", Between('a', 'b', 0.5), {{u"Name", u"North"}});
+        Add(u"Stops", Between('b', 'c', 0.5), {{u"Name", u"East"}});
+        auto settings = m_solver.As<ISolverSettings>();
+        ASSERT_EQ(S_OK, settings->put_ImpedanceAttributeName(Text(u"Length")));
+    }
+
+    std::string ThroughTheTurn() const
+    {
+        return "Stops:1 | E" + std::to_string(EdgeOf('a', 'b')) + " 0.500-1.000 | b | T1 | E" +
+               std::to_string(EdgeOf('b', 'c')) + " 0.000-0.500 | Stops:2";
+    }
+
+    void ExpectDetour()
+    {
+        EXPECT_EQ(std::string::npos, Route(1).find(" | T"));
+        EXPECT_NE(std::string::npos, Route(1).find("E" + std::to_string(EdgeOf('c', 'd'))));
+        EXPECT_DOUBLE_EQ(165.0, Number(u"Routes", 1, u"Total_Length"));
+    }
+};
+
+TEST_F(TurnRestrictionTest, TurnNoRestrictionInUseProhibitsIsPassed)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::u16string> restrictions;
+    };
+    const Case cases[] = {
+        {"no restriction in use", {}},
+        {"restrictions in use that leave the turn open", {u"Oneway", u"NoTruckTurn"}},
+    };
+    ASSERT_NO_FATAL_FAILURE(Finish(m_net.Description()));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        UseRestrictions(c.restrictions);
+        ASSERT_EQ(S_OK, Solve());
+        EXPECT_EQ(ThroughTheTurn(), Route(1));
+        EXPECT_DOUBLE_EQ(55.0, Number(u"Routes", 1, u"Total_Length"));
+    }
+}
+
+TEST_F(TurnRestrictionTest, TurnAProhibitingRestrictionInUseFlagsIsRefused)
+{
+    struct Case
+    {
+        const char* what;
+        std::optional<std::vector<std::u16string>> restrictions; // none: the solver's default
+    };
+    const Case cases[] = {
+        {"every restriction of the network, by default", std::nullopt},
+        {"the turn restriction alone", std::vector<std::u16string>{u"NoTurn"}},
+        {"the turn restriction among others",
+         std::vector<std::u16string>{u"NoTruckTurn", u"NoTurn", u"Oneway"}},
+    };
+    ASSERT_NO_FATAL_FAILURE(Finish(m_net.Description()));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.restrictions)
+            UseRestrictions(*c.restrictions);
+        ASSERT_EQ(S_OK, Solve());
+        ExpectDetour();
+    }
+}
+
+TEST_F(TurnRestrictionTest, TurnProhibitedByOneOfTwoFeaturesOnTheSameEdgesIsRefused)
+{
+    // A second turn feature over the same edges; only it has "Banned" set.
+    m_net.Turn("abc");
+    host::NetworkDescription description = m_net.Description();
+    for (host::ClassDescription& cls : description.classes)
+        if (cls.name == u"Turns")
+        {
+            ASSERT_EQ(2u, cls.rows.size());
+            cls.fields.push_back({u"Banned", kFieldInteger, 0});
+            cls.rows[1].values.push_back({u"Banned", std::int32_t{1}});
+        }
+    AddRestriction(description, 8, u"Banned",
+                   {TurnSource(description), 0, u"field", u"Banned", 0.0});
+    ASSERT_NO_FATAL_FAILURE(Finish(description));
+    UseRestrictions({u"Banned"});
+    ASSERT_EQ(S_OK, Solve());
+    ExpectDetour();
+    UseRestrictions({});
+    ASSERT_EQ(S_OK, Solve());
+    EXPECT_DOUBLE_EQ(55.0, Number(u"Routes", 1, u"Total_Length"));
+}
+
+// A street a-b and, nearer to the stops, a way b-c that the "Oneway" restriction closes both ways
+// (a footway closed to cars, say).
+class ClosedEdgeLocationTest : public RouteSolverTest
+{
+  protected:
+    void SetUp() override
+    {
+        m_net.Map(R"(
+            a-------b
+                    |
+                    |
+                    c
+        )",
+                  10.0);
+        m_net.Way("ab", test::Tags().Name(u"Street"));
+        m_net.Way("bc", test::Tags().Name(u"Footway").OneWay("N"));
+    }
+};
+
+TEST_F(ClosedEdgeLocationTest, StopIsNotLocatedOnAnEdgeClosedBothWays)
+{
+    struct Case
+    {
+        const char* what;
+        bool restricted; // the solver's default, "Oneway" in use; else none
+        char from, to;   // where the stop is located
+        double posAlong;
+        double length;
+    };
+    const Case cases[] = {
+        {"closed: on the street's end instead", true, 'a', 'b', 1.0, 60.0},
+        {"open without the restriction: on the way", false, 'b', 'c', 0.5, 75.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Open();
+        if (!c.restricted)
+            UseRestrictions({});
+        // 1 m east of the closed way, 15 m from the street's end at b.
+        const auto near = Add(u"Stops", Between('b', 'c', 0.5, -1.0), {{u"Name", u"Near"}});
+        const auto street = Add(u"Stops", Between('a', 'b', 0.25), {{u"Name", u"Street"}});
+        ASSERT_EQ(S_OK, Solve());
+        EXPECT_EQ(m_net.WayOid(c.from, c.to), Number(u"Stops", near, u"SourceOID"));
+        EXPECT_DOUBLE_EQ(c.posAlong, Number(u"Stops", near, u"PosAlong"));
+        EXPECT_EQ(m_net.WayOid('a', 'b'), Number(u"Stops", street, u"SourceOID"));
+        EXPECT_DOUBLE_EQ(c.length, Number(u"Routes", 1, u"Total_Length"));
+    }
+}
+
+TEST_F(ClosedEdgeLocationTest, GivenLocationOnAnEdgeClosedBothWaysIsUnlocated)
+{
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.25), {{u"Name", u"Street"}});
+    Add(u"Stops", {0.0, 0.0},
+        {{u"Name", u"Given"},
+         {u"SourceID", 1},
+         {u"SourceOID", m_net.WayOid('b', 'c')},
+         {u"PosAlong", 0.5}});
+    EXPECT_EQ(SOLVER_E_UNLOCATED, Solve());
+    EXPECT_EQ(u"The location of \"Given\" is on an edge that the restrictions in use close both "
+              u"ways.",
+              LastError());
+    // Open without the restriction: the location holds, 60 + 15 m away.
+    UseRestrictions({});
+    ASSERT_EQ(S_OK, Solve());
+    EXPECT_DOUBLE_EQ(75.0, Number(u"Routes", 1, u"Total_Length"));
+}
+
+TEST_F(RouteSolverTest, NetworkWithoutAnOpenEdgeLocatesNoStop)
+{
+    m_net.Map(R"(
+        a-------b
+    )",
+              10.0);
+    m_net.Way("ab", test::Tags().OneWay("N"));
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.25), {{u"Name", u"West"}});
+    Add(u"Stops", Between('a', 'b', 0.75), {{u"Name", u"East"}});
+    EXPECT_EQ(SOLVER_E_UNLOCATED, Solve());
+    EXPECT_EQ(u"The network has no edge open to travel under the restrictions in use to locate "
+              u"\"West\" on.",
+              LastError());
+    UseRestrictions({});
+    EXPECT_EQ(S_OK, Solve());
+}
+
 TEST_F(RouteSolverTest, FailuresOfTheInputs)
 {
     Block();

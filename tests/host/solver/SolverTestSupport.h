@@ -8,15 +8,18 @@
 #include "host/geometry/GeometryFactory.h"
 #include "host/geometry/Point.h"
 #include "host/network/NetworkQuery.h"
+#include "host/network/NetworkStore.h"
 #include "host/solver/CancelTracker.h"
 #include "host/solver/RouteSolver.h"
 #include "host/solver/SolverContext.h"
 #include "host/solver/SolverFactory.h"
 #include "host/solver/TraversalResult.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/ErrorInfo.h"
 #include "support/network/NetworkBuilder.h"
 #include "support/solver/TraversalDump.h"
 
+#include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
@@ -110,6 +113,46 @@ class SolverFixture : public ::testing::Test
         ASSERT_EQ(S_OK, m_context->get_Solver(solver.Put()));
         m_solver = solver.As<ISolver>();
         ASSERT_TRUE(m_solver);
+    }
+
+    // As Open (a route solver), over a network written from a description (the builder's,
+    // adjusted by the test).
+    void OpenDescription(const host::NetworkDescription& description)
+    {
+        static std::atomic<int> counter{0};
+        const std::string path =
+            "/vsimem/rovadel_solver_description_" + std::to_string(++counter) + ".gpkg";
+        ComPtr<IWorkspace> workspace;
+        ASSERT_EQ(S_OK, CreateGeoPackageWorkspace(path, workspace.Put()));
+        ASSERT_EQ(S_OK, WriteNetworkDataset(workspace.Get(), description));
+        ASSERT_EQ(S_OK, OpenNetworkDataset(workspace.Get(), m_dataset.Put()));
+        m_lookup.emplace(m_dataset.Get(), m_net);
+        ASSERT_EQ(S_OK, CreateRouteSolverContext(m_dataset.Get(), m_context.Put()));
+        ComPtr<IUnknown> solver;
+        ASSERT_EQ(S_OK, m_context->get_Solver(solver.Put()));
+        m_solver = solver.As<ISolver>();
+        ASSERT_TRUE(m_solver);
+    }
+
+    // Replaces the solver's restriction attributes by these names.
+    void UseRestrictions(const std::vector<std::u16string>& names)
+    {
+        auto restrictions = m_solver.As<ISolverRestrictions>();
+        ASSERT_TRUE(restrictions);
+        ASSERT_EQ(S_OK, restrictions->RemoveAllRestrictionAttributeNames());
+        for (const std::u16string& name : names)
+            ASSERT_EQ(S_OK, restrictions->AddRestrictionAttributeName(Text(name)));
+    }
+
+    // The error description the last failed call left.
+    static std::u16string LastError()
+    {
+        ComPtr<IErrorInfo> info;
+        if (GetErrorInfo(0, info.Put()) != S_OK || !info)
+            return {};
+        BSTR text = nullptr;
+        info->GetDescription(&text);
+        return Take(text);
     }
 
     ComPtr<IFeatureClass> Class(const char16_t* name)
