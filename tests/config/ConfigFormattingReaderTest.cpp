@@ -68,17 +68,20 @@ TEST(FormattingSection, BadUnitsAreSkipped)
     {
         const char* xml;
         const char* message;
+        const char* path;
     };
     const Case cases[] = {
-        {R"(<Unit id="Furlong" baseUnit="Mile" ratio="8"/>)", "Unsupported units found."},
-        {R"(<Unit id="Meter" baseUnit="Hour" ratio="8"/>)", "Cannot convert value: \"Hour\"."},
-        {R"(<Unit id="Meter" baseUnit="Mile" ratio="0"/>)", "Invalid ratio value found."},
-        {R"(<Unit id="Meter" baseUnit="Mile" ratio="many"/>)", "Invalid ratio value found."},
-        {R"(<Unit id="Meter" baseUnit="Mile"/>)", "Attribute \"ratio\" is absent."},
+        {R"(<Unit id="Furlong" baseUnit="Mile" ratio="8"/>)", "Unsupported units found.", "/Unit"},
+        {R"(<Unit id="Meter" baseUnit="Hour" ratio="8"/>)", "Cannot convert value: \"Hour\".",
+         "/Unit"},
+        {R"(<Unit id="Meter" baseUnit="Mile" ratio="0"/>)", "Invalid ratio value found.", "/Unit"},
+        {R"(<Unit id="Meter" baseUnit="Mile" ratio="many"/>)", "Invalid ratio value found.",
+         "/Unit"},
+        {R"(<Unit id="Meter" baseUnit="Mile"/>)", "Attribute \"ratio\" is absent.", "/Unit"},
         {R"(<Unit id="Meter" baseUnit="Mile" ratio="1"><Resource stringId="m"/></Unit>)",
-         "Cannot convert value: \"\"."},
+         "Cannot convert value: \"\".", "/Unit"},
         {R"(<Unit id="Meter" baseUnit="Mile" ratio="1"><Resource key="Plural"/></Unit>)",
-         "Parameter \"stringId\" is absent."},
+         "Parameter \"stringId\" is absent.", "/Unit/Resource"},
     };
     for (const Case& c : cases)
     {
@@ -89,6 +92,10 @@ TEST(FormattingSection, BadUnitsAreSkipped)
         CMyUnkPtr<CDirConfigUnitI> unit;
         EXPECT_EQ(read.formatting->FindLengthUnit(2, unit), 0u);
         EXPECT_THAT(read.messages, ElementsAre(c.message));
+        ASSERT_EQ(read.parsed.errors.size(), 1u);
+        EXPECT_EQ(
+            read.parsed.errors[0].second,
+            read.parsed.ContextAt("/Settings/Styles/Style/Formatting/Units" + std::string(c.path)));
     }
 }
 
@@ -129,13 +136,15 @@ TEST(FormattingSection, BadRangeDropsItsWholeUnitSwitch)
     {
         const char* range;
         const char* message;
+        const char* path;
     };
     const Case cases[] = {
-        {R"(<Range from="5" to="5"/>)", "\"from\" value must be less than \"to\"."},
-        {R"(<Range from=""/>)", "\"from\" value must be specified."},
-        {R"(<Range to=""/>)", "\"to\" value must be specified."},
-        {R"(<Range><Param name="Width" value="1"/></Range>)", "Cannot convert value: \"Width\"."},
-        {R"(<Range><Param name="Threshold"/></Range>)", "Attribute \"value\" is absent."},
+        {R"(<Range from="5" to="5"/>)", "\"from\" value must be less than \"to\".", ""},
+        {R"(<Range from=""/>)", "\"from\" value must be specified.", ""},
+        {R"(<Range to=""/>)", "\"to\" value must be specified.", ""},
+        {R"(<Range><Param name="Width" value="1"/></Range>)", "Cannot convert value: \"Width\".",
+         ""},
+        {R"(<Range><Param name="Threshold"/></Range>)", "Attribute \"value\" is absent.", "/Param"},
     };
     for (const Case& c : cases)
     {
@@ -147,6 +156,13 @@ TEST(FormattingSection, BadRangeDropsItsWholeUnitSwitch)
         CMyUnkPtr<CDirConfigUnitSwitchI> unitSwitch;
         EXPECT_EQ(read.formatting->FindUnitSwitch(0, unitSwitch), 0u);
         EXPECT_THAT(read.messages, ElementsAre(c.message));
+        // The range pushes nothing: its errors name the unit switch; a parameter's name is
+        // converted once its element has been read.
+        ASSERT_EQ(read.parsed.errors.size(), 1u);
+        EXPECT_EQ(
+            read.parsed.errors[0].second,
+            read.parsed.ContextAt("/Settings/Styles/Style/Formatting/UnitSwitches/UnitSwitch" +
+                                  std::string(c.path)));
     }
 }
 

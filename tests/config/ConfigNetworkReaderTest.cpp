@@ -251,15 +251,16 @@ struct ReadLandmarks
     CMyUnkPtr<CDirConfigLandmarksRecognitionI> landmarks;
     std::vector<std::string> messages;
     bool styleRead = false;
+    ParsedStyles parsed;
 };
 
 ReadLandmarks Landmarks(const std::string& children)
 {
     ReadLandmarks read;
-    const ParsedStyles parsed =
-        ParseStyles(DirectionsFileBuilder()
-                        .Style(StyleBuilder("Car"))
-                        .AddStyle(StyleBuilder("Walk").WithoutDefault().Landmarks(children)));
+    ParsedStyles& parsed = read.parsed;
+    parsed = ParseStyles(DirectionsFileBuilder()
+                             .Style(StyleBuilder("Car"))
+                             .AddStyle(StyleBuilder("Walk").WithoutDefault().Landmarks(children)));
     read.messages = parsed.Messages();
     if (CMyUnkPtr<CDirConfigStyleI> style = parsed.Style("Walk"))
     {
@@ -315,6 +316,12 @@ TEST(LandmarksSection, BadRecognizerIsSkippedAndAnEmptySectionDropsTheStyle)
         const ReadLandmarks alone = Landmarks(c.xml);
         EXPECT_FALSE(alone.styleRead);
         EXPECT_THAT(alone.messages, ElementsAre(c.message, "No landmarks were found."));
+        // The recognizer's children push nothing: their errors name the recognizer.
+        const std::string section = "/Settings/Styles/Style/Landmarks";
+        ASSERT_EQ(alone.parsed.errors.size(), 2u);
+        EXPECT_EQ(alone.parsed.errors[0].second,
+                  alone.parsed.ContextAt(section + "/LandmarkRecognizer"));
+        EXPECT_EQ(alone.parsed.errors[1].second, alone.parsed.ContextAt(section));
 
         const ReadLandmarks withGood =
             Landmarks(std::string(c.xml) + R"(<LandmarkRecognizer type="eLRTPassage"/>)");
