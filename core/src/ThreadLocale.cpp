@@ -3,6 +3,7 @@
 #include "LocaleCodePages.h"
 #include "core/CWideScratchBuffer.h"
 #include "platform/win/Crt.h"
+#include "platform/win/Nls.h"
 #include "platform/win/System.h"
 
 #include <cstdio>
@@ -369,6 +370,9 @@ bool SetThreadLocaleFromNames(const char* language, const char* country)
 
 bool SetThreadLocaleFromLCID(std::uint32_t lcid)
 {
+    // The thread's Windows locale follows the request as well; an id the platform does not know
+    // leaves it unchanged, and ICU then decides the answer.
+    SetThreadLocale(lcid);
     UErrorCode status = U_ZERO_ERROR;
     char name[157] = {};
     uloc_getLocaleForLCID(lcid, name, sizeof name - 1, &status);

@@ -2,6 +2,7 @@
 
 #include "LocaleTestSupport.h"
 #include "core/CMyString.h"
+#include "platform/win/Nls.h"
 
 #include <atomic>
 #include <cstring>
@@ -186,7 +187,9 @@ class SetThreadLocaleFromLcidTest : public testing::TestWithParam<LcidCase>
 TEST_P(SetThreadLocaleFromLcidTest, LanguageScriptAndCountryFromIcu)
 {
     const LcidCase& c = GetParam();
+    const LCID before = GetThreadLocale();
     ASSERT_TRUE(SetThreadLocaleFromLCID(c.lcid));
+    EXPECT_EQ(GetThreadLocale(), c.lcid); // the Windows thread locale follows
     ThreadLocaleRecord* record = nullptr;
     ASSERT_TRUE(GetThreadLocaleRecord(&record));
     EXPECT_STREQ(record->localeName, c.localeName);
@@ -194,6 +197,7 @@ TEST_P(SetThreadLocaleFromLcidTest, LanguageScriptAndCountryFromIcu)
     EXPECT_STREQ(record->country, c.country);
     EXPECT_STREQ(record->codePageConverterName, c.converter);
     SetThreadLocaleFromNames(nullptr, nullptr);
+    SetThreadLocale(before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lcids,
