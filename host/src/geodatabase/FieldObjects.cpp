@@ -29,6 +29,19 @@ template <class I> HRESULT CopyOut(const ComPtr<I>& held, I** out)
     return held.CopyTo(out);
 }
 
+// A change of an editable definition, refused once the definition belongs to a stored table.
+template <class Change> HRESULT Edit(const IID& iid, bool frozen, Change&& change) noexcept
+{
+    return Guard(iid,
+                 [&]
+                 {
+                     if (frozen)
+                         return Frozen();
+                     change();
+                     return S_OK;
+                 });
+}
+
 VARIANT_BOOL Vb(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 
 ComPtr<GeometryDef> CopyDefinition(IGeometryDef* source)
@@ -63,61 +76,30 @@ HRESULT GeometryDef::get_SpatialReference(ISpatialReference** value)
 HRESULT GeometryDef::get_GridCount(std::int32_t* value) { return PutOut(value, gridCount); }
 HRESULT GeometryDef::put_GeometryType(std::int32_t value)
 {
-    return Guard(IidOf<IGeometryDefEdit>(),
-                 [&]
-                 {
-                     if (frozen)
-                         return Frozen();
-                     if (value < kGeometryPoint || value > kGeometryPolygon)
-                         Fail(E_INVALIDARG,
-                              "a shape field holds points, multipoints, polylines or polygons");
-                     type = value;
-                     return S_OK;
-                 });
+    return Edit(IidOf<IGeometryDefEdit>(), frozen,
+                [&]
+                {
+                    if (value < kGeometryPoint || value > kGeometryPolygon)
+                        Fail(E_INVALIDARG,
+                             "a shape field holds points, multipoints, polylines or polygons");
+                    type = value;
+                });
 }
 HRESULT GeometryDef::put_HasZ(VARIANT_BOOL value)
 {
-    return Guard(IidOf<IGeometryDefEdit>(),
-                 [&]
-                 {
-                     if (frozen)
-                         return Frozen();
-                     hasZ = value == VARIANT_TRUE;
-                     return S_OK;
-                 });
+    return Edit(IidOf<IGeometryDefEdit>(), frozen, [&] { hasZ = value == VARIANT_TRUE; });
 }
 HRESULT GeometryDef::put_HasM(VARIANT_BOOL value)
 {
-    return Guard(IidOf<IGeometryDefEdit>(),
-                 [&]
-                 {
-                     if (frozen)
-                         return Frozen();
-                     hasM = value == VARIANT_TRUE;
-                     return S_OK;
-                 });
+    return Edit(IidOf<IGeometryDefEdit>(), frozen, [&] { hasM = value == VARIANT_TRUE; });
 }
 HRESULT GeometryDef::putref_SpatialReference(ISpatialReference* value)
 {
-    return Guard(IidOf<IGeometryDefEdit>(),
-                 [&]
-                 {
-                     if (frozen)
-                         return Frozen();
-                     reference = value;
-                     return S_OK;
-                 });
+    return Edit(IidOf<IGeometryDefEdit>(), frozen, [&] { reference = value; });
 }
 HRESULT GeometryDef::put_GridCount(std::int32_t value)
 {
-    return Guard(IidOf<IGeometryDefEdit>(),
-                 [&]
-                 {
-                     if (frozen)
-                         return Frozen();
-                     gridCount = value;
-                     return S_OK;
-                 });
+    return Edit(IidOf<IGeometryDefEdit>(), frozen, [&] { gridCount = value; });
 }
 HRESULT GeometryDef::Clone(IClone** copy)
 {
@@ -211,85 +193,44 @@ HRESULT Field::get_Domain(IDomain** value) { return CopyOut(domain, value); }
 HRESULT Field::get_GeometryDef(IGeometryDef** value) { return CopyOut(geometryDef, value); }
 HRESULT Field::put_Name(BSTR value)
 {
-    return Guard(IidOf<IFieldEdit>(),
-                 [&]
-                 {
-                     if (frozen)
-                         return Frozen();
-                     name = BstrToUtf8(value);
-                     return S_OK;
-                 });
+    return Edit(IidOf<IFieldEdit>(), frozen, [&] { name = BstrToUtf8(value); });
 }
 HRESULT Field::put_AliasName(BSTR value)
 {
-    return Guard(IidOf<IFieldEdit>(),
-                 [&]
-                 {
-                     if (frozen)
-                         return Frozen();
-                     alias = BstrToUtf8(value);
-                     return S_OK;
-                 });
+    return Edit(IidOf<IFieldEdit>(), frozen, [&] { alias = BstrToUtf8(value); });
 }
 HRESULT Field::put_Type(std::int32_t value)
 {
-    return Guard(IidOf<IFieldEdit>(),
-                 [&]
-                 {
-                     if (frozen)
-                         return Frozen();
-                     if (value < kFieldSmallInteger || value > kFieldBlob)
-                         Fail(E_INVALIDARG, "field type " + std::to_string(value) +
-                                                " is not one the geodatabase stores");
-                     type = value;
-                     return S_OK;
-                 });
+    return Edit(IidOf<IFieldEdit>(), frozen,
+                [&]
+                {
+                    if (value < kFieldSmallInteger || value > kFieldBlob)
+                        Fail(E_INVALIDARG, "field type " + std::to_string(value) +
+                                               " is not one the geodatabase stores");
+                    type = value;
+                });
 }
 HRESULT Field::put_Length(std::int32_t value)
 {
-    return Guard(IidOf<IFieldEdit>(),
-                 [&]
-                 {
-                     if (frozen)
-                         return Frozen();
-                     if (value < 0)
-                         return E_INVALIDARG;
-                     length = value;
-                     return S_OK;
-                 });
+    return Edit(IidOf<IFieldEdit>(), frozen,
+                [&]
+                {
+                    if (value < 0)
+                        Fail(E_INVALIDARG, "a field length cannot be negative");
+                    length = value;
+                });
 }
 HRESULT Field::put_IsNullable(VARIANT_BOOL value)
 {
-    return Guard(IidOf<IFieldEdit>(),
-                 [&]
-                 {
-                     if (frozen)
-                         return Frozen();
-                     nullable = value == VARIANT_TRUE;
-                     return S_OK;
-                 });
+    return Edit(IidOf<IFieldEdit>(), frozen, [&] { nullable = value == VARIANT_TRUE; });
 }
 HRESULT Field::putref_Domain(IDomain* value)
 {
-    return Guard(IidOf<IFieldEdit>(),
-                 [&]
-                 {
-                     if (frozen)
-                         return Frozen();
-                     domain = value;
-                     return S_OK;
-                 });
+    return Edit(IidOf<IFieldEdit>(), frozen, [&] { domain = value; });
 }
 HRESULT Field::putref_GeometryDef(IGeometryDef* value)
 {
-    return Guard(IidOf<IFieldEdit>(),
-                 [&]
-                 {
-                     if (frozen)
-                         return Frozen();
-                     geometryDef = value;
-                     return S_OK;
-                 });
+    return Edit(IidOf<IFieldEdit>(), frozen, [&] { geometryDef = value; });
 }
 HRESULT Field::Clone(IClone** copy)
 {
@@ -324,23 +265,17 @@ HRESULT Field::Assign(IClone* source)
                      ComPtr<IField> f;
                      if (FAILED(source->QueryInterface(IidOf<IField>(), f.PutVoid())))
                          return E_INVALIDARG;
-                     BSTR n = nullptr;
-                     BSTR a = nullptr;
+                     detail::BstrOwner n;
+                     detail::BstrOwner a;
                      VARIANT_BOOL nul = VARIANT_TRUE;
                      ComPtr<IGeometryDef> def;
-                     if (FAILED(f->get_Name(&n)) || FAILED(f->get_AliasName(&a)) ||
+                     if (FAILED(f->get_Name(n.Put())) || FAILED(f->get_AliasName(a.Put())) ||
                          FAILED(f->get_Type(&type)) || FAILED(f->get_Length(&length)) ||
                          FAILED(f->get_IsNullable(&nul)) || FAILED(f->get_Domain(domain.Put())) ||
                          FAILED(f->get_GeometryDef(def.Put())))
-                     {
-                         SysFreeString(n);
-                         SysFreeString(a);
                          Fail(E_FAIL, "the field to copy cannot be read");
-                     }
                      name = BstrToUtf8(n);
                      alias = BstrToUtf8(a);
-                     SysFreeString(n);
-                     SysFreeString(a);
                      nullable = nul == VARIANT_TRUE;
                      geometryDef =
                          def ? ComPtr<IGeometryDef>(CopyDefinition(def.Get()).Get()) : nullptr;
@@ -359,13 +294,11 @@ HRESULT Field::IsEqual(IClone* other, VARIANT_BOOL* equal)
                      if (other == nullptr ||
                          FAILED(other->QueryInterface(IidOf<IField>(), f.PutVoid())))
                          return S_OK;
-                     BSTR n = nullptr;
+                     detail::BstrOwner n;
                      std::int32_t t = 0;
-                     if (FAILED(f->get_Name(&n)) || FAILED(f->get_Type(&t)))
+                     if (FAILED(f->get_Name(n.Put())) || FAILED(f->get_Type(&t)))
                          return S_OK;
-                     const bool same = BstrToUtf8(n) == name && t == type;
-                     SysFreeString(n);
-                     *equal = Vb(same);
+                     *equal = Vb(BstrToUtf8(n) == name && t == type);
                      return S_OK;
                  });
 }
@@ -420,12 +353,10 @@ HRESULT Fields::FindField(BSTR name, std::int32_t* index)
                      const std::string wanted = BstrToUtf8(name);
                      for (std::size_t i = 0; i < items.size(); ++i)
                      {
-                         BSTR n = nullptr;
-                         if (FAILED(items[i]->get_Name(&n)))
+                         detail::BstrOwner n;
+                         if (FAILED(items[i]->get_Name(n.Put())))
                              continue;
-                         const bool hit = EqualNoCase(BstrToUtf8(n), wanted);
-                         SysFreeString(n);
-                         if (hit)
+                         if (EqualNoCase(BstrToUtf8(n), wanted))
                          {
                              *index = static_cast<std::int32_t>(i);
                              break;
@@ -449,14 +380,7 @@ HRESULT Fields::AddField(IField* field)
 }
 HRESULT Fields::DeleteAllFields()
 {
-    return Guard(IidOf<IFieldsEdit>(),
-                 [&]
-                 {
-                     if (frozen)
-                         return Frozen();
-                     items.clear();
-                     return S_OK;
-                 });
+    return Edit(IidOf<IFieldsEdit>(), frozen, [&] { items.clear(); });
 }
 
 // ---- Index, Indexes -----------------------------------------------------------------------------
@@ -471,36 +395,15 @@ HRESULT Index::get_Fields(IFields** value) { return CopyOut(fields, value); }
 HRESULT Index::get_IsUnique(VARIANT_BOOL* value) { return PutOut(value, Vb(unique)); }
 HRESULT Index::put_Name(BSTR value)
 {
-    return Guard(IidOf<IIndexEdit>(),
-                 [&]
-                 {
-                     if (frozen)
-                         return Frozen();
-                     name = BstrToUtf8(value);
-                     return S_OK;
-                 });
+    return Edit(IidOf<IIndexEdit>(), frozen, [&] { name = BstrToUtf8(value); });
 }
 HRESULT Index::putref_Fields(IFields* value)
 {
-    return Guard(IidOf<IIndexEdit>(),
-                 [&]
-                 {
-                     if (frozen)
-                         return Frozen();
-                     fields = value;
-                     return S_OK;
-                 });
+    return Edit(IidOf<IIndexEdit>(), frozen, [&] { fields = value; });
 }
 HRESULT Index::put_IsUnique(VARIANT_BOOL value)
 {
-    return Guard(IidOf<IIndexEdit>(),
-                 [&]
-                 {
-                     if (frozen)
-                         return Frozen();
-                     unique = value == VARIANT_TRUE;
-                     return S_OK;
-                 });
+    return Edit(IidOf<IIndexEdit>(), frozen, [&] { unique = value == VARIANT_TRUE; });
 }
 
 HRESULT Indexes::get_IndexCount(std::int32_t* count)

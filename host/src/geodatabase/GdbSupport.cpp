@@ -2,7 +2,9 @@
 
 #include "host/geodatabase/GeoPackage.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/win/Crt.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -94,112 +96,16 @@ void RecordSuccess() { t_lastError.clear(); }
 
 std::string LastErrorText() { return t_lastError; }
 
-std::string ToUtf8(std::u16string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        std::uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF)
-        {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        else if (c >= 0xD800 && c <= 0xDFFF)
-            c = 0xFFFD;
-        if (c < 0x80)
-            out += static_cast<char>(c);
-        else if (c < 0x800)
-        {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else if (c < 0x10000)
-        {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else
-        {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::u16string ToUtf16(std::string_view text)
-{
-    std::u16string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size())
-    {
-        const auto b = static_cast<unsigned char>(text[i]);
-        std::uint32_t c = 0xFFFD;
-        std::size_t n = 1;
-        if (b < 0x80)
-            c = b;
-        else if ((b >> 5) == 0x6)
-            c = b & 0x1F, n = 2;
-        else if ((b >> 4) == 0xE)
-            c = b & 0x0F, n = 3;
-        else if ((b >> 3) == 0x1E)
-            c = b & 0x07, n = 4;
-        if (n > 1)
-        {
-            if (i + n > text.size())
-            {
-                c = 0xFFFD;
-                n = text.size() - i;
-            }
-            else
-                for (std::size_t k = 1; k < n; ++k)
-                {
-                    const auto cb = static_cast<unsigned char>(text[i + k]);
-                    if ((cb >> 6) != 0x2)
-                    {
-                        c = 0xFFFD;
-                        n = k;
-                        break;
-                    }
-                    c = (c << 6) | (cb & 0x3F);
-                }
-        }
-        i += n;
-        if (c >= 0x10000 && c <= 0x10FFFF)
-        {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        }
-        else
-            out += static_cast<char16_t>(c > 0x10FFFF ? 0xFFFD : c);
-    }
-    return out;
-}
-
 std::string BstrToUtf8(BSTR text)
 {
     if (text == nullptr)
         return {};
-    return ToUtf8(std::u16string_view(text, SysStringLen(text)));
+    return crt::Utf16ToUtf8(std::u16string_view(text, SysStringLen(text)));
 }
 
-BSTR NewBstr(std::u16string_view text)
-{
-    BSTR b = SysAllocStringLen(text.data(), static_cast<std::uint32_t>(text.size()));
-    if (b == nullptr)
-        throw std::bad_alloc();
-    return b;
-}
+BSTR NewBstr(std::u16string_view text) { return detail::NewBstr(text); }
 
-BSTR NewBstr(std::string_view utf8) { return NewBstr(std::u16string_view(ToUtf16(utf8))); }
+BSTR NewBstr(std::string_view utf8) { return NewBstr(std::u16string_view(crt::Utf8ToUtf16(utf8))); }
 
 HRESULT PutBstr(BSTR* out, std::string_view utf8)
 {
@@ -221,28 +127,22 @@ bool EqualNoCase(std::string_view a, std::string_view b)
     return U_SUCCESS(status) && r == 0;
 }
 
-bool IsPlainName(std::string_view name)
+bool IsUsableName(std::string_view name)
 {
-    if (name.empty() || name.size() > 128)
+    const std::u16string text = crt::Utf8ToUtf16(name);
+    if (text.empty() || text.size() > kMaxNameLength)
         return false;
-    if (name[0] >= '0' && name[0] <= '9')
-        return false;
-    for (char c : name)
-    {
-        const bool ok =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        if (!ok)
-            return false;
-    }
-    return true;
+    return std::none_of(text.begin(), text.end(),
+                        [](char16_t c)
+                        { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == u'"'; });
 }
 
-void CheckPlainName(std::string_view name, const char* what)
+void CheckUsableName(std::string_view name, const char* what)
 {
-    if (!IsPlainName(name))
-        Fail(GDB_E_INVALID_NAME, std::string(what) + " \"" + std::string(name) +
-                                     "\" is not a plain name (letters, digits and '_', not "
-                                     "starting with a digit)");
+    if (!IsUsableName(name))
+        Fail(GDB_E_INVALID_NAME,
+             std::string(what) + " \"" + std::string(name) + "\" is no usable name (1 to " +
+                 std::to_string(kMaxNameLength) + " characters, no control characters, no '\"')");
 }
 
 double OleDateFromCivil(const CivilTime& time)

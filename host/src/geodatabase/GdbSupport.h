@@ -3,10 +3,14 @@
 // Shared helpers of the geodatabase: the failure type and the boundary that turns it into an
 // HRESULT with error information, GDAL handle owners, text, VARIANT and date conversions.
 
+#include "AutomationOwners.h"
 #include "host/GeodatabaseIds.h"
 #include "platform/com/Automation.h"
+#include "platform/com/ComPtr.h"
+#include "platform/win/Crt.h"
 
 #include <cpl_error.h>
+#include <cstddef>
 #include <cstdint>
 #include <gdal_priv.h>
 #include <memory>
@@ -112,35 +116,45 @@ using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
 using FeaturePtr = OGRFeatureUniquePtr;
 using GeometryPtr = OGRGeometryUniquePtr;
 
-// Text.
-std::string ToUtf8(std::u16string_view text);
-std::u16string ToUtf16(std::string_view text);
+// Text (the platform's conversions; unpaired surrogates and invalid UTF-8 become U+FFFD).
+inline std::string ToUtf8(std::u16string_view text) { return crt::Utf16ToUtf8(text); }
+inline std::u16string ToUtf16(std::string_view text) { return crt::Utf8ToUtf16(text); }
 std::string BstrToUtf8(BSTR text);
 // A new BSTR; throws std::bad_alloc.
 BSTR NewBstr(std::string_view utf8);
 BSTR NewBstr(std::u16string_view text);
+// The text a call writes into its BSTR out-parameter, as UTF-8; fails with hr and failure when the
+// call fails.
+template <class Call> std::string ReadText(Call&& call, HRESULT hr, const std::string& failure)
+{
+    detail::BstrOwner text;
+    if (FAILED(call(text.Put())))
+        Fail(hr, failure);
+    return BstrToUtf8(text);
+}
+// Hands a new reference to object out as I (out not null).
+template <class I, class T> HRESULT HandOut(const ComPtr<T>& object, I** out)
+{
+    *out = static_cast<I*>(object.Get());
+    (*out)->AddRef();
+    return S_OK;
+}
 // Writes a new BSTR into *out (E_POINTER for null out).
 HRESULT PutBstr(BSTR* out, std::string_view utf8);
 // Compares ignoring case (full Unicode case folding).
 bool EqualNoCase(std::string_view a, std::string_view b);
-// Letters, digits and '_', not starting with a digit, 1 to 128 characters.
-bool IsPlainName(std::string_view name);
-void CheckPlainName(std::string_view name, const char* what);
+// The longest name (UTF-16 units) of a new table, class, feature dataset, field, domain or index.
+inline constexpr std::size_t kMaxNameLength = 128;
+// Whether name may name a new table, class, feature dataset, field, domain or index: 1 to
+// kMaxNameLength characters, no control characters (U+0000 to U+001F, U+007F to U+009F) and no
+// '"'. Blanks and other punctuation are allowed: a name reaches SQL only quoted as an identifier
+// and GDAL quotes it in its own statements.
+bool IsUsableName(std::string_view name);
+// Fails with GDB_E_INVALID_NAME ("<what> "<name>" is no usable name ...") unless IsUsableName.
+void CheckUsableName(std::string_view name, const char* what);
 
 // VARIANT owner: cleared on destruction.
-class VariantHolder
-{
-  public:
-    VariantHolder() { VariantInit(&m_v); }
-    ~VariantHolder() { VariantClear(&m_v); }
-    VariantHolder(const VariantHolder&) = delete;
-    VariantHolder& operator=(const VariantHolder&) = delete;
-    VARIANT* Get() { return &m_v; }
-    const VARIANT& operator*() const { return m_v; }
-
-  private:
-    VARIANT m_v;
-};
+using VariantHolder = detail::VariantOwner;
 
 // A civil date and time of day.
 struct CivilTime

@@ -1,7 +1,10 @@
 #include "host/geodatabase/GeoPackage.h"
 
+#include "CreatableClasses.h"
 #include "GpkgWorkspace.h"
 #include "platform/com/ClassFactory.h"
+
+#include <new>
 
 namespace rovadel::host
 {
@@ -9,14 +12,11 @@ namespace
 {
 template <class I, class T> HRESULT Create(I** out, const ComPtr<T>& object)
 {
-    if (out == nullptr)
-        return E_POINTER;
-    *out = static_cast<I*>(object.Get());
-    (*out)->AddRef();
-    return S_OK;
+    return out == nullptr ? E_POINTER : gdb::HandOut(object, out);
 }
 
-template <class Make> HRESULT Creator(Make make, IUnknown* outer, REFIID riid, void** ppv)
+// The creation routine of a registered class: a new T made from args, asked for riid.
+template <class T, auto... args> HRESULT CreateClass(IUnknown* outer, REFIID riid, void** ppv)
 {
     if (ppv == nullptr)
         return E_POINTER;
@@ -25,14 +25,26 @@ template <class Make> HRESULT Creator(Make make, IUnknown* outer, REFIID riid, v
         return CLASS_E_NOAGGREGATION;
     try
     {
-        auto object = make();
-        return object->QueryInterface(riid, ppv);
+        return MakeObject<T>(args...)->QueryInterface(riid, ppv);
     }
     catch (const std::bad_alloc&)
     {
         return E_OUTOFMEMORY;
     }
 }
+
+constexpr bool kSpatial = true; // the argument of gdb::QueryFilter: a spatial filter
+
+constexpr detail::CreatableClass kCreatableClasses[] = {
+    {&ids::CLSID_QueryFilter, u"Rovadel.QueryFilter", CreateClass<gdb::QueryFilter, !kSpatial>},
+    {&ids::CLSID_SpatialFilter, u"Rovadel.SpatialFilter", CreateClass<gdb::QueryFilter, kSpatial>},
+    {&ids::CLSID_Field, u"Rovadel.Field", CreateClass<gdb::Field>},
+    {&ids::CLSID_Fields, u"Rovadel.Fields", CreateClass<gdb::Fields>},
+    {&ids::CLSID_GeometryDef, u"Rovadel.GeometryDef", CreateClass<gdb::GeometryDef>},
+    {&ids::CLSID_CodedValueDomain, u"Rovadel.CodedValueDomain", CreateClass<gdb::CodedValueDomain>},
+    {&ids::CLSID_Index, u"Rovadel.Index", CreateClass<gdb::Index>},
+    {&ids::CLSID_MemoryBlobStream, u"Rovadel.MemoryBlobStream", CreateClass<gdb::MemoryBlobStream>},
+};
 } // namespace
 
 HRESULT OpenGeoPackageWorkspace(const std::string& path, IWorkspace** workspace)
@@ -134,47 +146,8 @@ HRESULT CreateMemoryBlobStream(IMemoryBlobStream** stream)
                       [&] { return Create(stream, MakeObject<gdb::MemoryBlobStream>()); });
 }
 
-HRESULT RegisterGeodatabaseClasses()
-{
-    struct Entry
-    {
-        CLSID clsid;
-        const char16_t* progId;
-        com::ClassCreator creator;
-    };
-    const Entry entries[] = {
-        {ids::CLSID_QueryFilter, u"Rovadel.QueryFilter",
-         [](IUnknown* o, REFIID r, void** p)
-         { return Creator([] { return MakeObject<gdb::QueryFilter>(false); }, o, r, p); }},
-        {ids::CLSID_SpatialFilter, u"Rovadel.SpatialFilter",
-         [](IUnknown* o, REFIID r, void** p)
-         { return Creator([] { return MakeObject<gdb::QueryFilter>(true); }, o, r, p); }},
-        {ids::CLSID_Field, u"Rovadel.Field",
-         [](IUnknown* o, REFIID r, void** p)
-         { return Creator([] { return MakeObject<gdb::Field>(); }, o, r, p); }},
-        {ids::CLSID_Fields, u"Rovadel.Fields",
-         [](IUnknown* o, REFIID r, void** p)
-         { return Creator([] { return MakeObject<gdb::Fields>(); }, o, r, p); }},
-        {ids::CLSID_GeometryDef, u"Rovadel.GeometryDef",
-         [](IUnknown* o, REFIID r, void** p)
-         { return Creator([] { return MakeObject<gdb::GeometryDef>(); }, o, r, p); }},
-        {ids::CLSID_CodedValueDomain, u"Rovadel.CodedValueDomain",
-         [](IUnknown* o, REFIID r, void** p)
-         { return Creator([] { return MakeObject<gdb::CodedValueDomain>(); }, o, r, p); }},
-        {ids::CLSID_Index, u"Rovadel.Index",
-         [](IUnknown* o, REFIID r, void** p)
-         { return Creator([] { return MakeObject<gdb::Index>(); }, o, r, p); }},
-        {ids::CLSID_MemoryBlobStream, u"Rovadel.MemoryBlobStream",
-         [](IUnknown* o, REFIID r, void** p)
-         { return Creator([] { return MakeObject<gdb::MemoryBlobStream>(); }, o, r, p); }},
-    };
-    for (const Entry& e : entries)
-    {
-        const HRESULT hr = com::RegisterClassCreator(e.clsid, e.progId, e.creator);
-        if (FAILED(hr))
-            return hr;
-    }
-    return S_OK;
-}
+HRESULT RegisterGeodatabaseClasses() { return detail::RegisterMissingClasses(kCreatableClasses); }
+
+void UnregisterGeodatabaseClasses() { detail::UnregisterClasses(kCreatableClasses); }
 
 } // namespace rovadel::host

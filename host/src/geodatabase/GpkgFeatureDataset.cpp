@@ -13,14 +13,6 @@ namespace
 // Asking for a class the dataset does not hold succeeds without an object.
 constexpr HRESULT kNotHeld = S_OK;
 
-template <class I, class T> HRESULT HandOut(const ComPtr<T>& object, I** out)
-{
-    *out = static_cast<I*>(object.Get());
-    (*out)->AddRef();
-    return S_OK;
-}
-
-std::string OptionalText(BSTR b) { return BstrToUtf8(b); }
 } // namespace
 
 // ---- GpkgFeatureDataset -------------------------------------------------------------------------
@@ -62,7 +54,7 @@ HRESULT GpkgFeatureDataset::CreateFeatureClass(BSTR name,
                      if (featureType != kFeatureTypeSimple)
                          Fail(E_INVALIDARG, "only simple feature classes are stored");
                      return HandOut(m_workspace->CreateClass(BstrToUtf8(name), fields, true,
-                                                             OptionalText(shapeFieldName), m_name,
+                                                             BstrToUtf8(shapeFieldName), m_name,
                                                              m_reference.Get()),
                                     featureClass);
                  });
@@ -136,12 +128,7 @@ HRESULT GpkgFeatureDataset::get_Class(std::int32_t index, IFeatureClass** featur
                      if (featureClass == nullptr)
                          return E_POINTER;
                      *featureClass = nullptr;
-                     const auto names = ClassNames();
-                     if (index < 0 || static_cast<std::size_t>(index) >= names.size())
-                         return E_INVALIDARG;
-                     return HandOut(m_workspace->OpenLayer(m_workspace->FindLayer(
-                                        names[static_cast<std::size_t>(index)])),
-                                    featureClass);
+                     return m_workspace->ClassAt(ClassNames(), index, featureClass);
                  });
 }
 

@@ -142,18 +142,14 @@ HRESULT GpkgTable::AddIndex(IIndex* index)
         {
             if (index == nullptr)
                 return E_POINTER;
-            BSTR nameText = nullptr;
+            detail::BstrOwner nameText;
             ComPtr<IFields> fields;
             VARIANT_BOOL unique = VARIANT_FALSE;
-            if (FAILED(index->get_Name(&nameText)) || FAILED(index->get_Fields(fields.Put())) ||
-                FAILED(index->get_IsUnique(&unique)))
-            {
-                SysFreeString(nameText);
+            if (FAILED(index->get_Name(nameText.Put())) ||
+                FAILED(index->get_Fields(fields.Put())) || FAILED(index->get_IsUnique(&unique)))
                 Fail(E_INVALIDARG, "the index cannot be read");
-            }
             const std::string name = BstrToUtf8(nameText);
-            SysFreeString(nameText);
-            CheckPlainName(name, "the index name");
+            CheckUsableName(name, "the index name");
             std::int32_t count = 0;
             if (!fields || FAILED(fields->get_FieldCount(&count)) || count < 1)
                 Fail(E_INVALIDARG, "the index names no field");
@@ -162,11 +158,10 @@ HRESULT GpkgTable::AddIndex(IIndex* index)
             for (std::int32_t i = 0; i < count; ++i)
             {
                 ComPtr<IField> f;
-                BSTR fname = nullptr;
-                if (FAILED(fields->get_Field(i, f.Put())) || !f || FAILED(f->get_Name(&fname)))
+                detail::BstrOwner fname;
+                if (FAILED(fields->get_Field(i, f.Put())) || !f || FAILED(f->get_Name(fname.Put())))
                     Fail(E_INVALIDARG, "the index's fields cannot be read");
                 const std::string wanted = BstrToUtf8(fname);
-                SysFreeString(fname);
                 const std::int32_t p = PositionOf(wanted);
                 if (p < 0 || m_columns[static_cast<std::size_t>(p)].kind == Column::Kind::Shape)
                     Fail(GDB_E_FIELD_NOT_FOUND,
@@ -390,10 +385,8 @@ HRESULT GpkgTable::get_FeatureDataset(IFeatureDataset** dataset)
                      const std::string name = m_workspace->DatasetOfClass(m_name);
                      if (name.empty())
                          return S_OK;
-                     BSTR text = NewBstr(name);
-                     const HRESULT hr = m_workspace->OpenFeatureDataset(text, dataset);
-                     SysFreeString(text);
-                     return hr;
+                     return m_workspace->OpenFeatureDataset(detail::BstrOwner(ToUtf16(name)),
+                                                            dataset);
                  });
 }
 

@@ -17,12 +17,8 @@ namespace
 {
 std::string TextOfFilter(IQueryFilter* filter, HRESULT (IQueryFilter::*getter)(BSTR*))
 {
-    BSTR text = nullptr;
-    if (FAILED((filter->*getter)(&text)))
-        Fail(E_INVALIDARG, "the filter cannot be read");
-    std::string out = BstrToUtf8(text);
-    SysFreeString(text);
-    return out;
+    return ReadText([&](BSTR* text) { return (filter->*getter)(text); }, E_INVALIDARG,
+                    "the filter cannot be read");
 }
 } // namespace
 
@@ -79,10 +75,9 @@ std::vector<std::int64_t> GpkgTable::Select(IQueryFilter* filter)
             {
                 if (!IsFeatureClass())
                     Fail(E_INVALIDARG, "a spatial filter needs a feature class");
-                BSTR field = nullptr;
-                sf->get_GeometryField(&field);
+                detail::BstrOwner field;
+                sf->get_GeometryField(field.Put());
                 const std::string fieldName = BstrToUtf8(field);
-                SysFreeString(field);
                 if (!fieldName.empty() && PositionOf(fieldName) != m_shapePosition)
                     Fail(GDB_E_FIELD_NOT_FOUND,
                          "the class has no shape field \"" + fieldName + "\"");

@@ -33,15 +33,6 @@ bool IsOwnTable(std::string_view name)
 // Opening a name the workspace does not hold succeeds without an object.
 constexpr HRESULT kNotHeld = S_OK;
 
-template <class I, class T> HRESULT HandOut(const ComPtr<T>& object, I** out)
-{
-    *out = static_cast<I*>(object.Get());
-    (*out)->AddRef();
-    return S_OK;
-}
-
-std::string OptionalText(BSTR b) { return BstrToUtf8(b); }
-
 // Reads a host field definition through its faces.
 struct FieldDefinition
 {
@@ -57,19 +48,17 @@ struct FieldDefinition
 FieldDefinition ReadDefinition(IField* field)
 {
     FieldDefinition s;
-    BSTR name = nullptr;
-    BSTR alias = nullptr;
+    detail::BstrOwner name;
+    detail::BstrOwner alias;
     VARIANT_BOOL nullable = VARIANT_TRUE;
-    const bool ok = SUCCEEDED(field->get_Name(&name)) && SUCCEEDED(field->get_AliasName(&alias)) &&
-                    SUCCEEDED(field->get_Type(&s.type)) &&
-                    SUCCEEDED(field->get_Length(&s.length)) &&
-                    SUCCEEDED(field->get_IsNullable(&nullable)) &&
-                    SUCCEEDED(field->get_Domain(s.domain.Put())) &&
-                    SUCCEEDED(field->get_GeometryDef(s.geometryDef.Put()));
+    const bool ok =
+        SUCCEEDED(field->get_Name(name.Put())) && SUCCEEDED(field->get_AliasName(alias.Put())) &&
+        SUCCEEDED(field->get_Type(&s.type)) && SUCCEEDED(field->get_Length(&s.length)) &&
+        SUCCEEDED(field->get_IsNullable(&nullable)) &&
+        SUCCEEDED(field->get_Domain(s.domain.Put())) &&
+        SUCCEEDED(field->get_GeometryDef(s.geometryDef.Put()));
     s.name = BstrToUtf8(name);
     s.alias = BstrToUtf8(alias);
-    SysFreeString(name);
-    SysFreeString(alias);
     if (!ok)
         Fail(GDB_E_INVALID_FIELDS, "a field definition cannot be read");
     s.nullable = nullable == VARIANT_TRUE;
@@ -108,12 +97,8 @@ OGRwkbGeometryType OgrGeometryType(std::int32_t type, bool z, bool m)
 
 std::string DomainName(IDomain* domain)
 {
-    BSTR name = nullptr;
-    if (FAILED(domain->get_Name(&name)))
-        Fail(GDB_E_INVALID_FIELDS, "a domain's name cannot be read");
-    std::string n = BstrToUtf8(name);
-    SysFreeString(name);
-    return n;
+    return ReadText([&](BSTR* name) { return domain->get_Name(name); }, GDB_E_INVALID_FIELDS,
+                    "a domain's name cannot be read");
 }
 } // namespace
 
@@ -181,21 +166,30 @@ OGRLayer* GpkgWorkspace::OwnLayer(const char* name)
     return nullptr;
 }
 
-OGRLayer* GpkgWorkspace::AliasLayer(bool create)
+OGRLayer* GpkgWorkspace::OwnTable(const char* table,
+                                  std::initializer_list<const char*> columns,
+                                  const std::string& what,
+                                  bool create)
 {
-    if (OGRLayer* layer = OwnLayer(kAliasTable))
+    if (OGRLayer* layer = OwnLayer(table))
         return layer;
     if (!create)
         return nullptr;
-    OGRLayer* layer = m_dataset->CreateLayer(kAliasTable, nullptr, wkbNone, nullptr);
+    OGRLayer* layer = m_dataset->CreateLayer(table, nullptr, wkbNone, nullptr);
     if (layer == nullptr)
-        FailGdal(GDB_E_FAILED, "the field alias table cannot be created");
-    for (const char* field : {"table_name", "field_name", "alias"})
+        FailGdal(GDB_E_FAILED, what + " cannot be created");
+    for (const char* column : columns)
     {
-        OGRFieldDefn defn(field, OFTString);
-        CheckOgr(layer->CreateField(&defn), "the field alias table cannot be created");
+        OGRFieldDefn defn(column, OFTString);
+        CheckOgr(layer->CreateField(&defn), what + " cannot be created");
     }
     return layer;
+}
+
+OGRLayer* GpkgWorkspace::AliasLayer(bool create)
+{
+    return OwnTable(kAliasTable, {"table_name", "field_name", "alias"}, "the field alias table",
+                    create);
 }
 
 std::string GpkgWorkspace::FieldAlias(std::string_view table, std::string_view field)
@@ -236,19 +230,8 @@ void GpkgWorkspace::StoreFieldAlias(const std::string& table,
 
 OGRLayer* GpkgWorkspace::DatasetsLayer(bool create)
 {
-    if (OGRLayer* layer = OwnLayer(kDatasetsTable))
-        return layer;
-    if (!create)
-        return nullptr;
-    OGRLayer* layer = m_dataset->CreateLayer(kDatasetsTable, nullptr, wkbNone, nullptr);
-    if (layer == nullptr)
-        FailGdal(GDB_E_FAILED, "the feature dataset table cannot be created");
-    for (const char* field : {"dataset", "class", "reference"})
-    {
-        OGRFieldDefn defn(field, OFTString);
-        CheckOgr(layer->CreateField(&defn), "the feature dataset table cannot be created");
-    }
-    return layer;
+    return OwnTable(kDatasetsTable, {"dataset", "class", "reference"}, "the feature dataset table",
+                    create);
 }
 
 std::vector<GpkgWorkspace::FeatureDatasetEntry> GpkgWorkspace::FeatureDatasets()
@@ -306,7 +289,7 @@ std::string GpkgWorkspace::DatasetOfClass(std::string_view className)
 
 void GpkgWorkspace::CheckNewName(const std::string& name)
 {
-    CheckPlainName(name, "the name");
+    CheckUsableName(name, "the name");
     if (IsOwnTable(name) || FindLayer(name) != nullptr || FindFeatureDataset(name).has_value())
         Fail(GDB_E_EXISTS, "the workspace holds \"" + name + "\" already");
 }
@@ -338,7 +321,7 @@ ComPtr<GpkgTable> GpkgWorkspace::CreateClass(const std::string& name,
     for (std::size_t i = 0; i < definitions.size(); ++i)
     {
         const FieldDefinition& s = definitions[i];
-        if (s.name.empty() || s.name.find('"') != std::string::npos)
+        if (!IsUsableName(s.name))
             Fail(GDB_E_INVALID_FIELDS, "field " + std::to_string(i) + " has no usable name");
         for (std::size_t j = 0; j < i; ++j)
             if (EqualNoCase(definitions[j].name, s.name))
@@ -529,15 +512,15 @@ ComPtr<IDomain> GpkgWorkspace::StoredDomain(std::string_view name)
 void GpkgWorkspace::StoreDomain(IDomain* domain)
 {
     const std::string name = DomainName(domain);
-    CheckPlainName(name, "the domain name");
+    CheckUsableName(name, "the domain name");
     if (StoredDomain(name))
         Fail(GDB_E_EXISTS, "the workspace holds a domain \"" + name + "\" already");
     std::int32_t fieldType = kFieldInteger;
-    BSTR description = nullptr;
-    if (FAILED(domain->get_FieldType(&fieldType)) || FAILED(domain->get_Description(&description)))
+    detail::BstrOwner description;
+    if (FAILED(domain->get_FieldType(&fieldType)) ||
+        FAILED(domain->get_Description(description.Put())))
         Fail(GDB_E_FAILED, "the domain cannot be read");
     const std::string text = BstrToUtf8(description);
-    SysFreeString(description);
     ComPtr<ICodedValueDomain> coded;
     if (FAILED(domain->QueryInterface(IidOf<ICodedValueDomain>(), coded.PutVoid())))
         Fail(E_INVALIDARG, "only coded-value domains are stored");
@@ -549,11 +532,10 @@ void GpkgWorkspace::StoreDomain(IDomain* domain)
     for (std::int32_t i = 0; i < count; ++i)
     {
         VariantHolder value;
-        BSTR codeName = nullptr;
-        if (FAILED(coded->get_Value(i, value.Get())) || FAILED(coded->get_Name(i, &codeName)))
+        detail::BstrOwner codeName;
+        if (FAILED(coded->get_Value(i, value.Get())) || FAILED(coded->get_Name(i, codeName.Put())))
             Fail(GDB_E_FAILED, "the domain's codes cannot be read");
         names.push_back(BstrToUtf8(codeName));
-        SysFreeString(codeName);
         std::string codeText;
         if (!VariantToText(*value, codeText))
             Fail(E_INVALIDARG, "a code of the domain is neither a number nor a text");
@@ -709,7 +691,7 @@ HRESULT GpkgWorkspace::CreateFeatureClass(BSTR name,
                      if (featureType != kFeatureTypeSimple)
                          Fail(E_INVALIDARG, "only simple feature classes are stored");
                      return HandOut(CreateClass(BstrToUtf8(name), fields, true,
-                                                OptionalText(shapeFieldName), {}, nullptr),
+                                                BstrToUtf8(shapeFieldName), {}, nullptr),
                                     featureClass);
                  });
 }
@@ -730,11 +712,8 @@ HRESULT GpkgWorkspace::CreateFeatureDataset(BSTR name,
             std::string wkt;
             if (reference != nullptr)
             {
-                BSTR text = nullptr;
-                if (FAILED(reference->ExportToWkt(&text)))
-                    Fail(GDB_E_FAILED, "the spatial reference cannot be written as WKT");
-                wkt = BstrToUtf8(text);
-                SysFreeString(text);
+                wkt = ReadText([&](BSTR* text) { return reference->ExportToWkt(text); },
+                               GDB_E_FAILED, "the spatial reference cannot be written as WKT");
             }
             OGRLayer* layer = DatasetsLayer(true);
             FeaturePtr row{OGRFeature::CreateFeature(layer->GetLayerDefn())};
@@ -818,12 +797,17 @@ HRESULT GpkgWorkspace::get_Class(std::int32_t index, IFeatureClass** featureClas
                      if (featureClass == nullptr)
                          return E_POINTER;
                      *featureClass = nullptr;
-                     const auto names = LayerNames(true);
-                     if (index < 0 || static_cast<std::size_t>(index) >= names.size())
-                         return E_INVALIDARG;
-                     return HandOut(OpenLayer(FindLayer(names[static_cast<std::size_t>(index)])),
-                                    featureClass);
+                     return ClassAt(LayerNames(true), index, featureClass);
                  });
+}
+
+HRESULT GpkgWorkspace::ClassAt(const std::vector<std::string>& names,
+                               std::int32_t index,
+                               IFeatureClass** featureClass)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= names.size())
+        return E_INVALIDARG;
+    return HandOut(OpenLayer(FindLayer(names[static_cast<std::size_t>(index)])), featureClass);
 }
 
 HRESULT GpkgWorkspace::get_ClassByName(BSTR name, IFeatureClass** featureClass)

@@ -20,6 +20,7 @@
 #include "platform/com/ComPtr.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -82,6 +83,11 @@ class GpkgWorkspace final : public ComObject<IWorkspace,
     // The names of the tables (geometry: feature classes only), in name order.
     std::vector<std::string> LayerNames(bool featureClassesOnly);
     ComPtr<GpkgTable> OpenLayer(OGRLayer* layer);
+    // The feature class named at index of names (the workspace's, or a feature dataset's), handed
+    // out in *featureClass (not null); E_INVALIDARG past the end.
+    HRESULT ClassAt(const std::vector<std::string>& names,
+                    std::int32_t index,
+                    IFeatureClass** featureClass);
 
     struct FeatureDatasetEntry
     {
@@ -126,6 +132,12 @@ class GpkgWorkspace final : public ComObject<IWorkspace,
     OGRLayer* DatasetsLayer(bool create);
     OGRLayer* AliasLayer(bool create);
     OGRLayer* OwnLayer(const char* name);
+    // One of the workspace's own tables of text columns; created when missing and create is set,
+    // else null. what names it in failures.
+    OGRLayer* OwnTable(const char* table,
+                       std::initializer_list<const char*> columns,
+                       const std::string& what,
+                       bool create);
     void CheckNewName(const std::string& name);
 
     DatasetPtr m_dataset;

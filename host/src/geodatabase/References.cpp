@@ -12,11 +12,9 @@ std::unique_ptr<OGRSpatialReference> ToOgrReference(ISpatialReference* reference
 {
     if (reference == nullptr)
         return nullptr;
-    BSTR wkt = nullptr;
-    if (FAILED(reference->ExportToWkt(&wkt)))
-        Fail(GDB_E_FAILED, "the spatial reference cannot be written as WKT");
-    const std::string text = BstrToUtf8(wkt);
-    SysFreeString(wkt);
+    const std::string text =
+        ReadText([&](BSTR* wkt) { return reference->ExportToWkt(wkt); }, GDB_E_FAILED,
+                 "the spatial reference cannot be written as WKT");
     auto srs = std::make_unique<OGRSpatialReference>();
     srs->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     if (srs->SetFromUserInput(text.c_str()) != OGRERR_NONE)

@@ -1,5 +1,6 @@
 #include "host/geometry/GeometryFactory.h"
 
+#include "CreatableClasses.h"
 #include "geometry/EnvelopeObject.h"
 #include "geometry/MultipartObject.h"
 #include "geometry/PointObject.h"
@@ -7,25 +8,10 @@
 #include "platform/com/Boundary.h"
 #include "platform/com/ClassFactory.h"
 
-#include <mutex>
-#include <string_view>
-
 namespace rovadel::host
 {
 namespace
 {
-struct GeometryClass
-{
-    const CLSID* clsid;
-    std::u16string_view progId;
-};
-
-constexpr GeometryClass kClasses[] = {
-    {&ids::CLSID_Point, u"Host.Point"},       {&ids::CLSID_Multipoint, u"Host.Multipoint"},
-    {&ids::CLSID_Polyline, u"Host.Polyline"}, {&ids::CLSID_Envelope, u"Host.Envelope"},
-    {&ids::CLSID_Polygon, u"Host.Polygon"},
-};
-
 // A new object of the class, as IUnknown; null for a class id that is no geometry.
 ComPtr<IUnknown> NewObject(REFCLSID clsid)
 {
@@ -66,33 +52,31 @@ HRESULT CreateGeometryObject(REFCLSID clsid, REFIID iid, void** out)
         });
 }
 
-HRESULT RegisterGeometryClasses()
+namespace
 {
-    static std::mutex lock;
-    static bool done = false;
-    std::lock_guard<std::mutex> guard(lock);
-    if (done)
-        return S_OK;
-    for (const GeometryClass& c : kClasses)
-    {
-        const CLSID clsid = *c.clsid;
-        const HRESULT hr = rovadel::com::RegisterClassCreator(
-            clsid, c.progId,
-            [clsid](IUnknown* outer, REFIID riid, void** ppv) -> HRESULT
-            {
-                if (ppv == nullptr)
-                    return E_POINTER;
-                *ppv = nullptr;
-                if (outer != nullptr)
-                    return CLASS_E_NOAGGREGATION;
-                return CreateGeometryObject(clsid, riid, ppv);
-            });
-        if (FAILED(hr))
-            return hr;
-    }
-    done = true;
-    return S_OK;
+// The creation routine of a registered geometry class.
+template <const CLSID* clsid> HRESULT CreateClass(IUnknown* outer, REFIID riid, void** ppv)
+{
+    if (ppv == nullptr)
+        return E_POINTER;
+    *ppv = nullptr;
+    if (outer != nullptr)
+        return CLASS_E_NOAGGREGATION;
+    return CreateGeometryObject(*clsid, riid, ppv);
 }
+
+constexpr detail::CreatableClass kClasses[] = {
+    {&ids::CLSID_Point, u"Host.Point", CreateClass<&ids::CLSID_Point>},
+    {&ids::CLSID_Multipoint, u"Host.Multipoint", CreateClass<&ids::CLSID_Multipoint>},
+    {&ids::CLSID_Polyline, u"Host.Polyline", CreateClass<&ids::CLSID_Polyline>},
+    {&ids::CLSID_Envelope, u"Host.Envelope", CreateClass<&ids::CLSID_Envelope>},
+    {&ids::CLSID_Polygon, u"Host.Polygon", CreateClass<&ids::CLSID_Polygon>},
+};
+} // namespace
+
+HRESULT RegisterGeometryClasses() { return detail::RegisterMissingClasses(kClasses); }
+
+void UnregisterGeometryClasses() { detail::UnregisterClasses(kClasses); }
 
 ComPtr<IPoint> NewPoint() { return ComPtr<IPoint>(MakeObject<detail::PointObject>().Get()); }
 

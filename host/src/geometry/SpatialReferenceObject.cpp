@@ -1,8 +1,10 @@
 #include "geometry/SpatialReferenceObject.h"
 
+#include "AutomationOwners.h"
 #include "geometry/GdalErrors.h"
 #include "host/geometry/SpatialReferenceFactory.h"
 #include "platform/com/Boundary.h"
+#include "platform/win/Crt.h"
 
 #include <cmath>
 #include <cpl_conv.h>
@@ -17,103 +19,62 @@ namespace
 {
 constexpr double kPi = 3.14159265358979323846;
 
-BSTR NewBstr(const std::string& utf8)
-{
-    // Names and WKT are ASCII in practice; widen byte by byte, mapping anything else to '?'.
-    std::u16string wide;
-    wide.reserve(utf8.size());
-    for (unsigned char c : utf8)
-        wide.push_back(c < 0x80 ? static_cast<char16_t>(c) : u'?');
-    BSTR b = SysAllocStringLen(wide.data(), static_cast<std::uint32_t>(wide.size()));
-    if (b == nullptr)
-        throw std::bad_alloc();
-    return b;
-}
+// Names and WKT come from PROJ as UTF-8 (a datum name may well hold an accented letter).
+BSTR BstrFromUtf8(const std::string& utf8) { return detail::NewBstr(crt::Utf8ToUtf16(utf8)); }
 
 bool PositiveFinite(double value) { return std::isfinite(value) && value > 0.0; }
 
-class LinearUnit final : public ComObject<ILinearUnit>
+// A named part of a spatial reference (a unit, datum or prime meridian) with its one number.
+template <class I> class NamedPart : public ComObject<I>
 {
   public:
-    LinearUnit(std::string name, double meters) : m_name(std::move(name)), m_meters(meters) {}
+    NamedPart(std::string name, double value) : m_name(std::move(name)), m_value(value) {}
     HRESULT get_Name(BSTR* name) override
     {
         if (name == nullptr)
             return E_POINTER;
-        return rovadel::com::RunAtBoundary([&] { *name = NewBstr(m_name); });
+        return rovadel::com::RunAtBoundary([&] { *name = BstrFromUtf8(m_name); });
     }
-    HRESULT get_MetersPerUnit(double* meters) override
+
+  protected:
+    HRESULT PutValue(double* out) const
     {
-        if (meters == nullptr)
+        if (out == nullptr)
             return E_POINTER;
-        *meters = m_meters;
+        *out = m_value;
         return S_OK;
     }
 
   private:
     std::string m_name;
-    double m_meters;
+    double m_value;
 };
 
-class AngularUnit final : public ComObject<IAngularUnit>
+class LinearUnit final : public NamedPart<ILinearUnit>
 {
   public:
-    AngularUnit(std::string name, double radians) : m_name(std::move(name)), m_radians(radians) {}
-    HRESULT get_Name(BSTR* name) override
-    {
-        if (name == nullptr)
-            return E_POINTER;
-        return rovadel::com::RunAtBoundary([&] { *name = NewBstr(m_name); });
-    }
-    HRESULT get_RadiansPerUnit(double* radians) override
-    {
-        if (radians == nullptr)
-            return E_POINTER;
-        *radians = m_radians;
-        return S_OK;
-    }
-
-  private:
-    std::string m_name;
-    double m_radians;
+    using NamedPart::NamedPart;
+    HRESULT get_MetersPerUnit(double* meters) override { return PutValue(meters); }
 };
 
-class Datum final : public ComObject<IDatum>
+class AngularUnit final : public NamedPart<IAngularUnit>
 {
   public:
-    explicit Datum(std::string name) : m_name(std::move(name)) {}
-    HRESULT get_Name(BSTR* name) override
-    {
-        if (name == nullptr)
-            return E_POINTER;
-        return rovadel::com::RunAtBoundary([&] { *name = NewBstr(m_name); });
-    }
-
-  private:
-    std::string m_name;
+    using NamedPart::NamedPart;
+    HRESULT get_RadiansPerUnit(double* radians) override { return PutValue(radians); }
 };
 
-class PrimeMeridian final : public ComObject<IPrimeMeridian>
+class Datum final : public NamedPart<IDatum>
 {
   public:
-    PrimeMeridian(std::string name, double degrees) : m_name(std::move(name)), m_degrees(degrees) {}
-    HRESULT get_Name(BSTR* name) override
-    {
-        if (name == nullptr)
-            return E_POINTER;
-        return rovadel::com::RunAtBoundary([&] { *name = NewBstr(m_name); });
-    }
-    HRESULT get_Longitude(double* degrees) override
-    {
-        if (degrees == nullptr)
-            return E_POINTER;
-        *degrees = m_degrees;
-        return S_OK;
-    }
+    explicit Datum(std::string name) : NamedPart(std::move(name), 0.0) {}
+};
 
-  private:
-    std::string m_name;
-    double m_degrees;
+class PrimeMeridian final : public NamedPart<IPrimeMeridian>
+{
+  public:
+    using NamedPart::NamedPart;
+    HRESULT get_Longitude(double* degrees) override { return PutValue(degrees); }
 };
 
 std::string Text(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
@@ -219,7 +180,7 @@ HRESULT SpatialReferenceObject::get_Name(BSTR* name)
 {
     if (name == nullptr)
         return E_POINTER;
-    return rovadel::com::RunAtBoundary([&] { *name = NewBstr(Text(m_srs.GetName())); });
+    return rovadel::com::RunAtBoundary([&] { *name = BstrFromUtf8(Text(m_srs.GetName())); });
 }
 
 HRESULT SpatialReferenceObject::get_FactoryCode(std::int32_t* code)
@@ -248,7 +209,7 @@ HRESULT SpatialReferenceObject::ExportToWkt(BSTR* wkt)
                 text = ExportWkt(m_srs, "FORMAT=WKT2_2019");
             if (text.empty())
                 return E_FAIL;
-            *wkt = NewBstr(text);
+            *wkt = BstrFromUtf8(text);
             return S_OK;
         });
 }

@@ -1,5 +1,6 @@
 #include "network/ForwardStar.h"
 
+#include "AutomationOwners.h"
 #include "network/NetworkElements.h"
 #include "platform/com/Boundary.h"
 
@@ -56,14 +57,11 @@ bool ForwardStar::Prohibited(std::int32_t eid, std::int32_t direction) const
 {
     for (std::int32_t id : m_restrictions)
     {
-        VARIANT v;
-        if (FAILED(m_data->Value(id, kElementEdge, eid, direction, &v)))
+        detail::VariantOwner v;
+        if (FAILED(m_data->Value(id, kElementEdge, eid, direction, v.Get())))
             continue;
-        const bool on = (v.vt == VT_BOOL && v.boolVal != VARIANT_FALSE) ||
-                        (v.vt == VT_I4 && v.lVal != 0) || (v.vt == VT_R8 && v.dblVal != 0.0) ||
-                        (v.vt == VT_R4 && v.fltVal != 0.0f);
-        VariantClear(&v);
-        if (on)
+        if ((v->vt == VT_BOOL && v->boolVal != VARIANT_FALSE) || (v->vt == VT_I4 && v->lVal != 0) ||
+            (v->vt == VT_R8 && v->dblVal != 0.0) || (v->vt == VT_R4 && v->fltVal != 0.0f))
             return true;
     }
     return false;

@@ -1,5 +1,6 @@
 #include "network/NetworkDatasetObject.h"
 
+#include "AutomationOwners.h"
 #include "host/geometry/Envelope.h"
 #include "host/geometry/GeometryFactory.h"
 #include "network/ForwardStar.h"
@@ -50,6 +51,31 @@ std::unique_ptr<icu::TimeZone> ZoneOf(const NetworkData& data, std::int32_t zone
     return nullptr;
 }
 
+// time (an OLE date) moved by the zone's offset at that time: from local time to UTC when
+// fromLocal, else from UTC to local time. E_INVALIDARG for a zone the network does not know.
+HRESULT
+ShiftByZone(const NetworkData& data, std::int32_t zone, double time, bool fromLocal, double* out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    return RunAtBoundary(
+        [&]() -> HRESULT
+        {
+            std::unique_ptr<icu::TimeZone> tz = ZoneOf(data, zone);
+            if (!tz)
+                return E_INVALIDARG;
+            const UDate at = (time - kUnixEpochAsOleDate) * kMillisecondsPerDay;
+            int32_t raw = 0;
+            int32_t dst = 0;
+            UErrorCode status = U_ZERO_ERROR;
+            tz->getOffset(at, fromLocal, raw, dst, status);
+            if (U_FAILURE(status))
+                return E_FAIL;
+            const double offset = (static_cast<double>(raw) + dst) / kMillisecondsPerDay;
+            *out = fromLocal ? time - offset : time + offset;
+            return S_OK;
+        });
+}
 } // namespace
 
 void* NetworkDatasetObject::FindInterface(REFIID iid) noexcept
@@ -291,19 +317,17 @@ HRESULT NetworkDatasetObject::get_TimeZoneIndex(INetworkElement* element, std::i
                 m_data->AttributeByName(m_data->description.timeZoneAttribute);
             if (m_data->description.timeZoneAttribute.empty() || a == nullptr)
                 return S_FALSE;
-            VARIANT v;
-            VariantInit(&v);
-            const HRESULT hr = element->get_AttributeValue(a->id, &v);
+            detail::VariantOwner v;
+            const HRESULT hr = element->get_AttributeValue(a->id, v.Get());
             if (FAILED(hr))
                 return hr;
             std::int32_t index = -1;
-            if (v.vt == VT_I4)
-                index = v.lVal;
-            else if (v.vt == VT_R8)
-                index = static_cast<std::int32_t>(v.dblVal);
-            else if (v.vt == VT_R4)
-                index = static_cast<std::int32_t>(v.fltVal);
-            VariantClear(&v);
+            if (v->vt == VT_I4)
+                index = v->lVal;
+            else if (v->vt == VT_R8)
+                index = static_cast<std::int32_t>(v->dblVal);
+            else if (v->vt == VT_R4)
+                index = static_cast<std::int32_t>(v->fltVal);
             for (const auto& [known, id] : m_data->description.timeZones)
                 if (known == index)
                 {
@@ -316,46 +340,12 @@ HRESULT NetworkDatasetObject::get_TimeZoneIndex(INetworkElement* element, std::i
 
 HRESULT NetworkDatasetObject::UtcToLocal(std::int32_t zone, double utc, double* local)
 {
-    if (local == nullptr)
-        return E_POINTER;
-    return RunAtBoundary(
-        [&]() -> HRESULT
-        {
-            std::unique_ptr<icu::TimeZone> tz = ZoneOf(*m_data, zone);
-            if (!tz)
-                return E_INVALIDARG;
-            const UDate at = (utc - kUnixEpochAsOleDate) * kMillisecondsPerDay;
-            int32_t raw = 0;
-            int32_t dst = 0;
-            UErrorCode status = U_ZERO_ERROR;
-            tz->getOffset(at, false, raw, dst, status);
-            if (U_FAILURE(status))
-                return E_FAIL;
-            *local = utc + (static_cast<double>(raw) + dst) / kMillisecondsPerDay;
-            return S_OK;
-        });
+    return ShiftByZone(*m_data, zone, utc, false, local);
 }
 
 HRESULT NetworkDatasetObject::LocalToUtc(std::int32_t zone, double local, double* utc)
 {
-    if (utc == nullptr)
-        return E_POINTER;
-    return RunAtBoundary(
-        [&]() -> HRESULT
-        {
-            std::unique_ptr<icu::TimeZone> tz = ZoneOf(*m_data, zone);
-            if (!tz)
-                return E_INVALIDARG;
-            const UDate at = (local - kUnixEpochAsOleDate) * kMillisecondsPerDay;
-            int32_t raw = 0;
-            int32_t dst = 0;
-            UErrorCode status = U_ZERO_ERROR;
-            tz->getOffset(at, true, raw, dst, status);
-            if (U_FAILURE(status))
-                return E_FAIL;
-            *utc = local - (static_cast<double>(raw) + dst) / kMillisecondsPerDay;
-            return S_OK;
-        });
+    return ShiftByZone(*m_data, zone, local, true, utc);
 }
 
 // ---- stamp, spatial reference, extent
@@ -417,12 +407,8 @@ HRESULT NetworkDatasetObject::OpenSourceClass(std::u16string_view name,
     auto features = m_data->workspace.As<IFeatureWorkspace>();
     if (!features)
         return E_NOINTERFACE;
-    BSTR text = SysAllocStringLen(name.data(), static_cast<std::uint32_t>(name.size()));
-    if (text == nullptr)
-        return E_OUTOFMEMORY;
-    const HRESULT hr = features->OpenFeatureClass(text, featureClass);
-    SysFreeString(text);
-    return hr;
+    return RunAtBoundary(
+        [&] { return features->OpenFeatureClass(detail::BstrOwner(name), featureClass); });
 }
 
 HRESULT NetworkDatasetObject::get_ClassCount(std::int32_t* count) { return get_SourceCount(count); }

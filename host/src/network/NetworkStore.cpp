@@ -1,5 +1,6 @@
 #include "host/network/NetworkStore.h"
 
+#include "AutomationOwners.h"
 #include "host/geodatabase/GeoPackage.h"
 #include "host/geometry/GeometryFactory.h"
 #include "host/geometry/Point.h"
@@ -8,6 +9,7 @@
 #include "network/NetworkData.h"
 #include "network/NetworkDatasetObject.h"
 #include "platform/com/Boundary.h"
+#include "platform/win/Crt.h"
 
 #include <algorithm>
 #include <atomic>
@@ -43,39 +45,9 @@ class StoreError : public std::runtime_error
     HRESULT m_hr;
 };
 
-std::string Utf8(std::u16string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size())
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (c < 0x80)
-            out += static_cast<char>(c);
-        else if (c < 0x800)
-        {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else if (c < 0x10000)
-        {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else
-        {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::string Utf8(std::u16string_view text) { return crt::Utf16ToUtf8(text); }
 
-std::u16string Wide(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string Wide(std::string_view utf8) { return crt::Utf8ToUtf16(utf8); }
 
 void Check(HRESULT hr, const std::string& what)
 {
@@ -91,33 +63,8 @@ void Check(HRESULT hr, const std::string& what)
 
 [[noreturn]] void Invalid(const std::string& what) { throw StoreError(E_INVALIDARG, what); }
 
-class Bstr
-{
-  public:
-    explicit Bstr(std::u16string_view text)
-        : m_b(SysAllocStringLen(text.data(), static_cast<std::uint32_t>(text.size())))
-    {
-        if (m_b == nullptr)
-            throw std::bad_alloc();
-    }
-    ~Bstr() { SysFreeString(m_b); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    operator BSTR() const noexcept { return m_b; }
-
-  private:
-    BSTR m_b;
-};
-
-class Variant
-{
-  public:
-    Variant() { VariantInit(&v); }
-    ~Variant() { VariantClear(&v); }
-    Variant(const Variant&) = delete;
-    Variant& operator=(const Variant&) = delete;
-    VARIANT v;
-};
+using Bstr = detail::BstrOwner;
+using Variant = detail::VariantOwner;
 
 // ---- writing
 // -------------------------------------------------------------------------------------
@@ -152,24 +99,22 @@ void PutFieldValue(IRowBuffer* buffer,
     Variant v;
     if (const auto* i = std::get_if<std::int32_t>(&value))
     {
-        v.v.vt = VT_I4;
-        v.v.lVal = *i;
+        v.Get()->vt = VT_I4;
+        v.Get()->lVal = *i;
     }
     else if (const auto* d = std::get_if<double>(&value))
     {
-        v.v.vt = VT_R8;
-        v.v.dblVal = *d;
+        v.Get()->vt = VT_R8;
+        v.Get()->dblVal = *d;
     }
     else if (const auto* t = std::get_if<std::u16string>(&value))
     {
-        v.v.vt = VT_BSTR;
-        v.v.bstrVal = SysAllocStringLen(t->data(), static_cast<std::uint32_t>(t->size()));
-        if (v.v.bstrVal == nullptr)
-            throw std::bad_alloc();
+        v.Get()->vt = VT_BSTR;
+        v.Get()->bstrVal = detail::NewBstr(*t);
     }
     else
-        v.v.vt = VT_NULL;
-    Check(buffer->put_Value(index, v.v), "writing field " + Utf8(name));
+        v.Get()->vt = VT_NULL;
+    Check(buffer->put_Value(index, *v), "writing field " + Utf8(name));
 }
 
 // Load-only mode while a class is filled: the workspace then writes its rows in one transaction.
@@ -234,7 +179,7 @@ void CreateClass(IFeatureWorkspace* workspace,
             for (const auto& [field, value] : row.values)
                 PutFieldValue(buffer.Get(), bufferFields.Get(), field, value);
             Variant oid;
-            Check(cursor->InsertRow(buffer.Get(), &oid.v), what);
+            Check(cursor->InsertRow(buffer.Get(), oid.Get()), what);
         }
         Check(cursor->Flush(), what);
         return;
@@ -266,7 +211,7 @@ void CreateClass(IFeatureWorkspace* workspace,
         for (const auto& [field, value] : row.values)
             PutFieldValue(buffer.Get(), bufferFields.Get(), field, value);
         Variant oid;
-        Check(cursor->InsertFeature(buffer.Get(), &oid.v), what);
+        Check(cursor->InsertFeature(buffer.Get(), oid.Get()), what);
     }
     Check(cursor->Flush(), what);
 }
@@ -570,31 +515,31 @@ bool ReadRows(IFeatureWorkspace* workspace, std::u16string_view name, std::vecto
         for (std::int32_t i = 0; i < count; ++i)
         {
             Variant v;
-            Check(row->get_Value(i, &v.v), "reading a value of " + Utf8(name));
+            Check(row->get_Value(i, v.Put()), "reading a value of " + Utf8(name));
             FieldValue value;
-            switch (v.v.vt)
+            switch (v->vt)
             {
             case VT_I2:
-                value = static_cast<std::int32_t>(v.v.iVal);
+                value = static_cast<std::int32_t>(v->iVal);
                 break;
             case VT_I4:
-                value = v.v.lVal;
+                value = v->lVal;
                 break;
             case VT_R4:
-                value = static_cast<double>(v.v.fltVal);
+                value = static_cast<double>(v->fltVal);
                 break;
             case VT_R8:
-                value = v.v.dblVal;
+                value = v->dblVal;
                 break;
             case VT_DATE:
-                value = v.v.date;
+                value = v->date;
                 break;
             case VT_BSTR:
-                value = std::u16string(v.v.bstrVal, SysStringLen(v.v.bstrVal));
+                value = std::u16string(v->bstrVal, SysStringLen(v->bstrVal));
                 break;
             case VT_UNKNOWN:
-                if (v.v.punkVal != nullptr)
-                    v.v.punkVal->QueryInterface(IidOf<IGeometry>(), stored.shape.PutVoid());
+                if (v->punkVal != nullptr)
+                    v->punkVal->QueryInterface(IidOf<IGeometry>(), stored.shape.PutVoid());
                 break;
             default:
                 break;

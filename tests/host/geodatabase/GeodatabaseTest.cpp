@@ -342,13 +342,25 @@ TEST_P(Geodatabase, NamesAreCheckedNeverTakenAsSql)
     ComPtr<IFieldsEdit> fields;
     CreateFieldsObject(fields.Put());
     fields->AddField(MakeField(u"ObjectID", kFieldObjectId).Get());
-    const char16_t* badNames[] = {u"", u"2Streets", u"Streets\"; --", u"a b", u"../x"};
+    const std::u16string tooLong(129, u'x');
+    const char16_t* badNames[] = {u"",          u"Streets\"; --", u"tab\tname",   u"line\nbreak",
+                                  u"del\u007F", u"c1\u0085",      tooLong.c_str()};
     for (const char16_t* bad : badNames)
     {
+        SCOPED_TRACE(::testing::PrintToString(std::u16string(bad)));
         Text n(bad);
         EXPECT_EQ(GDB_E_INVALID_NAME,
                   Features()->CreateTable(n, fields.Get(), nullptr, nullptr, nullptr, table.Put()));
+        EXPECT_FALSE(table);
     }
+    // A NUL inside the name would cut it short on its way to GDAL.
+    BSTR withNul = SysAllocStringLen(u"Fresh\0Name", 10);
+    EXPECT_EQ(GDB_E_INVALID_NAME, Features()->CreateTable(withNul, fields.Get(), nullptr, nullptr,
+                                                          nullptr, table.Put()));
+    SysFreeString(withNul);
+    Text fresh(u"Fresh");
+    EXPECT_EQ(S_OK, Features()->OpenTable(fresh, table.Put()));
+    EXPECT_FALSE(table);
     Text taken(u"streets");
     EXPECT_EQ(GDB_E_EXISTS,
               Features()->CreateTable(taken, fields.Get(), nullptr, nullptr, nullptr, table.Put()));
@@ -374,6 +386,189 @@ TEST_P(Geodatabase, NamesAreCheckedNeverTakenAsSql)
     BSTR path = nullptr;
     workspace->get_PathName(&path);
     EXPECT_EQ(std::u16string(m_path.begin(), m_path.end()), Take(path));
+}
+
+// The names of every dataset of the workspace, in its order.
+std::vector<std::u16string> DatasetNames(IWorkspace* workspace)
+{
+    std::vector<std::u16string> names;
+    ComPtr<IEnumDataset> list;
+    EXPECT_EQ(S_OK, workspace->get_Datasets(kDatasetAny, list.Put()));
+    ComPtr<IDataset> next;
+    while (list && list->Next(next.Put()) == S_OK)
+    {
+        BSTR name = nullptr;
+        next->get_Name(&name);
+        names.push_back(Take(name));
+    }
+    return names;
+}
+
+// Feature classes named with blanks, as the directions the engine writes are.
+TEST_P(Geodatabase, ClassNamesWithBlanksRoundTrip)
+{
+    const struct
+    {
+        const char16_t* name;
+        std::int32_t type;
+    } classes[] = {{u"Direction Points", kGeometryPoint}, {u"Direction Lines", kGeometryPolyline}};
+    for (const auto& c : classes)
+    {
+        SCOPED_TRACE(::testing::PrintToString(std::u16string(c.name)));
+        ComPtr<ICodedValueDomain> domain;
+        ASSERT_EQ(S_OK, CreateCodedValueDomain(domain.Put()));
+        const std::u16string domainName = std::u16string(c.name) + u" Kind";
+        Text dn(domainName.c_str());
+        domain.As<IDomain>()->put_Name(dn);
+        Text depart(u"Depart");
+        ASSERT_EQ(S_OK, domain->AddCode(I4(1), depart));
+        ComPtr<IGeometryDefEdit> def;
+        ASSERT_EQ(S_OK, CreateGeometryDef(def.Put()));
+        def->put_GeometryType(c.type);
+        def->putref_SpatialReference(m_reference.Get());
+        ComPtr<IFieldsEdit> fields;
+        ASSERT_EQ(S_OK, CreateFieldsObject(fields.Put()));
+        fields->AddField(MakeField(u"ObjectID", kFieldObjectId).Get());
+        fields->AddField(
+            MakeField(u"Shape", kFieldGeometry, 0, nullptr, def.As<IGeometryDef>().Get()).Get());
+        fields->AddField(MakeField(u"Sequence", kFieldInteger).Get());
+        fields->AddField(
+            MakeField(u"Sub Item Type", kFieldInteger, 0, domain.As<IDomain>().Get()).Get());
+        Text className(c.name);
+        ComPtr<IFeatureClass> fc;
+        ASSERT_EQ(S_OK,
+                  Features()->CreateFeatureClass(className, fields.Get(), nullptr, nullptr,
+                                                 kFeatureTypeSimple, nullptr, nullptr, fc.Put()))
+            << LastGeodatabaseError();
+        ComPtr<IIndexEdit> index;
+        ASSERT_EQ(S_OK, CreateIndexObject(index.Put()));
+        const std::u16string indexName = std::u16string(c.name) + u" Sequence";
+        Text in(indexName.c_str());
+        index->put_Name(in);
+        ComPtr<IFieldsEdit> indexFields;
+        ASSERT_EQ(S_OK, CreateFieldsObject(indexFields.Put()));
+        indexFields->AddField(MakeField(u"Sequence", kFieldInteger).Get());
+        index->putref_Fields(indexFields.As<IFields>().Get());
+        ASSERT_EQ(S_OK, fc->AddIndex(index.As<IIndex>().Get())) << LastGeodatabaseError();
+        for (std::int32_t sequence : {2, 1})
+        {
+            ComPtr<IGeometry> shape;
+            std::vector<std::vector<Vertex>> parts = {{Vertex{10.0 * sequence, 5}}};
+            if (c.type == kGeometryPolyline)
+                parts[0].push_back(Vertex{10.0 * sequence + 5, 5});
+            ASSERT_EQ(S_OK,
+                      BuildGeometry(c.type, parts, false, false, m_reference.Get(), shape.Put()));
+            ComPtr<IFeature> feature;
+            ASSERT_EQ(S_OK, fc->CreateFeature(feature.Put()));
+            ASSERT_EQ(S_OK, feature->putref_Shape(shape.Get()));
+            ASSERT_EQ(S_OK, feature->put_Value(2, I4(sequence)));
+            ASSERT_EQ(S_OK, feature->put_Value(3, I4(1)));
+            ASSERT_EQ(S_OK, feature->Store()) << LastGeodatabaseError();
+        }
+    }
+    Reopen();
+    EXPECT_EQ(DatasetNames(m_workspace.Get()),
+              (std::vector<std::u16string>{u"Direction Lines", u"Direction Points"}));
+    for (const auto& c : classes)
+    {
+        SCOPED_TRACE(::testing::PrintToString(std::u16string(c.name)));
+        std::u16string lower(c.name);
+        for (char16_t& ch : lower)
+            if (ch >= u'A' && ch <= u'Z')
+                ch = static_cast<char16_t>(ch - u'A' + u'a');
+        Text className(lower.c_str());
+        ComPtr<IFeatureClass> fc;
+        ASSERT_EQ(S_OK, Features()->OpenFeatureClass(className, fc.Put()));
+        ASSERT_TRUE(fc);
+        std::int32_t shapeType = 0;
+        fc->get_ShapeType(&shapeType);
+        EXPECT_EQ(c.type, shapeType);
+        EXPECT_EQ(Where(fc.Get(), u"Sequence >= 1", u"ORDER BY Sequence"),
+                  (std::vector<std::int32_t>{2, 1}));
+        EXPECT_EQ(Where(fc.Get(), u"\"Sub Item Type\" = 1"), (std::vector<std::int32_t>{1, 2}));
+        ComPtr<IIndexes> indexes;
+        ASSERT_EQ(S_OK, fc->get_Indexes(indexes.Put())) << LastGeodatabaseError();
+        const std::u16string indexName = std::u16string(c.name) + u" Sequence";
+        Text in(indexName.c_str());
+        ComPtr<IIndex> index;
+        ASSERT_EQ(S_OK, indexes->FindIndex(in, index.Put()));
+        EXPECT_TRUE(index);
+        ComPtr<IFields> fields;
+        ASSERT_EQ(S_OK, fc->get_Fields(fields.Put()));
+        ComPtr<IField> kind;
+        ASSERT_EQ(S_OK, fields->get_Field(3, kind.Put()));
+        ComPtr<IDomain> domain;
+        ASSERT_EQ(S_OK, kind->get_Domain(domain.Put()));
+        ASSERT_TRUE(domain);
+        BSTR domainName = nullptr;
+        domain->get_Name(&domainName);
+        EXPECT_EQ(std::u16string(c.name) + u" Kind", Take(domainName));
+    }
+}
+
+// Names that carry SQL are stored as names: the statements that use them quote them, and a name
+// with a double quote is refused before anything is written.
+TEST_P(Geodatabase, InjectionAttemptInANameIsStoredAsANameOnly)
+{
+    auto streets = CreateStreets();
+    LoadStreets(streets.Get());
+    ComPtr<IFieldsEdit> fields;
+    ASSERT_EQ(S_OK, CreateFieldsObject(fields.Put()));
+    fields->AddField(MakeField(u"ObjectID", kFieldObjectId).Get());
+    fields->AddField(MakeField(u"Kind'); DROP TABLE Streets; --", kFieldInteger).Get());
+    const char16_t* oddName = u"Points'); DROP TABLE Streets; --";
+    Text odd(oddName);
+    ComPtr<ITable> table;
+    ASSERT_EQ(S_OK,
+              Features()->CreateTable(odd, fields.Get(), nullptr, nullptr, nullptr, table.Put()))
+        << LastGeodatabaseError();
+    ComPtr<IIndexEdit> index;
+    ASSERT_EQ(S_OK, CreateIndexObject(index.Put()));
+    Text indexName(u"i ON Streets (Kind); DROP TABLE Streets; --");
+    index->put_Name(indexName);
+    ComPtr<IFieldsEdit> indexFields;
+    ASSERT_EQ(S_OK, CreateFieldsObject(indexFields.Put()));
+    indexFields->AddField(MakeField(u"Kind'); DROP TABLE Streets; --", kFieldInteger).Get());
+    index->putref_Fields(indexFields.As<IFields>().Get());
+    ASSERT_EQ(S_OK, table->AddIndex(index.As<IIndex>().Get())) << LastGeodatabaseError();
+
+    // A double quote would end a quoted identifier: refused for tables, indexes and fields.
+    Text quoted(u"Points\"; DROP TABLE Streets; --");
+    ComPtr<ITable> refused;
+    EXPECT_EQ(GDB_E_INVALID_NAME, Features()->CreateTable(quoted, fields.Get(), nullptr, nullptr,
+                                                          nullptr, refused.Put()));
+    index->put_Name(quoted);
+    EXPECT_EQ(GDB_E_INVALID_NAME, table->AddIndex(index.As<IIndex>().Get()));
+    ComPtr<IFieldsEdit> quotedFields;
+    ASSERT_EQ(S_OK, CreateFieldsObject(quotedFields.Put()));
+    quotedFields->AddField(MakeField(u"ObjectID", kFieldObjectId).Get());
+    quotedFields->AddField(MakeField(u"x\" INTEGER); DROP TABLE Streets; --", kFieldInteger).Get());
+    Text other(u"Other");
+    EXPECT_EQ(GDB_E_INVALID_FIELDS, Features()->CreateTable(other, quotedFields.Get(), nullptr,
+                                                            nullptr, nullptr, refused.Put()));
+    // The store's own tables are no names for new ones.
+    for (const char16_t* own : {u"gpkg_contents", u"sqlite_master", u"rtree_Streets_Shape"})
+    {
+        SCOPED_TRACE(::testing::PrintToString(std::u16string(own)));
+        Text n(own);
+        EXPECT_TRUE(FAILED(
+            Features()->CreateTable(n, fields.Get(), nullptr, nullptr, nullptr, refused.Put())));
+        EXPECT_FALSE(refused);
+    }
+    table = nullptr;
+    streets = nullptr;
+
+    auto reopened = Reopen();
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(Where(reopened.Get(), u""), (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(DatasetNames(m_workspace.Get()), (std::vector<std::u16string>{oddName, u"Streets"}));
+    ASSERT_EQ(S_OK, Features()->OpenTable(odd, table.Put()));
+    ASSERT_TRUE(table);
+    ComPtr<IIndexes> indexes;
+    ASSERT_EQ(S_OK, table->get_Indexes(indexes.Put())) << LastGeodatabaseError();
+    ComPtr<IIndex> found;
+    ASSERT_EQ(S_OK, indexes->FindIndex(indexName, found.Put()));
+    EXPECT_TRUE(found);
 }
 
 TEST_P(Geodatabase, FeatureDatasetHoldsItsClasses)

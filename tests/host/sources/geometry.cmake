@@ -6,5 +6,6 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     geometry/ComObjectTest.cpp
     geometry/CurveTest.cpp
     geometry/GeometryTest.cpp
+    geometry/HostModuleTest.cpp
     geometry/OgrBridgeTest.cpp
     geometry/SpatialReferenceTest.cpp)

@@ -148,7 +148,7 @@ struct IIndexEdit : IUnknown
 {
     ROVADEL_INTERFACE(IIndexEdit, ids::kIidIndexEdit);
 
-    // Letters, digits and '_', not starting with a digit (the store refuses other names).
+    // Any name a table may take (host/geodatabase/Workspace.h); the store refuses others.
     virtual HRESULT put_Name(BSTR name) = 0;
     virtual HRESULT putref_Fields(IFields* fields) = 0;
     virtual HRESULT put_IsUnique(VARIANT_BOOL unique) = 0;

@@ -5,9 +5,10 @@
 //
 // Names: a table, feature class or feature dataset is found by its name among the workspace's own
 // (compared ignoring case); a name is never turned into a path. Opening a name the workspace does
-// not hold succeeds without an object: S_OK and null (callers test the pointer). New names are
-// letters, digits and '_' (not starting with a digit, at most 128 characters); others give
-// GDB_E_INVALID_NAME.
+// not hold succeeds without an object: S_OK and null (callers test the pointer). A new table,
+// class, feature dataset, domain or index name is 1 to 128 characters without control characters
+// and without '"' (blanks and other punctuation are fine: "Direction Points"); others give
+// GDB_E_INVALID_NAME. Field names follow the same rule (GDB_E_INVALID_FIELDS).
 
 #include "host/GeodatabaseIds.h"
 #include "host/geodatabase/Fields.h"

@@ -1,8 +1,9 @@
 #pragma once
 
 // Creating host geometry: through the class registry (QmCreateInstance with ids::CLSID_Point,
-// CLSID_Multipoint, CLSID_Polyline, CLSID_Envelope, CLSID_Polygon once RegisterGeometryClasses
-// has run), through CreateGeometryObject without the registry, or with the typed helpers below.
+// CLSID_Multipoint, CLSID_Polyline, CLSID_Envelope, CLSID_Polygon, registered while the host
+// library is loaded), through CreateGeometryObject without the registry, or with the typed helpers
+// below.
 //
 // Readers inside the host that hold GDAL geometries convert them with the private bridge
 // host/src/geometry/OgrBridge.h; everyone else can go through ISO WKB here.
@@ -20,9 +21,12 @@ namespace rovadel::host
 struct IPoint;
 struct IEnvelope;
 
-// Registers the geometry classes with the process-wide class registry (once; later calls do
-// nothing). S_OK, or the registry's failure.
+// Registers the geometry classes with the process-wide class registry. The library's load hook
+// does it; an explicit call registers the classes that are missing (none, unless something took
+// them out) and leaves the others as they are. S_OK, or the registry's failure.
 HRESULT RegisterGeometryClasses();
+// Takes the geometry classes out of the class registry (the library's unload hook does it).
+void UnregisterGeometryClasses();
 
 // A new empty geometry of class clsid asked for iid; CLASS_E_CLASSNOTAVAILABLE for a class id
 // that is no geometry, E_NOINTERFACE when the object lacks iid.

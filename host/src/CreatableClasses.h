@@ -1,0 +1,40 @@
+#pragma once
+
+// The tables of creatable host classes and their registration with the process-wide class
+// registry (the library's load hook registers them; explicit calls add what is missing).
+
+#include "platform/com/ClassFactory.h"
+
+#include <span>
+
+namespace rovadel::host::detail
+{
+// One creatable class: its id, ProgID and creation routine.
+struct CreatableClass
+{
+    const CLSID* clsid;
+    const char16_t* progId;
+    HRESULT (*creator)(IUnknown* outer, REFIID riid, void** ppv);
+};
+
+// Registers the classes not registered yet; a class already there (ours, or a test's stand-in)
+// stays as it is. S_OK, or the registry's first failure.
+inline HRESULT RegisterMissingClasses(std::span<const CreatableClass> classes)
+{
+    for (const CreatableClass& c : classes)
+    {
+        if (rovadel::com::IsClassRegistered(*c.clsid))
+            continue;
+        const HRESULT hr = rovadel::com::RegisterClassCreator(*c.clsid, c.progId, c.creator);
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
+}
+
+inline void UnregisterClasses(std::span<const CreatableClass> classes)
+{
+    for (const CreatableClass& c : classes)
+        rovadel::com::UnregisterClass(*c.clsid);
+}
+} // namespace rovadel::host::detail
