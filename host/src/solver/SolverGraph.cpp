@@ -3,6 +3,7 @@
 #include "host/SolverIds.h"
 #include "host/geometry/Geometry.h"
 #include "host/geometry/PointCollection.h"
+#include "host/geometry/SpatialReference.h"
 #include "host/network/NetworkDataset.h"
 #include "host/network/NetworkQuery.h"
 #include "platform/com/ComPtr.h"
@@ -86,6 +87,14 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
     ComPtr<INetworkElementGeometry> geometry;
     if (FAILED(dataset->QueryInterface(IidOf<INetworkElementGeometry>(), geometry.PutVoid())))
         Check(query->QueryInterface(IidOf<INetworkElementGeometry>(), geometry.PutVoid()));
+    {
+        ComPtr<INetworkSpatialReference> faces;
+        ComPtr<ISpatialReference> reference;
+        m_geographic = SUCCEEDED(dataset->QueryInterface(IidOf<INetworkSpatialReference>(),
+                                                         faces.PutVoid())) &&
+                       SUCCEEDED(faces->get_SpatialReference(reference.Put())) && reference &&
+                       reference.As<IGeographicCoordinateSystem>();
+    }
 
     std::int32_t edgeCount = 0;
     std::int32_t junctionCount = 0;
@@ -258,6 +267,10 @@ std::int32_t SolverGraph::Head(std::int32_t directed) const
 
 bool SolverGraph::Snap(double x, double y, EdgePlace* place, std::int32_t* side, WKSPoint* at) const
 {
+    // In longitude and latitude a degree east is shorter than a degree north: east offsets are
+    // scaled by the cosine of the latitude so that the nearest edge is the nearest on the ground.
+    constexpr double kDegree = 3.14159265358979323846 / 180.0;
+    const double eastScale = m_geographic ? std::cos(y * kDegree) : 1.0;
     double best = kInfinity;
     for (std::size_t i = 0; i < m_edges.size(); ++i)
     {
@@ -273,12 +286,14 @@ bool SolverGraph::Snap(double x, double y, EdgePlace* place, std::int32_t* side,
             const WKSPoint& b = e.points[k];
             const double dx = b.X - a.X;
             const double dy = b.Y - a.Y;
-            const double length2 = dx * dx + dy * dy;
-            double s = length2 > 0.0 ? ((x - a.X) * dx + (y - a.Y) * dy) / length2 : 0.0;
+            const double length2 = eastScale * eastScale * dx * dx + dy * dy;
+            double s = length2 > 0.0
+                           ? (eastScale * eastScale * (x - a.X) * dx + (y - a.Y) * dy) / length2
+                           : 0.0;
             s = std::clamp(s, 0.0, 1.0);
             const double px = a.X + s * dx;
             const double py = a.Y + s * dy;
-            const double distance = std::hypot(x - px, y - py);
+            const double distance = std::hypot(eastScale * (x - px), y - py);
             if (distance < best)
             {
                 best = distance;

@@ -146,7 +146,8 @@ class SolverGraph
 
     // The nearest place on any open edge to (x, y), with the side of the edge the point lies on
     // (kSideRight or kSideLeft seen along the digitized direction) and the place's coordinates.
-    // False for a network without open edges.
+    // False for a network without open edges. On a geographic network distances are compared on
+    // the ground (east offsets scaled by the cosine of the latitude).
     bool Snap(double x, double y, EdgePlace* place, std::int32_t* side, WKSPoint* at) const;
     // The point at fraction t of an edge, and the part of its shape between two fractions (in the
     // order given, so t0 > t1 runs against the digitized direction).
@@ -162,6 +163,7 @@ class SolverGraph
 
   private:
     GraphSettings m_settings;
+    bool m_geographic = false; // the network is in longitude and latitude
     std::vector<GraphEdge> m_edges;
     std::vector<GraphJunction> m_junctions;
     std::vector<double> m_impedance;      // per directed edge; infinite when prohibited

@@ -71,6 +71,21 @@ TEST(NetworkRoute, OneWayEighthStreetIsOnlyDrivenEastward)
     EXPECT_LT(walk.meters, west.meters);
 }
 
+TEST(NetworkRoute, StopsInLongitudeAndLatitudeAreLocatedOnTheNearestStreetOnTheGround)
+{
+    // The same two stops as kWoodStreet and kEighthStreet, on the network imported in EPSG:4326.
+    // Measured in raw degrees, the first stop would sit on Goss Street, 20 m north, rather than
+    // on Wood Street, 18 m west.
+    const std::string path = "/vsimem/network-route-test/west-oakland-4326.gpkg";
+    ImportOsmNetwork(kWestOakland, path, {"EPSG:4326"});
+    const RouteReport geographic = SolveRoute(path, {{-122.302, 37.8075}, {-122.2985, 37.807}});
+    const RouteReport projected = SolveRoute(Network(), {kWoodStreet, kEighthStreet});
+    EXPECT_EQ(Names(geographic), Names(projected));
+    EXPECT_NEAR(geographic.meters, projected.meters, 0.01 * projected.meters);
+    ASSERT_EQ(geographic.stops.size(), 2u);
+    EXPECT_EQ(geographic.stops[0].street, "Wood Street");
+}
+
 TEST(NetworkRoute, ClearErrorsForMissingNetworksUnlocatedStopsAndBadStopTexts)
 {
     struct Case

@@ -6,12 +6,17 @@
 #include "host/network/NetworkStore.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/Crt.h"
+#include "support/platform/TempFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <osmium/handler.hpp>
 #include <osmium/io/any_input.hpp>
+#include <osmium/io/gzip_compression.hpp>
+#include <osmium/io/pbf_output.hpp>
+#include <osmium/io/writer.hpp>
+#include <osmium/io/xml_output.hpp>
 #include <osmium/osm/way.hpp>
 #include <osmium/visitor.hpp>
 #include <set>
@@ -229,6 +234,44 @@ TEST(OsmImport, FailuresNameTheFileAndTheCause)
     }
     ImportSummary s;
     EXPECT_THROW(BuildOsmNetwork(kSmall, {"EPSG:nonsense"}, s), ImportError);
+}
+
+// The small extract rewritten by libosmium into another file format.
+std::string Rewritten(const test::TempFolder& folder, const std::string& name)
+{
+    const std::string path = (folder.Path() / name).string();
+    osmium::io::Reader reader(kSmall);
+    osmium::io::Writer writer(path, reader.header(), osmium::io::overwrite::allow);
+    while (osmium::memory::Buffer buffer = reader.read())
+        writer(std::move(buffer));
+    writer.close();
+    reader.close();
+    return path;
+}
+
+TEST(OsmImport, PbfAndCompressedExtractsGiveTheSameNetworkAsXml)
+{
+    ImportSummary xml;
+    ImportSmall(xml);
+    const test::TempFolder folder;
+    for (const char* name : {"small.osm.pbf", "small.osm.gz"})
+    {
+        SCOPED_TRACE(name);
+        ImportSummary s;
+        const NetworkDescription network = BuildOsmNetwork(Rewritten(folder, name), {}, s);
+        EXPECT_EQ(s.nodes, xml.nodes);
+        EXPECT_EQ(s.ways, xml.ways);
+        EXPECT_EQ(s.relations, xml.relations);
+        EXPECT_EQ(s.edges, xml.edges);
+        EXPECT_EQ(s.namedEdges, xml.namedEdges);
+        EXPECT_EQ(s.oneWayEdges, xml.oneWayEdges);
+        EXPECT_EQ(s.signposts, xml.signposts);
+        EXPECT_EQ(s.turns, xml.turns);
+        EXPECT_EQ(s.missingNodeRefs, xml.missingNodeRefs);
+        EXPECT_EQ(s.spatialReference, xml.spatialReference);
+        EXPECT_EQ(static_cast<std::int64_t>(ClassNamed(network, kStreetsClass).rows.size()),
+                  xml.edges);
+    }
 }
 
 // The West Oakland sample counted straight from the raw ways with libosmium, by node ids: a way

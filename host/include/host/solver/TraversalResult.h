@@ -12,6 +12,8 @@
 //   route's object id in the route class;
 // - a stop is a junction row of its input class ("Stops", "Incidents" or "Facilities") at the
 //   stop's place; a network junction without junction feature has source id 0 and object id -1;
+// - every junction row has a point shape (the stop's place on the street, or the network
+//   junction's point): its x and y are the two extra values a reader takes for the junction;
 // - edges: "FromPosition" and "ToPosition" are fractions along the source feature in travel order
 //   (from > to when the edge is travelled against its digitized direction); "FromJunctionID" and
 //   "ToJunctionID" are traversal-result ids of junction rows; a route's edges chain its junctions
