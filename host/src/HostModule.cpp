@@ -1,7 +1,9 @@
 // The host library's load and unload hooks. While the library is loaded its creatable classes
-// (geometry, filters, fields, domains, indexes, blob streams) are in the process's class registry,
-// so that any code in the process creates them by class id without registering them first.
+// (geometry, filters, fields, domains, indexes, blob streams, the generic object array) are in the
+// process's class registry, so that any code in the process creates them by class id without
+// registering them first.
 
+#include "host/ObjectArray.h"
 #include "host/geodatabase/GeoPackage.h"
 #include "host/geometry/GeometryFactory.h"
 
@@ -13,11 +15,13 @@ __attribute__((constructor)) void OnLoad()
 {
     static_cast<void>(rovadel::host::RegisterGeometryClasses());
     static_cast<void>(rovadel::host::RegisterGeodatabaseClasses());
+    static_cast<void>(rovadel::host::RegisterArrayClasses());
 }
 
 // The registry outlives the library: no factory whose code goes away with it may stay there.
 __attribute__((destructor)) void OnUnload()
 {
+    rovadel::host::UnregisterArrayClasses();
     rovadel::host::UnregisterGeodatabaseClasses();
     rovadel::host::UnregisterGeometryClasses();
 }

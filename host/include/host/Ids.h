@@ -10,3 +10,4 @@
 #endif
 #include "host/SolverIds.h"
 #include "host/NetworkIds.h"
+#include "host/ArrayIds.h"

@@ -3,6 +3,7 @@
 # its sources.
 target_include_directories(${ROVADEL_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/network/src)
 target_sources(${ROVADEL_TARGET} PRIVATE
+    CreateObjectArrayTest.cpp
     DataSourcesTest.cpp
     FieldValuesTest.cpp
     RecordShapeTest.cpp
