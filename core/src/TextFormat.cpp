@@ -9,13 +9,17 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
 #include <system_error>
+#include <unicode/numfmt.h>
 #include <unicode/unum.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
+#include <utility>
+#include <vector>
 
 namespace detail
 {
@@ -213,16 +217,225 @@ template <typename Call> std::u16string FormatWith(Call call)
     return std::u16string(buffer, buffer + n);
 }
 
+FormatHandle CloneFormat(const UNumberFormat* base)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    FormatHandle format(unum_clone(base, &status));
+    CheckIcu(status);
+    return format;
+}
+
+// A decimal copy of the record's format set up for one kind of number: the record's settings
+// without grouping, then the digit counts, applied in this order.
+FormatHandle
+MakeDecimal(const UNumberFormat* base, int minInteger, int minFraction, int maxFraction)
+{
+    FormatHandle format = CloneFormat(base);
+    unum_setAttribute(format.get(), UNUM_GROUPING_USED, 0);
+    unum_setAttribute(format.get(), UNUM_PARSE_INT_ONLY, 0);
+    unum_setAttribute(format.get(), UNUM_MIN_INTEGER_DIGITS, minInteger);
+    unum_setAttribute(format.get(), UNUM_MAX_FRACTION_DIGITS, maxFraction);
+    unum_setAttribute(format.get(), UNUM_MIN_FRACTION_DIGITS, minFraction);
+    return format;
+}
+
+// Symbols a scientific format takes over from the record's format.
+constexpr UNumberFormatSymbol kScientificSymbols[] = {
+    UNUM_DECIMAL_SEPARATOR_SYMBOL, UNUM_PLUS_SIGN_SYMBOL, UNUM_MINUS_SIGN_SYMBOL};
+constexpr std::size_t kScientificSymbolCount = std::size(kScientificSymbols);
+
+// A scientific format for printf's e/E: the locale's own format for the pattern, with the
+// exponent letter and the record's decimal separator and signs. The exponent has a sign and at
+// least two digits, as printf writes it.
+FormatHandle MakeScientific(const char* localeName,
+                            const std::u16string (&symbols)[kScientificSymbolCount],
+                            int minFraction,
+                            int maxFraction,
+                            char16_t letter)
+{
+    std::u16string pattern = u"0";
+    if (maxFraction > 0)
+    {
+        pattern += u'.';
+        pattern.append(static_cast<std::size_t>(minFraction), u'0');
+        pattern.append(static_cast<std::size_t>(maxFraction - minFraction), u'#');
+    }
+    pattern += u"E+00";
+    UErrorCode status = U_ZERO_ERROR;
+    FormatHandle format(unum_open(UNUM_PATTERN_DECIMAL, pattern.data(),
+                                  static_cast<int32_t>(pattern.size()), localeName, nullptr,
+                                  &status));
+    CheckIcu(status);
+    const UChar exponent[2] = {letter, 0};
+    unum_setSymbol(format.get(), UNUM_EXPONENTIAL_SYMBOL, exponent, 1, &status);
+    for (std::size_t i = 0; i < kScientificSymbolCount; ++i)
+        unum_setSymbol(format.get(), kScientificSymbols[i], symbols[i].data(),
+                       static_cast<int32_t>(symbols[i].size()), &status);
+    CheckIcu(status);
+    unum_setAttribute(format.get(), UNUM_GROUPING_USED, 0);
+    return format;
+}
+
+bool SameFormat(const UNumberFormat* a, const UNumberFormat* b)
+{
+    // The C handle is the C++ object (as unum.h defines it).
+    return *reinterpret_cast<const icu::NumberFormat*>(a) ==
+           *reinterpret_cast<const icu::NumberFormat*>(b);
+}
+
+// The calling thread's configured ICU formats, kept between formatting calls. Setting up an ICU
+// format (opening, cloning, changing a digit count) rebuilds its internal formatter and costs far
+// more than printing a number, so each set-up is made once and reused.
+//
+// Decimal formats are copies of the record's format; they are valid while that format is equal
+// to the copy the cache was taken from (same locale, symbols and settings) and are dropped as soon
+// as it is not. Scientific formats depend only on their key.
+class IcuFormatCache
+{
+  public:
+    // Follows the record's format; answers whether decimal formats can be served from the cache.
+    bool Follow(const UNumberFormat* base)
+    {
+        if (m_snapshot && SameFormat(m_snapshot.get(), base))
+            return m_decimalCacheable;
+        m_decimals.clear();
+        m_snapshot.reset();
+        m_decimalCacheable = false;
+        try
+        {
+            FormatHandle snapshot = CloneFormat(base);
+            m_decimalCacheable = SameFormat(snapshot.get(), base) && DigitCountsStateless(base);
+            m_snapshot = std::move(snapshot);
+        }
+        catch (const IcuPrintFailure&)
+        {
+            // Not cached this time; the caller sets up its own copy.
+        }
+        return m_decimalCacheable;
+    }
+
+    UNumberFormat*
+    Decimal(const UNumberFormat* base, int minInteger, int minFraction, int maxFraction)
+    {
+        for (std::size_t i = 0; i < m_decimals.size(); ++i)
+        {
+            DecimalEntry& entry = m_decimals[i];
+            if (entry.minInteger == minInteger && entry.minFraction == minFraction &&
+                entry.maxFraction == maxFraction)
+                return Promote(m_decimals, i).format.get();
+        }
+        DecimalEntry entry{minInteger, minFraction, maxFraction,
+                           MakeDecimal(base, minInteger, minFraction, maxFraction)};
+        return Insert(m_decimals, std::move(entry)).format.get();
+    }
+
+    UNumberFormat* Scientific(const char* localeName,
+                              const std::u16string (&symbols)[kScientificSymbolCount],
+                              int minFraction,
+                              int maxFraction,
+                              char16_t letter)
+    {
+        for (std::size_t i = 0; i < m_scientifics.size(); ++i)
+        {
+            ScientificEntry& entry = m_scientifics[i];
+            if (entry.minFraction == minFraction && entry.maxFraction == maxFraction &&
+                entry.letter == letter && entry.localeName == localeName &&
+                std::equal(std::begin(symbols), std::end(symbols), std::begin(entry.symbols)))
+                return Promote(m_scientifics, i).format.get();
+        }
+        ScientificEntry entry;
+        entry.format = MakeScientific(localeName, symbols, minFraction, maxFraction, letter);
+        entry.localeName = localeName;
+        std::copy(std::begin(symbols), std::end(symbols), std::begin(entry.symbols));
+        entry.minFraction = minFraction;
+        entry.maxFraction = maxFraction;
+        entry.letter = letter;
+        return Insert(m_scientifics, std::move(entry)).format.get();
+    }
+
+  private:
+    struct DecimalEntry
+    {
+        int minInteger;
+        int minFraction;
+        int maxFraction;
+        FormatHandle format;
+    };
+    struct ScientificEntry
+    {
+        std::string localeName;
+        std::u16string symbols[kScientificSymbolCount];
+        int minFraction = 0;
+        int maxFraction = 0;
+        char16_t letter = 0;
+        FormatHandle format;
+    };
+
+    // Formats kept per kind; the least recently used one goes first.
+    static constexpr std::size_t kCapacity = 8;
+
+    template <typename Entry> static Entry& Promote(std::vector<Entry>& entries, std::size_t i)
+    {
+        if (i != 0)
+            std::rotate(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(i),
+                        entries.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        return entries.front();
+    }
+    template <typename Entry> static Entry& Insert(std::vector<Entry>& entries, Entry entry)
+    {
+        if (entries.size() >= kCapacity)
+            entries.pop_back();
+        entries.insert(entries.begin(), std::move(entry));
+        return entries.front();
+    }
+
+    // A minimum integer digit count larger than the maximum raises the maximum for good, so a
+    // format that had a large minimum once would print differently from a fresh copy. With the
+    // record's usual formats the maximum is unbounded and nothing carries over; when it does,
+    // the cache is not used.
+    static bool DigitCountsStateless(const UNumberFormat* base)
+    {
+        FormatHandle raised = CloneFormat(base);
+        FormatHandle fresh = CloneFormat(base);
+        unum_setAttribute(raised.get(), UNUM_MIN_INTEGER_DIGITS, kMaxWidth);
+        unum_setAttribute(raised.get(), UNUM_MIN_INTEGER_DIGITS, 1);
+        unum_setAttribute(fresh.get(), UNUM_MIN_INTEGER_DIGITS, 1);
+        return SameFormat(raised.get(), fresh.get());
+    }
+
+    FormatHandle m_snapshot;
+    bool m_decimalCacheable = false;
+    std::vector<DecimalEntry> m_decimals;
+    std::vector<ScientificEntry> m_scientifics;
+};
+
+// The thread's cache, or null once the thread's storage is being torn down.
+thread_local bool t_cacheGone = false;
+struct ThreadCache
+{
+    IcuFormatCache cache;
+    ~ThreadCache() { t_cacheGone = true; }
+};
+
+IcuFormatCache* ThreadFormatCache()
+{
+    if (t_cacheGone)
+        return nullptr;
+    thread_local ThreadCache holder;
+    return &holder.cache;
+}
+
 // The locale of the calling thread's record: its decimal number format, without grouping.
 class IcuPrinter final : public NumberPrinter
 {
   public:
-    explicit IcuPrinter(const ThreadLocaleRecord& record) : m_record(record)
+    IcuPrinter(const ThreadLocaleRecord& record, IcuFormatCache* cache)
+        : m_record(record), m_base(static_cast<const UNumberFormat*>(record.numberFormat)),
+          m_cache(cache)
     {
-        const auto* base = static_cast<const UNumberFormat*>(record.numberFormat);
-        m_plus = SymbolOf(base, UNUM_PLUS_SIGN_SYMBOL);
-        m_minus = SymbolOf(base, UNUM_MINUS_SIGN_SYMBOL);
-        std::u16string zero = SymbolOf(base, UNUM_ZERO_DIGIT_SYMBOL);
+        m_plus = SymbolOf(m_base, UNUM_PLUS_SIGN_SYMBOL);
+        m_minus = SymbolOf(m_base, UNUM_MINUS_SIGN_SYMBOL);
+        std::u16string zero = SymbolOf(m_base, UNUM_ZERO_DIGIT_SYMBOL);
         m_zero = zero.size() == 1 ? zero[0] : u'0';
     }
 
@@ -243,53 +456,43 @@ class IcuPrinter final : public NumberPrinter
     std::u16string
     Scientific(double value, int minFraction, int maxFraction, char16_t letter) override
     {
-        // The exponent has a sign and at least two digits, as printf writes it.
-        std::u16string pattern = u"0";
-        if (maxFraction > 0)
+        std::u16string symbols[kScientificSymbolCount];
+        for (std::size_t i = 0; i < kScientificSymbolCount; ++i)
+            symbols[i] = SymbolOf(m_base, kScientificSymbols[i]);
+        FormatHandle own;
+        UNumberFormat* format = nullptr;
+        if (m_cache != nullptr)
         {
-            pattern += u'.';
-            pattern.append(static_cast<std::size_t>(minFraction), u'0');
-            pattern.append(static_cast<std::size_t>(maxFraction - minFraction), u'#');
+            format =
+                m_cache->Scientific(m_record.localeName, symbols, minFraction, maxFraction, letter);
         }
-        pattern += u"E+00";
-        UErrorCode status = U_ZERO_ERROR;
-        FormatHandle format(unum_open(UNUM_PATTERN_DECIMAL, pattern.data(),
-                                      static_cast<int32_t>(pattern.size()), m_record.localeName,
-                                      nullptr, &status));
-        CheckIcu(status);
-        const auto* base = static_cast<const UNumberFormat*>(m_record.numberFormat);
-        const UChar exponent[2] = {letter, 0};
-        unum_setSymbol(format.get(), UNUM_EXPONENTIAL_SYMBOL, exponent, 1, &status);
-        for (UNumberFormatSymbol symbol :
-             {UNUM_DECIMAL_SEPARATOR_SYMBOL, UNUM_PLUS_SIGN_SYMBOL, UNUM_MINUS_SIGN_SYMBOL})
+        else
         {
-            std::u16string text = SymbolOf(base, symbol);
-            unum_setSymbol(format.get(), symbol, text.data(), static_cast<int32_t>(text.size()),
-                           &status);
+            own = MakeScientific(m_record.localeName, symbols, minFraction, maxFraction, letter);
+            format = own.get();
         }
-        CheckIcu(status);
-        unum_setAttribute(format.get(), UNUM_GROUPING_USED, 0);
-        return FormatWith(
-            [&](UChar* out, int32_t capacity, UErrorCode* st)
-            { return unum_formatDouble(format.get(), value, out, capacity, nullptr, st); });
+        return FormatWith([&](UChar* out, int32_t capacity, UErrorCode* st)
+                          { return unum_formatDouble(format, value, out, capacity, nullptr, st); });
     }
     const std::u16string& Plus() override { return m_plus; }
     const std::u16string& Minus() override { return m_minus; }
     char16_t Zero() override { return m_zero; }
 
   private:
-    // One copy of the record's format per formatting call, set up for each number.
     UNumberFormat* Decimal(int minInteger, int minFraction, int maxFraction)
     {
-        if (!m_decimal)
+        if (!m_followed)
         {
-            UErrorCode status = U_ZERO_ERROR;
-            m_decimal.reset(
-                unum_clone(static_cast<const UNumberFormat*>(m_record.numberFormat), &status));
-            CheckIcu(status);
-            unum_setAttribute(m_decimal.get(), UNUM_GROUPING_USED, 0);
-            unum_setAttribute(m_decimal.get(), UNUM_PARSE_INT_ONLY, 0);
+            m_followed = true;
+            m_decimalCached = m_cache != nullptr && m_cache->Follow(m_base);
         }
+        if (m_decimalCached)
+            return m_cache->Decimal(m_base, minInteger, minFraction, maxFraction);
+
+        // Without the cache: one copy of the record's format per formatting call, set up for
+        // each number.
+        if (!m_decimal)
+            m_decimal = MakeDecimal(m_base, minInteger, minFraction, maxFraction);
         UNumberFormat* format = m_decimal.get();
         unum_setAttribute(format, UNUM_MIN_INTEGER_DIGITS, minInteger);
         unum_setAttribute(format, UNUM_MAX_FRACTION_DIGITS, maxFraction);
@@ -298,6 +501,10 @@ class IcuPrinter final : public NumberPrinter
     }
 
     const ThreadLocaleRecord& m_record;
+    const UNumberFormat* m_base;
+    IcuFormatCache* m_cache;
+    bool m_followed = false;
+    bool m_decimalCached = false;
     FormatHandle m_decimal;
     std::u16string m_plus;
     std::u16string m_minus;
@@ -360,7 +567,7 @@ void PutNumber(Sink& sink,
         if (directive.plus)
             text.insert(0, printer.Plus());
         else if (directive.space)
-            text.insert(0, u" ");
+            text.insert(text.begin(), u' ');
     }
     if (padZeros && directive.zero && !directive.left && directive.width > 0 &&
         text.size() < static_cast<std::size_t>(directive.width))
@@ -674,7 +881,7 @@ void RunFormat(Sink& sink, const char16_t* format, FormatArgs& args, NumberPrint
                 if (base == 16)
                     text.insert(0, conversion == u'X' ? u"0X" : u"0x"), prefix = 2;
                 else if (text[0] != u'0')
-                    text.insert(0, u"0");
+                    text.insert(text.begin(), u'0');
             }
             PutNumber(sink, printer, directive, std::move(text), false, directive.precision < 0,
                       prefix);
@@ -730,7 +937,7 @@ FormatOutcome FormatText(char16_t* buffer,
         return {false, 0, 0};
     try
     {
-        IcuPrinter printer(*record);
+        IcuPrinter printer(*record, ThreadFormatCache());
         if (format != nullptr)
             RunFormat(sink, format, args, printer);
     }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <unicode/unum.h>
 
 namespace
 {
@@ -201,6 +202,38 @@ TEST(CMyStringFormat, InvariantReplacesTheText)
     CMyString text(u"old");
     FormatInvariant(text, u"%s = %li", u"\"ID\"", 42);
     EXPECT_EQ(Utf8(text.GetText()), "\"ID\" = 42");
+}
+
+// Formats set up for one call must not outlive a change of the thread's locale or of the symbols
+// of its number format: each call prints with the record as it is then.
+TEST(FormatWideText, FollowsLocaleAndSymbolChangesBetweenCalls)
+{
+    const auto mixed = [] { return Locale(u"%.2f|%d|%.1e|%g", 2.5, 7, 1500.0, 0.25); };
+    {
+        ScopedThreadLocale locale("en", "US");
+        ASSERT_TRUE(locale.Ok());
+        EXPECT_EQ(Utf8(mixed()), "2.50|7|1.5e+03|0.25");
+    }
+    ScopedThreadLocale locale("de", "DE");
+    ASSERT_TRUE(locale.Ok());
+    EXPECT_EQ(Utf8(mixed()), "2,50|7|1,5e+03|0,25");
+
+    ThreadLocaleRecord* record = nullptr;
+    ASSERT_TRUE(GetThreadLocaleRecord(&record));
+    auto* format = static_cast<UNumberFormat*>(record->numberFormat);
+    UErrorCode status = U_ZERO_ERROR;
+    unum_setSymbol(format, UNUM_DECIMAL_SEPARATOR_SYMBOL, u"/", 1, &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    EXPECT_EQ(Utf8(mixed()), "2/50|7|1/5e+03|0/25");
+    const auto rounded = [] { return Locale(u"%.1f|%.1f", 0.01, -0.01); };
+    EXPECT_EQ(Utf8(rounded()), "0/0|-0/0");
+    unum_setAttribute(format, UNUM_ROUNDING_MODE, UNUM_ROUND_CEILING);
+    EXPECT_EQ(Utf8(rounded()), "0/1|-0/0");
+    unum_setAttribute(format, UNUM_ROUNDING_MODE, UNUM_ROUND_HALFEVEN);
+    EXPECT_EQ(Utf8(rounded()), "0/0|-0/0");
+    unum_setSymbol(format, UNUM_DECIMAL_SEPARATOR_SYMBOL, u",", 1, &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    EXPECT_EQ(Utf8(mixed()), "2,50|7|1,5e+03|0,25");
 }
 
 } // namespace
