@@ -1,74 +1,12 @@
 #pragma once
 
-// Owners of automation values for the host's own code: a BSTR and a VARIANT that free themselves,
-// and a BSTR made from UTF-16 text.
+// The shared automation owners under the names the host's own code uses.
 
-#include "platform/com/Automation.h"
-
-#include <cstdint>
-#include <new>
-#include <string_view>
-#include <utility>
+#include "platform/com/AutomationOwners.h"
 
 namespace rovadel::host::detail
 {
-// A new BSTR holding text; throws std::bad_alloc.
-inline BSTR NewBstr(std::u16string_view text)
-{
-    BSTR b = SysAllocStringLen(text.data(), static_cast<std::uint32_t>(text.size()));
-    if (b == nullptr)
-        throw std::bad_alloc();
-    return b;
-}
-
-// Owns one BSTR: null, a copy of a text, or what a call wrote through Put().
-class BstrOwner
-{
-  public:
-    BstrOwner() noexcept = default;
-    // A copy of text; throws std::bad_alloc.
-    explicit BstrOwner(std::u16string_view text) : m_b(NewBstr(text)) {}
-    ~BstrOwner() { SysFreeString(m_b); }
-    BstrOwner(const BstrOwner&) = delete;
-    BstrOwner& operator=(const BstrOwner&) = delete;
-
-    operator BSTR() const noexcept { return m_b; }
-    // The text; empty for null.
-    std::u16string_view View() const noexcept
-    {
-        return m_b == nullptr ? std::u16string_view() : std::u16string_view(m_b, SysStringLen(m_b));
-    }
-    // Frees the text held and answers the slot for an out-parameter.
-    BSTR* Put() noexcept
-    {
-        SysFreeString(std::exchange(m_b, nullptr));
-        return &m_b;
-    }
-
-  private:
-    BSTR m_b = nullptr;
-};
-
-// Owns one VARIANT, cleared on destruction.
-class VariantOwner
-{
-  public:
-    VariantOwner() noexcept { VariantInit(&m_v); }
-    ~VariantOwner() { VariantClear(&m_v); }
-    VariantOwner(const VariantOwner&) = delete;
-    VariantOwner& operator=(const VariantOwner&) = delete;
-
-    VARIANT* Get() noexcept { return &m_v; }
-    const VARIANT& operator*() const noexcept { return m_v; }
-    const VARIANT* operator->() const noexcept { return &m_v; }
-    // Clears the value held and answers the slot for an out-parameter.
-    VARIANT* Put() noexcept
-    {
-        VariantClear(&m_v);
-        return &m_v;
-    }
-
-  private:
-    VARIANT m_v;
-};
+using com::BstrOwner;
+using com::NewBstr;
+using com::VariantOwner;
 } // namespace rovadel::host::detail

@@ -34,10 +34,10 @@ bool CRVRecord::GetValue(std::uint32_t index, CMyUnkPtr<CRDataType>& value)
     CMyUnkPtr<CDFieldType> type;
     if (field->GetProperty(hostIndex) == 0 || field->GetFieldType(type) == 0)
         return false;
-    rovadel::network::detail::HostVariant host;
-    if (FAILED(m_row->get_Value(static_cast<std::int32_t>(hostIndex), &host.value)))
+    rovadel::com::VariantOwner host;
+    if (FAILED(m_row->get_Value(static_cast<std::int32_t>(hostIndex), host.Put())))
         return false;
-    CVariant2RDataType conversion(host.value, value, *m_typeCache);
+    CVariant2RDataType conversion(*host, value, *m_typeCache);
     type->Accept(&conversion);
     return conversion.GetResult() == 1;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// Small owners and helpers for calls into the host: an owned BSTR, an owned VARIANT, and the
-// creation of host objects through the class registry.
+// Helpers for calls into the host: a BSTR made without throwing, and the creation of host objects
+// through the class registry. Owned VARIANTs are com::VariantOwner.
 
 #include "platform/com/Automation.h"
+#include "platform/com/AutomationOwners.h"
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ComPtr.h"
 
@@ -11,41 +12,17 @@
 
 namespace rovadel::network::detail
 {
-// Owns one BSTR.
-class HostBstr
+// A BSTR for a call into the host, made without throwing: Get() is null when the copy fails or
+// text is null.
+class HostBstr : public com::BstrOwner
 {
   public:
     HostBstr() noexcept = default;
-    // A copy of text; Get() is null when the copy fails or text is null.
-    explicit HostBstr(const char16_t* text)
-        : m_text(text != nullptr ? SysAllocString(text) : nullptr)
+    explicit HostBstr(const char16_t* text) noexcept
     {
+        if (text != nullptr)
+            *Put() = SysAllocString(text);
     }
-    ~HostBstr() { SysFreeString(m_text); }
-    HostBstr(const HostBstr&) = delete;
-    HostBstr& operator=(const HostBstr&) = delete;
-
-    BSTR Get() const noexcept { return m_text; }
-    // The text; "" for none.
-    const char16_t* Text() const noexcept { return m_text != nullptr ? m_text : u""; }
-    BSTR* Put() noexcept
-    {
-        SysFreeString(std::exchange(m_text, nullptr));
-        return &m_text;
-    }
-
-  private:
-    BSTR m_text = nullptr;
-};
-
-// Owns one VARIANT.
-struct HostVariant
-{
-    VARIANT value;
-    HostVariant() noexcept { VariantInit(&value); }
-    ~HostVariant() { VariantClear(&value); }
-    HostVariant(const HostVariant&) = delete;
-    HostVariant& operator=(const HostVariant&) = delete;
 };
 
 // All server contexts, as host objects are created.

@@ -6,6 +6,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/qm/String.h"
+#include "support/platform/BstrText.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -26,12 +27,7 @@ struct ErrorFields
     GUID guid{};
 };
 
-std::u16string Take(BSTR text)
-{
-    std::u16string result = text ? std::u16string(text, SysStringLen(text)) : std::u16string();
-    SysFreeString(text);
-    return result;
-}
+using rovadel::test::TakeText;
 
 // The thread's error object (taken out of the slot), or none.
 std::optional<ErrorFields> TakeError()
@@ -42,13 +38,13 @@ std::optional<ErrorFields> TakeError()
     ErrorFields fields;
     BSTR text = nullptr;
     info->GetSource(&text);
-    fields.source = Take(text);
+    fields.source = TakeText(text);
     text = nullptr;
     info->GetDescription(&text);
-    fields.description = Take(text);
+    fields.description = TakeText(text);
     text = nullptr;
     info->GetHelpFile(&text);
-    fields.helpFile = Take(text);
+    fields.helpFile = TakeText(text);
     info->GetHelpContext(&fields.helpContext);
     info->GetGUID(&fields.guid);
     return fields;

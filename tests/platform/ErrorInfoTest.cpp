@@ -1,12 +1,15 @@
 #include "platform/com/ErrorInfo.h"
 
 #include "platform/com/ComPtr.h"
+#include "support/platform/BstrText.h"
 
 #include <gtest/gtest.h>
 #include <thread>
 
 namespace
 {
+using rovadel::test::TakeText;
+
 constexpr IID kReporter = rovadel::com::ParseGuid("FD2ADB84-43C1-48E6-910E-8E2C7EBE63A9");
 
 ComPtr<IErrorInfo> MakeError(const char16_t* description)
@@ -21,13 +24,6 @@ ComPtr<IErrorInfo> MakeError(const char16_t* description)
     return creator.As<IErrorInfo>();
 }
 
-std::u16string Text(BSTR b)
-{
-    std::u16string s(b, SysStringLen(b));
-    SysFreeString(b);
-    return s;
-}
-
 TEST(ErrorInfo, ObjectKeepsWhatWasSet)
 {
     ComPtr<IErrorInfo> info = MakeError(u"Solve required prior to generating directions.");
@@ -37,11 +33,11 @@ TEST(ErrorInfo, ObjectKeepsWhatWasSet)
     EXPECT_EQ(guid, kReporter);
     BSTR b = nullptr;
     info->GetSource(&b);
-    EXPECT_EQ(Text(b), u"\"tovuRovadel.Thing\"");
+    EXPECT_EQ(TakeText(b), u"\"tovuRovadel.Thing\"");
     info->GetDescription(&b);
-    EXPECT_EQ(Text(b), u"Solve required prior to generating directions.");
+    EXPECT_EQ(TakeText(b), u"Solve required prior to generating directions.");
     info->GetHelpFile(&b);
-    EXPECT_EQ(Text(b), u"\"\"");
+    EXPECT_EQ(TakeText(b), u"\"\"");
     std::uint32_t context = 7;
     info->GetHelpContext(&context);
     EXPECT_EQ(context, 0u);
@@ -55,7 +51,7 @@ TEST(ErrorInfo, GetErrorInfoEmptiesTheSlot)
     ASSERT_TRUE(taken);
     BSTR b = nullptr;
     taken->GetDescription(&b);
-    EXPECT_EQ(Text(b), u"first");
+    EXPECT_EQ(TakeText(b), u"first");
     ComPtr<IErrorInfo> again;
     EXPECT_EQ(GetErrorInfo(0, again.Put()), S_FALSE);
     EXPECT_FALSE(again);
@@ -81,7 +77,7 @@ TEST(ErrorInfo, SlotBelongsToTheThread)
     ASSERT_EQ(GetErrorInfo(0, mine.Put()), S_OK);
     BSTR b = nullptr;
     mine->GetDescription(&b);
-    EXPECT_EQ(Text(b), u"main thread");
+    EXPECT_EQ(TakeText(b), u"main thread");
 }
 
 TEST(ErrorInfo, SetNullClearsAndReservedMustBeZero)

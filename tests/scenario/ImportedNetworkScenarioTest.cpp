@@ -21,6 +21,7 @@
 #include "network/CCustomDataSourceI.h"
 #include "network/CDataSourceCollection.h"
 #include "network/CTableI.h"
+#include "platform/com/AutomationOwners.h"
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/Crt.h"
@@ -40,28 +41,7 @@ namespace osm = rovadel::host::osm;
 
 namespace
 {
-// An owned BSTR.
-class Bstr
-{
-  public:
-    explicit Bstr(std::u16string_view text)
-        : m_b(SysAllocStringLen(text.data(), static_cast<std::uint32_t>(text.size())))
-    {
-    }
-    Bstr() = default;
-    ~Bstr() { SysFreeString(m_b); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    operator BSTR() const { return m_b; }
-    BSTR* Put() { return &m_b; }
-    std::u16string Text() const
-    {
-        return m_b == nullptr ? std::u16string() : std::u16string(m_b, SysStringLen(m_b));
-    }
-
-  private:
-    BSTR m_b = nullptr;
-};
+using Bstr = rovadel::com::BstrOwner;
 
 std::u16string TextOf(const char16_t* text) { return text == nullptr ? u"<null>" : text; }
 

@@ -12,6 +12,7 @@
 #include "network/CCustomDataSourceI.h"
 #include "network/CDataSourceCollection.h"
 #include "network/FeatureTables.h"
+#include "platform/com/AutomationOwners.h"
 #include "platform/com/ComPtr.h"
 #include "platform/qm/MessageCatalogue.h"
 #include "platform/qm/String.h"
@@ -32,46 +33,13 @@ namespace host = rovadel::host;
 
 namespace
 {
-// An out BSTR that frees itself.
-class COutText
+using rovadel::com::BstrOwner;
+
+// A BSTR copy of a text (null counts as ""), for host calls that take one; throws std::bad_alloc.
+BstrOwner InText(const char16_t* text)
 {
-  public:
-    COutText() = default;
-    ~COutText() { SysFreeString(m_text); }
-    COutText(const COutText&) = delete;
-    COutText& operator=(const COutText&) = delete;
-
-    BSTR* Out() noexcept
-    {
-        SysFreeString(m_text);
-        m_text = nullptr;
-        return &m_text;
-    }
-    const char16_t* Text() const noexcept { return m_text != nullptr ? m_text : u""; }
-    bool IsEmpty() const noexcept { return m_text == nullptr || m_text[0] == u'\0'; }
-    BSTR Get() const noexcept { return m_text; }
-
-  private:
-    BSTR m_text = nullptr;
-};
-
-// A BSTR copy of a text, for host calls that take one.
-class CInText
-{
-  public:
-    explicit CInText(const char16_t* text) : m_text(SysAllocString(text != nullptr ? text : u""))
-    {
-        if (m_text == nullptr)
-            throw std::bad_alloc();
-    }
-    ~CInText() { SysFreeString(m_text); }
-    CInText(const CInText&) = delete;
-    CInText& operator=(const CInText&) = delete;
-    BSTR Get() const noexcept { return m_text; }
-
-  private:
-    BSTR m_text;
-};
+    return BstrOwner(std::u16string_view(text != nullptr ? text : u""));
+}
 
 #define RETURN_IF_FAILED(expr)                                                                     \
     do                                                                                             \
@@ -157,12 +125,12 @@ class CDirSetupBuilder
 
     HRESULT ReadSetupValues(host::INetworkDirections& settings)
     {
-        COutText length;
-        if (FAILED(settings.get_LengthAttributeName(length.Out())) || length.IsEmpty())
+        BstrOwner length;
+        if (FAILED(settings.get_LengthAttributeName(length.Put())) || length.IsEmpty())
             return ReportById(DIRECTIONS_E_INVALID_SETUP, qm::IDS_INVALID_NETWORK_CONFIG);
         m_setup.AddValue(kDirSetupLengthAttribute, length.Text());
-        COutText time;
-        if (FAILED(settings.get_TimeAttributeName(time.Out())))
+        BstrOwner time;
+        if (FAILED(settings.get_TimeAttributeName(time.Put())))
             return ReportById(DIRECTIONS_E_INVALID_SETUP, qm::IDS_INVALID_NETWORK_CONFIG);
         if (!time.IsEmpty())
             m_setup.AddValue(kDirSetupTimeAttribute, time.Text());
@@ -187,10 +155,10 @@ class CDirSetupBuilder
             ComPtr<host::IDirectionsAttributeMapping> mapping;
             if (!item || FAILED(item.As(mapping)) || !mapping)
                 continue;
-            COutText key;
-            COutText attribute;
-            RETURN_IF_FAILED(mapping->get_Key(key.Out()));
-            RETURN_IF_FAILED(mapping->get_AttributeName(attribute.Out()));
+            BstrOwner key;
+            BstrOwner attribute;
+            RETURN_IF_FAILED(mapping->get_Key(key.Put()));
+            RETURN_IF_FAILED(mapping->get_AttributeName(attribute.Put()));
             m_setup.AddStringPair(attribute.Text(), key.Text());
         }
         return S_OK;
@@ -222,10 +190,10 @@ class CDirSetupBuilder
             sources->SetWorkspace(workspace.Get());
         else if (held != workspace.Get())
         {
-            COutText heldPath;
-            COutText newPath;
-            if (FAILED(held->get_PathName(heldPath.Out())) ||
-                FAILED(workspace->get_PathName(newPath.Out())))
+            BstrOwner heldPath;
+            BstrOwner newPath;
+            if (FAILED(held->get_PathName(heldPath.Put())) ||
+                FAILED(workspace->get_PathName(newPath.Put())))
                 return E_FAIL;
             if (std::u16string_view(heldPath.Text()) != std::u16string_view(newPath.Text()))
             {
@@ -259,8 +227,8 @@ class CDirSetupBuilder
                 continue;
             std::int32_t id = 0;
             RETURN_IF_FAILED(source->get_ID(&id));
-            COutText name;
-            RETURN_IF_FAILED(source->get_Name(name.Out()));
+            BstrOwner name;
+            RETURN_IF_FAILED(source->get_Name(name.Put()));
             ComPtr<host::INetworkSourceDirections> directions;
             if (FAILED(source->get_Directions(directions.Put())) || !directions)
                 continue;
@@ -289,8 +257,8 @@ class CDirSetupBuilder
                              CMyUnkPtr<CDirSourceSetupI>& result)
     {
         CMyUnkPtr<CDirSourceSetupIm> sourceSetup = MakeMyUnk<CDirSourceSetupIm>();
-        COutText admin;
-        if (FAILED(directions.get_AdminAreaFieldName(admin.Out())))
+        BstrOwner admin;
+        if (FAILED(directions.get_AdminAreaFieldName(admin.Put())))
             return ReportSourceSetupError(DIRECTIONS_E_INVALID_SETUP, qm::IDS_INVALID_SOURCE_SETUP,
                                           sourceName);
         if (!admin.IsEmpty())
@@ -339,11 +307,11 @@ class CDirSetupBuilder
             !container)
             return E_UNEXPECTED;
         ComPtr<host::IFeatureClass> featureClass;
-        CInText name(sourceName);
+        const BstrOwner name = InText(sourceName);
         if (FAILED(container->get_ClassByName(name.Get(), featureClass.Put())) || !featureClass)
             return E_FAIL;
         std::int32_t index = -1;
-        CInText field(fieldName);
+        const BstrOwner field = InText(fieldName);
         if (FAILED(featureClass->FindField(field.Get(), &index)) || index < 0)
             return E_FAIL;
         return S_OK;
@@ -354,8 +322,8 @@ class CDirSetupBuilder
                              const char16_t* sourceName,
                              CDirSourceSetupIm& sourceSetup)
     {
-        COutText street;
-        if (FAILED(fields.get_StreetNameFieldName(street.Out())) || street.IsEmpty())
+        BstrOwner street;
+        if (FAILED(fields.get_StreetNameFieldName(street.Put())) || street.IsEmpty())
             return ReportSourceSetupError(DIRECTIONS_E_INVALID_NAME_SETUP,
                                           qm::IDS_INVALID_NAME_SETUP, sourceName);
         const HRESULT check = CheckSourceField(sourceName, street.Text());
@@ -376,40 +344,42 @@ class CDirSetupBuilder
         }
         sourceSetup.AddNameField(setIndex, 2, street.Text());
 
-        using Getter = HRESULT (host::IStreetNameFields::*)(BSTR*);
-        static constexpr struct
-        {
-            std::uint32_t key;
-            Getter getter;
-        } kFields[] = {{0, &host::IStreetNameFields::get_PrefixDirectionFieldName},
-                       {1, &host::IStreetNameFields::get_PrefixTypeFieldName},
-                       {3, &host::IStreetNameFields::get_SuffixTypeFieldName},
-                       {4, &host::IStreetNameFields::get_SuffixDirectionFieldName}};
-        for (const auto& field : kFields)
-        {
-            COutText name;
-            if (FAILED((fields.*field.getter)(name.Out())))
-                return ReportSourceSetupError(DIRECTIONS_E_INVALID_SETUP,
-                                              qm::IDS_INVALID_SOURCE_SETUP, sourceName);
-            if (!name.IsEmpty())
-                sourceSetup.AddNameField(setIndex, field.key, name.Text());
-        }
+        static constexpr NameFieldGetter<host::IStreetNameFields> kFields[] = {
+            {0, &host::IStreetNameFields::get_PrefixDirectionFieldName},
+            {1, &host::IStreetNameFields::get_PrefixTypeFieldName},
+            {3, &host::IStreetNameFields::get_SuffixTypeFieldName},
+            {4, &host::IStreetNameFields::get_SuffixDirectionFieldName}};
+        RETURN_IF_FAILED(ReadNameFields(fields, kFields, setIndex, sourceName, sourceSetup));
 
         ComPtr<host::IStreetNameFields2> more;
         if (FAILED(ComPtr<host::IStreetNameFields>(&fields).As(more)) || !more)
             return S_OK;
-        using Getter2 = HRESULT (host::IStreetNameFields2::*)(BSTR*);
-        static constexpr struct
+        static constexpr NameFieldGetter<host::IStreetNameFields2> kMoreFields[] = {
+            {5, &host::IStreetNameFields2::get_FullNameFieldName},
+            {7, &host::IStreetNameFields2::get_HighwayDirectionFieldName},
+            {6, &host::IStreetNameFields2::get_LanguageFieldName}};
+        return ReadNameFields(*more, kMoreFields, setIndex, sourceName, sourceSetup);
+    }
+
+    // One optional name field of a set: its key and the getter of its field name.
+    template <class Face> struct NameFieldGetter
+    {
+        std::uint32_t key;
+        HRESULT (Face::*getter)(BSTR*);
+    };
+
+    // Adds the name fields the getters answer to the set; a field left empty is none.
+    template <class Face, std::size_t N>
+    HRESULT ReadNameFields(Face& face,
+                           const NameFieldGetter<Face> (&getters)[N],
+                           std::uint32_t setIndex,
+                           const char16_t* sourceName,
+                           CDirSourceSetupIm& sourceSetup)
+    {
+        for (const auto& field : getters)
         {
-            std::uint32_t key;
-            Getter2 getter;
-        } kMoreFields[] = {{5, &host::IStreetNameFields2::get_FullNameFieldName},
-                           {7, &host::IStreetNameFields2::get_HighwayDirectionFieldName},
-                           {6, &host::IStreetNameFields2::get_LanguageFieldName}};
-        for (const auto& field : kMoreFields)
-        {
-            COutText name;
-            if (FAILED(((*more).*field.getter)(name.Out())))
+            BstrOwner name;
+            if (FAILED((face.*field.getter)(name.Put())))
                 return ReportSourceSetupError(DIRECTIONS_E_INVALID_SETUP,
                                               qm::IDS_INVALID_SOURCE_SETUP, sourceName);
             if (!name.IsEmpty())
@@ -441,19 +411,19 @@ class CDirSetupBuilder
         if (combined == VARIANT_TRUE)
         {
             sourceSetup.SetShieldKind(1);
-            COutText field;
-            if (FAILED(shields->get_CombinedFieldName(field.Out())))
+            BstrOwner field;
+            if (FAILED(shields->get_CombinedFieldName(field.Put())))
                 return invalid();
             sourceSetup.SetShieldField(field.Text());
             return S_OK;
         }
         sourceSetup.SetShieldKind(2);
-        COutText typeField;
-        COutText numberField;
-        if (FAILED(shields->get_TypeFieldName(typeField.Out())))
+        BstrOwner typeField;
+        BstrOwner numberField;
+        if (FAILED(shields->get_TypeFieldName(typeField.Put())))
             return invalid();
         sourceSetup.SetShieldTypeField(typeField.Text());
-        if (FAILED(shields->get_NumberFieldName(numberField.Out())))
+        if (FAILED(shields->get_NumberFieldName(numberField.Put())))
             return invalid();
         sourceSetup.SetShieldNumberField(numberField.Text());
         CMyUnkPtr<CDirShieldDescIm> descriptions = MakeMyUnk<CDirShieldDescIm>();
@@ -462,10 +432,10 @@ class CDirSetupBuilder
             return invalid();
         for (std::int32_t i = 0; i < count; ++i)
         {
-            COutText type;
-            COutText description;
-            RETURN_IF_FAILED(shields->get_ShieldType(i, type.Out()));
-            RETURN_IF_FAILED(shields->get_ShieldDescription(i, description.Out()));
+            BstrOwner type;
+            BstrOwner description;
+            RETURN_IF_FAILED(shields->get_ShieldType(i, type.Put()));
+            RETURN_IF_FAILED(shields->get_ShieldDescription(i, description.Put()));
             descriptions->Add(type.Text(), description.Text());
         }
         sourceSetup.SetShieldDesc(descriptions);
@@ -476,7 +446,7 @@ class CDirSetupBuilder
     static HRESULT
     GetFieldValueType(host::IFields& fields, const char16_t* name, std::uint32_t& type)
     {
-        CInText field(name);
+        const BstrOwner field = InText(name);
         std::int32_t index = -1;
         RETURN_IF_FAILED(fields.FindField(field.Get(), &index));
         ComPtr<host::IField> found;
@@ -526,7 +496,7 @@ class CDirSetupBuilder
             !container)
             return E_UNEXPECTED;
         ComPtr<host::IFeatureClass> featureClass;
-        CInText name(sourceName);
+        const BstrOwner name = InText(sourceName);
         RETURN_IF_FAILED(container->get_ClassByName(name.Get(), featureClass.Put()));
         if (!featureClass)
             return E_UNEXPECTED;
@@ -552,11 +522,11 @@ class CDirSetupBuilder
                                       host::IFields& fields,
                                       CDirSourceSetupIm& sourceSetup)
     {
-        COutText attribute;
-        COutText field[3];
-        RETURN_IF_FAILED(mapping.get_AttributeName(attribute.Out()));
+        BstrOwner attribute;
+        BstrOwner field[3];
+        RETURN_IF_FAILED(mapping.get_AttributeName(attribute.Put()));
         for (std::int32_t i = 0; i < 3; ++i)
-            RETURN_IF_FAILED(mapping.get_FieldName(i, field[i].Out()));
+            RETURN_IF_FAILED(mapping.get_FieldName(i, field[i].Put()));
         const char16_t* both = field[0].Text();
         const char16_t* along = field[1].IsEmpty() ? both : field[1].Text();
         const char16_t* against = field[2].Text();
@@ -603,12 +573,12 @@ class CDirSetupBuilder
         RETURN_IF_FAILED(descriptor.get_Enabled(&enabled));
         if (enabled != VARIANT_TRUE)
             return S_FALSE;
-        COutText table;
-        COutText second;
-        COutText third;
-        RETURN_IF_FAILED(descriptor.get_TableName(table.Out()));
-        RETURN_IF_FAILED(descriptor.get_SecondText(second.Out()));
-        RETURN_IF_FAILED(descriptor.get_ThirdText(third.Out()));
+        BstrOwner table;
+        BstrOwner second;
+        BstrOwner third;
+        RETURN_IF_FAILED(descriptor.get_TableName(table.Put()));
+        RETURN_IF_FAILED(descriptor.get_SecondText(second.Put()));
+        RETURN_IF_FAILED(descriptor.get_ThirdText(third.Put()));
 
         double miles = 0.0;
         double distance = 0.0;
@@ -694,9 +664,9 @@ class CDirSetupBuilder
         ComPtr<host::IFeatureWorkspace> features;
         if (FAILED(workspace.As(features)) || !features)
             return E_UNEXPECTED;
-        CInText streetsText(streetsName);
+        const BstrOwner streetsText = InText(streetsName);
         RETURN_IF_FAILED(features->OpenTable(streetsText.Get(), streets.Put()));
-        CInText firstText(first.c_str());
+        const BstrOwner firstText = InText(first.c_str());
         RETURN_IF_FAILED(features->OpenTable(firstText.Get(), signPosts.Put()));
         if (signPosts)
             return S_OK;
@@ -715,7 +685,7 @@ class CDirSetupBuilder
         RETURN_IF_FAILED(workspace.get_Datasets(host::kDatasetFeatureDataset, datasets.Put()));
         if (!datasets)
             return MakeHResult(0x80044001u);
-        CInText text(name);
+        const BstrOwner text = InText(name);
         for (;;)
         {
             ComPtr<host::IDataset> dataset;
@@ -737,8 +707,8 @@ class CDirSetupBuilder
         ComPtr<host::INetworkDirectionsSignposts> face;
         if (FAILED(ComPtr<host::INetworkDirections>(&settings).As(face)) || !face)
             return S_OK;
-        COutText className;
-        RETURN_IF_FAILED(face->get_SignpostFeatureClassName(className.Out()));
+        BstrOwner className;
+        RETURN_IF_FAILED(face->get_SignpostFeatureClassName(className.Put()));
         const std::u16string whole = className.Text();
         std::u16string first = whole;
         std::u16string second;
@@ -747,8 +717,8 @@ class CDirSetupBuilder
             first = whole.substr(0, colon);
             second = whole.substr(colon + 1);
         }
-        COutText streetsName;
-        RETURN_IF_FAILED(face->get_SignpostStreetsTableName(streetsName.Out()));
+        BstrOwner streetsName;
+        RETURN_IF_FAILED(face->get_SignpostStreetsTableName(streetsName.Put()));
         if (whole.empty())
             return S_OK;
         ComPtr<host::ITable> signPostTable;
@@ -793,15 +763,15 @@ class CDirSetupBuilder
             return S_OK;
         ComPtr<host::IWorkspace> workspace;
         RETURN_IF_FAILED(GetWorkspace(workspace));
-        COutText tableName;
-        RETURN_IF_FAILED(face->get_RoadSplitsTableName(tableName.Out()));
+        BstrOwner tableName;
+        RETURN_IF_FAILED(face->get_RoadSplitsTableName(tableName.Put()));
         if (tableName.IsEmpty())
             return S_OK;
         ComPtr<host::IFeatureWorkspace> features;
         if (FAILED(workspace.As(features)) || !features)
             return E_UNEXPECTED;
         ComPtr<host::ITable> table;
-        CInText name(tableName.Text());
+        const BstrOwner name = InText(tableName.Text());
         // A table the workspace does not hold leaves the network without road splits; a failing
         // host call is a failure of the build like any other, not a success.
         RETURN_IF_FAILED(features->OpenTable(name.Get(), table.Put()));

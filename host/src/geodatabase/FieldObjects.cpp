@@ -2,6 +2,7 @@
 
 #include "GdbSupport.h"
 #include "References.h"
+#include "platform/com/OutParams.h"
 
 namespace rovadel::host::gdb
 {
@@ -14,13 +15,7 @@ HRESULT Frozen()
     Fail(E_ACCESSDENIED, "the definition belongs to a stored table and cannot be changed");
 }
 
-template <class T> HRESULT PutOut(T* out, T value)
-{
-    if (out == nullptr)
-        return E_POINTER;
-    *out = value;
-    return S_OK;
-}
+using com::PutOut;
 
 template <class I> HRESULT CopyOut(const ComPtr<I>& held, I** out)
 {

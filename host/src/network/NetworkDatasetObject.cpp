@@ -7,6 +7,7 @@
 #include "network/NetworkElements.h"
 #include "network/NetworkSchema.h"
 #include "platform/com/Boundary.h"
+#include "platform/com/OutParams.h"
 
 #include <algorithm>
 #include <limits>
@@ -18,15 +19,8 @@ namespace rovadel::host::network
 {
 namespace
 {
+using rovadel::com::PutOut;
 using rovadel::com::RunAtBoundary;
-
-template <class T> HRESULT Put(T* out, T value)
-{
-    if (out == nullptr)
-        return E_POINTER;
-    *out = value;
-    return S_OK;
-}
 
 std::u16string_view View(BSTR text)
 {
@@ -97,7 +91,7 @@ HRESULT NetworkDatasetObject::get_Name(BSTR* name)
 
 HRESULT NetworkDatasetObject::get_AttributeCount(std::int32_t* count)
 {
-    return Put(count, static_cast<std::int32_t>(m_data->description.attributes.size()));
+    return PutOut(count, static_cast<std::int32_t>(m_data->description.attributes.size()));
 }
 
 HRESULT NetworkDatasetObject::get_Attribute(std::int32_t index, INetworkAttribute** attribute)
@@ -128,7 +122,7 @@ HRESULT NetworkDatasetObject::get_AttributeByName(BSTR name, INetworkAttribute**
 
 HRESULT NetworkDatasetObject::get_SourceCount(std::int32_t* count)
 {
-    return Put(count, static_cast<std::int32_t>(m_data->description.sources.size()));
+    return PutOut(count, static_cast<std::int32_t>(m_data->description.sources.size()));
 }
 
 HRESULT NetworkDatasetObject::get_Source(std::int32_t index, INetworkSource** source)
@@ -193,12 +187,12 @@ HRESULT NetworkDatasetObject::get_SupportsTurns(VARIANT_BOOL* supports)
     const bool turns =
         std::any_of(sources.begin(), sources.end(),
                     [](const SourceDescription& s) { return s.elementType == kElementTurn; });
-    return Put(supports, static_cast<VARIANT_BOOL>(turns ? VARIANT_TRUE : VARIANT_FALSE));
+    return PutOut(supports, static_cast<VARIANT_BOOL>(turns ? VARIANT_TRUE : VARIANT_FALSE));
 }
 
 HRESULT NetworkDatasetObject::get_Mode(std::int32_t* mode)
 {
-    return Put(mode, m_data->description.mode);
+    return PutOut(mode, m_data->description.mode);
 }
 
 // ---- the query
@@ -275,11 +269,11 @@ HRESULT NetworkDatasetObject::get_ElementCount(std::int32_t type, std::int32_t* 
     switch (type)
     {
     case kElementEdge:
-        return Put(count, static_cast<std::int32_t>(t.edges.size()));
+        return PutOut(count, static_cast<std::int32_t>(t.edges.size()));
     case kElementJunction:
-        return Put(count, static_cast<std::int32_t>(t.junctions.size()));
+        return PutOut(count, static_cast<std::int32_t>(t.junctions.size()));
     case kElementTurn:
-        return Put(count, static_cast<std::int32_t>(t.turns.size()));
+        return PutOut(count, static_cast<std::int32_t>(t.turns.size()));
     default:
         return count == nullptr ? E_POINTER : E_INVALIDARG;
     }
@@ -351,7 +345,10 @@ HRESULT NetworkDatasetObject::LocalToUtc(std::int32_t zone, double local, double
 // ---- stamp, spatial reference, extent
 // ------------------------------------------------------------
 
-HRESULT NetworkDatasetObject::get_Stamp(std::int32_t* stamp) { return Put(stamp, m_data->stamp); }
+HRESULT NetworkDatasetObject::get_Stamp(std::int32_t* stamp)
+{
+    return PutOut(stamp, m_data->stamp);
+}
 
 HRESULT NetworkDatasetObject::get_SpatialReference(ISpatialReference** reference)
 {
@@ -442,7 +439,7 @@ HRESULT NetworkDatasetObject::get_ClassByName(BSTR name, IFeatureClass** feature
 
 HRESULT NetworkDatasetObject::get_Type(std::int32_t* type)
 {
-    return Put(type, kDatasetNetworkDataset);
+    return PutOut(type, kDatasetNetworkDataset);
 }
 
 HRESULT NetworkDatasetObject::get_Workspace(IWorkspace** workspace)
@@ -516,7 +513,7 @@ NetworkDatasetObject::get_ElementGeometry(std::int32_t type, std::int32_t eid, I
 
 HRESULT NetworkDatasetObject::get_UseElementGeometry(VARIANT_BOOL* use)
 {
-    return Put(use, static_cast<VARIANT_BOOL>(m_data->description.elementGeometry ? VARIANT_TRUE
-                                                                                  : VARIANT_FALSE));
+    return PutOut(use, static_cast<VARIANT_BOOL>(
+                           m_data->description.elementGeometry ? VARIANT_TRUE : VARIANT_FALSE));
 }
 } // namespace rovadel::host::network

@@ -1,20 +1,14 @@
 #include "network/NetworkElements.h"
 
 #include "platform/com/Boundary.h"
+#include "platform/com/OutParams.h"
 
 namespace rovadel::host::network
 {
 namespace
 {
+using rovadel::com::PutOut;
 using rovadel::com::RunAtBoundary;
-
-template <class T> HRESULT Put(T* out, T value)
-{
-    if (out == nullptr)
-        return E_POINTER;
-    *out = value;
-    return S_OK;
-}
 } // namespace
 
 EdgeElement* AsEdge(IUnknown* object) noexcept { return dynamic_cast<EdgeElement*>(object); }
@@ -58,23 +52,23 @@ void* EdgeElement::FindInterface(REFIID iid) noexcept
     return Offer<INetworkElement, INetworkEdge>(iid);
 }
 
-HRESULT EdgeElement::get_EID(std::int32_t* eid) { return Put(eid, m_eid); }
+HRESULT EdgeElement::get_EID(std::int32_t* eid) { return PutOut(eid, m_eid); }
 
 HRESULT EdgeElement::get_ElementType(std::int32_t* type)
 {
-    return Put(type, static_cast<std::int32_t>(kElementEdge));
+    return PutOut(type, static_cast<std::int32_t>(kElementEdge));
 }
 
 HRESULT EdgeElement::get_SourceID(std::int32_t* id)
 {
     const ModelEdge* e = Loaded();
-    return e == nullptr ? E_UNEXPECTED : Put(id, e->sourceId);
+    return e == nullptr ? E_UNEXPECTED : PutOut(id, e->sourceId);
 }
 
 HRESULT EdgeElement::get_OID(std::int32_t* oid)
 {
     const ModelEdge* e = Loaded();
-    return e == nullptr ? E_UNEXPECTED : Put(oid, e->oid);
+    return e == nullptr ? E_UNEXPECTED : PutOut(oid, e->oid);
 }
 
 HRESULT EdgeElement::get_AttributeValue(std::int32_t attributeId, VARIANT* value)
@@ -87,7 +81,10 @@ HRESULT EdgeElement::get_AttributeValue(std::int32_t attributeId, VARIANT* value
         [&] { return m_data->Value(attributeId, kElementEdge, m_eid, m_direction, value); });
 }
 
-HRESULT EdgeElement::get_Direction(std::int32_t* direction) { return Put(direction, m_direction); }
+HRESULT EdgeElement::get_Direction(std::int32_t* direction)
+{
+    return PutOut(direction, m_direction);
+}
 
 HRESULT EdgeElement::QueryPositions(double* fromPosition, double* toPosition)
 {
@@ -170,18 +167,18 @@ HRESULT EdgeElement::QueryTurn(std::int32_t index, INetworkTurn* turn)
 
 HRESULT EdgeElement::get_IsPart(VARIANT_BOOL* isPart)
 {
-    return Put(isPart, static_cast<VARIANT_BOOL>(VARIANT_FALSE));
+    return PutOut(isPart, static_cast<VARIANT_BOOL>(VARIANT_FALSE));
 }
 
 HRESULT EdgeElement::QueryEnclosingEdge(INetworkEdge*, double*, double*) { return E_UNEXPECTED; }
 
-HRESULT EdgeElement::get_PartCount(std::int32_t* count) { return Put(count, 0); }
+HRESULT EdgeElement::get_PartCount(std::int32_t* count) { return PutOut(count, 0); }
 
 HRESULT EdgeElement::QueryPart(std::int32_t, INetworkEdge*) { return E_INVALIDARG; }
 
 HRESULT EdgeElement::ConvertPosition(double fraction, double* converted)
 {
-    return Put(converted, fraction);
+    return PutOut(converted, fraction);
 }
 
 // ---- junctions
@@ -202,23 +199,23 @@ void* JunctionElement::FindInterface(REFIID iid) noexcept
     return Offer<INetworkElement, INetworkJunction>(iid);
 }
 
-HRESULT JunctionElement::get_EID(std::int32_t* eid) { return Put(eid, m_eid); }
+HRESULT JunctionElement::get_EID(std::int32_t* eid) { return PutOut(eid, m_eid); }
 
 HRESULT JunctionElement::get_ElementType(std::int32_t* type)
 {
-    return Put(type, static_cast<std::int32_t>(kElementJunction));
+    return PutOut(type, static_cast<std::int32_t>(kElementJunction));
 }
 
 HRESULT JunctionElement::get_SourceID(std::int32_t* id)
 {
     const ModelJunction* j = m_data->topology.Junction(m_eid);
-    return j == nullptr ? E_UNEXPECTED : Put(id, j->sourceId);
+    return j == nullptr ? E_UNEXPECTED : PutOut(id, j->sourceId);
 }
 
 HRESULT JunctionElement::get_OID(std::int32_t* oid)
 {
     const ModelJunction* j = m_data->topology.Junction(m_eid);
-    return j == nullptr ? E_UNEXPECTED : Put(oid, j->oid);
+    return j == nullptr ? E_UNEXPECTED : PutOut(oid, j->oid);
 }
 
 HRESULT JunctionElement::get_AttributeValue(std::int32_t attributeId, VARIANT* value)
@@ -234,7 +231,7 @@ HRESULT JunctionElement::get_AttributeValue(std::int32_t attributeId, VARIANT* v
 HRESULT JunctionElement::get_EdgeCount(std::int32_t* count)
 {
     const ModelJunction* j = m_data->topology.Junction(m_eid);
-    return j == nullptr ? E_UNEXPECTED : Put(count, static_cast<std::int32_t>(j->edges.size()));
+    return j == nullptr ? E_UNEXPECTED : PutOut(count, static_cast<std::int32_t>(j->edges.size()));
 }
 
 HRESULT JunctionElement::QueryEdge(std::int32_t index, VARIANT_BOOL exiting, INetworkEdge* edge)
@@ -271,23 +268,23 @@ void* TurnElement::FindInterface(REFIID iid) noexcept
     return Offer<INetworkElement, INetworkTurn>(iid);
 }
 
-HRESULT TurnElement::get_EID(std::int32_t* eid) { return Put(eid, m_eid); }
+HRESULT TurnElement::get_EID(std::int32_t* eid) { return PutOut(eid, m_eid); }
 
 HRESULT TurnElement::get_ElementType(std::int32_t* type)
 {
-    return Put(type, static_cast<std::int32_t>(kElementTurn));
+    return PutOut(type, static_cast<std::int32_t>(kElementTurn));
 }
 
 HRESULT TurnElement::get_SourceID(std::int32_t* id)
 {
     const ModelTurn* t = m_data->topology.Turn(m_eid);
-    return t == nullptr ? E_UNEXPECTED : Put(id, t->sourceId);
+    return t == nullptr ? E_UNEXPECTED : PutOut(id, t->sourceId);
 }
 
 HRESULT TurnElement::get_OID(std::int32_t* oid)
 {
     const ModelTurn* t = m_data->topology.Turn(m_eid);
-    return t == nullptr ? E_UNEXPECTED : Put(oid, t->oid);
+    return t == nullptr ? E_UNEXPECTED : PutOut(oid, t->oid);
 }
 
 HRESULT TurnElement::get_AttributeValue(std::int32_t attributeId, VARIANT* value)
@@ -302,7 +299,7 @@ HRESULT TurnElement::get_AttributeValue(std::int32_t attributeId, VARIANT* value
 HRESULT TurnElement::get_EdgeCount(std::int32_t* count)
 {
     const ModelTurn* t = m_data->topology.Turn(m_eid);
-    return t == nullptr ? E_UNEXPECTED : Put(count, static_cast<std::int32_t>(t->edges.size()));
+    return t == nullptr ? E_UNEXPECTED : PutOut(count, static_cast<std::int32_t>(t->edges.size()));
 }
 
 HRESULT TurnElement::QueryEdge(std::int32_t index, INetworkEdge* edge)

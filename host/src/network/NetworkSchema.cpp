@@ -1,20 +1,14 @@
 #include "network/NetworkSchema.h"
 
 #include "platform/com/Boundary.h"
+#include "platform/com/OutParams.h"
 
 namespace rovadel::host::network
 {
 namespace
 {
+using rovadel::com::PutOut;
 using rovadel::com::RunAtBoundary;
-
-template <class T> HRESULT Put(T* out, T value)
-{
-    if (out == nullptr)
-        return E_POINTER;
-    *out = value;
-    return S_OK;
-}
 
 class ObjectList final : public ComObject<IObjectList>
 {
@@ -23,7 +17,7 @@ class ObjectList final : public ComObject<IObjectList>
 
     HRESULT get_Count(std::int32_t* count) override
     {
-        return Put(count, static_cast<std::int32_t>(m_items.size()));
+        return PutOut(count, static_cast<std::int32_t>(m_items.size()));
     }
     HRESULT get_Item(std::int32_t index, IUnknown** item) override
     {
@@ -70,7 +64,7 @@ class ParameterObject final : public ComObject<INetworkAttributeParameter>, Hold
     }
 
     HRESULT get_Name(BSTR* name) override { return PutText(name, m_p.name); }
-    HRESULT get_Usage(std::int32_t* usage) override { return Put(usage, m_p.usage); }
+    HRESULT get_Usage(std::int32_t* usage) override { return PutOut(usage, m_p.usage); }
     HRESULT get_Value(VARIANT* value) override
     {
         if (value == nullptr)
@@ -98,13 +92,13 @@ class AttributeObject final : public ComObject<INetworkAttribute, INetworkAttrib
     }
 
     HRESULT get_Name(BSTR* name) override { return PutText(name, m_a.name); }
-    HRESULT get_ID(std::int32_t* id) override { return Put(id, m_a.id); }
-    HRESULT get_DataType(std::int32_t* type) override { return Put(type, m_a.dataType); }
-    HRESULT get_UsageType(std::int32_t* usage) override { return Put(usage, m_a.usage); }
-    HRESULT get_Units(std::int32_t* units) override { return Put(units, m_a.units); }
+    HRESULT get_ID(std::int32_t* id) override { return PutOut(id, m_a.id); }
+    HRESULT get_DataType(std::int32_t* type) override { return PutOut(type, m_a.dataType); }
+    HRESULT get_UsageType(std::int32_t* usage) override { return PutOut(usage, m_a.usage); }
+    HRESULT get_Units(std::int32_t* units) override { return PutOut(units, m_a.units); }
     HRESULT get_ParameterCount(std::int32_t* count) override
     {
-        return Put(count, static_cast<std::int32_t>(m_a.parameters.size()));
+        return PutOut(count, static_cast<std::int32_t>(m_a.parameters.size()));
     }
     HRESULT get_Parameter(std::int32_t index, INetworkAttributeParameter** parameter) override
     {
@@ -166,15 +160,15 @@ class ShieldsObject final : public ComObject<IShields>, Holder
 
     HRESULT get_UseCombinedField(VARIANT_BOOL* combined) override
     {
-        return Put(combined,
-                   static_cast<VARIANT_BOOL>(m_s.combined ? VARIANT_TRUE : VARIANT_FALSE));
+        return PutOut(combined,
+                      static_cast<VARIANT_BOOL>(m_s.combined ? VARIANT_TRUE : VARIANT_FALSE));
     }
     HRESULT get_CombinedFieldName(BSTR* name) override { return PutText(name, m_s.combinedField); }
     HRESULT get_TypeFieldName(BSTR* name) override { return PutText(name, m_s.typeField); }
     HRESULT get_NumberFieldName(BSTR* name) override { return PutText(name, m_s.numberField); }
     HRESULT get_ShieldDescriptionCount(std::int32_t* count) override
     {
-        return Put(count, static_cast<std::int32_t>(m_s.descriptions.size()));
+        return PutOut(count, static_cast<std::int32_t>(m_s.descriptions.size()));
     }
     HRESULT get_ShieldType(std::int32_t index, BSTR* type) override
     {
@@ -223,7 +217,8 @@ class LandmarkObject final : public ComObject<ILandmarkDescriptor>, Holder
 
     HRESULT get_Enabled(VARIANT_BOOL* enabled) override
     {
-        return Put(enabled, static_cast<VARIANT_BOOL>(m_l.enabled ? VARIANT_TRUE : VARIANT_FALSE));
+        return PutOut(enabled,
+                      static_cast<VARIANT_BOOL>(m_l.enabled ? VARIANT_TRUE : VARIANT_FALSE));
     }
     HRESULT get_TableName(BSTR* name) override { return PutText(name, m_l.table); }
     HRESULT get_SecondText(BSTR* text) override { return PutText(text, m_l.secondText); }
@@ -335,9 +330,9 @@ class SourceObject final : public ComObject<INetworkSource, INetworkSourceClassI
     {
     }
 
-    HRESULT get_ID(std::int32_t* id) override { return Put(id, m_s.id); }
+    HRESULT get_ID(std::int32_t* id) override { return PutOut(id, m_s.id); }
     HRESULT get_Name(BSTR* name) override { return PutText(name, m_s.name); }
-    HRESULT get_ElementType(std::int32_t* type) override { return Put(type, m_s.elementType); }
+    HRESULT get_ElementType(std::int32_t* type) override { return PutOut(type, m_s.elementType); }
     HRESULT get_Directions(INetworkSourceDirections** directions) override
     {
         if (directions == nullptr)
@@ -355,7 +350,7 @@ class SourceObject final : public ComObject<INetworkSource, INetworkSourceClassI
     }
     HRESULT get_ClassID(std::int32_t* id) override
     {
-        return Put(id, m_s.classId != 0 ? m_s.classId : m_s.id);
+        return PutOut(id, m_s.classId != 0 ? m_s.classId : m_s.id);
     }
 
   private:
@@ -403,7 +398,7 @@ class DirectionsObject final : public ComObject<INetworkDirections,
     }
     HRESULT get_DefaultOutputLengthUnits(std::int32_t* units) override
     {
-        return Put(units, m_d.defaultLengthUnits);
+        return PutOut(units, m_d.defaultLengthUnits);
     }
     HRESULT get_AttributeMappings(IObjectList** mappings) override
     {
@@ -441,14 +436,6 @@ class DirectionsObject final : public ComObject<INetworkDirections,
     const DirectionsDescription& m_d;
 };
 } // namespace
-
-HRESULT PutText(BSTR* out, std::u16string_view text)
-{
-    if (out == nullptr)
-        return E_POINTER;
-    *out = SysAllocStringLen(text.data(), static_cast<std::uint32_t>(text.size()));
-    return *out == nullptr ? E_OUTOFMEMORY : S_OK;
-}
 
 ComPtr<INetworkAttribute> MakeAttribute(const NetworkDataPtr& data, const AttributeDescription& a)
 {

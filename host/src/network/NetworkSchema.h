@@ -8,6 +8,7 @@
 #include "host/DirectionsSettings.h"
 #include "host/network/NetworkDataset.h"
 #include "network/NetworkData.h"
+#include "platform/com/OutParams.h"
 
 #include <string_view>
 #include <utility>
@@ -15,8 +16,7 @@
 
 namespace rovadel::host::network
 {
-// Writes a new BSTR of text into *out.
-HRESULT PutText(BSTR* out, std::u16string_view text);
+using com::PutText;
 
 ComPtr<INetworkAttribute> MakeAttribute(const NetworkDataPtr& data, const AttributeDescription& a);
 ComPtr<INetworkSource> MakeSource(const NetworkDataPtr& data, const SourceDescription& s);

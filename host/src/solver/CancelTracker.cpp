@@ -3,6 +3,7 @@
 #include "host/ComObject.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/OutParams.h"
 
 #include <algorithm>
 #include <string>
@@ -11,6 +12,8 @@ namespace rovadel::host
 {
 namespace
 {
+using com::PutOut;
+
 class StepProgressor final : public ComObject<IStepProgressor>
 {
   public:
@@ -67,11 +70,11 @@ class StepProgressor final : public ComObject<IStepProgressor>
         m_position = value;
         return S_OK;
     }
-    HRESULT get_MinRange(std::int32_t* value) override { return Answer(value, m_min); }
-    HRESULT get_MaxRange(std::int32_t* value) override { return Answer(value, m_max); }
-    HRESULT get_StepValue(std::int32_t* value) override { return Answer(value, m_step); }
-    HRESULT get_Position(std::int32_t* value) override { return Answer(value, m_position); }
-    HRESULT get_StepCount(std::int32_t* count) override { return Answer(count, m_steps); }
+    HRESULT get_MinRange(std::int32_t* value) override { return PutOut(value, m_min); }
+    HRESULT get_MaxRange(std::int32_t* value) override { return PutOut(value, m_max); }
+    HRESULT get_StepValue(std::int32_t* value) override { return PutOut(value, m_step); }
+    HRESULT get_Position(std::int32_t* value) override { return PutOut(value, m_position); }
+    HRESULT get_StepCount(std::int32_t* count) override { return PutOut(count, m_steps); }
     HRESULT get_IsVisible(VARIANT_BOOL* visible) override
     {
         if (visible == nullptr)
@@ -90,14 +93,6 @@ class StepProgressor final : public ComObject<IStepProgressor>
     }
 
   private:
-    static HRESULT Answer(std::int32_t* out, std::int32_t value)
-    {
-        if (out == nullptr)
-            return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
-
     std::u16string m_message;
     bool m_visible = false;
     std::int32_t m_min = 0;

@@ -1,19 +1,12 @@
 #include "solver/SolverClassObject.h"
 
+#include "platform/com/OutParams.h"
+
 #include <utility>
 
 namespace rovadel::host::solver
 {
-namespace
-{
-HRESULT CopyText(const std::u16string& text, BSTR* out)
-{
-    if (out == nullptr)
-        return E_POINTER;
-    *out = SysAllocStringLen(text.data(), static_cast<std::uint32_t>(text.size()));
-    return *out == nullptr ? E_OUTOFMEMORY : S_OK;
-}
-} // namespace
+using com::PutText;
 
 SolverClassObject::SolverClassObject(std::u16string name, bool input, IFeatureClass* inner)
     : m_name(std::move(name)), m_input(input)
@@ -54,7 +47,7 @@ HRESULT SolverClassObject::get_ClassDefinition(ISolverClassDefinition** definiti
     return S_OK;
 }
 
-HRESULT SolverClassObject::get_Name(BSTR* name) { return CopyText(m_name, name); }
+HRESULT SolverClassObject::get_Name(BSTR* name) { return PutText(name, m_name); }
 
 HRESULT SolverClassObject::get_IsInput(VARIANT_BOOL* input)
 {

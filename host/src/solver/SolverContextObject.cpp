@@ -2,6 +2,8 @@
 #include "host/geodatabase/GeoPackage.h"
 #include "host/geometry/Geometry.h"
 #include "platform/com/Boundary.h"
+#include "platform/com/OutParams.h"
+#include "solver/SolveInputs.h"
 #include "solver/SolverObjects.h"
 
 #include <atomic>
@@ -12,24 +14,7 @@ namespace rovadel::host::solver
 {
 namespace
 {
-HRESULT CopyText(const std::u16string& text, BSTR* out)
-{
-    if (out == nullptr)
-        return E_POINTER;
-    *out = SysAllocStringLen(text.data(), static_cast<std::uint32_t>(text.size()));
-    return *out == nullptr ? E_OUTOFMEMORY : S_OK;
-}
-
-std::u16string TextOf(BSTR text)
-{
-    return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text));
-}
-
-void Check(HRESULT hr)
-{
-    if (FAILED(hr))
-        throw hr;
-}
+using com::PutText;
 
 template <class I> HRESULT Hand(I* object, I** out)
 {
@@ -183,7 +168,7 @@ HRESULT AgentSet::get_ItemName(std::int32_t index, BSTR* name)
     *name = nullptr;
     if (index < 0 || index >= static_cast<std::int32_t>(m_agents.size()))
         return E_INVALIDARG;
-    return CopyText(m_agents[static_cast<std::size_t>(index)].first, name);
+    return PutText(name, m_agents[static_cast<std::size_t>(index)].first);
 }
 
 HRESULT AgentSet::get_ItemByName(BSTR name, IUnknown** agent)
@@ -336,7 +321,7 @@ HRESULT TraversalSource::get_ID(std::int32_t* id)
     *id = m_id;
     return S_OK;
 }
-HRESULT TraversalSource::get_Name(BSTR* name) { return CopyText(m_name, name); }
+HRESULT TraversalSource::get_Name(BSTR* name) { return PutText(name, m_name); }
 HRESULT TraversalSource::get_NetworkSource(INetworkSource** source)
 {
     if (source == nullptr)
@@ -502,35 +487,35 @@ HRESULT SolveResultObject::get_ElementTable(std::int32_t kind, ITable** table)
 
 HRESULT SolveResultObject::get_TraversalResultIDFieldName(BSTR* name)
 {
-    return CopyText(u"ObjectID", name);
+    return PutText(name, u"ObjectID");
 }
-HRESULT SolveResultObject::get_SourceIDFieldName(BSTR* name) { return CopyText(u"SourceID", name); }
+HRESULT SolveResultObject::get_SourceIDFieldName(BSTR* name) { return PutText(name, u"SourceID"); }
 HRESULT SolveResultObject::get_SourceOIDFieldName(BSTR* name)
 {
-    return CopyText(u"SourceOID", name);
+    return PutText(name, u"SourceOID");
 }
-HRESULT SolveResultObject::get_ElementIDFieldName(BSTR* name) { return CopyText(u"EID", name); }
+HRESULT SolveResultObject::get_ElementIDFieldName(BSTR* name) { return PutText(name, u"EID"); }
 HRESULT SolveResultObject::get_FromPositionFieldName(BSTR* name)
 {
-    return CopyText(u"FromPosition", name);
+    return PutText(name, u"FromPosition");
 }
 HRESULT SolveResultObject::get_ToPositionFieldName(BSTR* name)
 {
-    return CopyText(u"ToPosition", name);
+    return PutText(name, u"ToPosition");
 }
 HRESULT SolveResultObject::get_FromJunctionIDFieldName(BSTR* name)
 {
-    return CopyText(u"FromJunctionID", name);
+    return PutText(name, u"FromJunctionID");
 }
 HRESULT SolveResultObject::get_ToJunctionIDFieldName(BSTR* name)
 {
-    return CopyText(u"ToJunctionID", name);
+    return PutText(name, u"ToJunctionID");
 }
 HRESULT SolveResultObject::get_FromEdgeIDFieldName(BSTR* name)
 {
-    return CopyText(u"FromEdgeID", name);
+    return PutText(name, u"FromEdgeID");
 }
-HRESULT SolveResultObject::get_ToEdgeIDFieldName(BSTR* name) { return CopyText(u"ToEdgeID", name); }
+HRESULT SolveResultObject::get_ToEdgeIDFieldName(BSTR* name) { return PutText(name, u"ToEdgeID"); }
 
 HRESULT SolveResultObject::UpdateTraversalResult(std::int32_t, std::int32_t, ICancelTracker*)
 {

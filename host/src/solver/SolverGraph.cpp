@@ -7,6 +7,7 @@
 #include "host/network/NetworkDataset.h"
 #include "host/network/NetworkQuery.h"
 #include "platform/com/ComPtr.h"
+#include "solver/SolveInputs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,38 +18,13 @@ namespace rovadel::host::solver
 {
 namespace
 {
-void Check(HRESULT hr)
-{
-    if (FAILED(hr))
-        throw hr;
-}
-
-// A network value as a number (VARIANT_TRUE counts as 1).
-double NumberOf(const VARIANT& v)
-{
-    switch (v.vt)
-    {
-    case VT_I2:
-        return v.iVal;
-    case VT_I4:
-        return v.lVal;
-    case VT_R4:
-        return v.fltVal;
-    case VT_R8:
-        return v.dblVal;
-    case VT_BOOL:
-        return v.boolVal != VARIANT_FALSE ? 1.0 : 0.0;
-    default:
-        return 0.0;
-    }
-}
-
 double ValueOf(INetworkElement* element, std::int32_t attributeId)
 {
     VARIANT v;
     VariantInit(&v);
     Check(element->get_AttributeValue(attributeId, &v));
-    const double number = NumberOf(v);
+    // A value of no number type (null included) counts as 0.
+    const double number = NumberOf(v).value_or(0.0);
     VariantClear(&v);
     return number;
 }

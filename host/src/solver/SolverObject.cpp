@@ -1,7 +1,10 @@
 #include "geodatabase/GdbSupport.h"
 #include "host/geometry/SpatialReference.h"
+#include "network/NetworkData.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/com/OutParams.h"
+#include "solver/SolveInputs.h"
 #include "solver/SolverObjects.h"
 
 #include <cmath>
@@ -10,26 +13,8 @@ namespace rovadel::host::solver
 {
 namespace
 {
-HRESULT CopyText(const std::u16string& text, BSTR* out)
-{
-    if (out == nullptr)
-        return E_POINTER;
-    *out = SysAllocStringLen(text.data(), static_cast<std::uint32_t>(text.size()));
-    return *out == nullptr ? E_OUTOFMEMORY : S_OK;
-}
-
-std::u16string TextOf(BSTR text)
-{
-    return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text));
-}
-
-template <class T> HRESULT Answer(T* out, T value)
-{
-    if (out == nullptr)
-        return E_POINTER;
-    *out = value;
-    return S_OK;
-}
+using com::PutOut;
+using com::PutText;
 
 VARIANT_BOOL Bool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 
@@ -126,36 +111,6 @@ double MetersPerUnit(ISpatialReference* reference)
     }
     return 1.0;
 }
-
-// Metres per unit of a length units code; 0 for a code that is no length.
-double MetersPerLengthUnit(std::int32_t units)
-{
-    switch (units)
-    {
-    case kUnitsInches:
-        return 0.0254;
-    case kUnitsFeet:
-        return 0.3048;
-    case kUnitsYards:
-        return 0.9144;
-    case kUnitsMiles:
-        return 1609.344;
-    case kUnitsNauticalMiles:
-        return 1852.0;
-    case kUnitsMillimeters:
-        return 0.001;
-    case kUnitsCentimeters:
-        return 0.01;
-    case kUnitsMeters:
-        return 1.0;
-    case kUnitsKilometers:
-        return 1000.0;
-    case kUnitsDecimeters:
-        return 0.1;
-    default:
-        return 0.0;
-    }
-}
 } // namespace
 
 [[noreturn]] void FailSolve(HRESULT hr, const std::string& message)
@@ -184,7 +139,7 @@ void* SolverObject::FindInterface(REFIID iid) noexcept
 
 HRESULT SolverObject::get_Name(BSTR* name)
 {
-    return CopyText(m_closestFacility ? u"Closest Facility" : u"Route", name);
+    return PutText(name, m_closestFacility ? u"Closest Facility" : u"Route");
 }
 
 std::shared_ptr<const SolverGraph> SolverObject::GraphFor(const GraphSettings& settings,
@@ -266,7 +221,7 @@ HRESULT SolverObject::Solve(ICancelTracker* tracker)
 
 HRESULT SolverObject::get_UseTimeWindows(VARIANT_BOOL* use)
 {
-    return Answer(use, Bool(m_settings.useTimeWindows));
+    return PutOut(use, Bool(m_settings.useTimeWindows));
 }
 HRESULT SolverObject::put_UseTimeWindows(VARIANT_BOOL use)
 {
@@ -275,7 +230,7 @@ HRESULT SolverObject::put_UseTimeWindows(VARIANT_BOOL use)
 }
 HRESULT SolverObject::get_OutputLines(std::int32_t* kind)
 {
-    return Answer(kind, m_settings.outputLines);
+    return PutOut(kind, m_settings.outputLines);
 }
 HRESULT SolverObject::put_OutputLines(std::int32_t kind)
 {
@@ -286,7 +241,7 @@ HRESULT SolverObject::put_OutputLines(std::int32_t kind)
 }
 HRESULT SolverObject::get_DefaultTargetFacilityCount(std::int32_t* count)
 {
-    return Answer(count, m_settings.facilityCount);
+    return PutOut(count, m_settings.facilityCount);
 }
 HRESULT SolverObject::put_DefaultTargetFacilityCount(std::int32_t count)
 {
@@ -297,7 +252,7 @@ HRESULT SolverObject::put_DefaultTargetFacilityCount(std::int32_t count)
 }
 HRESULT SolverObject::get_TravelDirection(std::int32_t* direction)
 {
-    return Answer(direction, m_settings.travelDirection);
+    return PutOut(direction, m_settings.travelDirection);
 }
 HRESULT SolverObject::put_TravelDirection(std::int32_t direction)
 {
@@ -309,7 +264,7 @@ HRESULT SolverObject::put_TravelDirection(std::int32_t direction)
 
 HRESULT SolverObject::get_ImpedanceAttributeName(BSTR* name)
 {
-    return CopyText(m_settings.impedance, name);
+    return PutText(name, m_settings.impedance);
 }
 HRESULT SolverObject::put_ImpedanceAttributeName(BSTR name)
 {
@@ -317,7 +272,7 @@ HRESULT SolverObject::put_ImpedanceAttributeName(BSTR name)
 }
 HRESULT SolverObject::get_AccumulateAttributeCount(std::int32_t* count)
 {
-    return Answer(count, static_cast<std::int32_t>(m_costs.size()));
+    return PutOut(count, static_cast<std::int32_t>(m_costs.size()));
 }
 HRESULT SolverObject::get_AccumulateAttributeName(std::int32_t index, BSTR* name)
 {
@@ -326,12 +281,12 @@ HRESULT SolverObject::get_AccumulateAttributeName(std::int32_t index, BSTR* name
     *name = nullptr;
     if (index < 0 || index >= static_cast<std::int32_t>(m_costs.size()))
         return E_INVALIDARG;
-    return CopyText(m_costs[static_cast<std::size_t>(index)].name, name);
+    return PutText(name, m_costs[static_cast<std::size_t>(index)].name);
 }
 
 HRESULT SolverObject::get_RestrictionAttributeCount(std::int32_t* count)
 {
-    return Answer(count, static_cast<std::int32_t>(m_settings.restrictions.size()));
+    return PutOut(count, static_cast<std::int32_t>(m_settings.restrictions.size()));
 }
 HRESULT SolverObject::get_RestrictionAttributeName(std::int32_t index, BSTR* name)
 {
@@ -340,7 +295,7 @@ HRESULT SolverObject::get_RestrictionAttributeName(std::int32_t index, BSTR* nam
     *name = nullptr;
     if (index < 0 || index >= static_cast<std::int32_t>(m_settings.restrictions.size()))
         return E_INVALIDARG;
-    return CopyText(m_settings.restrictions[static_cast<std::size_t>(index)], name);
+    return PutText(name, m_settings.restrictions[static_cast<std::size_t>(index)]);
 }
 HRESULT SolverObject::AddRestrictionAttributeName(BSTR name)
 {
@@ -365,16 +320,16 @@ HRESULT SolverObject::RemoveAllRestrictionAttributeNames()
 
 HRESULT SolverObject::get_UseStartTime(VARIANT_BOOL* use)
 {
-    return Answer(use, Bool(m_settings.startKind != kStartTimeNone));
+    return PutOut(use, Bool(m_settings.startKind != kStartTimeNone));
 }
 HRESULT SolverObject::get_StartTimeUsage(std::int32_t* kind)
 {
-    return Answer(kind, m_settings.startKind);
+    return PutOut(kind, m_settings.startKind);
 }
-HRESULT SolverObject::get_StartTime(double* time) { return Answer(time, m_settings.startTime); }
+HRESULT SolverObject::get_StartTime(double* time) { return PutOut(time, m_settings.startTime); }
 HRESULT SolverObject::get_StartTimeIsUTC(VARIANT_BOOL* utc)
 {
-    return Answer(utc, Bool(m_settings.startUtc));
+    return PutOut(utc, Bool(m_settings.startUtc));
 }
 HRESULT SolverObject::SetStartTime(std::int32_t kind, double time, VARIANT_BOOL utc)
 {
@@ -387,7 +342,7 @@ HRESULT SolverObject::SetStartTime(std::int32_t kind, double time, VARIANT_BOOL 
 }
 HRESULT SolverObject::get_TimeWindowsInUTC(VARIANT_BOOL* utc)
 {
-    return Answer(utc, Bool(m_settings.timeWindowsUtc));
+    return PutOut(utc, Bool(m_settings.timeWindowsUtc));
 }
 HRESULT SolverObject::put_TimeWindowsInUTC(VARIANT_BOOL utc)
 {
@@ -424,7 +379,7 @@ HRESULT SolverObject::ConvertDistance(VARIANT distance,
     if (converted == nullptr)
         return E_POINTER;
     *converted = 0.0;
-    const double meters = MetersPerLengthUnit(units);
+    const double meters = network::MetersPerUnit(units);
     if (meters == 0.0)
         return E_INVALIDARG;
     VARIANT number;

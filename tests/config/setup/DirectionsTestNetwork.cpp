@@ -32,14 +32,6 @@ int CallPlan::Count(const std::string& call) const
     return it == m_counts.end() ? 0 : it->second;
 }
 
-std::u16string TakeText(BSTR text)
-{
-    std::u16string result =
-        text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text));
-    SysFreeString(text);
-    return result;
-}
-
 namespace
 {
 HRESULT PutText(const std::u16string& text, BSTR* out)

@@ -17,6 +17,7 @@
 #include "host/geodatabase/Workspace.h"
 #include "host/network/NetworkDataset.h"
 #include "platform/com/ComPtr.h"
+#include "support/platform/BstrText.h"
 
 #include <cstdint>
 #include <map>
@@ -174,6 +175,5 @@ class TestNetwork
     std::map<std::string, ComPtr<IUnknown>> m_objects;
 };
 
-// A BSTR's text, freed.
-std::u16string TakeText(BSTR text);
+using rovadel::test::TakeText;
 } // namespace setuptest

@@ -9,6 +9,8 @@
 #include "host/geometry/GeometryFactory.h"
 #include "host/geometry/PointCollection.h"
 #include "host/geometry/SpatialReferenceFactory.h"
+#include "platform/com/AutomationOwners.h"
+#include "support/platform/BstrText.h"
 
 #include <cctype>
 #include <cmath>
@@ -19,26 +21,11 @@
 
 namespace rovadel::host::gdbtest
 {
-// An owned BSTR for the calls.
-class Text
-{
-  public:
-    Text(const char16_t* s) : m_b(SysAllocString(s)) {}
-    ~Text() { SysFreeString(m_b); }
-    Text(const Text&) = delete;
-    Text& operator=(const Text&) = delete;
-    operator BSTR() const { return m_b; }
+// Owned BSTR and VARIANT values for the calls.
+using Text = com::BstrOwner;
+using Owned = com::VariantOwner;
 
-  private:
-    BSTR m_b;
-};
-
-inline std::u16string Take(BSTR b)
-{
-    std::u16string s = b == nullptr ? std::u16string() : std::u16string(b, SysStringLen(b));
-    SysFreeString(b);
-    return s;
-}
+using rovadel::test::TakeText;
 
 inline VARIANT I4(std::int32_t v)
 {
@@ -66,13 +53,6 @@ inline VARIANT Date(double v)
     x.date = v;
     return x;
 }
-
-struct Owned
-{
-    VARIANT v;
-    Owned() { VariantInit(&v); }
-    ~Owned() { VariantClear(&v); }
-};
 
 inline ComPtr<IField> MakeField(const char16_t* name,
                                 std::int32_t type,
@@ -249,9 +229,10 @@ class Geodatabase : public ::testing::TestWithParam<bool>
             data.punkVal = blob.Get();
             ASSERT_EQ(S_OK, buffer->put_Value(6, data));
             Owned oid;
-            ASSERT_EQ(S_OK, cursor->InsertFeature(buffer.Get(), &oid.v)) << LastGeodatabaseError();
-            ASSERT_EQ(VT_I4, oid.v.vt);
-            EXPECT_EQ(expected++, oid.v.lVal);
+            ASSERT_EQ(S_OK, cursor->InsertFeature(buffer.Get(), oid.Get()))
+                << LastGeodatabaseError();
+            ASSERT_EQ(VT_I4, oid->vt);
+            EXPECT_EQ(expected++, oid->lVal);
         }
         ASSERT_EQ(S_OK, cursor->Flush());
         VARIANT_BOOL on = VARIANT_FALSE;

@@ -54,16 +54,16 @@ TEST_P(Geodatabase, RoundTripKeepsHostFieldNumberingValuesAndShapes)
     fields->get_Field(2, nameField.Put());
     BSTR alias = nullptr;
     nameField->get_AliasName(&alias);
-    EXPECT_EQ(u"Street name", Take(alias));
+    EXPECT_EQ(u"Street name", TakeText(alias));
     std::int32_t length = 0;
     nameField->get_Length(&length);
     EXPECT_EQ(40, length);
     BSTR shapeName = nullptr;
     fc->get_ShapeFieldName(&shapeName);
-    EXPECT_EQ(u"Shape", Take(shapeName));
+    EXPECT_EQ(u"Shape", TakeText(shapeName));
     BSTR oidName = nullptr;
     fc->get_OIDFieldName(&oidName);
-    EXPECT_EQ(u"ObjectID", Take(oidName));
+    EXPECT_EQ(u"ObjectID", TakeText(oidName));
     std::int32_t shapeType = 0;
     fc->get_ShapeType(&shapeType);
     EXPECT_EQ(kGeometryPolyline, shapeType);
@@ -72,25 +72,25 @@ TEST_P(Geodatabase, RoundTripKeepsHostFieldNumberingValuesAndShapes)
     ComPtr<IFeature> feature;
     ASSERT_EQ(S_OK, fc->GetFeature(3, feature.Put()));
     Owned name;
-    ASSERT_EQ(S_OK, feature->get_Value(2, &name.v));
-    ASSERT_EQ(VT_BSTR, name.v.vt);
-    EXPECT_EQ(u"O'Brien Way", std::u16string(name.v.bstrVal));
+    ASSERT_EQ(S_OK, feature->get_Value(2, name.Get()));
+    ASSERT_EQ(VT_BSTR, name->vt);
+    EXPECT_EQ(u"O'Brien Way", std::u16string(name->bstrVal));
     Owned kind;
-    feature->get_Value(3, &kind.v);
-    EXPECT_EQ(VT_I4, kind.v.vt);
-    EXPECT_EQ(1, kind.v.lVal);
+    feature->get_Value(3, kind.Get());
+    EXPECT_EQ(VT_I4, kind->vt);
+    EXPECT_EQ(1, kind->lVal);
     Owned opened;
-    feature->get_Value(5, &opened.v);
-    ASSERT_EQ(VT_DATE, opened.v.vt);
-    EXPECT_DOUBLE_EQ(kOpened + 3, opened.v.date);
+    feature->get_Value(5, opened.Get());
+    ASSERT_EQ(VT_DATE, opened->vt);
+    EXPECT_DOUBLE_EQ(kOpened + 3, opened->date);
     Owned level;
-    feature->get_Value(7, &level.v);
-    EXPECT_EQ(VT_NULL, level.v.vt);
+    feature->get_Value(7, level.Get());
+    EXPECT_EQ(VT_NULL, level->vt);
     Owned blob;
-    feature->get_Value(6, &blob.v);
-    ASSERT_EQ(VT_UNKNOWN, blob.v.vt);
+    feature->get_Value(6, blob.Get());
+    ASSERT_EQ(VT_UNKNOWN, blob->vt);
     ComPtr<IMemoryBlobStream> stream;
-    ASSERT_EQ(S_OK, blob.v.punkVal->QueryInterface(IidOf<IMemoryBlobStream>(), stream.PutVoid()));
+    ASSERT_EQ(S_OK, blob->punkVal->QueryInterface(IidOf<IMemoryBlobStream>(), stream.PutVoid()));
     std::uint8_t bytes[8] = {};
     std::uint32_t copied = 0;
     stream->ExportToMemory(bytes, sizeof bytes, &copied);
@@ -98,9 +98,9 @@ TEST_P(Geodatabase, RoundTripKeepsHostFieldNumberingValuesAndShapes)
     EXPECT_EQ(0, bytes[2]);
     EXPECT_EQ(3, bytes[3]);
     Owned oid;
-    feature->get_Value(0, &oid.v);
-    EXPECT_EQ(VT_I4, oid.v.vt);
-    EXPECT_EQ(3, oid.v.lVal);
+    feature->get_Value(0, oid.Get());
+    EXPECT_EQ(VT_I4, oid->vt);
+    EXPECT_EQ(3, oid->lVal);
 
     ComPtr<IGeometry> shape;
     ASSERT_EQ(S_OK, feature->get_Shape(shape.Put()));
@@ -278,12 +278,12 @@ TEST_P(Geodatabase, CodedValueDomainAndIndexAreStored)
     coded->get_CodeCount(&codes);
     ASSERT_EQ(2, codes);
     Owned value;
-    coded->get_Value(1, &value.v);
-    EXPECT_EQ(VT_I4, value.v.vt);
-    EXPECT_EQ(2, value.v.lVal);
+    coded->get_Value(1, value.Get());
+    EXPECT_EQ(VT_I4, value->vt);
+    EXPECT_EQ(2, value->lVal);
     BSTR codeName = nullptr;
     coded->get_Name(1, &codeName);
-    EXPECT_EQ(u"Ramp", Take(codeName));
+    EXPECT_EQ(u"Ramp", TakeText(codeName));
 
     auto domains = m_workspace.As<IWorkspaceDomains>();
     ComPtr<IDomain> byName;
@@ -310,7 +310,7 @@ TEST_P(Geodatabase, CodedValueDomainAndIndexAreStored)
     indexed->get_Field(0, indexedField.Put());
     BSTR indexedName = nullptr;
     indexedField->get_Name(&indexedName);
-    EXPECT_EQ(u"Kind", Take(indexedName));
+    EXPECT_EQ(u"Kind", TakeText(indexedName));
 }
 
 TEST_P(Geodatabase, MissingTableOpensWithoutTable)
@@ -385,7 +385,7 @@ TEST_P(Geodatabase, NamesAreCheckedNeverTakenAsSql)
     EXPECT_TRUE(workspace.As<IFeatureWorkspace>());
     BSTR path = nullptr;
     workspace->get_PathName(&path);
-    EXPECT_EQ(std::u16string(m_path.begin(), m_path.end()), Take(path));
+    EXPECT_EQ(std::u16string(m_path.begin(), m_path.end()), TakeText(path));
 }
 
 // The names of every dataset of the workspace, in its order.
@@ -399,7 +399,7 @@ std::vector<std::u16string> DatasetNames(IWorkspace* workspace)
     {
         BSTR name = nullptr;
         next->get_Name(&name);
-        names.push_back(Take(name));
+        names.push_back(TakeText(name));
     }
     return names;
 }
@@ -502,7 +502,7 @@ TEST_P(Geodatabase, ClassNamesWithBlanksRoundTrip)
         ASSERT_TRUE(domain);
         BSTR domainName = nullptr;
         domain->get_Name(&domainName);
-        EXPECT_EQ(std::u16string(c.name) + u" Kind", Take(domainName));
+        EXPECT_EQ(std::u16string(c.name) + u" Kind", TakeText(domainName));
     }
 }
 
@@ -590,7 +590,7 @@ TEST_P(Geodatabase, FeatureDatasetHoldsItsClasses)
     ASSERT_EQ(S_OK, list->Next(found.Put()));
     BSTR name = nullptr;
     found->get_Name(&name);
-    EXPECT_EQ(u"Network", Take(name));
+    EXPECT_EQ(u"Network", TakeText(name));
     auto container = found.As<IFeatureClassContainer>();
     ASSERT_TRUE(container);
     Text streets(u"Streets");

@@ -36,7 +36,7 @@ TEST_P(GeodatabaseWrites, TableWithoutShapeNumbersFromObjectIdAndOrdersByPostfix
         buffer->put_Value(1, I4(r[0]));
         buffer->put_Value(2, I4(r[1]));
         Owned oid;
-        ASSERT_EQ(S_OK, insert->InsertRow(buffer.Get(), &oid.v)) << LastGeodatabaseError();
+        ASSERT_EQ(S_OK, insert->InsertRow(buffer.Get(), oid.Get())) << LastGeodatabaseError();
     }
     Text fieldName(u"Sequence");
     std::int32_t position = -1;
@@ -109,7 +109,7 @@ TEST_P(GeodatabaseWrites, ValuesThatDoNotFitAreRefused)
     ComPtr<IFeatureCursor> insert;
     fc->Insert(VARIANT_TRUE, insert.Put());
     Owned oid;
-    EXPECT_EQ(E_INVALIDARG, insert->InsertFeature(buffer.Get(), &oid.v));
+    EXPECT_EQ(E_INVALIDARG, insert->InsertFeature(buffer.Get(), oid.Get()));
     std::int32_t count = -1;
     fc->FeatureCount(nullptr, &count);
     EXPECT_EQ(0, count);
@@ -138,7 +138,7 @@ TEST_P(GeodatabaseWrites, StoreFailureCarriesGdalMessage)
     ASSERT_EQ(S_OK, GetErrorInfo(0, info.Put()));
     BSTR description = nullptr;
     info->GetDescription(&description);
-    EXPECT_NE(std::u16string::npos, Take(description).find(u"NOT NULL"));
+    EXPECT_NE(std::u16string::npos, TakeText(description).find(u"NOT NULL"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, GeodatabaseWrites, ::testing::Values(false, true));
@@ -166,9 +166,9 @@ TEST_P(OleDates, DatesCrossAsOleAutomationDates)
         ComPtr<IRow> back;
         ASSERT_EQ(S_OK, table->GetRow(oid, back.Put()));
         Owned v;
-        back->get_Value(5, &v.v);
-        ASSERT_EQ(VT_DATE, v.v.vt);
-        EXPECT_NEAR(d, v.v.date, 1e-8);
+        back->get_Value(5, v.Get());
+        ASSERT_EQ(VT_DATE, v->vt);
+        EXPECT_NEAR(d, v->date, 1e-8);
     }
     // 2000-01-01 is day 36526: the where clause sees the same numbers.
     EXPECT_EQ((std::vector<std::int32_t>{4}), Where(fc.Get(), u"Opened = 36526"));

@@ -91,11 +91,11 @@ TEST(NetworkStoreTest, DatasetSettingsAnswerWhatTheFormatStores)
     ASSERT_TRUE(directions);
     BSTR b = nullptr;
     directions->get_LengthAttributeName(&b);
-    EXPECT_EQ(u"Length", TextOf(b));
+    EXPECT_EQ(u"Length", TakeText(b));
     directions->get_TimeAttributeName(&b);
-    EXPECT_EQ(u"Minutes", TextOf(b));
+    EXPECT_EQ(u"Minutes", TakeText(b));
     directions->get_RoadClassAttributeName(&b);
-    EXPECT_EQ(u"RoadClass", TextOf(b));
+    EXPECT_EQ(u"RoadClass", TakeText(b));
     std::int32_t units = 0;
     directions->get_DefaultOutputLengthUnits(&units);
     EXPECT_EQ(kUnitsMeters, units);
@@ -112,22 +112,22 @@ TEST(NetworkStoreTest, DatasetSettingsAnswerWhatTheFormatStores)
     auto mapping = ComPtr<IUnknown>(item).As<IDirectionsAttributeMapping>();
     ASSERT_TRUE(mapping);
     mapping->get_Key(&b);
-    EXPECT_EQ(u"Distance", TextOf(b));
+    EXPECT_EQ(u"Distance", TakeText(b));
     mapping->get_AttributeName(&b);
-    EXPECT_EQ(u"Length", TextOf(b));
+    EXPECT_EQ(u"Length", TakeText(b));
     EXPECT_EQ(E_INVALIDARG, list->get_Item(2, item.Put()));
 
     auto signposts = directions.As<INetworkDirectionsSignposts>();
     signposts->get_SignpostFeatureClassName(&b);
-    EXPECT_EQ(u"Signposts", TextOf(b));
+    EXPECT_EQ(u"Signposts", TakeText(b));
     signposts->get_SignpostStreetsTableName(&b);
-    EXPECT_EQ(u"SignpostSeq", TextOf(b));
+    EXPECT_EQ(u"SignpostSeq", TakeText(b));
     directions.As<INetworkDirectionsRoadSplits>()->get_RoadSplitsTableName(&b);
-    EXPECT_EQ(u"RoadSplits", TextOf(b));
+    EXPECT_EQ(u"RoadSplits", TakeText(b));
 
     BSTR zoneAttribute = nullptr;
     dataset->get_TimeZoneAttributeName(&zoneAttribute);
-    EXPECT_EQ(u"", TextOf(zoneAttribute));
+    EXPECT_EQ(u"", TakeText(zoneAttribute));
 }
 
 TEST(NetworkStoreTest, SourceSettingsAnswerWhatTheFormatStores)
@@ -148,7 +148,7 @@ TEST(NetworkStoreTest, SourceSettingsAnswerWhatTheFormatStores)
     streets->get_Name(&b);
     EXPECT_EQ(1, id);
     EXPECT_EQ(kElementEdge, type);
-    EXPECT_EQ(u"Streets", TextOf(b));
+    EXPECT_EQ(u"Streets", TakeText(b));
     std::int32_t classId = 0;
     streets.As<INetworkSourceClassId>()->get_ClassID(&classId);
     EXPECT_EQ(1, classId);
@@ -157,7 +157,7 @@ TEST(NetworkStoreTest, SourceSettingsAnswerWhatTheFormatStores)
     ASSERT_EQ(S_OK, streets->get_Directions(sd.Put()));
     ASSERT_TRUE(sd);
     sd->get_AdminAreaFieldName(&b);
-    EXPECT_EQ(u"Area", TextOf(b));
+    EXPECT_EQ(u"Area", TakeText(b));
 
     ComPtr<IObjectList> sets;
     ASSERT_EQ(S_OK, sd->get_StreetNameFields(sets.Put()));
@@ -167,16 +167,16 @@ TEST(NetworkStoreTest, SourceSettingsAnswerWhatTheFormatStores)
     sets->get_Item(0, item.Put());
     auto primary = item.As<IStreetNameFields>();
     primary->get_StreetNameFieldName(&b);
-    EXPECT_EQ(u"Name", TextOf(b));
+    EXPECT_EQ(u"Name", TakeText(b));
     primary->get_PrefixDirectionFieldName(&b);
-    EXPECT_EQ(u"", TextOf(b));
+    EXPECT_EQ(u"", TakeText(b));
     item.As<IStreetNameFields2>()->get_FullNameFieldName(&b);
-    EXPECT_EQ(u"Name", TextOf(b));
+    EXPECT_EQ(u"Name", TakeText(b));
     sets->get_Item(1, item.Put());
     item.As<IStreetNameFields>()->get_PrefixDirectionFieldName(&b);
-    EXPECT_EQ(u"AltPrefix", TextOf(b));
+    EXPECT_EQ(u"AltPrefix", TakeText(b));
     item.As<IStreetNameFields2>()->get_LanguageFieldName(&b);
-    EXPECT_EQ(u"AltLanguage", TextOf(b));
+    EXPECT_EQ(u"AltLanguage", TakeText(b));
 
     ComPtr<IShields> shields;
     ASSERT_EQ(S_OK, sd->get_Shields(shields.Put()));
@@ -185,15 +185,15 @@ TEST(NetworkStoreTest, SourceSettingsAnswerWhatTheFormatStores)
     shields->get_UseCombinedField(&combined);
     EXPECT_EQ(VARIANT_FALSE, combined);
     shields->get_TypeFieldName(&b);
-    EXPECT_EQ(u"ShieldType", TextOf(b));
+    EXPECT_EQ(u"ShieldType", TakeText(b));
     shields->get_NumberFieldName(&b);
-    EXPECT_EQ(u"ShieldNumber", TextOf(b));
+    EXPECT_EQ(u"ShieldNumber", TakeText(b));
     shields->get_ShieldDescriptionCount(&count);
     ASSERT_EQ(2, count);
     shields->get_ShieldType(1, &b);
-    EXPECT_EQ(u"RV", TextOf(b));
+    EXPECT_EQ(u"RV", TakeText(b));
     shields->get_ShieldDescription(1, &b);
-    EXPECT_EQ(u"County road", TextOf(b));
+    EXPECT_EQ(u"County road", TakeText(b));
 
     ComPtr<IObjectList> fieldMappings;
     ASSERT_EQ(S_OK, sd.As<ISourceAttributeFieldMappings>()->get_AttributeFieldMappings(
@@ -203,11 +203,11 @@ TEST(NetworkStoreTest, SourceSettingsAnswerWhatTheFormatStores)
     fieldMappings->get_Item(0, item.Put());
     auto fieldMapping = item.As<IAttributeFieldMapping>();
     fieldMapping->get_AttributeName(&b);
-    EXPECT_EQ(u"Toll", TextOf(b));
+    EXPECT_EQ(u"Toll", TakeText(b));
     fieldMapping->get_FieldName(1, &b);
-    EXPECT_EQ(u"TollFT", TextOf(b));
+    EXPECT_EQ(u"TollFT", TakeText(b));
     fieldMapping->get_FieldName(2, &b);
-    EXPECT_EQ(u"", TextOf(b));
+    EXPECT_EQ(u"", TakeText(b));
     EXPECT_EQ(E_INVALIDARG, fieldMapping->get_FieldName(3, &b));
 
     auto landmarks = sd.As<ISourceLandmarks>();
@@ -223,9 +223,9 @@ TEST(NetworkStoreTest, SourceSettingsAnswerWhatTheFormatStores)
     descriptor->get_Enabled(&enabled);
     EXPECT_EQ(VARIANT_TRUE, enabled);
     descriptor->get_TableName(&b);
-    EXPECT_EQ(u"Landmarks", TextOf(b));
+    EXPECT_EQ(u"Landmarks", TakeText(b));
     descriptor->get_SecondText(&b);
-    EXPECT_EQ(u"JG", TextOf(b));
+    EXPECT_EQ(u"JG", TakeText(b));
     double distance = 0.0;
     std::int32_t distanceUnits = 0;
     EXPECT_EQ(S_OK, descriptor->get_SearchDistance(&distance));

@@ -4,30 +4,18 @@
 
 #include "host/network/NetworkDataset.h"
 #include "host/network/NetworkQuery.h"
+#include "platform/com/AutomationOwners.h"
 #include "platform/com/ComPtr.h"
+#include "support/platform/BstrText.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
 namespace rovadel::host::test
 {
-inline std::u16string TextOf(BSTR text)
-{
-    std::u16string s =
-        text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text));
-    SysFreeString(text);
-    return s;
-}
+using rovadel::test::TakeText;
 
-struct OwnedBstr
-{
-    explicit OwnedBstr(const char16_t* text) : b(SysAllocString(text)) {}
-    ~OwnedBstr() { SysFreeString(b); }
-    OwnedBstr(const OwnedBstr&) = delete;
-    OwnedBstr& operator=(const OwnedBstr&) = delete;
-    operator BSTR() const { return b; }
-    BSTR b;
-};
+using OwnedBstr = com::BstrOwner;
 
 template <class T> ComPtr<T> NewElement(INetworkQuery* query, std::int32_t type)
 {

@@ -85,7 +85,7 @@ TEST_F(ClosestFacilityTest, RouteSolverInterfaceIsNotAnswered)
     EXPECT_EQ(S_FALSE, m_context->get_ClassByName(Text(u"Routes"), route.Put()));
     BSTR name = nullptr;
     ASSERT_EQ(S_OK, m_solver->get_Name(&name));
-    EXPECT_EQ(u"Closest Facility", Take(name));
+    EXPECT_EQ(u"Closest Facility", TakeText(name));
 }
 } // namespace
 } // namespace rovadel::host::solvertest

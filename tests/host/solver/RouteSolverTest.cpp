@@ -121,7 +121,7 @@ TEST_F(RouteSolverTest, StopBehindAOneWayDeadEndHasNoRoute)
     ASSERT_EQ(S_OK, GetErrorInfo(0, info.Put()));
     BSTR text = nullptr;
     info->GetDescription(&text);
-    EXPECT_EQ(u"No route was found from \"Trapped\" to \"Out\".", Take(text));
+    EXPECT_EQ(u"No route was found from \"Trapped\" to \"Out\".", TakeText(text));
     auto result = Result().As<ISolveResultObject>();
     VARIANT_BOOL valid = VARIANT_TRUE;
     ASSERT_EQ(S_OK, result->get_HasValidResult(&valid));

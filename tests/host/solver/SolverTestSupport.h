@@ -14,9 +14,11 @@
 #include "host/solver/SolverContext.h"
 #include "host/solver/SolverFactory.h"
 #include "host/solver/TraversalResult.h"
+#include "platform/com/AutomationOwners.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
 #include "support/network/NetworkBuilder.h"
+#include "support/platform/BstrText.h"
 #include "support/solver/TraversalDump.h"
 
 #include <atomic>
@@ -30,40 +32,10 @@
 
 namespace rovadel::host::solvertest
 {
-inline std::u16string Take(BSTR b)
-{
-    std::u16string s = b == nullptr ? std::u16string() : std::u16string(b, SysStringLen(b));
-    SysFreeString(b);
-    return s;
-}
+using rovadel::test::TakeText;
 
-// An owned BSTR.
-class Text
-{
-  public:
-    Text(const char16_t* s) : m_b(SysAllocString(s)) {}
-    Text(const std::u16string& s)
-        : m_b(SysAllocStringLen(s.data(), static_cast<std::uint32_t>(s.size())))
-    {
-    }
-    ~Text() { SysFreeString(m_b); }
-    Text(const Text&) = delete;
-    Text& operator=(const Text&) = delete;
-    operator BSTR() const { return m_b; }
-
-  private:
-    BSTR m_b;
-};
-
-class Variant
-{
-  public:
-    Variant() { VariantInit(&v); }
-    ~Variant() { VariantClear(&v); }
-    Variant(const Variant&) = delete;
-    Variant& operator=(const Variant&) = delete;
-    VARIANT v;
-};
+using Text = com::BstrOwner;
+using Variant = com::VariantOwner;
 
 // A field value to set: an integer, a double or a text.
 struct FieldSet
@@ -152,7 +124,7 @@ class SolverFixture : public ::testing::Test
             return {};
         BSTR text = nullptr;
         info->GetDescription(&text);
-        return Take(text);
+        return TakeText(text);
     }
 
     ComPtr<IFeatureClass> Class(const char16_t* name)
@@ -216,17 +188,17 @@ class SolverFixture : public ::testing::Test
         EXPECT_EQ(S_OK, cls->GetFeature(oid, feature.Put()));
         Variant v;
         if (feature)
-            feature->get_Value(index, &v.v);
-        switch (v.v.vt)
+            feature->get_Value(index, v.Get());
+        switch (v->vt)
         {
         case VT_I2:
-            return v.v.iVal;
+            return v->iVal;
         case VT_I4:
-            return v.v.lVal;
+            return v->lVal;
         case VT_R8:
-            return v.v.dblVal;
+            return v->dblVal;
         case VT_DATE:
-            return v.v.date;
+            return v->date;
         default:
             return std::nan("");
         }
@@ -240,9 +212,8 @@ class SolverFixture : public ::testing::Test
         cls->GetFeature(oid, feature.Put());
         Variant v;
         if (feature)
-            feature->get_Value(index, &v.v);
-        return v.v.vt == VT_BSTR ? std::u16string(v.v.bstrVal, SysStringLen(v.v.bstrVal))
-                                 : u"<null>";
+            feature->get_Value(index, v.Get());
+        return v->vt == VT_BSTR ? std::u16string(v->bstrVal, SysStringLen(v->bstrVal)) : u"<null>";
     }
 
     // The route of that object id, formatted with map letters.

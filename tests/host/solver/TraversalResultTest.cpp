@@ -158,7 +158,7 @@ TEST_F(TraversalResultTest, ClosestFacilityClassesHaveTheirFields)
         ASSERT_EQ(S_OK, item.As<ISolverClass>()->get_ClassDefinition(definition.Put()));
         BSTR name = nullptr;
         definition->get_Name(&name);
-        EXPECT_EQ(names[i], Take(name));
+        EXPECT_EQ(names[i], TakeText(name));
         VARIANT_BOOL input = VARIANT_FALSE;
         definition->get_IsInput(&input);
         EXPECT_EQ(i < 2 ? VARIANT_TRUE : VARIANT_FALSE, input);
@@ -207,7 +207,7 @@ TEST_F(TraversalResultTest, SourcesPropertiesAndFieldRoles)
         source->get_SourceKind(&kind);
         source->get_ElementType(&type);
         source->get_ID(&id);
-        EXPECT_EQ(expected[i].name, Take(name));
+        EXPECT_EQ(expected[i].name, TakeText(name));
         EXPECT_EQ(expected[i].kind, kind);
         EXPECT_EQ(expected[i].type, type);
         EXPECT_EQ(i + 1, id);
@@ -225,15 +225,15 @@ TEST_F(TraversalResultTest, SourcesPropertiesAndFieldRoles)
     ComPtr<IPropertySet> properties;
     ASSERT_EQ(S_OK, result.As<ISolveResult>()->get_Properties(properties.Put()));
     Variant set;
-    set.v.vt = VT_I2;
-    set.v.iVal = 0;
+    set.Get()->vt = VT_I2;
+    set.Get()->iVal = 0;
     EXPECT_EQ(S_FALSE,
-              properties->SetProperty(Text(u"FeaturesPopulatedInForwardTraversalOrder"), set.v));
+              properties->SetProperty(Text(u"FeaturesPopulatedInForwardTraversalOrder"), *set));
     Variant forward;
     ASSERT_EQ(S_OK, properties->GetProperty(Text(u"FeaturesPopulatedInForwardTraversalOrder"),
-                                            &forward.v));
-    EXPECT_EQ(VT_BOOL, forward.v.vt);
-    EXPECT_EQ(VARIANT_TRUE, forward.v.boolVal);
+                                            forward.Get()));
+    EXPECT_EQ(VT_BOOL, forward->vt);
+    EXPECT_EQ(VARIANT_TRUE, forward->boolVal);
 
     // Every role names a field of its table; object ids run densely from 1.
     auto query = result.As<ITraversalResultQuery>();
@@ -254,7 +254,7 @@ TEST_F(TraversalResultTest, SourcesPropertiesAndFieldRoles)
     {
         BSTR name = nullptr;
         ASSERT_EQ(S_OK, (query.Get()->*getter)(&name));
-        const std::u16string text = Take(name);
+        const std::u16string text = TakeText(name);
         std::int32_t index = -1;
         ElementTable(kind)->FindField(Text(text), &index);
         EXPECT_GE(index, 0) << std::string(text.begin(), text.end());
@@ -400,8 +400,8 @@ TEST_F(TraversalResultTest, EndTimeSolvePopulatesBackward)
     ComPtr<IPropertySet> properties;
     Result().As<ISolveResult>()->get_Properties(properties.Put());
     Variant forward;
-    properties->GetProperty(Text(u"FeaturesPopulatedInForwardTraversalOrder"), &forward.v);
-    EXPECT_EQ(VARIANT_FALSE, forward.v.boolVal);
+    properties->GetProperty(Text(u"FeaturesPopulatedInForwardTraversalOrder"), forward.Get());
+    EXPECT_EQ(VARIANT_FALSE, forward->boolVal);
     // The first junction row is the route's last stop, with the route's total.
     auto junctions = ElementTable(kTraversalJunctions);
     ComPtr<IRow> row;
@@ -409,12 +409,12 @@ TEST_F(TraversalResultTest, EndTimeSolvePopulatesBackward)
     std::int32_t index = -1;
     junctions->FindField(Text(u"SourceOID"), &index);
     Variant oid;
-    row->get_Value(index, &oid.v);
-    EXPECT_EQ(2, oid.v.lVal);
+    row->get_Value(index, oid.Get());
+    EXPECT_EQ(2, oid->lVal);
     junctions->FindField(Text(u"Cumul_Length"), &index);
     Variant total;
-    row->get_Value(index, &total.v);
-    EXPECT_DOUBLE_EQ(100.0, total.v.dblVal);
+    row->get_Value(index, total.Get());
+    EXPECT_DOUBLE_EQ(100.0, total->dblVal);
     // Read back in travel order all the same.
     EXPECT_EQ("Stops:1 (0.00) | E" + std::to_string(EdgeOf('a', 'b')) + " 0.250-0.500 (40.00)",
               Route(1, {u"Length"}).substr(0, 39));
@@ -510,29 +510,29 @@ TEST_F(TraversalResultTest, DistancesInTheUnitsOfASpatialReference)
     auto precision = solver.As<ISolverOutputPrecision>();
     ASSERT_TRUE(conversion && precision);
     Variant twoMetres;
-    twoMetres.v.vt = VT_R8;
-    twoMetres.v.dblVal = 2.0 / 1609.344;
+    twoMetres.Get()->vt = VT_R8;
+    twoMetres.Get()->dblVal = 2.0 / 1609.344;
     double converted = 0.0;
     // The network's reference (EPSG:3857) is in metres.
-    ASSERT_EQ(S_OK, conversion->ConvertDistance(twoMetres.v, kUnitsMiles, nullptr, &converted));
+    ASSERT_EQ(S_OK, conversion->ConvertDistance(*twoMetres, kUnitsMiles, nullptr, &converted));
     EXPECT_NEAR(2.0, converted, 1e-12);
     EXPECT_EQ(E_INVALIDARG,
-              conversion->ConvertDistance(twoMetres.v, kUnitsMinutes, nullptr, &converted));
+              conversion->ConvertDistance(*twoMetres, kUnitsMinutes, nullptr, &converted));
 
     Variant setting;
-    ASSERT_EQ(S_OK, conversion->get_OutputPrecision(&setting.v));
-    EXPECT_EQ(VT_NULL, setting.v.vt);
+    ASSERT_EQ(S_OK, conversion->get_OutputPrecision(setting.Get()));
+    EXPECT_EQ(VT_NULL, setting->vt);
     double d = -1.0;
     ASSERT_EQ(S_OK, precision->GetOutputPrecision(nullptr, &d));
     EXPECT_EQ(0.0, d);
     Variant half;
-    half.v.vt = VT_R8;
-    half.v.dblVal = 0.5;
-    ASSERT_EQ(S_OK, conversion->put_OutputPrecision(half.v));
+    half.Get()->vt = VT_R8;
+    half.Get()->dblVal = 0.5;
+    ASSERT_EQ(S_OK, conversion->put_OutputPrecision(*half));
     ASSERT_EQ(S_OK, precision->GetOutputPrecision(nullptr, &d));
     EXPECT_DOUBLE_EQ(0.5, d);
-    half.v.dblVal = -1.0;
-    EXPECT_EQ(E_INVALIDARG, conversion->put_OutputPrecision(half.v));
+    half.Get()->dblVal = -1.0;
+    EXPECT_EQ(E_INVALIDARG, conversion->put_OutputPrecision(*half));
 }
 
 TEST(CancelTrackerTest, ContinueAnswersUntilCancelled)
@@ -598,7 +598,7 @@ TEST(CancelTrackerTest, StepProgressorKeepsRangeAndSteps)
     EXPECT_EQ(VARIANT_TRUE, visible);
     BSTR message = nullptr;
     step->get_Message(&message);
-    EXPECT_EQ(u"Working", Take(message));
+    EXPECT_EQ(u"Working", TakeText(message));
 }
 
 TEST(SolverContextTest, AgentsByName)
@@ -631,7 +631,7 @@ TEST(SolverContextTest, AgentsByName)
     context->get_Solver(solver.Put());
     BSTR impedance = nullptr;
     solver.As<ISolverSettings>()->get_ImpedanceAttributeName(&impedance);
-    EXPECT_EQ(u"Minutes", Take(impedance));
+    EXPECT_EQ(u"Minutes", TakeText(impedance));
     std::int32_t restrictions = 0;
     solver.As<ISolverRestrictions>()->get_RestrictionAttributeCount(&restrictions);
     EXPECT_EQ(1, restrictions);

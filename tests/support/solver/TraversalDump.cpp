@@ -3,6 +3,7 @@
 #include "host/geodatabase/GeoPackage.h"
 #include "host/geodatabase/Tables.h"
 #include "platform/com/ComPtr.h"
+#include "support/platform/BstrText.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -13,13 +14,6 @@ namespace rovadel::test
 namespace
 {
 using namespace rovadel::host;
-
-std::u16string Take(BSTR b)
-{
-    std::u16string s = b == nullptr ? std::u16string() : std::u16string(b, SysStringLen(b));
-    SysFreeString(b);
-    return s;
-}
 
 std::string Narrow(const std::u16string& s)
 {
@@ -67,7 +61,7 @@ bool Load(ITable* table, Table* out)
         fields->get_Field(i, field.Put());
         BSTR name = nullptr;
         field->get_Name(&name);
-        out->names.push_back(Take(name));
+        out->names.push_back(TakeText(name));
         std::int32_t type = 0;
         field->get_Type(&type);
         types.push_back(type);
@@ -138,7 +132,7 @@ std::vector<TraversedElement> ReadTraversedRoute(IUnknown* result, std::int32_t 
             return std::u16string();
         BSTR name = nullptr;
         source->get_Name(&name);
-        return Take(name);
+        return TakeText(name);
     };
     auto inputSource = [&](double id)
     {

@@ -1,0 +1,79 @@
+#pragma once
+
+// Owners of automation values: a BSTR and a VARIANT that free themselves, and a BSTR made from
+// UTF-16 text.
+
+#include "platform/com/Automation.h"
+
+#include <cstdint>
+#include <new>
+#include <string_view>
+#include <utility>
+
+namespace rovadel::com
+{
+// A new BSTR holding text; throws std::bad_alloc.
+inline BSTR NewBstr(std::u16string_view text)
+{
+    BSTR b = SysAllocStringLen(text.data(), static_cast<std::uint32_t>(text.size()));
+    if (b == nullptr)
+        throw std::bad_alloc();
+    return b;
+}
+
+// Owns one BSTR: null, a copy of a text, or what a call wrote through Put().
+class BstrOwner
+{
+  public:
+    BstrOwner() noexcept = default;
+    // A copy of text; throws std::bad_alloc.
+    explicit BstrOwner(std::u16string_view text) : m_b(NewBstr(text)) {}
+    ~BstrOwner() { SysFreeString(m_b); }
+    BstrOwner(const BstrOwner&) = delete;
+    BstrOwner& operator=(const BstrOwner&) = delete;
+
+    operator BSTR() const noexcept { return m_b; }
+    BSTR Get() const noexcept { return m_b; }
+    // The text; empty for null.
+    std::u16string_view View() const noexcept
+    {
+        return m_b == nullptr ? std::u16string_view() : std::u16string_view(m_b, SysStringLen(m_b));
+    }
+    // The text up to its first NUL; "" for null.
+    const char16_t* Text() const noexcept { return m_b != nullptr ? m_b : u""; }
+    // Whether there is no text before the first NUL (null included).
+    bool IsEmpty() const noexcept { return m_b == nullptr || m_b[0] == u'\0'; }
+    // Frees the text held and answers the slot for an out-parameter.
+    BSTR* Put() noexcept
+    {
+        SysFreeString(std::exchange(m_b, nullptr));
+        return &m_b;
+    }
+
+  private:
+    BSTR m_b = nullptr;
+};
+
+// Owns one VARIANT, cleared on destruction.
+class VariantOwner
+{
+  public:
+    VariantOwner() noexcept { VariantInit(&m_v); }
+    ~VariantOwner() { VariantClear(&m_v); }
+    VariantOwner(const VariantOwner&) = delete;
+    VariantOwner& operator=(const VariantOwner&) = delete;
+
+    VARIANT* Get() noexcept { return &m_v; }
+    const VARIANT& operator*() const noexcept { return m_v; }
+    const VARIANT* operator->() const noexcept { return &m_v; }
+    // Clears the value held and answers the slot for an out-parameter.
+    VARIANT* Put() noexcept
+    {
+        VariantClear(&m_v);
+        return &m_v;
+    }
+
+  private:
+    VARIANT m_v;
+};
+} // namespace rovadel::com
