@@ -289,9 +289,8 @@ TEST(InitializedDataConfig, LoadsTheInstalledConfigurationOnceForEveryDataset)
 
 TEST(InitializedDataConfig, MissingFileIsReportedWithItsPath)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / "rovadel_setup_missing_config";
-    std::filesystem::remove_all(folder);
+    const rovadel::test::TempFolder temp;
+    const std::filesystem::path& folder = temp.Path();
     std::filesystem::create_directories(folder / "Rovadel" / "Directions");
     InstallationFolder installation(folder);
     auto data = NewInitializedData();
@@ -302,14 +301,12 @@ TEST(InitializedDataConfig, MissingFileIsReportedWithItsPath)
     const auto description = TakeErrorDescription();
     ASSERT_TRUE(description.has_value());
     EXPECT_NE(description->find(u"directions.xml"), std::u16string::npos);
-    std::filesystem::remove_all(folder);
 }
 
 TEST(InitializedDataConfig, FileThatFailsToParseIsReportedAndTriedAgain)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / "rovadel_setup_broken_config";
-    std::filesystem::remove_all(folder);
+    const rovadel::test::TempFolder temp;
+    const std::filesystem::path& folder = temp.Path();
     const std::filesystem::path directions = folder / "Rovadel" / "Directions";
     std::filesystem::create_directories(directions);
     const std::filesystem::path installed = InstalledData() / "Rovadel" / "Directions";
@@ -330,7 +327,6 @@ TEST(InitializedDataConfig, FileThatFailsToParseIsReportedAndTriedAgain)
                                std::filesystem::copy_options::overwrite_existing);
     EXPECT_EQ(data->GetDirectionsConfig(config), S_OK);
     EXPECT_TRUE(config);
-    std::filesystem::remove_all(folder);
 }
 
 TEST(InitializedDataActivation, ObjectMapCreatesThePluggedClass)

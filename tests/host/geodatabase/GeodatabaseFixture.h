@@ -11,11 +11,13 @@
 #include "host/geometry/SpatialReferenceFactory.h"
 #include "platform/com/AutomationOwners.h"
 #include "support/platform/BstrText.h"
+#include "support/platform/TempFolder.h"
 
 #include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,10 +109,9 @@ class Geodatabase : public ::testing::TestWithParam<bool>
             safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '_') ? c : '_';
         if (GetParam())
         {
-            m_dir = std::filesystem::temp_directory_path() / safe;
-            std::filesystem::remove_all(m_dir);
-            std::filesystem::create_directories(m_dir);
-            m_path = (m_dir / "test.gpkg").string();
+            // A folder of its own per run, so concurrent runs of the suite never meet.
+            m_folder.emplace();
+            m_path = (m_folder->Path() / (safe + ".gpkg")).string();
         }
         else
             m_path = "/vsimem/" + safe + ".gpkg";
@@ -122,8 +123,7 @@ class Geodatabase : public ::testing::TestWithParam<bool>
     void TearDown() override
     {
         m_workspace = nullptr;
-        if (GetParam())
-            std::filesystem::remove_all(m_dir);
+        m_folder.reset();
         // Memory files have names of their own per test and go with the process.
     }
 
@@ -285,7 +285,7 @@ class Geodatabase : public ::testing::TestWithParam<bool>
         return Ids(cursor.Get());
     }
 
-    std::filesystem::path m_dir;
+    std::optional<rovadel::test::TempFolder> m_folder;
     std::string m_path;
     ComPtr<IWorkspace> m_workspace;
     ComPtr<ISpatialReference> m_reference;
