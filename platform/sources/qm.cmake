@@ -5,4 +5,5 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/qm/MessageCatalogue.cpp
     src/qm/RegString.cpp
     src/qm/String.cpp
-    src/qm/SxS.cpp)
+    src/qm/SxS.cpp
+    src/qm/Units.cpp)

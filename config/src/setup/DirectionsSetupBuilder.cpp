@@ -16,6 +16,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/qm/MessageCatalogue.h"
 #include "platform/qm/String.h"
+#include "platform/qm/Units.h"
 #include "setup/CDirShieldDescIm.h"
 #include "setup/CDirSourceSetupIm.h"
 #include "setup/CLandmarkSourceIm.h"
@@ -51,38 +52,6 @@ BstrOwner InText(const char16_t* text)
 
 constexpr double kMetersPerMile = 1609.33;
 constexpr double kMetersPerRadian = 6302535.746439056;
-
-// Meters per unit of the host's length units; 0 for a code that is no length.
-double MetersPerUnit(std::int32_t units)
-{
-    switch (units)
-    {
-    case host::kUnitsInches:
-        return 0.0254;
-    case 2:
-        return 0.0254 / 72.0; // points
-    case host::kUnitsFeet:
-        return 0.3048;
-    case host::kUnitsYards:
-        return 0.9144;
-    case host::kUnitsMiles:
-        return 1609.344;
-    case host::kUnitsNauticalMiles:
-        return 1852.0;
-    case host::kUnitsMillimeters:
-        return 0.001;
-    case host::kUnitsCentimeters:
-        return 0.01;
-    case host::kUnitsMeters:
-        return 1.0;
-    case host::kUnitsKilometers:
-        return 1000.0;
-    case host::kUnitsDecimeters:
-        return 0.1;
-    default:
-        return 0.0;
-    }
-}
 
 // The steps of one build; every step answers an HRESULT and the first failure ends the build.
 class CDirSetupBuilder
@@ -585,7 +554,8 @@ class CDirSetupBuilder
         std::int32_t units = 0;
         if (descriptor.get_SearchDistance(&distance) == S_OK &&
             descriptor.get_SearchDistanceUnits(&units) == S_OK)
-            miles = distance * MetersPerUnit(units) / MetersPerUnit(host::kUnitsMiles);
+            if (!qm::ConvertUnits(distance, units, qm::kMiles, &miles))
+                miles = 0.0;
 
         double unitsPerMile = 0.0;
         ComPtr<host::INetworkSpatialReference> spatial;

@@ -1,5 +1,7 @@
 #include "network/NetworkData.h"
 
+#include "platform/qm/Units.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -125,31 +127,7 @@ std::u16string FoldName(std::u16string_view name)
 
 double MetersPerUnit(std::int32_t units)
 {
-    switch (units)
-    {
-    case kUnitsInches:
-        return 0.0254;
-    case kUnitsFeet:
-        return 0.3048;
-    case kUnitsYards:
-        return 0.9144;
-    case kUnitsMiles:
-        return 1609.344;
-    case kUnitsNauticalMiles:
-        return 1852.0;
-    case kUnitsMillimeters:
-        return 0.001;
-    case kUnitsCentimeters:
-        return 0.01;
-    case kUnitsMeters:
-        return 1.0;
-    case kUnitsKilometers:
-        return 1000.0;
-    case kUnitsDecimeters:
-        return 0.1;
-    default:
-        return 0.0;
-    }
+    return qm::MetersPerUnit(units);
 }
 
 double SecondsPerUnit(std::int32_t units)

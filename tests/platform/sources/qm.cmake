@@ -1,2 +1,3 @@
 target_sources(${ROVADEL_TARGET} PRIVATE
-    StringTest.cpp)
+    StringTest.cpp
+    UnitsTest.cpp)
