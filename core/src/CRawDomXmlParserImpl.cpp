@@ -11,6 +11,7 @@
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/XMLException.hpp>
 
@@ -20,8 +21,47 @@ namespace QXML
 namespace
 {
 
-// Configuration files declare few entities, if any.
+// No entity may be declared (see CConfigDomParser), so only character references and the
+// predefined entities are left; the limit stays as a second line of defence.
 constexpr XMLSize_t kEntityExpansionLimit = 10000;
+
+// The message of a document that declares an entity.
+constexpr const char16_t* kEntityDeclared = u"Entity declarations are not allowed";
+
+} // namespace
+
+// The Xerces-C DOM parser, refusing every entity declaration (general or parameter, in the internal
+// subset): no configuration file needs one, and a declared entity used many times lets a small file
+// grow into a huge text (the expansion limit counts expansions, not their size). The refusal is a
+// fatal error at the declaration, which ends the scan at once, before any expansion.
+class CConfigDomParser final : public xercesc::XercesDOMParser
+{
+  public:
+    using xercesc::XercesDOMParser::XercesDOMParser;
+
+    void entityDecl(const xercesc::DTDEntityDecl& /*decl*/, bool /*isPEDecl*/,
+                    bool /*isIgnored*/) override
+    {
+        m_entityDeclared = true;
+        getScanner()->emitError(xercesc::XMLErrs::EntityExpansionLimitExceeded);
+    }
+
+    // Whether the last parse met an entity declaration.
+    bool EntityDeclared() const noexcept
+    {
+        return m_entityDeclared;
+    }
+    void ResetEntityDeclared() noexcept
+    {
+        m_entityDeclared = false;
+    }
+
+  private:
+    bool m_entityDeclared = false;
+};
+
+namespace
+{
 
 std::u16string MessageOf(const XMLCh* message)
 {
@@ -44,7 +84,7 @@ std::u16string LocationOf(const std::u16string& path, std::uint64_t line, std::u
 } // namespace
 
 CRawDomXmlParserImpl::CRawDomXmlParserImpl()
-    : m_parser(std::make_unique<xercesc::XercesDOMParser>(
+    : m_parser(std::make_unique<CConfigDomParser>(
           nullptr, xercesc::XMLPlatformUtils::fgMemoryManager, nullptr))
 {
     xercesc::XercesDOMParser& parser = *m_parser;
@@ -74,6 +114,7 @@ xercesc::DOMDocument* CRawDomXmlParserImpl::Parse(const char16_t* path)
     try
     {
         m_reporter.resetErrors();
+        m_parser->ResetEntityDeclared();
         // Only regular files are read: a folder makes Xerces-C leak its reader, and a device or
         // pipe (/dev/zero, a FIFO) would block the read or never end.
         std::error_code ignored;
@@ -91,7 +132,9 @@ xercesc::DOMDocument* CRawDomXmlParserImpl::Parse(const char16_t* path)
         {
             const std::uint64_t line = m_reporter.GetFirstLine();
             const std::uint64_t column = m_reporter.GetFirstColumn();
-            throw dirgen_xml_error(LocationOf(pathText, line, column), m_reporter.GetFirstMessage(),
+            throw dirgen_xml_error(LocationOf(pathText, line, column),
+                                   m_parser->EntityDeclared() ? std::u16string(kEntityDeclared)
+                                                              : m_reporter.GetFirstMessage(),
                                    line, column);
         }
         return document;

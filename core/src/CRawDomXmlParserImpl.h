@@ -14,6 +14,8 @@
 namespace QXML
 {
 
+class CConfigDomParser;
+
 class CRawDomXmlParserImpl final : public CRawDomXmlParserI
 {
   public:
@@ -27,7 +29,7 @@ class CRawDomXmlParserImpl final : public CRawDomXmlParserI
     // The parser refers to both; it is declared last so that it goes first.
     CDOMErrorReporter m_reporter;
     xercesc::SecurityManager m_security;
-    std::unique_ptr<xercesc::XercesDOMParser> m_parser;
+    std::unique_ptr<CConfigDomParser> m_parser;
 };
 
 } // namespace QXML

@@ -252,9 +252,10 @@ TEST_F(XmlDom, CharacterReferencesBecomeUtf16)
 TEST_F(XmlDom, ExternalEntityIsNotReadIntoTheDocument)
 {
     const std::u16string path = Wide(DataPath("external-entity.xml"));
+    // Refused at its declaration, before any reference to it.
     const dirgen_xml_error error = ParseError(*m_parser, path);
-    EXPECT_EQ(error.line(), 5u);
-    EXPECT_NE(error.message().find(u"secret.txt"), std::u16string::npos);
+    EXPECT_EQ(error.line(), 3u);
+    EXPECT_EQ(error.message(), u"Entity declarations are not allowed");
 }
 
 TEST_F(XmlDom, ExternalDtdIsNotLoaded)
@@ -267,19 +268,28 @@ TEST_F(XmlDom, ExternalDtdIsNotLoaded)
     EXPECT_EQ(ToText(text), u"xy");
 }
 
-TEST_F(XmlDom, InternalEntityIsExpanded)
+// A declared entity used many times grows a small file into a huge text, whatever the number of
+// expansions allowed; no configuration needs one, so every declaration is refused where it stands.
+TEST_F(XmlDom, EntityDeclarationIsRefusedWithItsLocation)
 {
-    xercesc::DOMDocument* const document =
-        m_parser->Parse(Wide(DataPath("internal-entity.xml")).c_str());
-    CMyString text;
-    ASSERT_TRUE(GetDomNodeText(Child(document, u"Directions"), text));
-    EXPECT_EQ(ToText(text), u"xINy");
+    for (const char* file : {"internal-entity.xml", "entity-expansion.xml"})
+    {
+        SCOPED_TRACE(file);
+        const dirgen_xml_error error = ParseError(*m_parser, Wide(DataPath(file)));
+        EXPECT_EQ(error.message(), u"Entity declarations are not allowed");
+        EXPECT_EQ(error.line(), 3u);
+        EXPECT_GT(error.column(), 0u);
+        EXPECT_EQ(std::string(error.what()).rfind(DataPath(file) + ":3:", 0), 0u);
+    }
 }
 
-TEST_F(XmlDom, RunawayEntityExpansionIsStopped)
+TEST_F(XmlDom, CharacterReferencesAndPredefinedEntitiesAreStillRead)
 {
-    const dirgen_xml_error error = ParseError(*m_parser, Wide(DataPath("entity-expansion.xml")));
-    EXPECT_GT(error.line(), 0u);
+    xercesc::DOMDocument* const document =
+        m_parser->Parse(Wide(DataPath("predefined-entities.xml")).c_str());
+    CMyString text;
+    ASSERT_TRUE(GetDomNodeText(Child(document, u"Directions"), text));
+    EXPECT_EQ(ToText(text), u"x&A<y");
 }
 
 TEST(XmlText, ConversionsCopyWholeTexts)

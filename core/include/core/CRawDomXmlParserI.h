@@ -36,7 +36,8 @@ class CRawDomXmlParserI
 } // namespace QXML
 
 // A new DOM reader: no validation, no namespaces, no comment or entity-reference nodes, no
-// ignorable white space, no external DTD or external entity loading, a bounded number of entity
-// expansions. Throws dirgen_xml_error "Cannot create XML parser" (empty message) when the XML
+// ignorable white space, no external DTD or external entity loading, no entity declarations (a
+// document that declares an entity fails at the declaration with "Entity declarations are not
+// allowed", located), a bounded number of entity expansions. Throws dirgen_xml_error "Cannot create XML parser" (empty message) when the XML
 // platform did not start or the parser cannot be made.
 std::unique_ptr<QXML::CRawDomXmlParserI> CreateRawDomXmlParser();
