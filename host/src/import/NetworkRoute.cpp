@@ -226,16 +226,21 @@ RouteReport SolveRoute(const std::string& networkPath,
         Bstr impedance(impedanceName);
         Check(settings->put_ImpedanceAttributeName(impedance), "choosing the impedance");
     }
-    // A new solver obeys every restriction of the network; the mode chooses its own.
+    // A new solver obeys every restriction of the network; the mode chooses its own: cars keep
+    // to one-way streets, roads open to cars and turn restrictions, walkers to ways open to
+    // walking, in either direction.
     Check(restrictions->RemoveAllRestrictionAttributeNames(), "clearing the restrictions");
-    if (!options.walking)
-        for (const char16_t* name :
-             {kOneWayAttribute, kDrivingAttribute, kTurnRestrictionAttribute})
-            if (HasAttribute(dataset.Get(), name))
-            {
-                Bstr n(name);
-                Check(restrictions->AddRestrictionAttributeName(n), "adding a restriction");
-            }
+    const std::vector<const char16_t*> rules =
+        options.walking
+            ? std::vector<const char16_t*>{kWalkingAttribute}
+            : std::vector<const char16_t*>{kOneWayAttribute, kDrivingAttribute,
+                                           kTurnRestrictionAttribute};
+    for (const char16_t* name : rules)
+        if (HasAttribute(dataset.Get(), name))
+        {
+            Bstr n(name);
+            Check(restrictions->AddRestrictionAttributeName(n), "adding a restriction");
+        }
 
     // The stops.
     ComPtr<IUnknown> stopsObject;

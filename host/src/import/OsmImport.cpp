@@ -7,6 +7,7 @@
 #include "import/OsmReader.h"
 #include "platform/com/ComPtr.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -21,6 +22,18 @@ std::string HResultText(HRESULT hr)
     std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
     return text;
 }
+
+// "construction 12, proposed 3": the most frequent first, then by name; "none" for none.
+std::string Counts(const std::map<std::string, std::int64_t>& counts)
+{
+    std::vector<std::pair<std::string, std::int64_t>> sorted(counts.begin(), counts.end());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::string text;
+    for (const auto& [what, count] : sorted)
+        text += (text.empty() ? "" : ", ") + what + " " + std::to_string(count);
+    return text.empty() ? "none" : text;
+}
 } // namespace
 
 std::string FormatSummary(const ImportSummary& s)
@@ -29,12 +42,15 @@ std::string FormatSummary(const ImportSummary& s)
     out << "read: " << s.nodes << " nodes, " << s.ways << " ways, " << s.relations << " relations\n"
         << "roads and walkways: " << s.roadWays << " ways\n"
         << "edges: " << s.edges << " (" << s.namedEdges << " named, " << s.oneWayEdges
-        << " one-way, " << s.walkwayEdges << " walkways)\n"
+        << " one-way, " << s.walkwayEdges << " closed to cars, " << s.noWalkingEdges
+        << " closed to walkers)\n"
         << "signposts: " << s.signposts << "\n"
         << "turn restrictions: " << s.restrictions << " (" << s.turns << " turns)\n"
         << "skipped: " << s.missingNodeRefs << " missing node references, " << s.unusableWays
         << " ways without two usable nodes, " << s.unusableRestrictions
         << " unusable restrictions\n"
+        << "skipped highway values: " << Counts(s.skippedHighways) << "\n"
+        << "unusable restrictions: " << Counts(s.unusableRestrictionReasons) << "\n"
         << "spatial reference: " << s.spatialReference << "\n";
     return out.str();
 }

@@ -11,37 +11,54 @@ namespace rovadel::host::osm
 {
 namespace
 {
+// Who a highway value is open to before its access tags are read.
+enum class Cars
+{
+    Yes,      // open unless tagged closed
+    IfTagged, // closed unless tagged open (tracks)
+    Never,    // walkways, stairs, cycleways, bridleways
+};
+enum class Walkers
+{
+    Yes,      // open unless tagged closed
+    IfTagged, // only with foot=yes|designated (motorways, their links, trunk roads)
+};
+
 struct HighwayRow
 {
     std::string_view highway;
     std::int32_t roadClass;
     double speedKmh;
-    bool walkOnly;
+    Cars cars;
+    Walkers walkers;
     bool impliedOneWay;
 };
 
 // The highway values the network keeps. Links are ramps; motorways and their links are one-way
 // unless tagged otherwise.
 constexpr std::array kHighways = {
-    HighwayRow{"motorway", kRoadClassHighway, 100.0, false, true},
-    HighwayRow{"trunk", kRoadClassHighway, 80.0, false, false},
-    HighwayRow{"motorway_link", kRoadClassRamp, 60.0, false, true},
-    HighwayRow{"trunk_link", kRoadClassRamp, 50.0, false, false},
-    HighwayRow{"primary_link", kRoadClassRamp, 40.0, false, false},
-    HighwayRow{"secondary_link", kRoadClassRamp, 40.0, false, false},
-    HighwayRow{"tertiary_link", kRoadClassRamp, 30.0, false, false},
-    HighwayRow{"primary", kRoadClassMajorRoad, 60.0, false, false},
-    HighwayRow{"secondary", kRoadClassMajorRoad, 50.0, false, false},
-    HighwayRow{"tertiary", kRoadClassLocal, 40.0, false, false},
-    HighwayRow{"unclassified", kRoadClassLocal, 30.0, false, false},
-    HighwayRow{"residential", kRoadClassLocal, 30.0, false, false},
-    HighwayRow{"living_street", kRoadClassLocal, 10.0, false, false},
-    HighwayRow{"service", kRoadClassLocal, 15.0, false, false},
-    HighwayRow{"road", kRoadClassLocal, 30.0, false, false},
-    HighwayRow{"footway", kRoadClassWalkway, 5.0, true, false},
-    HighwayRow{"path", kRoadClassWalkway, 5.0, true, false},
-    HighwayRow{"pedestrian", kRoadClassWalkway, 5.0, true, false},
-    HighwayRow{"steps", kRoadClassStairs, 2.0, true, false},
+    HighwayRow{"motorway", kRoadClassHighway, 100.0, Cars::Yes, Walkers::IfTagged, true},
+    HighwayRow{"trunk", kRoadClassHighway, 80.0, Cars::Yes, Walkers::IfTagged, false},
+    HighwayRow{"motorway_link", kRoadClassRamp, 60.0, Cars::Yes, Walkers::IfTagged, true},
+    HighwayRow{"trunk_link", kRoadClassRamp, 50.0, Cars::Yes, Walkers::Yes, false},
+    HighwayRow{"primary_link", kRoadClassRamp, 40.0, Cars::Yes, Walkers::Yes, false},
+    HighwayRow{"secondary_link", kRoadClassRamp, 40.0, Cars::Yes, Walkers::Yes, false},
+    HighwayRow{"tertiary_link", kRoadClassRamp, 30.0, Cars::Yes, Walkers::Yes, false},
+    HighwayRow{"primary", kRoadClassMajorRoad, 60.0, Cars::Yes, Walkers::Yes, false},
+    HighwayRow{"secondary", kRoadClassMajorRoad, 50.0, Cars::Yes, Walkers::Yes, false},
+    HighwayRow{"tertiary", kRoadClassLocal, 40.0, Cars::Yes, Walkers::Yes, false},
+    HighwayRow{"unclassified", kRoadClassLocal, 30.0, Cars::Yes, Walkers::Yes, false},
+    HighwayRow{"residential", kRoadClassLocal, 30.0, Cars::Yes, Walkers::Yes, false},
+    HighwayRow{"living_street", kRoadClassLocal, 10.0, Cars::Yes, Walkers::Yes, false},
+    HighwayRow{"service", kRoadClassLocal, 15.0, Cars::Yes, Walkers::Yes, false},
+    HighwayRow{"road", kRoadClassLocal, 30.0, Cars::Yes, Walkers::Yes, false},
+    HighwayRow{"track", kRoadClassLocal, 15.0, Cars::IfTagged, Walkers::Yes, false},
+    HighwayRow{"footway", kRoadClassWalkway, 5.0, Cars::Never, Walkers::Yes, false},
+    HighwayRow{"path", kRoadClassWalkway, 5.0, Cars::Never, Walkers::Yes, false},
+    HighwayRow{"pedestrian", kRoadClassWalkway, 5.0, Cars::Never, Walkers::Yes, false},
+    HighwayRow{"cycleway", kRoadClassWalkway, 5.0, Cars::Never, Walkers::Yes, false},
+    HighwayRow{"bridleway", kRoadClassWalkway, 5.0, Cars::Never, Walkers::Yes, false},
+    HighwayRow{"steps", kRoadClassStairs, 2.0, Cars::Never, Walkers::Yes, false},
 };
 
 constexpr double kFerrySpeedKmh = 15.0;
@@ -57,6 +74,64 @@ const HighwayRow* FindHighway(std::string_view highway)
 bool IsYes(std::string_view v) { return v == "yes" || v == "true" || v == "1"; }
 
 bool IsNo(std::string_view v) { return v == "no" || v == "false" || v == "0"; }
+
+// What one access value says; Unknown for values that leave the question to a wider key
+// ("agricultural", "unknown", ...).
+enum class Access
+{
+    Unknown,
+    Denied,
+    Allowed,
+};
+
+Access ReadAccess(std::string_view v)
+{
+    if (v == "no" || v == "private")
+        return Access::Denied;
+    if (v == "yes" || v == "designated" || v == "permissive" || v == "destination" ||
+        v == "customers" || v == "delivery")
+        return Access::Allowed;
+    return Access::Unknown;
+}
+
+// Cars' access in one direction ("forward" or "backward"): the most specific key that decides.
+Access CarAccess(const Tags& tags, std::string_view direction)
+{
+    for (const std::string_view key : {"motorcar", "motor_vehicle", "vehicle", "access"})
+    {
+        const std::string directed = std::string(key) + ":" + std::string(direction);
+        for (const std::string_view k : {std::string_view(directed), key})
+            if (const auto value = FindTag(tags, k))
+                if (const Access a = ReadAccess(*value); a != Access::Unknown)
+                    return a;
+    }
+    return Access::Unknown;
+}
+
+bool OpenToCars(const Tags& tags, Cars cars, std::string_view direction)
+{
+    if (cars == Cars::Never)
+        return false;
+    const Access access = CarAccess(tags, direction);
+    if (cars == Cars::IfTagged)
+        return access == Access::Allowed;
+    return access != Access::Denied;
+}
+
+bool OpenToWalkers(const Tags& tags, Walkers walkers)
+{
+    const auto foot = FindTag(tags, "foot");
+    if (foot && (*foot == "yes" || *foot == "designated"))
+        return true;
+    if (walkers == Walkers::IfTagged)
+        return false;
+    if (foot && *foot == "permissive")
+        return true;
+    if (foot && ReadAccess(*foot) == Access::Denied)
+        return false;
+    const auto access = FindTag(tags, "access");
+    return !(access && ReadAccess(*access) == Access::Denied);
+}
 
 std::string_view Trim(std::string_view text)
 {
@@ -117,24 +192,37 @@ double DefaultSpeedKmh(std::string_view highway)
     return row ? row->speedKmh : 30.0;
 }
 
-std::optional<WayProfile> MapWay(const Tags& tags)
+std::optional<WayProfile> MapWay(const Tags& tags, std::string* skipped)
 {
+    if (skipped)
+        skipped->clear();
     WayProfile profile;
     const auto highway = FindTag(tags, "highway");
     const auto route = FindTag(tags, "route");
     bool impliedOneWay = false;
+    Cars cars = Cars::Yes;
+    Walkers walkers = Walkers::Yes;
     if (highway)
     {
         const HighwayRow* row = FindHighway(*highway);
         if (!row)
+        {
+            if (skipped)
+                *skipped = std::string(*highway);
             return std::nullopt;
+        }
         // A pedestrian square drawn as a closed area is no street.
         if (const auto area = FindTag(tags, "area"); area && IsYes(*area))
+        {
+            if (skipped)
+                *skipped = std::string(*highway) + " area";
             return std::nullopt;
+        }
         profile.highway = std::string(row->highway);
         profile.roadClass = row->roadClass;
         profile.speedKmh = row->speedKmh;
-        profile.walkOnly = row->walkOnly;
+        cars = row->cars;
+        walkers = row->walkers;
         impliedOneWay = row->impliedOneWay;
     }
     else if (route && *route == "ferry")
@@ -145,6 +233,9 @@ std::optional<WayProfile> MapWay(const Tags& tags)
     }
     else
         return std::nullopt;
+    profile.carsAlong = OpenToCars(tags, cars, "forward");
+    profile.carsAgainst = OpenToCars(tags, cars, "backward");
+    profile.walkable = OpenToWalkers(tags, walkers);
 
     if (const auto junction = FindTag(tags, "junction");
         junction && (*junction == "roundabout" || *junction == "circular"))

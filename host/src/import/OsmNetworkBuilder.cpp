@@ -20,6 +20,12 @@ namespace
 using Point = std::pair<double, double>;
 
 constexpr double kEarthRadiusMeters = 6371008.8;
+
+// Fields of the streets: closed to cars along and against the digitized direction, closed to
+// walkers.
+constexpr char16_t kNoCarsAlongField[] = u"NoCarsFT";
+constexpr char16_t kNoCarsAgainstField[] = u"NoCarsTF";
+constexpr char16_t kNoWalkingField[] = u"NoWalking";
 constexpr double kPi = 3.14159265358979323846;
 
 std::u16string U16(std::string_view text) { return rovadel::crt::Utf8ToUtf16(text); }
@@ -127,6 +133,7 @@ class Builder
         m_summary.ways = m_extract.wayCount;
         m_summary.relations = m_extract.relationCount;
         m_summary.roadWays = static_cast<std::int64_t>(m_extract.ways.size());
+        m_summary.skippedHighways = m_extract.skippedHighways;
         SplitWays();
         if (m_edges.empty())
             throw ImportError("the OSM extract holds no road or walkway with two usable nodes");
@@ -259,8 +266,9 @@ class Builder
             {kRefField, kFieldString, 100},      {u"ShieldType", kFieldString, 20},
             {u"ShieldNumber", kFieldString, 30}, {u"Highway", kFieldString, 30},
             {kRoadClassField, kFieldInteger, 0}, {kOneWayField, kFieldString, 2},
-            {u"NoCars", kFieldInteger, 0},       {u"KPH", kFieldDouble, 0},
-            {u"Meters", kFieldDouble, 0},        {u"Minutes", kFieldDouble, 0},
+            {kNoCarsAlongField, kFieldInteger, 0}, {kNoCarsAgainstField, kFieldInteger, 0},
+            {kNoWalkingField, kFieldInteger, 0},   {u"KPH", kFieldDouble, 0},
+            {u"Meters", kFieldDouble, 0},          {u"Minutes", kFieldDouble, 0},
         };
         std::set<std::string> names;
         for (const Edge& e : m_edges)
@@ -291,7 +299,9 @@ class Builder
                 {kOneWayField, std::u16string(p.oneWay == OneWay::Along     ? u"FT"
                                               : p.oneWay == OneWay::Against ? u"TF"
                                                                             : u"B")},
-                {u"NoCars", std::int32_t{p.walkOnly ? 1 : 0}},
+                {kNoCarsAlongField, std::int32_t{p.carsAlong ? 0 : 1}},
+                {kNoCarsAgainstField, std::int32_t{p.carsAgainst ? 0 : 1}},
+                {kNoWalkingField, std::int32_t{p.walkable ? 0 : 1}},
                 {u"KPH", p.speedKmh},
                 {u"Meters", meters},
                 {u"Minutes", minutes},
@@ -301,8 +311,10 @@ class Builder
                 ++m_summary.namedEdges;
             if (p.oneWay != OneWay::Both)
                 ++m_summary.oneWayEdges;
-            if (p.walkOnly)
+            if (p.WalkOnly())
                 ++m_summary.walkwayEdges;
+            if (!p.walkable)
+                ++m_summary.noWalkingEdges;
             if (!shield.type.empty())
                 m_shieldTypes.insert(shield.type);
         }
@@ -364,20 +376,48 @@ class Builder
                 else if (m.role == "via")
                     viaWay = true;
             }
-            const auto viaNode =
-                via.size() == 1 ? m_extract.nodes.find(via.front()) : m_extract.nodes.end();
-            if (viaWay || from.size() != 1 || to.size() != 1 || viaNode == m_extract.nodes.end())
+            auto unusable = [this](const char* why)
             {
                 ++m_summary.unusableRestrictions;
+                ++m_summary.unusableRestrictionReasons[why];
+            };
+            if (viaWay)
+            {
+                unusable("via way");
+                continue;
+            }
+            if (from.size() != 1 || to.size() != 1 || via.size() != 1)
+            {
+                unusable("not one from way, via node and to way");
+                continue;
+            }
+            const auto viaNode = m_extract.nodes.find(via.front());
+            if (viaNode == m_extract.nodes.end())
+            {
+                unusable("via node outside the extract");
+                continue;
+            }
+            const bool fromKept = m_edgesOfWay.contains(from.front());
+            const bool toKept = m_edgesOfWay.contains(to.front());
+            if (!fromKept || !toKept)
+            {
+                const bool known = (fromKept || m_extract.otherWays.contains(from.front())) &&
+                                   (toKept || m_extract.otherWays.contains(to.front()));
+                unusable(known ? "member way not a road" : "member way outside the extract");
                 continue;
             }
             const std::int64_t key = viaNode->second.Key();
             const std::vector<std::int32_t> fromEdges = EdgesOfWayAt(from.front(), key);
             const std::vector<std::int32_t> toEdges = EdgesOfWayAt(to.front(), key);
+            if (fromEdges.empty() || toEdges.empty())
+            {
+                unusable("member ways do not meet at the via node");
+                continue;
+            }
             // A from or to way that passes through the via node leaves the turn ambiguous.
             if (fromEdges.size() != 1 || toEdges.size() != 1)
             {
-                ++m_summary.unusableRestrictions;
+                unusable("member way passes through the via node");
                 continue;
             }
             ++m_summary.restrictions;
@@ -431,7 +471,7 @@ class Builder
             for (const EdgeEnd& end : m_ends[startKey])
             {
                 const WayProfile& p = ProfileOf(end.oid);
-                if (EdgeOf(end.oid).way == w || p.walkOnly ||
+                if (EdgeOf(end.oid).way == w || !(end.atStart ? p.carsAgainst : p.carsAlong) ||
                     !TravelsTowardEnd(p.oneWay, !end.atStart))
                     continue;
                 signs.push_back({texts, end.oid, !end.atStart, ramp, rampAlong});
@@ -568,8 +608,15 @@ class Builder
         attribute(kOneWayAttribute, kUsageRestriction, kDataBoolean, kUnitsUnknown,
                   {Evaluator(kStreetsSourceId, u"oneway", kOneWayField),
                    Evaluator(0, u"constant", u"", 0.0)});
+        EvaluatorDescription carsAlong = Evaluator(kStreetsSourceId, u"field", kNoCarsAlongField);
+        carsAlong.direction = kEdgeAlong;
+        EvaluatorDescription carsAgainst =
+            Evaluator(kStreetsSourceId, u"field", kNoCarsAgainstField);
+        carsAgainst.direction = kEdgeAgainst;
         attribute(kDrivingAttribute, kUsageRestriction, kDataBoolean, kUnitsUnknown,
-                  {Evaluator(kStreetsSourceId, u"field", u"NoCars"),
+                  {carsAlong, carsAgainst, Evaluator(0, u"constant", u"", 0.0)});
+        attribute(kWalkingAttribute, kUsageRestriction, kDataBoolean, kUnitsUnknown,
+                  {Evaluator(kStreetsSourceId, u"field", kNoWalkingField),
                    Evaluator(0, u"constant", u"", 0.0)});
         attribute(kTurnRestrictionAttribute, kUsageRestriction, kDataBoolean, kUnitsUnknown,
                   {Evaluator(kTurnsSourceId, u"constant", u"", 1.0),

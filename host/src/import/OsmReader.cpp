@@ -49,9 +49,14 @@ class ExtractHandler : public osmium::handler::Handler
     {
         ++m_extract.wayCount;
         const Tags tags = CopyTags(way.tags());
-        std::optional<WayProfile> profile = MapWay(tags);
+        std::optional<WayProfile> profile = MapWay(tags, &m_skipped);
         if (!profile)
+        {
+            m_extract.otherWays.insert(way.id());
+            if (!m_skipped.empty())
+                ++m_extract.skippedHighways[m_skipped];
             return;
+        }
         RawWay raw;
         raw.id = way.id();
         raw.profile = std::move(*profile);
@@ -85,6 +90,7 @@ class ExtractHandler : public osmium::handler::Handler
 
   private:
     OsmExtract& m_extract;
+    std::string m_skipped;
 };
 } // namespace
 

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <string>
+#include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace rovadel::host::osm
@@ -58,6 +60,10 @@ struct OsmExtract
     std::int64_t wayCount = 0;
     std::int64_t relationCount = 0;
     std::int64_t badNodes = 0; // nodes without a valid location
+    // Ways read but not kept (so that a restriction naming one can say why it is unusable).
+    std::unordered_set<std::int64_t> otherWays;
+    // Ways skipped for their highway value (see MapWay).
+    std::map<std::string, std::int64_t> skippedHighways;
 };
 
 // Throws ImportError for a missing file and for one libosmium cannot read.

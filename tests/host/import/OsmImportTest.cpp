@@ -293,7 +293,8 @@ class RawWays : public osmium::handler::Handler
             "motorway",      "trunk",       "primary",       "secondary",      "tertiary",
             "unclassified",  "residential", "living_street", "service",        "road",
             "motorway_link", "trunk_link",  "primary_link",  "secondary_link", "tertiary_link",
-            "footway",       "path",        "pedestrian",    "steps"};
+            "footway",       "path",        "pedestrian",    "steps",          "track",
+            "cycleway",      "bridleway"};
         const char* highway = way.tags()["highway"];
         if (!highway || !kRoads.count(highway) || way.tags().has_tag("area", "yes"))
             return;

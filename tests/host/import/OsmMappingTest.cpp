@@ -149,7 +149,7 @@ TEST(OsmMapping, WaysBecomeRoadClassesOneWaysAndSpeeds)
         EXPECT_EQ(profile->roadClass, c.roadClass);
         EXPECT_EQ(profile->oneWay, c.oneWay);
         EXPECT_NEAR(profile->speedKmh, c.speedKmh, 1e-9);
-        EXPECT_EQ(profile->walkOnly, c.walkOnly);
+        EXPECT_EQ(profile->WalkOnly(), c.walkOnly);
     }
 }
 
@@ -227,6 +227,135 @@ TEST(OsmMapping, RestrictionKinds)
               RestrictionKind::None);
     EXPECT_EQ(ReadRestriction({{"type", "route"}, {"restriction", "no_left_turn"}}),
               RestrictionKind::None);
+}
+} // namespace
+} // namespace rovadel::host::osm
+
+namespace rovadel::host::osm
+{
+namespace
+{
+struct AccessCase
+{
+    const char* what;
+    Tags tags;
+    bool carsAlong;
+    bool carsAgainst;
+    bool walkable;
+};
+
+TEST(OsmMapping, AccessTagsCloseWaysToCarsPerDirectionAndToWalkers)
+{
+    const AccessCase cases[] = {
+        {"plain street", {{"highway", "residential"}}, true, true, true},
+        {"access=private closes to cars and walkers",
+         {{"highway", "residential"}, {"access", "private"}},
+         false,
+         false,
+         false},
+        {"access=no with foot=yes is a walkway",
+         {{"highway", "service"}, {"access", "no"}, {"foot", "yes"}},
+         false,
+         false,
+         true},
+        {"access=no with foot=permissive",
+         {{"highway", "service"}, {"access", "no"}, {"foot", "permissive"}},
+         false,
+         false,
+         true},
+        {"access=destination stays open",
+         {{"highway", "residential"}, {"access", "destination"}},
+         true,
+         true,
+         true},
+        {"motor_vehicle=private", {{"highway", "service"}, {"motor_vehicle", "private"}}, false,
+         false, true},
+        {"motorcar=no", {{"highway", "service"}, {"motorcar", "no"}}, false, false, true},
+        {"vehicle=no", {{"highway", "service"}, {"vehicle", "no"}}, false, false, true},
+        {"motor_vehicle=yes opens what access closes",
+         {{"highway", "service"}, {"access", "no"}, {"motor_vehicle", "yes"}},
+         true,
+         true,
+         false},
+        {"vehicle:forward=no closes one direction",
+         {{"highway", "residential"}, {"vehicle:forward", "no"}},
+         false,
+         true,
+         true},
+        {"motor_vehicle:backward=no closes the other",
+         {{"highway", "residential"}, {"motor_vehicle:backward", "no"}},
+         true,
+         false,
+         true},
+        {"foot=no", {{"highway", "residential"}, {"foot", "no"}}, true, true, false},
+        {"motorway is not walked", {{"highway", "motorway"}}, true, true, false},
+        {"motorway link is not walked", {{"highway", "motorway_link"}}, true, true, false},
+        {"trunk is not walked", {{"highway", "trunk"}}, true, true, false},
+        {"trunk with foot=designated is walked",
+         {{"highway", "trunk"}, {"foot", "designated"}},
+         true,
+         true,
+         true},
+        {"motorway with foot=permissive is still not walked",
+         {{"highway", "motorway"}, {"foot", "permissive"}},
+         true,
+         true,
+         false},
+        {"footway", {{"highway", "footway"}}, false, false, true},
+        {"footway with access=yes is no road for cars",
+         {{"highway", "footway"}, {"access", "yes"}},
+         false,
+         false,
+         true},
+        {"cycleway is walked", {{"highway", "cycleway"}}, false, false, true},
+        {"cycleway with foot=no", {{"highway", "cycleway"}, {"foot", "no"}}, false, false, false},
+        {"bridleway is walked", {{"highway", "bridleway"}}, false, false, true},
+        {"track is walked but not driven", {{"highway", "track"}}, false, false, true},
+        {"track with motor_vehicle=yes is driven",
+         {{"highway", "track"}, {"motor_vehicle", "yes"}},
+         true,
+         true,
+         true},
+        {"track with access=yes is driven",
+         {{"highway", "track"}, {"access", "yes"}},
+         true,
+         true,
+         true},
+        {"track with motor_vehicle=agricultural is not driven",
+         {{"highway", "track"}, {"motor_vehicle", "agricultural"}},
+         false,
+         false,
+         true},
+    };
+    for (const AccessCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto profile = MapWay(c.tags);
+        ASSERT_TRUE(profile);
+        EXPECT_EQ(profile->carsAlong, c.carsAlong);
+        EXPECT_EQ(profile->carsAgainst, c.carsAgainst);
+        EXPECT_EQ(profile->walkable, c.walkable);
+    }
+}
+
+TEST(OsmMapping, SkippedHighwayWaysSayWhatTheyAreCountedAs)
+{
+    const std::pair<Tags, const char*> cases[] = {
+        {{{"highway", "construction"}, {"construction", "residential"}}, "construction"},
+        {{{"highway", "proposed"}}, "proposed"},
+        {{{"highway", "pedestrian"}, {"area", "yes"}}, "pedestrian area"},
+        {{{"building", "yes"}}, ""},
+    };
+    for (const auto& [tags, expected] : cases)
+    {
+        SCOPED_TRACE(expected);
+        std::string skipped = "left over";
+        EXPECT_FALSE(MapWay(tags, &skipped));
+        EXPECT_EQ(skipped, expected);
+    }
+    std::string skipped = "left over";
+    EXPECT_TRUE(MapWay({{"highway", "track"}}, &skipped));
+    EXPECT_EQ(skipped, "");
 }
 } // namespace
 } // namespace rovadel::host::osm

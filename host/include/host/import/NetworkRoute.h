@@ -4,7 +4,8 @@
 // total length and time, and the streets passed in order. `rovadel route` prints it; it drives the
 // host's route solver over the network (host/solver/) with the attributes an OSM import names
 // (host/import/OsmImport.h): for driving, time as impedance with the one-way, driving and turn
-// restrictions obeyed where the network has them; for walking, length and no restrictions.
+// restrictions obeyed where the network has them; for walking, length and the walking restriction
+// only (one-way streets bind cars, not walkers).
 
 #include <stdexcept>
 #include <string>
@@ -27,8 +28,8 @@ struct RouteOptions
 {
     // How far from the nearest street a stop may lie, in metres.
     double toleranceMeters = 250.0;
-    // Walking: the shortest way by length, one-way, driving and turn restrictions ignored;
-    // otherwise the quickest way by car.
+    // Walking: the shortest way by length on ways open to walking, one-way, driving and turn
+    // restrictions ignored; otherwise the quickest way by car.
     bool walking = false;
 };
 

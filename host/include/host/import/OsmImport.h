@@ -10,6 +10,7 @@
 #include "host/network/NetworkDescription.h"
 
 #include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -28,6 +29,7 @@ inline constexpr char16_t kLengthAttribute[] = u"Meters";
 inline constexpr char16_t kTimeAttribute[] = u"Minutes";
 inline constexpr char16_t kOneWayAttribute[] = u"Oneway";
 inline constexpr char16_t kDrivingAttribute[] = u"Driving";
+inline constexpr char16_t kWalkingAttribute[] = u"Walking";
 inline constexpr char16_t kTurnRestrictionAttribute[] = u"TurnRestriction";
 inline constexpr char16_t kRoadClassAttribute[] = u"RoadClass";
 inline constexpr std::int32_t kStreetsSourceId = 1;
@@ -51,7 +53,8 @@ struct ImportSummary
     std::int64_t edges = 0;     // edge features written
     std::int64_t namedEdges = 0;
     std::int64_t oneWayEdges = 0;
-    std::int64_t walkwayEdges = 0;
+    std::int64_t walkwayEdges = 0;  // closed to cars both ways
+    std::int64_t noWalkingEdges = 0; // closed to walkers
     std::int64_t signposts = 0;
     std::int64_t restrictions = 0; // restriction relations used
     std::int64_t turns = 0;        // turn features written
@@ -60,6 +63,11 @@ struct ImportSummary
     std::int64_t unusableWays = 0;         // road ways left without two usable nodes
     std::int64_t unusableRestrictions = 0; // restrictions without a from way, via node and to way
                                            // that meet (via ways are not kept either)
+    // Ways skipped for their highway value, by what the summary calls them ("construction",
+    // "pedestrian area").
+    std::map<std::string, std::int64_t> skippedHighways;
+    // Unusable restrictions by why ("via way", "member way outside the extract", ...).
+    std::map<std::string, std::int64_t> unusableRestrictionReasons;
     std::string spatialReference;          // the definition the network was written with
 };
 

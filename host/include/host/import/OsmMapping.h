@@ -35,14 +35,31 @@ struct WayProfile
     OneWay oneWay = OneWay::Both;
     double speedKmh = 0.0;
     bool speedFromTag = false; // maxspeed was given and understood
-    bool walkOnly = false;     // closed to motor vehicles (walkways, stairs)
+    // Who may use the way by its access tags. Cars per direction relative to the node order (the
+    // one-way rule above is separate and binds cars only); walkers use a way both ways or not at
+    // all.
+    bool carsAlong = true;
+    bool carsAgainst = true;
+    bool walkable = true;
+    // Closed to cars both ways (walkways, stairs, tracks, private roads).
+    bool WalkOnly() const { return !carsAlong && !carsAgainst; }
     std::string name;          // "name"; empty when none
     std::string ref;           // "ref"; empty when none
 };
 
 // The profile of a way, or nullopt when it is neither a road nor a walkway (buildings, railways,
-// areas, proposed or abandoned roads, ...).
-std::optional<WayProfile> MapWay(const Tags& tags);
+// areas, proposed or abandoned roads, ...). For a skipped way with a highway tag, skipped (when
+// given) receives what the summary counts it as: the highway value ("construction"), or the value
+// and " area" for a kept value drawn as an area ("pedestrian area"); otherwise it is emptied.
+//
+// Access: access, vehicle, motor_vehicle and motorcar (the most specific key that says yes or no
+// decides; a ":forward" or ":backward" form binds that direction and comes before the plain key)
+// close a way to cars with "no" or "private"; "destination" and the like keep it open. Walkways,
+// stairs, cycleways and bridleways are never open to cars; tracks only with motor_vehicle (or a
+// wider key) saying yes. Walkers may use every way unless foot says "no" or "private", or access
+// says "no" or "private" without foot saying "yes", "designated" or "permissive"; motorways, their
+// links and trunk roads only with foot "yes" or "designated".
+std::optional<WayProfile> MapWay(const Tags& tags, std::string* skipped = nullptr);
 
 // A maxspeed value in km/h: "50", "30 mph", "50 km/h", "25mph", "5 knots"; nullopt for anything
 // else ("none", "signals", "RU:urban", ...).
