@@ -4,5 +4,6 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/com/ClassRegistry.cpp
     src/com/ErrorInfo.cpp
     src/com/Guid.cpp
+    src/com/MemoryStream.cpp
     src/com/SafeArray.cpp
     src/com/Variant.cpp)

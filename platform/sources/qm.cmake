@@ -4,6 +4,8 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/qm/Locale.cpp
     src/qm/MessageCatalogue.cpp
     src/qm/RegString.cpp
+    src/qm/Stream.cpp
     src/qm/String.cpp
     src/qm/SxS.cpp
-    src/qm/Units.cpp)
+    src/qm/Units.cpp
+    src/qm/XmlSerialize.cpp)

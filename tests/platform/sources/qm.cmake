@@ -1,3 +1,4 @@
 target_sources(${ROVADEL_TARGET} PRIVATE
+    StreamTest.cpp
     StringTest.cpp
     UnitsTest.cpp)

@@ -15,6 +15,7 @@
 // a printf conversion between exclamation marks: %1!d!), %% is '%', %n a line feed, %t a tab, %0
 // ends the text, %. %! and %space are the character itself. Line breaks in the text are kept.
 
+#include "platform/com/HResult.h"
 #include "platform/qm/MessageCatalogue.h"
 
 #include <cstdint>
@@ -22,6 +23,8 @@
 #include <string>
 #include <string_view>
 #include <variant>
+
+struct IStream;
 
 namespace qm
 {
@@ -115,6 +118,12 @@ class String
     }
     // The text as UTF-8 (paths, logs).
     std::string ToUtf8() const;
+
+    // Writes the text in the stream form of WriteString (platform/qm/Stream.h).
+    HRESULT Write(IStream* stream) const;
+    // Reads a text written by Write or WriteString (a null text reads as empty), replacing this
+    // one; on failure the text is left as it was.
+    HRESULT Read(IStream* stream);
 
     friend bool operator==(const String& a, const String& b) noexcept
     {

@@ -1,0 +1,241 @@
+// The memory stream: a growable byte buffer with a position and a document version.
+
+#include "platform/com/Stream.h"
+
+#include "platform/com/Boundary.h"
+#include "platform/com/ComPtr.h"
+#include "platform/qm/Stream.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <utility>
+
+namespace
+{
+// Streams stay below 2 GiB: their sizes cross the interfaces as 32-bit counts in places.
+constexpr std::uint64_t kMaxStreamSize = std::numeric_limits<std::int32_t>::max();
+
+class MemoryStream final : public IStream, public IDocumentVersionStream
+{
+  public:
+    MemoryStream() = default;
+    MemoryStream(std::vector<std::uint8_t> bytes, std::uint64_t position, std::int32_t version)
+        : m_bytes(std::move(bytes)), m_position(position), m_version(version)
+    {
+    }
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (ppv == nullptr)
+            return E_POINTER;
+        *ppv = nullptr;
+        if (riid == IidOf<IUnknown>() || riid == IidOf<ISequentialStream>() ||
+            riid == IidOf<IStream>())
+            *ppv = static_cast<IStream*>(this);
+        else if (riid == IidOf<IDocumentVersionStream>())
+            *ppv = static_cast<IDocumentVersionStream*>(this);
+        else
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
+    ULONG Release() override
+    {
+        const ULONG left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+    HRESULT Read(void* data, ULONG size, ULONG* read) override
+    {
+        if (read != nullptr)
+            *read = 0;
+        if (data == nullptr && size != 0)
+            return STG_E_INVALIDPOINTER;
+        const std::uint64_t end = m_bytes.size();
+        const std::uint64_t available = m_position < end ? end - m_position : 0;
+        const auto count = static_cast<ULONG>(std::min<std::uint64_t>(size, available));
+        if (count != 0)
+            std::memcpy(data, m_bytes.data() + m_position, count);
+        m_position += count;
+        if (read != nullptr)
+            *read = count;
+        return S_OK;
+    }
+
+    HRESULT Write(const void* data, ULONG size, ULONG* written) override
+    {
+        if (written != nullptr)
+            *written = 0;
+        if (data == nullptr && size != 0)
+            return STG_E_INVALIDPOINTER;
+        if (m_position + size > kMaxStreamSize)
+            return STG_E_MEDIUMFULL;
+        return rovadel::com::RunAtBoundary(
+            [&]
+            {
+                const std::uint64_t end = m_position + size;
+                if (end > m_bytes.size())
+                    m_bytes.resize(static_cast<std::size_t>(end));
+                if (size != 0)
+                    std::memcpy(m_bytes.data() + m_position, data, size);
+                m_position = end;
+                if (written != nullptr)
+                    *written = size;
+                return S_OK;
+            });
+    }
+
+    HRESULT Seek(LARGE_INTEGER move, std::uint32_t origin, ULARGE_INTEGER* position) override
+    {
+        std::int64_t base = 0;
+        if (origin == STREAM_SEEK_CUR)
+            base = static_cast<std::int64_t>(m_position);
+        else if (origin == STREAM_SEEK_END)
+            base = static_cast<std::int64_t>(m_bytes.size());
+        else if (origin != STREAM_SEEK_SET)
+            return STG_E_INVALIDFUNCTION;
+        const std::int64_t limit = static_cast<std::int64_t>(kMaxStreamSize);
+        if (move.QuadPart < -base || move.QuadPart > limit - base)
+            return STG_E_INVALIDFUNCTION;
+        m_position = static_cast<std::uint64_t>(base + move.QuadPart);
+        if (position != nullptr)
+            position->QuadPart = m_position;
+        return S_OK;
+    }
+
+    HRESULT SetSize(ULARGE_INTEGER size) override
+    {
+        if (size.QuadPart > kMaxStreamSize)
+            return STG_E_MEDIUMFULL;
+        return rovadel::com::RunAtBoundary(
+            [&] { m_bytes.resize(static_cast<std::size_t>(size.QuadPart)); });
+    }
+
+    HRESULT CopyTo(IStream* target,
+                   ULARGE_INTEGER size,
+                   ULARGE_INTEGER* read,
+                   ULARGE_INTEGER* written) override
+    {
+        if (target == nullptr)
+            return STG_E_INVALIDPOINTER;
+        const std::uint64_t end = m_bytes.size();
+        const std::uint64_t available = m_position < end ? end - m_position : 0;
+        const std::uint64_t count = std::min<std::uint64_t>(size.QuadPart, available);
+        ULONG done = 0;
+        const HRESULT hr = target->Write(m_bytes.data() + m_position, static_cast<ULONG>(count), &done);
+        m_position += count;
+        if (read != nullptr)
+            read->QuadPart = count;
+        if (written != nullptr)
+            written->QuadPart = done;
+        return hr;
+    }
+
+    HRESULT Commit(std::uint32_t) override { return S_OK; }
+    HRESULT Revert() override { return S_OK; }
+
+    HRESULT Stat(STATSTG* stat, std::uint32_t) override
+    {
+        if (stat == nullptr)
+            return STG_E_INVALIDPOINTER;
+        stat->cbSize.QuadPart = m_bytes.size();
+        return S_OK;
+    }
+
+    HRESULT Clone(IStream** copy) override
+    {
+        if (copy == nullptr)
+            return STG_E_INVALIDPOINTER;
+        *copy = nullptr;
+        return rovadel::com::RunAtBoundary(
+            [&]
+            {
+                auto* clone = new MemoryStream(m_bytes, m_position, m_version);
+                clone->AddRef();
+                *copy = clone;
+                return S_OK;
+            });
+    }
+
+    HRESULT get_DocumentVersion(std::int32_t* version) override
+    {
+        if (version == nullptr)
+            return E_POINTER;
+        *version = m_version;
+        return S_OK;
+    }
+    HRESULT put_DocumentVersion(std::int32_t version) override
+    {
+        if (version < 0 || version > tovuKovalaVersionCurrent)
+            return E_INVALIDARG;
+        m_version = version;
+        return S_OK;
+    }
+
+  private:
+    ~MemoryStream() = default;
+
+    std::atomic<ULONG> m_refs{0};
+    std::vector<std::uint8_t> m_bytes;
+    std::uint64_t m_position = 0;
+    std::int32_t m_version = tovuKovalaVersionCurrent;
+};
+} // namespace
+
+namespace rovadel::com
+{
+HRESULT CreateMemoryStreamOn(const std::uint8_t* data, std::size_t size, IStream** stream)
+{
+    if (stream == nullptr)
+        return E_POINTER;
+    *stream = nullptr;
+    if (data == nullptr && size != 0)
+        return E_POINTER;
+    if (size > kMaxStreamSize)
+        return E_OUTOFMEMORY;
+    return RunAtBoundary(
+        [&]
+        {
+            auto* created = new MemoryStream(std::vector<std::uint8_t>(data, data + size), 0,
+                                             tovuKovalaVersionCurrent);
+            created->AddRef();
+            *stream = created;
+            return S_OK;
+        });
+}
+
+HRESULT CreateMemoryStream(IStream** stream) { return CreateMemoryStreamOn(nullptr, 0, stream); }
+
+std::vector<std::uint8_t> StreamBytes(IStream* stream)
+{
+    if (stream == nullptr)
+        throw E_POINTER;
+    ULARGE_INTEGER position{};
+    HRESULT hr = stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_CUR, &position);
+    if (FAILED(hr))
+        throw hr;
+    ULARGE_INTEGER end{};
+    hr = stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_END, &end);
+    if (FAILED(hr))
+        throw hr;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end.QuadPart));
+    hr = stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
+    ULONG read = 0;
+    if (SUCCEEDED(hr) && !bytes.empty())
+        hr = stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+    const HRESULT restored = stream->Seek(
+        LARGE_INTEGER{static_cast<std::int64_t>(position.QuadPart)}, STREAM_SEEK_SET, nullptr);
+    if (FAILED(hr))
+        throw hr;
+    if (FAILED(restored))
+        throw restored;
+    bytes.resize(read);
+    return bytes;
+}
+} // namespace rovadel::com
