@@ -14,4 +14,5 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/CVoidHndlVImp.cpp
     src/XercesPlatform.cpp
     src/XmlDom.cpp
+    src/dirgen_data_error.cpp
     src/dirgen_xml_error.cpp)

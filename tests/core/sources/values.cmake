@@ -1,5 +1,6 @@
 # Typed values and visitors, value maps and identifier caches, XML DOM access.
 target_sources(${ROVADEL_TARGET} PRIVATE
+    DirgenDataErrorTest.cpp
     DirgenXmlErrorTest.cpp
     TypedValuesTest.cpp
     ValueMapsTest.cpp

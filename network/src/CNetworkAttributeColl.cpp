@@ -1,0 +1,45 @@
+#include "network/CNetworkAttributeColl.h"
+
+#include "core/Ensure.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+void CNetworkAttributeColl::Add(const CMyUnkPtr<CNetworkAttributeI>& attribute,
+                                const CMyUnkPtr<CAttributeEvalI>& evaluator)
+{
+    m_entries.Add(SNetworkAttributeEntry{attribute, evaluator});
+}
+
+void CNetworkAttributeColl::InsertFirst(const CMyUnkPtr<CNetworkAttributeI>& attribute,
+                                        const CMyUnkPtr<CAttributeEvalI>& evaluator)
+{
+    m_entries.InsertAt(0, SNetworkAttributeEntry{attribute, evaluator});
+}
+
+bool CNetworkAttributeColl::FindByName(const char16_t* name, std::uint32_t& index) const
+{
+    const char16_t* wanted = name != nullptr ? name : u"";
+    const std::uint32_t count = GetCount();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const SNetworkAttributeEntry& entry = GetEntry(i);
+        const char16_t* entryName = entry.attribute ? entry.attribute->GetName() : u"";
+        if (u_strcasecmp(entryName != nullptr ? entryName : u"", wanted, U_FOLD_CASE_DEFAULT) == 0)
+        {
+            index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+CAttributeEvalI& CNetworkAttributeColl::GetEvaluator(std::uint32_t index) const
+{
+    // Value requests name an attribute by index; one at or past the count must not read behind
+    // the entries.
+    EnsureImplemented(index < GetCount());
+    const SNetworkAttributeEntry& entry = GetEntry(index);
+    EnsureImplemented(static_cast<bool>(entry.evaluator));
+    return *entry.evaluator;
+}
