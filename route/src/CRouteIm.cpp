@@ -1,6 +1,9 @@
 #include "route/CRouteIm.h"
 
-std::uint32_t CRouteIm::GetPathCount() const { return static_cast<std::uint32_t>(m_paths.GetSize()); }
+std::uint32_t CRouteIm::GetPathCount() const
+{
+    return static_cast<std::uint32_t>(m_paths.GetSize());
+}
 
 bool CRouteIm::GetPath(std::uint32_t index, CMyUnkPtr<CPathI>& path) const
 {

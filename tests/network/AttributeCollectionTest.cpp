@@ -60,12 +60,10 @@ TEST(NetworkAttributeColl, FindByNameIgnoresCaseAndTakesTheFirstMatch)
         std::uint32_t index;
     };
     const Case cases[] = {
-        {u"length", true, 0},   // "LENGTH" at 0 hides "length" at 2
-        {u"LENGTH", true, 0},
-        {u"tImE", true, 1},
-        {u"STRASSE", true, 3},  // full case folding: sharp s folds to "ss"
-        {u"LENGTHS", false, 0},
-        {u"", false, 0},
+        {u"length", true, 0}, // "LENGTH" at 0 hides "length" at 2
+        {u"LENGTH", true, 0},   {u"tImE", true, 1},
+        {u"STRASSE", true, 3}, // full case folding: sharp s folds to "ss"
+        {u"LENGTHS", false, 0}, {u"", false, 0},
     };
     for (const Case& c : cases)
     {

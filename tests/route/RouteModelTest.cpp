@@ -251,7 +251,8 @@ TEST(AttributeEvalBase, EveryOperationThrowsNotImplemented)
     std::uint32_t status = 0;
     CMyUnkPtr<CDirShapeI> shape;
     const CMyUnkPtr<CPathI> path;
-    const auto expectNotImplemented = [](auto&& call, const char* name) {
+    const auto expectNotImplemented = [](auto&& call, const char* name)
+    {
         SCOPED_TRACE(name);
         try
         {

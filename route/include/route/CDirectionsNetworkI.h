@@ -75,8 +75,8 @@ class CDirectionsNetworkI
     // exceptions pass through).
     virtual double GetDoubleValue(std::uint32_t i, std::uint32_t a) = 0;
     // status 1: the element has no value.
-    virtual std::int32_t GetNullableIntValue(std::uint32_t i, std::uint32_t a,
-                                             std::uint32_t& status) = 0;
+    virtual std::int32_t
+    GetNullableIntValue(std::uint32_t i, std::uint32_t a, std::uint32_t& status) = 0;
     virtual std::int32_t GetIntValue(std::uint32_t i, std::uint32_t a) = 0;
     // May be null or empty; valid until the next request; callers copy it at once.
     virtual const char16_t* GetStringValue(std::uint32_t i, std::uint32_t a) = 0;
@@ -89,15 +89,20 @@ class CDirectionsNetworkI
 
     // The topology requests.
     // The element indices of edge i's from and to junctions.
-    virtual void GetEdgeJunctions(std::uint32_t i, std::uint32_t& fromJunction,
-                                  std::uint32_t& toJunction) = 0;
+    virtual void
+    GetEdgeJunctions(std::uint32_t i, std::uint32_t& fromJunction, std::uint32_t& toJunction) = 0;
     // The edges adjacent at one end of route element i (atToEnd 1: its to end, 0: its from end),
     // with the solve's prohibiting restrictions applied when restricted is 1.
-    virtual bool GetAdjacencies(std::uint32_t i, std::uint32_t atToEnd, std::uint32_t restricted,
+    virtual bool GetAdjacencies(std::uint32_t i,
+                                std::uint32_t atToEnd,
+                                std::uint32_t restricted,
                                 CMyUnkPtr<CAdjBrowserI>& browser) = 0;
     // The same query built with a wanted source id.
-    virtual bool GetAdjacenciesEx(std::uint32_t i, std::uint32_t sourceId, std::uint32_t atToEnd,
-                                  std::uint32_t restricted, CMyUnkPtr<CAdjBrowserI>& browser) = 0;
+    virtual bool GetAdjacenciesEx(std::uint32_t i,
+                                  std::uint32_t sourceId,
+                                  std::uint32_t atToEnd,
+                                  std::uint32_t restricted,
+                                  CMyUnkPtr<CAdjBrowserI>& browser) = 0;
     // The network elements that element i covers.
     virtual bool GetCoveredElements(std::uint32_t i, CMyUnkPtr<CNetElementsBrowserI>& browser) = 0;
     // The record of the larger edge that element i's edge is part of: false when it is no part.
