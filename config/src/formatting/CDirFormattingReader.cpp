@@ -5,6 +5,7 @@
 #include "model/CDirConfigFormattingIm.h"
 
 #include <array>
+#include <cmath>
 
 using rovadel::config::detail::ForEachChildElement;
 using Scope = CDirConfigDOMParserIm::CPathScope;
@@ -41,7 +42,7 @@ bool ReadBound(CDirConfigDOMParserIm& parser,
         return false;
     if (text.IsEmpty())
         parser.RaiseError(emptyMessage);
-    value = CDirConfigDOMParserIm::ReadDecimal(text.GetText());
+    value = parser.RequireFiniteDecimal(text.GetText());
     return true;
 }
 
@@ -89,7 +90,8 @@ void CDirFormattingReader::ReadUnitSwitches(const xercesc::DOMElement* element,
 std::uint32_t CDirFormattingReader::ReadUnitSwitch(const xercesc::DOMElement* element,
                                                    CMyUnkPtr<CDirConfigUnitSwitchI>& out)
 {
-    // Out of memory included: the switch is dropped and the section goes on.
+    // Out of memory passes on, as in every other reader: a switch dropped for it would leave a
+    // configuration that reads as complete with the switch missing.
     return m_parser.ReadItem(
         [&]() -> std::uint32_t
         {
@@ -112,8 +114,7 @@ std::uint32_t CDirFormattingReader::ReadUnitSwitch(const xercesc::DOMElement* el
                                 });
             out = unitSwitch;
             return 1;
-        },
-        {.dropOnOutOfMemory = true});
+        });
 }
 
 std::uint32_t CDirFormattingReader::ReadRange(const xercesc::DOMElement* element,
@@ -190,7 +191,7 @@ std::uint32_t CDirFormattingReader::ReadUnit(const xercesc::DOMElement* element,
 
             m_parser.RequireAttribute(element, u"ratio", text);
             const double ratio = CDirConfigDOMParserIm::ReadDecimal(text.GetText());
-            if (ratio == 0.0)
+            if (ratio == 0.0 || !std::isfinite(ratio))
                 m_parser.RaiseError(u"Invalid ratio value found.");
             unit->SetRatio(ratio);
 

@@ -22,8 +22,7 @@ class CDirFormattingReader
     void ReadUnitSwitches(const xercesc::DOMElement* element, CDirConfigFormattingIm& formatting);
     void ReadUnits(const xercesc::DOMElement* element, CDirConfigFormattingIm& formatting);
     void ReadGroups(const xercesc::DOMElement* element, CDirConfigFormattingIm& formatting);
-    // Item readers: 1 and the item when read, 0 when it was dropped. A unit switch is also
-    // dropped when memory fails while it is read.
+    // Item readers: 1 and the item when read, 0 when it was dropped; out of memory passes on.
     std::uint32_t ReadUnitSwitch(const xercesc::DOMElement* element,
                                  CMyUnkPtr<CDirConfigUnitSwitchI>& out);
     std::uint32_t ReadUnit(const xercesc::DOMElement* element, CMyUnkPtr<CDirConfigUnitI>& out);

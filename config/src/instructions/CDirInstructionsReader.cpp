@@ -110,7 +110,7 @@ std::uint32_t CDirInstructionsReader::ReadConflict(const xercesc::DOMElement* el
             if (GetDomAttributeText(element, u"origin", text))
                 conflict->SetOrigin(text.GetText());
             if (GetDomAttributeText(element, u"distanceThreshold", text))
-                conflict->SetDistanceThreshold(CDirConfigDOMParserIm::ReadDecimal(text.GetText()));
+                conflict->SetDistanceThreshold(m_parser.RequireFiniteDecimal(text.GetText()));
             out = conflict;
             return 1;
         });

@@ -144,7 +144,7 @@ CDirNetworkReader::ReadPlugin(const xercesc::DOMElement* plugin, CMyString& id, 
             m_parser.RequireAttribute(plugin, u"id", id);
             CMyString text;
             sensitivity = GetDomAttributeText(plugin, u"sensitivity", text)
-                              ? CDirConfigDOMParserIm::ReadDecimal(text.GetText())
+                              ? m_parser.RequireFiniteDecimal(text.GetText())
                               : kDefaultSensitivity;
             return 1;
         });

@@ -9,6 +9,7 @@
 #include "platform/win/Crt.h"
 #include "tokens/TokenNames.h"
 
+#include <cmath>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <xercesc/dom/DOM.hpp>
@@ -306,6 +307,14 @@ std::int32_t CDirConfigDOMParserIm::ReadLong(const char16_t* text) noexcept
 double CDirConfigDOMParserIm::ReadDecimal(const char16_t* text)
 {
     return TextToDouble(text != nullptr ? text : u"");
+}
+
+double CDirConfigDOMParserIm::RequireFiniteDecimal(const char16_t* text)
+{
+    const double value = ReadDecimal(text);
+    if (!std::isfinite(value))
+        RaiseError(u"Cannot convert value: \"%s\".", text != nullptr ? text : u"");
+    return value;
 }
 
 void CDirConfigDOMParserIm::ResetFloatingPoint() noexcept { rovadel::crt::fpreset(); }

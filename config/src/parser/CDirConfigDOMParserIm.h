@@ -152,6 +152,9 @@ class CDirConfigDOMParserIm
     static std::int32_t ReadLong(const char16_t* text) noexcept;
     // A decimal number, locale-independent; anything that is not a number reads as 0.
     static double ReadDecimal(const char16_t* text);
+    // ReadDecimal for a setting that must be a finite number: a text that reads as infinity or
+    // NaN ("inf", "nan", "1e400", a hex float out of range) raises "Cannot convert value".
+    double RequireFiniteDecimal(const char16_t* text);
 
     // Runs an item reader. A failure the recovery covers drops the item (answers 0) with its
     // error left in the list; anything else passes on. The element path is restored by the

@@ -56,7 +56,7 @@ double ReadBound(CDirConfigDOMParserIm& parser,
     parser.RequireAttribute(element, name, text);
     if (text.IsEmpty())
         parser.RaiseError(emptyMessage);
-    return CDirConfigDOMParserIm::ReadDecimal(text.GetText());
+    return parser.RequireFiniteDecimal(text.GetText());
 }
 
 // The children of a position token: Param elements only, named from the table.

@@ -8,3 +8,5 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     ConfigStyleBuilderTest.cpp
     ConfigTokensReaderTest.cpp
     LoadedStyle.cpp)
+# Numeric settings that must be finite, and out of memory while reading (with fault injection).
+target_sources(${ROVADEL_TARGET} PRIVATE ConfigNumericSettingsTest.cpp FailingAllocation.cpp)
