@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace rovadel::host::gdb
 {
@@ -438,15 +439,18 @@ class Parser
 
     static void CheckLiteralAgainst(const Operand& field, FilterValue& literal, std::size_t at)
     {
-        // A text compared with a number field must itself be a number.
+        // A text compared with a number field must itself be a number. One that is not a finite
+        // number ('nan', 'inf', '1e400') is kept as NaN, which never equals a number.
         if (!field.fieldIsText && literal.kind == FilterValue::Kind::Text)
         {
             double v = 0.0;
             const auto r =
                 std::from_chars(literal.text.data(), literal.text.data() + literal.text.size(), v);
-            if (r.ec != std::errc() || r.ptr != literal.text.data() + literal.text.size() ||
-                literal.text.empty())
+            if ((r.ec != std::errc() && r.ec != std::errc::result_out_of_range) ||
+                r.ptr != literal.text.data() + literal.text.size() || literal.text.empty())
                 Refuse("the text '" + literal.text + "' is compared with a number field", at);
+            if (r.ec != std::errc() || !std::isfinite(v))
+                v = std::numeric_limits<double>::quiet_NaN();
             const std::string written = literal.text;
             literal = FilterValue::Of(v);
             literal.text = written;
@@ -523,14 +527,21 @@ class Parser
     int m_depth = 0;
 };
 
-// -1, 0, 1, or 2 when the two cannot be compared (a null).
+// What CompareValues answers besides -1, 0 and 1.
+constexpr int kNoComparison = 2; // a null: the comparison is unknown
+constexpr int kUnordered = 3;    // a number that is not finite: unequal, neither less nor greater
+
 int CompareValues(const FilterValue& a, const FilterValue& b)
 {
     using K = FilterValue::Kind;
     if (a.kind == K::Null || b.kind == K::Null)
-        return 2;
+        return kNoComparison;
     if (a.kind == K::Number && b.kind == K::Number)
+    {
+        if (std::isnan(a.number) || std::isnan(b.number))
+            return kUnordered;
         return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    }
     // Text against text; a number literal against a text field compares as written.
     const std::string& ta = a.text;
     const std::string& tb = b.text;
@@ -597,8 +608,10 @@ Tri Evaluate(const Node& n, const RowValues& row)
     case Node::Kind::Compare:
     {
         const int c = CompareValues(ValueOf(n.left, row), ValueOf(n.right, row));
-        if (c == 2)
+        if (c == kNoComparison)
             return Tri::Unknown;
+        if (c == kUnordered)
+            return n.op == Tok::Ne ? Tri::True : Tri::False;
         bool r = false;
         switch (n.op)
         {
