@@ -117,6 +117,12 @@ TEST(NumericSettings, UnitSwitchOutOfMemoryPassesOnInsteadOfDroppingTheSwitch)
         R"(<UnitSwitches><UnitSwitch baseUnit="Mile"><Range to="1"/><Range from="1"/>)"
         R"(</UnitSwitch></UnitSwitches>)" +
         kUnits + kGroups));
+    // One read first, so that the process-wide state made once on first use (the thread locale
+    // list, which degrades instead of failing) is in place before allocations fail.
+    {
+        CMyUnkPtr<CDirConfigFormattingI> warmUp;
+        CDirFormattingReader(style.Parser()).ReadFormatting(style.Section(u"Formatting"), warmUp);
+    }
     for (std::size_t failAt = 0;; ++failAt)
     {
         SCOPED_TRACE("allocation " + std::to_string(failAt));
