@@ -123,4 +123,22 @@ ComPtr<INetworkDataset> BuildGridNetwork(int n, const std::string& path, std::st
     }
     return dataset;
 }
+
+INetworkDataset* SharedGrid(std::string* error)
+{
+    static std::string buildError;
+    static ComPtr<INetworkDataset> grid =
+        BuildGridNetwork(kGridSize, "/vsimem/rovadel-bench/grid.gpkg", &buildError);
+    *error = buildError;
+    return grid.Get();
+}
+
+std::vector<std::pair<double, double>> GridStopPoints(int stops)
+{
+    std::vector<std::pair<double, double>> points{MidBlock(1, 1)};
+    if (stops == 3)
+        points.push_back(MidBlock(kGridSize - 3, 2));
+    points.push_back(MidBlock(kGridSize - 3, kGridSize - 2));
+    return points;
+}
 } // namespace rovadel::bench

@@ -12,10 +12,13 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace rovadel::bench
 {
 inline constexpr double kGridSpacing = 100.0;
+// The size of the grid the solver benchmarks share.
+inline constexpr int kGridSize = 100;
 
 host::NetworkDescription GridNetworkDescription(int n);
 
@@ -23,9 +26,24 @@ host::NetworkDescription GridNetworkDescription(int n);
 // in *error on failure.
 ComPtr<host::INetworkDataset> BuildGridNetwork(int n, const std::string& path, std::string* error);
 
+// The kGridSize grid, written into /vsimem/ and opened once for all the benchmarks; null and a
+// message in *error when that failed.
+host::INetworkDataset* SharedGrid(std::string* error);
+
 // The point of junction (column, row).
 inline std::pair<double, double> GridPoint(int column, int row)
 {
     return {column * kGridSpacing, row * kGridSpacing};
 }
+
+// The stop at mid-block east of junction (column, row), 2 m off the street.
+inline std::pair<double, double> MidBlock(int column, int row)
+{
+    const auto [x, y] = GridPoint(column, row);
+    return {x + kGridSpacing / 2.0, y + 2.0};
+}
+
+// Stops of the shared grid: near the south-west corner, near the south-east corner (three stops
+// only) and near the north-east corner.
+std::vector<std::pair<double, double>> GridStopPoints(int stops);
 } // namespace rovadel::bench

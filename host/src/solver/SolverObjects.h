@@ -206,6 +206,8 @@ class SolverObject final : public ComObject<ISolver,
     void Attach(SolverContextObject* context) noexcept { m_context = context; }
     bool IsClosestFacility() const noexcept { return m_closestFacility; }
     const SolverSettings& Settings() const noexcept { return m_settings; }
+    // The graph the last solve used (null before the first solve).
+    std::shared_ptr<const SolverGraph> CurrentGraph() const noexcept { return m_graph; }
 
     // ISolver
     HRESULT get_Name(BSTR* name) override;

@@ -1,0 +1,442 @@
+// The host on real road data: importing the Monaco and Andorra extracts beside a plain libosmium
+// pass over the same files (reported as their ratio), repeated two- and three-stop solves on both
+// imported networks and on the 100 x 100 grid (beside the least-cost search alone, reported as
+// their ratio), and locating stops alone.
+//
+// The search and the stop location are the solver's own (solver/SolverGraph.h): these figures
+// take them apart from the reading and writing of the solver context's classes.
+
+#include "GridNetwork.h"
+#include "SolverBenchSupport.h"
+#include "host/geometry/Envelope.h"
+#include "host/geometry/SpatialReference.h"
+#include "host/import/OsmImport.h"
+#include "host/network/NetworkDataset.h"
+#include "host/network/NetworkStore.h"
+#include "host/solver/RouteSolver.h"
+#include "host/solver/SolverContext.h"
+#include "host/solver/SolverFactory.h"
+#include "platform/com/ComPtr.h"
+#include "solver/SolverObjects.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cpl_vsi.h>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <osmium/handler.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/osm/node.hpp>
+#include <osmium/osm/relation.hpp>
+#include <osmium/osm/way.hpp>
+#include <osmium/visitor.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rovadel::bench
+{
+namespace
+{
+using namespace rovadel::host;
+using Clock = std::chrono::steady_clock;
+
+const char* const kExtracts[] = {ROVADEL_BENCH_DATA "/monaco.osm.gz",
+                                 ROVADEL_BENCH_DATA "/andorra.osm.pbf"};
+const char* const kExtractNames[] = {"monaco", "andorra"};
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// What a plain pass sees: every node's location, every way's node list and every tag.
+class CountingHandler : public osmium::handler::Handler
+{
+  public:
+    void node(const osmium::Node& node)
+    {
+        ++objects;
+        if (node.location().valid())
+            checksum += static_cast<std::uint64_t>(node.location().x());
+        Tags(node.tags());
+    }
+    void way(const osmium::Way& way)
+    {
+        ++objects;
+        checksum += way.nodes().size();
+        Tags(way.tags());
+    }
+    void relation(const osmium::Relation& relation)
+    {
+        ++objects;
+        checksum += relation.members().size();
+        Tags(relation.tags());
+    }
+
+    std::uint64_t objects = 0;
+    std::uint64_t checksum = 0;
+
+  private:
+    void Tags(const osmium::TagList& tags)
+    {
+        for (const osmium::Tag& tag : tags)
+            checksum += static_cast<unsigned char>(tag.key()[0]) +
+                        static_cast<unsigned char>(tag.value()[0]);
+    }
+};
+
+// One plain libosmium read of the extract with the same entity kinds the importer reads.
+std::uint64_t PlainPass(const char* path)
+{
+    osmium::io::Reader reader(path, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way |
+                                        osmium::osm_entity_bits::relation);
+    CountingHandler handler;
+    osmium::apply(reader, handler);
+    reader.close();
+    return handler.checksum + handler.objects;
+}
+
+// The import of an extract; counters: the plain pass over the same file in the same iterations
+// ("plain_ms") and the import's time over it ("ratio").
+void BM_OsmImportVsPlainPass(benchmark::State& state)
+{
+    const auto which = static_cast<std::size_t>(state.range(0));
+    state.SetLabel(kExtractNames[which]);
+    int counter = 0;
+    double importSeconds = 0.0;
+    double plainSeconds = 0.0;
+    osm::ImportSummary summary;
+    for (auto _ : state)
+    {
+        const std::string path = std::string("/vsimem/rovadel-bench/import-") +
+                                 kExtractNames[which] + std::to_string(++counter) + ".gpkg";
+        const auto start = Clock::now();
+        try
+        {
+            summary = osm::ImportOsmNetwork(kExtracts[which], path, {});
+        }
+        catch (const std::exception& e)
+        {
+            state.SkipWithError(e.what());
+            break;
+        }
+        importSeconds += Seconds(Clock::now() - start);
+        state.PauseTiming();
+        VSIUnlink(path.c_str());
+        const auto plainStart = Clock::now();
+        benchmark::DoNotOptimize(PlainPass(kExtracts[which]));
+        plainSeconds += Seconds(Clock::now() - plainStart);
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    if (n > 0 && plainSeconds > 0.0)
+    {
+        state.counters["plain_ms"] = 1e3 * plainSeconds / n;
+        state.counters["ratio"] = importSeconds / plainSeconds;
+    }
+    state.counters["edges"] = static_cast<double>(summary.edges);
+}
+BENCHMARK(BM_OsmImportVsPlainPass)
+    ->ArgName("extract")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+// ---- the networks the solves run on ------------------------------------------------------------
+
+struct BenchNetwork
+{
+    std::string name;
+    ComPtr<INetworkDataset> dataset;
+    std::vector<std::pair<double, double>> stops2;
+    std::vector<std::pair<double, double>> stops3;
+    double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
+    std::string error;
+};
+
+// A context over the network with the stops in place; its solver, or null and a message.
+ComPtr<ISolver> ContextWithStops(INetworkDataset* dataset,
+                                 const std::vector<std::pair<double, double>>& points,
+                                 ComPtr<ISolverContext>* context,
+                                 std::string* error)
+{
+    if (FAILED(CreateRouteSolverContext(dataset, context->Put())))
+    {
+        *error = "cannot create a route context";
+        return {};
+    }
+    std::vector<std::int32_t> oids;
+    if (!AddStops(context->Get(), points, &oids, error))
+        return {};
+    ComPtr<IUnknown> solver;
+    (*context)->get_Solver(solver.Put());
+    return solver ? solver.As<ISolver>() : ComPtr<ISolver>();
+}
+
+bool Solves(INetworkDataset* dataset, const std::vector<std::pair<double, double>>& points)
+{
+    ComPtr<ISolverContext> context;
+    std::string error;
+    ComPtr<ISolver> solver = ContextWithStops(dataset, points, &context, &error);
+    return solver && solver->Solve(nullptr) == S_OK;
+}
+
+// Stops across an imported network: the first pair of places (as fractions of the network's
+// extent) that a route joins, and a third place between them that keeps the route solvable.
+void ChooseStops(BenchNetwork& network)
+{
+    const std::pair<double, double> starts[] = {{0.2, 0.25}, {0.3, 0.2}, {0.25, 0.4}, {0.35, 0.3}};
+    const std::pair<double, double> ends[] = {{0.8, 0.75}, {0.7, 0.8}, {0.75, 0.6}, {0.65, 0.7}};
+    const std::pair<double, double> middles[] = {{0.5, 0.5}, {0.45, 0.55}, {0.55, 0.45}};
+    auto at = [&](const std::pair<double, double>& f)
+    {
+        return std::pair<double, double>{network.xmin + f.first * (network.xmax - network.xmin),
+                                         network.ymin + f.second * (network.ymax - network.ymin)};
+    };
+    for (const auto& s : starts)
+        for (const auto& e : ends)
+        {
+            if (!network.stops2.empty())
+                break;
+            if (Solves(network.dataset.Get(), {at(s), at(e)}))
+                network.stops2 = {at(s), at(e)};
+        }
+    if (network.stops2.empty())
+    {
+        network.error = "no two places of " + network.name + " that a route joins";
+        return;
+    }
+    for (const auto& m : middles)
+    {
+        const std::vector<std::pair<double, double>> three{network.stops2[0], at(m),
+                                                           network.stops2[1]};
+        if (Solves(network.dataset.Get(), three))
+        {
+            network.stops3 = three;
+            return;
+        }
+    }
+    network.error = "no third stop on " + network.name + " that a route reaches";
+}
+
+void ReadExtent(BenchNetwork& network)
+{
+    ComPtr<IGeoDataset> geo;
+    ComPtr<IEnvelope> extent;
+    if (FAILED(network.dataset->QueryInterface(IidOf<IGeoDataset>(), geo.PutVoid())) ||
+        FAILED(geo->get_Extent(extent.Put())) || !extent)
+    {
+        network.error = "the network " + network.name + " has no extent";
+        return;
+    }
+    extent->QueryCoords(&network.xmin, &network.ymin, &network.xmax, &network.ymax);
+}
+
+BenchNetwork LoadExtract(std::size_t which)
+{
+    BenchNetwork network;
+    network.name = kExtractNames[which];
+    const std::string path = "/vsimem/rovadel-bench/solve-" + network.name + ".gpkg";
+    try
+    {
+        osm::ImportOsmNetwork(kExtracts[which], path, {});
+    }
+    catch (const std::exception& e)
+    {
+        network.error = e.what();
+        return network;
+    }
+    if (OpenNetworkDatasetFile(path, network.dataset.Put()) != S_OK)
+    {
+        network.error = "cannot open " + path + ": " + LastNetworkError();
+        return network;
+    }
+    ReadExtent(network);
+    if (network.error.empty())
+        ChooseStops(network);
+    return network;
+}
+
+BenchNetwork LoadGrid()
+{
+    BenchNetwork network;
+    network.name = "grid";
+    network.dataset = SharedGrid(&network.error);
+    if (!network.dataset)
+        return network;
+    network.stops2 = GridStopPoints(2);
+    network.stops3 = GridStopPoints(3);
+    ReadExtent(network);
+    return network;
+}
+
+// Network 0 Monaco, 1 Andorra, 2 the grid; each made once.
+const BenchNetwork& Network(std::int64_t which)
+{
+    static const BenchNetwork networks[] = {LoadExtract(0), LoadExtract(1), LoadGrid()};
+    return networks[which];
+}
+
+// The stops of the network snapped as the solve snaps a stop without curb approach.
+std::vector<solver::EdgePlace> PlacesOf(const solver::SolverGraph& graph,
+                                        const std::vector<std::pair<double, double>>& points)
+{
+    std::vector<solver::EdgePlace> places;
+    for (const auto& [x, y] : points)
+    {
+        solver::EdgePlace place;
+        std::int32_t side = 0;
+        WKSPoint at{0.0, 0.0};
+        graph.Snap(x, y, &place, &side, &at);
+        place.along = true;
+        place.against = true;
+        places.push_back(place);
+    }
+    return places;
+}
+
+// Every leg's search between the places, as one solve runs them.
+std::size_t SearchLegs(const solver::SolverGraph& graph,
+                       const std::vector<solver::EdgePlace>& places)
+{
+    std::size_t pieces = 0;
+    for (std::size_t i = 0; i + 1 < places.size(); ++i)
+        pieces += graph.Search(places[i], {places[i + 1]}, 0).front().pieces.size();
+    return pieces;
+}
+
+// The graph a solve of the context used.
+std::shared_ptr<const solver::SolverGraph> GraphOf(ISolver* solver)
+{
+    return static_cast<solver::SolverObject*>(solver)->CurrentGraph();
+}
+
+// One context solved again and again (the graph is kept); counters: the searches alone
+// ("search_ms", measured in the same run) and the solve's time over them ("ratio").
+void BM_SolveRepeated(benchmark::State& state)
+{
+    const BenchNetwork& network = Network(state.range(0));
+    const int stopCount = static_cast<int>(state.range(1));
+    state.SetLabel(network.name);
+    if (!network.error.empty())
+    {
+        state.SkipWithError(network.error.c_str());
+        return;
+    }
+    const auto& points = stopCount == 3 ? network.stops3 : network.stops2;
+    ComPtr<ISolverContext> context;
+    std::string error;
+    ComPtr<ISolver> solver = ContextWithStops(network.dataset.Get(), points, &context, &error);
+    if (!solver || solver->Solve(nullptr) != S_OK)
+    {
+        state.SkipWithError(solver ? LastErrorText().c_str() : error.c_str());
+        return;
+    }
+    double solveSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        if (solver->Solve(nullptr) != S_OK)
+        {
+            state.SkipWithError(LastErrorText().c_str());
+            break;
+        }
+        solveSeconds += Seconds(Clock::now() - start);
+    }
+    const auto graph = GraphOf(solver.Get());
+    const auto places = PlacesOf(*graph, points);
+    constexpr int kSearches = 200;
+    const auto start = Clock::now();
+    for (int i = 0; i < kSearches; ++i)
+        benchmark::DoNotOptimize(SearchLegs(*graph, places));
+    const double searchSeconds = Seconds(Clock::now() - start) / kSearches;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["search_ms"] = 1e3 * searchSeconds;
+    if (n > 0 && searchSeconds > 0.0)
+        state.counters["ratio"] = solveSeconds / n / searchSeconds;
+    state.counters["route_m"] = RouteLength(context.Get());
+}
+BENCHMARK(BM_SolveRepeated)
+    ->ArgNames({"network", "stops"})
+    ->ArgsProduct({{0, 1, 2}, {2, 3}})
+    ->Unit(benchmark::kMillisecond);
+
+// The least-cost searches of a solve alone, on the graph the solve built.
+void BM_SearchAlone(benchmark::State& state)
+{
+    const BenchNetwork& network = Network(state.range(0));
+    const int stopCount = static_cast<int>(state.range(1));
+    state.SetLabel(network.name);
+    if (!network.error.empty())
+    {
+        state.SkipWithError(network.error.c_str());
+        return;
+    }
+    const auto& points = stopCount == 3 ? network.stops3 : network.stops2;
+    ComPtr<ISolverContext> context;
+    std::string error;
+    ComPtr<ISolver> solver = ContextWithStops(network.dataset.Get(), points, &context, &error);
+    if (!solver || solver->Solve(nullptr) != S_OK)
+    {
+        state.SkipWithError(solver ? LastErrorText().c_str() : error.c_str());
+        return;
+    }
+    const auto graph = GraphOf(solver.Get());
+    const auto places = PlacesOf(*graph, points);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SearchLegs(*graph, places));
+}
+BENCHMARK(BM_SearchAlone)
+    ->ArgNames({"network", "stops"})
+    ->ArgsProduct({{0, 1, 2}, {2, 3}})
+    ->Unit(benchmark::kMicrosecond);
+
+// Locating one stop on the network (the nearest place on an open edge), cycling through 256
+// points spread over the network's extent.
+void BM_StopLocation(benchmark::State& state)
+{
+    const BenchNetwork& network = Network(state.range(0));
+    state.SetLabel(network.name);
+    if (!network.error.empty())
+    {
+        state.SkipWithError(network.error.c_str());
+        return;
+    }
+    ComPtr<ISolverContext> context;
+    std::string error;
+    ComPtr<ISolver> solver =
+        ContextWithStops(network.dataset.Get(), network.stops2, &context, &error);
+    if (!solver || solver->Solve(nullptr) != S_OK)
+    {
+        state.SkipWithError(solver ? LastErrorText().c_str() : error.c_str());
+        return;
+    }
+    const auto graph = GraphOf(solver.Get());
+    std::vector<std::pair<double, double>> points;
+    std::uint32_t seed = 12345;
+    auto next = [&seed]()
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+    };
+    for (int i = 0; i < 256; ++i)
+        points.emplace_back(network.xmin + next() * (network.xmax - network.xmin),
+                            network.ymin + next() * (network.ymax - network.ymin));
+    std::size_t i = 0;
+    for (auto _ : state)
+    {
+        solver::EdgePlace place;
+        std::int32_t side = 0;
+        WKSPoint at{0.0, 0.0};
+        const auto& [x, y] = points[i++ % points.size()];
+        benchmark::DoNotOptimize(graph->Snap(x, y, &place, &side, &at));
+    }
+    state.counters["edges"] = graph->EdgeCount();
+}
+BENCHMARK(BM_StopLocation)
+    ->ArgName("network")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
+} // namespace
+} // namespace rovadel::bench
