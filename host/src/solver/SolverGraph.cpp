@@ -53,6 +53,59 @@ struct Label
 };
 
 constexpr std::int32_t kStartMark = -2;
+
+// The nearest point of segment a-b to (x, y): its fraction along the segment, its coordinates and
+// its distance, east offsets scaled by eastScale.
+struct SegmentHit
+{
+    double distance;
+    double s;
+    double px;
+    double py;
+};
+
+SegmentHit Measure(const WKSPoint& a, const WKSPoint& b, double x, double y, double eastScale)
+{
+    const double dx = b.X - a.X;
+    const double dy = b.Y - a.Y;
+    const double length2 = eastScale * eastScale * dx * dx + dy * dy;
+    double s =
+        length2 > 0.0 ? (eastScale * eastScale * (x - a.X) * dx + (y - a.Y) * dy) / length2 : 0.0;
+    s = std::clamp(s, 0.0, 1.0);
+    const double px = a.X + s * dx;
+    const double py = a.Y + s * dy;
+    return SegmentHit{std::hypot(eastScale * (x - px), y - py), s, px, py};
+}
+
+// In longitude and latitude a degree east is shorter than a degree north: east offsets are scaled
+// by the cosine of the latitude so that the nearest edge is the nearest on the ground.
+double EastScale(bool geographic, double y)
+{
+    constexpr double kDegree = 3.14159265358979323846 / 180.0;
+    return geographic ? std::cos(y * kDegree) : 1.0;
+}
+
+// The position of cell (x, y) of a 65536 x 65536 grid along the Hilbert curve through it.
+std::uint64_t HilbertIndex(std::uint32_t x, std::uint32_t y)
+{
+    std::uint64_t d = 0;
+    for (std::uint32_t s = 1u << 15; s > 0; s /= 2)
+    {
+        const std::uint32_t rx = (x & s) > 0 ? 1 : 0;
+        const std::uint32_t ry = (y & s) > 0 ? 1 : 0;
+        d += static_cast<std::uint64_t>(s) * s * ((3 * rx) ^ ry);
+        if (ry == 0)
+        {
+            if (rx == 1)
+            {
+                x = 65535 - x;
+                y = 65535 - y;
+            }
+            std::swap(x, y);
+        }
+    }
+    return d;
+}
 } // namespace
 
 SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings)
@@ -163,6 +216,17 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
         Check(from->get_OID(&junction.oid));
     }
 
+    // What the search reads at every step, kept in flat arrays.
+    m_head.resize(2 * m_edges.size());
+    for (std::size_t i = 0; i < m_edges.size(); ++i)
+    {
+        m_head[2 * i] = m_edges[i].toJunction;
+        m_head[2 * i + 1] = m_edges[i].fromJunction;
+    }
+    m_deadEnd.resize(m_junctions.size());
+    for (std::size_t j = 0; j < m_junctions.size(); ++j)
+        m_deadEnd[j] = m_junctions[j].degree <= 1 ? 1 : 0;
+
     // Adjacency: the directed edges leaving each junction, in directed-edge order.
     m_outStart.assign(static_cast<std::size_t>(junctionCount) + 2, 0);
     for (std::int32_t d = 0; d < 2 * edgeCount; ++d)
@@ -222,11 +286,17 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
             const auto [at, added] =
                 m_turnIndex.emplace(key, static_cast<std::int32_t>(m_turns.size()));
             if (added)
+            {
                 m_turns.push_back(std::move(info));
+                if (m_turnsFrom.empty())
+                    m_turnsFrom.assign(2 * m_edges.size(), 0);
+                m_turnsFrom[static_cast<std::size_t>(directed[0])] = 1;
+            }
             else if (info.prohibited)
                 m_turns[static_cast<std::size_t>(at->second)].prohibited = true;
         }
     }
+    BuildSegmentIndex();
 }
 
 std::int32_t SolverGraph::Tail(std::int32_t directed) const
@@ -235,19 +305,35 @@ std::int32_t SolverGraph::Tail(std::int32_t directed) const
     return IsAlong(directed) ? e.fromJunction : e.toJunction;
 }
 
-std::int32_t SolverGraph::Head(std::int32_t directed) const
+void SolverGraph::SetPlace(std::size_t i,
+                           std::size_t k,
+                           double x,
+                           double y,
+                           double eastScale,
+                           EdgePlace* place,
+                           std::int32_t* side,
+                           WKSPoint* at) const
 {
-    const GraphEdge& e = m_edges[static_cast<std::size_t>(directed / 2)];
-    return IsAlong(directed) ? e.toJunction : e.fromJunction;
+    const GraphEdge& e = m_edges[i];
+    const double total = e.cumulated.empty() ? 0.0 : e.cumulated.back();
+    const WKSPoint& a = e.points[k - 1];
+    const WKSPoint& b = e.points[k];
+    const SegmentHit hit = Measure(a, b, x, y, eastScale);
+    place->eid = static_cast<std::int32_t>(i) + 1;
+    const double along = e.cumulated[k - 1] + hit.s * (e.cumulated[k] - e.cumulated[k - 1]);
+    place->t = total > 0.0 ? std::clamp(along / total, 0.0, 1.0) : 0.0;
+    const double cross = (b.X - a.X) * (y - a.Y) - (b.Y - a.Y) * (x - a.X);
+    *side = cross > 0.0 ? kSideLeft : kSideRight;
+    *at = WKSPoint{hit.px, hit.py};
 }
 
-bool SolverGraph::Snap(double x, double y, EdgePlace* place, std::int32_t* side, WKSPoint* at) const
+bool SolverGraph::SnapByScan(
+    double x, double y, EdgePlace* place, std::int32_t* side, WKSPoint* at) const
 {
-    // In longitude and latitude a degree east is shorter than a degree north: east offsets are
-    // scaled by the cosine of the latitude so that the nearest edge is the nearest on the ground.
-    constexpr double kDegree = 3.14159265358979323846 / 180.0;
-    const double eastScale = m_geographic ? std::cos(y * kDegree) : 1.0;
+    const double eastScale = EastScale(m_geographic, y);
     double best = kInfinity;
+    std::size_t bestEdge = 0;
+    std::size_t bestSegment = 0;
     for (std::size_t i = 0; i < m_edges.size(); ++i)
     {
         // A stop on an edge that the restrictions in use close both ways could never be left or
@@ -255,34 +341,158 @@ bool SolverGraph::Snap(double x, double y, EdgePlace* place, std::int32_t* side,
         if (!Traversable(static_cast<std::int32_t>(i) + 1))
             continue;
         const GraphEdge& e = m_edges[i];
-        const double total = e.cumulated.empty() ? 0.0 : e.cumulated.back();
+        for (std::size_t k = 1; k < e.points.size(); ++k)
+        {
+            const double distance = Measure(e.points[k - 1], e.points[k], x, y, eastScale).distance;
+            if (distance < best)
+            {
+                best = distance;
+                bestEdge = i;
+                bestSegment = k;
+            }
+        }
+    }
+    if (best == kInfinity)
+        return false;
+    SetPlace(bestEdge, bestSegment, x, y, eastScale, place, side, at);
+    return true;
+}
+
+void SolverGraph::BuildSegmentIndex()
+{
+    std::vector<Box> boxes;
+    Box extent{kInfinity, kInfinity, -kInfinity, -kInfinity};
+    for (std::size_t i = 0; i < m_edges.size(); ++i)
+    {
+        if (!Traversable(static_cast<std::int32_t>(i) + 1))
+            continue;
+        const GraphEdge& e = m_edges[i];
         for (std::size_t k = 1; k < e.points.size(); ++k)
         {
             const WKSPoint& a = e.points[k - 1];
             const WKSPoint& b = e.points[k];
-            const double dx = b.X - a.X;
-            const double dy = b.Y - a.Y;
-            const double length2 = eastScale * eastScale * dx * dx + dy * dy;
-            double s = length2 > 0.0
-                           ? (eastScale * eastScale * (x - a.X) * dx + (y - a.Y) * dy) / length2
-                           : 0.0;
-            s = std::clamp(s, 0.0, 1.0);
-            const double px = a.X + s * dx;
-            const double py = a.Y + s * dy;
-            const double distance = std::hypot(eastScale * (x - px), y - py);
-            if (distance < best)
-            {
-                best = distance;
-                place->eid = static_cast<std::int32_t>(i) + 1;
-                const double along = e.cumulated[k - 1] + s * (e.cumulated[k] - e.cumulated[k - 1]);
-                place->t = total > 0.0 ? std::clamp(along / total, 0.0, 1.0) : 0.0;
-                const double cross = dx * (y - a.Y) - dy * (x - a.X);
-                *side = cross > 0.0 ? kSideLeft : kSideRight;
-                *at = WKSPoint{px, py};
-            }
+            const Box box{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X),
+                          std::max(a.Y, b.Y)};
+            if (!(box.xmin <= box.xmax) || !(box.ymin <= box.ymax))
+                continue; // a coordinate that is no number meets no query
+            m_segments.push_back(
+                Segment{static_cast<std::int32_t>(i), static_cast<std::int32_t>(k)});
+            boxes.push_back(box);
+            extent = Box{std::min(extent.xmin, box.xmin), std::min(extent.ymin, box.ymin),
+                         std::max(extent.xmax, box.xmax), std::max(extent.ymax, box.ymax)};
         }
     }
-    return best < kInfinity;
+    if (m_segments.empty())
+        return;
+
+    // Neighbours along a Hilbert curve through the segments' centres share nodes.
+    std::vector<std::uint64_t> keys(m_segments.size());
+    const double width = std::max(extent.xmax - extent.xmin, 1e-300);
+    const double height = std::max(extent.ymax - extent.ymin, 1e-300);
+    for (std::size_t n = 0; n < m_segments.size(); ++n)
+    {
+        const Box& box = boxes[n];
+        const double cx = ((box.xmin + box.xmax) / 2 - extent.xmin) / width;
+        const double cy = ((box.ymin + box.ymax) / 2 - extent.ymin) / height;
+        keys[n] = (HilbertIndex(static_cast<std::uint32_t>(std::clamp(cx, 0.0, 1.0) * 65535.0),
+                                static_cast<std::uint32_t>(std::clamp(cy, 0.0, 1.0) * 65535.0))
+                   << 32) |
+                  n;
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<Segment> segments;
+    std::vector<Box> level;
+    segments.reserve(m_segments.size());
+    level.reserve(m_segments.size());
+    for (std::uint64_t key : keys)
+    {
+        const std::size_t n = static_cast<std::size_t>(key & 0xFFFFFFFFu);
+        segments.push_back(m_segments[n]);
+        level.push_back(boxes[n]);
+    }
+    m_segments = std::move(segments);
+    m_levels.push_back(std::move(level));
+    while (m_levels.back().size() > 1)
+    {
+        const std::vector<Box>& children = m_levels.back();
+        std::vector<Box> parents;
+        for (std::size_t first = 0; first < children.size(); first += kFanout)
+        {
+            Box box = children[first];
+            for (std::size_t c = first + 1; c < std::min(first + kFanout, children.size()); ++c)
+                box =
+                    Box{std::min(box.xmin, children[c].xmin), std::min(box.ymin, children[c].ymin),
+                        std::max(box.xmax, children[c].xmax), std::max(box.ymax, children[c].ymax)};
+            parents.push_back(box);
+        }
+        m_levels.push_back(std::move(parents));
+    }
+}
+
+bool SolverGraph::Snap(double x, double y, EdgePlace* place, std::int32_t* side, WKSPoint* at) const
+{
+    if (m_levels.empty())
+        return false;
+    const double eastScale = EastScale(m_geographic, y);
+    // A node's bound is lowered by a margin above the rounding of a projected point, so that no
+    // segment can be nearer than the bound of the node that holds it.
+    const double margin = 1e-9 * (1.0 + std::fabs(x) + std::fabs(y));
+    auto bound = [&](const Box& box)
+    {
+        const double dx = std::max({box.xmin - x, 0.0, x - box.xmax});
+        const double dy = std::max({box.ymin - y, 0.0, y - box.ymax});
+        return std::hypot(eastScale * dx, dy) - margin;
+    };
+    struct Entry
+    {
+        double bound;
+        std::uint32_t level;
+        std::uint32_t index;
+        bool operator>(const Entry& other) const { return bound > other.bound; }
+    };
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+    const auto top = static_cast<std::uint32_t>(m_levels.size() - 1);
+    for (std::size_t n = 0; n < m_levels.back().size(); ++n)
+        queue.push(Entry{bound(m_levels.back()[n]), top, static_cast<std::uint32_t>(n)});
+    double best = kInfinity;
+    Segment winner{-1, -1};
+    while (!queue.empty())
+    {
+        const Entry entry = queue.top();
+        queue.pop();
+        if (entry.bound > best)
+            break;
+        if (entry.level == 0)
+        {
+            // Of segments at the same distance the scan keeps the first in edge and segment
+            // order; so does the index.
+            const Segment& segment = m_segments[entry.index];
+            const GraphEdge& e = m_edges[static_cast<std::size_t>(segment.edge)];
+            const auto k = static_cast<std::size_t>(segment.segment);
+            const double distance = Measure(e.points[k - 1], e.points[k], x, y, eastScale).distance;
+            if (distance < best || (distance == best && (segment.edge < winner.edge ||
+                                                         (segment.edge == winner.edge &&
+                                                          segment.segment < winner.segment))))
+            {
+                best = distance;
+                winner = segment;
+            }
+            continue;
+        }
+        const std::vector<Box>& children = m_levels[entry.level - 1];
+        const std::size_t first = static_cast<std::size_t>(entry.index) * kFanout;
+        for (std::size_t c = first; c < std::min(first + kFanout, children.size()); ++c)
+        {
+            const double b = bound(children[c]);
+            if (b <= best)
+                queue.push(Entry{b, entry.level - 1, static_cast<std::uint32_t>(c)});
+        }
+    }
+    if (winner.edge < 0)
+        return false;
+    SetPlace(static_cast<std::size_t>(winner.edge), static_cast<std::size_t>(winner.segment), x, y,
+             eastScale, place, side, at);
+    return true;
 }
 
 WKSPoint SolverGraph::PointAt(std::int32_t eid, double t) const
@@ -353,8 +563,13 @@ std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
     };
     std::vector<Arrival> arrival(targets.size());
     std::unordered_map<std::int32_t, std::vector<std::size_t>> targetsOnEdge;
+    std::vector<std::uint8_t> hasTarget(m_edges.size() + 1, 0);
     for (std::size_t i = 0; i < targets.size(); ++i)
+    {
         targetsOnEdge[targets[i].eid].push_back(i);
+        if (targets[i].eid >= 1 && targets[i].eid <= EdgeCount())
+            hasTarget[static_cast<std::size_t>(targets[i].eid)] = 1;
+    }
 
     // A target on the origin's edge ahead of it is best reached directly.
     for (std::size_t i = 0; i < targets.size(); ++i)
@@ -417,7 +632,9 @@ std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
         const std::int32_t j = Head(top.directed);
         if (j < 1 || j > static_cast<std::int32_t>(m_junctions.size()))
             continue;
-        const bool deadEnd = m_junctions[static_cast<std::size_t>(j - 1)].degree <= 1;
+        const bool deadEnd = m_deadEnd[static_cast<std::size_t>(j - 1)] != 0;
+        const bool turnsHere =
+            !m_turnsFrom.empty() && m_turnsFrom[static_cast<std::size_t>(top.directed)] != 0;
         const std::int32_t reverse = top.directed ^ 1;
         bool improved = false;
         for (std::int32_t k = m_outStart[static_cast<std::size_t>(j)];
@@ -430,17 +647,22 @@ std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
             if (c == kInfinity)
                 continue;
             double turnCost = 0.0;
-            const auto turn = m_turnIndex.find((static_cast<std::uint64_t>(top.directed) << 32) |
-                                               static_cast<std::uint32_t>(next));
-            if (turn != m_turnIndex.end())
+            if (turnsHere)
             {
-                const GraphTurn& t = m_turns[static_cast<std::size_t>(turn->second)];
-                if (t.prohibited)
-                    continue;
-                turnCost = t.impedance;
+                const auto turn =
+                    m_turnIndex.find((static_cast<std::uint64_t>(top.directed) << 32) |
+                                     static_cast<std::uint32_t>(next));
+                if (turn != m_turnIndex.end())
+                {
+                    const GraphTurn& t = m_turns[static_cast<std::size_t>(turn->second)];
+                    if (t.prohibited)
+                        continue;
+                    turnCost = t.impedance;
+                }
             }
             const std::int32_t eid = EidOf(next);
-            const auto on = targetsOnEdge.find(eid);
+            const auto on = hasTarget[static_cast<std::size_t>(eid)] != 0 ? targetsOnEdge.find(eid)
+                                                                          : targetsOnEdge.end();
             if (on != targetsOnEdge.end())
             {
                 for (std::size_t i : on->second)

@@ -134,7 +134,10 @@ class SolverGraph
     }
     // The junction where travel on the directed edge starts and ends.
     std::int32_t Tail(std::int32_t directed) const;
-    std::int32_t Head(std::int32_t directed) const;
+    std::int32_t Head(std::int32_t directed) const
+    {
+        return m_head[static_cast<std::size_t>(directed)];
+    }
 
     // True when the edge may be travelled in at least one direction: its impedance is finite
     // along or against it under the restrictions in use.
@@ -148,7 +151,11 @@ class SolverGraph
     // (kSideRight or kSideLeft seen along the digitized direction) and the place's coordinates.
     // False for a network without open edges. On a geographic network distances are compared on
     // the ground (east offsets scaled by the cosine of the latitude).
+    // Answered through the segment index kept with the graph, in logarithmic time.
     bool Snap(double x, double y, EdgePlace* place, std::int32_t* side, WKSPoint* at) const;
+    // The same answer found by trying every segment of every open edge (what the index must
+    // agree with).
+    bool SnapByScan(double x, double y, EdgePlace* place, std::int32_t* side, WKSPoint* at) const;
     // The point at fraction t of an edge, and the part of its shape between two fractions (in the
     // order given, so t0 > t1 runs against the digitized direction).
     WKSPoint PointAt(std::int32_t eid, double t) const;
@@ -162,16 +169,44 @@ class SolverGraph
                                   std::size_t wanted) const;
 
   private:
+    // The segments of the open edges in a packed R-tree: items sorted along a Hilbert curve,
+    // grouped by kFanout into nodes, the nodes again into their parents up to one root.
+    struct Box
+    {
+        double xmin, ymin, xmax, ymax;
+    };
+    struct Segment
+    {
+        std::int32_t edge;    // index into m_edges
+        std::int32_t segment; // the segment from point segment - 1 to point segment
+    };
+    static constexpr std::size_t kFanout = 16;
+    void BuildSegmentIndex();
+    // Fills the snap answer for (x, y) from its nearest point on segment k of edge i.
+    void SetPlace(std::size_t i,
+                  std::size_t k,
+                  double x,
+                  double y,
+                  double eastScale,
+                  EdgePlace* place,
+                  std::int32_t* side,
+                  WKSPoint* at) const;
+
     GraphSettings m_settings;
     bool m_geographic = false; // the network is in longitude and latitude
     std::vector<GraphEdge> m_edges;
     std::vector<GraphJunction> m_junctions;
-    std::vector<double> m_impedance;      // per directed edge; infinite when prohibited
-    std::vector<double> m_costs;          // per directed edge and cost
-    std::vector<std::uint8_t> m_flags;    // per directed edge and restriction
-    std::vector<std::int32_t> m_outStart; // CSR over junctions: directed edges leaving each
+    std::vector<double> m_impedance;       // per directed edge; infinite when prohibited
+    std::vector<double> m_costs;           // per directed edge and cost
+    std::vector<std::uint8_t> m_flags;     // per directed edge and restriction
+    std::vector<std::int32_t> m_head;      // per directed edge: the junction it arrives at
+    std::vector<std::uint8_t> m_deadEnd;   // per junction (from 0): at most one incident edge
+    std::vector<std::uint8_t> m_turnsFrom; // per directed edge: some turn starts with it
+    std::vector<std::int32_t> m_outStart;  // CSR over junctions: directed edges leaving each
     std::vector<std::int32_t> m_out;
     std::vector<GraphTurn> m_turns;
     std::unordered_map<std::uint64_t, std::int32_t> m_turnIndex; // (from, to) directed -> turn
+    std::vector<Segment> m_segments;                             // in index order
+    std::vector<std::vector<Box>> m_levels; // [0] the segments' boxes, last: the root
 };
 } // namespace rovadel::host::solver

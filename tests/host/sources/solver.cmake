@@ -1,6 +1,9 @@
-# The solvers, the solver context and the traversal result.
-target_include_directories(${ROVADEL_TARGET} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+# The solvers, the solver context and the traversal result. The stop-index test reaches the
+# solver's graph in the host's own sources.
+target_include_directories(${ROVADEL_TARGET} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..
+    "${PROJECT_SOURCE_DIR}/host/src")
 target_sources(${ROVADEL_TARGET} PRIVATE
     solver/ClosestFacilityTest.cpp
     solver/RouteSolverTest.cpp
+    solver/StopIndexTest.cpp
     solver/TraversalResultTest.cpp)
