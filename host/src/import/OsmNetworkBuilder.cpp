@@ -11,6 +11,7 @@
 #include <memory>
 #include <ogr_spatialref.h>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 namespace rovadel::host::osm
@@ -338,16 +339,34 @@ class Builder
         return out;
     }
 
-    // Each turn once: a loop edge meets the via node twice, and two relations may say the same.
-    void AddTurn(ClassDescription& c, std::int32_t from, std::int32_t to)
+    // How the from edge is travelled to reach the via location: along it when it ends there,
+    // against it when it starts there; 0 for a loop, which reaches it both ways.
+    std::int32_t DirectionTo(std::int32_t from, std::int64_t key) const
     {
-        if (!m_turnsMade.insert({from, to}).second)
+        const Edge& e = EdgeOf(from);
+        const bool atEnd = e.nodes.back()->Key() == key;
+        const bool atStart = e.nodes.front()->Key() == key;
+        if (atEnd == atStart)
+            return 0;
+        return atEnd ? kEdgeAlong : kEdgeAgainst;
+    }
+
+    // Each turn once: a loop edge meets the via node twice, and two relations may say the same.
+    // The turn is made where the from edge reaches the via node, so that a U-turn ban (from and
+    // to the same edge) holds at its own end of the edge.
+    void AddTurn(ClassDescription& c, std::int32_t from, std::int32_t to, std::int64_t key)
+    {
+        const std::int32_t direction = DirectionTo(from, key);
+        if (!m_turnsMade.insert({from, to, direction}).second)
             return;
         ClassRow row;
         row.values = {
-            {u"Edge1FCID", kStreetsSourceId}, {u"Edge1FID", from}, {u"Edge1Pos", 0.5},
-            {u"Edge2FCID", kStreetsSourceId}, {u"Edge2FID", to},   {u"Edge2Pos", 0.5},
+            {u"Edge1FCID", kStreetsSourceId}, {u"Edge1FID", from},
+            {u"Edge1Pos", 0.5},               {u"Edge2FCID", kStreetsSourceId},
+            {u"Edge2FID", to},                {u"Edge2Pos", 0.5},
         };
+        if (direction != 0)
+            row.values.emplace_back(u"Edge1Direction", direction);
         c.rows.push_back(std::move(row));
     }
 
@@ -360,6 +379,7 @@ class Builder
             {u"Edge1FCID", kFieldInteger, 0}, {u"Edge1FID", kFieldInteger, 0},
             {u"Edge1Pos", kFieldDouble, 0},   {u"Edge2FCID", kFieldInteger, 0},
             {u"Edge2FID", kFieldInteger, 0},  {u"Edge2Pos", kFieldDouble, 0},
+            {u"Edge1Direction", kFieldInteger, 0},
         };
         for (const RawRestriction& r : m_extract.restrictions)
         {
@@ -423,12 +443,12 @@ class Builder
             ++m_summary.restrictions;
             if (r.kind == RestrictionKind::No)
             {
-                AddTurn(c, fromEdges.front(), toEdges.front());
+                AddTurn(c, fromEdges.front(), toEdges.front(), key);
                 continue;
             }
             for (const EdgeEnd& end : m_ends[key])
                 if (end.oid != fromEdges.front() && end.oid != toEdges.front())
-                    AddTurn(c, fromEdges.front(), end.oid);
+                    AddTurn(c, fromEdges.front(), end.oid, key);
         }
         m_summary.turns = static_cast<std::int64_t>(c.rows.size());
         return c;
@@ -646,7 +666,7 @@ class Builder
     std::unordered_map<std::int64_t, std::vector<EdgeEnd>> m_ends;
     std::unordered_map<std::int64_t, std::vector<std::int32_t>> m_edgesOfWay;
     std::set<std::string> m_shieldTypes;
-    std::set<std::pair<std::int32_t, std::int32_t>> m_turnsMade;
+    std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t>> m_turnsMade;
     std::unique_ptr<Projector> m_projector;
 };
 } // namespace

@@ -232,12 +232,22 @@ class Builder
         const ModelEdge& e0 = m_topology.edges[static_cast<std::size_t>(edges[0]) - 1];
         const ModelEdge& e1 = m_topology.edges[static_cast<std::size_t>(edges[1]) - 1];
         std::int32_t at = 0;
-        if (e0.toJunction == e1.fromJunction || e0.toJunction == e1.toJunction)
+        auto meets = [&](std::int32_t j) { return e1.fromJunction == j || e1.toJunction == j; };
+        if (feature.firstDirection == 1 || feature.firstDirection == 2)
+        {
+            // The stored direction decides where the turn is made: a U-turn, or a turn between
+            // two edges that share both junctions, is otherwise ambiguous.
+            at = feature.firstDirection == 1 ? e0.toJunction : e0.fromJunction;
+            if (!meets(at))
+                return false;
+            turn.edges.emplace_back(edges[0], feature.firstDirection);
+        }
+        else if (meets(e0.toJunction))
         {
             turn.edges.emplace_back(edges[0], 1);
             at = e0.toJunction;
         }
-        else if (e0.fromJunction == e1.fromJunction || e0.fromJunction == e1.toJunction)
+        else if (meets(e0.fromJunction))
         {
             turn.edges.emplace_back(edges[0], 2);
             at = e0.fromJunction;

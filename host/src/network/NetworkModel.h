@@ -42,6 +42,9 @@ struct TurnFeature
 {
     std::int32_t oid = 0;
     std::vector<TurnStep> steps;
+    // How the first edge is travelled: 1 along its feature (the turn is made at its digitized
+    // end), 2 against (at its start); 0 found from how the edges connect.
+    std::int32_t firstDirection = 0;
 };
 
 struct EdgeSourceInput

@@ -862,6 +862,8 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
                                           static_cast<std::int32_t>(*fid),
                                           NumberOf(r.values, (n + u"Pos").c_str()).value_or(0.5)});
                 }
+                if (const auto direction = NumberOf(r.values, u"Edge1Direction"))
+                    turn.firstDirection = static_cast<std::int32_t>(*direction);
                 input.turnSources.back().features.push_back(turn);
             }
         }

@@ -4,6 +4,7 @@
 #include "host/network/NetworkDataset.h"
 #include "host/network/NetworkQuery.h"
 #include "host/network/NetworkStore.h"
+#include "host/geometry/Point.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/Crt.h"
 #include "support/platform/TempFolder.h"
@@ -422,6 +423,49 @@ TEST(OsmImport, SmallExtractReopenedKeepsItsTurnsAndSignpostSettings)
     ASSERT_EQ(signposts->get_SignpostStreetsTableName(&name), S_OK);
     EXPECT_EQ(std::u16string(name, SysStringLen(name)), kSignpostStreetsTable);
     SysFreeString(name);
+}
+TEST(OsmImport, UTurnBansHoldAtTheirViaNodeAndTwoOnOneEdgeStayTwo)
+{
+    const std::string gpkg = "/vsimem/osm-import-test/uturn.gpkg";
+    const ImportSummary s = ImportOsmNetwork(kData + "/uturn.osm", gpkg, {"EPSG:4326"});
+    EXPECT_EQ(s.restrictions, 3);
+    EXPECT_EQ(s.turns, 3);
+    ComPtr<INetworkDataset> dataset;
+    ASSERT_EQ(OpenNetworkDatasetFile(gpkg, dataset.Put()), S_OK) << LastNetworkError();
+    auto query = dataset.As<INetworkQuery>();
+    auto geometry = dataset.As<INetworkElementGeometry>();
+    ASSERT_TRUE(query && geometry);
+    std::int32_t turns = 0;
+    ASSERT_EQ(query->get_ElementCount(kElementTurn, &turns), S_OK);
+    ASSERT_EQ(turns, 3);
+    ComPtr<INetworkElement> turnElement, edgeElement, fromElement, toElement;
+    ASSERT_EQ(query->CreateNetworkElement(kElementTurn, turnElement.Put()), S_OK);
+    ASSERT_EQ(query->CreateNetworkElement(kElementEdge, edgeElement.Put()), S_OK);
+    ASSERT_EQ(query->CreateNetworkElement(kElementJunction, fromElement.Put()), S_OK);
+    ASSERT_EQ(query->CreateNetworkElement(kElementJunction, toElement.Put()), S_OK);
+    auto turn = turnElement.As<INetworkTurn>();
+    auto edge = edgeElement.As<INetworkEdge>();
+    // Each turn: the street it is made on and the longitude of the junction it is made at.
+    std::set<std::pair<std::int32_t, double>> made;
+    for (std::int32_t t = 1; t <= turns; ++t)
+    {
+        ASSERT_EQ(query->QueryTurn(t, turn.Get()), S_OK);
+        ASSERT_EQ(turn->QueryEdge(0, edge.Get()), S_OK);
+        std::int32_t oid = 0, junction = 0;
+        edge->get_OID(&oid);
+        ASSERT_EQ(edge->QueryJunctions(fromElement.As<INetworkJunction>().Get(),
+                                       toElement.As<INetworkJunction>().Get()),
+                  S_OK);
+        toElement->get_EID(&junction);
+        ComPtr<IGeometry> shape;
+        ASSERT_EQ(geometry->get_ElementGeometry(kElementJunction, junction, shape.Put()), S_OK);
+        double x = 0.0, y = 0.0;
+        shape.As<IPoint>()->QueryCoords(&x, &y);
+        made.emplace(oid, x);
+    }
+    // First Lane (edge 1) at node 2 only; Second Lane (edge 2) at nodes 3 and 4.
+    EXPECT_EQ(made, (std::set<std::pair<std::int32_t, double>>{
+                        {1, 10.002}, {2, 10.000}, {2, 10.002}}));
 }
 } // namespace
 } // namespace rovadel::host::osm

@@ -392,6 +392,47 @@ TEST_F(TurnRestrictionTest, TurnProhibitedByOneOfTwoFeaturesOnTheSameEdgesIsRefu
     EXPECT_DOUBLE_EQ(55.0, Number(u"Routes", 1, u"Total_Length"));
 }
 
+// A street a-b whose both ends are dead ends, with one U-turn feature that "NoTurn" prohibits.
+class UTurnBanTest : public TurnRestrictionTest
+{
+  protected:
+    void SetUp() override
+    {
+        m_net.Map(R"(
+            a-------b
+        )",
+                  10.0);
+        m_net.Way("ab");
+    }
+
+    // Departs east only from the middle and ends a quarter along: a U-turn at b is needed.
+    HRESULT SolveWithBan(const char* uTurn)
+    {
+        m_net.Turn(uTurn);
+        host::NetworkDescription description = m_net.Description();
+        AddRestriction(description, 6, u"NoTurn",
+                       {TurnSource(description), 0, u"constant", u"", 1.0});
+        OpenDescription(description);
+        Add(u"Stops", Between('a', 'b', 0.5),
+            {{u"Name", u"Start"}, {u"CurbApproach", kCurbRightSide}});
+        Add(u"Stops", Between('a', 'b', 0.25), {{u"Name", u"End"}});
+        auto settings = m_solver.As<ISolverSettings>();
+        EXPECT_EQ(S_OK, settings->put_ImpedanceAttributeName(Text(u"Length")));
+        return Solve();
+    }
+};
+
+TEST_F(UTurnBanTest, BanAtTheFarEndRefusesTheUTurnThere)
+{
+    EXPECT_EQ(SOLVER_E_NO_ROUTE, SolveWithBan("aba"));
+}
+
+TEST_F(UTurnBanTest, BanAtTheNearEndLeavesTheUTurnAtTheFarEndOpen)
+{
+    ASSERT_EQ(S_OK, SolveWithBan("bab"));
+    EXPECT_DOUBLE_EQ(100.0, Number(u"Routes", 1, u"Total_Length"));
+}
+
 // A street a-b and, nearer to the stops, a way b-c that the "Oneway" restriction closes both ways
 // (a footway closed to cars, say).
 class ClosedEdgeLocationTest : public RouteSolverTest

@@ -264,6 +264,7 @@ NetworkDescription NetworkBuilder::Description() const
             turnClass.fields.push_back(Field((n + u"FID").c_str(), kFieldInteger));
             turnClass.fields.push_back(Field((n + u"Pos").c_str(), kFieldDouble));
         }
+        turnClass.fields.push_back(Field(u"Edge1Direction", kFieldInteger));
         for (const std::string& t : m_turns)
         {
             ClassRow row;
@@ -283,6 +284,10 @@ NetworkDescription NetworkBuilder::Description() const
                 row.values.push_back({n + u"FCID", classIdOf(w->tags.m_source)});
                 row.values.push_back({n + u"FID", oid});
                 row.values.push_back({n + u"Pos", (from + to) / 2.0});
+                // The points say which way the first stretch is travelled ("aba" turns at b).
+                if (k == 0)
+                    row.values.push_back(
+                        {u"Edge1Direction", std::int32_t{from < to ? kEdgeAlong : kEdgeAgainst}});
             }
             turnClass.rows.push_back(row);
         }

@@ -108,7 +108,8 @@ class NetworkBuilder
     NetworkBuilder& Map(std::string_view map, double cellMeters = 10.0);
     // A way through the points in order, such as "abc" or "a1b" (1 a shape point).
     NetworkBuilder& Way(std::string_view points, const Tags& tags = Tags());
-    // A turn over consecutive ways, given by its points: "abc" turns from a-b into b-c.
+    // A turn over consecutive ways, given by its points: "abc" turns from a-b into b-c, "aba" is a
+    // U-turn at b. The turn row stores how its first stretch is travelled ("Edge1Direction").
     NetworkBuilder& Turn(std::string_view points);
     // A signpost on leaving the first stretch of points into the following ones ("abc": seen on
     // a-b, pointing into b-c), with its exit and destinations.
