@@ -8,4 +8,6 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/qm/String.cpp
     src/qm/SxS.cpp
     src/qm/Units.cpp
-    src/qm/XmlSerialize.cpp)
+    src/qm/XmlDom.cpp
+    src/qm/XmlSerialize.cpp
+    src/qm/XmlText.cpp)

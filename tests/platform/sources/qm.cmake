@@ -1,4 +1,5 @@
 target_sources(${ROVADEL_TARGET} PRIVATE
     StreamTest.cpp
     StringTest.cpp
-    UnitsTest.cpp)
+    UnitsTest.cpp
+    XmlDomTest.cpp)

@@ -1,0 +1,615 @@
+// The write-only DOM document behind QmCreateXML.
+
+#include "platform/qm/XmlDom.h"
+
+#include "platform/com/AutomationOwners.h"
+#include "platform/com/Boundary.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/OutParams.h"
+#include "platform/qm/XmlText.h"
+#include "platform/win/Crt.h"
+
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using rovadel::com::BstrOwner;
+using rovadel::com::RunAtBoundary;
+
+std::u16string TextOf(BSTR text)
+{
+    return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text));
+}
+
+// The tree part every node shares, reached from any of its faces by dynamic_cast.
+class NodeBase
+{
+  public:
+    NodeBase(DOMNodeType type, std::u16string name) : m_type(type), m_name(std::move(name)) {}
+    virtual ~NodeBase()
+    {
+        for (const ComPtr<IXMLDOMNode>& child : m_children)
+            if (NodeBase* c = dynamic_cast<NodeBase*>(child.Get()))
+                c->m_parent = nullptr;
+        for (const ComPtr<IXMLDOMAttribute>& attribute : m_attributes)
+            if (NodeBase* a = dynamic_cast<NodeBase*>(attribute.Get()))
+                a->m_parent = nullptr;
+    }
+    NodeBase(const NodeBase&) = delete;
+    NodeBase& operator=(const NodeBase&) = delete;
+
+    virtual IXMLDOMNode* Face() noexcept = 0;
+
+    DOMNodeType m_type;
+    std::u16string m_name;
+    std::u16string m_namespace; // elements
+    std::u16string m_value;     // text, attribute value, processing-instruction data
+    NodeBase* m_parent = nullptr; // for an attribute: its element
+    std::vector<ComPtr<IXMLDOMNode>> m_children;
+    std::vector<ComPtr<IXMLDOMAttribute>> m_attributes;
+};
+
+NodeBase* BaseOf(IUnknown* node) { return dynamic_cast<NodeBase*>(node); }
+
+// One level of namespace declarations while writing.
+struct Scope
+{
+    const NodeBase* element;
+    const Scope* outer;
+};
+
+bool Declares(const NodeBase& element, std::u16string_view prefix, std::u16string_view uri)
+{
+    const std::u16string wanted = prefix.empty() ? u"xmlns" : u"xmlns:" + std::u16string(prefix);
+    for (const ComPtr<IXMLDOMAttribute>& attribute : element.m_attributes)
+    {
+        const NodeBase* a = BaseOf(attribute.Get());
+        if (a->m_name == wanted)
+            return a->m_value == uri;
+    }
+    return false;
+}
+
+bool DeclaredInScope(const Scope* scope, std::u16string_view prefix, std::u16string_view uri)
+{
+    for (; scope != nullptr; scope = scope->outer)
+    {
+        const std::u16string wanted =
+            prefix.empty() ? u"xmlns" : u"xmlns:" + std::u16string(prefix);
+        for (const ComPtr<IXMLDOMAttribute>& attribute : scope->element->m_attributes)
+        {
+            const NodeBase* a = BaseOf(attribute.Get());
+            if (a->m_name == wanted)
+                return a->m_value == uri;
+        }
+    }
+    return false;
+}
+
+void AppendAttribute(std::u16string& out, std::u16string_view name, std::u16string_view value)
+{
+    out += u' ';
+    out += name;
+    out += u"=\"";
+    qm::AppendXmlEscaped(out, value, true);
+    out += u'"';
+}
+
+void AppendXml(const NodeBase& node, std::u16string& out, const Scope* scope)
+{
+    switch (node.m_type)
+    {
+    case NODE_TEXT:
+        qm::AppendXmlEscaped(out, node.m_value, false);
+        return;
+    case NODE_ATTRIBUTE:
+        out += node.m_name;
+        out += u"=\"";
+        qm::AppendXmlEscaped(out, node.m_value, true);
+        out += u'"';
+        return;
+    case NODE_PROCESSING_INSTRUCTION:
+        out += u"<?";
+        out += node.m_name;
+        if (!node.m_value.empty())
+        {
+            out += u' ';
+            out += node.m_value;
+        }
+        out += u"?>";
+        return;
+    case NODE_DOCUMENT:
+        for (const ComPtr<IXMLDOMNode>& child : node.m_children)
+        {
+            AppendXml(*BaseOf(child.Get()), out, nullptr);
+            out += u'\n';
+        }
+        return;
+    case NODE_ELEMENT:
+        break;
+    }
+    out += u'<';
+    out += node.m_name;
+    if (!node.m_namespace.empty())
+    {
+        const std::size_t colon = node.m_name.find(u':');
+        const std::u16string_view prefix = colon == std::u16string::npos
+                                               ? std::u16string_view()
+                                               : std::u16string_view(node.m_name).substr(0, colon);
+        if (!Declares(node, prefix, node.m_namespace) &&
+            !DeclaredInScope(scope, prefix, node.m_namespace))
+            AppendAttribute(out, prefix.empty() ? u"xmlns" : u"xmlns:" + std::u16string(prefix),
+                            node.m_namespace);
+    }
+    for (const ComPtr<IXMLDOMAttribute>& attribute : node.m_attributes)
+    {
+        const NodeBase* a = BaseOf(attribute.Get());
+        AppendAttribute(out, a->m_name, a->m_value);
+    }
+    if (node.m_children.empty())
+    {
+        out += u"/>";
+        return;
+    }
+    out += u'>';
+    const Scope inner{&node, scope};
+    for (const ComPtr<IXMLDOMNode>& child : node.m_children)
+        AppendXml(*BaseOf(child.Get()), out, &inner);
+    out += u"</";
+    out += node.m_name;
+    out += u'>';
+}
+
+void AppendText(const NodeBase& node, std::u16string& out)
+{
+    if (node.m_type == NODE_TEXT || node.m_type == NODE_ATTRIBUTE ||
+        node.m_type == NODE_PROCESSING_INSTRUCTION)
+    {
+        out += node.m_value;
+        return;
+    }
+    for (const ComPtr<IXMLDOMNode>& child : node.m_children)
+        AppendText(*BaseOf(child.Get()), out);
+}
+
+HRESULT HandNode(const ComPtr<IXMLDOMNode>& node, IXMLDOMNode** out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = nullptr;
+    if (!node)
+        return S_FALSE;
+    node.CopyTo(out);
+    return S_OK;
+}
+
+// The counted object with the node faces: IUnknown, IXMLDOMNode and I.
+template <class I> class Node : public I, public NodeBase
+{
+  public:
+    Node(DOMNodeType type, std::u16string name) : NodeBase(type, std::move(name)) {}
+
+    IXMLDOMNode* Face() noexcept override { return static_cast<I*>(this); }
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (ppv == nullptr)
+            return E_POINTER;
+        *ppv = nullptr;
+        if (riid == IidOf<IUnknown>() || riid == IidOf<IXMLDOMNode>() || riid == IidOf<I>())
+        {
+            *ppv = static_cast<I*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
+    ULONG Release() override
+    {
+        const ULONG left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+    HRESULT get_nodeType(std::int32_t* type) override { return rovadel::com::PutOut<std::int32_t>(type, m_type); }
+    HRESULT get_nodeName(BSTR* name) override
+    {
+        const char16_t* fixed = m_type == NODE_TEXT       ? u"#text"
+                                : m_type == NODE_DOCUMENT ? u"#document"
+                                                          : nullptr;
+        return rovadel::com::PutText(name, fixed != nullptr ? std::u16string_view(fixed)
+                                                            : std::u16string_view(m_name));
+    }
+    HRESULT get_text(BSTR* text) override
+    {
+        if (text == nullptr)
+            return E_POINTER;
+        *text = nullptr;
+        return RunAtBoundary(
+            [&]
+            {
+                std::u16string all;
+                AppendText(*this, all);
+                *text = rovadel::com::NewBstr(all);
+            });
+    }
+    HRESULT get_parentNode(IXMLDOMNode** parent) override
+    {
+        return HandNode(m_parent != nullptr && m_type != NODE_ATTRIBUTE
+                            ? ComPtr<IXMLDOMNode>(m_parent->Face())
+                            : ComPtr<IXMLDOMNode>(),
+                        parent);
+    }
+    HRESULT hasChildNodes(VARIANT_BOOL* has) override
+    {
+        return rovadel::com::PutOut<VARIANT_BOOL>(has, m_children.empty() ? VARIANT_FALSE
+                                                                           : VARIANT_TRUE);
+    }
+    HRESULT get_firstChild(IXMLDOMNode** child) override
+    {
+        return HandNode(m_children.empty() ? ComPtr<IXMLDOMNode>() : m_children.front(), child);
+    }
+    HRESULT get_lastChild(IXMLDOMNode** child) override
+    {
+        return HandNode(m_children.empty() ? ComPtr<IXMLDOMNode>() : m_children.back(), child);
+    }
+
+    HRESULT appendChild(IXMLDOMNode* child, IXMLDOMNode** appended) override
+    {
+        if (appended != nullptr)
+            *appended = nullptr;
+        NodeBase* c = BaseOf(child);
+        if (c == nullptr || c->m_type == NODE_ATTRIBUTE || c->m_type == NODE_DOCUMENT)
+            return E_INVALIDARG;
+        for (const NodeBase* up = this; up != nullptr; up = up->m_parent)
+            if (up == c)
+                return E_INVALIDARG;
+        if (m_type != NODE_ELEMENT && m_type != NODE_DOCUMENT)
+            return E_FAIL;
+        return RunAtBoundary(
+            [&]
+            {
+                const ComPtr<IXMLDOMNode> keep(child);
+                m_children.reserve(m_children.size() + 1);
+                if (c->m_parent != nullptr)
+                    Detach(*c->m_parent, *c);
+                m_children.push_back(keep);
+                c->m_parent = this;
+                if (appended != nullptr)
+                    keep.CopyTo(appended);
+            });
+    }
+
+    HRESULT removeChild(IXMLDOMNode* child, IXMLDOMNode** removed) override
+    {
+        if (removed != nullptr)
+            *removed = nullptr;
+        NodeBase* c = BaseOf(child);
+        if (c == nullptr || c->m_parent != this || c->m_type == NODE_ATTRIBUTE)
+            return E_INVALIDARG;
+        const ComPtr<IXMLDOMNode> keep(child);
+        Detach(*this, *c);
+        if (removed != nullptr)
+            keep.CopyTo(removed);
+        return S_OK;
+    }
+
+    HRESULT get_xml(BSTR* xml) override
+    {
+        if (xml == nullptr)
+            return E_POINTER;
+        *xml = nullptr;
+        return RunAtBoundary(
+            [&]
+            {
+                std::u16string text;
+                AppendXml(*this, text, nullptr);
+                *xml = rovadel::com::NewBstr(text);
+            });
+    }
+
+  protected:
+    ~Node() override = default;
+
+  private:
+    static void Detach(NodeBase& parent, NodeBase& child)
+    {
+        for (auto it = parent.m_children.begin(); it != parent.m_children.end(); ++it)
+            if (BaseOf(it->Get()) == &child)
+            {
+                child.m_parent = nullptr;
+                parent.m_children.erase(it);
+                return;
+            }
+    }
+
+    std::atomic<ULONG> m_refs{0};
+};
+
+class TextNode final : public Node<IXMLDOMText>
+{
+  public:
+    explicit TextNode(std::u16string text) : Node(NODE_TEXT, u"#text") { m_value = std::move(text); }
+};
+
+class ProcessingInstructionNode final : public Node<IXMLDOMProcessingInstruction>
+{
+  public:
+    ProcessingInstructionNode(std::u16string target, std::u16string data)
+        : Node(NODE_PROCESSING_INSTRUCTION, std::move(target))
+    {
+        m_value = std::move(data);
+    }
+};
+
+HRESULT ValueText(const VARIANT& value, std::u16string& text)
+{
+    if (value.vt == VT_BSTR)
+    {
+        text = TextOf(value.bstrVal);
+        return S_OK;
+    }
+    rovadel::com::VariantOwner converted;
+    const HRESULT hr = VariantChangeType(converted.Get(), &value, 0, VT_BSTR);
+    if (FAILED(hr))
+        return hr;
+    text = TextOf(converted->bstrVal);
+    return S_OK;
+}
+
+class AttributeNode final : public Node<IXMLDOMAttribute>
+{
+  public:
+    explicit AttributeNode(std::u16string name) : Node(NODE_ATTRIBUTE, std::move(name)) {}
+
+    HRESULT get_value(VARIANT* value) override
+    {
+        if (value == nullptr)
+            return E_POINTER;
+        VariantInit(value);
+        return RunAtBoundary(
+            [&]
+            {
+                value->bstrVal = rovadel::com::NewBstr(m_value);
+                value->vt = VT_BSTR;
+            });
+    }
+    HRESULT put_value(VARIANT value) override
+    {
+        return RunAtBoundary([&] { return ValueText(value, m_value); });
+    }
+};
+
+class ElementNode final : public Node<IXMLDOMElement>
+{
+  public:
+    ElementNode(std::u16string name, std::u16string ns) : Node(NODE_ELEMENT, std::move(name))
+    {
+        m_namespace = std::move(ns);
+    }
+
+    HRESULT getAttribute(BSTR name, VARIANT* value) override
+    {
+        if (value == nullptr)
+            return E_POINTER;
+        VariantInit(value);
+        const std::u16string wanted = TextOf(name);
+        for (const ComPtr<IXMLDOMAttribute>& attribute : m_attributes)
+            if (BaseOf(attribute.Get())->m_name == wanted)
+                return attribute->get_value(value);
+        value->vt = VT_NULL;
+        return S_FALSE;
+    }
+
+    HRESULT setAttribute(BSTR name, VARIANT value) override
+    {
+        return RunAtBoundary(
+            [&]
+            {
+                const std::u16string text = TextOf(name);
+                if (!qm::IsXmlName(text))
+                    return E_FAIL;
+                ComPtr<AttributeNode> attribute(new AttributeNode(text));
+                const HRESULT hr = attribute->put_value(value);
+                if (FAILED(hr))
+                    return hr;
+                return setAttributeNode(attribute.Get(), nullptr);
+            });
+    }
+
+    HRESULT setAttributeNode(IXMLDOMAttribute* attribute, IXMLDOMAttribute** replaced) override
+    {
+        if (replaced != nullptr)
+            *replaced = nullptr;
+        NodeBase* a = BaseOf(attribute);
+        if (a == nullptr || a->m_type != NODE_ATTRIBUTE)
+            return E_INVALIDARG;
+        if (a->m_parent == this)
+            return S_OK;
+        if (a->m_parent != nullptr)
+            return E_INVALIDARG;
+        return RunAtBoundary(
+            [&]
+            {
+                for (ComPtr<IXMLDOMAttribute>& held : m_attributes)
+                    if (BaseOf(held.Get())->m_name == a->m_name)
+                    {
+                        ComPtr<IXMLDOMAttribute> old = std::exchange(held, ComPtr<IXMLDOMAttribute>(attribute));
+                        BaseOf(old.Get())->m_parent = nullptr;
+                        a->m_parent = this;
+                        if (replaced != nullptr)
+                            *replaced = old.Detach();
+                        return;
+                    }
+                m_attributes.emplace_back(attribute);
+                a->m_parent = this;
+            });
+    }
+};
+
+class DocumentNode final : public Node<IXMLDOMDocument>
+{
+  public:
+    DocumentNode() : Node(NODE_DOCUMENT, u"#document") {}
+
+    HRESULT get_async(VARIANT_BOOL* value) override { return rovadel::com::PutOut(value, m_async); }
+    HRESULT put_async(VARIANT_BOOL value) override { return Keep(m_async, value); }
+    HRESULT get_resolveExternals(VARIANT_BOOL* value) override
+    {
+        return rovadel::com::PutOut(value, m_resolveExternals);
+    }
+    HRESULT put_resolveExternals(VARIANT_BOOL value) override
+    {
+        return Keep(m_resolveExternals, value);
+    }
+    HRESULT get_preserveWhiteSpace(VARIANT_BOOL* value) override
+    {
+        return rovadel::com::PutOut(value, m_preserveWhiteSpace);
+    }
+    HRESULT put_preserveWhiteSpace(VARIANT_BOOL value) override
+    {
+        return Keep(m_preserveWhiteSpace, value);
+    }
+    HRESULT get_validateOnParse(VARIANT_BOOL* value) override
+    {
+        return rovadel::com::PutOut(value, m_validateOnParse);
+    }
+    HRESULT put_validateOnParse(VARIANT_BOOL value) override
+    {
+        return Keep(m_validateOnParse, value);
+    }
+
+    HRESULT createProcessingInstruction(BSTR target,
+                                        BSTR data,
+                                        IXMLDOMProcessingInstruction** node) override
+    {
+        return Create(node, [&]() -> IXMLDOMProcessingInstruction*
+                      { return new ProcessingInstructionNode(TextOf(target), TextOf(data)); },
+                      TextOf(target));
+    }
+
+    HRESULT createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXMLDOMNode** node) override
+    {
+        if (node == nullptr)
+            return E_POINTER;
+        *node = nullptr;
+        rovadel::com::VariantOwner number;
+        if (FAILED(VariantChangeType(number.Get(), &type, 0, VT_I4)))
+            return E_INVALIDARG;
+        switch (number->lVal)
+        {
+        case NODE_ELEMENT:
+            return Create(node, [&]() -> IXMLDOMNode*
+                          { return new ElementNode(TextOf(name), TextOf(namespaceURI)); },
+                          TextOf(name));
+        case NODE_ATTRIBUTE:
+            return Create(node, [&]() -> IXMLDOMNode* { return new AttributeNode(TextOf(name)); },
+                          TextOf(name));
+        case NODE_TEXT:
+            return Create(node, [&]() -> IXMLDOMNode* { return new TextNode(u""); }, u"text");
+        default:
+            return E_INVALIDARG;
+        }
+    }
+
+    HRESULT createElement(BSTR name, IXMLDOMElement** element) override
+    {
+        return Create(element, [&]() -> IXMLDOMElement* { return new ElementNode(TextOf(name), u""); },
+                      TextOf(name));
+    }
+
+    HRESULT createAttribute(BSTR name, IXMLDOMAttribute** attribute) override
+    {
+        return Create(attribute, [&]() -> IXMLDOMAttribute* { return new AttributeNode(TextOf(name)); },
+                      TextOf(name));
+    }
+
+    HRESULT createTextNode(BSTR text, IXMLDOMText** node) override
+    {
+        return Create(node, [&]() -> IXMLDOMText* { return new TextNode(TextOf(text)); }, u"text");
+    }
+
+    HRESULT get_documentElement(IXMLDOMElement** element) override
+    {
+        if (element == nullptr)
+            return E_POINTER;
+        *element = nullptr;
+        for (const ComPtr<IXMLDOMNode>& child : m_children)
+            if (BaseOf(child.Get())->m_type == NODE_ELEMENT)
+                return child->QueryInterface(IidOf<IXMLDOMElement>(),
+                                             reinterpret_cast<void**>(element));
+        return S_FALSE;
+    }
+
+    HRESULT save(VARIANT destination) override
+    {
+        if (destination.vt != VT_BSTR || destination.bstrVal == nullptr ||
+            destination.bstrVal[0] == u'\0')
+            return E_INVALIDARG;
+        return RunAtBoundary(
+            [&]
+            {
+                std::u16string text;
+                AppendXml(*this, text, nullptr);
+                const std::string bytes = rovadel::crt::Utf16ToUtf8(text);
+                std::ofstream file(rovadel::crt::NativePath(TextOf(destination.bstrVal)),
+                                   std::ios::binary | std::ios::trunc);
+                if (!file)
+                    return E_FAIL;
+                file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                file.close();
+                return file ? S_OK : E_FAIL;
+            });
+    }
+
+  private:
+    static HRESULT Keep(VARIANT_BOOL& field, VARIANT_BOOL value)
+    {
+        field = value ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+
+    template <class Out, class Make>
+    static HRESULT Create(Out** out, Make&& make, const std::u16string& name)
+    {
+        if (out == nullptr)
+            return E_POINTER;
+        *out = nullptr;
+        if (!qm::IsXmlName(name))
+            return E_FAIL;
+        return RunAtBoundary(
+            [&]
+            {
+                Out* created = make();
+                created->AddRef();
+                *out = created;
+            });
+    }
+
+    VARIANT_BOOL m_async = VARIANT_TRUE;
+    VARIANT_BOOL m_resolveExternals = VARIANT_FALSE;
+    VARIANT_BOOL m_preserveWhiteSpace = VARIANT_FALSE;
+    VARIANT_BOOL m_validateOnParse = VARIANT_TRUE;
+};
+} // namespace
+
+HRESULT QmCreateXML(REFCLSID clsid, REFIID iid, void** document)
+{
+    if (document == nullptr)
+        return E_POINTER;
+    *document = nullptr;
+    if (!(clsid == CLSID_DOMDocument60))
+        return CLASS_E_CLASSNOTAVAILABLE;
+    return RunAtBoundary(
+        [&]
+        {
+            ComPtr<IXMLDOMDocument> created(new DocumentNode());
+            return created->QueryInterface(iid, document);
+        });
+}

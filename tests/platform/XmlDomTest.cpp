@@ -1,0 +1,200 @@
+#include "platform/com/AutomationOwners.h"
+#include "platform/com/ComPtr.h"
+#include "platform/qm/XmlDom.h"
+#include "platform/win/Crt.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+using rovadel::com::BstrOwner;
+using rovadel::com::VariantOwner;
+
+constexpr char16_t kUri[] = u"http://www.rovadel.org/kovala/directions";
+
+class XmlDomTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(S_OK, QmCreateXML(CLSID_DOMDocument60, IidOf<IXMLDOMDocument>(),
+                                    document.PutVoid()));
+    }
+
+    ComPtr<IXMLDOMElement> Element(const char16_t* name)
+    {
+        VariantOwner type;
+        type.Get()->vt = VT_I4;
+        type.Get()->lVal = NODE_ELEMENT;
+        ComPtr<IXMLDOMNode> node;
+        EXPECT_EQ(S_OK, document->createNode(*type, BstrOwner(name), BstrOwner(kUri), node.Put()));
+        return node.As<IXMLDOMElement>();
+    }
+
+    void SetAttribute(IXMLDOMElement* element, const char16_t* name, const char16_t* value)
+    {
+        ComPtr<IXMLDOMAttribute> attribute;
+        ASSERT_EQ(S_OK, document->createAttribute(BstrOwner(name), attribute.Put()));
+        BstrOwner text(value == nullptr ? u"" : value);
+        VARIANT v;
+        v.vt = VT_BSTR;
+        v.bstrVal = value == nullptr ? nullptr : text.Get();
+        ASSERT_EQ(S_OK, attribute->put_value(v));
+        ASSERT_EQ(S_OK, element->setAttributeNode(attribute.Get(), nullptr));
+    }
+
+    ComPtr<IXMLDOMNode> AppendText(IXMLDOMNode* parent, const char16_t* text)
+    {
+        ComPtr<IXMLDOMText> node;
+        EXPECT_EQ(S_OK, document->createTextNode(BstrOwner(text), node.Put()));
+        ComPtr<IXMLDOMNode> appended;
+        EXPECT_EQ(S_OK, parent->appendChild(node.Get(), appended.Put()));
+        return appended;
+    }
+
+    std::u16string Xml(IXMLDOMNode* node)
+    {
+        BstrOwner xml;
+        EXPECT_EQ(S_OK, node->get_xml(xml.Put()));
+        return std::u16string(xml.View());
+    }
+
+    // The set-up of the directions document: settings, processing instruction, root element.
+    ComPtr<IXMLDOMElement> StartDirectionsDocument()
+    {
+        EXPECT_EQ(S_OK, document->put_async(VARIANT_FALSE));
+        EXPECT_EQ(S_OK, document->put_resolveExternals(VARIANT_FALSE));
+        EXPECT_EQ(S_OK, document->put_preserveWhiteSpace(VARIANT_TRUE));
+        EXPECT_EQ(S_OK, document->put_validateOnParse(VARIANT_FALSE));
+        ComPtr<IXMLDOMProcessingInstruction> pi;
+        EXPECT_EQ(S_OK, document->createProcessingInstruction(BstrOwner(u"xml"),
+                                                              BstrOwner(u"version='1.0'"),
+                                                              pi.Put()));
+        EXPECT_EQ(S_OK, document->appendChild(pi.Get(), nullptr));
+        ComPtr<IXMLDOMElement> root = Element(u"RV:DIRECTIONS");
+        SetAttribute(root.Get(), u"version", u"1.0");
+        SetAttribute(root.Get(), u"xmlns:RV", kUri);
+        SetAttribute(root.Get(), u"xmlns", kUri);
+        EXPECT_EQ(S_OK, document->appendChild(root.Get(), nullptr));
+        return root;
+    }
+
+    ComPtr<IXMLDOMDocument> document;
+};
+
+TEST_F(XmlDomTest, TheEmptyContainerDocumentIsExactlyItsInstructionAndRootElement)
+{
+    StartDirectionsDocument();
+    EXPECT_EQ(u"<?xml version='1.0'?>\n"
+              u"<RV:DIRECTIONS version=\"1.0\" xmlns:RV=\"http://www.rovadel.org/kovala/directions\""
+              u" xmlns=\"http://www.rovadel.org/kovala/directions\"/>\n",
+              Xml(document.Get()));
+    VARIANT_BOOL value = VARIANT_TRUE;
+    EXPECT_EQ(S_OK, document->get_resolveExternals(&value));
+    EXPECT_EQ(VARIANT_FALSE, value);
+    EXPECT_EQ(S_OK, document->get_preserveWhiteSpace(&value));
+    EXPECT_EQ(VARIANT_TRUE, value);
+}
+
+TEST_F(XmlDomTest, WhitespaceTextNodesAreKeptAndChildrenInheritTheNamespace)
+{
+    ComPtr<IXMLDOMElement> root = StartDirectionsDocument();
+    AppendText(root.Get(), u"\n  ");
+    ComPtr<IXMLDOMElement> route = Element(u"ROUTE");
+    SetAttribute(route.Get(), u"id", u"1");
+    AppendText(route.Get(), u"\n    ");
+    ASSERT_EQ(S_OK, root->appendChild(route.Get(), nullptr));
+    AppendText(root.Get(), u"\n");
+    EXPECT_EQ(u"<RV:DIRECTIONS version=\"1.0\" xmlns:RV=\"http://www.rovadel.org/kovala/directions\""
+              u" xmlns=\"http://www.rovadel.org/kovala/directions\">\n  <ROUTE id=\"1\">\n    "
+              u"</ROUTE>\n</RV:DIRECTIONS>",
+              Xml(root.Get()));
+}
+
+TEST_F(XmlDomTest, AnElementOutsideADeclaringAncestorDeclaresItsNamespace)
+{
+    EXPECT_EQ(u"<ROUTE xmlns=\"http://www.rovadel.org/kovala/directions\"/>",
+              Xml(Element(u"ROUTE").Get()));
+}
+
+TEST_F(XmlDomTest, AttributeValuesAndTextsAreEscaped)
+{
+    ComPtr<IXMLDOMElement> element = Element(u"STRING");
+    SetAttribute(element.Get(), u"text", u"A & B <\"quoted\">\ttab\nline");
+    SetAttribute(element.Get(), u"style", nullptr);
+    AppendText(element.Get(), u"x < y & z > 0 \"kept\"");
+    EXPECT_EQ(u"<STRING xmlns=\"http://www.rovadel.org/kovala/directions\" text=\"A &amp; B "
+              u"&lt;&quot;quoted&quot;&gt;&#9;tab&#10;line\" style=\"\">x &lt; y &amp; z &gt; 0 "
+              u"\"kept\"</STRING>",
+              Xml(element.Get()));
+}
+
+TEST_F(XmlDomTest, ARemovedTextNodeIsGone)
+{
+    ComPtr<IXMLDOMElement> path = Element(u"PATH");
+    AppendText(path.Get(), u"\n      ");
+    ComPtr<IXMLDOMNode> last = AppendText(path.Get(), u"\n      ");
+    ComPtr<IXMLDOMNode> removed;
+    ASSERT_EQ(S_OK, path->removeChild(last.Get(), removed.Put()));
+    EXPECT_EQ(last, removed);
+    EXPECT_EQ(E_INVALIDARG, path->removeChild(last.Get(), nullptr));
+    EXPECT_EQ(u"<PATH xmlns=\"http://www.rovadel.org/kovala/directions\">\n      </PATH>",
+              Xml(path.Get()));
+}
+
+TEST_F(XmlDomTest, SettingAnAttributeAgainReplacesItInPlace)
+{
+    ComPtr<IXMLDOMElement> element = Element(u"POINT");
+    SetAttribute(element.Get(), u"x", u"1");
+    SetAttribute(element.Get(), u"y", u"2");
+    SetAttribute(element.Get(), u"x", u"3");
+    EXPECT_EQ(u"<POINT xmlns=\"http://www.rovadel.org/kovala/directions\" x=\"3\" y=\"2\"/>",
+              Xml(element.Get()));
+    VariantOwner value;
+    EXPECT_EQ(S_OK, element->getAttribute(BstrOwner(u"x"), value.Put()));
+    EXPECT_EQ(u"3", std::u16string_view(value->bstrVal));
+}
+
+TEST_F(XmlDomTest, NodesRefuseBadNamesCyclesAndChildrenOfTexts)
+{
+    ComPtr<IXMLDOMElement> bad;
+    EXPECT_EQ(E_FAIL, document->createElement(BstrOwner(u"1st"), bad.Put()));
+    EXPECT_EQ(E_FAIL, document->createElement(BstrOwner(u"a b"), bad.Put()));
+    ComPtr<IXMLDOMElement> outer = Element(u"A");
+    ComPtr<IXMLDOMElement> inner = Element(u"B");
+    ASSERT_EQ(S_OK, outer->appendChild(inner.Get(), nullptr));
+    EXPECT_EQ(E_INVALIDARG, inner->appendChild(outer.Get(), nullptr));
+    EXPECT_EQ(E_INVALIDARG, outer->appendChild(outer.Get(), nullptr));
+    ComPtr<IXMLDOMNode> text = AppendText(outer.Get(), u"t");
+    EXPECT_EQ(E_FAIL, text->appendChild(Element(u"C").Get(), nullptr));
+    EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE,
+              QmCreateXML(GUID_NULL, IidOf<IXMLDOMDocument>(), bad.PutVoid()));
+}
+
+TEST_F(XmlDomTest, SaveWritesTheTextAsUtf8)
+{
+    ComPtr<IXMLDOMElement> root = StartDirectionsDocument();
+    SetAttribute(root.Get(), u"name", u"Stra\u00dfe");
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("rovadel-dom-" + std::to_string(::getpid()) + ".xml");
+    BstrOwner path(rovadel::crt::Utf8ToUtf16(file.string()));
+    VARIANT destination;
+    destination.vt = VT_BSTR;
+    destination.bstrVal = path.Get();
+    ASSERT_EQ(S_OK, document->save(destination));
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    std::filesystem::remove(file);
+    EXPECT_EQ(rovadel::crt::Utf16ToUtf8(Xml(document.Get())), content.str());
+    EXPECT_NE(std::string::npos, content.str().find("Stra\xc3\x9f" "e"));
+    VARIANT none;
+    none.vt = VT_EMPTY;
+    EXPECT_EQ(E_INVALIDARG, document->save(none));
+}
+} // namespace
