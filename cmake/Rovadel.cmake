@@ -12,7 +12,11 @@ if(NOT EXISTS "${ROVADEL_EMPTY_SOURCE}")
 endif()
 
 function(rovadel_include_fragments target)
-    file(GLOB _fragments CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/sources/*.cmake")
+    set(_folder "${CMAKE_CURRENT_SOURCE_DIR}/sources")
+    if(ARGC GREATER 1)
+        set(_folder "${ARGV1}")
+    endif()
+    file(GLOB _fragments CONFIGURE_DEPENDS "${_folder}/*.cmake")
     list(SORT _fragments)
     set(ROVADEL_TARGET ${target})
     foreach(_fragment IN LISTS _fragments)
@@ -24,12 +28,14 @@ function(rovadel_include_fragments target)
     endif()
 endfunction()
 
-# rovadel_subsystem(<name> [SHARED]): library rovadel_<name>, alias rovadel::<name>, public headers
-# in include/, private ones in src/. The caller links its dependencies afterwards. Subsystems are
+# rovadel_subsystem(<name> [SHARED] [FRAGMENTS <folder>]): library rovadel_<name>, alias
+# rovadel::<name>, public headers in include/, private ones in src/, source fragments from
+# sources/ (or the given folder, for a subsystem folder that builds two libraries). The caller links
+# its dependencies afterwards. Subsystems are
 # static; the platform and host layers are shared, as the runtime and the host they stand in for are
 # loaded once per process by the host and by librovadel.so alike.
 function(rovadel_subsystem name)
-    cmake_parse_arguments(ARG "SHARED" "" "" ${ARGN})
+    cmake_parse_arguments(ARG "SHARED" "FRAGMENTS" "" ${ARGN})
     if(ARG_SHARED)
         add_library(rovadel_${name} SHARED)
         set_target_properties(rovadel_${name} PROPERTIES
@@ -44,7 +50,11 @@ function(rovadel_subsystem name)
         PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
     set_target_properties(rovadel_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     target_link_libraries(rovadel_${name} PRIVATE rovadel_warnings)
-    rovadel_include_fragments(rovadel_${name})
+    if(ARG_FRAGMENTS)
+        rovadel_include_fragments(rovadel_${name} "${ARG_FRAGMENTS}")
+    else()
+        rovadel_include_fragments(rovadel_${name})
+    endif()
 endfunction()
 
 # rovadel_test_suite(<subsystem> LIBS ...): the GoogleTest executable <subsystem>_tests, labelled

@@ -1,0 +1,4 @@
+# The directions result tree of one route and the stops a route visits.
+target_sources(${ROVADEL_TARGET} PRIVATE
+    src/model/CDirectionsImpl.cpp
+    src/model/CDirStopIm.cpp)

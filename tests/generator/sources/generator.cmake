@@ -1,0 +1,6 @@
+# The generator object over a configuration written to a temporary folder; the object's class is
+# private to the library, so the suite sees its sources folder.
+target_include_directories(${ROVADEL_TARGET} PRIVATE
+    ${CMAKE_CURRENT_SOURCE_DIR}/../../generator/src)
+target_sources(${ROVADEL_TARGET} PRIVATE
+    GeneratorTest.cpp)
