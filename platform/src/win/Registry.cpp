@@ -5,7 +5,9 @@
 //   @="default value"
 //
 // Every call reads the file under an exclusive lock, and every change writes a new file and
-// renames it into place, so processes that share the file see each other's values.
+// renames it into place, so processes that share the file see each other's values. A store that
+// cannot be locked, or whose path is not a regular file (a FIFO, a device, a folder), fails the
+// call: nothing is read or written unlocked, and nothing blocks on a special file.
 
 #include "platform/win/Registry.h"
 
@@ -17,14 +19,15 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <set>
 #include <sstream>
 #include <string>
+#include <cerrno>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -251,33 +254,113 @@ void Write(std::ostream& out, const Key& key, const std::u16string& path)
         Write(out, *child, path + u"\\" + child->name);
 }
 
-// One locked session on the store file: loads it, and saves it when asked to.
+// A call on the store fails with this code (thrown inside a session, answered by Guarded).
+struct StoreFailure
+{
+    LSTATUS code;
+};
+
+// An open file descriptor, closed with its holder (which also drops a lock taken on it).
+class FileDescriptor
+{
+  public:
+    explicit FileDescriptor(int fd = -1) noexcept : m_fd(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int Get() const noexcept { return m_fd; }
+    void Reset(int fd) noexcept
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+  private:
+    int m_fd;
+};
+
+// Opens path without blocking (a FIFO would block an ordinary open) and keeps it only when it is
+// a regular file: -1 with errno ENOENT when it does not exist, -1 with another errno otherwise.
+int OpenRegularFile(const std::string& path, int flags, mode_t mode = 0)
+{
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
+    if (fd < 0)
+        return -1;
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+// One locked session on the store file: loads it, and saves it when asked to. Fails with
+// ERROR_CANTREAD (reading) or ERROR_CANTWRITE (writing) when the store cannot be locked or read.
 class Session
 {
   public:
     // A reading session of a store that does not exist yet touches nothing on disk.
     Session(std::string path, bool writing) : m_path(std::move(path))
     {
+        const StoreFailure failure{writing ? ERROR_CANTWRITE : ERROR_CANTREAD};
+        struct stat info
+        {
+        };
+        if (::stat(m_path.c_str(), &info) == 0)
+        {
+            if (!S_ISREG(info.st_mode))
+                throw failure;
+        }
+        else if (errno != ENOENT)
+            throw failure;
+        else if (!writing)
+            return;
         std::error_code ec;
         const std::filesystem::path file(m_path);
-        if (!writing && !std::filesystem::exists(file, ec))
-            return;
         if (writing && file.has_parent_path())
             std::filesystem::create_directories(file.parent_path(), ec);
-        m_lock = ::open((m_path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (m_lock >= 0)
-            ::flock(m_lock, LOCK_EX);
-        std::ifstream in(m_path);
-        if (in)
-            Parse(in, m_store);
-    }
-    ~Session()
-    {
-        if (m_lock >= 0)
+        const std::string lockPath = m_path + ".lock";
+        m_lock.Reset(OpenRegularFile(lockPath, O_RDWR | O_CREAT, 0644));
+        if (m_lock.Get() < 0 && !writing)
+            m_lock.Reset(OpenRegularFile(lockPath, O_RDONLY));
+        if (m_lock.Get() < 0)
+            throw failure;
+        while (::flock(m_lock.Get(), LOCK_EX) != 0)
+            if (errno != EINTR)
+                throw failure;
+        const FileDescriptor in(OpenRegularFile(m_path, O_RDONLY));
+        if (in.Get() < 0)
         {
-            ::flock(m_lock, LOCK_UN);
-            ::close(m_lock);
+            if (errno != ENOENT)
+                throw failure;
+            return;
         }
+        std::string text;
+        char buffer[8192];
+        for (;;)
+        {
+            const ssize_t n = ::read(in.Get(), buffer, sizeof buffer);
+            if (n == 0)
+                break;
+            if (n < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+                throw failure;
+            }
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        std::istringstream stream(text);
+        Parse(stream, m_store);
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -286,22 +369,32 @@ class Session
 
     bool Save()
     {
+        std::ostringstream out;
+        out << "# Rovadel registry store\n\n";
+        for (int h = 0; h < 3; ++h)
+            Write(out, m_store.hives[h], kHiveNames[h]);
+        const std::string text = out.str();
         const std::string temporary = m_path + ".tmp." + std::to_string(::getpid());
+        ::unlink(temporary.c_str());
+        bool written = false;
         {
-            std::ofstream out(temporary, std::ios::trunc);
-            if (!out)
+            const FileDescriptor file(
+                OpenRegularFile(temporary, O_WRONLY | O_CREAT | O_EXCL, 0644));
+            if (file.Get() < 0)
                 return false;
-            out << "# Rovadel registry store\n\n";
-            for (int h = 0; h < 3; ++h)
-                Write(out, m_store.hives[h], kHiveNames[h]);
-            out.flush();
-            if (!out)
+            std::size_t done = 0;
+            while (done < text.size())
             {
-                std::remove(temporary.c_str());
-                return false;
+                const ssize_t n = ::write(file.Get(), text.data() + done, text.size() - done);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                done += static_cast<std::size_t>(n);
             }
+            written = done == text.size();
         }
-        if (std::rename(temporary.c_str(), m_path.c_str()) != 0)
+        if (!written || std::rename(temporary.c_str(), m_path.c_str()) != 0)
         {
             std::remove(temporary.c_str());
             return false;
@@ -311,9 +404,16 @@ class Session
 
   private:
     std::string m_path;
-    int m_lock = -1;
+    FileDescriptor m_lock;
     Store m_store;
 };
+
+// Whether a key or value name holds a control character, which the store's lines cannot carry.
+bool HasControlCharacter(std::u16string_view name)
+{
+    return std::any_of(name.begin(), name.end(),
+                       [](char16_t c) { return c < 0x20 || c == 0x7F; });
+}
 
 // Whether key is one of the predefined hive handles (HKEY_CLASSES_ROOT and the others).
 bool IsPredefined(HKEY key)
@@ -375,6 +475,10 @@ template <class Body> LSTATUS Guarded(Body&& body)
     {
         return body();
     }
+    catch (const StoreFailure& failure)
+    {
+        return failure.code;
+    }
     catch (const std::bad_alloc&)
     {
         return ERROR_NOT_ENOUGH_MEMORY;
@@ -429,7 +533,11 @@ LSTATUS RegCreateKeyExW(HKEY parent,
             const std::size_t parentDepth = names.size();
             if (path != nullptr)
                 for (auto& name : SplitPath(path))
+                {
+                    if (HasControlCharacter(name))
+                        return ERROR_INVALID_PARAMETER;
                     names.push_back(std::move(name));
+                }
             Session session(rovadel::win::RegistryFilePath(), true);
             Key* key = &session.Data().hives[hive];
             bool created = false;
@@ -477,7 +585,8 @@ LSTATUS RegOpenKeyExW(HKEY parent, LPCWSTR path, DWORD, REGSAM, PHKEY result)
 
 LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD cbData)
 {
-    if (type != REG_SZ || (data == nullptr && cbData != 0))
+    if (type != REG_SZ || (data == nullptr && cbData != 0) ||
+        (name != nullptr && HasControlCharacter(name)))
         return ERROR_INVALID_PARAMETER;
     return WithOpenKey(key, true,
                        [&](Session& session, Key& target) -> LSTATUS

@@ -8,6 +8,12 @@
 // afresh and every change writes it back at once (atomically, under a file lock), so handles stay
 // valid across processes. Key and value names compare case-insensitively and keep the case they
 // were created with; a key path separates its names with backslashes.
+//
+// A store that cannot be locked (its lock file, the store path plus ".lock", cannot be opened or
+// locked) or whose path names anything but a regular file fails every call on it with
+// ERROR_CANTREAD (reads) or ERROR_CANTWRITE (changes), having read or written nothing. A key or
+// value name holding a control character (U+0000 to U+001F, U+007F) is refused with
+// ERROR_INVALID_PARAMETER.
 
 #include "platform/win/FileFind.h"
 #include "platform/win/Types.h"
