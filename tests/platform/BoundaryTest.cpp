@@ -1,11 +1,42 @@
 #include "platform/com/Boundary.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer, a request too large for the allocator answers null instead of ending the
+// process, so that allocation failures can be tested.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+#endif
+
 namespace
 {
+// An allocator over malloc that throws std::bad_alloc when malloc answers null.
+template <class T> struct MallocAllocator
+{
+    using value_type = T;
+    MallocAllocator() = default;
+    template <class U> MallocAllocator(const MallocAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n)
+    {
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        void* p = std::malloc(n * sizeof(T));
+        if (p == nullptr)
+            throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    template <class U> bool operator==(const MallocAllocator<U>&) const noexcept { return true; }
+};
+
 TEST(Boundary, TurnsExceptionsIntoHResults)
 {
     using rovadel::com::RunAtBoundary;
@@ -19,11 +50,17 @@ TEST(Boundary, TurnsExceptionsIntoHResults)
     EXPECT_EQ(RunAtBoundary([]() -> HRESULT { throw std::runtime_error("Generic exception"); }),
               E_FAIL);
     EXPECT_EQ(RunAtBoundary([]() -> HRESULT { throw "text"; }), E_FAIL);
-#if !defined(__SANITIZE_ADDRESS__)
-    // A real allocation failure, not only a thrown bad_alloc. AddressSanitizer aborts on such a
-    // request instead of throwing, so a sanitizer build leaves it out.
-    EXPECT_EQ(RunAtBoundary([] { std::vector<char> huge(std::size_t{1} << 62); }), E_OUTOFMEMORY);
-#endif
+}
+
+// A real allocation failure, not only a thrown bad_alloc: a request the allocator cannot meet.
+// It goes through malloc, as the library's own containers do, so that it fails the same way in
+// every build: AddressSanitizer's operator new aborts on such a request whatever its options,
+// while its malloc answers null when this executable allows it (below).
+TEST(Boundary, RealAllocationFailureBecomesOutOfMemory)
+{
+    EXPECT_EQ(rovadel::com::RunAtBoundary(
+                  [] { std::vector<char, MallocAllocator<char>> huge(std::size_t{1} << 62); }),
+              E_OUTOFMEMORY);
 }
 
 TEST(Boundary, FailureHandlerSeesTheCodeAndDecidesTheAnswer)
