@@ -1,5 +1,6 @@
 #include "import/OsmNetworkBuilder.h"
 
+#include "geometry/GroundDistance.h"
 #include "host/GeodatabaseIds.h"
 #include "host/geometry/Geometry.h"
 #include "platform/win/Crt.h"
@@ -20,26 +21,18 @@ namespace
 {
 using Point = std::pair<double, double>;
 
-constexpr double kEarthRadiusMeters = 6371008.8;
 
 // Fields of the streets: closed to cars along and against the digitized direction, closed to
 // walkers.
 constexpr char16_t kNoCarsAlongField[] = u"NoCarsFT";
 constexpr char16_t kNoCarsAgainstField[] = u"NoCarsTF";
 constexpr char16_t kNoWalkingField[] = u"NoWalking";
-constexpr double kPi = 3.14159265358979323846;
 
 std::u16string U16(std::string_view text) { return rovadel::crt::Utf8ToUtf16(text); }
 
 double HaversineMeters(const RawNode& a, const RawNode& b)
 {
-    const double toRad = kPi / 180.0;
-    const double dLat = (b.Lat() - a.Lat()) * toRad;
-    const double dLon = (b.Lon() - a.Lon()) * toRad;
-    const double h = std::sin(dLat / 2) * std::sin(dLat / 2) +
-                     std::cos(a.Lat() * toRad) * std::cos(b.Lat() * toRad) * std::sin(dLon / 2) *
-                         std::sin(dLon / 2);
-    return 2.0 * kEarthRadiusMeters * std::asin(std::min(1.0, std::sqrt(h)));
+    return geometry::GreatCircleMeters(a.Lon(), a.Lat(), b.Lon(), b.Lat());
 }
 
 // Longitude and latitude to the network's coordinates.

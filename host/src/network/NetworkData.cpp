@@ -1,5 +1,6 @@
 #include "network/NetworkData.h"
 
+#include "geometry/GroundDistance.h"
 #include "platform/qm/Units.h"
 
 #include <algorithm>
@@ -13,8 +14,6 @@ namespace rovadel::host::network
 {
 namespace
 {
-constexpr double kEarthRadiusMeters = 6371008.8;
-
 std::string Narrow(std::u16string_view text)
 {
     std::string out;
@@ -197,18 +196,9 @@ double NetworkData::EdgeMeters(const ModelEdge& edge) const
     if (!geographic)
         return PlanarLength(edge.points) * metersPerUnit;
     double meters = 0.0;
-    const double toRad = std::numbers::pi / 180.0;
     for (std::size_t i = 1; i < edge.points.size(); ++i)
-    {
-        const XY& a = edge.points[i - 1];
-        const XY& b = edge.points[i];
-        const double dlat = (b.y - a.y) * toRad;
-        const double dlon = (b.x - a.x) * toRad;
-        const double h =
-            std::sin(dlat / 2) * std::sin(dlat / 2) +
-            std::cos(a.y * toRad) * std::cos(b.y * toRad) * std::sin(dlon / 2) * std::sin(dlon / 2);
-        meters += 2.0 * kEarthRadiusMeters * std::asin(std::min(1.0, std::sqrt(h)));
-    }
+        meters += geometry::GreatCircleMeters(edge.points[i - 1].x, edge.points[i - 1].y,
+                                              edge.points[i].x, edge.points[i].y);
     return meters;
 }
 

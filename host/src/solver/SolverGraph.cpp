@@ -1,5 +1,6 @@
 #include "solver/SolverGraph.h"
 
+#include "geometry/GroundDistance.h"
 #include "host/SolverIds.h"
 #include "host/geometry/Geometry.h"
 #include "host/geometry/PointCollection.h"
@@ -193,10 +194,17 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
         ComPtr<IGeometry> shape;
         if (geometry && SUCCEEDED(geometry->get_ElementGeometry(kElementEdge, eid, shape.Put())))
             e.points = PointsOf(shape.Get());
+        // Positions along an edge are fractions of its length on the ground, as its costs are:
+        // in degrees a stretch east would count for less than the same stretch north.
         e.cumulated.assign(e.points.size(), 0.0);
         for (std::size_t i = 1; i < e.points.size(); ++i)
-            e.cumulated[i] = e.cumulated[i - 1] + std::hypot(e.points[i].X - e.points[i - 1].X,
-                                                             e.points[i].Y - e.points[i - 1].Y);
+            e.cumulated[i] =
+                e.cumulated[i - 1] +
+                (m_geographic
+                     ? geometry::GreatCircleMeters(e.points[i - 1].X, e.points[i - 1].Y,
+                                                   e.points[i].X, e.points[i].Y)
+                     : std::hypot(e.points[i].X - e.points[i - 1].X,
+                                  e.points[i].Y - e.points[i - 1].Y));
         for (std::int32_t j : {e.fromJunction, e.toJunction})
             if (j >= 1 && j <= junctionCount)
                 ++m_junctions[static_cast<std::size_t>(j - 1)].degree;

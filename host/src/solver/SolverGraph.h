@@ -55,7 +55,8 @@ struct GraphEdge
     std::int32_t fromJunction = 0; // junction eids at the digitized start and end
     std::int32_t toJunction = 0;
     std::vector<WKSPoint> points;  // digitized direction
-    std::vector<double> cumulated; // length from the first point to each point
+    std::vector<double> cumulated; // length from the first point to each point (in metres on
+                                   // the ground on a geographic network)
 };
 
 struct GraphJunction

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace rovadel::host::osm
 {
@@ -164,6 +165,84 @@ TEST(NetworkRoute, WalkingIsNotBoundByTheRestrictionsOfCars)
     walking.walking = true;
     EXPECT_EQ(Names(SolveRoute(path, {{571773.9, 5539111.3}, {571809.0, 5539167.3}}, walking)),
               (std::vector<std::string>{"Main Street", "Third Road"}));
+}
+// The same point on two imports of one extract: halfway along the last segment of an edge (the
+// imports number their edges alike).
+StopPoint OnEdge(const ClassRow& row)
+{
+    const auto& part = row.parts.front();
+    const auto& a = part[part.size() - 2];
+    const auto& b = part.back();
+    return {(a.first + b.first) / 2.0, (a.second + b.second) / 2.0};
+}
+
+TEST(NetworkRoute, MonacoRoutesHaveEqualTotalsOnProjectedAndGeographicImports)
+{
+    const std::string extract = std::string(ROVADEL_HOST_TEST_DATA) + "/monaco.osm.gz";
+    const std::string utm = "/vsimem/network-route-test/monaco-utm.gpkg";
+    const std::string geographic = "/vsimem/network-route-test/monaco-4326.gpkg";
+    ImportOsmNetwork(extract, utm, {});
+    ImportOsmNetwork(extract, geographic, {"EPSG:4326"});
+    ImportSummary summary;
+    const NetworkDescription utmNetwork = BuildOsmNetwork(extract, {}, summary);
+    const NetworkDescription geoNetwork = BuildOsmNetwork(extract, {"EPSG:4326"}, summary);
+    const ClassDescription* utmStreets = nullptr;
+    const ClassDescription* geoStreets = nullptr;
+    for (const ClassDescription& c : utmNetwork.classes)
+        if (c.name == kStreetsClass)
+            utmStreets = &c;
+    for (const ClassDescription& c : geoNetwork.classes)
+        if (c.name == kStreetsClass)
+            geoStreets = &c;
+    ASSERT_TRUE(utmStreets && geoStreets);
+    ASSERT_EQ(utmStreets->rows.size(), geoStreets->rows.size());
+
+    // Stops on residential streets of several segments spread over the extract, routed in pairs
+    // by car and on foot: a position measured in degrees would put them metres from where the
+    // cost of the edge has them.
+    std::vector<std::size_t> picked;
+    for (std::size_t i = 0; i < utmStreets->rows.size(); ++i)
+        if (utmStreets->rows[i].parts.front().size() >= 4)
+        for (const auto& [field, value] : utmStreets->rows[i].values)
+            if (field == u"Highway" && std::holds_alternative<std::u16string>(value) &&
+                std::get<std::u16string>(value) == u"residential")
+                picked.push_back(i);
+    ASSERT_GT(picked.size(), 40u);
+    std::size_t compared = 0;
+    for (std::size_t k = 0; k + 1 < 24; k += 2)
+    {
+        const std::size_t a = picked[k * picked.size() / 24];
+        const std::size_t b = picked[(k + 13) % 24 * picked.size() / 24];
+        for (const bool walking : {false, true})
+        {
+            SCOPED_TRACE("edges " + std::to_string(a + 1) + " and " + std::to_string(b + 1) +
+                         (walking ? " on foot" : " by car"));
+            RouteOptions options;
+            options.walking = walking;
+            auto solve = [&](const std::string& path, const ClassDescription& streets)
+            {
+                try
+                {
+                    return std::optional<RouteReport>(SolveRoute(
+                        path, {OnEdge(streets.rows[a]), OnEdge(streets.rows[b])}, options));
+                }
+                catch (const RouteError&)
+                {
+                    return std::optional<RouteReport>();
+                }
+            };
+            const auto onUtm = solve(utm, *utmStreets);
+            const auto onGeo = solve(geographic, *geoStreets);
+            ASSERT_EQ(onUtm.has_value(), onGeo.has_value());
+            if (!onUtm)
+                continue;
+            // Within a metre; measured in degrees the positions made up to 1.7 m of difference.
+            EXPECT_NEAR(onGeo->meters, onUtm->meters, 0.25);
+            EXPECT_NEAR(onGeo->minutes, onUtm->minutes, 0.01);
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 20u);
 }
 } // namespace
 } // namespace rovadel::host::osm
