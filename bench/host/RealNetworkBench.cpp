@@ -141,6 +141,27 @@ BENCHMARK(BM_OsmImportVsPlainPass)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond);
 
+// Reading the extract and describing its network alone (the import without its writing).
+void BM_OsmDescribe(benchmark::State& state)
+{
+    const auto which = static_cast<std::size_t>(state.range(0));
+    state.SetLabel(kExtractNames[which]);
+    for (auto _ : state)
+    {
+        osm::ImportSummary summary;
+        try
+        {
+            benchmark::DoNotOptimize(osm::BuildOsmNetwork(kExtracts[which], {}, summary));
+        }
+        catch (const std::exception& e)
+        {
+            state.SkipWithError(e.what());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_OsmDescribe)->ArgName("extract")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // ---- the networks the solves run on ------------------------------------------------------------
 
 struct BenchNetwork

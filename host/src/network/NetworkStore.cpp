@@ -5,6 +5,7 @@
 #include "host/geometry/GeometryFactory.h"
 #include "host/geometry/Point.h"
 #include "host/geometry/PointCollection.h"
+#include "host/geometry/SpatialReference.h"
 #include "host/geometry/SpatialReferenceFactory.h"
 #include "network/NetworkData.h"
 #include "network/NetworkDatasetObject.h"
@@ -17,11 +18,14 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace rovadel::host
 {
@@ -86,16 +90,36 @@ ComPtr<IField> MakeField(std::u16string_view name,
     return field.As<IField>();
 }
 
+// The positions of a class's fields by name, each name looked up once for the whole class.
+class FieldPositions
+{
+  public:
+    explicit FieldPositions(IFields* fields) : m_fields(fields) {}
+    std::int32_t operator()(const std::u16string& name)
+    {
+        const auto found = m_positions.find(name);
+        if (found != m_positions.end())
+            return found->second;
+        std::int32_t index = -1;
+        Bstr n(name);
+        Check(m_fields->FindField(n, &index), "finding field " + Utf8(name));
+        if (index < 0)
+            Invalid("a row names the unknown field \"" + Utf8(name) + "\"");
+        m_positions.emplace(name, index);
+        return index;
+    }
+
+  private:
+    ComPtr<IFields> m_fields;
+    std::unordered_map<std::u16string, std::int32_t> m_positions;
+};
+
 void PutFieldValue(IRowBuffer* buffer,
-                   IFields* fields,
+                   FieldPositions& positions,
                    const std::u16string& name,
                    const FieldValue& value)
 {
-    std::int32_t index = -1;
-    Bstr n(name);
-    Check(fields->FindField(n, &index), "finding field " + Utf8(name));
-    if (index < 0)
-        Invalid("a row names the unknown field \"" + Utf8(name) + "\"");
+    const std::int32_t index = positions(name);
     Variant v;
     if (const auto* i = std::get_if<std::int32_t>(&value))
     {
@@ -117,7 +141,8 @@ void PutFieldValue(IRowBuffer* buffer,
     Check(buffer->put_Value(index, *v), "writing field " + Utf8(name));
 }
 
-// Load-only mode while a class is filled: the workspace then writes its rows in one transaction.
+// Load-only mode while the classes are filled: the workspace then writes their rows in one
+// transaction, committed when the last class leaves the mode.
 class LoadOnly
 {
   public:
@@ -131,6 +156,13 @@ class LoadOnly
         if (m_load)
             m_load->put_LoadOnlyMode(VARIANT_FALSE);
     }
+    // Leaves the mode; the last class to leave commits the rows, and a failure to is reported.
+    void Leave()
+    {
+        if (m_load)
+            Check(m_load->put_LoadOnlyMode(VARIANT_FALSE), "committing the rows");
+        m_load.Reset();
+    }
     LoadOnly(const LoadOnly&) = delete;
     LoadOnly& operator=(const LoadOnly&) = delete;
 
@@ -138,9 +170,11 @@ class LoadOnly
     ComPtr<IClassLoad> m_load;
 };
 
+// Creates the class and inserts its rows; the class stays in load-only mode while loads lives.
 void CreateClass(IFeatureWorkspace* workspace,
                  ISpatialReference* reference,
-                 const ClassDescription& c)
+                 const ClassDescription& c,
+                 std::vector<std::unique_ptr<LoadOnly>>& loads)
 {
     ComPtr<IFieldsEdit> fields;
     Check(CreateFieldsObject(fields.Put()), "creating fields");
@@ -167,17 +201,18 @@ void CreateClass(IFeatureWorkspace* workspace,
         ComPtr<ITable> table;
         Check(workspace->CreateTable(name, fields.Get(), nullptr, nullptr, nullptr, table.Put()),
               what);
-        LoadOnly load(table.As<IClassLoad>());
+        loads.push_back(std::make_unique<LoadOnly>(table.As<IClassLoad>()));
         ComPtr<ICursor> cursor;
         Check(table->Insert(VARIANT_TRUE, cursor.Put()), what);
+        ComPtr<IFields> tableFields;
+        Check(table->get_Fields(tableFields.Put()), what);
+        FieldPositions positions(tableFields.Get());
         ComPtr<IRowBuffer> buffer;
-        ComPtr<IFields> bufferFields;
         for (const ClassRow& row : c.rows)
         {
             Check(table->CreateRowBuffer(buffer.Put()), what);
-            Check(buffer->get_Fields(bufferFields.Put()), what);
             for (const auto& [field, value] : row.values)
-                PutFieldValue(buffer.Get(), bufferFields.Get(), field, value);
+                PutFieldValue(buffer.Get(), positions, field, value);
             Variant oid;
             Check(cursor->InsertRow(buffer.Get(), oid.Get()), what);
         }
@@ -189,15 +224,23 @@ void CreateClass(IFeatureWorkspace* workspace,
     Check(workspace->CreateFeatureClass(name, fields.Get(), nullptr, nullptr, kFeatureTypeSimple,
                                         shapeName, nullptr, featureClass.Put()),
           what);
-    LoadOnly load(featureClass.As<IClassLoad>());
+    loads.push_back(std::make_unique<LoadOnly>(featureClass.As<IClassLoad>()));
     ComPtr<IFeatureCursor> cursor;
     Check(featureClass->Insert(VARIANT_TRUE, cursor.Put()), what);
+    ComPtr<IFields> classFields;
+    Check(featureClass->get_Fields(classFields.Put()), what);
+    FieldPositions positions(classFields.Get());
+    // Shapes are made in the class's own spatial reference object, so that storing one needs no
+    // comparison of two references.
+    ComPtr<ISpatialReference> classReference;
+    if (auto geo = featureClass.As<IGeoDataset>())
+        Check(geo->get_SpatialReference(classReference.Put()), what);
+    if (!classReference)
+        classReference = reference;
     ComPtr<IFeatureBuffer> buffer;
-    ComPtr<IFields> bufferFields;
     for (const ClassRow& row : c.rows)
     {
         Check(featureClass->CreateFeatureBuffer(buffer.Put()), what);
-        Check(buffer->get_Fields(bufferFields.Put()), what);
         std::vector<std::vector<Vertex>> parts;
         for (const auto& part : row.parts)
         {
@@ -206,10 +249,11 @@ void CreateClass(IFeatureWorkspace* workspace,
                 parts.back().push_back(Vertex{x, y});
         }
         ComPtr<IGeometry> shape;
-        Check(BuildGeometry(c.shapeType, parts, false, false, reference, shape.Put()), what);
+        Check(BuildGeometry(c.shapeType, parts, false, false, classReference.Get(), shape.Put()),
+              what);
         Check(buffer->putref_Shape(shape.Get()), what);
         for (const auto& [field, value] : row.values)
-            PutFieldValue(buffer.Get(), bufferFields.Get(), field, value);
+            PutFieldValue(buffer.Get(), positions, field, value);
         Variant oid;
         Check(cursor->InsertFeature(buffer.Get(), oid.Get()), what);
     }
@@ -937,10 +981,18 @@ HRESULT WriteNetworkDataset(IWorkspace* workspace, const NetworkDescription& des
             if (!description.spatialReference.empty())
                 Check(CreateSpatialReferenceFromText(description.spatialReference, reference.Put()),
                       "reading the network's spatial reference");
+            // Every class stays in load-only mode until the last is written: the whole network
+            // goes in as one transaction.
+            std::vector<std::unique_ptr<LoadOnly>> loads;
             for (const ClassDescription& c : description.classes)
-                CreateClass(features.Get(), reference.Get(), c);
+                CreateClass(features.Get(), reference.Get(), c, loads);
             for (const ClassDescription& c : NetworkTables(description))
-                CreateClass(features.Get(), nullptr, c);
+                CreateClass(features.Get(), nullptr, c, loads);
+            while (!loads.empty())
+            {
+                loads.back()->Leave();
+                loads.pop_back();
+            }
             return S_OK;
         });
 }

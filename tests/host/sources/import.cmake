@@ -12,6 +12,7 @@ target_compile_definitions(${ROVADEL_TARGET} PRIVATE
     ROVADEL_WEST_OAKLAND="/usr/share/doc/python-osmnx-doc/examples/tests/input_data/West-Oakland.osm.bz2")
 target_sources(${ROVADEL_TARGET} PRIVATE
     import/AccessRulesTest.cpp
+    import/ImportOutputTest.cpp
     import/NetworkRouteTest.cpp
     import/OsmImportTest.cpp
     import/OsmMappingTest.cpp)
