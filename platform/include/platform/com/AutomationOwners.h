@@ -49,6 +49,8 @@ class BstrOwner
         SysFreeString(std::exchange(m_b, nullptr));
         return &m_b;
     }
+    // Hands the text to the caller, leaving the owner null.
+    [[nodiscard]] BSTR Detach() noexcept { return std::exchange(m_b, nullptr); }
 
   private:
     BSTR m_b = nullptr;
