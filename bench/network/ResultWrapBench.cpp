@@ -69,7 +69,8 @@ ComPtr<IUnknown> SolvedResult(std::string* error)
                 value.Get()->vt = VT_BSTR;
                 value.Get()->bstrVal = SysAllocString(name.c_str());
                 if (FAILED(stops->CreateFeature(feature.Put())) ||
-                    FAILED(feature->putref_Shape(NewPoint(x + kGridSpacing / 2.0, y + 2.0).Get())) ||
+                    FAILED(
+                        feature->putref_Shape(NewPoint(x + kGridSpacing / 2.0, y + 2.0).Get())) ||
                     FAILED(feature->put_Value(routeName, *value)) || FAILED(feature->Store()))
                 {
                     failure = "cannot add a stop";

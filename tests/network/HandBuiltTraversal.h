@@ -21,8 +21,7 @@ namespace rovadel::host::tables_test
 {
 // The solve result: its element tables by kind and the host's field names; the property
 // "FeaturesPopulatedInForwardTraversalOrder" reads `forward`.
-class HandBuiltResult final
-    : public ComObject<ITraversalResultQuery, ISolveResult, IPropertySet>
+class HandBuiltResult final : public ComObject<ITraversalResultQuery, ISolveResult, IPropertySet>
 {
   public:
     ComPtr<ITable> tables[4];
@@ -119,8 +118,8 @@ class HandBuiltTraversalFixture : public GeodatabaseFixture
         auto junctions = common();
         junctions.insert(junctions.end(), junctionExtra.begin(), junctionExtra.end());
         m_reference = Epsg(3857);
-        m_junctions = CreateFeatureClass(u"TR_Junctions", kGeometryPoint, m_reference.Get(),
-                                         junctions);
+        m_junctions =
+            CreateFeatureClass(u"TR_Junctions", kGeometryPoint, m_reference.Get(), junctions);
         m_result->tables[kTraversalJunctions] = m_junctions.As<ITable>();
         auto edges = common();
         for (const char16_t* name : {u"FromPosition", u"ToPosition"})

@@ -15,10 +15,7 @@ namespace rovadel::host::solvertest
 {
 namespace
 {
-std::string Narrow(std::u16string_view text)
-{
-    return std::string(text.begin(), text.end());
-}
+std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
 
 class ResultWrapSolveTest : public SolverFixture
 {
@@ -117,7 +114,8 @@ class ResultWrapSolveTest : public SolverFixture
             else
             {
                 ASSERT_TRUE(wrap.FindTurn(element.id, &at));
-                EXPECT_EQ(element.eid, wrap.GetTurns()[static_cast<std::int32_t>(at)].key.elementId);
+                EXPECT_EQ(element.eid,
+                          wrap.GetTurns()[static_cast<std::int32_t>(at)].key.elementId);
             }
         }
     }
@@ -147,8 +145,8 @@ TEST_F(ResultWrapSolveTest, RecordsAndColumnsOfATwoRouteSolve)
     for (const SRVAttributeColumn& column : wrap->GetColumns(ERVColumnSet::EdgeCumulative))
         EXPECT_EQ(wrap->GetEdges().GetSize(), column.values.GetSize());
     std::uint32_t index = 0;
-    EXPECT_FALSE(
-        wrap->FindAttributeColumn(wrap->GetColumns(ERVColumnSet::EdgeCumulative), u"minutes", &index));
+    EXPECT_FALSE(wrap->FindAttributeColumn(wrap->GetColumns(ERVColumnSet::EdgeCumulative),
+                                           u"minutes", &index));
     EXPECT_FALSE(
         wrap->FindAttributeColumn(wrap->GetColumns(ERVColumnSet::EdgeCumulative), nullptr, &index));
 }
@@ -226,8 +224,8 @@ TEST_F(ResultWrapSolveTest, EndTimeSolveIsReadInTravelOrder)
     Grid();
     Open();
     TwoRoutes();
-    ASSERT_EQ(S_OK, m_solver.As<ISolverStartTime>()->SetStartTime(kStartTimeEnd, 45000.5,
-                                                                   VARIANT_FALSE));
+    ASSERT_EQ(S_OK,
+              m_solver.As<ISolverStartTime>()->SetStartTime(kStartTimeEnd, 45000.5, VARIANT_FALSE));
     ASSERT_EQ(S_OK, Solve());
     auto wrap = Wrap();
     // The host populated every table backward: the wrap only reads that, and its tables run in
@@ -288,8 +286,8 @@ TEST_F(ResultWrapSolveTest, AvoidedRestrictionGivesSoftRestrictionColumns)
     ASSERT_EQ(1, wrap->GetEdges().GetSize());
     EXPECT_EQ(1.0, wrap->GetColumnValue(ERVColumnSet::EdgeSoftRestriction, 0,
                                         wrap->GetEdges()[0].softRestrictionRow));
-    EXPECT_EQ(0.0, wrap->GetColumnValue(ERVColumnSet::Junction, 0,
-                                        wrap->GetJunctions()[0].valueRow));
+    EXPECT_EQ(0.0,
+              wrap->GetColumnValue(ERVColumnSet::Junction, 0, wrap->GetJunctions()[0].valueRow));
 }
 
 // ---- the restriction list over solver settings
@@ -330,8 +328,8 @@ class RestrictionListTest : public SolverFixture
             attribute.name = r.name;
             attribute.parameters.clear();
             if (r.parameter)
-                attribute.parameters.push_back(
-                    ParameterDescription{u"Restriction Usage", kParameterRestrictionUsage, r.usage});
+                attribute.parameters.push_back(ParameterDescription{
+                    u"Restriction Usage", kParameterRestrictionUsage, r.usage});
             description.attributes.push_back(attribute);
         }
         OpenDescription(description);
@@ -398,7 +396,8 @@ TEST_F(RestrictionListTest, UsageValueOfAnAttribute)
 class SolverlessContext final : public ComObject<ISolverContext>
 {
   public:
-    explicit SolverlessContext(ISolverContext* real, HRESULT answer) : m_real(real), m_answer(answer)
+    explicit SolverlessContext(ISolverContext* real, HRESULT answer)
+        : m_real(real), m_answer(answer)
     {
     }
     HRESULT get_Solver(IUnknown** solver) override
@@ -444,7 +443,8 @@ TEST_F(RestrictionListTest, ContextWithoutSolverFailsEvenWhenItAnswersSuccess)
         auto context = MakeObject<SolverlessContext>(m_context.Get(), answer);
         SRestrictionAttributeList list;
         list.loaded = 1;
-        EXPECT_EQ(E_FAIL, LoadRestrictionAttributeList(list, static_cast<ISolverContext*>(context.Get())));
+        EXPECT_EQ(E_FAIL,
+                  LoadRestrictionAttributeList(list, static_cast<ISolverContext*>(context.Get())));
         EXPECT_EQ(0u, list.loaded);
         EXPECT_TRUE(list.entries.IsEmpty());
     }

@@ -110,7 +110,8 @@ TEST_F(ResultWrapTablesTest, IdGapLosesNoRowAndIsSearched)
         std::int32_t id;
         bool found;
         std::uint32_t at;
-    } cases[] = {{1, true, 0}, {2, false, 0}, {3, true, 1}, {4, true, 2}, {5, true, 3}, {6, false, 0}};
+    } cases[] = {{1, true, 0}, {2, false, 0}, {3, true, 1},
+                 {4, true, 2}, {5, true, 3},  {6, false, 0}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.id);
@@ -172,14 +173,14 @@ TEST_F(ResultWrapTablesTest, BackwardTablesRunInDescendingIdOrder)
 // A null in an attribute column leaves that column out; the other columns and the records stay.
 TEST_F(ResultWrapTablesTest, NullInCumulativeColumnLeavesOnlyThatColumnOut)
 {
-    MakeTables(true, {}, {MakeField(u"Cumul_Minutes", kFieldDouble),
-                          MakeField(u"Cumul_Length", kFieldDouble)});
+    MakeTables(
+        true, {},
+        {MakeField(u"Cumul_Minutes", kFieldDouble), MakeField(u"Cumul_Length", kFieldDouble)});
     AddJunction(1, 1, -1, {{u"RouteID", 1}});
     AddJunction(1, 2, -1, {{u"RouteID", 1}});
     AddEdge(10, 1, 2, {{u"RouteID", 1}, {u"Cumul_Minutes", 1.5}, {u"Cumul_Length", 20.0}}, 0.0,
             0.5);
-    AddEdge(11, 1, 2, {{u"RouteID", 1}, Cell(u"Cumul_Minutes"), {u"Cumul_Length", 30.0}}, 0.5,
-            1.0);
+    AddEdge(11, 1, 2, {{u"RouteID", 1}, Cell(u"Cumul_Minutes"), {u"Cumul_Length", 30.0}}, 0.5, 1.0);
     ASSERT_EQ(S_OK, InitWrap());
     const CRVColumnSet& cumulative = m_wrap->GetColumns(ERVColumnSet::EdgeCumulative);
     EXPECT_EQ((std::set<std::u16string>{u"Length"}), Names(cumulative));
@@ -211,9 +212,10 @@ TEST_F(ResultWrapTablesTest, MissingRoleFieldOrInterface)
 {
     MakeTables(true);
     // A turn table without its second turn field.
-    m_result->tables[kTraversalTurns] = CreateTable(
-        u"TR_Turns2", {MakeField(u"SourceID", kFieldInteger), MakeField(u"SourceOID", kFieldInteger),
-                       MakeField(u"EID", kFieldInteger), MakeField(u"FromEdgeID", kFieldInteger)});
+    m_result->tables[kTraversalTurns] =
+        CreateTable(u"TR_Turns2",
+                    {MakeField(u"SourceID", kFieldInteger), MakeField(u"SourceOID", kFieldInteger),
+                     MakeField(u"EID", kFieldInteger), MakeField(u"FromEdgeID", kFieldInteger)});
     EXPECT_EQ(E_FAIL, InitWrap());
     m_result->tables[kTraversalTurns] = nullptr;
     EXPECT_EQ(E_FAIL, InitWrap());
@@ -230,12 +232,9 @@ TEST(FieldMatcherTest, CumulativeFieldsGiveTheRestOfTheirName)
     {
         const char16_t* field;
         const char16_t* name; // null: no column
-    } cases[] = {{u"Cumul_Minutes", u"Minutes"},
-                 {u"Cumul_", nullptr},
-                 {u"Cumul_M", u"M"},
-                 {u"XCumul_Minutes", nullptr},
-                 {u"cumul_Minutes", nullptr},
-                 {u"Minutes", nullptr}};
+    } cases[] = {
+        {u"Cumul_Minutes", u"Minutes"}, {u"Cumul_", nullptr},        {u"Cumul_M", u"M"},
+        {u"XCumul_Minutes", nullptr},   {u"cumul_Minutes", nullptr}, {u"Minutes", nullptr}};
     CRVCumulativeAttributesMatcher matcher;
     for (const auto& c : cases)
     {

@@ -54,7 +54,8 @@ class CRVPathCache
 
     // Appends a route item for routeId to attribute (both arrays with room for 512 values, grown
     // by 512, holding one value) and answers it.
-    static SRVPathRouteItem& AppendRouteItem(SRVPathCacheAttribute& attribute, std::uint32_t routeId);
+    static SRVPathRouteItem& AppendRouteItem(SRVPathCacheAttribute& attribute,
+                                             std::uint32_t routeId);
     // The route item of routeId in attribute (remembered); null when there is none.
     static SRVPathRouteItem* FindRouteItem(SRVPathCacheAttribute& attribute, std::uint32_t routeId);
 

@@ -63,8 +63,9 @@ Item* FindRVCacheRouteItem(CMyArray<Item>& routes,
 }
 
 // Appends a route item for routeId: its values take room for a block and hold one value.
-template <class V> SRVCacheRouteItem<V>& AppendRVCacheRouteItem(SRVCacheAttributeEntry<V>& entry,
-                                                               std::uint32_t routeId)
+template <class V>
+SRVCacheRouteItem<V>& AppendRVCacheRouteItem(SRVCacheAttributeEntry<V>& entry,
+                                             std::uint32_t routeId)
 {
     SRVCacheRouteItem<V> item;
     item.routeId = routeId;

@@ -21,4 +21,5 @@ inline constexpr HRESULT DIRECTIONS_E_BAD_VALUE_TYPE = MakeHResult(0x80045022u);
 // row gives E_POINTER, a failed value request its HRESULT; any other type (VT_NULL included), and
 // a float that is no number or lies outside the 32-bit range, gives DIRECTIONS_E_BAD_VALUE_TYPE.
 // value is left unchanged on failure.
-HRESULT ReadIntegerFieldValue(rovadel::host::IRowBuffer* row, std::uint32_t field, std::uint32_t* value);
+HRESULT
+ReadIntegerFieldValue(rovadel::host::IRowBuffer* row, std::uint32_t field, std::uint32_t* value);

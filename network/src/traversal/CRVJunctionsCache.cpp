@@ -14,7 +14,9 @@ void CRVJunctionsCache::AddAttribute(std::uint32_t columnIndex, const CMyString&
     m_entries.Add(std::move(entry));
 }
 
-void CRVJunctionsCache::AddJunction(const SRVElementKey& key, std::uint32_t routeId, std::uint32_t p)
+void CRVJunctionsCache::AddJunction(const SRVElementKey& key,
+                                    std::uint32_t routeId,
+                                    std::uint32_t p)
 {
     const CRVResultWrap* wrap = m_wrap.Get();
     std::uint32_t at = 0;
@@ -29,8 +31,9 @@ void CRVJunctionsCache::AddJunction(const SRVElementKey& key, std::uint32_t rout
         {
             assert(entry.columnIndex <
                    static_cast<std::uint32_t>(wrap->GetColumns(ERVColumnSet::Junction).GetSize()));
-            value = wrap->GetColumnValue(ERVColumnSet::Junction, entry.columnIndex,
-                                         wrap->GetJunctions()[static_cast<std::int32_t>(at)].valueRow);
+            value =
+                wrap->GetColumnValue(ERVColumnSet::Junction, entry.columnIndex,
+                                     wrap->GetJunctions()[static_cast<std::int32_t>(at)].valueRow);
         }
         auto& item = entry.routes[entry.routes.GetSize() - 1];
         if (p >= static_cast<std::uint32_t>(item.values.GetSize()))

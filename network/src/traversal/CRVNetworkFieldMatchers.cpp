@@ -1,6 +1,5 @@
-#include "network/CRVNetworkFieldMatcherI.h"
-
 #include "host/geodatabase/Fields.h"
+#include "network/CRVNetworkFieldMatcherI.h"
 
 #include <string_view>
 

@@ -29,10 +29,7 @@ namespace
 constexpr std::u16string_view kForwardOrderProperty = u"FeaturesPopulatedInForwardTraversalOrder";
 constexpr std::u16string_view kRouteIdField = u"RouteID";
 
-int CompareSigned(std::int32_t a, std::int32_t b) noexcept
-{
-    return a < b ? -1 : (a > b ? 1 : 0);
-}
+int CompareSigned(std::int32_t a, std::int32_t b) noexcept { return a < b ? -1 : (a > b ? 1 : 0); }
 
 // Records by traversal-result id, ascending or descending.
 template <class R> int CompareIdsAscending(const void* a, const void* b)
@@ -50,10 +47,7 @@ int CompareKeysAscending(const void* a, const void* b)
     return CompareSigned(static_cast<const SRVKeyPair*>(a)->key,
                          static_cast<const SRVKeyPair*>(b)->key);
 }
-int CompareKeysDescending(const void* a, const void* b)
-{
-    return CompareKeysAscending(b, a);
-}
+int CompareKeysDescending(const void* a, const void* b) { return CompareKeysAscending(b, a); }
 int ComparePairsAscending(const void* a, const void* b)
 {
     const int byKey = CompareKeysAscending(a, b);
@@ -62,10 +56,7 @@ int ComparePairsAscending(const void* a, const void* b)
     return CompareSigned(static_cast<const SRVKeyPair*>(a)->edgePosition,
                          static_cast<const SRVKeyPair*>(b)->edgePosition);
 }
-int ComparePairsDescending(const void* a, const void* b)
-{
-    return ComparePairsAscending(b, a);
-}
+int ComparePairsDescending(const void* a, const void* b) { return ComparePairsAscending(b, a); }
 
 template <class R> RVCompareFn IdComparator(bool reversed)
 {
@@ -83,7 +74,8 @@ bool FindById(const CMyVector<R>& table,
 {
     const std::int64_t dense = static_cast<std::int64_t>(id) - firstId;
     const std::int64_t count = table.GetSize();
-    if (dense >= 0 && dense < count && table[static_cast<std::int32_t>(dense)].key.traversalId == id)
+    if (dense >= 0 && dense < count &&
+        table[static_cast<std::int32_t>(dense)].key.traversalId == id)
     {
         // Ids are unique in a host's tables; should one repeat, the first record counts.
         auto at = static_cast<std::int32_t>(dense);
@@ -96,8 +88,8 @@ bool FindById(const CMyVector<R>& table,
         return false;
     R probe;
     probe.key.traversalId = id;
-    const void* found = std::bsearch(&probe, table.GetData(), static_cast<std::size_t>(count),
-                                     sizeof(R), compare);
+    const void* found =
+        std::bsearch(&probe, table.GetData(), static_cast<std::size_t>(count), sizeof(R), compare);
     if (found == nullptr)
         return false;
     auto at = static_cast<std::int32_t>(static_cast<const R*>(found) - table.GetData());
@@ -158,8 +150,8 @@ struct ColumnContext
 
     bool IsRole(std::int32_t field) const
     {
-        if (field == traversalId || field == sourceId || field == sourceOid ||
-            field == elementId || field == routeId)
+        if (field == traversalId || field == sourceId || field == sourceOid || field == elementId ||
+            field == routeId)
             return true;
         return std::find(own, own + ownCount, field) != own + ownCount;
     }
@@ -553,8 +545,9 @@ bool CRVResultWrap::FindKeyRange(const SRVKeyMap& map,
     else
     {
         const SRVKeyPair probe{key, 0};
-        const void* found = std::bsearch(&probe, map.pairs.GetData(), static_cast<std::size_t>(count),
-                                         sizeof(SRVKeyPair), map.keyCompare);
+        const void* found =
+            std::bsearch(&probe, map.pairs.GetData(), static_cast<std::size_t>(count),
+                         sizeof(SRVKeyPair), map.keyCompare);
         if (found == nullptr)
             return false;
         at = static_cast<std::int32_t>(static_cast<const SRVKeyPair*>(found) - map.pairs.GetData());

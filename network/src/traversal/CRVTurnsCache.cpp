@@ -39,8 +39,9 @@ void CRVTurnsCache::AddTurn(const SRVElementKey& key, std::uint32_t routeId, std
             assert(entry.columnIndex <
                    static_cast<std::uint32_t>(wrap->GetColumns(ERVColumnSet::Turn).GetSize()));
             value.found = 1;
-            value.value = wrap->GetColumnValue(ERVColumnSet::Turn, entry.columnIndex,
-                                               wrap->GetTurns()[static_cast<std::int32_t>(at)].valueRow);
+            value.value =
+                wrap->GetColumnValue(ERVColumnSet::Turn, entry.columnIndex,
+                                     wrap->GetTurns()[static_cast<std::int32_t>(at)].valueRow);
         }
         auto& item = entry.routes[entry.routes.GetSize() - 1];
         if (p >= static_cast<std::uint32_t>(item.values.GetSize()))

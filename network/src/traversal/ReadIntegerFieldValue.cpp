@@ -4,7 +4,8 @@
 #include "platform/com/AutomationOwners.h"
 #include "traversal/TraversalValues.h"
 
-HRESULT ReadIntegerFieldValue(rovadel::host::IRowBuffer* row, std::uint32_t field, std::uint32_t* value)
+HRESULT
+ReadIntegerFieldValue(rovadel::host::IRowBuffer* row, std::uint32_t field, std::uint32_t* value)
 {
     if (row == nullptr)
         return E_POINTER;
