@@ -3,6 +3,7 @@
 #include "platform/qm/BString.h"
 
 #include <gtest/gtest.h>
+#include <string_view>
 #include <utility>
 
 namespace
@@ -13,7 +14,7 @@ TEST(BStringTest, NullEqualsEmptyAndCopiesAreIndependent)
     EXPECT_EQ(nullptr, null.Get());
     EXPECT_TRUE(null == u"");
     EXPECT_TRUE(null == qm::BString(u""));
-    EXPECT_STREQ(u"", null.c_str());
+    EXPECT_EQ(std::u16string_view(u""), null.c_str());
 
     qm::BString name(u"Toll");
     qm::BString copy(name);

@@ -46,6 +46,11 @@ class BString
         BString copy(text);
         return *this = std::move(copy);
     }
+    BString& operator=(const char16_t* text)
+    {
+        BString copy(text);
+        return *this = std::move(copy);
+    }
 
     // Takes over b (which the caller allocated) without copying it.
     void Attach(BSTR b) noexcept { *m_b.Put() = b; }
