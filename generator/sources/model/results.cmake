@@ -2,3 +2,6 @@
 target_sources(${ROVADEL_TARGET} PRIVATE
     src/model/CDirectionsImpl.cpp
     src/model/CDirStopIm.cpp)
+# Route items, their collections and their order.
+target_sources(${ROVADEL_TARGET} PRIVATE
+    src/model/RouteItems.cpp)

@@ -1,5 +1,6 @@
-# The result tree, stops and recognition data.
+# The result tree, stops, recognition data and route items.
 target_sources(${ROVADEL_TARGET} PRIVATE
     RecognitionDataTest.cpp
     ResultTreeTest.cpp
+    RouteItemsTest.cpp
     StopsTest.cpp)
