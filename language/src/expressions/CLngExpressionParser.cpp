@@ -1,0 +1,533 @@
+#include "language/CLngExpressionParser.h"
+
+#include "core/CMyUnkWrap.h"
+#include "core/Utf16Text.h"
+#include "expressions/CLngExpressionTokenIm.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
+namespace
+{
+
+enum EState : std::uint32_t
+{
+    eStartTerm,
+    eAfterTerm,
+    eAfterHash,
+    eAfterTokenName,
+    eAfterDot,
+    eInParameters,
+    eAfterParameter,
+    eAfterAt,
+    eAfterVariableName,
+    eInLookupParameter,
+    eAfterLookupParameter
+};
+
+constexpr const char16_t* kStartsUnexpected = u"Expression starts from unexpected symbol(s)";
+constexpr const char16_t* kSpaceExpected = u"Space symbol is expected at";
+constexpr const char16_t* kTokenIdExpected = u"Token identifier is expected at";
+constexpr const char16_t* kSpaceOrBracketExpected = u"Space or open bracket symbols is expected at";
+constexpr const char16_t* kLookupOneParameter = u"Lookup table supports only one parameter";
+constexpr const char16_t* kOriginIdExpected = u"Origin identifier is expected";
+constexpr const char16_t* kOriginAtTokensOnly = u"Origin supported at tokens only";
+constexpr const char16_t* kUnexpectedInParameters = u"Unexpected expression in the parameters list";
+constexpr const char16_t* kUnexpectedEnd = u"Unexpected end of expression";
+constexpr const char16_t* kVariableIdExpected = u"Variable identifier is expected.";
+constexpr const char16_t* kCommaUnexpected = u"Comma is unexpected at";
+constexpr const char16_t* kUnexpectedCloseBracket = u"Unexpected close bracket at";
+constexpr const char16_t* kUnknownSyntaxError = u"Unknown syntax error";
+
+// Characters are classified by their code point, a valid surrogate pair decoded, so that the
+// thread's code page never changes what an expression means.
+UChar32 CodePointAt(const char16_t* position)
+{
+    if (Utf16CharUnits(position) == 2)
+        return U16_GET_SUPPLEMENTARY(position[0], position[1]);
+    return position[0];
+}
+
+bool IsWhiteSpace(UChar32 c)
+{
+    // The information separators count as white space to ICU but separate nothing here.
+    if (c >= 0x1C && c <= 0x1F)
+        return false;
+    return u_isspace(c) != 0 || u_isWhitespace(c) != 0;
+}
+
+bool IsIdentifierPart(UChar32 c) { return c == u'_' || u_isalnum(c) != 0; }
+
+std::uint32_t PunctuationKind(char16_t c)
+{
+    switch (c)
+    {
+    case u'(':
+        return eLLOpenBracket;
+    case u')':
+        return eLLCloseBracket;
+    case u',':
+        return eLLComma;
+    case u'@':
+        return eLLAt;
+    case u'#':
+        return eLLHash;
+    case u'.':
+        return eLLDot;
+    default:
+        return eLLUnexpected;
+    }
+}
+
+CLngExpressionTokenIm& NodeOf(const CMyUnkPtr<CLngExpressionTokenI>& node)
+{
+    // Every node on the parser's stack was made by the parser.
+    return static_cast<CLngExpressionTokenIm&>(*node);
+}
+
+} // namespace
+
+bool CLngExpressionParser::NextLexeme(SLngLexer& lexer)
+{
+    const char16_t* const start = lexer.position;
+    if (start == nullptr)
+        return false;
+    SLngLexeme& lexeme = lexer.lexeme;
+    lexeme = SLngLexeme{eLLUnexpected, start, 0};
+    const char16_t c = *start;
+    if (c == 0)
+    {
+        lexeme.kind = eLLEnd;
+        lexer.position = nullptr; // past the NUL: the next call answers false
+        return true;
+    }
+    if (c == u'{')
+    {
+        const char16_t* p = start + 1;
+        std::uint32_t length = 0;
+        while (*p != 0 && *p != u'}')
+        {
+            p = Utf16NextChar(p);
+            ++length;
+        }
+        if (*p == u'}')
+        {
+            lexeme = SLngLexeme{eLLText, start + 1, length};
+            lexer.position = p + 1;
+        }
+        return true;
+    }
+    if (const std::uint32_t kind = PunctuationKind(c); kind != eLLUnexpected)
+    {
+        lexeme.kind = kind;
+        lexer.position = start + 1;
+        return true;
+    }
+    const UChar32 code = CodePointAt(start);
+    if (IsWhiteSpace(code))
+    {
+        lexeme.kind = eLLSpace;
+        lexer.position = Utf16NextChar(start);
+        return true;
+    }
+    const bool digit = u_isdigit(code) != 0;
+    if (!digit && u_isalpha(code) == 0)
+        return true; // Unexpected; the position stays
+    const char16_t* p = Utf16NextChar(start);
+    std::uint32_t length = 1;
+    for (; *p != 0; p = Utf16NextChar(p), ++length)
+    {
+        const UChar32 next = CodePointAt(p);
+        if (digit ? u_isdigit(next) == 0 : !IsIdentifierPart(next))
+            break;
+    }
+    lexeme = SLngLexeme{digit ? eLLNumber : eLLIdentifier, start, length};
+    lexer.position = p;
+    return true;
+}
+
+// The state machine over one text. Each handler answers false after recording an error.
+class CLngExpressionParser::CRun
+{
+  public:
+    explicit CRun(CLngExpressionParser& parser) : m_parser(parser) {}
+
+    bool Step(const SLngLexeme& lexeme)
+    {
+        switch (m_parser.m_state)
+        {
+        case eStartTerm:
+            return StartTerm(lexeme);
+        case eAfterTerm:
+            return AfterTerm(lexeme);
+        case eAfterHash:
+            if (lexeme.kind != eLLIdentifier)
+                return Fail(kTokenIdExpected, lexeme);
+            return PushText(eLENToken, lexeme) && Enter(eAfterTokenName);
+        case eAfterTokenName:
+            return AfterTokenName(lexeme);
+        case eAfterDot:
+            return AfterDot(lexeme);
+        case eInParameters:
+            return InParameters(lexeme);
+        case eAfterParameter:
+            return AfterParameter(lexeme, false);
+        case eAfterAt:
+            return AfterAt(lexeme);
+        case eAfterVariableName:
+            return AfterVariableName(lexeme);
+        case eInLookupParameter:
+            return InLookupParameter(lexeme);
+        case eAfterLookupParameter:
+            return AfterParameter(lexeme, true);
+        default:
+            return FailAt(kUnknownSyntaxError, nullptr);
+        }
+    }
+
+  private:
+    bool StartTerm(const SLngLexeme& lexeme)
+    {
+        switch (lexeme.kind)
+        {
+        case eLLSpace:
+            return true;
+        case eLLEnd:
+            return EndExpression(lexeme) && Enter(eStartTerm);
+        case eLLText:
+            return PushText(eLENText, lexeme) && Enter(eAfterTerm);
+        case eLLIdentifier:
+            return PushText(eLENIdentifier, lexeme) && Enter(eAfterTerm);
+        case eLLOpenBracket:
+            return PushGroup(lexeme) && Enter(eStartTerm);
+        case eLLCloseBracket:
+            return CompleteBracket(lexeme);
+        case eLLAt:
+            return Enter(eAfterAt);
+        case eLLHash:
+            return Enter(eAfterHash);
+        default:
+            return Fail(kStartsUnexpected, lexeme);
+        }
+    }
+
+    bool AfterTerm(const SLngLexeme& lexeme)
+    {
+        switch (lexeme.kind)
+        {
+        case eLLSpace:
+            return CloseNode(lexeme) && Enter(eStartTerm);
+        case eLLEnd:
+            return CloseNode(lexeme) && EndExpression(lexeme) && Enter(eStartTerm);
+        case eLLCloseBracket:
+            return CloseNode(lexeme) && CompleteBracket(lexeme);
+        default:
+            return Fail(kSpaceExpected, lexeme);
+        }
+    }
+
+    bool AfterTokenName(const SLngLexeme& lexeme)
+    {
+        switch (lexeme.kind)
+        {
+        case eLLSpace:
+            return CloseNode(lexeme) && Enter(eStartTerm);
+        case eLLEnd:
+            return CloseNode(lexeme) && EndExpression(lexeme) && Enter(eStartTerm);
+        case eLLOpenBracket:
+            return Enter(eInParameters);
+        case eLLCloseBracket:
+            return CloseNode(lexeme) && CompleteBracket(lexeme);
+        case eLLComma:
+            if (BelowTopKind() == eLENVariable)
+                return Fail(kLookupOneParameter, lexeme);
+            return CloseNode(lexeme) && Enter(eInParameters);
+        case eLLDot:
+            return Enter(eAfterDot);
+        default:
+            return Fail(kSpaceOrBracketExpected, lexeme);
+        }
+    }
+
+    bool AfterDot(const SLngLexeme& lexeme)
+    {
+        if (lexeme.kind != eLLIdentifier)
+            return Fail(kOriginIdExpected, lexeme);
+        SLngTextSpan name;
+        if (Stack().IsEmpty() || !Top()->GetText(name))
+            return Fail(kUnknownSyntaxError, lexeme);
+        if (Top()->GetKind() != eLENToken)
+            return Fail(kOriginAtTokensOnly, lexeme);
+        CMyUnkPtr<CLngExpressionTokenI> node =
+            MakeMyUnk<CLngExpressionTokenIm>(eLENToken, name, 0u);
+        NodeOf(node).SetOrigin(SLngTextSpan{lexeme.text, lexeme.length});
+        Top() = std::move(node);
+        return Enter(eAfterTokenName);
+    }
+
+    bool InParameters(const SLngLexeme& lexeme)
+    {
+        switch (lexeme.kind)
+        {
+        case eLLSpace:
+            return true;
+        case eLLEnd:
+            return Fail(kUnexpectedEnd, lexeme);
+        case eLLText:
+            return PushText(eLENText, lexeme) && Enter(eAfterParameter);
+        case eLLIdentifier:
+            return PushText(eLENIdentifier, lexeme) && Enter(eAfterParameter);
+        case eLLNumber:
+            return PushText(eLENNumber, lexeme) && Enter(eAfterParameter);
+        case eLLOpenBracket:
+            return PushGroup(lexeme) && Enter(eStartTerm);
+        case eLLComma:
+            // An empty argument is an empty text.
+            return Push(eLENText, SLngTextSpan{lexeme.text, 0}, 0, lexeme) && CloseNode(lexeme) &&
+                   Enter(eInParameters);
+        case eLLAt:
+            return Enter(eAfterAt);
+        case eLLHash:
+            return Enter(eAfterHash);
+        default:
+            return Fail(kUnexpectedInParameters, lexeme);
+        }
+    }
+
+    // AfterParameter and AfterLookupParameter differ only in what a comma means.
+    bool AfterParameter(const SLngLexeme& lexeme, bool lookup)
+    {
+        switch (lexeme.kind)
+        {
+        case eLLSpace:
+            return true;
+        case eLLCloseBracket:
+            return CloseNode(lexeme) && CompleteBracket(lexeme);
+        case eLLComma:
+            if (lookup)
+                return Fail(kLookupOneParameter, lexeme);
+            return CloseNode(lexeme) && Enter(eInParameters);
+        default:
+            return Fail(kUnexpectedInParameters, lexeme);
+        }
+    }
+
+    bool AfterAt(const SLngLexeme& lexeme)
+    {
+        switch (lexeme.kind)
+        {
+        case eLLIdentifier:
+            // Only the placeholder of a second at sign takes the name; any other marked
+            // variable on top (a marked lookup awaiting its argument) stays and gets a new child.
+            if (!Stack().IsEmpty() && IsMarkPlaceholder(Top()))
+            {
+                Top() = MakeMyUnk<CLngExpressionTokenIm>(
+                    eLENVariable, SLngTextSpan{lexeme.text, lexeme.length}, 1u);
+                return Enter(eAfterVariableName);
+            }
+            return PushText(eLENVariable, lexeme) && Enter(eAfterVariableName);
+        case eLLAt:
+            return Push(eLENVariable, SLngTextSpan{lexeme.text, 0}, 1, lexeme) && Enter(eAfterAt);
+        default:
+            return Fail(kVariableIdExpected, lexeme);
+        }
+    }
+
+    bool AfterVariableName(const SLngLexeme& lexeme)
+    {
+        switch (lexeme.kind)
+        {
+        case eLLSpace:
+            return CloseNode(lexeme) && Enter(eStartTerm);
+        case eLLEnd:
+            return CloseNode(lexeme) && EndExpression(lexeme) && Enter(eStartTerm);
+        case eLLOpenBracket:
+            return Enter(eInLookupParameter);
+        case eLLCloseBracket:
+            return CloseNode(lexeme) && CompleteBracket(lexeme);
+        case eLLComma:
+            if (BelowTopKind() == eLENToken)
+                return CloseNode(lexeme) && Enter(eInParameters);
+            return Fail(kCommaUnexpected, lexeme);
+        default:
+            return Fail(kSpaceOrBracketExpected, lexeme);
+        }
+    }
+
+    bool InLookupParameter(const SLngLexeme& lexeme)
+    {
+        switch (lexeme.kind)
+        {
+        case eLLSpace:
+            return true;
+        case eLLText:
+            return PushText(eLENText, lexeme) && Enter(eAfterLookupParameter);
+        case eLLIdentifier:
+            return PushText(eLENIdentifier, lexeme) && Enter(eAfterLookupParameter);
+        case eLLOpenBracket:
+            return PushGroup(lexeme) && Enter(eStartTerm);
+        case eLLAt:
+            return Enter(eAfterAt);
+        case eLLHash:
+            return Enter(eAfterHash);
+        default:
+            return Fail(kUnexpectedInParameters, lexeme);
+        }
+    }
+
+    // --- Operations of the states ---
+
+    bool CloseNode(const SLngLexeme& lexeme)
+    {
+        const std::int32_t size = Stack().GetSize();
+        if (size < 2)
+            return Fail(kUnknownSyntaxError, lexeme);
+        NodeOf(Stack()[size - 2]).AddChild(Stack()[size - 1]);
+        Stack().RemoveAt(size - 1);
+        return true;
+    }
+
+    bool EndExpression(const SLngLexeme& lexeme)
+    {
+        const bool single = Stack().GetSize() == 1;
+        if (!Stack().IsEmpty())
+            Stack().RemoveAt(0);
+        if (!single)
+            return Fail(kUnexpectedEnd, lexeme);
+        return true;
+    }
+
+    bool CompleteBracket(const SLngLexeme& lexeme)
+    {
+        if (Stack().IsEmpty())
+            return FailAt(kUnknownSyntaxError, nullptr);
+        const CMyUnkPtr<CLngExpressionTokenI>& top = Top();
+        switch (top->GetKind())
+        {
+        case eLENGroup:
+        case eLENVariable:
+            break;
+        case eLENToken:
+            if (top->GetChildCount() == 0)
+                return Fail(kUnexpectedInParameters, lexeme);
+            break;
+        default:
+            return Fail(kUnexpectedCloseBracket, lexeme);
+        }
+        switch (BelowTopKind())
+        {
+        case eLENToken:
+            return Enter(eAfterParameter);
+        case eLENVariable:
+            return Enter(eAfterLookupParameter);
+        default:
+            return Enter(eAfterTerm);
+        }
+    }
+
+    bool PushText(std::uint32_t kind, const SLngLexeme& lexeme)
+    {
+        return Push(kind, SLngTextSpan{lexeme.text, lexeme.length}, 0, lexeme);
+    }
+
+    bool PushGroup(const SLngLexeme& lexeme)
+    {
+        if (!CheckDepth(lexeme))
+            return false;
+        Stack().Add(MakeMyUnk<CLngExpressionTokenIm>(eLENGroup, 0u));
+        return true;
+    }
+
+    bool
+    Push(std::uint32_t kind, const SLngTextSpan& text, std::uint32_t mark, const SLngLexeme& lexeme)
+    {
+        if (!CheckDepth(lexeme))
+            return false;
+        Stack().Add(MakeMyUnk<CLngExpressionTokenIm>(kind, text, mark));
+        return true;
+    }
+
+    // The stack is the chain of open nodes from the root to the term being read, so its size
+    // bounds the depth of the finished tree.
+    bool CheckDepth(const SLngLexeme& lexeme)
+    {
+        if (static_cast<std::uint32_t>(Stack().GetSize()) > kLngMaxNestingDepth)
+            return Fail(kLngNestingTooDeepMessage, lexeme);
+        return true;
+    }
+
+    static bool IsMarkPlaceholder(const CMyUnkPtr<CLngExpressionTokenI>& node)
+    {
+        SLngTextSpan text;
+        return node->GetKind() == eLENVariable && node->IsVariableReference() == 1 &&
+               node->GetText(text) && text.length == 0;
+    }
+
+    std::uint32_t BelowTopKind() const
+    {
+        const std::int32_t size = m_parser.m_stack.GetSize();
+        return size >= 2 ? m_parser.m_stack[size - 2]->GetKind() : 0;
+    }
+
+    bool Enter(std::uint32_t state)
+    {
+        m_parser.m_state = state;
+        return true;
+    }
+
+    // Records message located at the failing lexeme (for End that is the empty rest).
+    bool Fail(const char16_t* message, const SLngLexeme& lexeme)
+    {
+        return FailAt(message, lexeme.text);
+    }
+
+    bool FailAt(const char16_t* message, const char16_t* location)
+    {
+        m_parser.m_message = message;
+        if (location != nullptr)
+            m_parser.m_location = location;
+        else
+            m_parser.m_location.Empty();
+        return false;
+    }
+
+    CMyArray<CMyUnkPtr<CLngExpressionTokenI>>& Stack() { return m_parser.m_stack; }
+    CMyUnkPtr<CLngExpressionTokenI>& Top() { return Stack()[Stack().GetSize() - 1]; }
+
+    CLngExpressionParser& m_parser;
+};
+
+CLngExpressionParser::CLngExpressionParser() : m_state(eStartTerm) {}
+
+CLngExpressionParser::~CLngExpressionParser() = default;
+
+bool CLngExpressionParser::Parse(const char16_t* text, CMyUnkPtr<CLngExpressionTokenI>& root)
+{
+    root.Release();
+    m_stack.RemoveAll();
+    m_state = eStartTerm;
+    // The stack is emptied on every way out, so a dropped partial tree is released here and the
+    // parser holds nothing between parses.
+    struct SStackGuard
+    {
+        CMyArray<CMyUnkPtr<CLngExpressionTokenI>>& stack;
+        ~SStackGuard() { stack.RemoveAll(); }
+    } guard{m_stack};
+
+    CMyUnkPtr<CLngExpressionTokenI> parsed = MakeMyUnk<CLngExpressionTokenIm>(eLENRoot, 0u);
+    m_stack.Add(parsed);
+    CRun run(*this);
+    SLngLexer lexer;
+    lexer.position = text != nullptr ? text : u"";
+    while (NextLexeme(lexer))
+        if (!run.Step(lexer.lexeme))
+            return false;
+    if (!m_stack.IsEmpty())
+    {
+        m_message = kUnknownSyntaxError;
+        m_location.Empty();
+        return false;
+    }
+    root = std::move(parsed);
+    return true;
+}

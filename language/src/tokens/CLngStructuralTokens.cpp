@@ -1,0 +1,69 @@
+#include "tokens/CLngStructuralTokens.h"
+
+#include "core/CMyUnkWrap.h"
+#include "tokens/CLngTokenResults.h"
+
+#include <utility>
+
+CLngTokenConstant::CLngTokenConstant(CMyUnkPtr<CLngTokenResultI> result) noexcept
+    : m_result(std::move(result))
+{
+}
+
+CLngTokenConstant::~CLngTokenConstant() = default;
+
+void CLngTokenConstant::Generate(const CLngGenerationContext* /*context*/,
+                                 CMyUnkPtr<CLngTokenResultI>& result)
+{
+    result = m_result;
+}
+
+CLngTokenSequence::CLngTokenSequence(CMyUnkPtr<CLngTokenColl> children,
+                                     std::uint32_t variable) noexcept
+    : m_children(std::move(children)), m_variable(variable)
+{
+}
+
+CLngTokenSequence::~CLngTokenSequence() = default;
+
+void CLngTokenSequence::Generate(const CLngGenerationContext* context,
+                                 CMyUnkPtr<CLngTokenResultI>& result)
+{
+    CMyUnkPtr<CLngTokenTextColl> pieces = MakeMyUnk<CLngTokenTextColl>();
+    bool noVariable = true;
+    bool allVariableEmpty = true;
+    const std::uint32_t count = m_children ? m_children->GetCount() : 0;
+    CMyUnkPtr<CLngTokenResultI> child;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        (*m_children)[i]->Generate(context, child);
+        const std::uint32_t n = child->GetCount();
+        if (child->IsVariable() == 1)
+        {
+            noVariable = false;
+            if (n != 0)
+                allVariableEmpty = false;
+        }
+        pieces->AddAll(*child);
+    }
+    if (noVariable || !allVariableEmpty)
+        result = MakeMyUnk<CLngTokenResultIm>(0u, std::move(pieces));
+    else
+        result = MakeMyUnk<CLngTokenResultSimple>(CMyUnkPtr<CLngTokenTextI>(),
+                                                  m_variable != 0 ? 1u : 0u);
+}
+
+CLngTokenWrap::CLngTokenWrap(CMyUnkPtr<CLngTokenI> inner) noexcept : m_inner(std::move(inner)) {}
+
+CLngTokenWrap::~CLngTokenWrap() = default;
+
+void CLngTokenWrap::Generate(const CLngGenerationContext* context,
+                             CMyUnkPtr<CLngTokenResultI>& result)
+{
+    CMyUnkPtr<CLngTokenResultI> inner;
+    m_inner->Generate(context, inner);
+    if (inner->IsVariable() == 1)
+        result = std::move(inner);
+    else
+        result = MakeMyUnk<CLngTokenResultWrap>(1u, std::move(inner));
+}

@@ -1,0 +1,87 @@
+#include "tokens/CLngTokenResults.h"
+
+#include "com/Unknown.h"
+#include "core/Utf16Text.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace
+{
+
+// A heap copy of the first units of text, NUL-terminated.
+char16_t* CopyUnits(const char16_t* text, std::uint32_t units)
+{
+    auto* copy = static_cast<char16_t*>(
+        rovadel::com::AllocOrThrow((static_cast<std::size_t>(units) + 1) * sizeof(char16_t)));
+    if (units != 0)
+        std::memcpy(copy, text, units * sizeof(char16_t));
+    copy[units] = 0;
+    return copy;
+}
+
+// A heap copy of at most chars characters of text.
+char16_t* CopyChars(const char16_t* text, std::uint32_t chars)
+{
+    const char16_t* end = text;
+    for (std::uint32_t i = 0; i < chars && *end != 0; ++i)
+        end = Utf16NextChar(end);
+    return CopyUnits(text, static_cast<std::uint32_t>(end - text));
+}
+
+} // namespace
+
+CLngTokenTextIm::CLngTokenTextIm(const char16_t* text)
+    : m_text(CopyUnits(text != nullptr ? text : u"", WideTextLength(text)))
+{
+}
+
+CLngTokenTextIm::CLngTokenTextIm(const char16_t* text, std::uint32_t chars)
+    : m_text(CopyChars(text != nullptr ? text : u"", chars))
+{
+}
+
+CLngTokenTextIm::~CLngTokenTextIm() { std::free(m_text); }
+
+void CLngTokenTextColl::AddAll(CLngTokenResultI& result)
+{
+    const std::uint32_t count = result.GetCount();
+    CMyUnkPtr<CLngTokenTextI> piece;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        result.GetItem(i, piece);
+        Add(piece);
+    }
+}
+
+CLngTokenResultIm::CLngTokenResultIm(std::uint32_t variable,
+                                     CMyUnkPtr<CLngTokenTextColl> texts) noexcept
+    : m_variable(variable), m_texts(std::move(texts))
+{
+}
+
+CLngTokenResultIm::~CLngTokenResultIm() = default;
+
+std::uint32_t CLngTokenResultIm::GetCount() { return m_texts ? m_texts->GetCount() : 0; }
+
+void CLngTokenResultIm::GetItem(std::uint32_t i, CMyUnkPtr<CLngTokenTextI>& text)
+{
+    text = (*m_texts)[i];
+}
+
+CLngTokenResultSimple::CLngTokenResultSimple(CMyUnkPtr<CLngTokenTextI> text,
+                                             std::uint32_t variable) noexcept
+    : m_text(std::move(text)), m_variable(variable)
+{
+}
+
+CLngTokenResultSimple::~CLngTokenResultSimple() = default;
+
+CLngTokenResultWrap::CLngTokenResultWrap(std::uint32_t variable,
+                                         CMyUnkPtr<CLngTokenResultI> wrapped) noexcept
+    : m_variable(variable), m_wrapped(std::move(wrapped))
+{
+}
+
+CLngTokenResultWrap::~CLngTokenResultWrap() = default;
