@@ -1,0 +1,4 @@
+# Benchmarks of the language layer: parsing templates and generating token trees.
+target_sources(${ROVADEL_TARGET} PRIVATE language/LanguageBench.cpp)
+target_link_libraries(${ROVADEL_TARGET} PRIVATE rovadel::language)
+target_include_directories(${ROVADEL_TARGET} PRIVATE "${PROJECT_SOURCE_DIR}/language/src")
