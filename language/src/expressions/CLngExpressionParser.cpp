@@ -213,31 +213,39 @@ class CLngExpressionParser::CRun
 
     bool AfterTerm(const SLngLexeme& lexeme)
     {
+        if (bool ok = false; EndsTerm(lexeme, ok))
+            return ok;
+        return Fail(kSpaceExpected, lexeme);
+    }
+
+    // Space, End and a closing bracket end the term just read, after a term, a token name or a
+    // variable name alike. Answers whether lexeme is one of them; ok is then the outcome.
+    bool EndsTerm(const SLngLexeme& lexeme, bool& ok)
+    {
         switch (lexeme.kind)
         {
         case eLLSpace:
-            return CloseNode(lexeme) && Enter(eStartTerm);
+            ok = CloseNode(lexeme) && Enter(eStartTerm);
+            return true;
         case eLLEnd:
-            return CloseNode(lexeme) && EndExpression(lexeme) && Enter(eStartTerm);
+            ok = CloseNode(lexeme) && EndExpression(lexeme) && Enter(eStartTerm);
+            return true;
         case eLLCloseBracket:
-            return CloseNode(lexeme) && CompleteBracket(lexeme);
+            ok = CloseNode(lexeme) && CompleteBracket(lexeme);
+            return true;
         default:
-            return Fail(kSpaceExpected, lexeme);
+            return false;
         }
     }
 
     bool AfterTokenName(const SLngLexeme& lexeme)
     {
+        if (bool ok = false; EndsTerm(lexeme, ok))
+            return ok;
         switch (lexeme.kind)
         {
-        case eLLSpace:
-            return CloseNode(lexeme) && Enter(eStartTerm);
-        case eLLEnd:
-            return CloseNode(lexeme) && EndExpression(lexeme) && Enter(eStartTerm);
         case eLLOpenBracket:
             return Enter(eInParameters);
-        case eLLCloseBracket:
-            return CloseNode(lexeme) && CompleteBracket(lexeme);
         case eLLComma:
             if (BelowTopKind() == eLENVariable)
                 return Fail(kLookupOneParameter, lexeme);
@@ -267,28 +275,18 @@ class CLngExpressionParser::CRun
 
     bool InParameters(const SLngLexeme& lexeme)
     {
+        if (bool ok = false; StartsArgument(lexeme, eAfterParameter, ok))
+            return ok;
         switch (lexeme.kind)
         {
-        case eLLSpace:
-            return true;
         case eLLEnd:
             return Fail(kUnexpectedEnd, lexeme);
-        case eLLText:
-            return PushText(eLENText, lexeme) && Enter(eAfterParameter);
-        case eLLIdentifier:
-            return PushText(eLENIdentifier, lexeme) && Enter(eAfterParameter);
         case eLLNumber:
             return PushText(eLENNumber, lexeme) && Enter(eAfterParameter);
-        case eLLOpenBracket:
-            return PushGroup(lexeme) && Enter(eStartTerm);
         case eLLComma:
             // An empty argument is an empty text.
             return Push(eLENText, SLngTextSpan{lexeme.text, 0}, 0, lexeme) && CloseNode(lexeme) &&
                    Enter(eInParameters);
-        case eLLAt:
-            return Enter(eAfterAt);
-        case eLLHash:
-            return Enter(eAfterHash);
         default:
             return Fail(kUnexpectedInParameters, lexeme);
         }
@@ -335,16 +333,12 @@ class CLngExpressionParser::CRun
 
     bool AfterVariableName(const SLngLexeme& lexeme)
     {
+        if (bool ok = false; EndsTerm(lexeme, ok))
+            return ok;
         switch (lexeme.kind)
         {
-        case eLLSpace:
-            return CloseNode(lexeme) && Enter(eStartTerm);
-        case eLLEnd:
-            return CloseNode(lexeme) && EndExpression(lexeme) && Enter(eStartTerm);
         case eLLOpenBracket:
             return Enter(eInLookupParameter);
-        case eLLCloseBracket:
-            return CloseNode(lexeme) && CompleteBracket(lexeme);
         case eLLComma:
             if (BelowTopKind() == eLENToken)
                 return CloseNode(lexeme) && Enter(eInParameters);
@@ -356,22 +350,38 @@ class CLngExpressionParser::CRun
 
     bool InLookupParameter(const SLngLexeme& lexeme)
     {
+        if (bool ok = false; StartsArgument(lexeme, eAfterLookupParameter, ok))
+            return ok;
+        return Fail(kUnexpectedInParameters, lexeme);
+    }
+
+    // What may start an argument of a token reference or a lookup alike; a text or an
+    // identifier is followed by afterArgument. Answers whether lexeme is one of them; ok is then
+    // the outcome.
+    bool StartsArgument(const SLngLexeme& lexeme, std::uint32_t afterArgument, bool& ok)
+    {
         switch (lexeme.kind)
         {
         case eLLSpace:
+            ok = true;
             return true;
         case eLLText:
-            return PushText(eLENText, lexeme) && Enter(eAfterLookupParameter);
+            ok = PushText(eLENText, lexeme) && Enter(afterArgument);
+            return true;
         case eLLIdentifier:
-            return PushText(eLENIdentifier, lexeme) && Enter(eAfterLookupParameter);
+            ok = PushText(eLENIdentifier, lexeme) && Enter(afterArgument);
+            return true;
         case eLLOpenBracket:
-            return PushGroup(lexeme) && Enter(eStartTerm);
+            ok = PushGroup(lexeme) && Enter(eStartTerm);
+            return true;
         case eLLAt:
-            return Enter(eAfterAt);
+            ok = Enter(eAfterAt);
+            return true;
         case eLLHash:
-            return Enter(eAfterHash);
+            ok = Enter(eAfterHash);
+            return true;
         default:
-            return Fail(kUnexpectedInParameters, lexeme);
+            return false;
         }
     }
 
