@@ -46,7 +46,8 @@ std::string FormatSummary(const ImportSummary& s)
         << " closed to walkers)\n"
         << "signposts: " << s.signposts << "\n"
         << "turn restrictions: " << s.restrictions << " (" << s.turns << " turns)\n"
-        << "skipped: " << s.missingNodeRefs << " missing node references, " << s.unusableWays
+        << "skipped: " << s.badNodes << " nodes without a valid location, " << s.missingNodeRefs
+        << " missing node references, " << s.unusableWays
         << " ways without two usable nodes, " << s.unusableRestrictions
         << " unusable restrictions\n"
         << "skipped highway values: " << Counts(s.skippedHighways) << "\n"

@@ -126,6 +126,7 @@ class Builder
         m_summary.nodes = m_extract.nodeCount;
         m_summary.ways = m_extract.wayCount;
         m_summary.relations = m_extract.relationCount;
+        m_summary.badNodes = m_extract.badNodes;
         m_summary.roadWays = static_cast<std::int64_t>(m_extract.ways.size());
         m_summary.skippedHighways = m_extract.skippedHighways;
         SplitWays();
@@ -220,17 +221,44 @@ class Builder
 
     void MakeProjector()
     {
-        double minLon = 180, maxLon = -180, minLat = 90, maxLat = -90;
+        double minLat = 90, maxLat = -90;
+        std::vector<double> lons;
         for (const Edge& e : m_edges)
             for (const RawNode* n : e.nodes)
             {
-                minLon = std::min(minLon, n->Lon());
-                maxLon = std::max(maxLon, n->Lon());
+                lons.push_back(n->Lon());
                 minLat = std::min(minLat, n->Lat());
                 maxLat = std::max(maxLat, n->Lat());
             }
-        m_projector = std::make_unique<Projector>(m_options.spatialReference, (minLon + maxLon) / 2,
+        m_projector = std::make_unique<Projector>(m_options.spatialReference,
+                                                  CentreLongitude(std::move(lons)),
                                                   (minLat + maxLat) / 2);
+    }
+
+    // The middle of the shortest stretch of longitude that holds every node: the extent is the
+    // circle less its widest gap between neighbouring longitudes, so an extract across the
+    // antimeridian has its middle there, not on the other side of the earth.
+    static double CentreLongitude(std::vector<double> lons)
+    {
+        std::sort(lons.begin(), lons.end());
+        lons.erase(std::unique(lons.begin(), lons.end()), lons.end());
+        if (lons.empty())
+            return 0;
+        // The gap from the largest longitude round to the smallest, across 180 degrees.
+        double widestGap = lons.front() + 360.0 - lons.back();
+        double west = lons.front();
+        double east = lons.back();
+        for (std::size_t i = 1; i < lons.size(); ++i)
+            if (lons[i] - lons[i - 1] > widestGap)
+            {
+                widestGap = lons[i] - lons[i - 1];
+                west = lons[i];
+                east = lons[i - 1] + 360.0;
+            }
+        double centre = (west + east) / 2;
+        if (centre >= 180.0)
+            centre -= 360.0;
+        return centre;
     }
 
     const Edge& EdgeOf(std::int32_t oid) const

@@ -2,8 +2,13 @@
 
 #include "host/import/OsmImport.h"
 
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <osmium/handler.hpp>
+#include <osmium/io/compression.hpp>
+#include <osmium/io/detail/read_write.hpp>
+#include <osmium/io/file.hpp>
 #include <osmium/io/any_input.hpp>
 #include <osmium/osm/location.hpp>
 #include <osmium/osm/node.hpp>
@@ -24,6 +29,130 @@ Tags CopyTags(const osmium::TagList& list)
     return tags;
 }
 
+// The coordinate attributes of the XML format, which libosmium reads with its own number parser.
+constexpr std::array<std::pair<const char*, double>, 10> kCoordinateAttributes{{
+    {"lon", 180.0},
+    {"lat", 90.0},
+    {"minlon", 180.0},
+    {"minlat", 90.0},
+    {"maxlon", 180.0},
+    {"maxlat", 90.0},
+    {"min_lon", 180.0},
+    {"min_lat", 90.0},
+    {"max_lon", 180.0},
+    {"max_lat", 90.0},
+}};
+
+// A plain decimal number ("-122.2712", "37.8", "-.5") no larger than limit in magnitude: at most
+// three digits before the point and twenty after it, no exponent, no sign but a leading minus, no
+// character reference. Anything else (such as "1e70", whose exponent overflows the parser's
+// arithmetic) is refused before libosmium sees it.
+bool IsPlainCoordinate(std::string_view text, double limit)
+{
+    std::size_t i = 0;
+    if (i < text.size() && text[i] == '-')
+        ++i;
+    std::size_t whole = 0;
+    double value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++whole)
+        value = value * 10 + (text[i] - '0');
+    std::size_t fraction = 0;
+    double scale = 1;
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++fraction)
+            value += (text[i] - '0') * (scale /= 10);
+    return i == text.size() && whole + fraction > 0 && whole <= 3 && fraction <= 20 &&
+           value <= limit;
+}
+
+// Walks the start tags of an XML text and renames every coordinate attribute whose value is not a
+// plain coordinate (its first letter becomes 'x'), so that libosmium ignores it and the node has
+// no valid location. Comments, CDATA, processing instructions and declarations are passed over.
+// Answers the number of attributes refused. Text that is not well-formed is left to the XML
+// parser to refuse.
+std::int64_t RefuseBadCoordinates(std::string& xml)
+{
+    std::int64_t refused = 0;
+    const std::size_t n = xml.size();
+    auto skipPast = [&](std::size_t from, const char* end) -> std::size_t
+    {
+        const std::size_t at = xml.find(end, from);
+        return at == std::string::npos ? n : at + std::strlen(end);
+    };
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    std::size_t i = 0;
+    while ((i = xml.find('<', i)) != std::string::npos)
+    {
+        if (xml.compare(i, 4, "<!--") == 0)
+        {
+            i = skipPast(i + 4, "-->");
+            continue;
+        }
+        if (xml.compare(i, 9, "<![CDATA[") == 0)
+        {
+            i = skipPast(i + 9, "]]>");
+            continue;
+        }
+        if (i + 1 < n && (xml[i + 1] == '?' || xml[i + 1] == '!' || xml[i + 1] == '/'))
+        {
+            i = skipPast(i + 1, ">");
+            continue;
+        }
+        // A start tag: its name, then name="value" pairs up to '>'.
+        ++i;
+        while (i < n && !isSpace(xml[i]) && xml[i] != '>' && xml[i] != '/')
+            ++i;
+        while (i < n && xml[i] != '>')
+        {
+            if (isSpace(xml[i]) || xml[i] == '/')
+            {
+                ++i;
+                continue;
+            }
+            const std::size_t nameStart = i;
+            while (i < n && !isSpace(xml[i]) && xml[i] != '=' && xml[i] != '>')
+                ++i;
+            const std::string_view name(xml.data() + nameStart, i - nameStart);
+            while (i < n && isSpace(xml[i]))
+                ++i;
+            if (i >= n || xml[i] != '=')
+                break; // not well-formed: the parser says so
+            ++i;
+            while (i < n && isSpace(xml[i]))
+                ++i;
+            if (i >= n || (xml[i] != '"' && xml[i] != '\''))
+                break;
+            const char quote = xml[i];
+            const std::size_t valueStart = ++i;
+            while (i < n && xml[i] != quote)
+                ++i;
+            const std::string_view value(xml.data() + valueStart, i - valueStart);
+            if (i < n)
+                ++i;
+            for (const auto& [attribute, limit] : kCoordinateAttributes)
+                if (name == attribute && !IsPlainCoordinate(value, limit))
+                {
+                    xml[nameStart] = 'x';
+                    ++refused;
+                }
+        }
+    }
+    return refused;
+}
+
+// The whole text of an XML extract, decompressed.
+std::string ReadXmlText(const std::string& path, osmium::io::file_compression compression)
+{
+    const int fd = osmium::io::detail::open_for_reading(path);
+    std::unique_ptr<osmium::io::Decompressor> decompressor =
+        osmium::io::CompressionFactory::instance().create_decompressor(compression, fd);
+    std::string text;
+    for (std::string chunk = decompressor->read(); !chunk.empty(); chunk = decompressor->read())
+        text += chunk;
+    decompressor->close();
+    return text;
+}
+
 class ExtractHandler : public osmium::handler::Handler
 {
   public:
@@ -38,7 +167,10 @@ class ExtractHandler : public osmium::handler::Handler
             ++m_extract.badNodes;
             return;
         }
-        m_extract.nodes[node.id()] = RawNode{location.x(), location.y()};
+        // Longitude -180 is the place +180 is: one location, so one junction.
+        constexpr std::int32_t kAntimeridian = 1800000000; // 180 degrees in 1e-7 degrees
+        const std::int32_t x = location.x() == -kAntimeridian ? kAntimeridian : location.x();
+        m_extract.nodes[node.id()] = RawNode{x, location.y()};
         const char* highway = node.tags()["highway"];
         const char* ref = node.tags()["ref"];
         if (highway && ref && std::string_view(highway) == "motorway_junction")
@@ -104,12 +236,25 @@ OsmExtract ReadOsmExtract(const std::string& path)
     OsmExtract extract;
     try
     {
-        osmium::io::Reader reader(path, osmium::osm_entity_bits::node |
-                                            osmium::osm_entity_bits::way |
-                                            osmium::osm_entity_bits::relation);
+        const osmium::io::File file(path);
+        const auto entities = osmium::osm_entity_bits::node | osmium::osm_entity_bits::way |
+                              osmium::osm_entity_bits::relation;
         ExtractHandler handler(extract);
-        osmium::apply(reader, handler);
-        reader.close();
+        if (file.format() == osmium::io::file_format::xml)
+        {
+            // The XML coordinates are checked before libosmium's number parser reads them.
+            std::string xml = ReadXmlText(path, file.compression());
+            extract.badCoordinates = RefuseBadCoordinates(xml);
+            osmium::io::Reader reader(osmium::io::File(xml.data(), xml.size(), "osm"), entities);
+            osmium::apply(reader, handler);
+            reader.close();
+        }
+        else
+        {
+            osmium::io::Reader reader(file, entities);
+            osmium::apply(reader, handler);
+            reader.close();
+        }
     }
     catch (const ImportError&)
     {

@@ -60,6 +60,9 @@ struct OsmExtract
     std::int64_t wayCount = 0;
     std::int64_t relationCount = 0;
     std::int64_t badNodes = 0; // nodes without a valid location
+    // Coordinate attributes of an XML extract refused for not being plain decimal numbers in
+    // range (their nodes are among the bad nodes).
+    std::int64_t badCoordinates = 0;
     // Ways read but not kept (so that a restriction naming one can say why it is unusable).
     std::unordered_set<std::int64_t> otherWays;
     // Ways skipped for their highway value (see MapWay).

@@ -59,6 +59,8 @@ struct ImportSummary
     std::int64_t restrictions = 0; // restriction relations used
     std::int64_t turns = 0;        // turn features written
     // Skipped:
+    std::int64_t badNodes = 0;        // nodes without a valid location (coordinates that are not
+                                      // plain decimal numbers in range included)
     std::int64_t missingNodeRefs = 0;      // references to nodes the extract lacks (or bad ones)
     std::int64_t unusableWays = 0;         // road ways left without two usable nodes
     std::int64_t unusableRestrictions = 0; // restrictions without a from way, via node and to way

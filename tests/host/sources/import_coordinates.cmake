@@ -1,0 +1,2 @@
+# Coordinates the importer refuses or reconciles (hostile numbers, the antimeridian).
+target_sources(${ROVADEL_TARGET} PRIVATE import/OsmCoordinatesTest.cpp)
