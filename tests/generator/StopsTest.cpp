@@ -8,27 +8,55 @@ namespace
 
 TEST(Stops, NewStopAnswers)
 {
+    // Each getter of a new stop, with out records preset to values it must leave alone.
+    struct Case
+    {
+        const char* getter;
+        bool (*answers)(CDirStopI& stop);
+    };
+    const Case cases[] = {
+        {"GetObjectId", [](CDirStopI& s) { return s.GetObjectId() == 0xFFFFFFFFu; }},
+        {"GetInputClassId", [](CDirStopI& s) { return s.GetInputClassId() == 0xFFFFFFFFu; }},
+        {"GetName", [](CDirStopI& s) { return s.GetName() != nullptr && s.GetName()[0] == 0; }},
+        {"GetValue",
+         [](CDirStopI& s)
+         {
+             for (std::uint32_t kind = 0; kind <= 4; ++kind)
+                 if (s.GetValue(kind) != 0.0)
+                     return false;
+             return true;
+         }},
+        {"GetArriveTime",
+         [](CDirStopI& s)
+         {
+             CMyDateTime time(3.0);
+             return !s.GetArriveTime(time) && time.date == 3.0;
+         }},
+        {"GetTimeWindow",
+         [](CDirStopI& s)
+         {
+             CMyDateTime start(3.0);
+             CMyDateTime end(4.0);
+             return !s.GetTimeWindow(start, end) && start.date == 3.0 && end.date == 4.0;
+         }},
+        {"GetExtraLength", [](CDirStopI& s) { return s.GetExtraLength() == 0.0; }},
+        {"GetLocation",
+         [](CDirStopI& s)
+         {
+             SPointF64 point{8, 9};
+             return !s.GetLocation(point) && point.x == 8.0 && point.y == 9.0;
+         }},
+        {"GetCurbApproach", [](CDirStopI& s) { return s.GetCurbApproach() == 0u; }},
+        {"GetTimeZoneIndex",
+         [](CDirStopI& s)
+         {
+             std::uint32_t zone = 77;
+             return s.GetTimeZoneIndex(zone) == 0u && zone == 77u;
+         }},
+    };
     const CMyUnkPtr<CDirStopI> stop = MakeMyUnk<CDirStopIm>();
-    EXPECT_EQ(stop->GetObjectId(), 0xFFFFFFFFu);
-    EXPECT_EQ(stop->GetInputClassId(), 0xFFFFFFFFu);
-    ASSERT_NE(stop->GetName(), nullptr);
-    EXPECT_EQ(stop->GetName()[0], u'\0');
-    for (std::uint32_t kind = 0; kind <= 4; ++kind)
-        EXPECT_EQ(stop->GetValue(kind), 0.0) << kind;
-
-    CMyDateTime time(3.0);
-    CMyDateTime end(4.0);
-    EXPECT_FALSE(stop->GetArriveTime(time));
-    EXPECT_FALSE(stop->GetTimeWindow(time, end));
-    EXPECT_EQ(time.date, 3.0);
-    EXPECT_EQ(stop->GetExtraLength(), 0.0);
-    SPointF64 point{8, 9};
-    EXPECT_FALSE(stop->GetLocation(point));
-    EXPECT_EQ(point.x, 8.0);
-    EXPECT_EQ(stop->GetCurbApproach(), 0u);
-    std::uint32_t zone = 77;
-    EXPECT_EQ(stop->GetTimeZoneIndex(zone), 0u);
-    EXPECT_EQ(zone, 77u);
+    for (const Case& c : cases)
+        EXPECT_TRUE(c.answers(*stop)) << c.getter;
 }
 
 TEST(Stops, NewStopClaimsNoUtcOffset)
