@@ -1,0 +1,3 @@
+# The element index and the element storage.
+target_sources(${ROVADEL_TARGET} PRIVATE
+    ElementIndexTest.cpp)
