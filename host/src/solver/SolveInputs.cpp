@@ -228,7 +228,8 @@ std::vector<InputRow> ReadInputs(SolverContextObject& context, std::size_t class
 
 void Locate(const SolverGraph& graph, INetworkQuery* query, InputRow& in)
 {
-    if (in.place.eid == -1)
+    const bool located = in.place.eid == -1;
+    if (located)
     {
         if (!graph.Snap(in.point.X, in.point.Y, &in.place, &in.side, &in.point))
             FailSolve(SOLVER_E_UNLOCATED, "The network has no edge open to travel under the "
@@ -274,6 +275,26 @@ void Locate(const SolverGraph& graph, INetworkQuery* query, InputRow& in)
     in.place.along = true;
     in.place.against = true;
     AllowedDirections(in.curb, in.side, &in.place.along, &in.place.against);
+    // A point on the end of its edge lies on the junction there; the edge it was located on is
+    // only one of those that meet there.
+    in.junction = 0;
+    constexpr double kAtEnd = 1e-9;
+    if (located && in.place.along && in.place.against &&
+        (in.place.t < kAtEnd || in.place.t > 1.0 - kAtEnd))
+    {
+        const GraphEdge& e = graph.Edge(in.place.eid);
+        in.junction = in.place.t < kAtEnd ? e.fromJunction : e.toJunction;
+    }
+}
+
+void PlaceOn(const SolverGraph& graph, const EdgePlace& place, InputRow& in)
+{
+    const GraphEdge& e = graph.Edge(place.eid);
+    in.place.eid = place.eid;
+    in.place.t = place.t;
+    in.sourceId = e.sourceId;
+    in.sourceOid = e.oid;
+    in.posAlong = e.fromPosition + place.t * (e.toPosition - e.fromPosition);
 }
 
 // ---- routes
@@ -357,11 +378,38 @@ std::vector<RouteBuild> RouteStops(const SolverGraph& graph,
                 origin.along = from.place.along;
                 origin.against = from.place.against;
             }
-            auto found = graph.Search(origin, {to.place}, 1);
-            if (found[0].cost == kInfinity)
+            // A stop on a junction starts or ends the leg on whichever edge there is driven.
+            std::vector<EdgePlace> origins{origin};
+            if (k == 0 && from.junction != 0)
+                origins = graph.PlacesAt(from.junction, true);
+            std::vector<EdgePlace> targets{to.place};
+            if (to.junction != 0)
+                targets = graph.PlacesAt(to.junction, false);
+            FoundPath best;
+            std::size_t bestOrigin = 0;
+            std::size_t bestTarget = 0;
+            for (std::size_t o = 0; o < origins.size(); ++o)
+            {
+                auto found = graph.Search(origins[o], targets, 1);
+                for (std::size_t t = 0; t < found.size(); ++t)
+                    if (found[t].cost < best.cost)
+                    {
+                        best = std::move(found[t]);
+                        bestOrigin = o;
+                        bestTarget = t;
+                    }
+            }
+            if (best.cost == kInfinity)
                 FailSolve(SOLVER_E_NO_ROUTE, "No route was found from \"" + Utf8(from.name) +
                                                  "\" to \"" + Utf8(to.name) + "\".");
-            route.legs.push_back(std::move(found[0]));
+            if (k == 0 && from.junction != 0)
+                PlaceOn(graph, origins[bestOrigin], stops[order[k]]);
+            if (to.junction != 0)
+            {
+                PlaceOn(graph, targets[bestTarget], stops[order[k + 1]]);
+                stops[order[k + 1]].junction = 0; // the next leg leaves from the edge arrived on
+            }
+            route.legs.push_back(std::move(best));
         }
         routes.push_back(std::move(route));
     }

@@ -77,6 +77,9 @@ struct InputRow
     std::int32_t sourceId = 0;
     std::int32_t sourceOid = -1;
     double posAlong = 0.0;
+    // Located from a point that lies on this junction of the network (0: elsewhere), in either
+    // direction: a route is then placed on an edge it drives, leaving or reaching the junction.
+    std::int32_t junction = 0;
 };
 
 struct StopRef

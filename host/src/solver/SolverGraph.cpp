@@ -1,6 +1,7 @@
 #include "solver/SolverGraph.h"
 
 #include "geometry/GroundDistance.h"
+#include "host/NetworkIds.h"
 #include "host/SolverIds.h"
 #include "host/geometry/Geometry.h"
 #include "host/geometry/PointCollection.h"
@@ -141,6 +142,8 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
     m_impedance.assign(2 * m_edges.size(), 0.0);
     m_costs.assign(2 * m_edges.size() * costCount, 0.0);
     m_flags.assign(2 * m_edges.size() * restrictionCount, 0);
+    m_roundabout.assign(m_edges.size(), 0);
+    m_roundaboutJunction.assign(static_cast<std::size_t>(junctionCount) + 1, 0);
 
     ComPtr<INetworkElement> edgeElement;
     ComPtr<INetworkElement> fromElement;
@@ -188,6 +191,9 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
         Check(from->get_EID(&e.fromJunction));
         Check(to->get_EID(&e.toJunction));
         readDirected(Directed(eid, true));
+        if (settings.roadClassId >= 0)
+            m_roundabout[static_cast<std::size_t>(eid - 1)] =
+                ValueOf(edge.Get(), settings.roadClassId) == double{kRoadClassRoundabout} ? 1 : 0;
         Check(query->QueryEdge(eid, kEdgeAgainst, edge.Get()));
         readDirected(Directed(eid, false));
 
@@ -234,6 +240,22 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
     m_deadEnd.resize(m_junctions.size());
     for (std::size_t j = 0; j < m_junctions.size(); ++j)
         m_deadEnd[j] = m_junctions[j].degree <= 1 ? 1 : 0;
+
+    // Junctions of roundabouts whose direction the restrictions in use enforce.
+    for (std::int32_t eid = 1; eid <= edgeCount; ++eid)
+    {
+        if (m_roundabout[static_cast<std::size_t>(eid - 1)] == 0)
+            continue;
+        const bool along = m_impedance[static_cast<std::size_t>(Directed(eid, true))] < kInfinity;
+        const bool against =
+            m_impedance[static_cast<std::size_t>(Directed(eid, false))] < kInfinity;
+        if (along == against)
+            continue;
+        const GraphEdge& e = m_edges[static_cast<std::size_t>(eid - 1)];
+        for (std::int32_t j : {e.fromJunction, e.toJunction})
+            if (j >= 1 && j <= junctionCount)
+                m_roundaboutJunction[static_cast<std::size_t>(j)] = 1;
+    }
 
     // Adjacency: the directed edges leaving each junction, in directed-edge order.
     m_outStart.assign(static_cast<std::size_t>(junctionCount) + 2, 0);
@@ -552,6 +574,44 @@ void SolverGraph::AppendShape(std::int32_t eid,
     add(PointAt(eid, t1));
 }
 
+std::vector<EdgePlace> SolverGraph::PlacesAt(std::int32_t junction, bool departing) const
+{
+    std::vector<EdgePlace> places;
+    if (junction < 1 || junction > static_cast<std::int32_t>(m_junctions.size()))
+        return places;
+    for (std::int32_t k = m_outStart[static_cast<std::size_t>(junction)];
+         k < m_outStart[static_cast<std::size_t>(junction) + 1]; ++k)
+    {
+        // A directed edge leaving the junction; its reverse arrives there.
+        const std::int32_t leaving = m_out[static_cast<std::size_t>(k)];
+        const std::int32_t directed = departing ? leaving : leaving ^ 1;
+        if (m_impedance[static_cast<std::size_t>(directed)] == kInfinity)
+            continue;
+        const bool along = IsAlong(directed);
+        const bool atStart = IsAlong(leaving);
+        places.push_back(EdgePlace{EidOf(directed), atStart ? 0.0 : 1.0, along, !along});
+    }
+    return places;
+}
+
+bool SolverGraph::CanEnterRoundabout(std::int32_t arrival, std::int32_t junction) const
+{
+    for (std::int32_t k = m_outStart[static_cast<std::size_t>(junction)];
+         k < m_outStart[static_cast<std::size_t>(junction) + 1]; ++k)
+    {
+        const std::int32_t next = m_out[static_cast<std::size_t>(k)];
+        if (m_roundabout[static_cast<std::size_t>(EidOf(next) - 1)] == 0 ||
+            m_impedance[static_cast<std::size_t>(next)] == kInfinity)
+            continue;
+        const auto turn = m_turnIndex.find((static_cast<std::uint64_t>(arrival) << 32) |
+                                           static_cast<std::uint32_t>(next));
+        if (turn == m_turnIndex.end() ||
+            !m_turns[static_cast<std::size_t>(turn->second)].prohibited)
+            return true;
+    }
+    return false;
+}
+
 std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
                                            const std::vector<EdgePlace>& targets,
                                            std::size_t wanted) const
@@ -644,12 +704,18 @@ std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
         const bool turnsHere =
             !m_turnsFrom.empty() && m_turnsFrom[static_cast<std::size_t>(top.directed)] != 0;
         const std::int32_t reverse = top.directed ^ 1;
+        const bool ontoRoundaboutOnly =
+            m_roundaboutJunction[static_cast<std::size_t>(j)] != 0 &&
+            m_roundabout[static_cast<std::size_t>(EidOf(top.directed) - 1)] == 0 &&
+            CanEnterRoundabout(top.directed, j);
         bool improved = false;
         for (std::int32_t k = m_outStart[static_cast<std::size_t>(j)];
              k < m_outStart[static_cast<std::size_t>(j) + 1]; ++k)
         {
             const std::int32_t next = m_out[static_cast<std::size_t>(k)];
             if (next == reverse && !deadEnd)
+                continue;
+            if (ontoRoundaboutOnly && m_roundabout[static_cast<std::size_t>(EidOf(next) - 1)] == 0)
                 continue;
             const double c = m_impedance[static_cast<std::size_t>(next)];
             if (c == kInfinity)

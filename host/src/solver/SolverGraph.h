@@ -42,6 +42,9 @@ struct CostRule
 struct GraphSettings
 {
     std::int32_t impedanceId = -1;
+    // The road-class descriptor of the network's directions settings (-1: none); its roundabout
+    // class gives the roundabout rule of the search.
+    std::int32_t roadClassId = -1;
     std::vector<CostRule> costs;               // every cost attribute, in network order
     std::vector<RestrictionRule> restrictions; // in settings order
 };
@@ -133,6 +136,10 @@ class SolverGraph
         return m_flags[static_cast<std::size_t>(directed) * m_settings.restrictions.size() + r] !=
                0;
     }
+    // The places at a junction where travel may leave it (departing) or reach it (arriving): one
+    // per directed edge open to travel away from or toward the junction, at that end of the edge
+    // and allowing that direction only.
+    std::vector<EdgePlace> PlacesAt(std::int32_t junction, bool departing) const;
     // The junction where travel on the directed edge starts and ends.
     std::int32_t Tail(std::int32_t directed) const;
     std::int32_t Head(std::int32_t directed) const
@@ -164,12 +171,19 @@ class SolverGraph
 
     // Least-cost paths from one place to each target place; costs of unreachable targets stay
     // infinite. Stops once the `wanted` cheapest targets are settled (0: all). No U-turn at a
-    // junction with more than one edge.
+    // junction with more than one edge. At a junction of a roundabout that the restrictions in
+    // use keep one-way, travel arriving on an edge that is no part of the roundabout continues
+    // only onto the roundabout (where it can be entered there), so that a road touching the
+    // roundabout with both carriageways at one junction is never left across it.
     std::vector<FoundPath> Search(const EdgePlace& origin,
                                   const std::vector<EdgePlace>& targets,
                                   std::size_t wanted) const;
 
   private:
+    // True when travel arriving by the directed edge at the junction may continue onto an edge of
+    // the roundabout there.
+    bool CanEnterRoundabout(std::int32_t arrival, std::int32_t junction) const;
+
     // The segments of the open edges in a packed R-tree: items sorted along a Hilbert curve,
     // grouped by kFanout into nodes, the nodes again into their parents up to one root.
     struct Box
@@ -206,6 +220,8 @@ class SolverGraph
     std::vector<std::int32_t> m_outStart;  // CSR over junctions: directed edges leaving each
     std::vector<std::int32_t> m_out;
     std::vector<GraphTurn> m_turns;
+    std::vector<std::uint8_t> m_roundabout;          // per edge: of the roundabout road class
+    std::vector<std::uint8_t> m_roundaboutJunction;  // per junction: on a one-way roundabout
     std::unordered_map<std::uint64_t, std::int32_t> m_turnIndex; // (from, to) directed -> turn
     std::vector<Segment> m_segments;                             // in index order
     std::vector<std::vector<Box>> m_levels; // [0] the segments' boxes, last: the root

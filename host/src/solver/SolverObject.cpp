@@ -1,4 +1,5 @@
 #include "geodatabase/GdbSupport.h"
+#include "host/DirectionsSettings.h"
 #include "host/geometry/SpatialReference.h"
 #include "network/NetworkData.h"
 #include "platform/com/Boundary.h"
@@ -142,10 +143,35 @@ HRESULT SolverObject::get_Name(BSTR* name)
     return PutText(name, m_closestFacility ? u"Closest Facility" : u"Route");
 }
 
+namespace
+{
+// The road-class descriptor the network's directions settings name; -1 when there is none.
+std::int32_t RoadClassAttributeId(INetworkDataset* dataset)
+{
+    ComPtr<INetworkDirections> directions;
+    if (FAILED(dataset->get_Directions(directions.Put())) || !directions)
+        return -1;
+    BSTR name = nullptr;
+    if (FAILED(directions->get_RoadClassAttributeName(&name)) || !name || SysStringLen(name) == 0)
+    {
+        SysFreeString(name);
+        return -1;
+    }
+    ComPtr<INetworkAttribute> attribute;
+    const HRESULT hr = dataset->get_AttributeByName(name, attribute.Put());
+    SysFreeString(name);
+    std::int32_t id = -1;
+    if (hr != S_OK || !attribute || FAILED(attribute->get_ID(&id)))
+        return -1;
+    return id;
+}
+} // namespace
+
 std::shared_ptr<const SolverGraph> SolverObject::GraphFor(const GraphSettings& settings,
                                                           std::int32_t stamp)
 {
-    std::u16string key = std::u16string(u"#") + char16_t(stamp & 0xFFFF) +
+    std::u16string key = std::u16string(u"#") + char16_t(settings.roadClassId & 0xFFFF) +
+                         char16_t(stamp & 0xFFFF) +
                          char16_t((stamp >> 16) & 0xFFFF) + char16_t(settings.impedanceId);
     for (const RestrictionRule& r : settings.restrictions)
         key += u"|" + r.name + (r.prohibit ? u"!" : u"~") + gdb::ToUtf16(std::to_string(r.scale));
@@ -198,6 +224,7 @@ HRESULT SolverObject::Solve(ICancelTracker* tracker)
             rule.scale = rule.prohibit ? 1.0 : value;
             graph.restrictions.push_back(rule);
         }
+        graph.roadClassId = RoadClassAttributeId(dataset);
         std::int32_t stamp = 0;
         ComPtr<INetworkStamp> stamped;
         if (SUCCEEDED(dataset->QueryInterface(IidOf<INetworkStamp>(), stamped.PutVoid())))

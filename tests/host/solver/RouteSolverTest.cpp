@@ -433,6 +433,82 @@ TEST_F(UTurnBanTest, BanAtTheNearEndLeavesTheUTurnAtTheFarEndOpen)
     EXPECT_DOUBLE_EQ(100.0, Number(u"Routes", 1, u"Total_Length"));
 }
 
+TEST_F(RouteSolverTest, StopOnAJunctionStartsOnTheEdgeTheRouteDrives)
+{
+    // b is where North Street's two edges and b-e meet: the route leaves it down b-e, with no
+    // piece of North Street before.
+    Block();
+    Open();
+    const auto start = Add(u"Stops", m_net.Point('b'), {{u"Name", u"Corner"}});
+    Add(u"Stops", Between('b', 'e', 0.5), {{u"Name", u"Down"}});
+    ASSERT_EQ(S_OK, Solve());
+    const std::string be = "E" + std::to_string(EdgeOf('b', 'e'));
+    EXPECT_EQ(Route(1), "Stops:1 | " + be + " 0.000-0.500 | Stops:2");
+    EXPECT_EQ(m_net.WayOid('b', 'e'), Number(u"Stops", start, u"SourceOID"));
+    EXPECT_DOUBLE_EQ(0.0, Number(u"Stops", start, u"PosAlong"));
+    EXPECT_DOUBLE_EQ(15.0, Number(u"Routes", 1, u"Total_Length"));
+}
+
+TEST_F(RouteSolverTest, StopOnAJunctionEndsOnTheEdgeTheRouteArrivesBy)
+{
+    // e is where South Street's two edges and b-e meet: the route arrives down b-e and ends
+    // there, with no piece of South Street after.
+    Block();
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.5), {{u"Name", u"North"}});
+    const auto end = Add(u"Stops", m_net.Point('e'), {{u"Name", u"Corner"}});
+    ASSERT_EQ(S_OK, Solve());
+    EXPECT_EQ(Route(1), "Stops:1 | E" + std::to_string(EdgeOf('a', 'b')) + " 0.250-0.500 | b | E" +
+                            std::to_string(EdgeOf('b', 'e')) + " 0.000-1.000 | Stops:2");
+    EXPECT_EQ(m_net.WayOid('b', 'e'), Number(u"Stops", end, u"SourceOID"));
+    EXPECT_DOUBLE_EQ(1.0, Number(u"Stops", end, u"PosAlong"));
+    EXPECT_DOUBLE_EQ(70.0, Number(u"Routes", 1, u"Total_Length"));
+}
+
+// A road whose two one-way carriageways, in from a and out to d, touch a one-way roundabout
+// n-p-r-q at the one junction n.
+class RoundaboutTest : public RouteSolverTest
+{
+  protected:
+    void SetUp() override
+    {
+        m_net.Map(R"(
+            d
+            |
+            |
+    a-------n---p
+            |   |
+            q---r
+        )",
+                  10.0);
+        m_net.Way("an", test::Tags().Name(u"Road In").OneWay("FT"));
+        m_net.Way("nd", test::Tags().Name(u"Road Out").OneWay("FT"));
+        for (const char* ring : {"np", "pr", "rq", "qn"})
+            m_net.Way(ring, test::Tags().Name(u"Circle").Roundabout().OneWay("FT"));
+        Open();
+        Add(u"Stops", Between('a', 'n', 0.5), {{u"Name", u"In"}});
+        Add(u"Stops", Between('n', 'd', 0.5), {{u"Name", u"Out"}});
+    }
+};
+
+TEST_F(RoundaboutTest, CarArrivingOnTheRoadGoesRoundRatherThanAcross)
+{
+    ASSERT_EQ(S_OK, Solve());
+    // 40 m in, 120 m round, 15 m out.
+    const std::string route = Route(1);
+    EXPECT_NE(std::string::npos, route.find("E" + std::to_string(EdgeOf('n', 'p'))));
+    EXPECT_NE(std::string::npos, route.find("E" + std::to_string(EdgeOf('q', 'n'))));
+    EXPECT_DOUBLE_EQ(175.0, Number(u"Routes", 1, u"Total_Length"));
+}
+
+TEST_F(RoundaboutTest, WithoutTheOneWayTheRoundaboutBindsNothing)
+{
+    // Walking, say: the roundabout is open both ways, and the road is left at once.
+    UseRestrictions({});
+    ASSERT_EQ(S_OK, Solve());
+    EXPECT_DOUBLE_EQ(55.0, Number(u"Routes", 1, u"Total_Length"));
+}
+
 // A street a-b and, nearer to the stops, a way b-c that the "Oneway" restriction closes both ways
 // (a footway closed to cars, say).
 class ClosedEdgeLocationTest : public RouteSolverTest
