@@ -46,6 +46,8 @@ void* EnvelopeObject::FindInterface(REFIID iid) noexcept
         return p;
     if (void* p = Offer<IEnvelope, IEnvelopeZM>(iid))
         return p;
+    if (void* p = Offer<IPersist, IPersistStream>(iid))
+        return p;
     return Offer<IGeometry, IEnvelopeZM>(iid);
 }
 

@@ -3,12 +3,15 @@
 #include "geometry/Shape.h"
 #include "host/ComObject.h"
 #include "host/geometry/Envelope.h"
+#include "platform/com/Stream.h"
+#include "platform/qm/XmlSerialize.h"
 
 namespace rovadel::host::detail
 {
 // The host envelope: XY bounds (or empty), Z and M ranges (NaN when unset), awareness and
 // spatial reference.
-class EnvelopeObject final : public ComObject<IEnvelopeZM, IZAware, IMAware, IClone>
+class EnvelopeObject final
+    : public ComObject<IEnvelopeZM, IZAware, IMAware, IClone, IPersistStream, IXMLSerialize>
 {
   public:
     EnvelopeObject();
@@ -53,6 +56,14 @@ class EnvelopeObject final : public ComObject<IEnvelopeZM, IZAware, IMAware, ICl
     HRESULT Assign(IClone* source) override;
     HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
     HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
+    // IPersistStream and IXMLSerialize (GeometryPersistence.cpp; forms in docs/persistence.md)
+    HRESULT GetClassID(CLSID* clsid) override;
+    HRESULT IsDirty() override;
+    HRESULT Load(IStream* stream) override;
+    HRESULT Save(IStream* stream, std::int32_t clearDirty) override;
+    HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
+    HRESULT Serialize(IXMLSerializeData* data) override;
+    HRESULT Deserialize(IXMLSerializeData* data) override;
 
   protected:
     void* FindInterface(REFIID iid) noexcept override;

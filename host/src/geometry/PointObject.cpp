@@ -16,6 +16,8 @@ void* PointObject::FindInterface(REFIID iid) noexcept
 {
     if (void* p = ComObject::FindInterface(iid))
         return p;
+    if (void* p = Offer<IPersist, IPersistStream>(iid))
+        return p;
     return Offer<IGeometry, IPoint>(iid);
 }
 

@@ -2,11 +2,14 @@
 
 #include "geometry/ShapeObject.h"
 #include "host/geometry/Point.h"
+#include "platform/com/Stream.h"
+#include "platform/qm/XmlSerialize.h"
 
 namespace rovadel::host::detail
 {
 // The host point: a shape of no vertex (empty) or one.
-class PointObject final : public ShapeObject<IPoint, IZAware, IMAware, IClone>
+class PointObject final
+    : public ShapeObject<IPoint, IZAware, IMAware, IClone, IPersistStream, IXMLSerialize>
 {
   public:
     PointObject();
@@ -21,6 +24,14 @@ class PointObject final : public ShapeObject<IPoint, IZAware, IMAware, IClone>
     HRESULT put_Z(double z) override;
     HRESULT get_M(double* m) override;
     HRESULT put_M(double m) override;
+    // IPersistStream and IXMLSerialize (GeometryPersistence.cpp; forms in docs/persistence.md)
+    HRESULT GetClassID(CLSID* clsid) override;
+    HRESULT IsDirty() override;
+    HRESULT Load(IStream* stream) override;
+    HRESULT Save(IStream* stream, std::int32_t clearDirty) override;
+    HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
+    HRESULT Serialize(IXMLSerializeData* data) override;
+    HRESULT Deserialize(IXMLSerializeData* data) override;
 
   protected:
     void* FindInterface(REFIID iid) noexcept override;

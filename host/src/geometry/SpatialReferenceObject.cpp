@@ -140,6 +140,8 @@ void* SpatialReferenceObject::FindInterface(REFIID iid) noexcept
         if (iid == IidOf<IProjectedCoordinateSystem>())
             return nullptr;
     }
+    if (void* p = Offer<IPersist, IPersistStream>(iid))
+        return p;
     return ComObject::FindInterface(iid);
 }
 

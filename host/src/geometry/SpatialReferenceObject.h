@@ -5,6 +5,8 @@
 #include "host/ComObject.h"
 #include "host/geometry/Geometry.h"
 #include "host/geometry/SpatialReference.h"
+#include "platform/com/Stream.h"
+#include "platform/qm/XmlSerialize.h"
 
 #include <ogr_spatialref.h>
 #include <string>
@@ -16,7 +18,9 @@ class SpatialReferenceObject final : public ComObject<IProjectedCoordinateSystem
                                                       ISpatialReferenceResolution,
                                                       ISpatialReferenceZUnit,
                                                       ISpatialReferenceMResolution,
-                                                      IClone>
+                                                      IClone,
+                                                      IPersistStream,
+                                                      IXMLSerialize>
 {
   public:
     SpatialReferenceObject() = default;
@@ -57,12 +61,23 @@ class SpatialReferenceObject final : public ComObject<IProjectedCoordinateSystem
     HRESULT Assign(IClone* source) override;
     HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
     HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
+    // IPersistStream and IXMLSerialize (GeometryPersistence.cpp; forms in docs/persistence.md)
+    HRESULT GetClassID(CLSID* clsid) override;
+    HRESULT IsDirty() override;
+    HRESULT Load(IStream* stream) override;
+    HRESULT Save(IStream* stream, std::int32_t clearDirty) override;
+    HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
+    HRESULT Serialize(IXMLSerializeData* data) override;
+    HRESULT Deserialize(IXMLSerializeData* data) override;
 
   protected:
     void* FindInterface(REFIID iid) noexcept override;
     const CLSID& ObjectClassId() const noexcept override { return ids::CLSID_SpatialReference; }
 
   private:
+    // Makes this reference the one written as wkt, with the given settings (Load, Deserialize).
+    void Restore(const std::u16string& wkt, const double (&settings)[5]);
+
     // Metres per unit of x and y (projected), radians per unit (geographic).
     double XYStandardFactor() const;
     double ZMetersPerUnit() const;

@@ -1,0 +1,337 @@
+// The string array and the integer array, with their stream and XML forms.
+
+#include "host/ValueArrays.h"
+
+#include "AutomationOwners.h"
+#include "CreatableClasses.h"
+#include "host/ComObject.h"
+#include "platform/com/Boundary.h"
+#include "platform/com/OutParams.h"
+#include "platform/com/Stream.h"
+#include "platform/qm/Stream.h"
+#include "platform/qm/String.h"
+#include "platform/qm/XmlSerialize.h"
+
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace rovadel::host
+{
+namespace
+{
+// The stream form's version.
+constexpr std::int16_t kStreamVersion = 1;
+
+std::u16string TextOf(BSTR text)
+{
+    return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text));
+}
+
+// What differs between the two arrays.
+struct StringTraits
+{
+    using Interface = IStringArray;
+    using Element = std::u16string;
+    using In = BSTR;
+    using Out = BSTR;
+    static constexpr const CLSID* kClass = &ids::CLSID_StringArray;
+    static constexpr char16_t kTypeName[] = u"ArrayOfString";
+    static constexpr char16_t kElementName[] = u"String";
+    // The least bytes one element takes in a stream (an empty text's count).
+    static constexpr std::uint32_t kMinBytes = 4;
+
+    static Element From(BSTR value) { return TextOf(value); }
+    static HRESULT Hand(const Element& value, BSTR* out) { return com::PutText(out, value); }
+    static void Clear(BSTR* out) { *out = nullptr; }
+    static HRESULT Save(IStream* stream, const Element& value)
+    {
+        return qm::String(value).Write(stream);
+    }
+    static HRESULT Load(IStream* stream, Element& value)
+    {
+        qm::String text;
+        const HRESULT hr = text.Read(stream);
+        value = text.Str();
+        return hr;
+    }
+    static HRESULT Write(IXMLSerializeData* data, const Element& value)
+    {
+        return data->AddString(detail::BstrOwner(kElementName), detail::BstrOwner(value));
+    }
+    static HRESULT Read(IXMLSerializeData* data, std::int32_t index, Element& value)
+    {
+        detail::BstrOwner text;
+        const HRESULT hr = data->GetString(index, text.Put());
+        value = text.View();
+        return hr;
+    }
+};
+
+struct IntegerTraits
+{
+    using Interface = IIntegerArray;
+    using Element = std::int32_t;
+    using In = std::int32_t;
+    using Out = std::int32_t;
+    static constexpr const CLSID* kClass = &ids::CLSID_IntegerArray;
+    static constexpr char16_t kTypeName[] = u"ArrayOfInt";
+    static constexpr char16_t kElementName[] = u"Int";
+    static constexpr std::uint32_t kMinBytes = 4;
+
+    static Element From(std::int32_t value) { return value; }
+    static HRESULT Hand(const Element& value, std::int32_t* out) { return com::PutOut(out, value); }
+    static void Clear(std::int32_t* out) { *out = 0; }
+    static HRESULT Save(IStream* stream, const Element& value)
+    {
+        return QmStreamWriteValue(stream, value);
+    }
+    static HRESULT Load(IStream* stream, Element& value) { return QmStreamReadValue(stream, value); }
+    static HRESULT Write(IXMLSerializeData* data, const Element& value)
+    {
+        return data->AddInteger(detail::BstrOwner(kElementName), value);
+    }
+    static HRESULT Read(IXMLSerializeData* data, std::int32_t index, Element& value)
+    {
+        return data->GetInteger(index, &value);
+    }
+};
+
+template <class Traits>
+class ValueArray final : public ComObject<typename Traits::Interface, IPersistStream, IXMLSerialize>
+{
+    using Element = typename Traits::Element;
+
+  public:
+    HRESULT get_Count(std::int32_t* count) override
+    {
+        return com::PutOut(count, static_cast<std::int32_t>(m_elements.size()));
+    }
+
+    HRESULT get_Element(std::int32_t index, typename Traits::Out* element) override
+    {
+        if (element == nullptr)
+            return E_POINTER;
+        Traits::Clear(element);
+        if (!IsElement(index))
+            return E_INVALIDARG;
+        return Traits::Hand(m_elements[static_cast<std::size_t>(index)], element);
+    }
+
+    HRESULT put_Element(std::int32_t index, typename Traits::In element) override
+    {
+        if (!IsElement(index))
+            return E_INVALIDARG;
+        return com::RunAtBoundary(
+            [&]
+            {
+                m_elements[static_cast<std::size_t>(index)] = Traits::From(element);
+                m_dirty = true;
+            });
+    }
+
+    HRESULT Remove(std::int32_t index) override
+    {
+        if (!IsElement(index))
+            return E_INVALIDARG;
+        m_elements.erase(m_elements.begin() + index);
+        m_dirty = true;
+        return S_OK;
+    }
+
+    HRESULT RemoveAll() override
+    {
+        m_elements.clear();
+        m_dirty = true;
+        return S_OK;
+    }
+
+    HRESULT Add(typename Traits::In element) override { return Insert(-1, element); }
+
+    HRESULT Insert(std::int32_t index, typename Traits::In element) override
+    {
+        const auto count = static_cast<std::int32_t>(m_elements.size());
+        if (index == -1)
+            index = count;
+        if (index < 0 || index > count)
+            return E_INVALIDARG;
+        if (count == std::numeric_limits<std::int32_t>::max())
+            return E_OUTOFMEMORY;
+        return com::RunAtBoundary(
+            [&]
+            {
+                m_elements.insert(m_elements.begin() + index, Traits::From(element));
+                m_dirty = true;
+            });
+    }
+
+    // IPersistStream
+    HRESULT GetClassID(CLSID* clsid) override { return com::PutOut(clsid, *Traits::kClass); }
+    HRESULT IsDirty() override { return m_dirty ? S_OK : S_FALSE; }
+
+    HRESULT Load(IStream* stream) override
+    {
+        if (stream == nullptr)
+            return E_POINTER;
+        return com::RunAtBoundary(
+            [&]
+            {
+                std::int16_t version = 0;
+                std::int32_t count = 0;
+                HRESULT hr = QmStreamReadValue(stream, version);
+                if (FAILED(hr))
+                    return hr;
+                if (version != kStreamVersion)
+                    return E_FAIL;
+                hr = QmStreamReadValue(stream, count);
+                if (SUCCEEDED(hr))
+                    hr = QmStreamCheckCount(stream, count, Traits::kMinBytes);
+                if (FAILED(hr))
+                    return hr;
+                std::vector<Element> read;
+                read.reserve(static_cast<std::size_t>(count));
+                for (std::int32_t i = 0; i < count; ++i)
+                {
+                    Element element{};
+                    hr = Traits::Load(stream, element);
+                    if (FAILED(hr))
+                        return hr;
+                    read.push_back(std::move(element));
+                }
+                m_elements.swap(read);
+                m_dirty = false;
+                return S_OK;
+            });
+    }
+
+    HRESULT Save(IStream* stream, std::int32_t clearDirty) override
+    {
+        if (stream == nullptr)
+            return E_POINTER;
+        HRESULT hr = QmStreamWriteValue(stream, kStreamVersion);
+        if (SUCCEEDED(hr))
+            hr = QmStreamWriteValue(stream, static_cast<std::int32_t>(m_elements.size()));
+        for (std::size_t i = 0; SUCCEEDED(hr) && i < m_elements.size(); ++i)
+            hr = Traits::Save(stream, m_elements[i]);
+        if (SUCCEEDED(hr) && clearDirty != 0)
+            m_dirty = false;
+        return hr;
+    }
+
+    HRESULT GetSizeMax(ULARGE_INTEGER* size) override
+    {
+        if (size == nullptr)
+            return E_POINTER;
+        std::uint64_t bytes = 6;
+        for (const Element& element : m_elements)
+            bytes += Traits::kMinBytes + SizeOf(element);
+        size->QuadPart = bytes;
+        return S_OK;
+    }
+
+    // IXMLSerialize
+    HRESULT Serialize(IXMLSerializeData* data) override
+    {
+        if (data == nullptr)
+            return E_POINTER;
+        return com::RunAtBoundary(
+            [&]
+            {
+                HRESULT hr = data->put_TypeName(detail::BstrOwner(Traits::kTypeName));
+                if (SUCCEEDED(hr))
+                    hr = data->put_TypeNamespaceURI(detail::BstrOwner(c_xml_ns_tovu));
+                for (std::size_t i = 0; SUCCEEDED(hr) && i < m_elements.size(); ++i)
+                    hr = Traits::Write(data, m_elements[i]);
+                return hr;
+            });
+    }
+
+    HRESULT Deserialize(IXMLSerializeData* data) override
+    {
+        if (data == nullptr)
+            return E_POINTER;
+        return com::RunAtBoundary(
+            [&]
+            {
+                std::int32_t count = 0;
+                HRESULT hr = data->get_Count(&count);
+                if (FAILED(hr))
+                    return hr;
+                std::vector<Element> read;
+                for (std::int32_t i = 0; i < count; ++i)
+                {
+                    Element element{};
+                    hr = Traits::Read(data, i, element);
+                    if (FAILED(hr))
+                        return hr;
+                    read.push_back(std::move(element));
+                }
+                m_elements.swap(read);
+                m_dirty = true;
+                return S_OK;
+            });
+    }
+
+  protected:
+    const CLSID& ObjectClassId() const noexcept override { return *Traits::kClass; }
+
+    void* FindInterface(REFIID iid) noexcept override
+    {
+        if (void* p = ComObject<typename Traits::Interface, IPersistStream,
+                                IXMLSerialize>::FindInterface(iid))
+            return p;
+        return this->template Offer<IPersist, IPersistStream>(iid);
+    }
+
+  private:
+    static std::uint64_t SizeOf(const std::u16string& text) { return 2 * text.size(); }
+    static std::uint64_t SizeOf(std::int32_t) { return 0; }
+
+    bool IsElement(std::int32_t index) const noexcept
+    {
+        return index >= 0 && static_cast<std::size_t>(index) < m_elements.size();
+    }
+
+    std::vector<Element> m_elements;
+    bool m_dirty = false;
+};
+
+template <class Traits> HRESULT CreateArray(IUnknown* outer, REFIID riid, void** ppv)
+{
+    if (ppv == nullptr)
+        return E_POINTER;
+    *ppv = nullptr;
+    if (outer != nullptr)
+        return CLASS_E_NOAGGREGATION;
+    return com::RunAtBoundary(
+        [&]
+        {
+            ComPtr<ValueArray<Traits>> array = MakeObject<ValueArray<Traits>>();
+            return array->QueryInterface(riid, ppv);
+        });
+}
+
+constexpr detail::CreatableClass kClasses[] = {
+    {&ids::CLSID_StringArray, u"Host.StringArray", CreateArray<StringTraits>},
+    {&ids::CLSID_IntegerArray, u"Host.IntegerArray", CreateArray<IntegerTraits>},
+};
+} // namespace
+
+HRESULT RegisterValueArrayClasses()
+{
+    HRESULT hr = detail::RegisterMissingClasses(kClasses);
+    if (SUCCEEDED(hr))
+        hr = qm::RegisterXmlType(c_xml_ns_tovu, StringTraits::kTypeName, ids::CLSID_StringArray);
+    if (SUCCEEDED(hr))
+        hr = qm::RegisterXmlType(c_xml_ns_tovu, IntegerTraits::kTypeName, ids::CLSID_IntegerArray);
+    return hr;
+}
+
+void UnregisterValueArrayClasses()
+{
+    qm::UnregisterXmlType(c_xml_ns_tovu, StringTraits::kTypeName);
+    qm::UnregisterXmlType(c_xml_ns_tovu, IntegerTraits::kTypeName);
+    detail::UnregisterClasses(kClasses);
+}
+} // namespace rovadel::host

@@ -1,0 +1,555 @@
+// Stream and XML forms of points, envelopes and spatial references (docs/persistence.md), and the
+// registration that lets the readers recreate them.
+
+#include "AutomationOwners.h"
+#include "CreatableClasses.h"
+#include "geometry/EnvelopeObject.h"
+#include "geometry/PointObject.h"
+#include "geometry/SpatialReferenceObject.h"
+#include "host/geometry/GeometryFactory.h"
+#include "host/geometry/SpatialReferenceFactory.h"
+#include "platform/com/Boundary.h"
+#include "platform/com/OutParams.h"
+#include "platform/qm/Stream.h"
+#include "platform/qm/String.h"
+#include "platform/win/Crt.h"
+
+#include <cmath>
+#include <limits>
+
+namespace rovadel::host
+{
+namespace
+{
+constexpr std::int16_t kStreamVersion = 1;
+constexpr std::uint8_t kEmpty = 1;
+constexpr std::uint8_t kZAware = 2;
+constexpr std::uint8_t kMAware = 4;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+using detail::BstrOwner;
+
+// Writes values in order, stopping at the first failure.
+class StreamWriter
+{
+  public:
+    explicit StreamWriter(IStream* stream) : m_stream(stream) {}
+    template <class T> StreamWriter& operator<<(const T& value)
+    {
+        if (SUCCEEDED(m_hr))
+            m_hr = QmStreamWriteValue(m_stream, value);
+        return *this;
+    }
+    HRESULT Result() const { return m_hr; }
+
+  private:
+    IStream* m_stream;
+    HRESULT m_hr = S_OK;
+};
+
+class StreamReader
+{
+  public:
+    explicit StreamReader(IStream* stream) : m_stream(stream) {}
+    template <class T> StreamReader& operator>>(T& value)
+    {
+        if (SUCCEEDED(m_hr))
+            m_hr = QmStreamReadValue(m_stream, value);
+        return *this;
+    }
+    HRESULT Result() const { return m_hr; }
+
+  private:
+    IStream* m_stream;
+    HRESULT m_hr = S_OK;
+};
+
+std::uint8_t Flags(IGeometry* geometry)
+{
+    VARIANT_BOOL empty = VARIANT_TRUE;
+    VARIANT_BOOL z = VARIANT_FALSE;
+    VARIANT_BOOL m = VARIANT_FALSE;
+    geometry->get_IsEmpty(&empty);
+    if (ComPtr<IZAware> aware = ComPtr<IGeometry>(geometry).As<IZAware>())
+        aware->get_ZAware(&z);
+    if (ComPtr<IMAware> aware = ComPtr<IGeometry>(geometry).As<IMAware>())
+        aware->get_MAware(&m);
+    return static_cast<std::uint8_t>((empty ? kEmpty : 0) | (z ? kZAware : 0) | (m ? kMAware : 0));
+}
+
+void ApplyAwareness(IGeometry* geometry, bool z, bool m)
+{
+    if (ComPtr<IZAware> aware = ComPtr<IGeometry>(geometry).As<IZAware>())
+        aware->put_ZAware(z ? VARIANT_TRUE : VARIANT_FALSE);
+    if (ComPtr<IMAware> aware = ComPtr<IGeometry>(geometry).As<IMAware>())
+        aware->put_MAware(m ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+HRESULT SaveReference(IGeometry* geometry, IStream* stream, std::int32_t clearDirty)
+{
+    ComPtr<ISpatialReference> reference;
+    const HRESULT hr = geometry->get_SpatialReference(reference.Put());
+    if (FAILED(hr))
+        return hr;
+    return SaveObject(reference.Get(), stream, clearDirty);
+}
+
+HRESULT LoadReference(IGeometry* geometry, IStream* stream)
+{
+    ComPtr<ISpatialReference> reference;
+    const HRESULT hr = LoadObject(reference.Put(), stream);
+    if (FAILED(hr))
+        return hr;
+    return geometry->putref_SpatialReference(reference.Get());
+}
+
+// Named values of an XML element, each written only when asked.
+HRESULT AddDoubles(IXMLSerializeData* data,
+                   std::initializer_list<std::pair<const char16_t*, double>> values)
+{
+    for (const auto& [name, value] : values)
+    {
+        const HRESULT hr = data->AddDouble(BstrOwner(name), value);
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
+}
+
+// The double under name: S_FALSE (value untouched) when absent.
+HRESULT FindDouble(IXMLSerializeData* data, const char16_t* name, double& value)
+{
+    std::int32_t index = -1;
+    if (data->Find(BstrOwner(name), &index) != S_OK)
+        return S_FALSE;
+    return data->GetDouble(index, &value);
+}
+
+HRESULT SerializeReference(IGeometry* geometry, IXMLSerializeData* data)
+{
+    ComPtr<ISpatialReference> reference;
+    const HRESULT hr = geometry->get_SpatialReference(reference.Put());
+    if (FAILED(hr) || !reference)
+        return hr;
+    return data->AddObject(BstrOwner(u"SpatialReference"), reference.Get());
+}
+
+HRESULT DeserializeReference(IGeometry* geometry, IXMLSerializeData* data)
+{
+    std::int32_t index = -1;
+    if (data->Find(BstrOwner(u"SpatialReference"), &index) != S_OK)
+        return geometry->putref_SpatialReference(nullptr);
+    ComPtr<IUnknown> read;
+    HRESULT hr = data->GetObject(index, BstrOwner(c_xml_ns_tovu), BstrOwner(u"SpatialReference"),
+                                 read.Put());
+    if (FAILED(hr))
+        return hr;
+    return geometry->putref_SpatialReference(read.As<ISpatialReference>().Get());
+}
+
+HRESULT SetTypeName(IXMLSerializeData* data, const char16_t* name)
+{
+    HRESULT hr = data->put_TypeName(BstrOwner(name));
+    if (SUCCEEDED(hr))
+        hr = data->put_TypeNamespaceURI(BstrOwner(c_xml_ns_tovu));
+    return hr;
+}
+
+HRESULT CreateBlankReference(IUnknown* outer, REFIID riid, void** ppv)
+{
+    if (ppv == nullptr)
+        return E_POINTER;
+    *ppv = nullptr;
+    if (outer != nullptr)
+        return CLASS_E_NOAGGREGATION;
+    return com::RunAtBoundary(
+        [&]
+        {
+            // A reference to be loaded: meaningful once Load or Deserialize gave it its system.
+            ComPtr<detail::SpatialReferenceObject> made =
+                MakeObject<detail::SpatialReferenceObject>();
+            return made->QueryInterface(riid, ppv);
+        });
+}
+
+constexpr detail::CreatableClass kClasses[] = {
+    {&ids::CLSID_SpatialReference, u"Host.SpatialReference", CreateBlankReference},
+};
+
+constexpr struct
+{
+    const char16_t* typeName;
+    const CLSID* clsid;
+} kXmlTypes[] = {
+    {u"Point", &ids::CLSID_Point},
+    {u"Envelope", &ids::CLSID_Envelope},
+    {u"SpatialReference", &ids::CLSID_SpatialReference},
+};
+} // namespace
+
+HRESULT RegisterGeometryPersistence()
+{
+    HRESULT hr = detail::RegisterMissingClasses(kClasses);
+    for (const auto& type : kXmlTypes)
+        if (SUCCEEDED(hr))
+            hr = qm::RegisterXmlType(c_xml_ns_tovu, type.typeName, *type.clsid);
+    return hr;
+}
+
+void UnregisterGeometryPersistence()
+{
+    for (const auto& type : kXmlTypes)
+        qm::UnregisterXmlType(c_xml_ns_tovu, type.typeName);
+    detail::UnregisterClasses(kClasses);
+}
+
+namespace detail
+{
+// ---- points -------------------------------------------------------------------------------------
+HRESULT PointObject::GetClassID(CLSID* clsid) { return com::PutOut(clsid, ids::CLSID_Point); }
+HRESULT PointObject::IsDirty() { return S_OK; }
+HRESULT PointObject::GetSizeMax(ULARGE_INTEGER* size)
+{
+    return com::PutOut(size, ULARGE_INTEGER{3 + 32 + 16 + 1024});
+}
+
+HRESULT PointObject::Save(IStream* stream, std::int32_t clearDirty)
+{
+    if (stream == nullptr)
+        return E_POINTER;
+    double x = kNaN;
+    double y = kNaN;
+    double z = 0;
+    double m = kNaN;
+    QueryCoords(&x, &y);
+    get_Z(&z);
+    get_M(&m);
+    StreamWriter out(stream);
+    out << kStreamVersion << Flags(this) << x << y << z << m;
+    return FAILED(out.Result()) ? out.Result() : SaveReference(this, stream, clearDirty);
+}
+
+HRESULT PointObject::Load(IStream* stream)
+{
+    if (stream == nullptr)
+        return E_POINTER;
+    std::int16_t version = 0;
+    std::uint8_t flags = 0;
+    double x = 0, y = 0, z = 0, m = 0;
+    StreamReader in(stream);
+    in >> version;
+    if (SUCCEEDED(in.Result()) && version != kStreamVersion)
+        return E_FAIL;
+    in >> flags >> x >> y >> z >> m;
+    if (FAILED(in.Result()))
+        return in.Result();
+    if ((flags & kEmpty) != 0)
+        SetEmpty();
+    else
+        PutCoords(x, y);
+    put_Z(z);
+    put_M(m);
+    ApplyAwareness(this, (flags & kZAware) != 0, (flags & kMAware) != 0);
+    return LoadReference(this, stream);
+}
+
+HRESULT PointObject::Serialize(IXMLSerializeData* data)
+{
+    if (data == nullptr)
+        return E_POINTER;
+    return com::RunAtBoundary(
+        [&]
+        {
+            double x = kNaN, y = kNaN, z = 0, m = kNaN;
+            QueryCoords(&x, &y);
+            get_Z(&z);
+            get_M(&m);
+            const std::uint8_t flags = Flags(this);
+            HRESULT hr = SetTypeName(data, u"Point");
+            if (SUCCEEDED(hr))
+                hr = AddDoubles(data, {{u"X", x}, {u"Y", y}});
+            if (SUCCEEDED(hr) && (flags & kZAware) != 0)
+                hr = AddDoubles(data, {{u"Z", z}});
+            if (SUCCEEDED(hr) && (flags & kMAware) != 0)
+                hr = AddDoubles(data, {{u"M", m}});
+            if (SUCCEEDED(hr))
+                hr = SerializeReference(this, data);
+            return hr;
+        });
+}
+
+HRESULT PointObject::Deserialize(IXMLSerializeData* data)
+{
+    if (data == nullptr)
+        return E_POINTER;
+    return com::RunAtBoundary(
+        [&]
+        {
+            double x = kNaN, y = kNaN, z = 0, m = kNaN;
+            HRESULT hr = S_OK;
+            for (const auto& [name, value] : {std::pair{u"X", &x}, std::pair{u"Y", &y}})
+                if (SUCCEEDED(hr))
+                    hr = FindDouble(data, name, *value);
+            const HRESULT hasZ = SUCCEEDED(hr) ? FindDouble(data, u"Z", z) : hr;
+            const HRESULT hasM = SUCCEEDED(hasZ) ? FindDouble(data, u"M", m) : hasZ;
+            if (FAILED(hasM))
+                return hasM;
+            if (std::isnan(x) || std::isnan(y))
+                SetEmpty();
+            else
+                PutCoords(x, y);
+            put_Z(z);
+            put_M(m);
+            ApplyAwareness(this, hasZ == S_OK, hasM == S_OK);
+            return DeserializeReference(this, data);
+        });
+}
+
+// ---- envelopes ----------------------------------------------------------------------------------
+HRESULT EnvelopeObject::GetClassID(CLSID* clsid) { return com::PutOut(clsid, ids::CLSID_Envelope); }
+HRESULT EnvelopeObject::IsDirty() { return S_OK; }
+HRESULT EnvelopeObject::GetSizeMax(ULARGE_INTEGER* size)
+{
+    return com::PutOut(size, ULARGE_INTEGER{3 + 64 + 16 + 1024});
+}
+
+HRESULT EnvelopeObject::Save(IStream* stream, std::int32_t clearDirty)
+{
+    if (stream == nullptr)
+        return E_POINTER;
+    double b[8] = {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
+    QueryCoords(&b[0], &b[1], &b[2], &b[3]);
+    QueryZRange(&b[4], &b[5]);
+    QueryMRange(&b[6], &b[7]);
+    StreamWriter out(stream);
+    out << kStreamVersion << Flags(this);
+    for (const double value : b)
+        out << value;
+    return FAILED(out.Result()) ? out.Result() : SaveReference(this, stream, clearDirty);
+}
+
+HRESULT EnvelopeObject::Load(IStream* stream)
+{
+    if (stream == nullptr)
+        return E_POINTER;
+    std::int16_t version = 0;
+    std::uint8_t flags = 0;
+    double b[8] = {};
+    StreamReader in(stream);
+    in >> version;
+    if (SUCCEEDED(in.Result()) && version != kStreamVersion)
+        return E_FAIL;
+    in >> flags;
+    for (double& value : b)
+        in >> value;
+    if (FAILED(in.Result()))
+        return in.Result();
+    if ((flags & kEmpty) != 0)
+        SetEmpty();
+    else
+        PutCoords(b[0], b[1], b[2], b[3]);
+    PutZRange(b[4], b[5]);
+    PutMRange(b[6], b[7]);
+    ApplyAwareness(this, (flags & kZAware) != 0, (flags & kMAware) != 0);
+    return LoadReference(this, stream);
+}
+
+HRESULT EnvelopeObject::Serialize(IXMLSerializeData* data)
+{
+    if (data == nullptr)
+        return E_POINTER;
+    return com::RunAtBoundary(
+        [&]
+        {
+            double b[8] = {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
+            QueryCoords(&b[0], &b[1], &b[2], &b[3]);
+            QueryZRange(&b[4], &b[5]);
+            QueryMRange(&b[6], &b[7]);
+            const std::uint8_t flags = Flags(this);
+            HRESULT hr = SetTypeName(data, u"Envelope");
+            if (SUCCEEDED(hr) && (flags & kEmpty) == 0)
+                hr = AddDoubles(data, {{u"XMin", b[0]}, {u"YMin", b[1]}, {u"XMax", b[2]},
+                                       {u"YMax", b[3]}});
+            if (SUCCEEDED(hr) && (flags & kZAware) != 0)
+                hr = AddDoubles(data, {{u"ZMin", b[4]}, {u"ZMax", b[5]}});
+            if (SUCCEEDED(hr) && (flags & kMAware) != 0)
+                hr = AddDoubles(data, {{u"MMin", b[6]}, {u"MMax", b[7]}});
+            if (SUCCEEDED(hr))
+                hr = SerializeReference(this, data);
+            return hr;
+        });
+}
+
+HRESULT EnvelopeObject::Deserialize(IXMLSerializeData* data)
+{
+    if (data == nullptr)
+        return E_POINTER;
+    return com::RunAtBoundary(
+        [&]
+        {
+            double b[8] = {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
+            const char16_t* names[8] = {u"XMin", u"YMin", u"XMax", u"YMax",
+                                        u"ZMin", u"ZMax", u"MMin", u"MMax"};
+            HRESULT found[8] = {};
+            for (int i = 0; i < 8; ++i)
+            {
+                found[i] = FindDouble(data, names[i], b[i]);
+                if (FAILED(found[i]))
+                    return found[i];
+            }
+            PutCoords(b[0], b[1], b[2], b[3]);
+            PutZRange(b[4], b[5]);
+            PutMRange(b[6], b[7]);
+            ApplyAwareness(this, found[4] == S_OK, found[6] == S_OK);
+            return DeserializeReference(this, data);
+        });
+}
+
+// ---- spatial references -------------------------------------------------------------------------
+HRESULT SpatialReferenceObject::GetClassID(CLSID* clsid)
+{
+    return com::PutOut(clsid, ids::CLSID_SpatialReference);
+}
+HRESULT SpatialReferenceObject::IsDirty() { return S_OK; }
+HRESULT SpatialReferenceObject::GetSizeMax(ULARGE_INTEGER* size)
+{
+    return com::PutOut(size, ULARGE_INTEGER{64 * 1024});
+}
+
+void SpatialReferenceObject::Restore(const std::u16string& wkt, const double (&settings)[5])
+{
+    ComPtr<ISpatialReference> made;
+    HRESULT hr = CreateSpatialReferenceFromText(crt::Utf16ToUtf8(wkt), made.Put());
+    if (FAILED(hr))
+        throw hr;
+    SpatialReferenceObject* source = AsSpatialReferenceObject(made.Get());
+    if (source == nullptr)
+        throw E_UNEXPECTED;
+    for (const double value : settings)
+        if (!std::isfinite(value))
+            throw E_INVALIDARG;
+    if (settings[0] <= 0 || settings[1] <= 0 || settings[2] <= 0 || settings[3] >= settings[4])
+        throw E_INVALIDARG;
+    CopySettingsFrom(*source);
+    m_xyResolution = settings[0];
+    m_zResolution = settings[1];
+    m_mResolution = settings[2];
+    m_mMin = settings[3];
+    m_mMax = settings[4];
+}
+
+HRESULT SpatialReferenceObject::Save(IStream* stream, std::int32_t)
+{
+    if (stream == nullptr)
+        return E_POINTER;
+    return com::RunAtBoundary(
+        [&]
+        {
+            BstrOwner wkt;
+            HRESULT hr = ExportToWkt(wkt.Put());
+            if (FAILED(hr))
+                return hr;
+            StreamWriter out(stream);
+            out << kStreamVersion;
+            if (FAILED(out.Result()))
+                return out.Result();
+            hr = qm::String(wkt.View()).Write(stream);
+            if (FAILED(hr))
+                return hr;
+            out << m_xyResolution << m_zResolution << m_mResolution << m_mMin << m_mMax;
+            return out.Result();
+        });
+}
+
+HRESULT SpatialReferenceObject::Load(IStream* stream)
+{
+    if (stream == nullptr)
+        return E_POINTER;
+    return com::RunAtBoundary(
+        [&]
+        {
+            std::int16_t version = 0;
+            StreamReader in(stream);
+            in >> version;
+            if (FAILED(in.Result()))
+                return in.Result();
+            if (version != kStreamVersion)
+                return E_FAIL;
+            qm::String wkt;
+            HRESULT hr = wkt.Read(stream);
+            if (FAILED(hr))
+                return hr;
+            double settings[5] = {};
+            for (double& value : settings)
+                in >> value;
+            if (FAILED(in.Result()))
+                return in.Result();
+            Restore(wkt.Str(), settings);
+            return S_OK;
+        });
+}
+
+HRESULT SpatialReferenceObject::Serialize(IXMLSerializeData* data)
+{
+    if (data == nullptr)
+        return E_POINTER;
+    return com::RunAtBoundary(
+        [&]
+        {
+            BstrOwner wkt;
+            HRESULT hr = ExportToWkt(wkt.Put());
+            std::int32_t code = 0;
+            if (SUCCEEDED(hr))
+                hr = get_FactoryCode(&code);
+            if (SUCCEEDED(hr))
+                hr = SetTypeName(data, u"SpatialReference");
+            if (SUCCEEDED(hr))
+                hr = data->AddString(BstrOwner(u"WKT"), wkt);
+            if (SUCCEEDED(hr) && code != 0)
+                hr = data->AddInteger(BstrOwner(u"WKID"), code);
+            if (SUCCEEDED(hr))
+                hr = AddDoubles(data, {{u"XYResolution", m_xyResolution},
+                                       {u"ZResolution", m_zResolution},
+                                       {u"MResolution", m_mResolution},
+                                       {u"MMin", m_mMin},
+                                       {u"MMax", m_mMax}});
+            return hr;
+        });
+}
+
+HRESULT SpatialReferenceObject::Deserialize(IXMLSerializeData* data)
+{
+    if (data == nullptr)
+        return E_POINTER;
+    return com::RunAtBoundary(
+        [&]
+        {
+            std::int32_t index = -1;
+            if (data->Find(BstrOwner(u"WKT"), &index) != S_OK)
+                return E_FAIL;
+            BstrOwner wkt;
+            HRESULT hr = data->GetString(index, wkt.Put());
+            if (FAILED(hr))
+                return hr;
+            // A reference read without its settings gets the defaults of its system.
+            ComPtr<ISpatialReference> made;
+            hr = CreateSpatialReferenceFromText(crt::Utf16ToUtf8(wkt.View()), made.Put());
+            if (FAILED(hr))
+                return hr;
+            const SpatialReferenceObject* defaults = AsSpatialReferenceObject(made.Get());
+            double settings[5] = {defaults->m_xyResolution, defaults->m_zResolution,
+                                  defaults->m_mResolution, defaults->m_mMin, defaults->m_mMax};
+            const char16_t* names[5] = {u"XYResolution", u"ZResolution", u"MResolution", u"MMin",
+                                        u"MMax"};
+            for (int i = 0; i < 5; ++i)
+            {
+                hr = FindDouble(data, names[i], settings[i]);
+                if (FAILED(hr))
+                    return hr;
+            }
+            Restore(std::u16string(wkt.View()), settings);
+            return S_OK;
+        });
+}
+} // namespace detail
+} // namespace rovadel::host

@@ -1,0 +1,320 @@
+// The JSON writer: compact text, into a string or appended to a memory blob stream.
+
+#include "host/Json.h"
+
+#include "AutomationOwners.h"
+#include "host/ComObject.h"
+#include "host/geodatabase/Tables.h"
+#include "platform/com/Boundary.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/OutParams.h"
+#include "platform/win/Crt.h"
+#include "serialization/ValueText.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace rovadel::host
+{
+namespace
+{
+std::u16string_view ViewOf(BSTR text)
+{
+    return text == nullptr ? std::u16string_view() : std::u16string_view(text, SysStringLen(text));
+}
+
+void AppendJsonString(std::u16string& out, std::u16string_view text)
+{
+    static constexpr char16_t kHex[] = u"0123456789abcdef";
+    out += u'"';
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const char16_t c = text[i];
+        switch (c)
+        {
+        case u'"':
+            out += u"\\\"";
+            continue;
+        case u'\\':
+            out += u"\\\\";
+            continue;
+        case u'\b':
+            out += u"\\b";
+            continue;
+        case u'\f':
+            out += u"\\f";
+            continue;
+        case u'\n':
+            out += u"\\n";
+            continue;
+        case u'\r':
+            out += u"\\r";
+            continue;
+        case u'\t':
+            out += u"\\t";
+            continue;
+        default:
+            break;
+        }
+        const bool high = c >= 0xD800 && c <= 0xDBFF;
+        const bool low = c >= 0xDC00 && c <= 0xDFFF;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+        {
+            out += c;
+            out += text[++i];
+            continue;
+        }
+        // Controls and unpaired surrogates as escapes, so the text stays valid UTF-8 and JSON.
+        if (c < 0x20 || high || low)
+        {
+            out += u"\\u";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += kHex[(c >> shift) & 0xF];
+            continue;
+        }
+        out += c;
+    }
+    out += u'"';
+}
+
+class JsonWriter final : public ComObject<IJSONWriter2>
+{
+  public:
+    HRESULT StartObject(BSTR name) override { return Open(name, u'{', true); }
+    HRESULT EndObject() override { return Close(true); }
+    HRESULT StartArray(BSTR name) override { return Open(name, u'[', false); }
+    HRESULT EndArray() override { return Close(false); }
+
+    HRESULT WriteString(BSTR name, BSTR value) override
+    {
+        return Value(name, [&](std::u16string& out) { AppendJsonString(out, ViewOf(value)); });
+    }
+    HRESULT WriteBoolean(BSTR name, VARIANT_BOOL value) override
+    {
+        return Raw(name, value != VARIANT_FALSE ? u"true" : u"false");
+    }
+    HRESULT WriteInteger(BSTR name, std::int32_t value) override
+    {
+        return Value(name, [&](std::u16string& out) { out += detail::FormatInteger(value); });
+    }
+    HRESULT WriteDouble(BSTR name, double value) override
+    {
+        return Value(name,
+                     [&](std::u16string& out)
+                     { out += std::isfinite(value) ? detail::FormatDouble(value) : u"null"; });
+    }
+    HRESULT WriteDate(BSTR name, DATE value, std::int32_t flags) override
+    {
+        if (!std::isfinite(value) || flags < 0 || flags > 1)
+            return E_INVALIDARG;
+        return Value(name,
+                     [&](std::u16string& out)
+                     {
+                         if (flags == 0)
+                             out += detail::FormatInteger(detail::DateToUnixMilliseconds(value));
+                         else
+                             AppendJsonString(out, detail::FormatDate(value));
+                     });
+    }
+    HRESULT WriteDoubleEx(BSTR name, double value, std::int32_t decimals) override
+    {
+        if (decimals < 0 || decimals > 17)
+            return E_INVALIDARG;
+        return Value(name,
+                     [&](std::u16string& out)
+                     {
+                         out += std::isfinite(value) ? detail::FormatDoubleDecimals(value, decimals)
+                                                     : u"null";
+                     });
+    }
+    HRESULT WriteNull(BSTR name) override { return Raw(name, u"null"); }
+
+    HRESULT WriteObject(BSTR name, IUnknown* object) override
+    {
+        if (object == nullptr)
+            return E_POINTER;
+        ComPtr<IJSONObject> json;
+        if (FAILED(object->QueryInterface(IidOf<IJSONObject>(), json.PutVoid())) || !json)
+            return E_NOINTERFACE;
+        HRESULT hr = StartObject(name);
+        if (SUCCEEDED(hr))
+            hr = json->ToJSON(this);
+        if (SUCCEEDED(hr))
+            hr = EndObject();
+        return hr;
+    }
+
+    HRESULT WriteArray(BSTR name, IUnknown* array) override
+    {
+        if (array == nullptr)
+            return E_POINTER;
+        ComPtr<IJSONArraySerialize> json;
+        if (FAILED(array->QueryInterface(IidOf<IJSONArraySerialize>(), json.PutVoid())) || !json)
+            return E_NOINTERFACE;
+        HRESULT hr = StartArray(name);
+        if (SUCCEEDED(hr))
+            hr = json->WriteArray(this);
+        if (SUCCEEDED(hr))
+            hr = EndArray();
+        return hr;
+    }
+
+    HRESULT WriteToText() override
+    {
+        Restart();
+        m_stream = nullptr;
+        return S_OK;
+    }
+    HRESULT WriteToStream(IUnknown* blobStream) override
+    {
+        if (blobStream == nullptr)
+            return E_POINTER;
+        ComPtr<IMemoryBlobStream> stream;
+        if (FAILED(blobStream->QueryInterface(IidOf<IMemoryBlobStream>(), stream.PutVoid())) ||
+            !stream)
+            return E_NOINTERFACE;
+        Restart();
+        m_stream = stream;
+        return S_OK;
+    }
+    HRESULT get_Text(BSTR* text) override { return com::PutText(text, m_text); }
+    HRESULT get_Content(IUnknown** content) override
+    {
+        if (content == nullptr)
+            return E_POINTER;
+        *content = nullptr;
+        if (!m_stream)
+            return S_FALSE;
+        return m_stream->QueryInterface(IidOf<IUnknown>(), reinterpret_cast<void**>(content));
+    }
+
+  protected:
+    const CLSID& ObjectClassId() const noexcept override { return ids::CLSID_JsonWriter; }
+    void* FindInterface(REFIID iid) noexcept override
+    {
+        if (void* p = ComObject::FindInterface(iid))
+            return p;
+        return Offer<IJSONWriter, IJSONWriter2>(iid);
+    }
+
+  private:
+    struct Level
+    {
+        bool isObject;
+        bool empty = true;
+    };
+
+    void Restart()
+    {
+        m_text.clear();
+        m_levels.clear();
+        m_done = false;
+    }
+
+    // Checks that a value may stand here under name; the separator and member name it needs.
+    HRESULT Place(BSTR name, std::u16string& prefix) const
+    {
+        const std::u16string_view member = ViewOf(name);
+        if (m_levels.empty())
+        {
+            if (m_done)
+                return E_UNEXPECTED;
+            return member.empty() ? S_OK : E_INVALIDARG;
+        }
+        const Level& level = m_levels.back();
+        if (level.isObject == member.empty())
+            return E_INVALIDARG;
+        if (!level.empty)
+            prefix += u',';
+        if (level.isObject)
+        {
+            AppendJsonString(prefix, member);
+            prefix += u':';
+        }
+        return S_OK;
+    }
+
+    template <class Emit> HRESULT Value(BSTR name, Emit&& emit)
+    {
+        return com::RunAtBoundary(
+            [&]
+            {
+                std::u16string piece;
+                const HRESULT hr = Place(name, piece);
+                if (FAILED(hr))
+                    return hr;
+                emit(piece);
+                return Commit(piece, false);
+            });
+    }
+
+    HRESULT Raw(BSTR name, const char16_t* text)
+    {
+        return Value(name, [&](std::u16string& out) { out += text; });
+    }
+
+    HRESULT Open(BSTR name, char16_t bracket, bool isObject)
+    {
+        return com::RunAtBoundary(
+            [&]
+            {
+                std::u16string piece;
+                const HRESULT hr = Place(name, piece);
+                if (FAILED(hr))
+                    return hr;
+                piece += bracket;
+                m_levels.reserve(m_levels.size() + 1);
+                const HRESULT written = Commit(piece, true);
+                if (SUCCEEDED(written))
+                    m_levels.push_back(Level{isObject});
+                return written;
+            });
+    }
+
+    HRESULT Close(bool isObject)
+    {
+        if (m_levels.empty() || m_levels.back().isObject != isObject)
+            return E_UNEXPECTED;
+        return com::RunAtBoundary(
+            [&]
+            {
+                m_levels.pop_back();
+                const HRESULT hr = Commit(isObject ? u"}" : u"]", false);
+                return hr;
+            });
+    }
+
+    // Adds a piece to the text (and the stream); a value completes its level or the document.
+    HRESULT Commit(const std::u16string& piece, bool opens)
+    {
+        if (m_stream)
+        {
+            const std::string bytes = crt::Utf16ToUtf8(piece);
+            const HRESULT hr = m_stream->Write(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                               static_cast<std::uint32_t>(bytes.size()));
+            if (FAILED(hr))
+                return hr;
+        }
+        m_text += piece;
+        if (!opens)
+        {
+            if (m_levels.empty())
+                m_done = true;
+            else
+                m_levels.back().empty = false;
+        }
+        else if (!m_levels.empty())
+            m_levels.back().empty = false;
+        return S_OK;
+    }
+
+    std::u16string m_text;
+    std::vector<Level> m_levels;
+    bool m_done = false;
+    ComPtr<IMemoryBlobStream> m_stream;
+};
+} // namespace
+
+ComPtr<IJSONWriter2> NewJsonWriter() { return ComPtr<IJSONWriter2>(MakeObject<JsonWriter>().Get()); }
+} // namespace rovadel::host
