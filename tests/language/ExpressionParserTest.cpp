@@ -22,7 +22,9 @@ struct SParseCase
     const char* location; // its location
 };
 
-// Every message of the language appears at least once.
+// Every message that a text can raise appears at least once. "Unknown syntax error" and "Origin
+// supported at tokens only" guard states that no text reaches: a dot follows only a token name, and
+// every state that closes a node has the node and its parent on the stack.
 const SParseCase kParseCases[] = {
     {u"", "[]", nullptr, nullptr},
     {u"   ", "[]", nullptr, nullptr},
@@ -152,16 +154,19 @@ TEST(ExpressionParser, AVariableOutsideTheBmpHasAOneCharacterName)
 // Ч; the parser classifies the code point itself, the multiplication sign.
 TEST(ExpressionParser, ClassifiesCodePointsWhateverTheThreadCodePage)
 {
-    ASSERT_TRUE(SetThreadLocaleFromNames("ru", "RU"));
+    struct SRussianThread
+    {
+        bool set = SetThreadLocaleFromNames("ru", "RU");
+        ~SRussianThread() { SetThreadLocaleFromNames(nullptr, nullptr); }
+    } russian;
+    ASSERT_TRUE(russian.set);
     CMyUnkPtr<CLngExpressionParser> parser = MakeMyUnk<CLngExpressionParser>();
     CMyUnkPtr<CLngExpressionTokenI> root;
-    const bool sign = parser->Parse(u"\u00D7", root);
-    const bool letter = parser->Parse(u"\u0427", root);
-    SetThreadLocaleFromNames(nullptr, nullptr);
-    EXPECT_FALSE(sign);
-    EXPECT_TRUE(letter);
     ASSERT_FALSE(parser->Parse(u"\u00D7", root));
     EXPECT_EQ(Utf16ToUtf8(parser->GetMessage()), "Expression starts from unexpected symbol(s)");
+    EXPECT_EQ(Utf16ToUtf8(parser->GetLocation()), "\u00D7");
+    ASSERT_TRUE(parser->Parse(u"\u0427 {\u00D7}", root));
+    EXPECT_EQ(DumpExpressionTree(*root), "[\u0427 {\u00D7}]");
 }
 
 // A second at sign marks the variable whose name follows; a marked lookup awaiting its argument
