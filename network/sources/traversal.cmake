@@ -6,5 +6,6 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/traversal/CRVPathCache.cpp
     src/traversal/CRVResultWrap.cpp
     src/traversal/CRVTurnsCache.cpp
+    src/traversal/CacheValuePushes.cpp
     src/traversal/ReadIntegerFieldValue.cpp
     src/traversal/SRestrictionAttributeList.cpp)

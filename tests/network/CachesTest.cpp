@@ -10,34 +10,18 @@ namespace rovadel::host::tables_test
 {
 namespace
 {
-// Junctions 1 (value 0) and 2 (value 1) and turn 1 (value 1) of an avoided "Toll".
+// The one-route traversal with an avoided "Toll" (HandBuiltTraversalFixture::BuildTollTraversal).
 class CachesTest : public HandBuiltTraversalFixture
 {
   protected:
     void SetUp() override
     {
         HandBuiltTraversalFixture::SetUp();
-        MakeTables(true, {MakeField(u"Avoid_Toll", kFieldInteger)}, {},
-                   {MakeField(u"Avoid_Toll", kFieldInteger)});
-        AddJunction(1, 1, -1, {{u"RouteID", 1}, {u"Avoid_Toll", 0}});
-        AddJunction(0, -1, 8, {{u"RouteID", 1}, {u"Avoid_Toll", 1}});
-        AddJunction(1, 2, -1, {{u"RouteID", 1}, {u"Avoid_Toll", 0}});
-        AddEdge(10, 1, 2, {{u"RouteID", 1}});
-        AddEdge(11, 2, 3, {{u"RouteID", 1}});
-        AddTurn(70, 1, 2, {{u"RouteID", 1}, {u"Avoid_Toll", 1}});
-        ASSERT_EQ(S_OK, InitWrap(Avoided({u"Toll"})));
+        BuildTollTraversal();
         ASSERT_TRUE(CRVResultWrap::FindAttributeColumn(m_wrap->GetColumns(ERVColumnSet::Junction),
                                                        u"Toll", &m_junctionColumn));
         ASSERT_TRUE(CRVResultWrap::FindAttributeColumn(m_wrap->GetColumns(ERVColumnSet::Turn),
                                                        u"Toll", &m_turnColumn));
-    }
-
-    static SRVElementKey Key(std::int32_t traversalId, std::int32_t elementId)
-    {
-        SRVElementKey key;
-        key.traversalId = traversalId;
-        key.elementId = elementId;
-        return key;
     }
 
     std::uint32_t m_junctionColumn = 0;

@@ -193,6 +193,31 @@ class HandBuiltTraversalFixture : public GeodatabaseFixture
         return m_wrap->Init(static_cast<ITraversalResultQuery*>(m_result.Get()), restrictions);
     }
 
+    // One route with an avoided "Toll": junctions 1 (Toll 0), 2 (Toll 1) and 3 (Toll 0), edges 1
+    // (1 to 2) and 2 (2 to 3), turn 1 (element 70, Toll 1) from edge 1 into edge 2; the wrap
+    // initialised over them.
+    void BuildTollTraversal()
+    {
+        MakeTables(true, {MakeField(u"Avoid_Toll", kFieldInteger)}, {},
+                   {MakeField(u"Avoid_Toll", kFieldInteger)});
+        AddJunction(1, 1, -1, {{u"RouteID", 1}, {u"Avoid_Toll", 0}});
+        AddJunction(0, -1, 8, {{u"RouteID", 1}, {u"Avoid_Toll", 1}});
+        AddJunction(1, 2, -1, {{u"RouteID", 1}, {u"Avoid_Toll", 0}});
+        AddEdge(10, 1, 2, {{u"RouteID", 1}});
+        AddEdge(11, 2, 3, {{u"RouteID", 1}});
+        AddTurn(70, 1, 2, {{u"RouteID", 1}, {u"Avoid_Toll", 1}});
+        ASSERT_EQ(S_OK, InitWrap(Avoided({u"Toll"})));
+    }
+
+    // A key with a traversal-result id and an element id.
+    static SRVElementKey Key(std::int32_t traversalId, std::int32_t elementId)
+    {
+        SRVElementKey key;
+        key.traversalId = traversalId;
+        key.elementId = elementId;
+        return key;
+    }
+
     // A list of avoided restriction names.
     static SRestrictionAttributeList Avoided(std::initializer_list<const char16_t*> names)
     {
