@@ -1,11 +1,13 @@
 #include "host/import/NetworkRoute.h"
 
+#include "geometry/GroundDistance.h"
 #include "host/GeodatabaseIds.h"
 #include "host/SolverIds.h"
 #include "host/geodatabase/Tables.h"
 #include "host/geometry/GeometryFactory.h"
 #include "host/geometry/Point.h"
 #include "host/geometry/SpatialReference.h"
+#include "host/geometry/SpatialReferenceFactory.h"
 #include "host/import/OsmImport.h"
 #include "host/network/NetworkDataset.h"
 #include "host/network/NetworkStore.h"
@@ -30,8 +32,6 @@ namespace rovadel::host::osm
 {
 namespace
 {
-constexpr double kMetersPerDegree = 111320.0;
-
 class Bstr
 {
   public:
@@ -154,6 +154,157 @@ bool HasAttribute(INetworkDataset* dataset, std::u16string_view name)
     return dataset->get_AttributeByName(n, attribute.Put()) == S_OK && attribute;
 }
 
+// Writes stops into the solver's stops class and removes them again.
+class StopWriter
+{
+  public:
+    explicit StopWriter(IFeatureClass* stops)
+        : m_stops(stops), m_name(FieldIndex(stops, u"Name")),
+          m_sequence(FieldIndex(stops, u"Sequence")), m_route(FieldIndex(stops, u"RouteName"))
+    {
+    }
+
+    // Answers the new row's object id.
+    std::int32_t Add(const StopPoint& at,
+                     const std::string& name,
+                     std::int32_t sequence,
+                     const std::string& routeName)
+    {
+        ComPtr<IFeature> feature;
+        Check(m_stops->CreateFeature(feature.Put()), "adding a stop");
+        ComPtr<IPoint> point = NewPoint(at.x, at.y);
+        Check(feature->putref_Shape(point.Get()), "placing a stop");
+        Bstr text(crt::Utf8ToUtf16(name));
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BSTR;
+        v.bstrVal = text;
+        PutValue(feature.Get(), m_name, v);
+        Bstr route(crt::Utf8ToUtf16(routeName));
+        if (!routeName.empty())
+        {
+            v.bstrVal = route;
+            PutValue(feature.Get(), m_route, v);
+        }
+        v.vt = VT_I4;
+        v.lVal = sequence;
+        PutValue(feature.Get(), m_sequence, v);
+        Check(feature->Store(), "storing a stop");
+        std::int32_t oid = 0;
+        Check(feature->get_OID(&oid), "reading a stop's object id");
+        return oid;
+    }
+
+    void Clear()
+    {
+        auto table = ComPtr<IFeatureClass>(m_stops).As<ITable>();
+        if (!table)
+            throw RouteError("the stops class is no table");
+        std::vector<ComPtr<IRow>> rows;
+        EachRow(table.Get(), [&](IRow* row) { rows.emplace_back(row); });
+        for (const ComPtr<IRow>& row : rows)
+            Check(row->Delete(), "removing a stop");
+    }
+
+  private:
+    IFeatureClass* m_stops;
+    std::int32_t m_name;
+    std::int32_t m_sequence;
+    std::int32_t m_route;
+};
+
+// Where the last solve placed the input rows asked for (object id -> index): their junction rows
+// in the traversal result.
+std::map<std::size_t, StopPoint> LocatedInputs(ISolverContext* context,
+                                               const std::map<std::int32_t, std::size_t>& rows)
+{
+    std::map<std::size_t, StopPoint> located;
+    ComPtr<IUnknown> resultObject;
+    Check(context->get_Result(resultObject.Put()), "reaching the result");
+    auto traversal =
+        resultObject ? resultObject.As<ITraversalResult>() : ComPtr<ITraversalResult>();
+    auto tables =
+        resultObject ? resultObject.As<ITraversalResultQuery>() : ComPtr<ITraversalResultQuery>();
+    if (!traversal || !tables)
+        throw RouteError("the solve gave no traversal result");
+    std::map<std::int32_t, bool> inputSources;
+    std::int32_t sourceCount = 0;
+    Check(traversal->get_SourceCount(&sourceCount), "reading the result's sources");
+    for (std::int32_t i = 0; i < sourceCount; ++i)
+    {
+        ComPtr<ITraversalResultSource> source;
+        Check(traversal->get_Source(i, source.Put()), "reading a result source");
+        std::int32_t id = 0, kind = 0;
+        Check(source->get_ID(&id), "reading a source id");
+        Check(source->get_SourceKind(&kind), "reading a source kind");
+        inputSources[id] = kind == kTraversalSourceInputClass;
+    }
+    ComPtr<ITable> junctions;
+    Check(tables->get_ElementTable(kTraversalJunctions, junctions.Put()), "reading the junctions");
+    const std::int32_t sourceField = FieldIndex(junctions.Get(), u"SourceID");
+    const std::int32_t oidField = FieldIndex(junctions.Get(), u"SourceOID");
+    EachRow(junctions.Get(),
+            [&](IRow* row)
+            {
+                const auto sourceId =
+                    static_cast<std::int32_t>(Number(row, sourceField).value_or(0));
+                const auto oid = static_cast<std::int32_t>(Number(row, oidField).value_or(0));
+                const auto wanted = rows.find(oid);
+                if (!inputSources[sourceId] || wanted == rows.end())
+                    return;
+                auto shaped = ComPtr<IRow>(row).As<IFeature>();
+                ComPtr<IGeometry> shape;
+                if (!shaped || FAILED(shaped->get_Shape(shape.Put())) || !shape)
+                    return;
+                if (auto point = shape.As<IPoint>())
+                {
+                    StopPoint at;
+                    point->QueryCoords(&at.x, &at.y);
+                    located[wanted->second] = at;
+                }
+            });
+    return located;
+}
+
+// The distance on the ground between two points of the network's reference.
+double GroundMeters(const StopPoint& a, const StopPoint& b, bool geographic)
+{
+    if (geographic)
+        return geometry::GreatCircleMeters(a.x, a.y, b.x, b.y);
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+// "2,013 m".
+std::string Meters(double meters)
+{
+    std::string digits = std::to_string(static_cast<long long>(std::llround(meters)));
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits + " m";
+}
+
+// A longitude and latitude (WGS 84) in the network's reference.
+StopPoint FromLonLat(INetworkDataset* dataset, const StopPoint& lonLat)
+{
+    if (!(std::fabs(lonLat.x) <= 180.0) || !(std::fabs(lonLat.y) <= 90.0))
+        throw RouteError("the stop " + std::to_string(lonLat.x) + "," + std::to_string(lonLat.y) +
+                         " is no longitude,latitude");
+    auto faces = ComPtr<INetworkDataset>(dataset).As<INetworkSpatialReference>();
+    ComPtr<ISpatialReference> target;
+    if (!faces || FAILED(faces->get_SpatialReference(target.Put())) || !target)
+        throw RouteError("the network has no spatial reference to project longitude and "
+                         "latitude into");
+    ComPtr<ISpatialReference> wgs84;
+    Check(CreateSpatialReferenceFromEpsg(4326, wgs84.Put()), "making the WGS 84 reference");
+    ComPtr<IPoint> point = NewPoint(lonLat.x, lonLat.y);
+    auto shape = point.As<IGeometry>();
+    Check(shape->putref_SpatialReference(wgs84.Get()), "placing a stop");
+    Check(shape->Project(target.Get()), "projecting a stop into the network's reference");
+    StopPoint at;
+    Check(point->QueryCoords(&at.x, &at.y), "reading a projected stop");
+    return at;
+}
+
 std::optional<double> ParseNumber(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
@@ -242,36 +393,71 @@ RouteReport SolveRoute(const std::string& networkPath,
             Check(restrictions->AddRestrictionAttributeName(n), "adding a restriction");
         }
 
-    // The stops.
+    // The stops: in the network's reference, each located on the nearest street open to the
+    // mode before the route is solved, so that a stop too far from every street is refused with
+    // its distance rather than as a route not found.
     ComPtr<IUnknown> stopsObject;
     Bstr stopsName(u"Stops");
     Check(context->get_ClassByName(stopsName, stopsObject.Put()), "finding the stops");
     auto stopClass = stopsObject ? stopsObject.As<IFeatureClass>() : ComPtr<IFeatureClass>();
     if (!stopClass)
         throw RouteError("the route solver has no stops class");
-    const std::int32_t nameField = FieldIndex(stopClass.Get(), u"Name");
-    const std::int32_t sequenceField = FieldIndex(stopClass.Get(), u"Sequence");
+    StopWriter writer(stopClass.Get());
+    const bool geographic = IsGeographic(dataset.Get());
     RouteReport report;
     for (std::size_t i = 0; i < stops.size(); ++i)
     {
-        ComPtr<IFeature> feature;
-        Check(stopClass->CreateFeature(feature.Put()), "adding a stop");
-        ComPtr<IPoint> point = NewPoint(stops[i].x, stops[i].y);
-        Check(feature->putref_Shape(point.Get()), "placing a stop");
-        const std::string name = "Stop " + std::to_string(i + 1);
-        Bstr text(crt::Utf8ToUtf16(name));
-        VARIANT v;
-        VariantInit(&v);
-        v.vt = VT_BSTR;
-        v.bstrVal = text;
-        PutValue(feature.Get(), nameField, v);
-        v.vt = VT_I4;
-        v.lVal = static_cast<std::int32_t>(i + 1);
-        PutValue(feature.Get(), sequenceField, v);
-        Check(feature->Store(), "storing a stop");
-        report.stops.push_back({name, stops[i], stops[i], {}});
+        const StopPoint at = options.lonLat ? FromLonLat(dataset.Get(), stops[i]) : stops[i];
+        report.stops.push_back({"Stop " + std::to_string(i + 1), stops[i], at, at, 0.0, {}});
     }
 
+    // Each stop twice, as a route of its own: the solve only locates them.
+    std::map<std::int32_t, std::size_t> locating;
+    for (std::size_t i = 0; i < report.stops.size(); ++i)
+        for (std::int32_t copy = 1; copy <= 2; ++copy)
+            locating[writer.Add(report.stops[i].projected, report.stops[i].name, copy,
+                                "locate " + std::to_string(i + 1))] = i;
+    if (const HRESULT hr = solver->Solve(nullptr); FAILED(hr))
+    {
+        if (hr == SOLVER_E_UNLOCATED)
+            throw RouteError("no stop can be located: " + Describe(hr));
+        throw RouteError("locating the stops failed: " + Describe(hr));
+    }
+    for (const auto& [index, at] : LocatedInputs(context.Get(), locating))
+        report.stops[index].located = at;
+    const char* mode = options.walking ? "walking" : "cars";
+    std::size_t far = 0;
+    std::string refusal;
+    for (std::size_t i = 0; i < report.stops.size(); ++i)
+    {
+        RouteStopReport& stop = report.stops[i];
+        stop.movedMeters = GroundMeters(stop.projected, stop.located, geographic);
+        if (stop.movedMeters <= options.toleranceMeters)
+            continue;
+        ++far;
+        if (refusal.empty())
+            refusal = "stop " + std::to_string(i + 1) + " is " + Meters(stop.movedMeters) +
+                      " from the nearest street open to " + mode + " (the tolerance is " +
+                      Meters(options.toleranceMeters) + ")";
+    }
+    if (far > 0)
+    {
+        // Numbers that read as longitude and latitude given to a projected network.
+        bool lonLatLike = !options.lonLat && !geographic && far == report.stops.size();
+        for (const RouteStopReport& stop : report.stops)
+            lonLatLike = lonLatLike && std::fabs(stop.point.x) <= 180.0 &&
+                         std::fabs(stop.point.y) <= 90.0;
+        if (lonLatLike)
+            refusal += "; the stops look like longitude,latitude: give --lonlat to project them "
+                       "into the network's reference";
+        throw RouteError(refusal);
+    }
+    writer.Clear();
+
+    std::map<std::int32_t, std::size_t> routed;
+    for (std::size_t i = 0; i < report.stops.size(); ++i)
+        routed[writer.Add(report.stops[i].projected, report.stops[i].name,
+                          static_cast<std::int32_t>(i + 1), "")] = i;
     if (const HRESULT hr = solver->Solve(nullptr); FAILED(hr))
     {
         const std::string message = Describe(hr);
@@ -280,6 +466,12 @@ RouteReport SolveRoute(const std::string& networkPath,
         if (hr == SOLVER_E_NO_ROUTE)
             throw RouteError("no route connects the stops: " + message);
         throw RouteError("the solve failed: " + message);
+    }
+    for (const auto& [index, at] : LocatedInputs(context.Get(), routed))
+    {
+        report.stops[index].located = at;
+        report.stops[index].movedMeters =
+            GroundMeters(report.stops[index].projected, at, geographic);
     }
 
     ComPtr<IUnknown> resultObject;
@@ -293,20 +485,17 @@ RouteReport SolveRoute(const std::string& networkPath,
 
     // The sources' tables, by traversal-result source id.
     std::map<std::int32_t, ComPtr<ITable>> sourceTables;
-    std::map<std::int32_t, bool> inputSources;
     std::int32_t sourceCount = 0;
     Check(traversal->get_SourceCount(&sourceCount), "reading the result's sources");
     for (std::int32_t i = 0; i < sourceCount; ++i)
     {
         ComPtr<ITraversalResultSource> source;
         Check(traversal->get_Source(i, source.Put()), "reading a result source");
-        std::int32_t id = 0, kind = 0;
+        std::int32_t id = 0;
         Check(source->get_ID(&id), "reading a source id");
-        Check(source->get_SourceKind(&kind), "reading a source kind");
         ComPtr<ITable> table;
         Check(source->get_Table(table.Put()), "reading a source table");
         sourceTables[id] = table;
-        inputSources[id] = kind == kTraversalSourceInputClass;
     }
     std::map<std::pair<std::int32_t, std::int32_t>, std::tuple<std::string, double, double>>
         features;
@@ -333,52 +522,6 @@ RouteReport SolveRoute(const std::string& networkPath,
         features.emplace(key, values);
         return values;
     };
-
-    // Where each stop was placed: its junction row in the traversal result.
-    ComPtr<ITable> junctions;
-    Check(tables->get_ElementTable(kTraversalJunctions, junctions.Put()), "reading the junctions");
-    {
-        const std::int32_t sourceField = FieldIndex(junctions.Get(), u"SourceID");
-        const std::int32_t oidField = FieldIndex(junctions.Get(), u"SourceOID");
-        EachRow(junctions.Get(),
-                [&](IRow* row)
-                {
-                    const auto sourceId =
-                        static_cast<std::int32_t>(Number(row, sourceField).value_or(0));
-                    const auto oid = static_cast<std::int32_t>(Number(row, oidField).value_or(0));
-                    if (!inputSources[sourceId] || oid < 1 ||
-                        static_cast<std::size_t>(oid) > stops.size())
-                        return;
-                    auto shaped = ComPtr<IRow>(row).As<IFeature>();
-                    ComPtr<IGeometry> shape;
-                    if (!shaped || FAILED(shaped->get_Shape(shape.Put())) || !shape)
-                        return;
-                    if (auto point = shape.As<IPoint>())
-                    {
-                        StopPoint& at = report.stops[static_cast<std::size_t>(oid) - 1].located;
-                        point->QueryCoords(&at.x, &at.y);
-                    }
-                });
-    }
-    const bool geographic = IsGeographic(dataset.Get());
-    for (const RouteStopReport& stop : report.stops)
-    {
-        const double dx =
-            (stop.located.x - stop.point.x) *
-            (geographic ? std::cos(stop.point.y * 3.14159265358979323846 / 180.0) : 1.0);
-        const double dy = stop.located.y - stop.point.y;
-        const double meters = std::hypot(dx, dy) * (geographic ? kMetersPerDegree : 1.0);
-        if (meters > options.toleranceMeters)
-        {
-            char text[200];
-            std::snprintf(text, sizeof text,
-                          "%s at %.6f,%.6f cannot be located: the nearest street is %.0f m away "
-                          "(more than %.0f m)",
-                          stop.name.c_str(), stop.point.x, stop.point.y, meters,
-                          options.toleranceMeters);
-            throw RouteError(text);
-        }
-    }
 
     // The streets in travel order.
     ComPtr<ITable> edges;
@@ -435,9 +578,10 @@ std::string FormatRoute(const RouteReport& report)
     out << "stops:\n";
     for (const RouteStopReport& stop : report.stops)
     {
-        std::snprintf(line, sizeof line, "  %s: %.6f,%.6f (on the network at %.6f,%.6f)\n",
-                      stop.name.c_str(), stop.point.x, stop.point.y, stop.located.x,
-                      stop.located.y);
+        std::snprintf(line, sizeof line,
+                      "  %s: %.6f,%.6f (moved %s onto the network at %.6f,%.6f)\n",
+                      stop.name.c_str(), stop.point.x, stop.point.y,
+                      Meters(stop.movedMeters).c_str(), stop.located.x, stop.located.y);
         out << line;
     }
     std::snprintf(line, sizeof line, "total: %.0f m, %.1f min\n", report.meters, report.minutes);

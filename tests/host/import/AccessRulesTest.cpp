@@ -103,7 +103,16 @@ TEST(AccessRules, TrackIsKeptForWalkersAndClosedToCars)
     // The end of the track is reached on foot; by car it is farther than the tolerance from any
     // street a car may use.
     EXPECT_TRUE(Takes(Walk(kEastRoadSouth, {10.0041, 49.9905}), "Farm Track"));
-    EXPECT_THROW(Drive(kEastRoadSouth, {10.0041, 49.9905}), RouteError);
+    try
+    {
+        Drive(kEastRoadSouth, {10.0041, 49.9905});
+        ADD_FAILURE() << "a stop 389 m from every street open to cars was located";
+    }
+    catch (const RouteError& e)
+    {
+        EXPECT_EQ(std::string(e.what()), "stop 2 is 389 m from the nearest street open to cars "
+                                         "(the tolerance is 250 m)");
+    }
 }
 
 TEST(AccessRules, SummaryCountsSkippedHighwayValuesAndWhyRestrictionsAreUnusable)

@@ -108,7 +108,11 @@ TEST(NetworkRoute, ClearErrorsForMissingNetworksUnlocatedStopsAndBadStopTexts)
         {"stop 10 km away",
          Network(),
          {kWoodStreet, {571442.8, 4184686.5}},
-         "Stop 2 at 571442.800000,4184686.500000 cannot be located"},
+         "stop 2 is 9,057 m from the nearest street open to cars (the tolerance is 250 m)"},
+        {"longitude and latitude given to a projected network",
+         Network(),
+         {{-122.302, 37.8075}, {-122.2985, 37.807}},
+         "the stops look like longitude,latitude: give --lonlat"},
     };
     for (const Case& c : cases)
     {
@@ -133,6 +137,29 @@ TEST(NetworkRoute, ClearErrorsForMissingNetworksUnlocatedStopsAndBadStopTexts)
     EXPECT_EQ(stops[1].x, -1.5);
     EXPECT_EQ(stops[1].y, 2000.0);
 }
+TEST(NetworkRoute, LonLatStopsAreProjectedIntoTheNetworksReference)
+{
+    RouteOptions lonLat;
+    lonLat.lonLat = true;
+    const RouteReport given = SolveRoute(Network(), {{-122.302, 37.8075}, {-122.2985, 37.807}}, lonLat);
+    const RouteReport projected = SolveRoute(Network(), {kWoodStreet, kEighthStreet});
+    EXPECT_EQ(Names(given), Names(projected));
+    EXPECT_NEAR(given.meters, projected.meters, 5.0);
+    ASSERT_EQ(given.stops.size(), 2u);
+    EXPECT_EQ(given.stops[0].point.x, -122.302);
+    EXPECT_NEAR(given.stops[0].projected.x, kWoodStreet.x, 5.0);
+    EXPECT_NEAR(given.stops[0].projected.y, kWoodStreet.y, 5.0);
+    // How far each stop was moved onto the network is reported, on the ground.
+    for (const RouteStopReport& stop : given.stops)
+    {
+        EXPECT_NEAR(stop.movedMeters,
+                    std::hypot(stop.located.x - stop.projected.x, stop.located.y - stop.projected.y),
+                    1e-6);
+        EXPECT_LT(stop.movedMeters, 30.0);
+    }
+    EXPECT_NE(FormatRoute(given).find(" m onto the network at "), std::string::npos);
+}
+
 TEST(NetworkRoute, CarsKeepToTheTurnRestrictionsOfTheExtract)
 {
     // Main Street at node 3 may only go straight on to the motorway (only_straight_on): Third

@@ -31,14 +31,19 @@ struct RouteOptions
     // Walking: the shortest way by length on ways open to walking, one-way, driving and turn
     // restrictions ignored; otherwise the quickest way by car.
     bool walking = false;
+    // The stops are longitude and latitude (WGS 84), projected into the network's reference;
+    // otherwise they are in that reference.
+    bool lonLat = false;
 };
 
 struct RouteStopReport
 {
     std::string name;
-    StopPoint point;    // as given
-    StopPoint located;  // on the network
-    std::string street; // the name of the street it was located on (empty when unnamed)
+    StopPoint point;          // as given
+    StopPoint projected;      // in the network's reference (the point, unless it was lon,lat)
+    StopPoint located;        // on the network
+    double movedMeters = 0.0; // from projected to located, on the ground
+    std::string street;       // the name of the street it was located on (empty when unnamed)
 };
 
 struct RouteStreetReport
@@ -63,9 +68,12 @@ class RouteError : public std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
-// Opens the network and solves one route through the stops in order. Throws RouteError for a
-// missing or unreadable network, a stop that cannot be located within the tolerance, and a route
-// that cannot be found.
+// Opens the network and solves one route through the stops in order. Every stop is first located
+// on the nearest street open to the mode; one farther than the tolerance is refused before the
+// route is solved, with its distance ("stop 2 is 2,013 m from the nearest street open to
+// walking"), and a hint to give --lonlat when every stop is that far from a projected network
+// and all read as longitude and latitude. Throws RouteError for a missing or unreadable network,
+// such a stop, and a route that cannot be found.
 RouteReport SolveRoute(const std::string& networkPath,
                        const std::vector<StopPoint>& stops,
                        const RouteOptions& options = {});
