@@ -5,4 +5,5 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     EvaluatorTemplatesTest.cpp
     MappedPathBrowserTest.cpp
     PathFromSolveTest.cpp
+    RouteMeasuresTest.cpp
     RouteModelTest.cpp)
