@@ -2,6 +2,7 @@
 target_sources(${ROVADEL_TARGET} PRIVATE
     src/com/Bstr.cpp
     src/com/ClassRegistry.cpp
+    src/com/ComponentCategories.cpp
     src/com/ErrorInfo.cpp
     src/com/Guid.cpp
     src/com/MemoryStream.cpp

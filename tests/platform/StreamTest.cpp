@@ -1,7 +1,8 @@
+#include "platform/com/Stream.h"
+
 #include "platform/com/AutomationOwners.h"
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ComPtr.h"
-#include "platform/com/Stream.h"
 #include "platform/qm/Stream.h"
 #include "platform/qm/String.h"
 #include "platform/qm/XmlSerialize.h"
@@ -253,7 +254,8 @@ TEST(StreamTest, LoadObjectCreatesOnlyRegisteredClassesAndFailsOnTruncation)
     const rovadel::com::ScopedClassRegistration registration(kCounterClass, u"Test.Counter",
                                                              CreateCounter);
     std::vector<std::uint8_t> bytes = rovadel::com::StreamBytes(stream.Get());
-    for (const std::size_t cut : {std::size_t{3}, std::size_t{16}, std::size_t{22}, bytes.size() - 1})
+    for (const std::size_t cut :
+         {std::size_t{3}, std::size_t{16}, std::size_t{22}, bytes.size() - 1})
     {
         SCOPED_TRACE(cut);
         ComPtr<IStream> truncated = StreamOf({bytes.begin(), bytes.begin() + cut});
@@ -304,7 +306,8 @@ TEST(StreamTest, NamespacesAndVersionsMapBothWays)
     for (const auto& row : table)
     {
         SCOPED_TRACE(row.version);
-        EXPECT_EQ(std::u16string_view(row.ns), XmlNamespaceUtil::MapVersionToNamespace(row.version));
+        EXPECT_EQ(std::u16string_view(row.ns),
+                  XmlNamespaceUtil::MapVersionToNamespace(row.version));
         EXPECT_EQ(row.version, XmlNamespaceUtil::MapNamespaceToVersion(row.ns));
     }
     EXPECT_EQ(tovuKovalaVersion92, XmlNamespaceUtil::MapNamespaceToVersion(

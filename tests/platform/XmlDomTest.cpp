@@ -1,6 +1,7 @@
+#include "platform/qm/XmlDom.h"
+
 #include "platform/com/AutomationOwners.h"
 #include "platform/com/ComPtr.h"
-#include "platform/qm/XmlDom.h"
 #include "platform/win/Crt.h"
 
 #include <filesystem>
@@ -22,8 +23,8 @@ class XmlDomTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        ASSERT_EQ(S_OK, QmCreateXML(CLSID_DOMDocument60, IidOf<IXMLDOMDocument>(),
-                                    document.PutVoid()));
+        ASSERT_EQ(S_OK,
+                  QmCreateXML(CLSID_DOMDocument60, IidOf<IXMLDOMDocument>(), document.PutVoid()));
     }
 
     ComPtr<IXMLDOMElement> Element(const char16_t* name)
@@ -72,9 +73,8 @@ class XmlDomTest : public ::testing::Test
         EXPECT_EQ(S_OK, document->put_preserveWhiteSpace(VARIANT_TRUE));
         EXPECT_EQ(S_OK, document->put_validateOnParse(VARIANT_FALSE));
         ComPtr<IXMLDOMProcessingInstruction> pi;
-        EXPECT_EQ(S_OK, document->createProcessingInstruction(BstrOwner(u"xml"),
-                                                              BstrOwner(u"version='1.0'"),
-                                                              pi.Put()));
+        EXPECT_EQ(S_OK, document->createProcessingInstruction(
+                            BstrOwner(u"xml"), BstrOwner(u"version='1.0'"), pi.Put()));
         EXPECT_EQ(S_OK, document->appendChild(pi.Get(), nullptr));
         ComPtr<IXMLDOMElement> root = Element(u"RV:DIRECTIONS");
         SetAttribute(root.Get(), u"version", u"1.0");
@@ -90,10 +90,11 @@ class XmlDomTest : public ::testing::Test
 TEST_F(XmlDomTest, TheEmptyContainerDocumentIsExactlyItsInstructionAndRootElement)
 {
     StartDirectionsDocument();
-    EXPECT_EQ(u"<?xml version='1.0'?>\n"
-              u"<RV:DIRECTIONS version=\"1.0\" xmlns:RV=\"http://www.rovadel.org/kovala/directions\""
-              u" xmlns=\"http://www.rovadel.org/kovala/directions\"/>\n",
-              Xml(document.Get()));
+    EXPECT_EQ(
+        u"<?xml version='1.0'?>\n"
+        u"<RV:DIRECTIONS version=\"1.0\" xmlns:RV=\"http://www.rovadel.org/kovala/directions\""
+        u" xmlns=\"http://www.rovadel.org/kovala/directions\"/>\n",
+        Xml(document.Get()));
     VARIANT_BOOL value = VARIANT_TRUE;
     EXPECT_EQ(S_OK, document->get_resolveExternals(&value));
     EXPECT_EQ(VARIANT_FALSE, value);
@@ -110,10 +111,11 @@ TEST_F(XmlDomTest, WhitespaceTextNodesAreKeptAndChildrenInheritTheNamespace)
     AppendText(route.Get(), u"\n    ");
     ASSERT_EQ(S_OK, root->appendChild(route.Get(), nullptr));
     AppendText(root.Get(), u"\n");
-    EXPECT_EQ(u"<RV:DIRECTIONS version=\"1.0\" xmlns:RV=\"http://www.rovadel.org/kovala/directions\""
-              u" xmlns=\"http://www.rovadel.org/kovala/directions\">\n  <ROUTE id=\"1\">\n    "
-              u"</ROUTE>\n</RV:DIRECTIONS>",
-              Xml(root.Get()));
+    EXPECT_EQ(
+        u"<RV:DIRECTIONS version=\"1.0\" xmlns:RV=\"http://www.rovadel.org/kovala/directions\""
+        u" xmlns=\"http://www.rovadel.org/kovala/directions\">\n  <ROUTE id=\"1\">\n    "
+        u"</ROUTE>\n</RV:DIRECTIONS>",
+        Xml(root.Get()));
 }
 
 TEST_F(XmlDomTest, AnElementOutsideADeclaringAncestorDeclaresItsNamespace)
@@ -192,7 +194,8 @@ TEST_F(XmlDomTest, SaveWritesTheTextAsUtf8)
     content << in.rdbuf();
     std::filesystem::remove(file);
     EXPECT_EQ(rovadel::crt::Utf16ToUtf8(Xml(document.Get())), content.str());
-    EXPECT_NE(std::string::npos, content.str().find("Stra\xc3\x9f" "e"));
+    EXPECT_NE(std::string::npos, content.str().find("Stra\xc3\x9f"
+                                                    "e"));
     VARIANT none;
     none.vt = VT_EMPTY;
     EXPECT_EQ(E_INVALIDARG, document->save(none));

@@ -135,8 +135,8 @@ struct IJSONReader : IUnknown
     // typeName (RegisterJsonType) through its IJSONObject. *kind (may be null) gets the value's
     // kind. DISP_E_TYPEMISMATCH for a value that is no object, CLASS_E_CLASSNOTAVAILABLE for an
     // unknown type name.
-    virtual HRESULT ReadObject(std::int32_t index, BSTR typeName, std::int32_t* kind,
-                               IUnknown** object) = 0;
+    virtual HRESULT
+    ReadObject(std::int32_t index, BSTR typeName, std::int32_t* kind, IUnknown** object) = 0;
     // The value at index as a value object (a reader on it).
     virtual HRESULT ReadValue(std::int32_t index, IUnknown** value) = 0;
     // A value object read as an object of the class registered for typeName: an object through
@@ -151,18 +151,20 @@ struct IJSONConverterGeometry : IUnknown
 
     // Writes the spatial reference as a member: {"wkid": code} for a system with an EPSG code,
     // else {"wkt": text}; null for no reference.
-    virtual HRESULT WriteSpatialReference(IJSONWriter* writer, BSTR name,
-                                          ISpatialReference* reference) = 0;
+    virtual HRESULT
+    WriteSpatialReference(IJSONWriter* writer, BSTR name, ISpatialReference* reference) = 0;
     // Writes the geometry as a member (point, multipoint, polyline, polygon, envelope); without
     // skipSpatialReference its own spatial reference is written inside it.
-    virtual HRESULT WriteGeometry(IJSONWriter* writer, BSTR name, IGeometry* geometry,
+    virtual HRESULT WriteGeometry(IJSONWriter* writer,
+                                  BSTR name,
+                                  IGeometry* geometry,
                                   VARIANT_BOOL skipSpatialReference) = 0;
     // Reads a spatial reference from a reader on its object.
     virtual HRESULT ReadSpatialReference(IJSONReader* reader, ISpatialReference** reference) = 0;
     // Reads a geometry from a reader on its object; its kind follows its members ("x", "points",
     // "paths", "rings", "xmin"). reference (may be null) is given to it unless it carries its own.
-    virtual HRESULT ReadGeometry(IJSONReader* reader, ISpatialReference* reference,
-                                 IGeometry** geometry) = 0;
+    virtual HRESULT
+    ReadGeometry(IJSONReader* reader, ISpatialReference* reference, IGeometry** geometry) = 0;
 };
 
 // The converter's options face.

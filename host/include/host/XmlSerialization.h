@@ -36,9 +36,10 @@ HRESULT ReadXmlDocument(std::u16string_view xml,
                         void** object);
 
 // Registers the host's persistence classes and XML types: the string and integer arrays, the
-// spatial reference class loaders recreate, "Point", "Envelope", "SpatialReference", "ArrayOfString"
-// and "ArrayOfInt" in c_xml_ns_tovu, the property set, the JSON writer, reader and converter. The
-// library's load hook does it; an explicit call adds what is missing. S_OK or the first failure.
+// spatial reference class loaders recreate, "Point", "Envelope", "SpatialReference",
+// "ArrayOfString" and "ArrayOfInt" in c_xml_ns_tovu, the property set, the JSON writer, reader and
+// converter. The library's load hook does it; an explicit call adds what is missing. S_OK or the
+// first failure.
 HRESULT RegisterSerializationClasses();
 void UnregisterSerializationClasses();
 } // namespace rovadel::host

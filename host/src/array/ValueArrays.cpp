@@ -87,7 +87,10 @@ struct IntegerTraits
     {
         return QmStreamWriteValue(stream, value);
     }
-    static HRESULT Load(IStream* stream, Element& value) { return QmStreamReadValue(stream, value); }
+    static HRESULT Load(IStream* stream, Element& value)
+    {
+        return QmStreamReadValue(stream, value);
+    }
     static HRESULT Write(IXMLSerializeData* data, const Element& value)
     {
         return data->AddInteger(detail::BstrOwner(kElementName), value);
@@ -278,8 +281,9 @@ class ValueArray final : public ComObject<typename Traits::Interface, IPersistSt
 
     void* FindInterface(REFIID iid) noexcept override
     {
-        if (void* p = ComObject<typename Traits::Interface, IPersistStream,
-                                IXMLSerialize>::FindInterface(iid))
+        if (void* p =
+                ComObject<typename Traits::Interface, IPersistStream, IXMLSerialize>::FindInterface(
+                    iid))
             return p;
         return this->template Offer<IPersist, IPersistStream>(iid);
     }

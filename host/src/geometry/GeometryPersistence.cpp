@@ -368,8 +368,8 @@ HRESULT EnvelopeObject::Serialize(IXMLSerializeData* data)
             const std::uint8_t flags = Flags(this);
             HRESULT hr = SetTypeName(data, u"Envelope");
             if (SUCCEEDED(hr) && (flags & kEmpty) == 0)
-                hr = AddDoubles(data, {{u"XMin", b[0]}, {u"YMin", b[1]}, {u"XMax", b[2]},
-                                       {u"YMax", b[3]}});
+                hr = AddDoubles(
+                    data, {{u"XMin", b[0]}, {u"YMin", b[1]}, {u"XMax", b[2]}, {u"YMax", b[3]}});
             if (SUCCEEDED(hr) && (flags & kZAware) != 0)
                 hr = AddDoubles(data, {{u"ZMin", b[4]}, {u"ZMax", b[5]}});
             if (SUCCEEDED(hr) && (flags & kMAware) != 0)

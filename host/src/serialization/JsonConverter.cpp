@@ -1,11 +1,10 @@
 // The JSON converter (spatial references and geometries as members) and the registration of the
 // JSON classes.
 
-#include "host/Json.h"
-
 #include "AutomationOwners.h"
 #include "CreatableClasses.h"
 #include "host/ComObject.h"
+#include "host/Json.h"
 #include "host/geometry/Envelope.h"
 #include "host/geometry/GeometryFactory.h"
 #include "host/geometry/Point.h"
@@ -62,7 +61,9 @@ HRESULT WriteNumber(IJSONWriter2* writer, const char16_t* name, double value)
 }
 
 // Reads the vertices of a point collection from index `from`, `count` of them.
-HRESULT ReadVertices(IPointCollection* points, std::int32_t from, std::int32_t count,
+HRESULT ReadVertices(IPointCollection* points,
+                     std::int32_t from,
+                     std::int32_t count,
                      std::vector<Vertex>& out)
 {
     ComPtr<IPoint> scratch = NewPoint();
@@ -99,8 +100,8 @@ class JsonConverter final : public ComObject<IJSONConverterGeometry, IJSONConver
             });
     }
 
-    HRESULT WriteSpatialReference(IJSONWriter* writer, BSTR name,
-                                  ISpatialReference* reference) override
+    HRESULT
+    WriteSpatialReference(IJSONWriter* writer, BSTR name, ISpatialReference* reference) override
     {
         return com::RunAtBoundary(
             [&]
@@ -127,7 +128,9 @@ class JsonConverter final : public ComObject<IJSONConverterGeometry, IJSONConver
             });
     }
 
-    HRESULT WriteGeometry(IJSONWriter* writer, BSTR name, IGeometry* geometry,
+    HRESULT WriteGeometry(IJSONWriter* writer,
+                          BSTR name,
+                          IGeometry* geometry,
                           VARIANT_BOOL skipSpatialReference) override
     {
         return com::RunAtBoundary(
@@ -169,8 +172,8 @@ class JsonConverter final : public ComObject<IJSONConverterGeometry, IJSONConver
         return com::RunAtBoundary([&] { return ReadReference(reader, reference); });
     }
 
-    HRESULT ReadGeometry(IJSONReader* reader, ISpatialReference* reference,
-                         IGeometry** geometry) override
+    HRESULT
+    ReadGeometry(IJSONReader* reader, ISpatialReference* reference, IGeometry** geometry) override
     {
         if (geometry == nullptr)
             return E_POINTER;
@@ -222,8 +225,8 @@ class JsonConverter final : public ComObject<IJSONConverterGeometry, IJSONConver
         return calls.Result();
     }
 
-    static HRESULT WriteBody(IJSONWriter2* out, IGeometry* geometry, std::int32_t type, bool z,
-                             bool m)
+    static HRESULT
+    WriteBody(IJSONWriter2* out, IGeometry* geometry, std::int32_t type, bool z, bool m)
     {
         if (type == kGeometryPoint)
         {
@@ -288,7 +291,10 @@ class JsonConverter final : public ComObject<IJSONConverterGeometry, IJSONConver
         std::int32_t partCount = 0;
         if (!parts || FAILED(parts->get_PartCount(&partCount)))
             return E_NOINTERFACE;
-        calls([&] { return out->StartArray(BstrOwner(type == kGeometryPolyline ? u"paths" : u"rings")); });
+        calls(
+            [&] {
+                return out->StartArray(BstrOwner(type == kGeometryPolyline ? u"paths" : u"rings"));
+            });
         for (std::int32_t k = 0; k < partCount && SUCCEEDED(calls.Result()); ++k)
         {
             ComPtr<IGeometry> part;
@@ -321,9 +327,9 @@ class JsonConverter final : public ComObject<IJSONConverterGeometry, IJSONConver
         {
             BstrOwner wkt;
             const HRESULT hr = reader->GetString(index, wkt.Put());
-            return FAILED(hr) ? hr
-                              : CreateSpatialReferenceFromText(crt::Utf16ToUtf8(wkt.View()),
-                                                               reference);
+            return FAILED(hr)
+                       ? hr
+                       : CreateSpatialReferenceFromText(crt::Utf16ToUtf8(wkt.View()), reference);
         }
         return E_INVALIDARG;
     }

@@ -1,9 +1,8 @@
 // The JSON reader: a strict parser of outside text into a value tree, and readers on its values.
 
-#include "host/Json.h"
-
 #include "AutomationOwners.h"
 #include "host/ComObject.h"
+#include "host/Json.h"
 #include "host/geodatabase/Tables.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ClassFactory.h"
@@ -32,9 +31,9 @@ struct JsonValue
     JsonKind kind = kJsonNull;
     bool boolean = false;
     double number = 0;
-    std::u16string text;                 // strings
-    std::vector<std::u16string> names;   // objects: member names, index for index
-    std::vector<JsonValue> children;     // array elements or member values
+    std::u16string text;               // strings
+    std::vector<std::u16string> names; // objects: member names, index for index
+    std::vector<JsonValue> children;   // array elements or member values
 };
 
 class Parser
@@ -183,7 +182,8 @@ class Parser
                 ++m_at;
             digits();
         }
-        const std::optional<double> number = detail::ParseDouble(m_text.substr(start, m_at - start));
+        const std::optional<double> number =
+            detail::ParseDouble(m_text.substr(start, m_at - start));
         if (!number || !std::isfinite(*number))
             Fail();
         return *number;
@@ -286,8 +286,7 @@ class JsonReader final : public ComObject<IJSONReader>
     HRESULT ReadFromText(BSTR text) override
     {
         return com::RunAtBoundary(
-            [&]
-            {
+            [&] {
                 Load(text == nullptr ? std::u16string_view()
                                      : std::u16string_view(text, SysStringLen(text)));
             });
@@ -301,8 +300,8 @@ class JsonReader final : public ComObject<IJSONReader>
             [&]
             {
                 ComPtr<IMemoryBlobStream> stream;
-                if (FAILED(blobStream->QueryInterface(IidOf<IMemoryBlobStream>(),
-                                                      stream.PutVoid())) ||
+                if (FAILED(
+                        blobStream->QueryInterface(IidOf<IMemoryBlobStream>(), stream.PutVoid())) ||
                     !stream)
                     return E_NOINTERFACE;
                 std::uint32_t size = 0;
@@ -461,14 +460,14 @@ class JsonReader final : public ComObject<IJSONReader>
         if (at == nullptr)
             return E_INVALIDARG;
         return com::RunAtBoundary(
-            [&]
-            {
-                *reader = ComPtr<IJSONReader>(MakeObject<JsonReader>(m_document, at).Get()).Detach();
+            [&] {
+                *reader =
+                    ComPtr<IJSONReader>(MakeObject<JsonReader>(m_document, at).Get()).Detach();
             });
     }
 
-    HRESULT ReadObject(std::int32_t index, BSTR typeName, std::int32_t* kind,
-                       IUnknown** object) override
+    HRESULT
+    ReadObject(std::int32_t index, BSTR typeName, std::int32_t* kind, IUnknown** object) override
     {
         if (object == nullptr)
             return E_POINTER;
@@ -506,8 +505,7 @@ class JsonReader final : public ComObject<IJSONReader>
             return E_INVALIDARG;
         if (reader->m_value->kind == kJsonNull)
             return S_OK;
-        return com::RunAtBoundary(
-            [&] { return reader->Typed(reader->m_value, typeName, object); });
+        return com::RunAtBoundary([&] { return reader->Typed(reader->m_value, typeName, object); });
     }
 
   protected:
@@ -543,8 +541,8 @@ class JsonReader final : public ComObject<IJSONReader>
         if (name.empty() || qm::FindXmlType(kJsonTypes, name, &clsid) != S_OK)
             return CLASS_E_CLASSNOTAVAILABLE;
         ComPtr<IUnknown> created;
-        HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IidOf<IUnknown>(),
-                                      created.PutVoid());
+        HRESULT hr =
+            CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IidOf<IUnknown>(), created.PutVoid());
         if (FAILED(hr))
             return hr;
         static_cast<void>(OleRun(created.Get()));

@@ -1,9 +1,8 @@
 // The JSON writer: compact text, into a string or appended to a memory blob stream.
 
-#include "host/Json.h"
-
 #include "AutomationOwners.h"
 #include "host/ComObject.h"
+#include "host/Json.h"
 #include "host/geodatabase/Tables.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
@@ -100,8 +99,7 @@ class JsonWriter final : public ComObject<IJSONWriter2>
     }
     HRESULT WriteDouble(BSTR name, double value) override
     {
-        return Value(name,
-                     [&](std::u16string& out)
+        return Value(name, [&](std::u16string& out)
                      { out += std::isfinite(value) ? detail::FormatDouble(value) : u"null"; });
     }
     HRESULT WriteDate(BSTR name, DATE value, std::int32_t flags) override
@@ -122,8 +120,7 @@ class JsonWriter final : public ComObject<IJSONWriter2>
         if (decimals < 0 || decimals > 17)
             return E_INVALIDARG;
         return Value(name,
-                     [&](std::u16string& out)
-                     {
+                     [&](std::u16string& out) {
                          out += std::isfinite(value) ? detail::FormatDoubleDecimals(value, decimals)
                                                      : u"null";
                      });
@@ -316,5 +313,8 @@ class JsonWriter final : public ComObject<IJSONWriter2>
 };
 } // namespace
 
-ComPtr<IJSONWriter2> NewJsonWriter() { return ComPtr<IJSONWriter2>(MakeObject<JsonWriter>().Get()); }
+ComPtr<IJSONWriter2> NewJsonWriter()
+{
+    return ComPtr<IJSONWriter2>(MakeObject<JsonWriter>().Get());
+}
 } // namespace rovadel::host

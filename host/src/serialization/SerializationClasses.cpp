@@ -1,10 +1,9 @@
 // Registration of the persistence classes, and the creatable property set.
 
+#include "CreatableClasses.h"
 #include "host/SerializationIds.h"
 #include "host/ValueArrays.h"
 #include "host/XmlSerialization.h"
-
-#include "CreatableClasses.h"
 #include "platform/com/Boundary.h"
 #include "solver/SolverObjects.h"
 

@@ -19,7 +19,8 @@ std::u16string Widen(std::string_view text) { return std::u16string(text.begin()
 // Narrow ASCII of text with XML whitespace trimmed; nullopt for any other non-ASCII unit.
 std::optional<std::string> Narrow(std::u16string_view text)
 {
-    const auto isSpace = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+    const auto isSpace = [](char16_t c)
+    { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
     while (!text.empty() && isSpace(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && isSpace(text.back()))

@@ -1,10 +1,9 @@
 // The XML reader over Xerces-C: parses outside text without DTDs or external entities and hands
 // the elements to the objects' Deserialize.
 
-#include "host/XmlSerialization.h"
-
 #include "AutomationOwners.h"
 #include "host/ComObject.h"
+#include "host/XmlSerialization.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ComPtr.h"
@@ -13,6 +12,12 @@
 #include "platform/win/Crt.h"
 #include "serialization/ValueText.h"
 
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/XMLGrammarPool.hpp>
@@ -24,13 +29,6 @@
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
 #include <xercesc/util/XMLException.hpp>
-
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <string>
-#include <type_traits>
-#include <vector>
 
 static_assert(std::is_same_v<XMLCh, char16_t>, "XMLCh must be char16_t");
 

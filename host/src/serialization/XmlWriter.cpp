@@ -1,9 +1,8 @@
 // The XML writer: builds the element tree an object's Serialize describes, then its text.
 
-#include "host/XmlSerialization.h"
-
 #include "AutomationOwners.h"
 #include "host/ComObject.h"
+#include "host/XmlSerialization.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/OutParams.h"
@@ -172,7 +171,8 @@ class Prefixes
     int m_count = 0;
 };
 
-void CollectPrefixes(const Element& element, const std::u16string& documentNamespace,
+void CollectPrefixes(const Element& element,
+                     const std::u16string& documentNamespace,
                      Prefixes& prefixes)
 {
     if (element.isObject && !element.typeName.empty())
@@ -190,8 +190,12 @@ void AppendAttribute(std::u16string& out, std::u16string_view name, std::u16stri
     out += u'"';
 }
 
-void AppendElement(const Element& element, const std::u16string& documentNamespace,
-                   Prefixes& prefixes, int depth, bool root, std::u16string& out)
+void AppendElement(const Element& element,
+                   const std::u16string& documentNamespace,
+                   Prefixes& prefixes,
+                   int depth,
+                   bool root,
+                   std::u16string& out)
 {
     out.append(static_cast<std::size_t>(2 * depth), u' ');
     out += u'<';
@@ -206,10 +210,10 @@ void AppendElement(const Element& element, const std::u16string& documentNamespa
     if (element.nil)
         AppendAttribute(out, u"xsi:nil", u"true");
     else if (element.isObject && !element.typeName.empty())
-        AppendAttribute(out, u"xsi:type",
-                        prefixes.Of(element.typeNamespace.empty() ? documentNamespace
-                                                                  : element.typeNamespace) +
-                            u":" + element.typeName);
+        AppendAttribute(
+            out, u"xsi:type",
+            prefixes.Of(element.typeNamespace.empty() ? documentNamespace : element.typeNamespace) +
+                u":" + element.typeName);
     if (element.isObject)
     {
         if (element.children.empty())

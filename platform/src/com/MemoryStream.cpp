@@ -1,9 +1,8 @@
 // The memory stream: a growable byte buffer with a position and a document version.
 
-#include "platform/com/Stream.h"
-
 #include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/Stream.h"
 #include "platform/qm/Stream.h"
 
 #include <algorithm>
@@ -128,7 +127,8 @@ class MemoryStream final : public IStream, public IDocumentVersionStream
         const std::uint64_t available = m_position < end ? end - m_position : 0;
         const std::uint64_t count = std::min<std::uint64_t>(size.QuadPart, available);
         ULONG done = 0;
-        const HRESULT hr = target->Write(m_bytes.data() + m_position, static_cast<ULONG>(count), &done);
+        const HRESULT hr =
+            target->Write(m_bytes.data() + m_position, static_cast<ULONG>(count), &done);
         m_position += count;
         if (read != nullptr)
             read->QuadPart = count;

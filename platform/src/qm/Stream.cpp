@@ -127,7 +127,8 @@ tovuKovalaVersion QmStreamGetDocumentVersion(IStream* stream)
     return static_cast<tovuKovalaVersion>(version);
 }
 
-std::int16_t QmStreamGetSaveVersion(std::int32_t version, std::int32_t count, const std::int16_t* table)
+std::int16_t
+QmStreamGetSaveVersion(std::int32_t version, std::int32_t count, const std::int16_t* table)
 {
     if (version < 0 || count <= 0 || table == nullptr)
         return -1;
@@ -174,8 +175,8 @@ HRESULT QmStreamGetRemaining(IStream* stream, std::uint64_t* remaining)
     if (FAILED(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_CUR, &position)) ||
         FAILED(stream->Stat(&stat, 0)))
         return E_NOTIMPL;
-    *remaining = stat.cbSize.QuadPart > position.QuadPart ? stat.cbSize.QuadPart - position.QuadPart
-                                                          : 0;
+    *remaining =
+        stat.cbSize.QuadPart > position.QuadPart ? stat.cbSize.QuadPart - position.QuadPart : 0;
     return S_OK;
 }
 
@@ -270,8 +271,8 @@ HRESULT LoadObject(void** object, REFIID iid, IStream* stream, IUnknown* outer)
             // Only the classes of this process's class registry: a stream never names a library
             // to load.
             ComPtr<IUnknown> created;
-            HRESULT hr = CoCreateInstance(clsid, outer, CLSCTX_ALL, IidOf<IUnknown>(),
-                                          created.PutVoid());
+            HRESULT hr =
+                CoCreateInstance(clsid, outer, CLSCTX_ALL, IidOf<IUnknown>(), created.PutVoid());
             if (FAILED(hr))
                 return hr;
             if (!created)

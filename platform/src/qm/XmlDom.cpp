@@ -46,8 +46,8 @@ class NodeBase
 
     DOMNodeType m_type;
     std::u16string m_name;
-    std::u16string m_namespace; // elements
-    std::u16string m_value;     // text, attribute value, processing-instruction data
+    std::u16string m_namespace;   // elements
+    std::u16string m_value;       // text, attribute value, processing-instruction data
     NodeBase* m_parent = nullptr; // for an attribute: its element
     std::vector<ComPtr<IXMLDOMNode>> m_children;
     std::vector<ComPtr<IXMLDOMAttribute>> m_attributes;
@@ -217,7 +217,10 @@ template <class I> class Node : public I, public NodeBase
         return left;
     }
 
-    HRESULT get_nodeType(std::int32_t* type) override { return rovadel::com::PutOut<std::int32_t>(type, m_type); }
+    HRESULT get_nodeType(std::int32_t* type) override
+    {
+        return rovadel::com::PutOut<std::int32_t>(type, m_type);
+    }
     HRESULT get_nodeName(BSTR* name) override
     {
         const char16_t* fixed = m_type == NODE_TEXT       ? u"#text"
@@ -249,7 +252,7 @@ template <class I> class Node : public I, public NodeBase
     HRESULT hasChildNodes(VARIANT_BOOL* has) override
     {
         return rovadel::com::PutOut<VARIANT_BOOL>(has, m_children.empty() ? VARIANT_FALSE
-                                                                           : VARIANT_TRUE);
+                                                                          : VARIANT_TRUE);
     }
     HRESULT get_firstChild(IXMLDOMNode** child) override
     {
@@ -335,7 +338,10 @@ template <class I> class Node : public I, public NodeBase
 class TextNode final : public Node<IXMLDOMText>
 {
   public:
-    explicit TextNode(std::u16string text) : Node(NODE_TEXT, u"#text") { m_value = std::move(text); }
+    explicit TextNode(std::u16string text) : Node(NODE_TEXT, u"#text")
+    {
+        m_value = std::move(text);
+    }
 };
 
 class ProcessingInstructionNode final : public Node<IXMLDOMProcessingInstruction>
@@ -440,7 +446,8 @@ class ElementNode final : public Node<IXMLDOMElement>
                 for (ComPtr<IXMLDOMAttribute>& held : m_attributes)
                     if (BaseOf(held.Get())->m_name == a->m_name)
                     {
-                        ComPtr<IXMLDOMAttribute> old = std::exchange(held, ComPtr<IXMLDOMAttribute>(attribute));
+                        ComPtr<IXMLDOMAttribute> old =
+                            std::exchange(held, ComPtr<IXMLDOMAttribute>(attribute));
                         BaseOf(old.Get())->m_parent = nullptr;
                         a->m_parent = this;
                         if (replaced != nullptr)
@@ -489,9 +496,11 @@ class DocumentNode final : public Node<IXMLDOMDocument>
                                         BSTR data,
                                         IXMLDOMProcessingInstruction** node) override
     {
-        return Create(node, [&]() -> IXMLDOMProcessingInstruction*
-                      { return new ProcessingInstructionNode(TextOf(target), TextOf(data)); },
-                      TextOf(target));
+        return Create(
+            node,
+            [&]() -> IXMLDOMProcessingInstruction*
+            { return new ProcessingInstructionNode(TextOf(target), TextOf(data)); },
+            TextOf(target));
     }
 
     HRESULT createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXMLDOMNode** node) override
@@ -505,14 +514,18 @@ class DocumentNode final : public Node<IXMLDOMDocument>
         switch (number->lVal)
         {
         case NODE_ELEMENT:
-            return Create(node, [&]() -> IXMLDOMNode*
-                          { return new ElementNode(TextOf(name), TextOf(namespaceURI)); },
-                          TextOf(name));
+            return Create(
+                node,
+                [&]() -> IXMLDOMNode*
+                { return new ElementNode(TextOf(name), TextOf(namespaceURI)); },
+                TextOf(name));
         case NODE_ATTRIBUTE:
-            return Create(node, [&]() -> IXMLDOMNode* { return new AttributeNode(TextOf(name)); },
-                          TextOf(name));
+            return Create(
+                node, [&]() -> IXMLDOMNode* { return new AttributeNode(TextOf(name)); },
+                TextOf(name));
         case NODE_TEXT:
-            return Create(node, [&]() -> IXMLDOMNode* { return new TextNode(u""); }, u"text");
+            return Create(
+                node, [&]() -> IXMLDOMNode* { return new TextNode(u""); }, u"text");
         default:
             return E_INVALIDARG;
         }
@@ -520,19 +533,22 @@ class DocumentNode final : public Node<IXMLDOMDocument>
 
     HRESULT createElement(BSTR name, IXMLDOMElement** element) override
     {
-        return Create(element, [&]() -> IXMLDOMElement* { return new ElementNode(TextOf(name), u""); },
-                      TextOf(name));
+        return Create(
+            element, [&]() -> IXMLDOMElement* { return new ElementNode(TextOf(name), u""); },
+            TextOf(name));
     }
 
     HRESULT createAttribute(BSTR name, IXMLDOMAttribute** attribute) override
     {
-        return Create(attribute, [&]() -> IXMLDOMAttribute* { return new AttributeNode(TextOf(name)); },
-                      TextOf(name));
+        return Create(
+            attribute, [&]() -> IXMLDOMAttribute* { return new AttributeNode(TextOf(name)); },
+            TextOf(name));
     }
 
     HRESULT createTextNode(BSTR text, IXMLDOMText** node) override
     {
-        return Create(node, [&]() -> IXMLDOMText* { return new TextNode(TextOf(text)); }, u"text");
+        return Create(
+            node, [&]() -> IXMLDOMText* { return new TextNode(TextOf(text)); }, u"text");
     }
 
     HRESULT get_documentElement(IXMLDOMElement** element) override

@@ -3,6 +3,7 @@
 #include "platform/qm/XmlSerialize.h"
 
 #include "platform/com/Boundary.h"
+
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -13,7 +14,7 @@ namespace
 {
 // Index = document version.
 constexpr const char16_t* kNamespaces[] = {
-    c_xml_ns_tovu_92,  c_xml_ns_tovu_92,  c_xml_ns_tovu_92,  c_xml_ns_tovu_93, c_xml_ns_tovu_10,
+    c_xml_ns_tovu_92,  c_xml_ns_tovu_92,  c_xml_ns_tovu_92,  c_xml_ns_tovu_93,  c_xml_ns_tovu_10,
     c_xml_ns_tovu_101, c_xml_ns_tovu_102, c_xml_ns_tovu_103, c_xml_ns_tovu_104, c_xml_ns_tovu,
 };
 static_assert(std::size(kNamespaces) == tovuKovalaVersionCurrent + 1);

@@ -1,7 +1,8 @@
 // The JSON writer, reader and converter.
 
-#include "host/ComObject.h"
 #include "host/Json.h"
+
+#include "host/ComObject.h"
 #include "host/geodatabase/GeoPackage.h"
 #include "host/geodatabase/Tables.h"
 #include "host/geometry/Envelope.h"
@@ -101,15 +102,14 @@ class JsonTest : public ::testing::Test
         stop->name = u"Depot \"North\"";
         stop->id = 7;
         ASSERT_EQ(S_OK, writer->StartObject(nullptr));
-        ASSERT_EQ(S_OK, writer->WriteString(BstrOwner(u"geometryType"),
-                                            BstrOwner(u"tovuGeometryPoint")));
+        ASSERT_EQ(S_OK,
+                  writer->WriteString(BstrOwner(u"geometryType"), BstrOwner(u"tovuGeometryPoint")));
         ASSERT_EQ(S_OK, writer->StartObject(BstrOwner(u"fieldAliases")));
         ASSERT_EQ(S_OK, writer->WriteString(BstrOwner(u"ObjectID"), BstrOwner(u"ObjectID")));
         ASSERT_EQ(S_OK, writer->EndObject());
         ASSERT_EQ(S_OK, writer->WriteBoolean(BstrOwner(u"hasM"), VARIANT_TRUE));
-        ASSERT_EQ(S_OK, converter->WriteSpatialReference(writer.Get(),
-                                                         BstrOwner(u"spatialReference"),
-                                                         reference.Get()));
+        ASSERT_EQ(S_OK, converter->WriteSpatialReference(
+                            writer.Get(), BstrOwner(u"spatialReference"), reference.Get()));
         ASSERT_EQ(S_OK, writer->StartArray(BstrOwner(u"features")));
         ASSERT_EQ(S_OK, extended->StartObject(nullptr));
         ASSERT_EQ(S_OK, extended->StartObject(BstrOwner(u"attributes")));
@@ -119,8 +119,8 @@ class JsonTest : public ::testing::Test
         ASSERT_EQ(S_OK, extended->WriteDoubleEx(BstrOwner(u"Azimuth"), 123.456789, 2));
         ASSERT_EQ(S_OK, extended->WriteString(BstrOwner(u"DisplayText"),
                                               BstrOwner(u"Turn left\non \u00c5gatan")));
-        ASSERT_EQ(S_OK, extended->WriteObject(BstrOwner(u"Stop"),
-                                              static_cast<IJSONObject*>(stop.Get())));
+        ASSERT_EQ(S_OK,
+                  extended->WriteObject(BstrOwner(u"Stop"), static_cast<IJSONObject*>(stop.Get())));
         ASSERT_EQ(S_OK, extended->EndObject());
         ASSERT_EQ(S_OK, converter->WriteGeometry(extended.Get(), BstrOwner(u"geometry"),
                                                  point.Get(), VARIANT_TRUE));
@@ -221,9 +221,10 @@ TEST_F(JsonTest, AFeatureSetIsWrittenWithEveryOperationAndReadBack)
 TEST_F(JsonTest, TheConverterWritesPolylinesWithMeasuresAndZOnlyWhenAsked)
 {
     ComPtr<IGeometry> line;
-    ASSERT_EQ(S_OK, BuildGeometry(kGeometryPolyline,
-                                  {{{0, 0, 5, 0}, {3, 4, 6, 5}}, {{10, 10, 7, 20}, {11, 10, 8, 21}}},
-                                  true, true, reference.Get(), line.Put()));
+    ASSERT_EQ(S_OK,
+              BuildGeometry(kGeometryPolyline,
+                            {{{0, 0, 5, 0}, {3, 4, 6, 5}}, {{10, 10, 7, 20}, {11, 10, 8, 21}}},
+                            true, true, reference.Get(), line.Put()));
     ASSERT_EQ(S_OK, writer->StartObject(nullptr));
     ASSERT_EQ(S_OK, converter->WriteGeometry(writer.Get(), BstrOwner(u"geometry"), line.Get(),
                                              VARIANT_FALSE));
@@ -284,7 +285,9 @@ TEST_F(JsonTest, OutputGoesIntoAMemoryBlobStream)
     std::string bytes(size, '\0');
     std::uint32_t copied = 0;
     blob->ExportToMemory(reinterpret_cast<std::uint8_t*>(bytes.data()), size, &copied);
-    EXPECT_EQ("[{\"Name\":\"Stra\xc3\x9f" "e\"}]", bytes);
+    EXPECT_EQ("[{\"Name\":\"Stra\xc3\x9f"
+              "e\"}]",
+              bytes);
     ComPtr<IUnknown> content;
     ASSERT_EQ(S_OK, writer->get_Content(content.Put()));
     EXPECT_EQ(blob.As<IUnknown>(), content);
@@ -316,9 +319,8 @@ TEST_F(JsonTest, TheWriterRefusesMisplacedNamesAndUnbalancedEnds)
 TEST_F(JsonTest, TheReaderRefusesWhatIsNoJson)
 {
     const char16_t* texts[] = {
-        u"",          u"{",           u"[1,]",        u"{\"a\" 1}",  u"01",      u"1.",
-        u"\"a\nb\"",  u"\"\\x\"",     u"tru",         u"[1] [2]",    u"NaN",     u"{\"a\":1,}",
-        u"1e999",     u"\"\\u12G4\"",
+        u"",        u"{",   u"[1,]",    u"{\"a\" 1}", u"01",         u"1.",    u"\"a\nb\"",
+        u"\"\\x\"", u"tru", u"[1] [2]", u"NaN",       u"{\"a\":1,}", u"1e999", u"\"\\u12G4\"",
     };
     ComPtr<IJSONReader> reader = Create<IJSONReader>(ids::CLSID_JsonReader);
     for (const char16_t* text : texts)
@@ -329,7 +331,8 @@ TEST_F(JsonTest, TheReaderRefusesWhatIsNoJson)
     std::u16string deep(600, u'[');
     deep += std::u16string(600, u']');
     EXPECT_EQ(E_INVALIDARG, reader->ReadFromText(BstrOwner(deep)));
-    ASSERT_EQ(S_OK, reader->ReadFromText(BstrOwner(u" [3000000000, 1.5, -2, \"\\ud83d\\ude97\"] ")));
+    ASSERT_EQ(S_OK,
+              reader->ReadFromText(BstrOwner(u" [3000000000, 1.5, -2, \"\\ud83d\\ude97\"] ")));
     std::int32_t value = 0;
     EXPECT_EQ(DISP_E_OVERFLOW, reader->GetInteger(0, &value));
     EXPECT_EQ(DISP_E_TYPEMISMATCH, reader->GetInteger(1, &value));

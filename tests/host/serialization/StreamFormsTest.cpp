@@ -117,7 +117,8 @@ TEST(StreamForms, TheIntegerArrayIsVersionCountThenValues)
     ComPtr<IPersistStream> persist = numbers.As<IPersistStream>();
     ComPtr<IStream> stream = NewStream();
     ASSERT_EQ(S_OK, numbers.As<IPersistStream>()->Save(stream.Get(), 1));
-    const std::vector<std::uint8_t> expected = {1, 0, 2, 0, 0, 0, 5, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    const std::vector<std::uint8_t> expected = {1, 0, 2, 0,    0,    0,    5,
+                                                0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(expected, com::StreamBytes(stream.Get()));
     EXPECT_EQ(S_FALSE, persist->IsDirty());
     numbers->Add(3);
@@ -133,11 +134,14 @@ TEST(StreamForms, TruncatedStreamsAndOversizedCountsFailCleanly)
         std::vector<std::uint8_t> bytes;
     };
     const Case cases[] = {
-        {"count beyond the stream", ids::CLSID_IntegerArray, {1, 0, 0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0}},
+        {"count beyond the stream",
+         ids::CLSID_IntegerArray,
+         {1, 0, 0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0}},
         {"negative count", ids::CLSID_IntegerArray, {1, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
         {"last value cut", ids::CLSID_IntegerArray, {1, 0, 2, 0, 0, 0, 5, 0, 0, 0, 1, 0}},
         {"count cut", ids::CLSID_StringArray, {1, 0, 2}},
-        {"string length beyond the stream", ids::CLSID_StringArray,
+        {"string length beyond the stream",
+         ids::CLSID_StringArray,
          {1, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0, 0, 'a', 0}},
         {"version other than 1", ids::CLSID_StringArray, {2, 0, 0, 0, 0, 0}},
         {"point cut", ids::CLSID_Point, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0xF8}},

@@ -1,8 +1,9 @@
 // The XML writer and reader with the type registry.
 
+#include "host/XmlSerialization.h"
+
 #include "host/ComObject.h"
 #include "host/ValueArrays.h"
-#include "host/XmlSerialization.h"
 #include "host/geometry/GeometryFactory.h"
 #include "host/geometry/Point.h"
 #include "host/geometry/SpatialReferenceFactory.h"
@@ -189,8 +190,7 @@ class XmlSerializationTest : public ::testing::Test
     }
 
     const com::ScopedClassRegistration m_holder{kHolderClass, u"Test.Holder", CreateHolder};
-    const com::ScopedClassRegistration m_names{kTypeNamesClass, u"Test.TypeNames",
-                                               CreateTypeNames};
+    const com::ScopedClassRegistration m_names{kTypeNamesClass, u"Test.TypeNames", CreateTypeNames};
 };
 
 TEST_F(XmlSerializationTest, ANestedObjectWithBothArraysAPointAndASpatialReferenceRoundTrips)
@@ -278,8 +278,8 @@ TEST_F(XmlSerializationTest, TheRecordedTypeIsPreferredAndTheAskedOneServesWhenI
     EXPECT_EQ(u"tovuDSTDepart", text.View());
 
     // Recorded type registered: it is made, not the asked one.
-    ASSERT_EQ(S_OK, qm::RegisterXmlType(c_xml_ns_tovu, u"ArrayOfDirectionsStringType",
-                                        kTypeNamesClass));
+    ASSERT_EQ(S_OK,
+              qm::RegisterXmlType(c_xml_ns_tovu, u"ArrayOfDirectionsStringType", kTypeNamesClass));
     ComPtr<Holder> recorded = Read(asked);
     EXPECT_FALSE(recorded->strings); // the object made answers no IStringArray
 }
@@ -292,7 +292,8 @@ TEST_F(XmlSerializationTest, ADocumentOfThe92NamespaceTellsItsVersion)
     ASSERT_EQ(S_OK, WriteXmlDocument(static_cast<IXMLSerialize*>(holder.Get()), u"Document",
                                      c_xml_ns_tovu_92, &xml));
     EXPECT_EQ(tovuKovalaVersion92, holder->writtenVersion);
-    EXPECT_NE(std::u16string::npos, xml.find(u"xmlns=\"http://www.rovadel.org/schemas/Kovala/9.2\""));
+    EXPECT_NE(std::u16string::npos,
+              xml.find(u"xmlns=\"http://www.rovadel.org/schemas/Kovala/9.2\""));
     ComPtr<Holder> back = Read(xml);
     EXPECT_EQ(tovuKovalaVersion92, back->readVersion);
     EXPECT_EQ(u"old", back->name);
@@ -324,7 +325,8 @@ TEST_F(XmlSerializationTest, ExternalEntitiesAndDocumentTypesAreRefusedWithoutRe
     const std::string path = secret.string();
     const std::u16string uri = u"file://" + std::u16string(path.begin(), path.end());
     const std::u16string documents[] = {
-        u"<!DOCTYPE Document [<!ENTITY x SYSTEM '" + uri + u"'>]><Document><Name>&x;</Name></Document>",
+        u"<!DOCTYPE Document [<!ENTITY x SYSTEM '" + uri +
+            u"'>]><Document><Name>&x;</Name></Document>",
         u"<!DOCTYPE Document SYSTEM '" + uri + u"'><Document><Name>n</Name></Document>",
         u"<!DOCTYPE Document [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;'>]>"
         u"<Document><Name>&b;&b;&b;</Name></Document>",
@@ -350,8 +352,8 @@ TEST_F(XmlSerializationTest, WritingChecksNamesAndInterfaces)
     ComPtr<IUnknown> array = NewPoint().As<IUnknown>();
     EXPECT_EQ(S_OK, WriteXmlDocument(array.Get(), u"Point", c_xml_ns_tovu, &xml));
     ComPtr<IUnknown> plain;
-    ASSERT_EQ(S_OK, QmCreateInstance(ids::CLSID_ObjectArray, nullptr, CLSCTX_ALL,
-                                     IidOf<IUnknown>(), plain.PutVoid()));
+    ASSERT_EQ(S_OK, QmCreateInstance(ids::CLSID_ObjectArray, nullptr, CLSCTX_ALL, IidOf<IUnknown>(),
+                                     plain.PutVoid()));
     EXPECT_EQ(E_NOINTERFACE, WriteXmlDocument(plain.Get(), u"Array", c_xml_ns_tovu, &xml));
 }
 } // namespace

@@ -59,7 +59,8 @@ tovuKovalaVersion QmStreamGetDocumentVersion(IStream* stream);
 
 // The entry of table at version; the last entry for a version past the end, -1 (nothing is
 // written) for a negative version or an empty table.
-std::int16_t QmStreamGetSaveVersion(std::int32_t version, std::int32_t count, const std::int16_t* table);
+std::int16_t
+QmStreamGetSaveVersion(std::int32_t version, std::int32_t count, const std::int16_t* table);
 inline std::int16_t QmStreamGetSaveVersion(std::int32_t version,
                                            std::initializer_list<std::int16_t> table)
 {

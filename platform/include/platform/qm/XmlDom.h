@@ -107,9 +107,8 @@ struct IXMLDOMDocument : IXMLDOMNode
     virtual HRESULT put_validateOnParse(VARIANT_BOOL value) = 0;
 
     // New nodes of this document, not yet in it. Names must be XML names (E_FAIL otherwise).
-    virtual HRESULT createProcessingInstruction(BSTR target,
-                                                BSTR data,
-                                                IXMLDOMProcessingInstruction** node) = 0;
+    virtual HRESULT
+    createProcessingInstruction(BSTR target, BSTR data, IXMLDOMProcessingInstruction** node) = 0;
     // type: NODE_ELEMENT, NODE_ATTRIBUTE or NODE_TEXT as a number VARIANT (VT_I4 or convertible);
     // namespaceURI: the namespace of an element (may be null or empty). E_INVALIDARG for other
     // types.
