@@ -19,8 +19,10 @@
 #include "platform/com/ComPtr.h"
 #include "solver/SolverObjects.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cmath>
 #include <cpl_vsi.h>
 #include <cstdint>
 #include <exception>
@@ -193,44 +195,59 @@ ComPtr<ISolver> ContextWithStops(INetworkDataset* dataset,
     return solver ? solver.As<ISolver>() : ComPtr<ISolver>();
 }
 
-bool Solves(INetworkDataset* dataset, const std::vector<std::pair<double, double>>& points)
-{
-    ComPtr<ISolverContext> context;
-    std::string error;
-    ComPtr<ISolver> solver = ContextWithStops(dataset, points, &context, &error);
-    return solver && solver->Solve(nullptr) == S_OK;
-}
-
-// Stops across an imported network: the first pair of places (as fractions of the network's
-// extent) that a route joins, and a third place between them that keeps the route solvable.
+// Stops across an imported network: of places on a grid over the network's extent, the pair
+// farthest apart that a route joins, and a third place between them that keeps the route solvable.
+// One context tries them all, so that its graph is built once.
 void ChooseStops(BenchNetwork& network)
 {
-    const std::pair<double, double> starts[] = {{0.2, 0.25}, {0.3, 0.2}, {0.25, 0.4}, {0.35, 0.3}};
-    const std::pair<double, double> ends[] = {{0.8, 0.75}, {0.7, 0.8}, {0.75, 0.6}, {0.65, 0.7}};
-    const std::pair<double, double> middles[] = {{0.5, 0.5}, {0.45, 0.55}, {0.55, 0.45}};
-    auto at = [&](const std::pair<double, double>& f)
+    std::vector<std::pair<double, double>> places;
+    for (int i = 2; i <= 8; ++i)
+        for (int j = 2; j <= 8; ++j)
+            places.emplace_back(network.xmin + i / 10.0 * (network.xmax - network.xmin),
+                                network.ymin + j / 10.0 * (network.ymax - network.ymin));
+    struct Pair
     {
-        return std::pair<double, double>{network.xmin + f.first * (network.xmax - network.xmin),
-                                         network.ymin + f.second * (network.ymax - network.ymin)};
+        double distance;
+        std::size_t from;
+        std::size_t to;
     };
-    for (const auto& s : starts)
-        for (const auto& e : ends)
-        {
-            if (!network.stops2.empty())
-                break;
-            if (Solves(network.dataset.Get(), {at(s), at(e)}))
-                network.stops2 = {at(s), at(e)};
-        }
+    std::vector<Pair> pairs;
+    for (std::size_t i = 0; i < places.size(); ++i)
+        for (std::size_t j = i + 1; j < places.size(); ++j)
+            pairs.push_back(Pair{
+                std::hypot(places[i].first - places[j].first, places[i].second - places[j].second),
+                i, j});
+    std::sort(pairs.begin(), pairs.end(),
+              [](const Pair& a, const Pair& b) { return a.distance > b.distance; });
+    ComPtr<ISolverContext> context;
+    std::string error;
+    ComPtr<ISolver> solver = ContextWithStops(network.dataset.Get(), {}, &context, &error);
+    if (!solver)
+    {
+        network.error = error;
+        return;
+    }
+    std::vector<std::int32_t> oids;
+    auto solves = [&](const std::vector<std::pair<double, double>>& points)
+    {
+        return DeleteStops(context.Get(), &oids, &error) &&
+               AddStops(context.Get(), points, &oids, &error) && solver->Solve(nullptr) == S_OK;
+    };
+    for (std::size_t n = 0; n < pairs.size() && n < 400 && network.stops2.empty(); ++n)
+        if (solves({places[pairs[n].from], places[pairs[n].to]}))
+            network.stops2 = {places[pairs[n].from], places[pairs[n].to]};
     if (network.stops2.empty())
     {
         network.error = "no two places of " + network.name + " that a route joins";
         return;
     }
-    for (const auto& m : middles)
+    const auto& [x0, y0] = network.stops2[0];
+    const auto& [x1, y1] = network.stops2[1];
+    for (double f : {0.5, 0.4, 0.6, 0.3, 0.7})
     {
-        const std::vector<std::pair<double, double>> three{network.stops2[0], at(m),
-                                                           network.stops2[1]};
-        if (Solves(network.dataset.Get(), three))
+        const std::vector<std::pair<double, double>> three{
+            network.stops2[0], {x0 + f * (x1 - x0), y0 + f * (y1 - y0)}, network.stops2[1]};
+        if (solves(three))
         {
             network.stops3 = three;
             return;

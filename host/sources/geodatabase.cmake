@@ -1,6 +1,7 @@
 # The geodatabase over GeoPackage files (GDAL).
 target_sources(${ROVADEL_TARGET} PRIVATE
     src/geodatabase/FieldObjects.cpp
+    src/geodatabase/FilterParts.cpp
     src/geodatabase/GdbSupport.cpp
     src/geodatabase/GeoPackage.cpp
     src/geodatabase/GpkgCursor.cpp
@@ -11,5 +12,7 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/geodatabase/GpkgTableSelect.cpp
     src/geodatabase/GpkgWorkspace.cpp
     src/geodatabase/HelperObjects.cpp
+    src/geodatabase/MemoryTable.cpp
+    src/geodatabase/MemoryWorkspace.cpp
     src/geodatabase/References.cpp
     src/geodatabase/WhereClause.cpp)

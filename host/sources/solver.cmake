@@ -7,4 +7,5 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/solver/SolverClassObject.cpp
     src/solver/SolverContextObject.cpp
     src/solver/SolverGraph.cpp
-    src/solver/SolverObject.cpp)
+    src/solver/SolverObject.cpp
+    src/solver/SolverSave.cpp)

@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rovadel::host::gdb
 {
@@ -181,4 +182,7 @@ bool VariantToNumber(const VARIANT& v, double& out);
 bool VariantToText(const VARIANT& v, std::string& out);
 // True for VT_EMPTY and VT_NULL.
 bool VariantIsNull(const VARIANT& v);
+// The object ids of a VARIANT of VT_ARRAY | VT_I4 (or VT_ARRAY | VT_VARIANT of numbers), or of one
+// VT_I4 or VT_I2 id, in the order given; E_INVALIDARG for anything else.
+std::vector<std::int64_t> ObjectIdsOf(const VARIANT& oids);
 } // namespace rovadel::host::gdb

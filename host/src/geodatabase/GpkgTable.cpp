@@ -28,43 +28,6 @@ std::string QuoteIdentifier(const std::string& name)
     return out + "\"";
 }
 
-std::vector<std::int64_t> IdsOf(const VARIANT& oids)
-{
-    std::vector<std::int64_t> ids;
-    if (oids.vt == VT_I4 || oids.vt == VT_I2)
-    {
-        ids.push_back(oids.vt == VT_I4 ? oids.lVal : oids.iVal);
-        return ids;
-    }
-    if ((oids.vt & VT_ARRAY) == 0 || oids.parray == nullptr || SafeArrayGetDim(oids.parray) != 1)
-        Fail(E_INVALIDARG, "object ids come as an array of 32-bit integers");
-    const VARTYPE element = oids.vt & VT_TYPEMASK;
-    SAFEARRAY* a = oids.parray;
-    void* data = nullptr;
-    if (FAILED(SafeArrayAccessData(a, &data)))
-        Fail(E_INVALIDARG, "the id array cannot be read");
-    const std::uint32_t n = a->rgsabound[0].cElements;
-    bool ok = true;
-    for (std::uint32_t i = 0; i < n; ++i)
-    {
-        if (element == VT_I4)
-            ids.push_back(static_cast<const std::int32_t*>(data)[i]);
-        else if (element == VT_VARIANT)
-        {
-            double d = 0.0;
-            if (!VariantToNumber(static_cast<const VARIANT*>(data)[i], d))
-                ok = false;
-            ids.push_back(static_cast<std::int64_t>(d));
-        }
-        else
-            ok = false;
-    }
-    SafeArrayUnaccessData(a);
-    if (!ok)
-        Fail(E_INVALIDARG, "object ids come as an array of 32-bit integers");
-    return ids;
-}
-
 } // namespace
 
 GpkgTable::GpkgTable(ComPtr<GpkgWorkspace> workspace, OGRLayer* layer)
@@ -261,7 +224,8 @@ HRESULT GpkgTable::RowsInto(const VARIANT& oids, VARIANT_BOOL recycling, CursorF
     if (cursor == nullptr)
         return E_POINTER;
     *cursor = nullptr;
-    auto c = MakeObject<Cursor>(ComPtr<GpkgTable>(this), IdsOf(oids), recycling == VARIANT_TRUE);
+    auto c =
+        MakeObject<Cursor>(ComPtr<GpkgTable>(this), ObjectIdsOf(oids), recycling == VARIANT_TRUE);
     *cursor = static_cast<CursorFace*>(c.Detach());
     return S_OK;
 }

@@ -1,3 +1,4 @@
+#include "FilterParts.h"
 #include "GpkgCursor.h"
 #include "GpkgRow.h"
 #include "GpkgTable.h"
@@ -12,15 +13,6 @@ namespace rovadel::host::gdb
 {
 // Selecting rows: the where clause and the order are evaluated here over the rows, never given to
 // SQL; key lookups and the spatial index only narrow down which rows are read.
-
-namespace
-{
-std::string TextOfFilter(IQueryFilter* filter, HRESULT (IQueryFilter::*getter)(BSTR*))
-{
-    return ReadText([&](BSTR* text) { return (filter->*getter)(text); }, E_INVALIDARG,
-                    "the filter cannot be read");
-}
-} // namespace
 
 const std::unordered_multimap<std::int64_t, std::int64_t>& GpkgTable::KeyIndex(int position)
 {
@@ -56,53 +48,16 @@ const std::unordered_multimap<std::int64_t, std::int64_t>& GpkgTable::KeyIndex(i
 
 std::vector<std::int64_t> GpkgTable::Select(IQueryFilter* filter)
 {
-    WhereFilter where;
-    std::vector<SortKey> order;
-    bool spatial = false;
-    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-    if (filter != nullptr)
-    {
-        const FieldLookup lookup = Lookup();
-        where = WhereFilter::Parse(TextOfFilter(filter, &IQueryFilter::get_WhereClause), lookup);
-        order = ParsePostfix(TextOfFilter(filter, &IQueryFilter::get_PostfixClause), lookup);
-        ComPtr<ISpatialFilter> sf;
-        if (SUCCEEDED(filter->QueryInterface(IidOf<ISpatialFilter>(), sf.PutVoid())))
-        {
-            ComPtr<IGeometry> g;
-            if (FAILED(sf->get_Geometry(g.Put())))
-                Fail(E_INVALIDARG, "the spatial filter cannot be read");
-            if (g)
-            {
-                if (!IsFeatureClass())
-                    Fail(E_INVALIDARG, "a spatial filter needs a feature class");
-                detail::BstrOwner field;
-                sf->get_GeometryField(field.Put());
-                const std::string fieldName = BstrToUtf8(field);
-                if (!fieldName.empty() && PositionOf(fieldName) != m_shapePosition)
-                    Fail(GDB_E_FIELD_NOT_FOUND,
-                         "the class has no shape field \"" + fieldName + "\"");
-                ComPtr<IEnvelope> e;
-                if (FAILED(g->get_Envelope(e.Put())) || !e)
-                    Fail(E_INVALIDARG, "the filter geometry has no envelope");
-                ComPtr<ISpatialReference> filterReference;
-                e->get_SpatialReference(filterReference.Put());
-                if (filterReference && m_reference &&
-                    !SameSpatialReference(filterReference.Get(), m_reference.Get()))
-                {
-                    // An envelope in another reference selects by its outline in the class's.
-                    if (FAILED(e->Project(m_reference.Get())))
-                        Fail(GDB_E_FAILED, "the filter geometry cannot be projected into the "
-                                           "class's spatial reference");
-                }
-                VARIANT_BOOL empty = VARIANT_FALSE;
-                e->get_IsEmpty(&empty);
-                if (empty == VARIANT_TRUE)
-                    return {};
-                e->QueryCoords(&xmin, &ymin, &xmax, &ymax);
-                spatial = true;
-            }
-        }
-    }
+    const FilterParts parts = ReadFilter(
+        filter, Lookup(), IsFeatureClass(),
+        [this](std::string_view name) { return PositionOf(name) == m_shapePosition; },
+        m_reference.Get());
+    if (parts.emptyWindow)
+        return {};
+    const WhereFilter& where = parts.where;
+    const std::vector<SortKey>& order = parts.order;
+    const bool spatial = parts.spatial;
+    const double xmin = parts.xmin, ymin = parts.ymin, xmax = parts.xmax, ymax = parts.ymax;
     struct Hit
     {
         std::int64_t id;
@@ -194,29 +149,8 @@ std::vector<std::int64_t> GpkgTable::Select(IQueryFilter* filter)
             FailGdal(GDB_E_FAILED, "the rows of \"" + m_name + "\" cannot be read");
     }
     std::stable_sort(hits.begin(), hits.end(),
-                     [&](const Hit& a, const Hit& b)
-                     {
-                         for (std::size_t i = 0; i < order.size(); ++i)
-                         {
-                             const FilterValue& x = a.keys[i];
-                             const FilterValue& y = b.keys[i];
-                             // Nulls first, then numbers or texts.
-                             const int nx = x.kind == FilterValue::Kind::Null ? 0 : 1;
-                             const int ny = y.kind == FilterValue::Kind::Null ? 0 : 1;
-                             int c = nx - ny;
-                             if (c == 0 && nx == 1)
-                             {
-                                 if (x.kind == FilterValue::Kind::Number &&
-                                     y.kind == FilterValue::Kind::Number)
-                                     c = x.number < y.number ? -1 : (x.number > y.number ? 1 : 0);
-                                 else
-                                     c = x.text.compare(y.text);
-                             }
-                             if (c != 0)
-                                 return order[i].descending ? c > 0 : c < 0;
-                         }
-                         return a.id < b.id;
-                     });
+                     [&](const Hit& x, const Hit& y)
+                     { return SortsBefore(x.keys, x.id, y.keys, y.id, order); });
     std::vector<std::int64_t> ids;
     ids.reserve(hits.size());
     for (const Hit& h : hits)

@@ -808,4 +808,30 @@ std::vector<SortKey> ParsePostfix(std::string_view clause, const FieldLookup& fi
     }
     return keys;
 }
+
+bool SortsBefore(const std::vector<FilterValue>& a,
+                 std::int64_t aId,
+                 const std::vector<FilterValue>& b,
+                 std::int64_t bId,
+                 const std::vector<SortKey>& order)
+{
+    for (std::size_t i = 0; i < order.size(); ++i)
+    {
+        const FilterValue& x = a[i];
+        const FilterValue& y = b[i];
+        const int nx = x.kind == FilterValue::Kind::Null ? 0 : 1;
+        const int ny = y.kind == FilterValue::Kind::Null ? 0 : 1;
+        int c = nx - ny;
+        if (c == 0 && nx == 1)
+        {
+            if (x.kind == FilterValue::Kind::Number && y.kind == FilterValue::Kind::Number)
+                c = x.number < y.number ? -1 : (x.number > y.number ? 1 : 0);
+            else
+                c = x.text.compare(y.text);
+        }
+        if (c != 0)
+            return order[i].descending ? c > 0 : c < 0;
+    }
+    return aId < bId;
+}
 } // namespace rovadel::host::gdb

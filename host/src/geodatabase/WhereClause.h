@@ -112,4 +112,12 @@ struct SortKey
 
 // Parses a postfix clause; GdbError GDB_E_INVALID_WHERE otherwise.
 std::vector<SortKey> ParsePostfix(std::string_view clause, const FieldLookup& fields);
+
+// The cursor order of two rows by their values of the sort keys (nulls first, then numbers or
+// texts, each key ascending or descending), ties by object id.
+bool SortsBefore(const std::vector<FilterValue>& a,
+                 std::int64_t aId,
+                 const std::vector<FilterValue>& b,
+                 std::int64_t bId,
+                 const std::vector<SortKey>& order);
 } // namespace rovadel::host::gdb

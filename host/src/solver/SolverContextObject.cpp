@@ -1,6 +1,8 @@
 #include "geodatabase/GdbSupport.h"
 #include "host/geodatabase/GeoPackage.h"
+#include "host/geodatabase/MemoryWorkspace.h"
 #include "host/geometry/Geometry.h"
+#include "host/solver/SolverFactory.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/OutParams.h"
 #include "solver/SolveInputs.h"
@@ -540,15 +542,22 @@ SolverContextObject::~SolverContextObject()
 
 ComPtr<IWorkspace> SolverContextObject::NewSolveWorkspace(std::string* path)
 {
-    *path = "/vsimem/rovadel_solver_" + std::to_string(++g_workspaces) + ".gpkg";
     ComPtr<IWorkspace> workspace;
+    if (!m_onFiles)
+    {
+        path->clear();
+        Check(CreateMemoryWorkspace(workspace.Put()));
+        return workspace;
+    }
+    *path = "/vsimem/rovadel_solver_" + std::to_string(++g_workspaces) + ".gpkg";
     Check(CreateGeoPackageWorkspace(*path, workspace.Put()));
     return workspace;
 }
 
-void SolverContextObject::Build(INetworkDataset* dataset, bool closestFacility)
+void SolverContextObject::Build(INetworkDataset* dataset, bool closestFacility, bool onFiles)
 {
     m_dataset = dataset;
+    m_onFiles = onFiles;
     ComPtr<INetworkSpatialReference> spatial;
     if (SUCCEEDED(dataset->QueryInterface(IidOf<INetworkSpatialReference>(), spatial.PutVoid())))
         Check(spatial->get_SpatialReference(m_reference.Put()));
@@ -710,7 +719,10 @@ namespace rovadel::host
 {
 namespace
 {
-HRESULT MakeContext(INetworkDataset* dataset, bool closestFacility, ISolverContext** context)
+HRESULT MakeContext(INetworkDataset* dataset,
+                    bool closestFacility,
+                    SolverStorage storage,
+                    ISolverContext** context)
 {
     if (context == nullptr)
         return E_POINTER;
@@ -721,7 +733,7 @@ HRESULT MakeContext(INetworkDataset* dataset, bool closestFacility, ISolverConte
         [&]
         {
             auto made = MakeObject<solver::SolverContextObject>();
-            made->Build(dataset, closestFacility);
+            made->Build(dataset, closestFacility, storage == SolverStorage::GeoPackage);
             *context = made.Get();
             made->AddRef();
         });
@@ -730,11 +742,24 @@ HRESULT MakeContext(INetworkDataset* dataset, bool closestFacility, ISolverConte
 
 HRESULT CreateRouteSolverContext(INetworkDataset* dataset, ISolverContext** context)
 {
-    return MakeContext(dataset, false, context);
+    return MakeContext(dataset, false, SolverStorage::Memory, context);
 }
 
 HRESULT CreateClosestFacilitySolverContext(INetworkDataset* dataset, ISolverContext** context)
 {
-    return MakeContext(dataset, true, context);
+    return MakeContext(dataset, true, SolverStorage::Memory, context);
+}
+
+HRESULT
+CreateRouteSolverContext(INetworkDataset* dataset, SolverStorage storage, ISolverContext** context)
+{
+    return MakeContext(dataset, false, storage, context);
+}
+
+HRESULT CreateClosestFacilitySolverContext(INetworkDataset* dataset,
+                                           SolverStorage storage,
+                                           ISolverContext** context)
+{
+    return MakeContext(dataset, true, storage, context);
 }
 } // namespace rovadel::host

@@ -206,11 +206,10 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
         for (std::size_t i = 1; i < e.points.size(); ++i)
             e.cumulated[i] =
                 e.cumulated[i - 1] +
-                (m_geographic
-                     ? geometry::GreatCircleMeters(e.points[i - 1].X, e.points[i - 1].Y,
-                                                   e.points[i].X, e.points[i].Y)
-                     : std::hypot(e.points[i].X - e.points[i - 1].X,
-                                  e.points[i].Y - e.points[i - 1].Y));
+                (m_geographic ? geometry::GreatCircleMeters(e.points[i - 1].X, e.points[i - 1].Y,
+                                                            e.points[i].X, e.points[i].Y)
+                              : std::hypot(e.points[i].X - e.points[i - 1].X,
+                                           e.points[i].Y - e.points[i - 1].Y));
         for (std::int32_t j : {e.fromJunction, e.toJunction})
             if (j >= 1 && j <= junctionCount)
                 ++m_junctions[static_cast<std::size_t>(j - 1)].degree;

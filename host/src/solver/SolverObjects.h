@@ -274,8 +274,9 @@ class SolverContextObject final
   public:
     SolverContextObject() = default;
     ~SolverContextObject() override;
-    // Makes the workspace, the classes and the solver. Throws on failure.
-    void Build(INetworkDataset* dataset, bool closestFacility);
+    // Makes the workspace, the classes and the solver; onFiles keeps them in GeoPackages in GDAL's
+    // memory files instead of memory tables. Throws on failure.
+    void Build(INetworkDataset* dataset, bool closestFacility, bool onFiles);
 
     INetworkDataset* Dataset() const noexcept { return m_dataset.Get(); }
     ISpatialReference* Reference() const noexcept { return m_reference.Get(); }
@@ -283,7 +284,7 @@ class SolverContextObject final
     const std::vector<ComPtr<SolverClassObject>>& Inputs() const noexcept { return m_inputs; }
     SolverClassObject* RouteClass() const noexcept { return m_routes.Get(); }
     SolveResultObject* Result() const noexcept { return m_result.Get(); }
-    // A new workspace for one solve's outputs.
+    // A new workspace for one solve's outputs (its file path, empty for a memory workspace).
     ComPtr<IWorkspace> NewSolveWorkspace(std::string* path);
 
     // ISolverContext
@@ -309,6 +310,7 @@ class SolverContextObject final
 
     ComPtr<INetworkDataset> m_dataset;
     ComPtr<ISpatialReference> m_reference;
+    bool m_onFiles = false;
     ComPtr<IWorkspace> m_workspace;
     std::string m_path;
     std::vector<AttributeInfo> m_costs;

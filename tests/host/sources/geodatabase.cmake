@@ -2,4 +2,5 @@
 target_sources(${ROVADEL_TARGET} PRIVATE
     geodatabase/GeodatabaseTest.cpp
     geodatabase/GeodatabaseWriteTest.cpp
+    geodatabase/MemoryTableTest.cpp
     geodatabase/WhereClauseTest.cpp)

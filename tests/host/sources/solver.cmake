@@ -5,5 +5,6 @@ target_include_directories(${ROVADEL_TARGET} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.
 target_sources(${ROVADEL_TARGET} PRIVATE
     solver/ClosestFacilityTest.cpp
     solver/RouteSolverTest.cpp
+    solver/SolverStorageTest.cpp
     solver/StopIndexTest.cpp
     solver/TraversalResultTest.cpp)

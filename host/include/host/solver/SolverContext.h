@@ -4,9 +4,11 @@
 // the classes that hold the solve's inputs and outputs, and the network dataset it runs on.
 //
 // A context is made for one network dataset and one solver kind (host/solver/SolverFactory.h). Its
-// classes are feature classes in a workspace of the context's own (a GeoPackage in GDAL's memory
-// files): a route context has "Stops" and "Routes", a closest-facility context "Incidents",
-// "Facilities" and "CFRoutes". Callers add input rows to "Stops", "Incidents" or "Facilities"
+// classes are feature classes in a workspace of the context's own (memory tables by default,
+// host/geodatabase/MemoryWorkspace.h; GeoPackages in GDAL's memory files when asked for, and a
+// GeoPackage file when the context is saved): a route context has "Stops" and "Routes", a
+// closest-facility context "Incidents", "Facilities" and "CFRoutes". Each solve writes its route
+// rows and traversal tables into a new workspace of the same kind. Callers add input rows to "Stops", "Incidents" or "Facilities"
 // through the class's insert cursor or CreateFeature, then call ISolver::Solve; the solve writes
 // the output fields of the input rows, the route rows and the traversal result
 // (host/solver/TraversalResult.h). X below stands for each cost attribute of the network.

@@ -1,0 +1,1310 @@
+#include "MemoryTable.h"
+
+#include "FilterParts.h"
+#include "HelperObjects.h"
+#include "MemoryWorkspace.h"
+#include "References.h"
+#include "host/geometry/Envelope.h"
+#include "host/geometry/GeometryFactory.h"
+#include "host/geometry/PointCollection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace rovadel::host::gdb
+{
+namespace
+{
+const IID& kTableIid = IidOf<ITable>();
+const IID& kClassIid = IidOf<IFeatureClass>();
+
+bool IsAscii(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+bool EqualAsciiNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
+        const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+std::vector<WKSPoint> VerticesOf(IGeometry* shape)
+{
+    std::vector<WKSPoint> points;
+    ComPtr<IVertexAccess> vertices;
+    if (shape == nullptr ||
+        FAILED(shape->QueryInterface(IidOf<IVertexAccess>(), vertices.PutVoid())))
+        return points;
+    std::int32_t count = 0;
+    if (FAILED(vertices->get_PointCount(&count)) || count <= 0)
+        return points;
+    points.resize(static_cast<std::size_t>(count));
+    if (FAILED(vertices->QueryWKSPoints(0, count, points.data())))
+        points.clear();
+    return points;
+}
+
+// The parts of a polyline as runs of vertices (one run when the shape has no parts face).
+std::vector<std::vector<WKSPoint>> PartsOf(IGeometry* shape)
+{
+    std::vector<std::vector<WKSPoint>> parts;
+    ComPtr<IPartCollection> collection;
+    std::int32_t count = 0;
+    if (SUCCEEDED(shape->QueryInterface(IidOf<IPartCollection>(), collection.PutVoid())) &&
+        SUCCEEDED(collection->get_PartCount(&count)) && count > 1)
+    {
+        for (std::int32_t k = 0; k < count; ++k)
+        {
+            ComPtr<IGeometry> part;
+            if (SUCCEEDED(collection->get_Part(k, part.Put())) && part)
+                parts.push_back(VerticesOf(part.Get()));
+        }
+        return parts;
+    }
+    parts.push_back(VerticesOf(shape));
+    return parts;
+}
+
+// Whether segment a-b meets the window (Liang-Barsky clipping; touching counts).
+bool SegmentMeets(
+    const WKSPoint& a, const WKSPoint& b, double xmin, double ymin, double xmax, double ymax)
+{
+    double t0 = 0.0;
+    double t1 = 1.0;
+    const double dx = b.X - a.X;
+    const double dy = b.Y - a.Y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.X - xmin, xmax - a.X, a.Y - ymin, ymax - a.Y};
+    for (int i = 0; i < 4; ++i)
+    {
+        if (p[i] == 0.0)
+        {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0.0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
+bool Inside(const WKSPoint& p, double xmin, double ymin, double xmax, double ymax)
+{
+    return p.X >= xmin && p.X <= xmax && p.Y >= ymin && p.Y <= ymax;
+}
+} // namespace
+
+MemoryTable::MemoryTable(MemoryWorkspace* workspace,
+                         std::string name,
+                         ComPtr<Fields> fields,
+                         std::int32_t shapeType,
+                         bool hasZ,
+                         bool hasM,
+                         ComPtr<ISpatialReference> reference)
+    : m_workspace(workspace), m_name(std::move(name)), m_fields(std::move(fields)),
+      m_shapeType(shapeType), m_hasZ(hasZ), m_hasM(hasM), m_reference(std::move(reference))
+{
+    for (std::size_t i = 0; i < m_fields->items.size(); ++i)
+    {
+        const Field* f = static_cast<const Field*>(m_fields->items[i].Get());
+        m_names.push_back(f->name);
+        m_types.push_back(f->type);
+        m_lengths.push_back(f->length);
+        if (f->type == kFieldGeometry)
+            m_shapePosition = static_cast<std::int32_t>(i);
+    }
+}
+
+void* MemoryTable::FindInterface(REFIID iid) noexcept
+{
+    if (iid == IidOf<IFeatureClass>() || iid == IidOf<IGeoDataset>())
+        return IsFeatureClass() ? ComObject::FindInterface(iid) : nullptr;
+    if (void* p = ComObject::FindInterface(iid))
+        return p;
+    return Offer<IClass, ITable>(iid);
+}
+
+ComPtr<IFields> MemoryTable::FieldsObject() const
+{
+    return ComPtr<IFields>(static_cast<IFields*>(static_cast<IFieldsEdit*>(m_fields.Get())));
+}
+
+std::int32_t MemoryTable::PositionOf(std::string_view name) const
+{
+    for (std::size_t i = 0; i < m_names.size(); ++i)
+        if (m_names[i] == name)
+            return static_cast<std::int32_t>(i);
+    const bool ascii = IsAscii(name);
+    for (std::size_t i = 0; i < m_names.size(); ++i)
+        if (ascii && IsAscii(m_names[i]) ? EqualAsciiNoCase(m_names[i], name)
+                                         : EqualNoCase(m_names[i], name))
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+const StoredRow* MemoryTable::Find(std::int64_t oid) const
+{
+    if (oid < 1 || oid > static_cast<std::int64_t>(m_rows.size()))
+        return nullptr;
+    return m_rows[static_cast<std::size_t>(oid - 1)].get();
+}
+
+ComPtr<MemoryRow> MemoryTable::MakeRow(std::int64_t oid, bool buffer)
+{
+    return MakeObject<MemoryRow>(ComPtr<MemoryTable>(this), oid, buffer);
+}
+
+// ---- values -------------------------------------------------------------------------------------
+
+void MemoryTable::Convert(std::int32_t position, const VARIANT& value, VARIANT* stored) const
+{
+    VariantClear(stored);
+    const std::int32_t type = m_types[static_cast<std::size_t>(position)];
+    if (type == kFieldObjectId)
+        Fail(E_INVALIDARG, "the object id is given by the geodatabase");
+    if (VariantIsNull(value))
+    {
+        stored->vt = VT_NULL;
+        return;
+    }
+    const std::string& fieldName = m_names[static_cast<std::size_t>(position)];
+    auto mismatch = [&]()
+    { Fail(DISP_E_TYPEMISMATCH, "the value does not fit the field \"" + fieldName + "\""); };
+    double number = 0.0;
+    switch (type)
+    {
+    case kFieldSmallInteger:
+    case kFieldInteger:
+    {
+        if (!VariantToNumber(value, number) || number != std::floor(number))
+            mismatch();
+        const double lo = type == kFieldSmallInteger ? -32768.0 : -2147483648.0;
+        const double hi = type == kFieldSmallInteger ? 32767.0 : 2147483647.0;
+        if (number < lo || number > hi)
+            Fail(DISP_E_OVERFLOW,
+                 "the value is out of the range of the field \"" + fieldName + "\"");
+        if (type == kFieldSmallInteger)
+        {
+            stored->vt = VT_I2;
+            stored->iVal = static_cast<std::int16_t>(number);
+        }
+        else
+        {
+            stored->vt = VT_I4;
+            stored->lVal = static_cast<std::int32_t>(number);
+        }
+        break;
+    }
+    case kFieldSingle:
+        if (!VariantToNumber(value, number))
+            mismatch();
+        stored->vt = VT_R4;
+        stored->fltVal = static_cast<float>(number);
+        break;
+    case kFieldDouble:
+        if (!VariantToNumber(value, number))
+            mismatch();
+        stored->vt = VT_R8;
+        stored->dblVal = number;
+        break;
+    case kFieldString:
+    {
+        std::string text;
+        if (!VariantToText(value, text))
+            mismatch();
+        // Stored as UTF-8 in a file: what a reader gets back is the text after that round trip.
+        const std::u16string wide = ToUtf16(text);
+        const std::int32_t width = m_lengths[static_cast<std::size_t>(position)];
+        if (width > 0 && static_cast<std::int32_t>(wide.size()) > width)
+            Fail(E_INVALIDARG, "the text is longer than the " + std::to_string(width) +
+                                   " characters of the field \"" + fieldName + "\"");
+        stored->bstrVal = NewBstr(std::u16string_view(wide));
+        stored->vt = VT_BSTR;
+        break;
+    }
+    case kFieldDate:
+    {
+        if (value.vt == VT_BSTR || value.vt == VT_BOOL || !VariantToNumber(value, number) ||
+            !std::isfinite(number))
+            mismatch();
+        // Dates are kept to the millisecond, as a file keeps them.
+        CivilTime t = OleDateToCivil(number);
+        t.second = std::round(static_cast<float>(t.second) * 1000.0) / 1000.0;
+        stored->vt = VT_DATE;
+        stored->date = OleDateFromCivil(t);
+        break;
+    }
+    case kFieldBlob:
+    {
+        std::vector<std::uint8_t> bytes;
+        if (!BlobBytesOf(value, bytes))
+            mismatch();
+        auto stream = MakeObject<MemoryBlobStream>();
+        stream->bytes = std::move(bytes);
+        stored->vt = VT_UNKNOWN;
+        stored->punkVal = static_cast<IMemoryBlobStream*>(stream.Detach());
+        break;
+    }
+    default:
+        mismatch();
+    }
+}
+
+void MemoryTable::Read(const VARIANT& stored, VARIANT* value)
+{
+    VariantInit(value);
+    if (stored.vt == VT_EMPTY)
+    {
+        value->vt = VT_NULL;
+        return;
+    }
+    if (stored.vt == VT_UNKNOWN)
+    {
+        // A blob: every read hands out a stream of its own.
+        auto stream = MakeObject<MemoryBlobStream>();
+        ComPtr<IMemoryBlobStream> source;
+        if (stored.punkVal != nullptr &&
+            SUCCEEDED(stored.punkVal->QueryInterface(IidOf<IMemoryBlobStream>(), source.PutVoid())))
+            stream->bytes = static_cast<MemoryBlobStream*>(source.Get())->bytes;
+        value->vt = VT_UNKNOWN;
+        value->punkVal = static_cast<IMemoryBlobStream*>(stream.Detach());
+        return;
+    }
+    if (FAILED(VariantCopy(value, &stored)))
+        throw std::bad_alloc();
+}
+
+ComPtr<IGeometry> MemoryTable::StoredShape(IGeometry* shape) const
+{
+    if (shape == nullptr)
+        return nullptr;
+    std::int32_t type = 0;
+    if (FAILED(shape->get_GeometryType(&type)))
+        Fail(E_INVALIDARG, "the shape cannot be read");
+    const bool fits = type == m_shapeType ||
+                      (type == kGeometryPath && m_shapeType == kGeometryPolyline) ||
+                      (type == kGeometryRing && m_shapeType == kGeometryPolygon);
+    if (!fits)
+        Fail(E_INVALIDARG, "the shape is of geometry type " + std::to_string(type) +
+                               "; the class holds type " + std::to_string(m_shapeType));
+    ComPtr<IClone> clone;
+    ComPtr<IClone> copy;
+    ComPtr<IGeometry> stored;
+    if (FAILED(shape->QueryInterface(IidOf<IClone>(), clone.PutVoid())) ||
+        FAILED(clone->Clone(copy.Put())) ||
+        FAILED(copy->QueryInterface(IidOf<IGeometry>(), stored.PutVoid())))
+        Fail(E_FAIL, "the shape cannot be copied");
+    ComPtr<ISpatialReference> reference;
+    shape->get_SpatialReference(reference.Put());
+    if (reference && m_reference && !SameSpatialReference(reference.Get(), m_reference.Get()))
+    {
+        // A shape in another reference is stored projected into the class's.
+        if (FAILED(stored->Project(m_reference.Get())))
+            Fail(GDB_E_FAILED, "the shape cannot be projected into the class's spatial reference");
+    }
+    if (type == kGeometryPath || type == kGeometryRing)
+    {
+        // A lone path or ring is stored as the polyline or polygon of that one part.
+        std::vector<std::vector<Vertex>> parts(1);
+        for (const WKSPoint& p : VerticesOf(stored.Get()))
+            parts[0].push_back(Vertex{p.X, p.Y});
+        ComPtr<IGeometry> whole;
+        if (FAILED(BuildGeometry(m_shapeType, parts, false, false, nullptr, whole.Put())))
+            Fail(E_FAIL, "the shape cannot be copied");
+        stored = whole;
+    }
+    stored->putref_SpatialReference(m_reference.Get());
+    ComPtr<IZAware> z;
+    if (SUCCEEDED(stored->QueryInterface(IidOf<IZAware>(), z.PutVoid())))
+        z->put_ZAware(m_hasZ ? VARIANT_TRUE : VARIANT_FALSE);
+    ComPtr<IMAware> m;
+    if (SUCCEEDED(stored->QueryInterface(IidOf<IMAware>(), m.PutVoid())))
+        m->put_MAware(m_hasM ? VARIANT_TRUE : VARIANT_FALSE);
+    return stored;
+}
+
+ComPtr<IGeometry> MemoryTable::CopyShape(IGeometry* stored) const
+{
+    if (stored == nullptr)
+        return nullptr;
+    ComPtr<IClone> clone;
+    ComPtr<IClone> copy;
+    ComPtr<IGeometry> shape;
+    if (FAILED(stored->QueryInterface(IidOf<IClone>(), clone.PutVoid())) ||
+        FAILED(clone->Clone(copy.Put())) ||
+        FAILED(copy->QueryInterface(IidOf<IGeometry>(), shape.PutVoid())))
+        Fail(E_FAIL, "the stored shape cannot be copied");
+    return shape;
+}
+
+std::int64_t
+MemoryTable::Write(std::int64_t oid, const std::vector<VariantHolder>& values, IGeometry* shape)
+{
+    auto row = std::make_unique<StoredRow>(m_types.size());
+    for (std::size_t i = 0; i < values.size() && i < m_types.size(); ++i)
+        if (FAILED(VariantCopy(row->values[i].Get(), &*values[i])))
+            throw std::bad_alloc();
+    if (IsFeatureClass() && shape != nullptr)
+    {
+        row->shape = CopyShape(shape);
+        VARIANT_BOOL empty = VARIANT_TRUE;
+        row->shape->get_IsEmpty(&empty);
+        ComPtr<IEnvelope> e;
+        if (empty == VARIANT_FALSE && SUCCEEDED(row->shape->get_Envelope(e.Put())) && e)
+        {
+            e->QueryCoords(&row->xmin, &row->ymin, &row->xmax, &row->ymax);
+            row->hasExtent = true;
+        }
+    }
+    if (oid < 0)
+    {
+        if (m_rows.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+            Fail(GDB_E_FAILED, "object ids beyond 32 bits are not supported");
+        m_rows.push_back(std::move(row));
+        ++m_rowCount;
+        return static_cast<std::int64_t>(m_rows.size());
+    }
+    if (Find(oid) == nullptr)
+        Fail(GDB_E_ROW_NOT_FOUND, "\"" + m_name + "\" has no row " + std::to_string(oid));
+    m_rows[static_cast<std::size_t>(oid - 1)] = std::move(row);
+    return oid;
+}
+
+void MemoryTable::Remove(std::int64_t oid)
+{
+    if (Find(oid) == nullptr)
+        Fail(GDB_E_ROW_NOT_FOUND, "\"" + m_name + "\" has no row " + std::to_string(oid));
+    m_rows[static_cast<std::size_t>(oid - 1)].reset();
+    --m_rowCount;
+}
+
+// ---- selecting ----------------------------------------------------------------------------------
+
+FieldLookup MemoryTable::Lookup() const
+{
+    FieldLookup lookup;
+    lookup.position = [this](std::string_view name)
+    {
+        const std::int32_t p = PositionOf(name);
+        if (p >= 0 && (m_types[static_cast<std::size_t>(p)] == kFieldGeometry ||
+                       m_types[static_cast<std::size_t>(p)] == kFieldBlob))
+            return -1;
+        return static_cast<int>(p);
+    };
+    lookup.isText = [this](int position)
+    { return m_types[static_cast<std::size_t>(position)] == kFieldString; };
+    return lookup;
+}
+
+FilterValue MemoryTable::FilterValueOf(const StoredRow& row, std::int64_t oid, int position) const
+{
+    if (m_types[static_cast<std::size_t>(position)] == kFieldObjectId)
+        return FilterValue::Of(static_cast<double>(oid));
+    const VARIANT& v = *row.values[static_cast<std::size_t>(position)];
+    switch (v.vt)
+    {
+    case VT_I2:
+        return FilterValue::Of(static_cast<double>(v.iVal));
+    case VT_I4:
+        return FilterValue::Of(static_cast<double>(v.lVal));
+    case VT_R4:
+        return FilterValue::Of(static_cast<double>(v.fltVal));
+    case VT_R8:
+        return FilterValue::Of(v.dblVal);
+    case VT_DATE:
+        return FilterValue::Of(v.date);
+    case VT_BSTR:
+        return FilterValue::Of(BstrToUtf8(v.bstrVal));
+    default:
+        return FilterValue::Null();
+    }
+}
+
+std::vector<std::int64_t> MemoryTable::Select(IQueryFilter* filter) const
+{
+    const FilterParts parts = ReadFilter(
+        filter, Lookup(), IsFeatureClass(),
+        [this](std::string_view name) { return PositionOf(name) == m_shapePosition; },
+        m_reference.Get());
+    if (parts.emptyWindow)
+        return {};
+    auto meets = [&](const StoredRow& row)
+    {
+        if (!row.hasExtent || row.xmax < parts.xmin || row.xmin > parts.xmax ||
+            row.ymax < parts.ymin || row.ymin > parts.ymax)
+            return false;
+        if (m_shapeType == kGeometryPolygon)
+            return true; // polygons: by their envelope
+        if (m_shapeType != kGeometryPolyline)
+        {
+            for (const WKSPoint& p : VerticesOf(row.shape.Get()))
+                if (Inside(p, parts.xmin, parts.ymin, parts.xmax, parts.ymax))
+                    return true;
+            return false;
+        }
+        for (const auto& run : PartsOf(row.shape.Get()))
+        {
+            if (run.size() == 1 && Inside(run[0], parts.xmin, parts.ymin, parts.xmax, parts.ymax))
+                return true;
+            for (std::size_t k = 1; k < run.size(); ++k)
+                if (SegmentMeets(run[k - 1], run[k], parts.xmin, parts.ymin, parts.xmax,
+                                 parts.ymax))
+                    return true;
+        }
+        return false;
+    };
+    struct Hit
+    {
+        std::int64_t id;
+        std::vector<FilterValue> keys;
+    };
+    std::vector<Hit> hits;
+    auto consider = [&](std::int64_t oid)
+    {
+        const StoredRow* row = Find(oid);
+        if (row == nullptr || (parts.spatial && !meets(*row)))
+            return;
+        const RowValues values = [&](int p) { return FilterValueOf(*row, oid, p); };
+        if (!parts.where.Matches(values))
+            return;
+        Hit h{oid, {}};
+        for (const SortKey& k : parts.order)
+            h.keys.push_back(FilterValueOf(*row, oid, k.position));
+        hits.push_back(std::move(h));
+    };
+    if (const auto candidates = parts.where.CandidateIds(0))
+    {
+        std::vector<std::int64_t> ids = *candidates;
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        for (std::int64_t id : ids)
+            consider(id);
+    }
+    else
+        for (std::size_t i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i])
+                consider(static_cast<std::int64_t>(i) + 1);
+    if (!parts.order.empty())
+        std::stable_sort(hits.begin(), hits.end(),
+                         [&](const Hit& x, const Hit& y)
+                         { return SortsBefore(x.keys, x.id, y.keys, y.id, parts.order); });
+    std::vector<std::int64_t> ids;
+    ids.reserve(hits.size());
+    for (const Hit& h : hits)
+        ids.push_back(h.id);
+    return ids;
+}
+
+// ---- IClass -------------------------------------------------------------------------------------
+
+HRESULT MemoryTable::get_Fields(IFields** fields)
+{
+    if (fields == nullptr)
+        return E_POINTER;
+    *fields = FieldsObject().Detach();
+    return S_OK;
+}
+
+HRESULT MemoryTable::FindField(BSTR name, std::int32_t* index)
+{
+    return Guard(kTableIid,
+                 [&]
+                 {
+                     if (index == nullptr)
+                         return E_POINTER;
+                     *index = PositionOf(BstrToUtf8(name));
+                     return S_OK;
+                 });
+}
+
+HRESULT MemoryTable::get_HasOID(VARIANT_BOOL* has)
+{
+    if (has == nullptr)
+        return E_POINTER;
+    *has = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT MemoryTable::get_OIDFieldName(BSTR* name)
+{
+    return Guard(kTableIid, [&] { return PutBstr(name, m_names[0]); });
+}
+
+HRESULT MemoryTable::AddIndex(IIndex* index)
+{
+    return Guard(
+        kTableIid,
+        [&]
+        {
+            if (index == nullptr)
+                return E_POINTER;
+            detail::BstrOwner nameText;
+            ComPtr<IFields> fields;
+            VARIANT_BOOL unique = VARIANT_FALSE;
+            if (FAILED(index->get_Name(nameText.Put())) ||
+                FAILED(index->get_Fields(fields.Put())) || FAILED(index->get_IsUnique(&unique)))
+                Fail(E_INVALIDARG, "the index cannot be read");
+            const std::string name = BstrToUtf8(nameText);
+            CheckUsableName(name, "the index name");
+            std::int32_t count = 0;
+            if (!fields || FAILED(fields->get_FieldCount(&count)) || count < 1)
+                Fail(E_INVALIDARG, "the index names no field");
+            auto made = MakeObject<Index>();
+            made->name = name;
+            made->unique = unique == VARIANT_TRUE;
+            auto list = MakeObject<Fields>();
+            for (std::int32_t i = 0; i < count; ++i)
+            {
+                ComPtr<IField> f;
+                detail::BstrOwner fname;
+                if (FAILED(fields->get_Field(i, f.Put())) || !f || FAILED(f->get_Name(fname.Put())))
+                    Fail(E_INVALIDARG, "the index's fields cannot be read");
+                const std::string wanted = BstrToUtf8(fname);
+                const std::int32_t p = PositionOf(wanted);
+                if (p < 0 || p == m_shapePosition)
+                    Fail(GDB_E_FIELD_NOT_FOUND,
+                         "the class has no field \"" + wanted + "\" to index");
+                list->items.push_back(m_fields->items[static_cast<std::size_t>(p)]);
+            }
+            for (const auto& existing : m_indexes)
+                if (EqualNoCase(existing->name, name))
+                    Fail(GDB_E_FAILED, "the index \"" + name + "\" cannot be created");
+            list->frozen = true;
+            made->fields = ComPtr<IFields>(static_cast<IFieldsEdit*>(list.Get()));
+            made->frozen = true;
+            m_indexes.push_back(made);
+            return S_OK;
+        });
+}
+
+HRESULT MemoryTable::get_Indexes(IIndexes** indexes)
+{
+    return Guard(kTableIid,
+                 [&]
+                 {
+                     if (indexes == nullptr)
+                         return E_POINTER;
+                     auto list = MakeObject<Indexes>();
+                     list->items = m_indexes;
+                     std::sort(list->items.begin(), list->items.end(),
+                               [](const ComPtr<Index>& a, const ComPtr<Index>& b)
+                               { return a->name < b->name; });
+                     *indexes = list.Detach();
+                     return S_OK;
+                 });
+}
+
+// ---- ITable and IFeatureClass -------------------------------------------------------------------
+
+template <class RowFace>
+HRESULT MemoryTable::HandRow(std::int32_t oid, bool missingFails, RowFace** row)
+{
+    if (row == nullptr)
+        return E_POINTER;
+    *row = nullptr;
+    if (Find(oid) == nullptr)
+    {
+        if (!missingFails)
+            return S_FALSE;
+        Fail(GDB_E_ROW_NOT_FOUND, "\"" + m_name + "\" has no " +
+                                      (IsFeatureClass() ? "feature " : "row ") +
+                                      std::to_string(oid));
+    }
+    *row = static_cast<RowFace*>(static_cast<IFeature*>(MakeRow(oid, false).Detach()));
+    return S_OK;
+}
+
+template <class CursorFace>
+HRESULT MemoryTable::RowsInto(const VARIANT& oids, VARIANT_BOOL recycling, CursorFace** cursor)
+{
+    if (cursor == nullptr)
+        return E_POINTER;
+    *cursor = nullptr;
+    std::vector<std::int64_t> ids;
+    for (std::int64_t id : ObjectIdsOf(oids))
+        if (Find(id) != nullptr)
+            ids.push_back(id);
+    *cursor =
+        static_cast<CursorFace*>(MakeObject<MemoryCursor>(ComPtr<MemoryTable>(this), std::move(ids),
+                                                          recycling == VARIANT_TRUE)
+                                     .Detach());
+    return S_OK;
+}
+
+template <class CursorFace>
+HRESULT MemoryTable::SearchInto(IQueryFilter* filter, VARIANT_BOOL recycling, CursorFace** cursor)
+{
+    if (cursor == nullptr)
+        return E_POINTER;
+    *cursor = nullptr;
+    *cursor =
+        static_cast<CursorFace*>(MakeObject<MemoryCursor>(ComPtr<MemoryTable>(this), Select(filter),
+                                                          recycling == VARIANT_TRUE)
+                                     .Detach());
+    return S_OK;
+}
+
+HRESULT MemoryTable::GetRow(std::int32_t oid, IRow** row)
+{
+    return Guard(kTableIid, [&] { return HandRow(oid, true, row); });
+}
+
+HRESULT MemoryTable::GetRows(VARIANT oids, VARIANT_BOOL recycling, ICursor** cursor)
+{
+    return Guard(kTableIid, [&] { return RowsInto(oids, recycling, cursor); });
+}
+
+HRESULT MemoryTable::RowCount(IQueryFilter* filter, std::int32_t* count)
+{
+    return Guard(kTableIid,
+                 [&]
+                 {
+                     if (count == nullptr)
+                         return E_POINTER;
+                     *count = filter == nullptr ? m_rowCount
+                                                : static_cast<std::int32_t>(Select(filter).size());
+                     return S_OK;
+                 });
+}
+
+HRESULT MemoryTable::Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor)
+{
+    return Guard(kTableIid, [&] { return SearchInto(filter, recycling, cursor); });
+}
+
+HRESULT MemoryTable::CreateRow(IRow** row)
+{
+    return Guard(kTableIid,
+                 [&]
+                 {
+                     if (row == nullptr)
+                         return E_POINTER;
+                     *row = static_cast<IRow*>(static_cast<IFeature*>(MakeRow(-1, false).Detach()));
+                     return S_OK;
+                 });
+}
+
+HRESULT MemoryTable::CreateRowBuffer(IRowBuffer** buffer)
+{
+    return Guard(kTableIid,
+                 [&]
+                 {
+                     if (buffer == nullptr)
+                         return E_POINTER;
+                     *buffer = static_cast<IRowBuffer*>(
+                         static_cast<IFeatureBuffer*>(MakeRow(-1, true).Detach()));
+                     return S_OK;
+                 });
+}
+
+HRESULT MemoryTable::Insert(VARIANT_BOOL, ICursor** cursor)
+{
+    return Guard(kTableIid,
+                 [&]
+                 {
+                     if (cursor == nullptr)
+                         return E_POINTER;
+                     *cursor = static_cast<ICursor*>(
+                         MakeObject<MemoryCursor>(ComPtr<MemoryTable>(this)).Detach());
+                     return S_OK;
+                 });
+}
+
+HRESULT MemoryTable::get_ShapeType(std::int32_t* type)
+{
+    if (type == nullptr)
+        return E_POINTER;
+    *type = m_shapeType;
+    return S_OK;
+}
+
+HRESULT MemoryTable::get_ShapeFieldName(BSTR* name)
+{
+    return Guard(kClassIid,
+                 [&]
+                 {
+                     return PutBstr(name, m_shapePosition < 0
+                                              ? std::string()
+                                              : m_names[static_cast<std::size_t>(m_shapePosition)]);
+                 });
+}
+
+HRESULT MemoryTable::get_FeatureType(std::int32_t* type)
+{
+    if (type == nullptr)
+        return E_POINTER;
+    *type = kFeatureTypeSimple;
+    return S_OK;
+}
+
+HRESULT MemoryTable::get_FeatureDataset(IFeatureDataset** dataset)
+{
+    if (dataset == nullptr)
+        return E_POINTER;
+    *dataset = nullptr;
+    return S_OK;
+}
+
+HRESULT MemoryTable::GetFeature(std::int32_t oid, IFeature** feature)
+{
+    return Guard(kClassIid, [&] { return HandRow(oid, true, feature); });
+}
+
+HRESULT MemoryTable::GetFeatures(VARIANT oids, VARIANT_BOOL recycling, IFeatureCursor** cursor)
+{
+    return Guard(kClassIid, [&] { return RowsInto(oids, recycling, cursor); });
+}
+
+HRESULT MemoryTable::FeatureCount(IQueryFilter* filter, std::int32_t* count)
+{
+    return RowCount(filter, count);
+}
+
+HRESULT MemoryTable::Search(IQueryFilter* filter, VARIANT_BOOL recycling, IFeatureCursor** cursor)
+{
+    return Guard(kClassIid, [&] { return SearchInto(filter, recycling, cursor); });
+}
+
+HRESULT MemoryTable::CreateFeature(IFeature** feature)
+{
+    return Guard(kClassIid,
+                 [&]
+                 {
+                     if (feature == nullptr)
+                         return E_POINTER;
+                     *feature = static_cast<IFeature*>(MakeRow(-1, false).Detach());
+                     return S_OK;
+                 });
+}
+
+HRESULT MemoryTable::CreateFeatureBuffer(IFeatureBuffer** buffer)
+{
+    return Guard(kClassIid,
+                 [&]
+                 {
+                     if (buffer == nullptr)
+                         return E_POINTER;
+                     *buffer = static_cast<IFeatureBuffer*>(MakeRow(-1, true).Detach());
+                     return S_OK;
+                 });
+}
+
+HRESULT MemoryTable::Insert(VARIANT_BOOL, IFeatureCursor** cursor)
+{
+    return Guard(kClassIid,
+                 [&]
+                 {
+                     if (cursor == nullptr)
+                         return E_POINTER;
+                     *cursor = static_cast<IFeatureCursor*>(
+                         MakeObject<MemoryCursor>(ComPtr<MemoryTable>(this)).Detach());
+                     return S_OK;
+                 });
+}
+
+// ---- random access, load mode, dataset faces ----------------------------------------------------
+
+namespace
+{
+class MemoryReader final : public ComObject<IRandomAccessReader>
+{
+  public:
+    explicit MemoryReader(ComPtr<MemoryTable> table) : m_table(std::move(table)) {}
+    HRESULT GetRow(std::int32_t oid, IRow** row) override
+    {
+        return Guard(IidOf<IRandomAccessReader>(),
+                     [&]
+                     {
+                         if (row == nullptr)
+                             return E_POINTER;
+                         *row = nullptr;
+                         if (m_table->Find(oid) == nullptr)
+                             return S_FALSE;
+                         *row = static_cast<IRow*>(
+                             static_cast<IFeature*>(m_table->MakeRow(oid, false).Detach()));
+                         return S_OK;
+                     });
+    }
+
+  private:
+    ComPtr<MemoryTable> m_table;
+};
+} // namespace
+
+HRESULT MemoryTable::CreateReader(IQueryFilter*, VARIANT_BOOL, IRandomAccessReader** reader)
+{
+    return Guard(IidOf<IRandomAccessTable>(),
+                 [&]
+                 {
+                     if (reader == nullptr)
+                         return E_POINTER;
+                     *reader = MakeObject<MemoryReader>(ComPtr<MemoryTable>(this)).Detach();
+                     return S_OK;
+                 });
+}
+
+HRESULT MemoryTable::put_LoadOnlyMode(VARIANT_BOOL on)
+{
+    // Rows in memory need no transaction: the mode is kept for callers that ask it back.
+    m_loadMode = on == VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT MemoryTable::get_LoadOnlyMode(VARIANT_BOOL* on)
+{
+    if (on == nullptr)
+        return E_POINTER;
+    *on = m_loadMode ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT MemoryTable::PrepareLoad(BSTR, std::int32_t, std::int32_t) { return S_OK; }
+
+HRESULT MemoryTable::get_Name(BSTR* name)
+{
+    return Guard(IidOf<IDataset>(), [&] { return PutBstr(name, m_name); });
+}
+
+HRESULT MemoryTable::get_Type(std::int32_t* type)
+{
+    if (type == nullptr)
+        return E_POINTER;
+    *type = IsFeatureClass() ? kDatasetFeatureClass : kDatasetTable;
+    return S_OK;
+}
+
+HRESULT MemoryTable::get_Workspace(IWorkspace** workspace)
+{
+    if (workspace == nullptr)
+        return E_POINTER;
+    *workspace = nullptr;
+    if (m_workspace == nullptr)
+        return E_UNEXPECTED;
+    *workspace = static_cast<IWorkspace*>(m_workspace);
+    (*workspace)->AddRef();
+    return S_OK;
+}
+
+HRESULT MemoryTable::get_SpatialReference(ISpatialReference** reference)
+{
+    if (reference == nullptr)
+        return E_POINTER;
+    return m_reference.CopyTo(reference);
+}
+
+HRESULT MemoryTable::get_Extent(IEnvelope** extent)
+{
+    return Guard(IidOf<IGeoDataset>(),
+                 [&]
+                 {
+                     if (extent == nullptr)
+                         return E_POINTER;
+                     *extent = nullptr;
+                     ComPtr<IEnvelope> e = NewEnvelope();
+                     bool any = false;
+                     double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+                     for (const auto& row : m_rows)
+                     {
+                         if (!row || !row->hasExtent)
+                             continue;
+                         xmin = any ? std::min(xmin, row->xmin) : row->xmin;
+                         ymin = any ? std::min(ymin, row->ymin) : row->ymin;
+                         xmax = any ? std::max(xmax, row->xmax) : row->xmax;
+                         ymax = any ? std::max(ymax, row->ymax) : row->ymax;
+                         any = true;
+                     }
+                     if (any)
+                         e->PutCoords(xmin, ymin, xmax, ymax);
+                     e->putref_SpatialReference(m_reference.Get());
+                     *extent = e.Detach();
+                     return S_OK;
+                 });
+}
+
+// ---- rows ---------------------------------------------------------------------------------------
+
+MemoryRow::MemoryRow(ComPtr<MemoryTable> table, std::int64_t oid, bool buffer)
+    : m_table(std::move(table)), m_oid(-1), m_buffer(buffer),
+      m_values(static_cast<std::size_t>(m_table->FieldCount()))
+{
+    Load(oid);
+}
+
+void MemoryRow::Load(std::int64_t oid)
+{
+    m_oid = oid;
+    m_shapeLoaded = false;
+    m_shape = nullptr;
+    m_storedShape = nullptr;
+    const StoredRow* stored = oid > 0 ? m_table->Find(oid) : nullptr;
+    for (std::size_t i = 0; i < m_values.size(); ++i)
+    {
+        VariantClear(m_values[i].Get());
+        if (stored != nullptr)
+            MemoryTable::Read(*stored->values[i], m_values[i].Get());
+    }
+    if (stored != nullptr)
+        m_storedShape = stored->shape;
+}
+
+void* MemoryRow::FindInterface(REFIID iid) noexcept
+{
+    const bool feature = m_table->IsFeatureClass();
+    if (iid == IidOf<IRowBuffer>())
+        return static_cast<IRowBuffer*>(static_cast<IFeatureBuffer*>(this));
+    if (iid == IidOf<IRow>())
+        return m_buffer ? nullptr : static_cast<IRow*>(static_cast<IFeature*>(this));
+    if (iid == IidOf<IFeature>())
+        return (m_buffer || !feature) ? nullptr : static_cast<IFeature*>(this);
+    if (iid == IidOf<IFeatureBuffer>())
+        return feature ? static_cast<IFeatureBuffer*>(this) : nullptr;
+    return nullptr;
+}
+
+HRESULT MemoryRow::get_Value(std::int32_t index, VARIANT* value)
+{
+    return Guard(IidOf<IRow>(),
+                 [&]
+                 {
+                     if (value == nullptr)
+                         return E_POINTER;
+                     VariantInit(value);
+                     if (index < 0 || index >= m_table->FieldCount())
+                         Fail(E_INVALIDARG, "there is no field " + std::to_string(index));
+                     if (index == 0)
+                     {
+                         if (m_oid < 0)
+                             value->vt = VT_NULL;
+                         else
+                         {
+                             value->vt = VT_I4;
+                             value->lVal = static_cast<std::int32_t>(m_oid);
+                         }
+                         return S_OK;
+                     }
+                     if (index == m_table->ShapePosition())
+                     {
+                         ComPtr<IGeometry> shape;
+                         const HRESULT hr = get_Shape(shape.Put());
+                         if (FAILED(hr))
+                             return hr;
+                         if (!shape)
+                             value->vt = VT_NULL;
+                         else
+                         {
+                             value->vt = VT_UNKNOWN;
+                             value->punkVal = shape.Detach();
+                         }
+                         return S_OK;
+                     }
+                     MemoryTable::Read(*m_values[static_cast<std::size_t>(index)], value);
+                     return S_OK;
+                 });
+}
+
+HRESULT MemoryRow::put_Value(std::int32_t index, VARIANT value)
+{
+    return Guard(IidOf<IRow>(),
+                 [&]
+                 {
+                     if (index < 0 || index >= m_table->FieldCount())
+                         Fail(E_INVALIDARG, "there is no field " + std::to_string(index));
+                     if (index == m_table->ShapePosition())
+                     {
+                         if (VariantIsNull(value))
+                             return putref_Shape(nullptr);
+                         ComPtr<IGeometry> g;
+                         if (value.vt != VT_UNKNOWN || value.punkVal == nullptr ||
+                             FAILED(value.punkVal->QueryInterface(IidOf<IGeometry>(), g.PutVoid())))
+                             Fail(DISP_E_TYPEMISMATCH, "a shape field takes a geometry");
+                         return putref_Shape(g.Get());
+                     }
+                     VariantHolder converted;
+                     m_table->Convert(index, value, converted.Get());
+                     VARIANT* slot = m_values[static_cast<std::size_t>(index)].Get();
+                     VariantClear(slot);
+                     *slot = *converted;
+                     converted.Get()->vt = VT_EMPTY;
+                     return S_OK;
+                 });
+}
+
+HRESULT MemoryRow::get_Fields(IFields** fields)
+{
+    if (fields == nullptr)
+        return E_POINTER;
+    *fields = m_table->FieldsObject().Detach();
+    return S_OK;
+}
+
+HRESULT MemoryRow::get_HasOID(VARIANT_BOOL* has)
+{
+    if (has == nullptr)
+        return E_POINTER;
+    *has = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT MemoryRow::get_OID(std::int32_t* oid)
+{
+    if (oid == nullptr)
+        return E_POINTER;
+    *oid = m_oid < 0 ? -1 : static_cast<std::int32_t>(m_oid);
+    return S_OK;
+}
+
+HRESULT MemoryRow::get_Table(ITable** table)
+{
+    if (table == nullptr)
+        return E_POINTER;
+    *table = static_cast<ITable*>(m_table.Get());
+    (*table)->AddRef();
+    return S_OK;
+}
+
+IGeometry* MemoryRow::ShapeToWrite()
+{
+    if (m_shapeLoaded)
+        return m_shape.Get();
+    return m_storedShape.Get();
+}
+
+HRESULT MemoryRow::Store()
+{
+    return Guard(IidOf<IRow>(),
+                 [&]
+                 {
+                     if (m_buffer)
+                         return E_UNEXPECTED;
+                     ComPtr<IGeometry> shape =
+                         m_shapeLoaded ? m_table->StoredShape(m_shape.Get()) : m_storedShape;
+                     m_oid = m_table->Write(m_oid, m_values, shape.Get());
+                     if (m_shapeLoaded)
+                     {
+                         m_storedShape = m_table->Find(m_oid)->shape;
+                         m_shapeLoaded = false;
+                         m_shape = nullptr;
+                     }
+                     return S_OK;
+                 });
+}
+
+HRESULT MemoryRow::Delete()
+{
+    return Guard(IidOf<IRow>(),
+                 [&]
+                 {
+                     if (m_buffer || m_oid < 0)
+                         return E_UNEXPECTED;
+                     m_table->Remove(m_oid);
+                     return S_OK;
+                 });
+}
+
+HRESULT MemoryRow::get_Shape(IGeometry** shape)
+{
+    return Guard(IidOf<IFeature>(),
+                 [&]
+                 {
+                     if (shape == nullptr)
+                         return E_POINTER;
+                     *shape = nullptr;
+                     if (!m_shapeLoaded)
+                     {
+                         m_shape = m_buffer ? nullptr : m_table->CopyShape(m_storedShape.Get());
+                         m_shapeLoaded = true;
+                     }
+                     return m_shape.CopyTo(shape);
+                 });
+}
+
+HRESULT MemoryRow::get_ShapeCopy(IGeometry** shape)
+{
+    return Guard(IidOf<IFeature>(),
+                 [&]
+                 {
+                     if (shape == nullptr)
+                         return E_POINTER;
+                     *shape = nullptr;
+                     ComPtr<IGeometry> current;
+                     const HRESULT hr = get_Shape(current.Put());
+                     if (FAILED(hr) || !current)
+                         return hr;
+                     *shape = m_table->CopyShape(current.Get()).Detach();
+                     return S_OK;
+                 });
+}
+
+HRESULT MemoryRow::putref_Shape(IGeometry* shape)
+{
+    m_shape = shape;
+    m_shapeLoaded = true;
+    return S_OK;
+}
+
+// ---- cursors ------------------------------------------------------------------------------------
+
+MemoryCursor::MemoryCursor(ComPtr<MemoryTable> table, std::vector<std::int64_t> ids, bool recycling)
+    : m_table(std::move(table)), m_insert(false), m_ids(std::move(ids)), m_recycling(recycling)
+{
+}
+
+MemoryCursor::MemoryCursor(ComPtr<MemoryTable> table) : m_table(std::move(table)), m_insert(true) {}
+
+void* MemoryCursor::FindInterface(REFIID iid) noexcept
+{
+    if (iid == IidOf<IFeatureCursor>() && !m_table->IsFeatureClass())
+        return nullptr;
+    return ComObject::FindInterface(iid);
+}
+
+ComPtr<MemoryRow> MemoryCursor::Next()
+{
+    // Rows deleted since the cursor was made are passed over.
+    while (m_next < m_ids.size())
+    {
+        const std::int64_t id = m_ids[m_next++];
+        if (m_table->Find(id) == nullptr)
+            continue;
+        if (!m_recycling)
+            return m_table->MakeRow(id, false);
+        if (!m_recycled)
+            m_recycled = m_table->MakeRow(id, false);
+        else
+            m_recycled->Load(id);
+        return m_recycled;
+    }
+    return nullptr;
+}
+
+HRESULT MemoryCursor::NextRow(IRow** row)
+{
+    return Guard(IidOf<ICursor>(),
+                 [&]
+                 {
+                     if (row == nullptr)
+                         return E_POINTER;
+                     *row = nullptr;
+                     if (m_insert)
+                         return E_UNEXPECTED;
+                     ComPtr<MemoryRow> next = Next();
+                     if (!next)
+                         return S_FALSE;
+                     *row = static_cast<IRow*>(static_cast<IFeature*>(next.Get()));
+                     (*row)->AddRef();
+                     return S_OK;
+                 });
+}
+
+HRESULT MemoryCursor::NextFeature(IFeature** feature)
+{
+    return Guard(IidOf<IFeatureCursor>(),
+                 [&]
+                 {
+                     if (feature == nullptr)
+                         return E_POINTER;
+                     *feature = nullptr;
+                     if (m_insert)
+                         return E_UNEXPECTED;
+                     ComPtr<MemoryRow> next = Next();
+                     if (!next)
+                         return S_FALSE;
+                     *feature = static_cast<IFeature*>(next.Get());
+                     (*feature)->AddRef();
+                     return S_OK;
+                 });
+}
+
+HRESULT MemoryCursor::InsertFrom(IRowBuffer* buffer, VARIANT* oid)
+{
+    if (buffer == nullptr)
+        return E_POINTER;
+    if (!m_insert)
+        return E_UNEXPECTED;
+    std::int64_t id = 0;
+    auto* own = dynamic_cast<MemoryRow*>(buffer);
+    if (own != nullptr)
+    {
+        ComPtr<ITable> table;
+        own->get_Table(table.Put());
+        if (table.Get() != static_cast<ITable*>(m_table.Get()))
+            own = nullptr;
+    }
+    if (own != nullptr)
+        id = m_table->Write(-1, own->Values(), m_table->StoredShape(own->ShapeToWrite()).Get());
+    else
+    {
+        // A buffer of another kind: its values by position.
+        std::vector<VariantHolder> values(static_cast<std::size_t>(m_table->FieldCount()));
+        ComPtr<IGeometry> shape;
+        for (std::int32_t i = 1; i < m_table->FieldCount(); ++i)
+        {
+            VariantHolder v;
+            if (FAILED(buffer->get_Value(i, v.Get())))
+                Fail(E_INVALIDARG, "the buffer's values cannot be read");
+            if (i == m_table->ShapePosition())
+            {
+                ComPtr<IGeometry> g;
+                if ((*v).vt == VT_UNKNOWN && (*v).punkVal != nullptr)
+                    (*v).punkVal->QueryInterface(IidOf<IGeometry>(), g.PutVoid());
+                shape = m_table->StoredShape(g.Get());
+            }
+            else
+                m_table->Convert(i, *v, values[static_cast<std::size_t>(i)].Get());
+        }
+        id = m_table->Write(-1, values, shape.Get());
+    }
+    if (oid != nullptr)
+    {
+        VariantClear(oid);
+        oid->vt = VT_I4;
+        oid->lVal = static_cast<std::int32_t>(id);
+    }
+    return S_OK;
+}
+
+HRESULT MemoryCursor::InsertRow(IRowBuffer* buffer, VARIANT* oid)
+{
+    return Guard(IidOf<ICursor>(), [&] { return InsertFrom(buffer, oid); });
+}
+
+HRESULT MemoryCursor::InsertFeature(IFeatureBuffer* buffer, VARIANT* oid)
+{
+    return Guard(IidOf<IFeatureCursor>(),
+                 [&] {
+                     return InsertFrom(
+                         buffer == nullptr ? nullptr : static_cast<IRowBuffer*>(buffer), oid);
+                 });
+}
+
+HRESULT MemoryCursor::Flush() { return S_OK; }
+
+HRESULT MemoryCursor::get_Fields(IFields** fields)
+{
+    if (fields == nullptr)
+        return E_POINTER;
+    *fields = m_table->FieldsObject().Detach();
+    return S_OK;
+}
+
+HRESULT MemoryCursor::FindField(BSTR name, std::int32_t* index)
+{
+    return m_table->FindField(name, index);
+}
+} // namespace rovadel::host::gdb

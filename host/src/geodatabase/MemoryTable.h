@@ -1,0 +1,224 @@
+#pragma once
+
+// Tables and feature classes kept in memory: the same faces, field positions, value conversions,
+// object ids, filters and cursors as the GeoPackage tables, without a file or SQL behind them.
+// Object ids count from 1 in insert order and are never given out twice. Rows, features and
+// buffers handed out hold copies of the stored values until they are stored.
+
+#include "FieldObjects.h"
+#include "GdbSupport.h"
+#include "WhereClause.h"
+#include "host/ComObject.h"
+#include "host/geodatabase/Tables.h"
+#include "host/geodatabase/Workspace.h"
+#include "host/geometry/SpatialReference.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rovadel::host::gdb
+{
+class MemoryRow;
+class MemoryWorkspace;
+
+// The values of one row by host position (the object-id and shape slots stay empty) and its
+// shape with the envelope of its vertices.
+struct StoredRow
+{
+    std::vector<VariantHolder> values;
+    ComPtr<IGeometry> shape;
+    double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
+    bool hasExtent = false;
+
+    explicit StoredRow(std::size_t fields) : values(fields) {}
+};
+
+class MemoryTable final : public ComObject<ITable,
+                                           IFeatureClass,
+                                           IRandomAccessTable,
+                                           IClassLoad,
+                                           ILoadPreparation,
+                                           IDataset,
+                                           IGeoDataset>
+{
+  public:
+    // A table of these frozen fields in host positions (the object id first, then the shape of a
+    // feature class); shapeType 0 for a table.
+    MemoryTable(MemoryWorkspace* workspace,
+                std::string name,
+                ComPtr<Fields> fields,
+                std::int32_t shapeType,
+                bool hasZ,
+                bool hasM,
+                ComPtr<ISpatialReference> reference);
+
+    const std::string& Name() const noexcept { return m_name; }
+    // The workspace has gone; the table keeps its rows but answers no workspace.
+    void Detach() noexcept { m_workspace = nullptr; }
+
+    // IClass
+    HRESULT get_Fields(IFields** fields) override;
+    HRESULT FindField(BSTR name, std::int32_t* index) override;
+    HRESULT get_HasOID(VARIANT_BOOL* has) override;
+    HRESULT get_OIDFieldName(BSTR* name) override;
+    HRESULT AddIndex(IIndex* index) override;
+    HRESULT get_Indexes(IIndexes** indexes) override;
+    // ITable
+    HRESULT GetRow(std::int32_t oid, IRow** row) override;
+    HRESULT GetRows(VARIANT oids, VARIANT_BOOL recycling, ICursor** cursor) override;
+    HRESULT RowCount(IQueryFilter* filter, std::int32_t* count) override;
+    HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override;
+    HRESULT CreateRow(IRow** row) override;
+    HRESULT CreateRowBuffer(IRowBuffer** buffer) override;
+    HRESULT Insert(VARIANT_BOOL useBuffering, ICursor** cursor) override;
+    // IFeatureClass
+    HRESULT get_ShapeType(std::int32_t* type) override;
+    HRESULT get_ShapeFieldName(BSTR* name) override;
+    HRESULT get_FeatureType(std::int32_t* type) override;
+    HRESULT get_FeatureDataset(IFeatureDataset** dataset) override;
+    HRESULT GetFeature(std::int32_t oid, IFeature** feature) override;
+    HRESULT GetFeatures(VARIANT oids, VARIANT_BOOL recycling, IFeatureCursor** cursor) override;
+    HRESULT FeatureCount(IQueryFilter* filter, std::int32_t* count) override;
+    HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, IFeatureCursor** cursor) override;
+    HRESULT CreateFeature(IFeature** feature) override;
+    HRESULT CreateFeatureBuffer(IFeatureBuffer** buffer) override;
+    HRESULT Insert(VARIANT_BOOL useBuffering, IFeatureCursor** cursor) override;
+    // IRandomAccessTable
+    HRESULT CreateReader(IQueryFilter* subFields,
+                         VARIANT_BOOL recycling,
+                         IRandomAccessReader** reader) override;
+    // IClassLoad
+    HRESULT put_LoadOnlyMode(VARIANT_BOOL on) override;
+    HRESULT get_LoadOnlyMode(VARIANT_BOOL* on) override;
+    // ILoadPreparation
+    HRESULT PrepareLoad(BSTR options, std::int32_t first, std::int32_t second) override;
+    // IDataset
+    HRESULT get_Name(BSTR* name) override;
+    HRESULT get_Type(std::int32_t* type) override;
+    HRESULT get_Workspace(IWorkspace** workspace) override;
+    // IGeoDataset
+    HRESULT get_SpatialReference(ISpatialReference** reference) override;
+    HRESULT get_Extent(IEnvelope** extent) override;
+
+    // ---- for rows and cursors ----
+    bool IsFeatureClass() const noexcept { return m_shapePosition >= 0; }
+    std::int32_t FieldCount() const noexcept { return static_cast<std::int32_t>(m_types.size()); }
+    std::int32_t ShapePosition() const noexcept { return m_shapePosition; }
+    ComPtr<IFields> FieldsObject() const;
+    std::int32_t PositionOf(std::string_view name) const;
+    // The stored row of that id; null when none.
+    const StoredRow* Find(std::int64_t oid) const;
+    // A new row object over a copy of the stored row (oid < 0: an empty new row or buffer).
+    ComPtr<MemoryRow> MakeRow(std::int64_t oid, bool buffer);
+    // Converts a value for a host position as the GeoPackage tables store it (not the shape).
+    void Convert(std::int32_t position, const VARIANT& value, VARIANT* stored) const;
+    // The value a reader sees of a stored value.
+    static void Read(const VARIANT& stored, VARIANT* value);
+    // The shape as stored: checked against the class's type, projected into its reference.
+    ComPtr<IGeometry> StoredShape(IGeometry* shape) const;
+    // A reader's copy of a stored shape.
+    ComPtr<IGeometry> CopyShape(IGeometry* stored) const;
+    // Writes values and a shape: inserts (oid < 0) or replaces; answers the object id.
+    std::int64_t
+    Write(std::int64_t oid, const std::vector<VariantHolder>& values, IGeometry* shape);
+    void Remove(std::int64_t oid);
+    // The ids of the rows the filter selects, in cursor order.
+    std::vector<std::int64_t> Select(IQueryFilter* filter) const;
+
+  protected:
+    void* FindInterface(REFIID iid) noexcept override;
+
+  private:
+    FieldLookup Lookup() const;
+    FilterValue FilterValueOf(const StoredRow& row, std::int64_t oid, int position) const;
+    template <class CursorFace>
+    HRESULT SearchInto(IQueryFilter* filter, VARIANT_BOOL recycling, CursorFace** cursor);
+    template <class CursorFace>
+    HRESULT RowsInto(const VARIANT& oids, VARIANT_BOOL recycling, CursorFace** cursor);
+    template <class RowFace> HRESULT HandRow(std::int32_t oid, bool missingFails, RowFace** row);
+
+    MemoryWorkspace* m_workspace;
+    std::string m_name;
+    ComPtr<Fields> m_fields;
+    std::vector<std::string> m_names;  // by position
+    std::vector<std::int32_t> m_types; // host field type by position
+    std::vector<std::int32_t> m_lengths;
+    std::int32_t m_shapePosition = -1;
+    std::int32_t m_shapeType = 0;
+    bool m_hasZ = false;
+    bool m_hasM = false;
+    ComPtr<ISpatialReference> m_reference;
+    std::vector<std::unique_ptr<StoredRow>> m_rows; // by object id - 1; null once deleted
+    std::int32_t m_rowCount = 0;
+    bool m_loadMode = false;
+    std::vector<ComPtr<Index>> m_indexes;
+};
+
+// A row, a feature, or a buffer not yet stored.
+class MemoryRow final : public ComObject<IFeature, IFeatureBuffer>
+{
+  public:
+    MemoryRow(ComPtr<MemoryTable> table, std::int64_t oid, bool buffer);
+
+    HRESULT get_Value(std::int32_t index, VARIANT* value) override;
+    HRESULT put_Value(std::int32_t index, VARIANT value) override;
+    HRESULT get_Fields(IFields** fields) override;
+    HRESULT get_HasOID(VARIANT_BOOL* has) override;
+    HRESULT get_OID(std::int32_t* oid) override;
+    HRESULT get_Table(ITable** table) override;
+    HRESULT Store() override;
+    HRESULT Delete() override;
+    HRESULT get_Shape(IGeometry** shape) override;
+    HRESULT get_ShapeCopy(IGeometry** shape) override;
+    HRESULT putref_Shape(IGeometry* shape) override;
+
+    // Loads the stored row of oid (recycling cursors).
+    void Load(std::int64_t oid);
+    const std::vector<VariantHolder>& Values() const noexcept { return m_values; }
+    // The shape a write takes: the one put, or the stored one's copy.
+    IGeometry* ShapeToWrite();
+
+  protected:
+    void* FindInterface(REFIID iid) noexcept override;
+
+  private:
+    ComPtr<MemoryTable> m_table;
+    std::int64_t m_oid;
+    bool m_buffer;
+    std::vector<VariantHolder> m_values;
+    ComPtr<IGeometry> m_storedShape; // the stored row's shape, copied on first use
+    bool m_shapeLoaded = false;
+    ComPtr<IGeometry> m_shape;
+};
+
+// A search cursor (the ids selected when it was made) or an insert cursor.
+class MemoryCursor final : public ComObject<ICursor, IFeatureCursor>
+{
+  public:
+    MemoryCursor(ComPtr<MemoryTable> table, std::vector<std::int64_t> ids, bool recycling);
+    explicit MemoryCursor(ComPtr<MemoryTable> table);
+
+    HRESULT NextRow(IRow** row) override;
+    HRESULT InsertRow(IRowBuffer* buffer, VARIANT* oid) override;
+    HRESULT NextFeature(IFeature** feature) override;
+    HRESULT InsertFeature(IFeatureBuffer* buffer, VARIANT* oid) override;
+    HRESULT Flush() override;
+    HRESULT get_Fields(IFields** fields) override;
+    HRESULT FindField(BSTR name, std::int32_t* index) override;
+
+  protected:
+    void* FindInterface(REFIID iid) noexcept override;
+
+  private:
+    ComPtr<MemoryRow> Next();
+    HRESULT InsertFrom(IRowBuffer* buffer, VARIANT* oid);
+
+    ComPtr<MemoryTable> m_table;
+    bool m_insert;
+    std::vector<std::int64_t> m_ids;
+    std::size_t m_next = 0;
+    bool m_recycling = false;
+    ComPtr<MemoryRow> m_recycled;
+};
+} // namespace rovadel::host::gdb

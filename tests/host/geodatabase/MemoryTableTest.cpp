@@ -1,0 +1,438 @@
+// Memory tables against GeoPackage tables: one table of query cases (where clauses, id lists,
+// envelopes, orders) and one of writes run against both kinds of the same "Streets" class, each
+// answer checked against its expected value; and both kinds read back row by row alike.
+
+#include "GeodatabaseFixture.h"
+#include "host/geodatabase/MemoryWorkspace.h"
+#include "support/geodatabase/TableDump.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cpl_vsi.h>
+
+namespace rovadel::host::gdbtest
+{
+namespace
+{
+enum class Kind
+{
+    GeoPackage,
+    Memory
+};
+
+std::string KindName(Kind kind) { return kind == Kind::Memory ? "Memory" : "GeoPackage"; }
+
+// A workspace of either kind with "Streets" loaded (ids 1 to 5 of kStreets), and a sixth row added
+// and deleted again, so that the next id is 7.
+class Streets
+{
+  public:
+    explicit Streets(Kind kind)
+    {
+        static std::atomic<int> counter{0};
+        if (kind == Kind::Memory)
+            EXPECT_EQ(S_OK, CreateMemoryWorkspace(m_workspace.Put()));
+        else
+        {
+            m_path = "/vsimem/memory-table-test-" + std::to_string(++counter) + ".gpkg";
+            EXPECT_EQ(S_OK, CreateGeoPackageWorkspace(m_path, m_workspace.Put()));
+        }
+        EXPECT_EQ(S_OK, CreateSpatialReferenceFromEpsg(3857, m_reference.Put()));
+        Create();
+        Load();
+        ComPtr<IFeature> extra;
+        EXPECT_EQ(S_OK, m_class->CreateFeature(extra.Put()));
+        EXPECT_EQ(S_OK, extra->Store());
+        EXPECT_EQ(S_OK, extra->Delete());
+    }
+    ~Streets()
+    {
+        m_class = nullptr;
+        m_workspace = nullptr;
+        if (!m_path.empty())
+            VSIUnlink(m_path.c_str());
+    }
+    Streets(const Streets&) = delete;
+    Streets& operator=(const Streets&) = delete;
+
+    IFeatureClass* Class() const { return m_class.Get(); }
+    ISpatialReference* Reference() const { return m_reference.Get(); }
+
+  private:
+    void Create()
+    {
+        ComPtr<IGeometryDefEdit> def;
+        EXPECT_EQ(S_OK, CreateGeometryDef(def.Put()));
+        def->put_GeometryType(kGeometryPolyline);
+        def->putref_SpatialReference(m_reference.Get());
+        ComPtr<IFieldsEdit> fields;
+        EXPECT_EQ(S_OK, CreateFieldsObject(fields.Put()));
+        fields->AddField(MakeField(u"ObjectID", kFieldObjectId).Get());
+        fields->AddField(
+            MakeField(u"Shape", kFieldGeometry, 0, nullptr, def.As<IGeometryDef>().Get()).Get());
+        fields->AddField(MakeField(u"Name", kFieldString, 40).Get());
+        fields->AddField(MakeField(u"Kind", kFieldInteger).Get());
+        fields->AddField(MakeField(u"Length", kFieldDouble).Get());
+        fields->AddField(MakeField(u"Opened", kFieldDate).Get());
+        fields->AddField(MakeField(u"Data", kFieldBlob).Get());
+        fields->AddField(MakeField(u"Level", kFieldSmallInteger).Get());
+        fields->AddField(MakeField(u"Ratio", kFieldSingle).Get());
+        Text className(u"Streets");
+        Text shapeName(u"Shape");
+        EXPECT_EQ(S_OK, m_workspace.As<IFeatureWorkspace>()->CreateFeatureClass(
+                            className, fields.Get(), &ids::CLSID_FeatureObject, nullptr,
+                            kFeatureTypeSimple, shapeName, nullptr, m_class.Put()))
+            << LastGeodatabaseError();
+    }
+
+    void Load()
+    {
+        auto load = m_class.As<IClassLoad>();
+        ASSERT_TRUE(load);
+        ASSERT_EQ(S_OK, load->put_LoadOnlyMode(VARIANT_TRUE));
+        ComPtr<IFeatureCursor> cursor;
+        ASSERT_EQ(S_OK, m_class->Insert(VARIANT_TRUE, cursor.Put()));
+        std::int32_t expected = 1;
+        for (const StreetRow& s : kStreets)
+        {
+            ComPtr<IFeatureBuffer> buffer;
+            ASSERT_EQ(S_OK, m_class->CreateFeatureBuffer(buffer.Put()));
+            ComPtr<IGeometry> line;
+            ASSERT_EQ(S_OK,
+                      BuildGeometry(kGeometryPolyline, {{Vertex{s.x0, s.y0}, Vertex{s.x1, s.y1}}},
+                                    false, false, m_reference.Get(), line.Put()));
+            ASSERT_EQ(S_OK, buffer->putref_Shape(line.Get()));
+            Owned name;
+            name.Get()->vt = VT_BSTR;
+            name.Get()->bstrVal = SysAllocString(s.name);
+            ASSERT_EQ(S_OK, buffer->put_Value(2, *name));
+            ASSERT_EQ(S_OK, buffer->put_Value(3, I4(s.kind)));
+            ASSERT_EQ(S_OK, buffer->put_Value(4, R8(s.length)));
+            // A time of day with a fraction of a millisecond: kept to the millisecond.
+            ASSERT_EQ(S_OK, buffer->put_Value(5, Date(kOpened + expected + 0.123456789)));
+            ComPtr<IMemoryBlobStream> blob;
+            ASSERT_EQ(S_OK, CreateMemoryBlobStream(blob.Put()));
+            const std::uint8_t bytes[] = {1, 2, 0, static_cast<std::uint8_t>(expected)};
+            blob->ImportFromMemory(bytes, sizeof bytes);
+            VARIANT data;
+            VariantInit(&data);
+            data.vt = VT_UNKNOWN;
+            data.punkVal = blob.Get();
+            ASSERT_EQ(S_OK, buffer->put_Value(6, data));
+            if (expected % 2 == 1)
+            {
+                ASSERT_EQ(S_OK, buffer->put_Value(7, I4(expected)));
+            }
+            ASSERT_EQ(S_OK, buffer->put_Value(8, R8(1.0 / 3.0 * expected)));
+            Owned oid;
+            ASSERT_EQ(S_OK, cursor->InsertFeature(buffer.Get(), oid.Get()));
+            ASSERT_EQ(VT_I4, oid->vt);
+            EXPECT_EQ(expected++, oid->lVal);
+        }
+        ASSERT_EQ(S_OK, cursor->Flush());
+        ASSERT_EQ(S_OK, load->put_LoadOnlyMode(VARIANT_FALSE));
+    }
+
+    std::string m_path;
+    ComPtr<IWorkspace> m_workspace;
+    ComPtr<ISpatialReference> m_reference;
+    ComPtr<IFeatureClass> m_class;
+};
+
+std::vector<std::int32_t> Ids(IFeatureCursor* cursor)
+{
+    std::vector<std::int32_t> ids;
+    ComPtr<IFeature> f;
+    while (cursor->NextFeature(f.Put()) == S_OK)
+    {
+        std::int32_t oid = -1;
+        f->get_OID(&oid);
+        ids.push_back(oid);
+    }
+    return ids;
+}
+
+// ---- queries
+// --------------------------------------------------------------------------------------
+
+struct QueryCase
+{
+    const char* name;
+    const char16_t* where;
+    const char16_t* postfix;
+    bool window; // with the envelope below
+    double xmin, ymin, xmax, ymax;
+    HRESULT result;
+    std::vector<std::int32_t> ids;
+};
+
+const QueryCase kQueries[] = {
+    {"All", u"", u"", false, 0, 0, 0, 0, S_OK, {1, 2, 3, 4, 5}},
+    {"Equal", u"Kind = 2", u"", false, 0, 0, 0, 0, S_OK, {2, 4}},
+    {"QuotedInList", u"\"Kind\" IN (2, 7, 2)", u"", false, 0, 0, 0, 0, S_OK, {2, 4}},
+    {"ObjectIds", u"\"ObjectID\" IN (5, 3, 1, 6)", u"", false, 0, 0, 0, 0, S_OK, {1, 3, 5}},
+    {"AndOr",
+     u"Kind = 1 AND (Length > 100 OR Name = 'Exit 4') AND ObjectID <> 1",
+     u"",
+     false,
+     0,
+     0,
+     0,
+     0,
+     S_OK,
+     {3}},
+    {"QuoteInText", u"Name = 'O''Brien Way'", u"", false, 0, 0, 0, 0, S_OK, {3}},
+    {"NotIn", u"kind NOT IN (2) and length >= 100", u"", false, 0, 0, 0, 0, S_OK, {1, 3}},
+    {"NullMatchesNothing", u"Level <> 3", u"", false, 0, 0, 0, 0, S_OK, {1, 5}},
+    {"Dates", u"Opened > 45003.6", u"", false, 0, 0, 0, 0, S_OK, {3, 4, 5}},
+    {"Singles", u"Ratio < 1", u"", false, 0, 0, 0, 0, S_OK, {1, 2}},
+    {"TextOrder", u"Name > 'N'", u"", false, 0, 0, 0, 0, S_OK, {2, 3}},
+    {"OrderDescending", u"", u"ORDER BY Length DESC", false, 0, 0, 0, 0, S_OK, {3, 1, 5, 2, 4}},
+    {"OrderTwoKeys", u"", u"order by Kind, Name desc", false, 0, 0, 0, 0, S_OK, {3, 1, 5, 2, 4}},
+    {"OrderNullsFirst", u"", u"ORDER BY Level", false, 0, 0, 0, 0, S_OK, {2, 4, 1, 3, 5}},
+    {"Envelope", u"", u"", true, 90, -10, 150, 55, S_OK, {1, 2, 3}},
+    {"EnvelopeAndWhere", u"Kind = 2", u"", true, 90, -10, 150, 55, S_OK, {2}},
+    // A window no vertex lies in that a line crosses selects the line.
+    {"EnvelopeCrossedOnly", u"", u"", true, 200, 40, 210, 60, S_OK, {3}},
+    // A window inside a line's envelope that the line passes by selects nothing.
+    {"EnvelopeBesideTheLine", u"", u"", true, 1010, 1001, 1020, 1005, S_OK, {}},
+    {"EnvelopeOrdered", u"", u"ORDER BY Length", true, 0, -1, 1100, 1100, S_OK, {4, 2, 5, 1, 3}},
+    {"UnknownField", u"Colour = 1", u"", false, 0, 0, 0, 0, GDB_E_INVALID_WHERE, {}},
+    {"NoSql", u"Kind = 1; DROP TABLE Streets", u"", false, 0, 0, 0, 0, GDB_E_INVALID_WHERE, {}},
+    {"BadPostfix", u"", u"GROUP BY Kind", false, 0, 0, 0, 0, GDB_E_INVALID_WHERE, {}},
+};
+
+class MemoryTableQueries : public testing::TestWithParam<std::tuple<Kind, QueryCase>>
+{
+};
+
+TEST_P(MemoryTableQueries, AnswerAsExpected)
+{
+    const auto& [kind, c] = GetParam();
+    Streets streets(kind);
+    ComPtr<IQueryFilter> filter;
+    if (c.window)
+    {
+        ComPtr<ISpatialFilter> spatial;
+        ASSERT_EQ(S_OK, CreateSpatialFilter(spatial.Put()));
+        ComPtr<IEnvelope> box = NewEnvelope();
+        box->PutCoords(c.xmin, c.ymin, c.xmax, c.ymax);
+        box->putref_SpatialReference(streets.Reference());
+        spatial->putref_Geometry(box.Get());
+        filter = spatial.As<IQueryFilter>();
+    }
+    else
+        ASSERT_EQ(S_OK, CreateQueryFilter(filter.Put()));
+    Text where(c.where);
+    Text postfix(c.postfix);
+    filter->put_WhereClause(where);
+    filter->put_PostfixClause(postfix);
+    ComPtr<IFeatureCursor> cursor;
+    ASSERT_EQ(c.result, streets.Class()->Search(filter.Get(), VARIANT_FALSE, cursor.Put()))
+        << LastGeodatabaseError();
+    std::int32_t count = -1;
+    EXPECT_EQ(c.result, streets.Class()->FeatureCount(filter.Get(), &count));
+    if (FAILED(c.result))
+        return;
+    EXPECT_EQ(c.ids, Ids(cursor.Get()));
+    EXPECT_EQ(static_cast<std::int32_t>(c.ids.size()), count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothKinds,
+    MemoryTableQueries,
+    testing::Combine(testing::Values(Kind::GeoPackage, Kind::Memory), testing::ValuesIn(kQueries)),
+    [](const testing::TestParamInfo<std::tuple<Kind, QueryCase>>& param)
+    { return KindName(std::get<0>(param.param)) + "_" + std::get<1>(param.param).name; });
+
+// ---- writes and reads --------------------------------------------------------------------------
+
+class MemoryTableKinds : public testing::TestWithParam<Kind>
+{
+};
+
+TEST_P(MemoryTableKinds, IdListsKeepTheirOrderAndLeaveOutMissingIds)
+{
+    Streets streets(GetParam());
+    SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, 4);
+    const std::int32_t wanted[] = {5, 99, 6, 1};
+    for (std::int32_t i = 0; i < 4; ++i)
+        SafeArrayPutElement(array, &i, const_cast<std::int32_t*>(&wanted[i]));
+    VARIANT list;
+    VariantInit(&list);
+    list.vt = VT_ARRAY | VT_I4;
+    list.parray = array;
+    ComPtr<IFeatureCursor> byIds;
+    ASSERT_EQ(S_OK, streets.Class()->GetFeatures(list, VARIANT_FALSE, byIds.Put()));
+    EXPECT_EQ((std::vector<std::int32_t>{5, 1}), Ids(byIds.Get()));
+    VariantClear(&list);
+    ComPtr<IFeatureCursor> one;
+    ASSERT_EQ(S_OK, streets.Class()->GetFeatures(I4(3), VARIANT_TRUE, one.Put()));
+    EXPECT_EQ((std::vector<std::int32_t>{3}), Ids(one.Get()));
+    VARIANT text;
+    VariantInit(&text);
+    text.vt = VT_BSTR;
+    text.bstrVal = SysAllocString(u"1");
+    ComPtr<IFeatureCursor> refused;
+    EXPECT_EQ(E_INVALIDARG, streets.Class()->GetFeatures(text, VARIANT_FALSE, refused.Put()));
+    VariantClear(&text);
+}
+
+TEST_P(MemoryTableKinds, ObjectIdsStayDenseAndAreNeverGivenTwice)
+{
+    Streets streets(GetParam());
+    ComPtr<IFeature> missing;
+    EXPECT_EQ(GDB_E_ROW_NOT_FOUND, streets.Class()->GetFeature(6, missing.Put()));
+    ComPtr<IFeature> added;
+    ASSERT_EQ(S_OK, streets.Class()->CreateFeature(added.Put()));
+    std::int32_t oid = 0;
+    added->get_OID(&oid);
+    EXPECT_EQ(-1, oid);
+    ASSERT_EQ(S_OK, added->Store());
+    added->get_OID(&oid);
+    EXPECT_EQ(7, oid);
+    ComPtr<IRandomAccessTable> random;
+    ASSERT_EQ(S_OK, streets.Class()->QueryInterface(IidOf<IRandomAccessTable>(), random.PutVoid()));
+    ComPtr<IRandomAccessReader> reader;
+    ASSERT_EQ(S_OK, random->CreateReader(nullptr, VARIANT_FALSE, reader.Put()));
+    ComPtr<IRow> row;
+    EXPECT_EQ(S_FALSE, reader->GetRow(6, row.Put()));
+    EXPECT_EQ(S_OK, reader->GetRow(7, row.Put()));
+    std::int32_t count = 0;
+    streets.Class()->FeatureCount(nullptr, &count);
+    EXPECT_EQ(6, count);
+}
+
+TEST_P(MemoryTableKinds, WritesAreCheckedAndConvertedAlike)
+{
+    Streets streets(GetParam());
+    ComPtr<IFeature> f;
+    ASSERT_EQ(S_OK, streets.Class()->GetFeature(2, f.Put()));
+    EXPECT_EQ(E_INVALIDARG, f->put_Value(0, I4(9))) << "the object id is given by the store";
+    EXPECT_EQ(DISP_E_TYPEMISMATCH, f->put_Value(3, R8(1.5)));
+    EXPECT_EQ(DISP_E_OVERFLOW, f->put_Value(7, I4(40000)));
+    Owned longText;
+    longText.Get()->vt = VT_BSTR;
+    longText.Get()->bstrVal = SysAllocString(u"A name far longer than the forty characters it may");
+    EXPECT_EQ(E_INVALIDARG, f->put_Value(2, *longText));
+    Owned number;
+    number.Get()->vt = VT_BSTR;
+    number.Get()->bstrVal = SysAllocString(u"12");
+    EXPECT_EQ(S_OK, f->put_Value(3, *number)) << "a numeric text goes into a number field";
+    EXPECT_EQ(S_OK, f->put_Value(2, R8(2.5))) << "a number goes into a text field";
+    EXPECT_EQ(S_OK, f->put_Value(4, Owned().operator*()));
+    ComPtr<IGeometry> point;
+    ASSERT_EQ(S_OK, BuildGeometry(kGeometryPoint, {{Vertex{1, 2}}}, false, false,
+                                  streets.Reference(), point.Put()));
+    ASSERT_EQ(S_OK, f->putref_Shape(point.Get()));
+    EXPECT_EQ(E_INVALIDARG, f->Store()) << "a point is no shape of a polyline class";
+    ASSERT_EQ(S_OK, f->putref_Shape(nullptr));
+    ASSERT_EQ(S_OK, f->Store());
+    ComPtr<IFeature> again;
+    ASSERT_EQ(S_OK, streets.Class()->GetFeature(2, again.Put()));
+    Owned kind;
+    Owned name;
+    Owned length;
+    again->get_Value(3, kind.Put());
+    again->get_Value(2, name.Put());
+    again->get_Value(4, length.Put());
+    ASSERT_EQ(VT_I4, kind->vt);
+    EXPECT_EQ(12, kind->lVal);
+    ASSERT_EQ(VT_BSTR, name->vt);
+    EXPECT_EQ(u"2.5", TakeText(SysAllocString(name->bstrVal)));
+    EXPECT_EQ(VT_NULL, length->vt);
+    ComPtr<IGeometry> shape;
+    ASSERT_EQ(S_OK, again->get_Shape(shape.Put()));
+    EXPECT_FALSE(shape);
+}
+
+TEST_P(MemoryTableKinds, CursorsRecycleOrNotAndSeeDeletes)
+{
+    Streets streets(GetParam());
+    auto table = ComPtr<IFeatureClass>(streets.Class()).As<ITable>();
+    ComPtr<ICursor> rows;
+    ASSERT_EQ(S_OK, table->Search(nullptr, VARIANT_TRUE, rows.Put()));
+    ComPtr<IRow> first;
+    ComPtr<IRow> second;
+    ASSERT_EQ(S_OK, rows->NextRow(first.Put()));
+    ASSERT_EQ(S_OK, rows->NextRow(second.Put()));
+    EXPECT_EQ(first.Get(), second.Get()) << "a recycling cursor hands out one row object";
+    ComPtr<IFeature> third;
+    ASSERT_EQ(S_OK, streets.Class()->GetFeature(3, third.Put()));
+    ASSERT_EQ(S_OK, third->Delete());
+    ComPtr<IRow> next;
+    ASSERT_EQ(S_OK, rows->NextRow(next.Put()));
+    std::int32_t oid = 0;
+    next->get_OID(&oid);
+    EXPECT_EQ(4, oid) << "a row deleted after the search is passed over";
+    ComPtr<ICursor> fresh;
+    ASSERT_EQ(S_OK, table->Search(nullptr, VARIANT_FALSE, fresh.Put()));
+    ComPtr<IRow> a;
+    ComPtr<IRow> b;
+    ASSERT_EQ(S_OK, fresh->NextRow(a.Put()));
+    ASSERT_EQ(S_OK, fresh->NextRow(b.Put()));
+    EXPECT_NE(a.Get(), b.Get());
+    ComPtr<ICursor> inserts;
+    ASSERT_EQ(S_OK, table->Insert(VARIANT_TRUE, inserts.Put()));
+    ComPtr<IRow> none;
+    EXPECT_EQ(E_UNEXPECTED, inserts->NextRow(none.Put()));
+    VARIANT_BOOL mode = VARIANT_TRUE;
+    auto load = table.As<IClassLoad>();
+    ASSERT_EQ(S_OK, load->get_LoadOnlyMode(&mode));
+    EXPECT_EQ(VARIANT_FALSE, mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds,
+                         MemoryTableKinds,
+                         testing::Values(Kind::GeoPackage, Kind::Memory),
+                         [](const testing::TestParamInfo<Kind>& param)
+                         { return KindName(param.param); });
+
+TEST(MemoryTable, ReadsBackRowByRowWhatAGeoPackageReadsBack)
+{
+    Streets file(Kind::GeoPackage);
+    Streets memory(Kind::Memory);
+    const std::string expected =
+        test::DumpTable(ComPtr<IFeatureClass>(file.Class()).As<ITable>().Get());
+    EXPECT_EQ(test::DumpTable(ComPtr<IFeatureClass>(memory.Class()).As<ITable>().Get()), expected);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 6) << expected;
+}
+
+TEST(MemoryTable, WorkspaceCreatesOpensAndListsByName)
+{
+    ComPtr<IWorkspace> workspace;
+    ASSERT_EQ(S_OK, CreateMemoryWorkspace(workspace.Put()));
+    auto features = workspace.As<IFeatureWorkspace>();
+    ComPtr<IFieldsEdit> fields;
+    ASSERT_EQ(S_OK, CreateFieldsObject(fields.Put()));
+    fields->AddField(MakeField(u"OID", kFieldObjectId).Get());
+    fields->AddField(MakeField(u"Sequence", kFieldInteger).Get());
+    Text name(u"Direction Points");
+    ComPtr<ITable> table;
+    ASSERT_EQ(S_OK,
+              features->CreateTable(name, fields.Get(), nullptr, nullptr, nullptr, table.Put()));
+    ComPtr<ITable> again;
+    EXPECT_EQ(GDB_E_EXISTS,
+              features->CreateTable(name, fields.Get(), nullptr, nullptr, nullptr, again.Put()));
+    Text other(u"direction points");
+    ASSERT_EQ(S_OK, features->OpenTable(other, again.Put()));
+    EXPECT_EQ(table.Get(), again.Get());
+    Text absent(u"Nothing");
+    ASSERT_EQ(S_OK, features->OpenTable(absent, again.Put()));
+    EXPECT_FALSE(again);
+    ComPtr<IFeatureClass> noClass;
+    ASSERT_EQ(S_OK, features->OpenFeatureClass(name, noClass.Put()));
+    EXPECT_FALSE(noClass) << "a table is no feature class";
+    EXPECT_EQ(std::vector<std::string>{"Direction Points"}, test::TableNames(workspace.Get()));
+    ComPtr<IFieldsEdit> noId;
+    ASSERT_EQ(S_OK, CreateFieldsObject(noId.Put()));
+    noId->AddField(MakeField(u"Sequence", kFieldInteger).Get());
+    Text bad(u"Bad");
+    EXPECT_EQ(GDB_E_INVALID_FIELDS,
+              features->CreateTable(bad, noId.Get(), nullptr, nullptr, nullptr, again.Put()));
+    Text quoted(u"Bad\"Name");
+    EXPECT_EQ(GDB_E_INVALID_NAME,
+              features->CreateTable(quoted, fields.Get(), nullptr, nullptr, nullptr, again.Put()));
+}
+} // namespace
+} // namespace rovadel::host::gdbtest
