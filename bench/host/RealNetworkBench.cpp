@@ -180,9 +180,10 @@ struct BenchNetwork
 ComPtr<ISolver> ContextWithStops(INetworkDataset* dataset,
                                  const std::vector<std::pair<double, double>>& points,
                                  ComPtr<ISolverContext>* context,
-                                 std::string* error)
+                                 std::string* error,
+                                 SolverStorage storage = SolverStorage::Memory)
 {
-    if (FAILED(CreateRouteSolverContext(dataset, context->Put())))
+    if (FAILED(CreateRouteSolverContext(dataset, storage, context->Put())))
     {
         *error = "cannot create a route context";
         return {};
@@ -354,7 +355,9 @@ void BM_SolveRepeated(benchmark::State& state)
 {
     const BenchNetwork& network = Network(state.range(0));
     const int stopCount = static_cast<int>(state.range(1));
-    state.SetLabel(network.name);
+    const SolverStorage storage =
+        state.range(2) == 0 ? SolverStorage::Memory : SolverStorage::GeoPackage;
+    state.SetLabel(network.name + (storage == SolverStorage::Memory ? " memory" : " geopackage"));
     if (!network.error.empty())
     {
         state.SkipWithError(network.error.c_str());
@@ -363,7 +366,8 @@ void BM_SolveRepeated(benchmark::State& state)
     const auto& points = stopCount == 3 ? network.stops3 : network.stops2;
     ComPtr<ISolverContext> context;
     std::string error;
-    ComPtr<ISolver> solver = ContextWithStops(network.dataset.Get(), points, &context, &error);
+    ComPtr<ISolver> solver =
+        ContextWithStops(network.dataset.Get(), points, &context, &error, storage);
     if (!solver || solver->Solve(nullptr) != S_OK)
     {
         state.SkipWithError(solver ? LastErrorText().c_str() : error.c_str());
@@ -393,9 +397,11 @@ void BM_SolveRepeated(benchmark::State& state)
         state.counters["ratio"] = solveSeconds / n / searchSeconds;
     state.counters["route_m"] = RouteLength(context.Get());
 }
+// storage 0: memory tables (the default), 1: GeoPackages in GDAL's memory files (what every solve
+// wrote before the memory tables).
 BENCHMARK(BM_SolveRepeated)
-    ->ArgNames({"network", "stops"})
-    ->ArgsProduct({{0, 1, 2}, {2, 3}})
+    ->ArgNames({"network", "stops", "storage"})
+    ->ArgsProduct({{0, 1, 2}, {2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // The least-cost searches of a solve alone, on the graph the solve built.
@@ -429,11 +435,13 @@ BENCHMARK(BM_SearchAlone)
     ->Unit(benchmark::kMicrosecond);
 
 // Locating one stop on the network (the nearest place on an open edge), cycling through 256
-// points spread over the network's extent.
+// points spread over the network's extent; scan 1 tries every segment instead of the index (what
+// every stop cost before the index).
 void BM_StopLocation(benchmark::State& state)
 {
     const BenchNetwork& network = Network(state.range(0));
-    state.SetLabel(network.name);
+    const bool scan = state.range(1) != 0;
+    state.SetLabel(network.name + (scan ? " scan" : " index"));
     if (!network.error.empty())
     {
         state.SkipWithError(network.error.c_str());
@@ -466,15 +474,14 @@ void BM_StopLocation(benchmark::State& state)
         std::int32_t side = 0;
         WKSPoint at{0.0, 0.0};
         const auto& [x, y] = points[i++ % points.size()];
-        benchmark::DoNotOptimize(graph->Snap(x, y, &place, &side, &at));
+        benchmark::DoNotOptimize(scan ? graph->SnapByScan(x, y, &place, &side, &at)
+                                      : graph->Snap(x, y, &place, &side, &at));
     }
     state.counters["edges"] = graph->EdgeCount();
 }
 BENCHMARK(BM_StopLocation)
-    ->ArgName("network")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+    ->ArgNames({"network", "scan"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 } // namespace
 } // namespace rovadel::bench
