@@ -21,6 +21,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -123,6 +124,26 @@ void PutValue(IRowBuffer* row, std::int32_t index, VARIANT value)
 }
 
 // Every row of a table in object-id order.
+// printf-style formatting into a string of whatever length the text needs (no line is cut).
+[[gnu::format(printf, 1, 2)]] std::string Printf(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    std::string text;
+    if (length > 0)
+    {
+        text.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(text.data(), text.size(), format, again);
+        text.resize(static_cast<std::size_t>(length));
+    }
+    va_end(again);
+    return text;
+}
+
 template <class F> void EachRow(ITable* table, F&& f)
 {
     ComPtr<ICursor> cursor;
@@ -485,17 +506,20 @@ RouteReport SolveRoute(const std::string& networkPath,
 
     // The sources' tables, by traversal-result source id.
     std::map<std::int32_t, ComPtr<ITable>> sourceTables;
+    std::map<std::int32_t, bool> inputSources;
     std::int32_t sourceCount = 0;
     Check(traversal->get_SourceCount(&sourceCount), "reading the result's sources");
     for (std::int32_t i = 0; i < sourceCount; ++i)
     {
         ComPtr<ITraversalResultSource> source;
         Check(traversal->get_Source(i, source.Put()), "reading a result source");
-        std::int32_t id = 0;
+        std::int32_t id = 0, kind = 0;
         Check(source->get_ID(&id), "reading a source id");
+        Check(source->get_SourceKind(&kind), "reading a source kind");
         ComPtr<ITable> table;
         Check(source->get_Table(table.Put()), "reading a source table");
         sourceTables[id] = table;
+        inputSources[id] = kind == kTraversalSourceInputClass;
     }
     std::map<std::pair<std::int32_t, std::int32_t>, std::tuple<std::string, double, double>>
         features;
@@ -523,6 +547,28 @@ RouteReport SolveRoute(const std::string& networkPath,
         return values;
     };
 
+    // The junction rows of the stops in the traversal result, by row id: the stops of the input
+    // class, by their object ids.
+    std::map<std::int32_t, std::size_t> stopOfJunction;
+    ComPtr<ITable> junctions;
+    Check(tables->get_ElementTable(kTraversalJunctions, junctions.Put()), "reading the junctions");
+    {
+        const std::int32_t sourceField = FieldIndex(junctions.Get(), u"SourceID");
+        const std::int32_t oidField = FieldIndex(junctions.Get(), u"SourceOID");
+        EachRow(junctions.Get(),
+                [&](IRow* row)
+                {
+                    const auto sourceId =
+                        static_cast<std::int32_t>(Number(row, sourceField).value_or(0));
+                    const auto oid = static_cast<std::int32_t>(Number(row, oidField).value_or(0));
+                    const auto stop = routed.find(oid);
+                    std::int32_t junctionId = 0;
+                    if (inputSources[sourceId] && stop != routed.end() &&
+                        SUCCEEDED(row->get_OID(&junctionId)))
+                        stopOfJunction[junctionId] = stop->second;
+                });
+    }
+
     // The streets in travel order.
     ComPtr<ITable> edges;
     Check(tables->get_ElementTable(kTraversalEdges, edges.Put()), "reading the edges");
@@ -530,7 +576,19 @@ RouteReport SolveRoute(const std::string& networkPath,
     const std::int32_t oidField = FieldIndex(edges.Get(), u"SourceOID");
     const std::int32_t fromField = FieldIndex(edges.Get(), u"FromPosition");
     const std::int32_t toField = FieldIndex(edges.Get(), u"ToPosition");
-    std::size_t nextStop = 0;
+    const std::int32_t fromJunctionField = FieldIndex(edges.Get(), u"FromJunctionID");
+    const std::int32_t toJunctionField = FieldIndex(edges.Get(), u"ToJunctionID");
+    // A stop lies on the street of the edge that arrives at its junction (the last stop, and an
+    // intermediate one) or leaves it (the first stop).
+    auto nameStop = [&](IRow* row, std::int32_t junctionField, const std::string& name)
+    {
+        const auto junction = Number(row, junctionField);
+        if (!junction)
+            return;
+        const auto stop = stopOfJunction.find(static_cast<std::int32_t>(*junction));
+        if (stop != stopOfJunction.end() && report.stops[stop->second].street.empty())
+            report.stops[stop->second].street = name;
+    };
     EachRow(edges.Get(),
             [&](IRow* row)
             {
@@ -540,8 +598,8 @@ RouteReport SolveRoute(const std::string& networkPath,
                 const double share = std::fabs(Number(row, toField).value_or(0.0) -
                                                Number(row, fromField).value_or(0.0));
                 const auto [name, meters, minutes] = feature(sourceId, oid);
-                if (nextStop < report.stops.size() && report.stops[nextStop].street.empty())
-                    report.stops[nextStop].street = name;
+                nameStop(row, toJunctionField, name);
+                nameStop(row, fromJunctionField, name);
                 if (report.streets.empty() || report.streets.back().name != name)
                     report.streets.push_back({name, 0.0, 0.0});
                 report.streets.back().meters += share * meters;
@@ -574,24 +632,17 @@ RouteReport SolveRoute(const std::string& networkPath,
 std::string FormatRoute(const RouteReport& report)
 {
     std::ostringstream out;
-    char line[400];
     out << "stops:\n";
     for (const RouteStopReport& stop : report.stops)
-    {
-        std::snprintf(line, sizeof line,
-                      "  %s: %.6f,%.6f (moved %s onto the network at %.6f,%.6f)\n",
+        out << Printf("  %s: %.6f,%.6f (moved %s onto the network at %.6f,%.6f)\n",
                       stop.name.c_str(), stop.point.x, stop.point.y,
                       Meters(stop.movedMeters).c_str(), stop.located.x, stop.located.y);
-        out << line;
-    }
-    std::snprintf(line, sizeof line, "total: %.0f m, %.1f min\n", report.meters, report.minutes);
-    out << line << "streets:\n";
+    out << Printf("total: %.0f m, %.1f min\n", report.meters, report.minutes) << "streets:\n";
     for (std::size_t i = 0; i < report.streets.size(); ++i)
     {
         const RouteStreetReport& s = report.streets[i];
-        std::snprintf(line, sizeof line, "  %zu. %s: %.0f m, %.1f min\n", i + 1,
+        out << Printf("  %zu. %s: %.0f m, %.1f min\n", i + 1,
                       s.name.empty() ? "(unnamed)" : s.name.c_str(), s.meters, s.minutes);
-        out << line;
     }
     return out.str();
 }

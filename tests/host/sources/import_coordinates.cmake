@@ -1,2 +1,4 @@
 # Coordinates the importer refuses or reconciles (hostile numbers, the antimeridian).
 target_sources(${ROVADEL_TARGET} PRIVATE import/OsmCoordinatesTest.cpp)
+# The route report of the command line tool.
+target_sources(${ROVADEL_TARGET} PRIVATE import/RouteReportTest.cpp)
