@@ -1,7 +1,9 @@
 #include "network/NetworkData.h"
 
 #include "geometry/GroundDistance.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/qm/Units.h"
+#include "platform/win/Crt.h"
 
 #include <algorithm>
 #include <charconv>
@@ -215,6 +217,32 @@ double NetworkData::ToAzimuth(const ModelEdge& edge, std::int32_t direction) con
     return Bearing(p[n - 2].x, p[n - 2].y, p[n - 1].x, p[n - 1].y, geographic);
 }
 
+HRESULT NetworkData::ReportEdgeValueError(const AttributeDescription& attribute,
+                                          const EvaluatorDescription& evaluator,
+                                          std::int32_t sourceId,
+                                          std::int32_t oid) const
+{
+    const SourceDescription* source = SourceById(sourceId);
+    const std::u16string message = u"edge " + rovadel::crt::Utf8ToUtf16(std::to_string(oid)) +
+                                   u" of " + (source != nullptr ? source->name : u"?") +
+                                   u": the field \"" + evaluator.expression + u"\" of the cost " +
+                                   u"attribute \"" + attribute.name + u"\" holds no number";
+    ICreateErrorInfo* creator = nullptr;
+    if (SUCCEEDED(CreateErrorInfo(&creator)) && creator != nullptr)
+    {
+        std::u16string text = message;
+        creator->SetDescription(text.data());
+        IErrorInfo* info = nullptr;
+        if (SUCCEEDED(creator->QueryInterface(IidOf<IErrorInfo>(), reinterpret_cast<void**>(&info))))
+        {
+            SetErrorInfo(0, info);
+            info->Release();
+        }
+        creator->Release();
+    }
+    return DISP_E_TYPEMISMATCH;
+}
+
 HRESULT NetworkData::Value(std::int32_t attributeId,
                            std::int32_t type,
                            std::int32_t eid,
@@ -262,11 +290,16 @@ HRESULT NetworkData::Value(std::int32_t attributeId,
     {
         if (e->kind == u"field")
         {
-            if (const FieldValue* v = Field(sourceId, oid, e->expression))
-            {
+            const FieldValue* v = Field(sourceId, oid, e->expression);
+            if (v != nullptr)
                 flag = ToBoolean(*v);
-                if (!ToNumber(*v, &number))
-                    number = 0.0;
+            if (v == nullptr || !ToNumber(*v, &number))
+            {
+                number = 0.0;
+                // A cost of an edge that is null or not a number is an error of that edge: taken
+                // as 0, the edge would be free and the route's totals wrong without a word.
+                if (attribute->usage == kUsageCost && edge != nullptr)
+                    return ReportEdgeValueError(*attribute, *e, sourceId, oid);
             }
         }
         else if (e->kind == u"constant")

@@ -49,12 +49,20 @@ struct NetworkData
     double ToAzimuth(const ModelEdge& edge, std::int32_t direction) const;
 
     // The value of an attribute for an element as a VARIANT of the attribute's data type.
-    // E_INVALIDARG for an unknown attribute or element.
+    // E_INVALIDARG for an unknown attribute or element; DISP_E_TYPEMISMATCH, with error
+    // information naming the edge, the field and the attribute, when a cost attribute's field
+    // holds no number (null or text) for an edge.
     HRESULT Value(std::int32_t attributeId,
                   std::int32_t type,
                   std::int32_t eid,
                   std::int32_t direction,
                   VARIANT* out) const;
+
+  private:
+    HRESULT ReportEdgeValueError(const AttributeDescription& attribute,
+                                 const EvaluatorDescription& evaluator,
+                                 std::int32_t sourceId,
+                                 std::int32_t oid) const;
 };
 
 using NetworkDataPtr = std::shared_ptr<const NetworkData>;

@@ -512,6 +512,85 @@ void Validate(const NetworkDescription& d)
     }
 }
 
+// Every evaluator names a source the network has and, when it reads a field, a field its sources
+// have; the directions' length and time attributes, and every cost attribute, have an evaluator
+// for each edge source. Otherwise the network would open and give 0 for every edge. fields holds
+// each source's folded field names.
+void ValidateEvaluators(const NetworkDescription& d,
+                        const std::map<std::int32_t, std::vector<std::u16string>>& fields)
+{
+    auto sourceName = [&](std::int32_t id)
+    {
+        for (const SourceDescription& s : d.sources)
+            if (s.id == id)
+                return Utf8(s.name);
+        return std::string();
+    };
+    auto hasField = [&](std::int32_t sourceId, const std::u16string& field)
+    {
+        const auto it = fields.find(sourceId);
+        return it != fields.end() &&
+               std::find(it->second.begin(), it->second.end(), FoldName(field)) != it->second.end();
+    };
+    auto hasOwnEvaluator = [](const AttributeDescription& a, std::int32_t sourceId)
+    {
+        return std::any_of(a.evaluators.begin(), a.evaluators.end(),
+                           [&](const EvaluatorDescription& e) { return e.sourceId == sourceId; });
+    };
+    for (const AttributeDescription& a : d.attributes)
+        for (const EvaluatorDescription& e : a.evaluators)
+        {
+            if (e.sourceId != 0 && fields.count(e.sourceId) == 0)
+                Invalid("attribute " + Utf8(a.name) + ": an evaluator names the source " +
+                        std::to_string(e.sourceId) + ", which the network does not have");
+            const bool readsField =
+                e.kind == u"field" || e.kind == u"oneway" || (e.kind == u"time" && !e.expression.empty());
+            if (!readsField)
+                continue;
+            if (e.expression.empty())
+                Invalid("attribute " + Utf8(a.name) + ": an evaluator of kind \"" + Utf8(e.kind) +
+                        "\" names no field");
+            // A default evaluator reads the field of every edge source without one of its own.
+            for (const SourceDescription& s : d.sources)
+            {
+                const bool applies = e.sourceId == s.id ||
+                                     (e.sourceId == 0 && s.elementType == kElementEdge &&
+                                      !hasOwnEvaluator(a, s.id));
+                if (applies && !hasField(s.id, e.expression))
+                    Invalid("attribute " + Utf8(a.name) + ": the field \"" + Utf8(e.expression) +
+                            "\" is missing from the source " + Utf8(s.name));
+            }
+        }
+    auto requireEdgeEvaluators = [&](const AttributeDescription& a, const std::string& what)
+    {
+        for (const SourceDescription& s : d.sources)
+            if (s.elementType == kElementEdge && !hasOwnEvaluator(a, s.id) &&
+                !hasOwnEvaluator(a, 0))
+                Invalid(what + Utf8(a.name) + " has no evaluator for the source " +
+                        sourceName(s.id));
+    };
+    for (const AttributeDescription& a : d.attributes)
+        if (a.usage == kUsageCost)
+            requireEdgeEvaluators(a, "the cost attribute ");
+    if (d.directions)
+    {
+        const std::pair<const std::u16string*, const char*> named[] = {
+            {&d.directions->lengthAttribute, "the length attribute "},
+            {&d.directions->timeAttribute, "the time attribute "}};
+        for (const auto& [name, what] : named)
+        {
+            if (name->empty())
+                continue;
+            const auto a = std::find_if(d.attributes.begin(), d.attributes.end(),
+                                        [&](const AttributeDescription& x)
+                                        { return network::SameName(x.name, *name); });
+            if (a == d.attributes.end())
+                Invalid(std::string(what) + Utf8(*name) + " is not an attribute of the network");
+            requireEdgeEvaluators(*a, what);
+        }
+    }
+}
+
 // ---- reading
 // -------------------------------------------------------------------------------------
 
@@ -522,8 +601,12 @@ struct StoredRow
     RowValues values; // by folded field name
 };
 
-// Every row of a table or feature class; false when the workspace holds none of that name.
-bool ReadRows(IFeatureWorkspace* workspace, std::u16string_view name, std::vector<StoredRow>* rows)
+// Every row of a table or feature class, and its folded field names when asked; false when the
+// workspace holds none of that name.
+bool ReadRows(IFeatureWorkspace* workspace,
+              std::u16string_view name,
+              std::vector<StoredRow>* rows,
+              std::vector<std::u16string>* fieldNames = nullptr)
 {
     Bstr n(name);
     ComPtr<ITable> table;
@@ -545,6 +628,8 @@ bool ReadRows(IFeatureWorkspace* workspace, std::u16string_view name, std::vecto
         names.push_back(FoldName(std::u16string_view(fieldName, SysStringLen(fieldName))));
         SysFreeString(fieldName);
     }
+    if (fieldNames != nullptr)
+        *fieldNames = names;
     ComPtr<ICursor> cursor;
     Check(table->Search(nullptr, VARIANT_FALSE, cursor.Put()), "reading " + Utf8(name));
     for (;;)
@@ -850,22 +935,20 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
         d.timeZones.emplace_back(IntOf(r.values, u"TimeZoneIndex", -1),
                                  TextOf(r.values, u"TimeZoneID"));
     Validate(d);
-    // Only the fields that evaluators read are kept in memory; names are folded once here.
+    // Only the fields that evaluators read are kept in memory.
     std::set<std::u16string> evaluated;
-    for (AttributeDescription& a : d.attributes)
-        for (EvaluatorDescription& e : a.evaluators)
+    for (const AttributeDescription& a : d.attributes)
+        for (const EvaluatorDescription& e : a.evaluators)
             if (!e.expression.empty())
-            {
-                e.expression = FoldName(e.expression);
-                evaluated.insert(e.expression);
-            }
+                evaluated.insert(FoldName(e.expression));
 
     // Source features and the topology.
     network::TopologyInput input;
+    std::map<std::int32_t, std::vector<std::u16string>> sourceFields;
     for (const SourceDescription& s : d.sources)
     {
         std::vector<StoredRow> sourceRows;
-        if (!ReadRows(features.Get(), s.name, &sourceRows))
+        if (!ReadRows(features.Get(), s.name, &sourceRows, &sourceFields[s.id]))
             Invalid("the network's source class \"" + Utf8(s.name) + "\" is missing");
         if (!data->reference && s.elementType != kElementTurn)
             for (const StoredRow& r : sourceRows)
@@ -920,6 +1003,11 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
             byOid[r.oid] = std::move(kept);
         }
     }
+    ValidateEvaluators(d, sourceFields);
+    // Evaluator field names are folded once, here.
+    for (AttributeDescription& a : d.attributes)
+        for (EvaluatorDescription& e : a.evaluators)
+            e.expression = FoldName(e.expression);
     if (!d.spatialReference.empty())
         Check(CreateSpatialReferenceFromText(d.spatialReference, data->reference.Put()),
               "reading the network's spatial reference");

@@ -580,13 +580,6 @@ TEST(NetworkValueTest, EvaluatorsPerSourceAndDirectionAnswerTheirDataTypes)
                             {{0, 0, u"field", u"Ref", 0.0}}});
     d.attributes.push_back(
         {14, u"Feet", kUsageCost, kDataDouble, kUnitsFeet, {}, {{0, 0, u"length", u"", 0.0}}});
-    d.attributes.push_back({15,
-                            u"Missing",
-                            kUsageDescriptor,
-                            kDataDouble,
-                            kUnitsUnknown,
-                            {},
-                            {{0, 0, u"field", u"NoSuchField", 0.0}}});
     ComPtr<IWorkspace> workspace;
     ASSERT_EQ(S_OK, CreateGeoPackageWorkspace("/vsimem/rovadel_values.gpkg", workspace.Put()));
     ASSERT_EQ(S_OK, WriteNetworkDataset(workspace.Get(), d)) << LastNetworkError();
@@ -613,7 +606,6 @@ TEST(NetworkValueTest, EvaluatorsPerSourceAndDirectionAnswerTheirDataTypes)
         {12, kEdgeAlong, VT_I4, 30.0},
         {13, kEdgeAlong, VT_BOOL, -1.0},
         {14, kEdgeAlong, VT_R8, 100.0 / 0.3048},
-        {15, kEdgeAlong, VT_R8, 0.0},
     };
     for (const Case& c : cases)
     {
