@@ -11,8 +11,10 @@
 #include "host/geometry/Envelope.h"
 #include "host/geometry/SpatialReference.h"
 #include "network/FeatureTables.h"
+#include "network/MapScale.h"
 #include "platform/win/Crt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -45,7 +47,6 @@ class CFieldList
 
 namespace
 {
-constexpr double kMetersPerMile = 1609.33;
 // Metres per radian of a geographic reference: 110 km per degree.
 constexpr double kMetersPerRadian = 6302535.746439056;
 
@@ -110,10 +111,16 @@ CMyUnkPtr<CDFieldType> FieldTypeOf(IField& field)
     return type;
 }
 
-// Metres per coordinate unit of the table's spatial reference; false when it cannot be read or
-// the reference is of neither kind.
-bool MetersPerUnitOf(ITable& table, double& meters)
+// The latitude beyond which the east-west margin of a selection widens no further (1/cos of it,
+// about 57): the margin stays finite near the poles.
+constexpr double kWidestMarginLatitude = 89.0 * 3.141592653589793 / 180.0;
+
+// Metres per coordinate unit of the table's spatial reference, and for a geographic reference its
+// radians per unit (0 otherwise); false when it cannot be read or the reference is of neither
+// kind.
+bool MetersPerUnitOf(ITable& table, double& meters, double& radiansPerUnit)
 {
+    radiansPerUnit = 0.0;
     ComPtr<IGeoDataset> dataset;
     ComPtr<ISpatialReference> reference;
     if (FAILED(table.QueryInterface(IidOf<IGeoDataset>(), dataset.PutVoid())) || !dataset ||
@@ -135,6 +142,7 @@ bool MetersPerUnitOf(ITable& table, double& meters)
               SUCCEEDED(unit->get_RadiansPerUnit(&radians))))
             return false;
         meters = radians * kMetersPerRadian;
+        radiansPerUnit = radians;
         return true;
     }
     // A reference of another kind has no unit to convert miles with: the selection fails.
@@ -331,9 +339,22 @@ bool CRVFeatureTable::SelectInExtentCore(const SEnvelopeF64& extent,
                                          CMyUnkPtr<CRecBrowserI>& browser)
 {
     double metersPerUnit = 0.0;
-    if (!MetersPerUnitOf(*m_table, metersPerUnit) || !(metersPerUnit > 0.0))
+    double radiansPerUnit = 0.0;
+    if (!MetersPerUnitOf(*m_table, metersPerUnit, radiansPerUnit) || !(metersPerUnit > 0.0))
         return false;
     const double d = distance * kMetersPerMile / metersPerUnit;
+    // A unit of longitude is only cos(latitude) of a unit of latitude on the ground: the east-west
+    // margin widens by 1/cos of the enlarged extent's largest absolute latitude, so that it
+    // reaches as far on the ground as the north-south one.
+    double dx = d;
+    if (radiansPerUnit > 0.0)
+    {
+        const double latitude =
+            std::min((std::max(std::fabs(extent.top), std::fabs(extent.bottom)) + std::fabs(d)) *
+                         radiansPerUnit,
+                     kWidestMarginLatitude);
+        dx = d / std::cos(latitude);
+    }
 
     ComPtr<IFeatureClass> featureClass;
     if (FAILED(m_table.As(featureClass)) || !featureClass)
@@ -364,7 +385,7 @@ bool CRVFeatureTable::SelectInExtentCore(const SEnvelopeF64& extent,
     if (SUCCEEDED(m_table.As(dataset)) && dataset &&
         SUCCEEDED(dataset->get_SpatialReference(reference.Put())) && reference)
         envelope->putref_SpatialReference(reference.Get());
-    if (FAILED(envelope->PutCoords(extent.left - d, extent.bottom - d, extent.right + d,
+    if (FAILED(envelope->PutCoords(extent.left - dx, extent.bottom - d, extent.right + dx,
                                    extent.top + d)) ||
         FAILED(filter->putref_Geometry(envelope.Get())) || FAILED(filter->put_SearchOrder(0)) ||
         FAILED(filter->put_SpatialRel(rovadel::host::kSpatialRelEnvelopeIntersects)))

@@ -407,6 +407,7 @@ struct ExtentCase
     std::int32_t epsg;
     double x0;
     double y0;
+    bool geographic = false;
 };
 
 class SelectInExtent : public GeodatabaseFixture, public testing::WithParamInterface<ExtentCase>
@@ -438,6 +439,9 @@ TEST_P(SelectInExtent, OneMileEnlargesTheExtentOnEverySide)
     // One mile in the reference's units (geographic: 110 km to the degree).
     const double d = 1609.33 / MetersPerUnit(reference.Get());
     const double w = d;
+    // On degrees a mile east-west spans 1/cos(latitude) of a mile north-south, at the enlarged
+    // extent's largest latitude.
+    const double dx = c.geographic ? d / std::cos((c.y0 + w + d) * 3.141592653589793 / 180.0) : d;
     const struct
     {
         const char16_t* label;
@@ -445,10 +449,10 @@ TEST_P(SelectInExtent, OneMileEnlargesTheExtentOnEverySide)
         double y;
         bool inside;
     } points[] = {
-        {u"east in", c.x0 + w + 0.999 * d, c.y0, true},
-        {u"east out", c.x0 + w + 1.001 * d, c.y0, false},
-        {u"west in", c.x0 - 0.999 * d, c.y0 + w, true},
-        {u"west out", c.x0 - 1.001 * d, c.y0 + w, false},
+        {u"east in", c.x0 + w + 0.999 * dx, c.y0, true},
+        {u"east out", c.x0 + w + 1.001 * dx, c.y0, false},
+        {u"west in", c.x0 - 0.999 * dx, c.y0 + w, true},
+        {u"west out", c.x0 - 1.001 * dx, c.y0 + w, false},
         {u"north in", c.x0, c.y0 + w + 0.999 * d, true},
         {u"north out", c.x0, c.y0 + w + 1.001 * d, false},
         {u"south in", c.x0 + w, c.y0 - 0.999 * d, true},
@@ -482,7 +486,8 @@ INSTANTIATE_TEST_SUITE_P(Tables,
                          SelectInExtent,
                          testing::Values(ExtentCase{"metres", 3857, 1000, 2000},
                                          ExtentCase{"us_feet", 2229, 6500000, 1800000},
-                                         ExtentCase{"degrees", 4326, 10, 50}),
+                                         ExtentCase{"degrees_east_west_margin_widened_by_latitude",
+                                                    4326, 10, 50, true}),
                          [](const testing::TestParamInfo<ExtentCase>& param)
                          { return std::string(param.param.name); });
 

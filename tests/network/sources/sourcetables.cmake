@@ -1,0 +1,3 @@
+# The network's source tables, the map scale and the source convertor, over ASCII-map networks.
+target_sources(${ROVADEL_TARGET} PRIVATE
+    SourceConvertorTest.cpp)
