@@ -4,9 +4,12 @@
 #include "host/import/OsmImport.h"
 
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 namespace rovadel::tool
 {
@@ -16,37 +19,95 @@ constexpr int kOk = 0;
 constexpr int kUsage = 2;
 constexpr int kFailed = 3;
 
-// Options as "--name value" pairs and the positional arguments; error names a bad option.
+const char kImportUsage[] =
+    "usage: rovadel import OSM-FILE NETWORK-FILE [--srs DEFINITION]\n"
+    "\n"
+    "Imports an OpenStreetMap extract (.osm, .osm.bz2, .osm.gz, .osm.pbf) into a new network\n"
+    "GeoPackage NETWORK-FILE: its folder must exist and the file must not. Prints what was read,\n"
+    "made and skipped.\n"
+    "\n"
+    "options:\n"
+    "  --srs DEFINITION  the network's spatial reference, any definition GDAL reads (EPSG:32632,\n"
+    "                    a WKT text). Default: the UTM zone of the extract, so that coordinates\n"
+    "                    are metres east and north; EPSG:4326 keeps longitude and latitude.\n"
+    "  --help            print this text\n";
+
+const char kRouteUsage[] =
+    "usage: rovadel route --network FILE --stops \"x,y;x,y[;...]\" [--lonlat]\n"
+    "                     [--tolerance METRES] [--mode drive|walk]\n"
+    "\n"
+    "Solves a route through the stops in order and prints the stops (and how far each was moved\n"
+    "onto the network), the total length and time, and the streets it takes.\n"
+    "\n"
+    "options:\n"
+    "  --network FILE       a network made by rovadel import\n"
+    "  --stops \"x,y;x,y\"    two or more stops, ';' between them, each x,y in the network's\n"
+    "                       reference: metres east,north in the UTM zone a default import\n"
+    "                       chose, longitude,latitude on an import with --srs EPSG:4326\n"
+    "  --lonlat             the stops are longitude,latitude (WGS 84) whatever the network's\n"
+    "                       reference; they are projected into it\n"
+    "  --tolerance METRES   how far a stop may lie from the nearest street open to the mode\n"
+    "                       (above 0; default 250); a stop farther away is refused\n"
+    "  --mode drive|walk    drive: the quickest way by car, keeping to one-way streets, roads\n"
+    "                       open to cars and turn restrictions (default); walk: the shortest\n"
+    "                       way on ways open to walkers, one-way streets both ways\n"
+    "  --help               print this text\n";
+
+struct OptionSpec
+{
+    std::string_view name;
+    bool takesValue;
+};
+
+// Options as "--name value" pairs or flags, and the positional arguments; error says what is
+// wrong; help is set by --help.
 struct Options
 {
     std::vector<std::pair<std::string_view, std::string_view>> named;
     std::vector<std::string_view> positional;
     std::string error;
+    bool help = false;
 };
 
-Options ReadOptions(const Arguments& arguments, std::initializer_list<std::string_view> known)
+Options ReadOptions(const Arguments& arguments, std::initializer_list<OptionSpec> known)
 {
     Options options;
     for (std::size_t i = 0; i < arguments.size(); ++i)
     {
         const std::string_view a = arguments[i];
+        if (a == "--help" || a == "-h")
+        {
+            options.help = true;
+            continue;
+        }
         if (!a.starts_with("--"))
         {
             options.positional.push_back(a);
             continue;
         }
-        bool isKnown = false;
-        for (const std::string_view k : known)
-            isKnown = isKnown || k == a;
-        if (!isKnown)
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& k : known)
+            if (k.name == a)
+                spec = &k;
+        if (spec == nullptr)
         {
-            options.error = "unknown option " + std::string(a);
-            return options;
+            if (options.error.empty())
+                options.error = "unknown option " + std::string(a);
+            continue;
+        }
+        for (const auto& [name, value] : options.named)
+            if (name == a && options.error.empty())
+                options.error = std::string(a) + " is given twice";
+        if (!spec->takesValue)
+        {
+            options.named.emplace_back(a, "");
+            continue;
         }
         if (i + 1 >= arguments.size())
         {
-            options.error = std::string(a) + " needs a value";
-            return options;
+            if (options.error.empty())
+                options.error = std::string(a) + " needs a value";
+            continue;
         }
         options.named.emplace_back(a, arguments[++i]);
     }
@@ -63,22 +124,65 @@ std::optional<std::string_view> Named(const Options& options, std::string_view n
 
 int Usage(const std::string& message, const char* usage)
 {
-    std::fprintf(stderr, "rovadel: %s\nusage: %s\n", message.c_str(), usage);
+    std::fprintf(stderr, "rovadel: %s\n%s", message.c_str(), usage);
     return kUsage;
 }
+
+// Shows the phases of an import on standard error, once it has run for a second, and only when
+// standard error is a terminal.
+class ImportProgressLine
+{
+  public:
+    ImportProgressLine()
+        : m_terminal(isatty(fileno(stderr)) != 0), m_start(std::chrono::steady_clock::now())
+    {
+    }
+    ~ImportProgressLine()
+    {
+        if (m_shown)
+            std::fputc('\n', stderr);
+    }
+    ImportProgressLine(const ImportProgressLine&) = delete;
+    ImportProgressLine& operator=(const ImportProgressLine&) = delete;
+
+    void operator()(const host::osm::ImportProgress& progress)
+    {
+        if (!m_terminal || std::chrono::steady_clock::now() - m_start < std::chrono::seconds(1))
+            return;
+        const char* what = progress.phase == "reading" ? "objects" : "edges";
+        std::fprintf(stderr, "\r%-12s %lld %s%s", std::string(progress.phase).c_str(),
+                     static_cast<long long>(progress.count), what,
+                     progress.done ? ", done   " : "...      ");
+        if (progress.done)
+            std::fputc('\n', stderr);
+        m_shown = !progress.done;
+        std::fflush(stderr);
+    }
+
+  private:
+    bool m_terminal;
+    bool m_shown = false;
+    std::chrono::steady_clock::time_point m_start;
+};
 } // namespace
 
 int RunImport(const Arguments& arguments)
 {
-    static const char* const usage = "rovadel import OSM-FILE NETWORK-FILE [--srs DEFINITION]";
-    const Options options = ReadOptions(arguments, {"--srs"});
+    const Options options = ReadOptions(arguments, {{"--srs", true}});
+    if (options.help)
+    {
+        std::printf("%s", kImportUsage);
+        return kOk;
+    }
     if (!options.error.empty())
-        return Usage(options.error, usage);
+        return Usage(options.error, kImportUsage);
     if (options.positional.size() != 2)
-        return Usage("import takes an OSM extract and the network file to create", usage);
+        return Usage("import takes an OSM extract and the network file to create", kImportUsage);
     host::osm::ImportOptions importOptions;
     if (const auto srs = Named(options, "--srs"))
         importOptions.spatialReference = std::string(*srs);
+    ImportProgressLine progress;
+    importOptions.progress = [&progress](const host::osm::ImportProgress& p) { progress(p); };
     try
     {
         const host::osm::ImportSummary summary = host::osm::ImportOsmNetwork(
@@ -97,36 +201,57 @@ int RunImport(const Arguments& arguments)
 
 int RunRoute(const Arguments& arguments)
 {
-    static const char* const usage =
-        "rovadel route --network FILE --stops \"x,y;x,y[;...]\" [--tolerance METRES] "
-        "[--mode drive|walk]";
-    const Options options =
-        ReadOptions(arguments, {"--network", "--stops", "--tolerance", "--mode"});
+    const Options options = ReadOptions(arguments, {{"--network", true},
+                                                    {"--stops", true},
+                                                    {"--tolerance", true},
+                                                    {"--mode", true},
+                                                    {"--lonlat", false}});
+    if (options.help)
+    {
+        std::printf("%s", kRouteUsage);
+        return kOk;
+    }
     if (!options.error.empty())
-        return Usage(options.error, usage);
+        return Usage(options.error, kRouteUsage);
     const auto network = Named(options, "--network");
     const auto stops = Named(options, "--stops");
-    if (!network || !stops || !options.positional.empty())
-        return Usage("route takes --network and --stops", usage);
+    if (!options.positional.empty())
+        return Usage("route takes no argument " + std::string(options.positional.front()) +
+                         " (only options)",
+                     kRouteUsage);
+    if (!network || !stops)
+        return Usage(!network ? "route needs --network" : "route needs --stops", kRouteUsage);
     host::osm::RouteOptions routeOptions;
     if (const auto tolerance = Named(options, "--tolerance"))
     {
         double value = 0.0;
         const auto [end, ec] =
             std::from_chars(tolerance->data(), tolerance->data() + tolerance->size(), value);
-        if (ec != std::errc() || end != tolerance->data() + tolerance->size() || !(value >= 0.0))
-            return Usage("--tolerance takes a distance in metres", usage);
+        if (ec != std::errc() || end != tolerance->data() + tolerance->size() ||
+            !std::isfinite(value) || !(value > 0.0))
+            return Usage("--tolerance takes a distance in metres above 0, not '" +
+                             std::string(*tolerance) + "'",
+                         kRouteUsage);
         routeOptions.toleranceMeters = value;
     }
     if (const auto mode = Named(options, "--mode"))
     {
         if (*mode != "drive" && *mode != "walk")
-            return Usage("--mode is drive or walk", usage);
+            return Usage("--mode is drive or walk, not '" + std::string(*mode) + "'", kRouteUsage);
         routeOptions.walking = *mode == "walk";
+    }
+    routeOptions.lonLat = Named(options, "--lonlat").has_value();
+    std::vector<host::osm::StopPoint> points;
+    try
+    {
+        points = host::osm::ParseStops(*stops);
+    }
+    catch (const std::exception& e)
+    {
+        return Usage(std::string("--stops: ") + e.what(), kRouteUsage);
     }
     try
     {
-        const auto points = host::osm::ParseStops(*stops);
         const host::osm::RouteReport report =
             host::osm::SolveRoute(std::string(*network), points, routeOptions);
         std::printf("%s", host::osm::FormatRoute(report).c_str());

@@ -9,8 +9,9 @@ namespace rovadel::tool
 {
 using Arguments = std::vector<std::string_view>;
 
-// rovadel import OSM-FILE NETWORK-FILE [--srs DEFINITION]
+// rovadel import OSM-FILE NETWORK-FILE [--srs DEFINITION]; --help prints its usage
 int RunImport(const Arguments& arguments);
-// rovadel route --network FILE --stops "x,y;x,y[;...]" [--tolerance METRES] [--mode drive|walk]
+// rovadel route --network FILE --stops "x,y;x,y[;...]" [--lonlat] [--tolerance METRES]
+//               [--mode drive|walk]; --help prints its usage
 int RunRoute(const Arguments& arguments);
 } // namespace rovadel::tool

@@ -83,7 +83,9 @@ const Command kCommands[] = {
     {"--help", "the same as help", RunHelp},
     {"import", "OSM-FILE NETWORK-FILE [--srs DEF]: import an OpenStreetMap extract",
      rovadel::tool::RunImport},
-    {"route", "--network FILE --stops \"x,y;x,y\": solve and print a route",
+    {"route",
+     "--network FILE --stops \"x,y;x,y\" [--lonlat] [--tolerance M] [--mode drive|walk]: "
+     "solve and print a route",
      rovadel::tool::RunRoute},
 };
 
@@ -93,8 +95,10 @@ int RunHelp(const Arguments&)
     for (const Command& command : kCommands)
         std::printf("  %-10s %s\n", std::string(command.name).c_str(),
                     std::string(command.summary).c_str());
-    std::printf("\nWithout a command rovadel runs --version. ROVADEL_HOME names the installation "
-                "folder.\n");
+    std::printf("\n'rovadel import --help' and 'rovadel route --help' describe every option and "
+                "what the coordinates are.\nWithout a command rovadel runs --version. "
+                "ROVADEL_HOME names the installation folder.\nExit codes: 0 done, 1 the "
+                "installation is not usable, 2 a usage error, 3 the command failed.\n");
     return kOk;
 }
 } // namespace

@@ -23,6 +23,22 @@ std::string HResultText(HRESULT hr)
     return text;
 }
 
+// What a failure code means, for the messages; the code itself for one without a text here.
+std::string Describe(HRESULT hr)
+{
+    switch (hr)
+    {
+    case E_ACCESSDENIED:
+        return "permission denied";
+    case E_OUTOFMEMORY:
+        return "out of memory";
+    case E_INVALIDARG:
+        return "the path or the data is not valid";
+    default:
+        return "error " + HResultText(hr);
+    }
+}
+
 // "construction 12, proposed 3": the most frequent first, then by name; "none" for none.
 std::string Counts(const std::map<std::string, std::int64_t>& counts)
 {
@@ -59,7 +75,7 @@ std::string FormatSummary(const ImportSummary& s)
 NetworkDescription
 BuildOsmNetwork(const std::string& osmPath, const ImportOptions& options, ImportSummary& summary)
 {
-    const OsmExtract extract = ReadOsmExtract(osmPath);
+    const OsmExtract extract = ReadOsmExtract(osmPath, options.progress);
     return BuildNetworkDescription(extract, options, summary);
 }
 
@@ -67,6 +83,18 @@ ImportSummary ImportOsmNetwork(const std::string& osmPath,
                                const std::string& gpkgPath,
                                const ImportOptions& options)
 {
+    // Where the network cannot be made is known before the extract is read.
+    std::error_code ec;
+    if (!gpkgPath.starts_with("/vsi"))
+    {
+        const std::filesystem::path folder = std::filesystem::path(gpkgPath).parent_path();
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+            throw ImportError("cannot create the network " + gpkgPath + ": the folder " +
+                              folder.string() + " does not exist");
+        if (std::filesystem::exists(gpkgPath, ec))
+            throw ImportError("cannot create the network " + gpkgPath +
+                              ": a file is there already");
+    }
     ImportSummary summary;
     const NetworkDescription network = BuildOsmNetwork(osmPath, options, summary);
     ComPtr<IWorkspace> workspace;
@@ -74,18 +102,21 @@ ImportSummary ImportOsmNetwork(const std::string& osmPath,
     if (hr == GDB_E_EXISTS)
         throw ImportError("cannot create the network " + gpkgPath + ": a file is there already");
     if (FAILED(hr))
-        throw ImportError("cannot create the network " + gpkgPath + " (" + HResultText(hr) + ")");
+        throw ImportError("cannot create the network " + gpkgPath + ": " + Describe(hr));
+    if (options.progress)
+        options.progress({"writing", summary.edges, false});
     hr = WriteNetworkDataset(workspace.Get(), network);
+    if (options.progress && SUCCEEDED(hr))
+        options.progress({"writing", summary.edges, true});
     if (FAILED(hr))
     {
         const std::string message = LastNetworkError();
         // The file was made for this import: a half-written network is of no use to anyone.
         workspace = ComPtr<IWorkspace>();
-        std::error_code ec;
         if (!gpkgPath.starts_with("/vsi"))
             std::filesystem::remove(gpkgPath, ec);
         throw ImportError("cannot write the network " + gpkgPath + ": " +
-                          (message.empty() ? HResultText(hr) : message));
+                          (message.empty() ? Describe(hr) : message));
     }
     return summary;
 }

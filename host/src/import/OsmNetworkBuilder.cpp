@@ -21,7 +21,6 @@ namespace
 {
 using Point = std::pair<double, double>;
 
-
 // Fields of the streets: closed to cars along and against the digitized direction, closed to
 // walkers.
 constexpr char16_t kNoCarsAlongField[] = u"NoCarsFT";
@@ -129,7 +128,11 @@ class Builder
         m_summary.badNodes = m_extract.badNodes;
         m_summary.roadWays = static_cast<std::int64_t>(m_extract.ways.size());
         m_summary.skippedHighways = m_extract.skippedHighways;
+        if (m_options.progress)
+            m_options.progress({"splitting", 0, false});
         SplitWays();
+        if (m_options.progress)
+            m_options.progress({"splitting", static_cast<std::int64_t>(m_edges.size()), true});
         if (m_edges.empty())
             throw ImportError("the OSM extract holds no road or walkway with two usable nodes");
         MakeProjector();
@@ -284,10 +287,10 @@ class Builder
         c.name = kStreetsClass;
         c.shapeType = kGeometryPolyline;
         c.fields = {
-            {u"OSM_ID", kFieldDouble, 0},        {kNameField, kFieldString, 200},
-            {kRefField, kFieldString, 100},      {u"ShieldType", kFieldString, 20},
-            {u"ShieldNumber", kFieldString, 30}, {u"Highway", kFieldString, 30},
-            {kRoadClassField, kFieldInteger, 0}, {kOneWayField, kFieldString, 2},
+            {u"OSM_ID", kFieldDouble, 0},          {kNameField, kFieldString, 200},
+            {kRefField, kFieldString, 100},        {u"ShieldType", kFieldString, 20},
+            {u"ShieldNumber", kFieldString, 30},   {u"Highway", kFieldString, 30},
+            {kRoadClassField, kFieldInteger, 0},   {kOneWayField, kFieldString, 2},
             {kNoCarsAlongField, kFieldInteger, 0}, {kNoCarsAgainstField, kFieldInteger, 0},
             {kNoWalkingField, kFieldInteger, 0},   {u"KPH", kFieldDouble, 0},
             {u"Meters", kFieldDouble, 0},          {u"Minutes", kFieldDouble, 0},
@@ -382,9 +385,8 @@ class Builder
             return;
         ClassRow row;
         row.values = {
-            {u"Edge1FCID", kStreetsSourceId}, {u"Edge1FID", from},
-            {u"Edge1Pos", 0.5},               {u"Edge2FCID", kStreetsSourceId},
-            {u"Edge2FID", to},                {u"Edge2Pos", 0.5},
+            {u"Edge1FCID", kStreetsSourceId}, {u"Edge1FID", from}, {u"Edge1Pos", 0.5},
+            {u"Edge2FCID", kStreetsSourceId}, {u"Edge2FID", to},   {u"Edge2Pos", 0.5},
         };
         if (direction != 0)
             row.values.emplace_back(u"Edge1Direction", direction);
@@ -397,9 +399,9 @@ class Builder
         c.name = kTurnsClass;
         c.shapeType = 0;
         c.fields = {
-            {u"Edge1FCID", kFieldInteger, 0}, {u"Edge1FID", kFieldInteger, 0},
-            {u"Edge1Pos", kFieldDouble, 0},   {u"Edge2FCID", kFieldInteger, 0},
-            {u"Edge2FID", kFieldInteger, 0},  {u"Edge2Pos", kFieldDouble, 0},
+            {u"Edge1FCID", kFieldInteger, 0},      {u"Edge1FID", kFieldInteger, 0},
+            {u"Edge1Pos", kFieldDouble, 0},        {u"Edge2FCID", kFieldInteger, 0},
+            {u"Edge2FID", kFieldInteger, 0},       {u"Edge2Pos", kFieldDouble, 0},
             {u"Edge1Direction", kFieldInteger, 0},
         };
         for (const RawRestriction& r : m_extract.restrictions)

@@ -156,11 +156,23 @@ std::string ReadXmlText(const std::string& path, osmium::io::file_compression co
 class ExtractHandler : public osmium::handler::Handler
 {
   public:
-    explicit ExtractHandler(OsmExtract& extract) : m_extract(extract) {}
+    ExtractHandler(OsmExtract& extract, const std::function<void(const ImportProgress&)>& progress)
+        : m_extract(extract), m_progress(progress)
+    {
+    }
+
+    // Every 2^16 objects read.
+    void Tick()
+    {
+        if (m_progress && (++m_objects & 0xFFFF) == 0)
+            m_progress({"reading", m_objects, false});
+    }
+    std::int64_t Objects() const { return m_objects; }
 
     void node(const osmium::Node& node)
     {
         ++m_extract.nodeCount;
+        Tick();
         const osmium::Location location = node.location();
         if (!location.valid())
         {
@@ -180,6 +192,7 @@ class ExtractHandler : public osmium::handler::Handler
     void way(const osmium::Way& way)
     {
         ++m_extract.wayCount;
+        Tick();
         const Tags tags = CopyTags(way.tags());
         std::optional<WayProfile> profile = MapWay(tags, &m_skipped);
         if (!profile)
@@ -203,6 +216,7 @@ class ExtractHandler : public osmium::handler::Handler
     void relation(const osmium::Relation& relation)
     {
         ++m_extract.relationCount;
+        Tick();
         const Tags tags = CopyTags(relation.tags());
         const RestrictionKind kind = ReadRestriction(tags);
         if (kind == RestrictionKind::None)
@@ -222,11 +236,14 @@ class ExtractHandler : public osmium::handler::Handler
 
   private:
     OsmExtract& m_extract;
+    const std::function<void(const ImportProgress&)>& m_progress;
+    std::int64_t m_objects = 0;
     std::string m_skipped;
 };
 } // namespace
 
-OsmExtract ReadOsmExtract(const std::string& path)
+OsmExtract ReadOsmExtract(const std::string& path,
+                          const std::function<void(const ImportProgress&)>& progress)
 {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
@@ -239,7 +256,9 @@ OsmExtract ReadOsmExtract(const std::string& path)
         const osmium::io::File file(path);
         const auto entities = osmium::osm_entity_bits::node | osmium::osm_entity_bits::way |
                               osmium::osm_entity_bits::relation;
-        ExtractHandler handler(extract);
+        if (progress)
+            progress({"reading", 0, false});
+        ExtractHandler handler(extract, progress);
         if (file.format() == osmium::io::file_format::xml)
         {
             // The XML coordinates are checked before libosmium's number parser reads them.
@@ -255,6 +274,8 @@ OsmExtract ReadOsmExtract(const std::string& path)
             osmium::apply(reader, handler);
             reader.close();
         }
+        if (progress)
+            progress({"reading", handler.Objects(), true});
     }
     catch (const ImportError&)
     {

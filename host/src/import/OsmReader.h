@@ -3,11 +3,13 @@
 // Reads an OpenStreetMap extract with libosmium into plain values: the location of every node,
 // the ways that are roads or walkways with their profiles, and the turn restriction relations.
 
+#include "host/import/OsmImport.h"
 #include "host/import/OsmMapping.h"
 
 #include <cstdint>
-#include <string>
+#include <functional>
 #include <map>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -69,6 +71,8 @@ struct OsmExtract
     std::map<std::string, std::int64_t> skippedHighways;
 };
 
-// Throws ImportError for a missing file and for one libosmium cannot read.
-OsmExtract ReadOsmExtract(const std::string& path);
+// Throws ImportError for a missing file and for one libosmium cannot read. progress (when set)
+// is told of the "reading" phase.
+OsmExtract ReadOsmExtract(const std::string& path,
+                          const std::function<void(const ImportProgress&)>& progress = {});
 } // namespace rovadel::host::osm

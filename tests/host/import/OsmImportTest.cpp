@@ -1,10 +1,10 @@
 #include "host/import/OsmImport.h"
 
 #include "host/DirectionsSettings.h"
+#include "host/geometry/Point.h"
 #include "host/network/NetworkDataset.h"
 #include "host/network/NetworkQuery.h"
 #include "host/network/NetworkStore.h"
-#include "host/geometry/Point.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/Crt.h"
 #include "support/platform/TempFolder.h"
@@ -424,6 +424,23 @@ TEST(OsmImport, SmallExtractReopenedKeepsItsTurnsAndSignpostSettings)
     EXPECT_EQ(std::u16string(name, SysStringLen(name)), kSignpostStreetsTable);
     SysFreeString(name);
 }
+TEST(OsmImport, ProgressTellsEachPhaseWithItsCount)
+{
+    std::vector<std::string> told;
+    ImportOptions options;
+    options.progress = [&](const ImportProgress& p) {
+        told.push_back(std::string(p.phase) + " " + std::to_string(p.count) +
+                       (p.done ? " done" : ""));
+    };
+    const ImportSummary s =
+        ImportOsmNetwork(kSmall, "/vsimem/osm-import-test/progress.gpkg", options);
+    const std::string edges = std::to_string(s.edges);
+    const std::string objects = std::to_string(s.nodes + s.ways + s.relations);
+    EXPECT_EQ(told, (std::vector<std::string>{"reading 0", "reading " + objects + " done",
+                                              "splitting 0", "splitting " + edges + " done",
+                                              "writing " + edges, "writing " + edges + " done"}));
+}
+
 TEST(OsmImport, UTurnBansHoldAtTheirViaNodeAndTwoOnOneEdgeStayTwo)
 {
     const std::string gpkg = "/vsimem/osm-import-test/uturn.gpkg";
@@ -464,8 +481,8 @@ TEST(OsmImport, UTurnBansHoldAtTheirViaNodeAndTwoOnOneEdgeStayTwo)
         made.emplace(oid, x);
     }
     // First Lane (edge 1) at node 2 only; Second Lane (edge 2) at nodes 3 and 4.
-    EXPECT_EQ(made, (std::set<std::pair<std::int32_t, double>>{
-                        {1, 10.002}, {2, 10.000}, {2, 10.002}}));
+    EXPECT_EQ(made,
+              (std::set<std::pair<std::int32_t, double>>{{1, 10.002}, {2, 10.000}, {2, 10.002}}));
 }
 } // namespace
 } // namespace rovadel::host::osm

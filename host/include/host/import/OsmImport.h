@@ -10,9 +10,11 @@
 #include "host/network/NetworkDescription.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace rovadel::host::osm
 {
@@ -35,12 +37,23 @@ inline constexpr char16_t kRoadClassAttribute[] = u"RoadClass";
 inline constexpr std::int32_t kStreetsSourceId = 1;
 inline constexpr std::int32_t kTurnsSourceId = 2;
 
+// How far an import has come: the phase ("reading", "splitting", "writing"), a count of what it
+// has handled (objects read, edges made or written) and whether the phase is done.
+struct ImportProgress
+{
+    std::string_view phase;
+    std::int64_t count = 0;
+    bool done = false;
+};
+
 struct ImportOptions
 {
     // The network's spatial reference: empty for the UTM zone of the extract's centre (so that
     // coordinates and lengths are in metres), or any definition GDAL reads ("EPSG:4326" keeps
     // longitude and latitude).
     std::string spatialReference;
+    // Told at the start and end of each phase, and every so often while reading; may be empty.
+    std::function<void(const ImportProgress&)> progress{};
 };
 
 // What an import read, made and skipped.
@@ -53,7 +66,7 @@ struct ImportSummary
     std::int64_t edges = 0;     // edge features written
     std::int64_t namedEdges = 0;
     std::int64_t oneWayEdges = 0;
-    std::int64_t walkwayEdges = 0;  // closed to cars both ways
+    std::int64_t walkwayEdges = 0;   // closed to cars both ways
     std::int64_t noWalkingEdges = 0; // closed to walkers
     std::int64_t signposts = 0;
     std::int64_t restrictions = 0; // restriction relations used
@@ -61,8 +74,8 @@ struct ImportSummary
     // Skipped:
     std::int64_t badNodes = 0;        // nodes without a valid location (coordinates that are not
                                       // plain decimal numbers in range included)
-    std::int64_t missingNodeRefs = 0;      // references to nodes the extract lacks (or bad ones)
-    std::int64_t unusableWays = 0;         // road ways left without two usable nodes
+    std::int64_t missingNodeRefs = 0; // references to nodes the extract lacks (or bad ones)
+    std::int64_t unusableWays = 0;    // road ways left without two usable nodes
     std::int64_t unusableRestrictions = 0; // restrictions without a from way, via node and to way
                                            // that meet (via ways are not kept either)
     // Ways skipped for their highway value, by what the summary calls them ("construction",
@@ -70,7 +83,7 @@ struct ImportSummary
     std::map<std::string, std::int64_t> skippedHighways;
     // Unusable restrictions by why ("via way", "member way outside the extract", ...).
     std::map<std::string, std::int64_t> unusableRestrictionReasons;
-    std::string spatialReference;          // the definition the network was written with
+    std::string spatialReference; // the definition the network was written with
 };
 
 // The summary as lines of "what: count" text.

@@ -1,0 +1,6 @@
+# The rovadel command line run as a user runs it: help, usage errors, an import and routes.
+target_sources(${ROVADEL_TARGET} PRIVATE CommandLineScenarioTest.cpp)
+target_compile_definitions(${ROVADEL_TARGET} PRIVATE
+    ROVADEL_CLI="$<TARGET_FILE:rovadel_cli>"
+    ROVADEL_CLI_DATA="${CMAKE_CURRENT_LIST_DIR}/../../data/host")
+add_dependencies(${ROVADEL_TARGET} rovadel_cli)
