@@ -323,10 +323,13 @@ class CDirSetupBuilder
         ComPtr<host::IStreetNameFields2> more;
         if (FAILED(ComPtr<host::IStreetNameFields>(&fields).As(more)) || !more)
             return S_OK;
+        // The road names read key 5 as the direction, key 6 as the full name (which stands for
+        // the composed name) and leave key 7 out of every composed name, so the highway direction
+        // is key 5, the full name key 6 and the language key 7.
         static constexpr NameFieldGetter<host::IStreetNameFields2> kMoreFields[] = {
-            {5, &host::IStreetNameFields2::get_FullNameFieldName},
-            {7, &host::IStreetNameFields2::get_HighwayDirectionFieldName},
-            {6, &host::IStreetNameFields2::get_LanguageFieldName}};
+            {5, &host::IStreetNameFields2::get_HighwayDirectionFieldName},
+            {6, &host::IStreetNameFields2::get_FullNameFieldName},
+            {7, &host::IStreetNameFields2::get_LanguageFieldName}};
         return ReadNameFields(*more, kMoreFields, setIndex, sourceName, sourceSetup);
     }
 

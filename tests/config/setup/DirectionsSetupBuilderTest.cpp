@@ -277,9 +277,10 @@ TEST(SetupBuild, ReadsValuesPairsAndTheSourcesNameFieldsShieldsAndAttributes)
     EXPECT_EQ(NameField(*streets, 0, 1), u"TYPE");
     EXPECT_EQ(NameField(*streets, 0, 0), u"<none>");
     EXPECT_EQ(NameField(*streets, 1, 2), u"ALT_NAME");
-    EXPECT_EQ(NameField(*streets, 1, 5), u"FULL");
-    EXPECT_EQ(NameField(*streets, 1, 7), u"HWY_DIR");
-    EXPECT_EQ(NameField(*streets, 1, 6), u"LANG");
+    // The full name is key 6, the highway direction key 5 and the language key 7.
+    EXPECT_EQ(NameField(*streets, 1, 6), u"FULL");
+    EXPECT_EQ(NameField(*streets, 1, 5), u"HWY_DIR");
+    EXPECT_EQ(NameField(*streets, 1, 7), u"LANG");
     ASSERT_TRUE(streets->GetAdminAreaField(text));
     EXPECT_EQ(Text(text), u"ADMIN");
 

@@ -23,6 +23,21 @@ bool IsPoint(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; 
 
 bool IsJunction(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
+// The name parts a name field set of the builder holds, in the set's field order.
+constexpr int kNamePartCount = 7;
+
+// The field of name part part in set k.
+std::u16string NamePartField(int part, std::int32_t k)
+{
+    static const char16_t* const kParts[kNamePartCount] = {
+        u"PreDir", u"PreType", u"Street", u"SufType", u"SufDir", u"FullName", u"HwyDir"};
+    std::u16string field = kParts[part];
+    if (k > 0)
+        for (char c : std::to_string(k))
+            field += static_cast<char16_t>(c);
+    return field;
+}
+
 ClassField Field(const char16_t* name, std::int32_t type)
 {
     return {name, type, type == kFieldString ? 255 : 0};
@@ -99,6 +114,24 @@ NetworkBuilder& NetworkBuilder::SpatialReference(std::string definition)
 NetworkBuilder& NetworkBuilder::Mode(std::int32_t mode)
 {
     m_mode = mode;
+    return *this;
+}
+
+NetworkBuilder& NetworkBuilder::NameSets(std::int32_t count)
+{
+    m_nameSets = count;
+    return *this;
+}
+
+NetworkBuilder& NetworkBuilder::Shields(std::int32_t kind)
+{
+    m_shieldKind = kind;
+    return *this;
+}
+
+NetworkBuilder& NetworkBuilder::ShieldDescription(std::u16string type, std::u16string description)
+{
+    m_shieldDescriptions.emplace_back(std::move(type), std::move(description));
     return *this;
 }
 
@@ -183,23 +216,50 @@ NetworkDescription NetworkBuilder::Description() const
         s.name = name;
         s.elementType = kElementEdge;
         SourceDirectionsDescription sd;
-        NameFieldSet names;
-        names.fields[2] = u"Name";
-        names.fields[5] = u"Name";
-        sd.nameSets.push_back(names);
-        ShieldsDescription shields;
-        shields.combined = true;
-        shields.combinedField = u"Ref";
-        sd.shields = shields;
-        s.directions = sd;
-        d.sources.push_back(s);
-
         ClassDescription c{name,
                            kGeometryPolyline,
                            {Field(u"Name", kFieldString), Field(u"RoadClass", kFieldInteger),
                             Field(u"Oneway", kFieldString), Field(u"KPH", kFieldDouble),
                             Field(u"Ref", kFieldString), Field(u"TZ", kFieldInteger)},
                            {}};
+        if (m_nameSets == 0)
+        {
+            NameFieldSet names;
+            names.fields[2] = u"Name";
+            names.fields[5] = u"Name";
+            sd.nameSets.push_back(names);
+        }
+        for (std::int32_t k = 0; k < m_nameSets; ++k)
+        {
+            NameFieldSet names;
+            for (int part = 0; part < kNamePartCount; ++part)
+            {
+                names.fields[part] = NamePartField(part, k);
+                // Long enough for the tests of over-long values.
+                c.fields.push_back({names.fields[part], kFieldString, 2048});
+            }
+            sd.nameSets.push_back(names);
+        }
+        if (m_shieldKind == 1)
+        {
+            ShieldsDescription shields;
+            shields.combined = true;
+            shields.combinedField = u"Ref";
+            sd.shields = shields;
+        }
+        else if (m_shieldKind == 2)
+        {
+            ShieldsDescription shields;
+            shields.typeField = u"ShieldType";
+            shields.numberField = u"ShieldNum";
+            shields.descriptions = m_shieldDescriptions;
+            sd.shields = shields;
+            c.fields.push_back(Field(u"ShieldType", kFieldString));
+            c.fields.push_back(Field(u"ShieldNum", kFieldString));
+        }
+        s.directions = sd;
+        d.sources.push_back(s);
+
         for (const WayEntry& w : m_ways)
         {
             if (w.tags.m_source != name)
@@ -215,6 +275,24 @@ NetworkDescription NetworkBuilder::Description() const
                 {u"KPH", w.tags.m_speed},
                 {u"Ref", w.tags.m_ref},
                 {u"TZ", w.tags.m_timeZone}};
+            for (std::int32_t k = 0; k < m_nameSets; ++k)
+            {
+                const NameParts parts = static_cast<std::size_t>(k) < w.tags.m_names.size()
+                                            ? w.tags.m_names[static_cast<std::size_t>(k)]
+                                            : NameParts();
+                const std::u16string* values[kNamePartCount] = {
+                    &parts.prefixDirection, &parts.prefixType,      &parts.street,
+                    &parts.suffixType,      &parts.suffixDirection, &parts.fullName,
+                    &parts.highwayDirection};
+                for (int part = 0; part < kNamePartCount; ++part)
+                    if (!values[part]->empty())
+                        row.values.push_back({NamePartField(part, k), *values[part]});
+            }
+            if (m_shieldKind == 2)
+            {
+                row.values.push_back({u"ShieldType", w.tags.m_shieldType});
+                row.values.push_back({u"ShieldNum", w.tags.m_shieldNumber});
+            }
             c.rows.push_back(row);
         }
         d.classes.push_back(c);

@@ -21,7 +21,8 @@
 // metres), "Minutes" (cost, minutes from "KPH"), "Oneway" (restriction, prohibited), "RoadClass"
 // (descriptor), "Hierarchy" (hierarchy, from "RoadClass") and, with time zones, "TimeZoneID"
 // (descriptor, from "TZ"). The directions settings name "Length", "Minutes" and "RoadClass";
-// every edge source has "Name" as street name and full name and "Ref" as combined shield field.
+// every edge source has "Name" as street name and full name and "Ref" as combined shield field
+// (NameSets and Shields give other name fields and shields).
 // Source ids: the edge sources from 1 in order of first use, then "Junctions", then "Turns" (when
 // there are turns). Signposts go into the feature class "Signposts" ("ExitName", "Branch0" to
 // "Branch2", "Toward0" to "Toward2") and the streets table "SignpostSeq" ("SignpostID",
@@ -41,6 +42,33 @@
 
 namespace rovadel::test
 {
+// A street name in the parts that a name field set holds (any part may be empty).
+struct NameParts
+{
+    std::u16string prefixDirection;
+    std::u16string prefixType;
+    std::u16string street;
+    std::u16string suffixType;
+    std::u16string suffixDirection;
+    std::u16string fullName;
+    std::u16string highwayDirection;
+
+    NameParts& PrefixDirection(std::u16string text) { return Set(prefixDirection, text); }
+    NameParts& PrefixType(std::u16string text) { return Set(prefixType, text); }
+    NameParts& Street(std::u16string text) { return Set(street, text); }
+    NameParts& SuffixType(std::u16string text) { return Set(suffixType, text); }
+    NameParts& SuffixDirection(std::u16string text) { return Set(suffixDirection, text); }
+    NameParts& FullName(std::u16string text) { return Set(fullName, text); }
+    NameParts& HighwayDirection(std::u16string text) { return Set(highwayDirection, text); }
+
+  private:
+    NameParts& Set(std::u16string& part, std::u16string& text)
+    {
+        part = std::move(text);
+        return *this;
+    }
+};
+
 // The tags of a way, with defaults: road class 1 (local street), 50 km/h, two-way.
 class Tags
 {
@@ -87,6 +115,20 @@ class Tags
         m_timeZone = index;
         return *this;
     }
+    // The parts of the way's names, set 0 the primary name, then the alternates (read when the
+    // builder has NameSets).
+    Tags& Names(std::vector<NameParts> sets)
+    {
+        m_names = std::move(sets);
+        return *this;
+    }
+    // The shield type code and number (read with Shields(2)).
+    Tags& Shield(std::u16string type, std::u16string number)
+    {
+        m_shieldType = std::move(type);
+        m_shieldNumber = std::move(number);
+        return *this;
+    }
 
   private:
     friend class NetworkBuilder;
@@ -97,6 +139,9 @@ class Tags
     std::u16string m_ref;
     std::u16string m_source = u"Streets";
     std::int32_t m_timeZone = -1;
+    std::vector<NameParts> m_names;
+    std::u16string m_shieldType;
+    std::u16string m_shieldNumber;
 };
 
 class NetworkBuilder
@@ -122,6 +167,16 @@ class NetworkBuilder
     NetworkBuilder& SpatialReference(std::string definition);
     // The mode value (kNetworkModeGrouped by default).
     NetworkBuilder& Mode(std::int32_t mode);
+    // Every edge source gets count name field sets instead of "Name" alone: set k (suffix "" for
+    // set 0, else k) has the fields "PreDir<k>", "PreType<k>", "Street<k>", "SufType<k>",
+    // "SufDir<k>", "FullName<k>" and "HwyDir<k>", filled from Tags().Names(). The "Name" field
+    // stays as it is.
+    NetworkBuilder& NameSets(std::int32_t count);
+    // The shields of every edge source: 0 none, 1 the combined field "Ref" (the default), 2 the
+    // type field "ShieldType" and the number field "ShieldNum", filled from Tags().Shield(), with
+    // the descriptions given by ShieldDescription.
+    NetworkBuilder& Shields(std::int32_t kind);
+    NetworkBuilder& ShieldDescription(std::u16string type, std::u16string description);
 
     // What Build writes. The builder's own changes go in here too, so a test may adjust it.
     host::NetworkDescription Description() const;
@@ -162,6 +217,9 @@ class NetworkBuilder
     std::vector<std::pair<std::int32_t, std::u16string>> m_timeZones;
     std::string m_reference = "EPSG:3857";
     std::int32_t m_mode = host::kNetworkModeGrouped;
+    std::int32_t m_nameSets = 0;
+    std::int32_t m_shieldKind = 1;
+    std::vector<std::pair<std::u16string, std::u16string>> m_shieldDescriptions;
     std::string m_path;
 };
 
