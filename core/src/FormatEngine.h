@@ -18,11 +18,18 @@ enum class FormatNumbers
     Invariant
 };
 
+// The longest text a format produces, in units: the rest is left out, so that no format can ask
+// for unbounded time or memory (widths are clamped per conversion, this in total).
+inline constexpr std::size_t kMaxFormatLength = std::size_t{1} << 22;
+
 struct FormatOutcome
 {
     bool ok;             // false: the thread's locale record could not be had; nothing written
     std::size_t written; // units stored in the buffer, without the NUL
-    std::size_t needed;  // units the whole text needs, without the NUL
+    // Measuring (no buffer): the units the whole text needs, without the NUL, at most
+    // kMaxFormatLength. With a buffer: the units written.
+    std::size_t needed;
+    bool cut; // the text did not fit (the buffer, or kMaxFormatLength)
 };
 
 // A va_list that helpers can consume from.
@@ -31,7 +38,9 @@ struct FormatArgs
     va_list ap;
 };
 
-// Formats into buffer (size units with the NUL; buffer may be null with size 0 to measure).
+// Formats into buffer (size units with the NUL; buffer may be null with size 0 to measure). Once
+// the buffer is full, or the measure reaches kMaxFormatLength, the rest of the format is skipped
+// (its arguments are not read).
 FormatOutcome FormatText(char16_t* buffer,
                          std::size_t size,
                          const char16_t* format,

@@ -30,35 +30,64 @@ namespace
 constexpr int kMaxWidth = 1 << 20;
 constexpr int kMaxPrecision = 999;
 
-// Collects output: stores what fits in the buffer, counts everything.
+// Collects output. With a buffer it stores what fits and stops once the buffer is full; without
+// one it measures. Either way the text ends at kMaxFormatLength units, so that a format of many
+// wide conversions costs neither unbounded time nor memory.
 class Sink
 {
   public:
-    Sink(char16_t* buffer, std::size_t size) : m_buffer(buffer), m_room(size > 0 ? size - 1 : 0) {}
+    Sink(char16_t* buffer, std::size_t size)
+        : m_buffer(buffer), m_room(buffer != nullptr && size > 0 ? size - 1 : 0)
+    {
+        if (m_buffer != nullptr)
+            m_room = std::min(m_room, detail::kMaxFormatLength);
+    }
 
     void Put(const char16_t* text, std::size_t n)
     {
-        m_needed += n;
-        if (m_full || m_buffer == nullptr)
+        if (m_done)
             return;
-        std::size_t room = m_room - m_written;
+        if (m_buffer == nullptr)
+        {
+            Measure(n);
+            return;
+        }
+        const std::size_t room = m_room - m_written;
         std::size_t take = std::min(n, room);
         if (take < n)
         {
-            // Never end the stored text with half a surrogate pair.
+            // Never end the stored text with half a surrogate pair: neither one cut inside this
+            // piece nor one whose lead came with the piece before.
             if (take > 0 && U16_IS_LEAD(text[take - 1]))
                 --take;
-            m_full = true;
+            else if (take == 0 && m_written > 0 && U16_IS_LEAD(m_buffer[m_written - 1]) &&
+                     U16_IS_TRAIL(text[0]))
+                --m_written;
+            m_done = true;
         }
         std::memcpy(m_buffer + m_written, text, take * sizeof(char16_t));
         m_written += take;
+        m_needed = m_written;
     }
     void Put(const std::u16string& text) { Put(text.data(), text.size()); }
     void PutRepeat(char16_t unit, std::size_t n)
     {
-        for (std::size_t i = 0; i < n; ++i)
-            Put(&unit, 1);
+        if (m_done)
+            return;
+        if (m_buffer == nullptr)
+        {
+            Measure(n);
+            return;
+        }
+        const std::size_t take = std::min(n, m_room - m_written);
+        std::fill_n(m_buffer + m_written, take, unit);
+        m_written += take;
+        m_needed = m_written;
+        if (take < n)
+            m_done = true;
     }
+    // Whether nothing more will be stored or counted: the rest of the format can be skipped.
+    bool Done() const { return m_done; }
     void Terminate()
     {
         if (m_buffer != nullptr)
@@ -68,11 +97,18 @@ class Sink
     std::size_t Needed() const { return m_needed; }
 
   private:
+    void Measure(std::size_t n)
+    {
+        m_needed += std::min(n, detail::kMaxFormatLength - m_needed);
+        if (m_needed >= detail::kMaxFormatLength)
+            m_done = true;
+    }
+
     char16_t* m_buffer;
     std::size_t m_room;
     std::size_t m_written = 0;
     std::size_t m_needed = 0;
-    bool m_full = false;
+    bool m_done = false;
 };
 
 std::u16string Widen(const char* ascii, std::size_t n)
@@ -716,7 +752,7 @@ template <typename T> std::string DecimalDigits(T value)
 void RunFormat(Sink& sink, const char16_t* format, FormatArgs& args, NumberPrinter& printer)
 {
     const char16_t* p = format;
-    while (*p != 0)
+    while (*p != 0 && !sink.Done())
     {
         const char16_t* plain = p;
         while (*p != 0 && *p != u'%')
@@ -929,12 +965,12 @@ FormatOutcome FormatText(char16_t* buffer,
         if (format != nullptr)
             RunFormat(sink, format, args, printer);
         sink.Terminate();
-        return {true, sink.Written(), sink.Needed()};
+        return {true, sink.Written(), sink.Needed(), sink.Done()};
     }
 
     ThreadLocaleRecord* record = nullptr;
     if (!GetThreadLocaleRecord(&record) || record->numberFormat == nullptr)
-        return {false, 0, 0};
+        return {false, 0, 0, false};
     try
     {
         IcuPrinter printer(*record, ThreadFormatCache());
@@ -946,7 +982,7 @@ FormatOutcome FormatText(char16_t* buffer,
         // A number ICU could not print is left out; the rest of the text stands.
     }
     sink.Terminate();
-    return {true, sink.Written(), sink.Needed()};
+    return {true, sink.Written(), sink.Needed(), sink.Done()};
 }
 
 void FormatIntoString(CMyString& target,
@@ -962,13 +998,18 @@ void FormatIntoString(CMyString& target,
     va_end(first.ap);
     if (!outcome.ok)
         return;
-    if (outcome.needed < kInline)
+    if (!outcome.cut)
     {
         target.Assign(inlineBuffer, static_cast<std::uint32_t>(outcome.written));
         return;
     }
-    if (outcome.needed >= static_cast<std::size_t>(INT_MAX) / 2)
-        throw std::bad_alloc();
+    // Longer: measured, then written into a string of that length.
+    FormatArgs measure;
+    va_copy(measure.ap, args);
+    outcome = FormatText(nullptr, 0, format, measure, numbers);
+    va_end(measure.ap);
+    if (!outcome.ok)
+        return;
     CMyString result;
     char16_t* data = result.GetBuffer(static_cast<int>(outcome.needed));
     FormatArgs second;

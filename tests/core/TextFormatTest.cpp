@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <unicode/unum.h>
+#include <utility>
 
 namespace
 {
@@ -175,6 +176,71 @@ TEST(FormatWideText, NeverEndsInHalfASurrogatePair)
     char16_t buffer[3];
     EXPECT_EQ(FormatWideText(buffer, 3, u"a%s", u"\U0001F600"), 1u);
     EXPECT_EQ(Utf8(buffer), "a");
+}
+
+// The rule holds across conversions too: a lead surrogate as the whole argument of one
+// conversion and its trail in the text after it are a pair, and the cut drops both.
+TEST(FormatWideText, NeverEndsInHalfASurrogatePairAcrossConversions)
+{
+    for (const bool invariant : {false, true})
+    {
+        SCOPED_TRACE(invariant ? "invariant" : "locale");
+        char16_t buffer[2] = {u'x', u'x'};
+        const std::uint32_t n = invariant ? FormatInvariantText(buffer, 2, u"%s\xDE00", u"\xD800")
+                                          : FormatWideText(buffer, 2, u"%s\xDE00", u"\xD800");
+        EXPECT_EQ(n, 0u);
+        EXPECT_EQ(buffer[0], 0);
+        char16_t three[3];
+        EXPECT_EQ(FormatInvariantText(three, 3, u"a%s\xDE00", u"\xD800"), 1u);
+        EXPECT_EQ(std::u16string(three), u"a");
+        // A lone lead that is not followed by a trail is no pair and stays.
+        EXPECT_EQ(FormatInvariantText(three, 3, u"%sb", u"\xD800"), 2u);
+        EXPECT_EQ(std::u16string(three), u"\xD800" u"b");
+    }
+}
+
+template <std::size_t... I>
+std::uint32_t WideConversions(char16_t* buffer,
+                              std::uint32_t size,
+                              const char16_t* format,
+                              std::index_sequence<I...>)
+{
+    return FormatInvariantText(buffer, size, format, ((void)I, 7)...);
+}
+
+template <std::size_t... I>
+void WideConversions(CMyString& text, const char16_t* format, std::index_sequence<I...>)
+{
+    text.Format(format, ((void)I, 7)...);
+}
+
+std::u16string Repeated(const char16_t* piece, std::size_t times)
+{
+    std::u16string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// Widths were clamped per conversion only, and padding went on one unit at a time after the
+// buffer was full, so 400 conversions of width 1,048,576 took minutes into any buffer and a string
+// of 400 million units. Output stops once the destination is full, and the whole text is capped.
+TEST(FormatWideText, ManyWideConversionsStopAtTheDestinationAndTheTotalCap)
+{
+    char16_t buffer[8];
+    const std::u16string many = Repeated(u"%1048576d", 400);
+    EXPECT_EQ(WideConversions(buffer, 8, many.c_str(), std::make_index_sequence<400>()), 7u);
+    EXPECT_EQ(std::u16string(buffer), u"       ");
+    const std::u16string left = Repeated(u"%-1048576d", 400);
+    EXPECT_EQ(WideConversions(buffer, 8, left.c_str(), std::make_index_sequence<400>()), 7u);
+    EXPECT_EQ(std::u16string(buffer), u"7      ");
+
+    CMyString text;
+    const std::u16string eight = Repeated(u"%01048576d", 8);
+    WideConversions(text, eight.c_str(), std::make_index_sequence<8>());
+    ASSERT_EQ(text.GetLength(), 4194304u);
+    EXPECT_EQ(text.GetText()[1048575], u'7');
+    EXPECT_EQ(text.GetText()[1048576], u'0');
 }
 
 TEST(CMyStringFormat, LongTextGetsItsWholeLength)

@@ -41,8 +41,13 @@ class CMyString;
 // What FormatWideTextV answers when the calling thread's locale record cannot be had.
 inline constexpr std::uint32_t kFormatNoLocale = 0xFFFF;
 
+// Every formatter stops producing output once its destination is full, and no formatted text is
+// longer than 4,194,304 units (widths are clamped per conversion to 1,048,576, the whole text to
+// this): a format of many wide conversions costs neither unbounded time nor memory.
+
 // Formats into buffer (size units, the NUL included) with the thread's locale. The output is cut
-// to size - 1 units (never inside a surrogate pair) and always NUL-terminated when size > 0.
+// to size - 1 units (never inside a surrogate pair, also one whose halves come from two
+// conversions) and always NUL-terminated when size > 0.
 // Answers the units written without the NUL, or kFormatNoLocale without writing anything.
 std::uint32_t
 FormatWideTextV(char16_t* buffer, std::uint32_t size, const char16_t* format, va_list args);
