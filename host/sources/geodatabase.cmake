@@ -1,5 +1,6 @@
 # The geodatabase over GeoPackage files (GDAL).
 target_sources(${ROVADEL_TARGET} PRIVATE
+    src/geodatabase/ClassSchema.cpp
     src/geodatabase/FieldObjects.cpp
     src/geodatabase/FilterParts.cpp
     src/geodatabase/GdbSupport.cpp

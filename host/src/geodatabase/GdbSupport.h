@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rovadel::host::gdb
@@ -62,11 +63,12 @@ class GdalQuiet
 
 // The boundary of every public method: runs body (which answers an HRESULT) and turns what it
 // throws into the HRESULT, with the message kept for LastGeodatabaseError and error information.
-template <class Body> HRESULT Guard(const IID& iid, Body&& body) noexcept
+// GuardCalls is the boundary of objects that call no GDAL; Guard also keeps GDAL's own printing
+// quiet while body runs.
+template <class Body> HRESULT GuardCalls(const IID& iid, Body&& body) noexcept
 {
     try
     {
-        GdalQuiet quiet;
         const HRESULT hr = body();
         if (SUCCEEDED(hr))
             RecordSuccess();
@@ -102,6 +104,12 @@ template <class Body> HRESULT Guard(const IID& iid, Body&& body) noexcept
         RecordFailure(E_FAIL, "unknown failure", iid);
         return E_FAIL;
     }
+}
+
+template <class Body> HRESULT Guard(const IID& iid, Body&& body) noexcept
+{
+    GdalQuiet quiet;
+    return GuardCalls(iid, std::forward<Body>(body));
 }
 
 // GDAL handle owners.

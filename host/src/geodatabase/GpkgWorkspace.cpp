@@ -1,5 +1,6 @@
 #include "GpkgWorkspace.h"
 
+#include "ClassSchema.h"
 #include "GpkgFeatureDataset.h"
 #include "GpkgTable.h"
 #include "host/geometry/Envelope.h"
@@ -32,40 +33,6 @@ bool IsOwnTable(std::string_view name)
 
 // Opening a name the workspace does not hold succeeds without an object.
 constexpr HRESULT kNotHeld = S_OK;
-
-// Reads a host field definition through its faces.
-struct FieldDefinition
-{
-    std::string name;
-    std::string alias;
-    std::int32_t type = 0;
-    std::int32_t length = 0;
-    bool nullable = true;
-    ComPtr<IDomain> domain;
-    ComPtr<IGeometryDef> geometryDef;
-};
-
-FieldDefinition ReadDefinition(IField* field)
-{
-    FieldDefinition s;
-    detail::BstrOwner name;
-    detail::BstrOwner alias;
-    VARIANT_BOOL nullable = VARIANT_TRUE;
-    const bool ok =
-        SUCCEEDED(field->get_Name(name.Put())) && SUCCEEDED(field->get_AliasName(alias.Put())) &&
-        SUCCEEDED(field->get_Type(&s.type)) && SUCCEEDED(field->get_Length(&s.length)) &&
-        SUCCEEDED(field->get_IsNullable(&nullable)) &&
-        SUCCEEDED(field->get_Domain(s.domain.Put())) &&
-        SUCCEEDED(field->get_GeometryDef(s.geometryDef.Put()));
-    s.name = BstrToUtf8(name);
-    s.alias = BstrToUtf8(alias);
-    if (!ok)
-        Fail(GDB_E_INVALID_FIELDS, "a field definition cannot be read");
-    s.nullable = nullable == VARIANT_TRUE;
-    if (s.alias == s.name)
-        s.alias.clear();
-    return s;
-}
 
 OGRwkbGeometryType OgrGeometryType(std::int32_t type, bool z, bool m)
 {
@@ -302,60 +269,10 @@ ComPtr<GpkgTable> GpkgWorkspace::CreateClass(const std::string& name,
                                              ISpatialReference* datasetReference)
 {
     CheckNewName(name);
-    if (fields == nullptr)
-        Fail(E_POINTER, "no fields given");
-    std::int32_t count = 0;
-    if (FAILED(fields->get_FieldCount(&count)))
-        Fail(GDB_E_INVALID_FIELDS, "the fields cannot be read");
-    std::vector<FieldDefinition> definitions;
-    for (std::int32_t i = 0; i < count; ++i)
-    {
-        ComPtr<IField> field;
-        if (FAILED(fields->get_Field(i, field.Put())) || !field)
-            Fail(GDB_E_INVALID_FIELDS, "field " + std::to_string(i) + " cannot be read");
-        definitions.push_back(ReadDefinition(field.Get()));
-    }
-    const FieldDefinition* oid = nullptr;
-    const FieldDefinition* shape = nullptr;
-    std::vector<const FieldDefinition*> attributes;
-    for (std::size_t i = 0; i < definitions.size(); ++i)
-    {
-        const FieldDefinition& s = definitions[i];
-        if (!IsUsableName(s.name))
-            Fail(GDB_E_INVALID_FIELDS, "field " + std::to_string(i) + " has no usable name");
-        for (std::size_t j = 0; j < i; ++j)
-            if (EqualNoCase(definitions[j].name, s.name))
-                Fail(GDB_E_INVALID_FIELDS, "the field \"" + s.name + "\" is given twice");
-        if (s.type == kFieldObjectId)
-        {
-            if (oid != nullptr)
-                Fail(GDB_E_INVALID_FIELDS, "more than one object-id field");
-            oid = &s;
-        }
-        else if (s.type == kFieldGeometry)
-        {
-            if (!feature)
-                Fail(GDB_E_INVALID_FIELDS, "a table has no shape field");
-            if (shape != nullptr)
-                Fail(GDB_E_INVALID_FIELDS, "more than one shape field");
-            if (!shapeFieldName.empty() && !EqualNoCase(shapeFieldName, s.name))
-                Fail(GDB_E_INVALID_FIELDS,
-                     "the shape field is not named \"" + shapeFieldName + "\"");
-            if (!s.geometryDef)
-                Fail(GDB_E_INVALID_FIELDS, "the shape field has no geometry definition");
-            shape = &s;
-        }
-        else if (s.type >= kFieldSmallInteger && s.type <= kFieldBlob)
-            attributes.push_back(&s);
-        else
-            Fail(GDB_E_INVALID_FIELDS, "field \"" + s.name + "\" has type " +
-                                           std::to_string(s.type) +
-                                           ", which the geodatabase does not store");
-    }
-    if (oid == nullptr)
-        Fail(GDB_E_INVALID_FIELDS, "an object-id field is required");
-    if (feature && shape == nullptr)
-        Fail(GDB_E_INVALID_FIELDS, "a feature class needs a shape field");
+    const ClassSchema schema = ReadClassSchema(fields, feature, shapeFieldName);
+    const FieldDefinition* oid = &schema.Oid();
+    const FieldDefinition* shape = schema.Shape();
+    std::vector<const FieldDefinition*> attributes = schema.Attributes();
 
     OGRwkbGeometryType geometryType = wkbNone;
     std::unique_ptr<OGRSpatialReference> srs;

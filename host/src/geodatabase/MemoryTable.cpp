@@ -19,25 +19,6 @@ namespace
 const IID& kTableIid = IidOf<ITable>();
 const IID& kClassIid = IidOf<IFeatureClass>();
 
-bool IsAscii(std::string_view s)
-{
-    return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
-}
-
-bool EqualAsciiNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-    {
-        const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-        const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 std::vector<WKSPoint> VerticesOf(IGeometry* shape)
 {
     std::vector<WKSPoint> points;
@@ -150,10 +131,8 @@ std::int32_t MemoryTable::PositionOf(std::string_view name) const
     for (std::size_t i = 0; i < m_names.size(); ++i)
         if (m_names[i] == name)
             return static_cast<std::int32_t>(i);
-    const bool ascii = IsAscii(name);
     for (std::size_t i = 0; i < m_names.size(); ++i)
-        if (ascii && IsAscii(m_names[i]) ? EqualAsciiNoCase(m_names[i], name)
-                                         : EqualNoCase(m_names[i], name))
+        if (EqualNoCase(m_names[i], name))
             return static_cast<std::int32_t>(i);
     return -1;
 }
@@ -362,7 +341,8 @@ MemoryTable::Write(std::int64_t oid, const std::vector<VariantHolder>& values, I
             throw std::bad_alloc();
     if (IsFeatureClass() && shape != nullptr)
     {
-        row->shape = CopyShape(shape);
+        // The shape is one StoredShape made, or one stored before: nobody else changes it.
+        row->shape = shape;
         VARIANT_BOOL empty = VARIANT_TRUE;
         row->shape->get_IsEmpty(&empty);
         ComPtr<IEnvelope> e;
@@ -523,14 +503,14 @@ HRESULT MemoryTable::get_Fields(IFields** fields)
 
 HRESULT MemoryTable::FindField(BSTR name, std::int32_t* index)
 {
-    return Guard(kTableIid,
-                 [&]
-                 {
-                     if (index == nullptr)
-                         return E_POINTER;
-                     *index = PositionOf(BstrToUtf8(name));
-                     return S_OK;
-                 });
+    return GuardCalls(kTableIid,
+                      [&]
+                      {
+                          if (index == nullptr)
+                              return E_POINTER;
+                          *index = PositionOf(BstrToUtf8(name));
+                          return S_OK;
+                      });
 }
 
 HRESULT MemoryTable::get_HasOID(VARIANT_BOOL* has)
@@ -543,12 +523,12 @@ HRESULT MemoryTable::get_HasOID(VARIANT_BOOL* has)
 
 HRESULT MemoryTable::get_OIDFieldName(BSTR* name)
 {
-    return Guard(kTableIid, [&] { return PutBstr(name, m_names[0]); });
+    return GuardCalls(kTableIid, [&] { return PutBstr(name, m_names[0]); });
 }
 
 HRESULT MemoryTable::AddIndex(IIndex* index)
 {
-    return Guard(
+    return GuardCalls(
         kTableIid,
         [&]
         {
@@ -595,19 +575,19 @@ HRESULT MemoryTable::AddIndex(IIndex* index)
 
 HRESULT MemoryTable::get_Indexes(IIndexes** indexes)
 {
-    return Guard(kTableIid,
-                 [&]
-                 {
-                     if (indexes == nullptr)
-                         return E_POINTER;
-                     auto list = MakeObject<Indexes>();
-                     list->items = m_indexes;
-                     std::sort(list->items.begin(), list->items.end(),
-                               [](const ComPtr<Index>& a, const ComPtr<Index>& b)
-                               { return a->name < b->name; });
-                     *indexes = list.Detach();
-                     return S_OK;
-                 });
+    return GuardCalls(kTableIid,
+                      [&]
+                      {
+                          if (indexes == nullptr)
+                              return E_POINTER;
+                          auto list = MakeObject<Indexes>();
+                          list->items = m_indexes;
+                          std::sort(list->items.begin(), list->items.end(),
+                                    [](const ComPtr<Index>& a, const ComPtr<Index>& b)
+                                    { return a->name < b->name; });
+                          *indexes = list.Detach();
+                          return S_OK;
+                      });
 }
 
 // ---- ITable and IFeatureClass -------------------------------------------------------------------
@@ -662,68 +642,70 @@ HRESULT MemoryTable::SearchInto(IQueryFilter* filter, VARIANT_BOOL recycling, Cu
 
 HRESULT MemoryTable::GetRow(std::int32_t oid, IRow** row)
 {
-    return Guard(kTableIid, [&] { return HandRow(oid, true, row); });
+    return GuardCalls(kTableIid, [&] { return HandRow(oid, true, row); });
 }
 
 HRESULT MemoryTable::GetRows(VARIANT oids, VARIANT_BOOL recycling, ICursor** cursor)
 {
-    return Guard(kTableIid, [&] { return RowsInto(oids, recycling, cursor); });
+    return GuardCalls(kTableIid, [&] { return RowsInto(oids, recycling, cursor); });
 }
 
 HRESULT MemoryTable::RowCount(IQueryFilter* filter, std::int32_t* count)
 {
-    return Guard(kTableIid,
-                 [&]
-                 {
-                     if (count == nullptr)
-                         return E_POINTER;
-                     *count = filter == nullptr ? m_rowCount
-                                                : static_cast<std::int32_t>(Select(filter).size());
-                     return S_OK;
-                 });
+    return GuardCalls(kTableIid,
+                      [&]
+                      {
+                          if (count == nullptr)
+                              return E_POINTER;
+                          *count = filter == nullptr
+                                       ? m_rowCount
+                                       : static_cast<std::int32_t>(Select(filter).size());
+                          return S_OK;
+                      });
 }
 
 HRESULT MemoryTable::Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor)
 {
-    return Guard(kTableIid, [&] { return SearchInto(filter, recycling, cursor); });
+    return GuardCalls(kTableIid, [&] { return SearchInto(filter, recycling, cursor); });
 }
 
 HRESULT MemoryTable::CreateRow(IRow** row)
 {
-    return Guard(kTableIid,
-                 [&]
-                 {
-                     if (row == nullptr)
-                         return E_POINTER;
-                     *row = static_cast<IRow*>(static_cast<IFeature*>(MakeRow(-1, false).Detach()));
-                     return S_OK;
-                 });
+    return GuardCalls(kTableIid,
+                      [&]
+                      {
+                          if (row == nullptr)
+                              return E_POINTER;
+                          *row = static_cast<IRow*>(
+                              static_cast<IFeature*>(MakeRow(-1, false).Detach()));
+                          return S_OK;
+                      });
 }
 
 HRESULT MemoryTable::CreateRowBuffer(IRowBuffer** buffer)
 {
-    return Guard(kTableIid,
-                 [&]
-                 {
-                     if (buffer == nullptr)
-                         return E_POINTER;
-                     *buffer = static_cast<IRowBuffer*>(
-                         static_cast<IFeatureBuffer*>(MakeRow(-1, true).Detach()));
-                     return S_OK;
-                 });
+    return GuardCalls(kTableIid,
+                      [&]
+                      {
+                          if (buffer == nullptr)
+                              return E_POINTER;
+                          *buffer = static_cast<IRowBuffer*>(
+                              static_cast<IFeatureBuffer*>(MakeRow(-1, true).Detach()));
+                          return S_OK;
+                      });
 }
 
 HRESULT MemoryTable::Insert(VARIANT_BOOL, ICursor** cursor)
 {
-    return Guard(kTableIid,
-                 [&]
-                 {
-                     if (cursor == nullptr)
-                         return E_POINTER;
-                     *cursor = static_cast<ICursor*>(
-                         MakeObject<MemoryCursor>(ComPtr<MemoryTable>(this)).Detach());
-                     return S_OK;
-                 });
+    return GuardCalls(kTableIid,
+                      [&]
+                      {
+                          if (cursor == nullptr)
+                              return E_POINTER;
+                          *cursor = static_cast<ICursor*>(
+                              MakeObject<MemoryCursor>(ComPtr<MemoryTable>(this)).Detach());
+                          return S_OK;
+                      });
 }
 
 HRESULT MemoryTable::get_ShapeType(std::int32_t* type)
@@ -736,13 +718,14 @@ HRESULT MemoryTable::get_ShapeType(std::int32_t* type)
 
 HRESULT MemoryTable::get_ShapeFieldName(BSTR* name)
 {
-    return Guard(kClassIid,
-                 [&]
-                 {
-                     return PutBstr(name, m_shapePosition < 0
-                                              ? std::string()
-                                              : m_names[static_cast<std::size_t>(m_shapePosition)]);
-                 });
+    return GuardCalls(kClassIid,
+                      [&]
+                      {
+                          return PutBstr(name,
+                                         m_shapePosition < 0
+                                             ? std::string()
+                                             : m_names[static_cast<std::size_t>(m_shapePosition)]);
+                      });
 }
 
 HRESULT MemoryTable::get_FeatureType(std::int32_t* type)
@@ -763,12 +746,12 @@ HRESULT MemoryTable::get_FeatureDataset(IFeatureDataset** dataset)
 
 HRESULT MemoryTable::GetFeature(std::int32_t oid, IFeature** feature)
 {
-    return Guard(kClassIid, [&] { return HandRow(oid, true, feature); });
+    return GuardCalls(kClassIid, [&] { return HandRow(oid, true, feature); });
 }
 
 HRESULT MemoryTable::GetFeatures(VARIANT oids, VARIANT_BOOL recycling, IFeatureCursor** cursor)
 {
-    return Guard(kClassIid, [&] { return RowsInto(oids, recycling, cursor); });
+    return GuardCalls(kClassIid, [&] { return RowsInto(oids, recycling, cursor); });
 }
 
 HRESULT MemoryTable::FeatureCount(IQueryFilter* filter, std::int32_t* count)
@@ -778,44 +761,44 @@ HRESULT MemoryTable::FeatureCount(IQueryFilter* filter, std::int32_t* count)
 
 HRESULT MemoryTable::Search(IQueryFilter* filter, VARIANT_BOOL recycling, IFeatureCursor** cursor)
 {
-    return Guard(kClassIid, [&] { return SearchInto(filter, recycling, cursor); });
+    return GuardCalls(kClassIid, [&] { return SearchInto(filter, recycling, cursor); });
 }
 
 HRESULT MemoryTable::CreateFeature(IFeature** feature)
 {
-    return Guard(kClassIid,
-                 [&]
-                 {
-                     if (feature == nullptr)
-                         return E_POINTER;
-                     *feature = static_cast<IFeature*>(MakeRow(-1, false).Detach());
-                     return S_OK;
-                 });
+    return GuardCalls(kClassIid,
+                      [&]
+                      {
+                          if (feature == nullptr)
+                              return E_POINTER;
+                          *feature = static_cast<IFeature*>(MakeRow(-1, false).Detach());
+                          return S_OK;
+                      });
 }
 
 HRESULT MemoryTable::CreateFeatureBuffer(IFeatureBuffer** buffer)
 {
-    return Guard(kClassIid,
-                 [&]
-                 {
-                     if (buffer == nullptr)
-                         return E_POINTER;
-                     *buffer = static_cast<IFeatureBuffer*>(MakeRow(-1, true).Detach());
-                     return S_OK;
-                 });
+    return GuardCalls(kClassIid,
+                      [&]
+                      {
+                          if (buffer == nullptr)
+                              return E_POINTER;
+                          *buffer = static_cast<IFeatureBuffer*>(MakeRow(-1, true).Detach());
+                          return S_OK;
+                      });
 }
 
 HRESULT MemoryTable::Insert(VARIANT_BOOL, IFeatureCursor** cursor)
 {
-    return Guard(kClassIid,
-                 [&]
-                 {
-                     if (cursor == nullptr)
-                         return E_POINTER;
-                     *cursor = static_cast<IFeatureCursor*>(
-                         MakeObject<MemoryCursor>(ComPtr<MemoryTable>(this)).Detach());
-                     return S_OK;
-                 });
+    return GuardCalls(kClassIid,
+                      [&]
+                      {
+                          if (cursor == nullptr)
+                              return E_POINTER;
+                          *cursor = static_cast<IFeatureCursor*>(
+                              MakeObject<MemoryCursor>(ComPtr<MemoryTable>(this)).Detach());
+                          return S_OK;
+                      });
 }
 
 // ---- random access, load mode, dataset faces ----------------------------------------------------
@@ -828,18 +811,18 @@ class MemoryReader final : public ComObject<IRandomAccessReader>
     explicit MemoryReader(ComPtr<MemoryTable> table) : m_table(std::move(table)) {}
     HRESULT GetRow(std::int32_t oid, IRow** row) override
     {
-        return Guard(IidOf<IRandomAccessReader>(),
-                     [&]
-                     {
-                         if (row == nullptr)
-                             return E_POINTER;
-                         *row = nullptr;
-                         if (m_table->Find(oid) == nullptr)
-                             return S_FALSE;
-                         *row = static_cast<IRow*>(
-                             static_cast<IFeature*>(m_table->MakeRow(oid, false).Detach()));
-                         return S_OK;
-                     });
+        return GuardCalls(IidOf<IRandomAccessReader>(),
+                          [&]
+                          {
+                              if (row == nullptr)
+                                  return E_POINTER;
+                              *row = nullptr;
+                              if (m_table->Find(oid) == nullptr)
+                                  return S_FALSE;
+                              *row = static_cast<IRow*>(
+                                  static_cast<IFeature*>(m_table->MakeRow(oid, false).Detach()));
+                              return S_OK;
+                          });
     }
 
   private:
@@ -849,14 +832,14 @@ class MemoryReader final : public ComObject<IRandomAccessReader>
 
 HRESULT MemoryTable::CreateReader(IQueryFilter*, VARIANT_BOOL, IRandomAccessReader** reader)
 {
-    return Guard(IidOf<IRandomAccessTable>(),
-                 [&]
-                 {
-                     if (reader == nullptr)
-                         return E_POINTER;
-                     *reader = MakeObject<MemoryReader>(ComPtr<MemoryTable>(this)).Detach();
-                     return S_OK;
-                 });
+    return GuardCalls(IidOf<IRandomAccessTable>(),
+                      [&]
+                      {
+                          if (reader == nullptr)
+                              return E_POINTER;
+                          *reader = MakeObject<MemoryReader>(ComPtr<MemoryTable>(this)).Detach();
+                          return S_OK;
+                      });
 }
 
 HRESULT MemoryTable::put_LoadOnlyMode(VARIANT_BOOL on)
@@ -878,7 +861,7 @@ HRESULT MemoryTable::PrepareLoad(BSTR, std::int32_t, std::int32_t) { return S_OK
 
 HRESULT MemoryTable::get_Name(BSTR* name)
 {
-    return Guard(IidOf<IDataset>(), [&] { return PutBstr(name, m_name); });
+    return GuardCalls(IidOf<IDataset>(), [&] { return PutBstr(name, m_name); });
 }
 
 HRESULT MemoryTable::get_Type(std::int32_t* type)
@@ -910,31 +893,31 @@ HRESULT MemoryTable::get_SpatialReference(ISpatialReference** reference)
 
 HRESULT MemoryTable::get_Extent(IEnvelope** extent)
 {
-    return Guard(IidOf<IGeoDataset>(),
-                 [&]
-                 {
-                     if (extent == nullptr)
-                         return E_POINTER;
-                     *extent = nullptr;
-                     ComPtr<IEnvelope> e = NewEnvelope();
-                     bool any = false;
-                     double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-                     for (const auto& row : m_rows)
-                     {
-                         if (!row || !row->hasExtent)
-                             continue;
-                         xmin = any ? std::min(xmin, row->xmin) : row->xmin;
-                         ymin = any ? std::min(ymin, row->ymin) : row->ymin;
-                         xmax = any ? std::max(xmax, row->xmax) : row->xmax;
-                         ymax = any ? std::max(ymax, row->ymax) : row->ymax;
-                         any = true;
-                     }
-                     if (any)
-                         e->PutCoords(xmin, ymin, xmax, ymax);
-                     e->putref_SpatialReference(m_reference.Get());
-                     *extent = e.Detach();
-                     return S_OK;
-                 });
+    return GuardCalls(IidOf<IGeoDataset>(),
+                      [&]
+                      {
+                          if (extent == nullptr)
+                              return E_POINTER;
+                          *extent = nullptr;
+                          ComPtr<IEnvelope> e = NewEnvelope();
+                          bool any = false;
+                          double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+                          for (const auto& row : m_rows)
+                          {
+                              if (!row || !row->hasExtent)
+                                  continue;
+                              xmin = any ? std::min(xmin, row->xmin) : row->xmin;
+                              ymin = any ? std::min(ymin, row->ymin) : row->ymin;
+                              xmax = any ? std::max(xmax, row->xmax) : row->xmax;
+                              ymax = any ? std::max(ymax, row->ymax) : row->ymax;
+                              any = true;
+                          }
+                          if (any)
+                              e->PutCoords(xmin, ymin, xmax, ymax);
+                          e->putref_SpatialReference(m_reference.Get());
+                          *extent = e.Detach();
+                          return S_OK;
+                      });
 }
 
 // ---- rows ---------------------------------------------------------------------------------------
@@ -979,70 +962,71 @@ void* MemoryRow::FindInterface(REFIID iid) noexcept
 
 HRESULT MemoryRow::get_Value(std::int32_t index, VARIANT* value)
 {
-    return Guard(IidOf<IRow>(),
-                 [&]
-                 {
-                     if (value == nullptr)
-                         return E_POINTER;
-                     VariantInit(value);
-                     if (index < 0 || index >= m_table->FieldCount())
-                         Fail(E_INVALIDARG, "there is no field " + std::to_string(index));
-                     if (index == 0)
-                     {
-                         if (m_oid < 0)
-                             value->vt = VT_NULL;
-                         else
-                         {
-                             value->vt = VT_I4;
-                             value->lVal = static_cast<std::int32_t>(m_oid);
-                         }
-                         return S_OK;
-                     }
-                     if (index == m_table->ShapePosition())
-                     {
-                         ComPtr<IGeometry> shape;
-                         const HRESULT hr = get_Shape(shape.Put());
-                         if (FAILED(hr))
-                             return hr;
-                         if (!shape)
-                             value->vt = VT_NULL;
-                         else
-                         {
-                             value->vt = VT_UNKNOWN;
-                             value->punkVal = shape.Detach();
-                         }
-                         return S_OK;
-                     }
-                     MemoryTable::Read(*m_values[static_cast<std::size_t>(index)], value);
-                     return S_OK;
-                 });
+    return GuardCalls(IidOf<IRow>(),
+                      [&]
+                      {
+                          if (value == nullptr)
+                              return E_POINTER;
+                          VariantInit(value);
+                          if (index < 0 || index >= m_table->FieldCount())
+                              Fail(E_INVALIDARG, "there is no field " + std::to_string(index));
+                          if (index == 0)
+                          {
+                              if (m_oid < 0)
+                                  value->vt = VT_NULL;
+                              else
+                              {
+                                  value->vt = VT_I4;
+                                  value->lVal = static_cast<std::int32_t>(m_oid);
+                              }
+                              return S_OK;
+                          }
+                          if (index == m_table->ShapePosition())
+                          {
+                              ComPtr<IGeometry> shape;
+                              const HRESULT hr = get_Shape(shape.Put());
+                              if (FAILED(hr))
+                                  return hr;
+                              if (!shape)
+                                  value->vt = VT_NULL;
+                              else
+                              {
+                                  value->vt = VT_UNKNOWN;
+                                  value->punkVal = shape.Detach();
+                              }
+                              return S_OK;
+                          }
+                          MemoryTable::Read(*m_values[static_cast<std::size_t>(index)], value);
+                          return S_OK;
+                      });
 }
 
 HRESULT MemoryRow::put_Value(std::int32_t index, VARIANT value)
 {
-    return Guard(IidOf<IRow>(),
-                 [&]
-                 {
-                     if (index < 0 || index >= m_table->FieldCount())
-                         Fail(E_INVALIDARG, "there is no field " + std::to_string(index));
-                     if (index == m_table->ShapePosition())
-                     {
-                         if (VariantIsNull(value))
-                             return putref_Shape(nullptr);
-                         ComPtr<IGeometry> g;
-                         if (value.vt != VT_UNKNOWN || value.punkVal == nullptr ||
-                             FAILED(value.punkVal->QueryInterface(IidOf<IGeometry>(), g.PutVoid())))
-                             Fail(DISP_E_TYPEMISMATCH, "a shape field takes a geometry");
-                         return putref_Shape(g.Get());
-                     }
-                     VariantHolder converted;
-                     m_table->Convert(index, value, converted.Get());
-                     VARIANT* slot = m_values[static_cast<std::size_t>(index)].Get();
-                     VariantClear(slot);
-                     *slot = *converted;
-                     converted.Get()->vt = VT_EMPTY;
-                     return S_OK;
-                 });
+    return GuardCalls(
+        IidOf<IRow>(),
+        [&]
+        {
+            if (index < 0 || index >= m_table->FieldCount())
+                Fail(E_INVALIDARG, "there is no field " + std::to_string(index));
+            if (index == m_table->ShapePosition())
+            {
+                if (VariantIsNull(value))
+                    return putref_Shape(nullptr);
+                ComPtr<IGeometry> g;
+                if (value.vt != VT_UNKNOWN || value.punkVal == nullptr ||
+                    FAILED(value.punkVal->QueryInterface(IidOf<IGeometry>(), g.PutVoid())))
+                    Fail(DISP_E_TYPEMISMATCH, "a shape field takes a geometry");
+                return putref_Shape(g.Get());
+            }
+            VariantHolder converted;
+            m_table->Convert(index, value, converted.Get());
+            VARIANT* slot = m_values[static_cast<std::size_t>(index)].Get();
+            VariantClear(slot);
+            *slot = *converted;
+            converted.Get()->vt = VT_EMPTY;
+            return S_OK;
+        });
 }
 
 HRESULT MemoryRow::get_Fields(IFields** fields)
@@ -1087,68 +1071,69 @@ IGeometry* MemoryRow::ShapeToWrite()
 
 HRESULT MemoryRow::Store()
 {
-    return Guard(IidOf<IRow>(),
-                 [&]
-                 {
-                     if (m_buffer)
-                         return E_UNEXPECTED;
-                     ComPtr<IGeometry> shape =
-                         m_shapeLoaded ? m_table->StoredShape(m_shape.Get()) : m_storedShape;
-                     m_oid = m_table->Write(m_oid, m_values, shape.Get());
-                     if (m_shapeLoaded)
-                     {
-                         m_storedShape = m_table->Find(m_oid)->shape;
-                         m_shapeLoaded = false;
-                         m_shape = nullptr;
-                     }
-                     return S_OK;
-                 });
+    return GuardCalls(IidOf<IRow>(),
+                      [&]
+                      {
+                          if (m_buffer)
+                              return E_UNEXPECTED;
+                          ComPtr<IGeometry> shape =
+                              m_shapeLoaded ? m_table->StoredShape(m_shape.Get()) : m_storedShape;
+                          m_oid = m_table->Write(m_oid, m_values, shape.Get());
+                          if (m_shapeLoaded)
+                          {
+                              m_storedShape = m_table->Find(m_oid)->shape;
+                              m_shapeLoaded = false;
+                              m_shape = nullptr;
+                          }
+                          return S_OK;
+                      });
 }
 
 HRESULT MemoryRow::Delete()
 {
-    return Guard(IidOf<IRow>(),
-                 [&]
-                 {
-                     if (m_buffer || m_oid < 0)
-                         return E_UNEXPECTED;
-                     m_table->Remove(m_oid);
-                     return S_OK;
-                 });
+    return GuardCalls(IidOf<IRow>(),
+                      [&]
+                      {
+                          if (m_buffer || m_oid < 0)
+                              return E_UNEXPECTED;
+                          m_table->Remove(m_oid);
+                          return S_OK;
+                      });
 }
 
 HRESULT MemoryRow::get_Shape(IGeometry** shape)
 {
-    return Guard(IidOf<IFeature>(),
-                 [&]
-                 {
-                     if (shape == nullptr)
-                         return E_POINTER;
-                     *shape = nullptr;
-                     if (!m_shapeLoaded)
-                     {
-                         m_shape = m_buffer ? nullptr : m_table->CopyShape(m_storedShape.Get());
-                         m_shapeLoaded = true;
-                     }
-                     return m_shape.CopyTo(shape);
-                 });
+    return GuardCalls(IidOf<IFeature>(),
+                      [&]
+                      {
+                          if (shape == nullptr)
+                              return E_POINTER;
+                          *shape = nullptr;
+                          if (!m_shapeLoaded)
+                          {
+                              m_shape =
+                                  m_buffer ? nullptr : m_table->CopyShape(m_storedShape.Get());
+                              m_shapeLoaded = true;
+                          }
+                          return m_shape.CopyTo(shape);
+                      });
 }
 
 HRESULT MemoryRow::get_ShapeCopy(IGeometry** shape)
 {
-    return Guard(IidOf<IFeature>(),
-                 [&]
-                 {
-                     if (shape == nullptr)
-                         return E_POINTER;
-                     *shape = nullptr;
-                     ComPtr<IGeometry> current;
-                     const HRESULT hr = get_Shape(current.Put());
-                     if (FAILED(hr) || !current)
-                         return hr;
-                     *shape = m_table->CopyShape(current.Get()).Detach();
-                     return S_OK;
-                 });
+    return GuardCalls(IidOf<IFeature>(),
+                      [&]
+                      {
+                          if (shape == nullptr)
+                              return E_POINTER;
+                          *shape = nullptr;
+                          ComPtr<IGeometry> current;
+                          const HRESULT hr = get_Shape(current.Put());
+                          if (FAILED(hr) || !current)
+                              return hr;
+                          *shape = m_table->CopyShape(current.Get()).Detach();
+                          return S_OK;
+                      });
 }
 
 HRESULT MemoryRow::putref_Shape(IGeometry* shape)
@@ -1195,40 +1180,40 @@ ComPtr<MemoryRow> MemoryCursor::Next()
 
 HRESULT MemoryCursor::NextRow(IRow** row)
 {
-    return Guard(IidOf<ICursor>(),
-                 [&]
-                 {
-                     if (row == nullptr)
-                         return E_POINTER;
-                     *row = nullptr;
-                     if (m_insert)
-                         return E_UNEXPECTED;
-                     ComPtr<MemoryRow> next = Next();
-                     if (!next)
-                         return S_FALSE;
-                     *row = static_cast<IRow*>(static_cast<IFeature*>(next.Get()));
-                     (*row)->AddRef();
-                     return S_OK;
-                 });
+    return GuardCalls(IidOf<ICursor>(),
+                      [&]
+                      {
+                          if (row == nullptr)
+                              return E_POINTER;
+                          *row = nullptr;
+                          if (m_insert)
+                              return E_UNEXPECTED;
+                          ComPtr<MemoryRow> next = Next();
+                          if (!next)
+                              return S_FALSE;
+                          *row = static_cast<IRow*>(static_cast<IFeature*>(next.Get()));
+                          (*row)->AddRef();
+                          return S_OK;
+                      });
 }
 
 HRESULT MemoryCursor::NextFeature(IFeature** feature)
 {
-    return Guard(IidOf<IFeatureCursor>(),
-                 [&]
-                 {
-                     if (feature == nullptr)
-                         return E_POINTER;
-                     *feature = nullptr;
-                     if (m_insert)
-                         return E_UNEXPECTED;
-                     ComPtr<MemoryRow> next = Next();
-                     if (!next)
-                         return S_FALSE;
-                     *feature = static_cast<IFeature*>(next.Get());
-                     (*feature)->AddRef();
-                     return S_OK;
-                 });
+    return GuardCalls(IidOf<IFeatureCursor>(),
+                      [&]
+                      {
+                          if (feature == nullptr)
+                              return E_POINTER;
+                          *feature = nullptr;
+                          if (m_insert)
+                              return E_UNEXPECTED;
+                          ComPtr<MemoryRow> next = Next();
+                          if (!next)
+                              return S_FALSE;
+                          *feature = static_cast<IFeature*>(next.Get());
+                          (*feature)->AddRef();
+                          return S_OK;
+                      });
 }
 
 HRESULT MemoryCursor::InsertFrom(IRowBuffer* buffer, VARIANT* oid)
@@ -1281,16 +1266,16 @@ HRESULT MemoryCursor::InsertFrom(IRowBuffer* buffer, VARIANT* oid)
 
 HRESULT MemoryCursor::InsertRow(IRowBuffer* buffer, VARIANT* oid)
 {
-    return Guard(IidOf<ICursor>(), [&] { return InsertFrom(buffer, oid); });
+    return GuardCalls(IidOf<ICursor>(), [&] { return InsertFrom(buffer, oid); });
 }
 
 HRESULT MemoryCursor::InsertFeature(IFeatureBuffer* buffer, VARIANT* oid)
 {
-    return Guard(IidOf<IFeatureCursor>(),
-                 [&] {
-                     return InsertFrom(
-                         buffer == nullptr ? nullptr : static_cast<IRowBuffer*>(buffer), oid);
-                 });
+    return GuardCalls(IidOf<IFeatureCursor>(),
+                      [&] {
+                          return InsertFrom(
+                              buffer == nullptr ? nullptr : static_cast<IRowBuffer*>(buffer), oid);
+                      });
 }
 
 HRESULT MemoryCursor::Flush() { return S_OK; }

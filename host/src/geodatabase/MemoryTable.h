@@ -119,7 +119,8 @@ class MemoryTable final : public ComObject<ITable,
     ComPtr<IGeometry> StoredShape(IGeometry* shape) const;
     // A reader's copy of a stored shape.
     ComPtr<IGeometry> CopyShape(IGeometry* stored) const;
-    // Writes values and a shape: inserts (oid < 0) or replaces; answers the object id.
+    // Writes values and a shape as StoredShape made it (kept as it is, never changed again):
+    // inserts (oid < 0) or replaces; answers the object id.
     std::int64_t
     Write(std::int64_t oid, const std::vector<VariantHolder>& values, IGeometry* shape);
     void Remove(std::int64_t oid);

@@ -1,5 +1,6 @@
 #include "MemoryWorkspace.h"
 
+#include "ClassSchema.h"
 #include "GpkgFeatureDataset.h"
 #include "host/geodatabase/MemoryWorkspace.h"
 
@@ -11,38 +12,7 @@ namespace
 {
 const IID& kWorkspaceIid = IidOf<IFeatureWorkspace>();
 
-// One field as given, read through its faces.
-struct Given
-{
-    std::string name;
-    std::string alias;
-    std::int32_t type = 0;
-    std::int32_t length = 0;
-    bool nullable = true;
-    ComPtr<IDomain> domain;
-    ComPtr<IGeometryDef> geometryDef;
-};
-
-Given Read(IField* field)
-{
-    Given g;
-    detail::BstrOwner name;
-    detail::BstrOwner alias;
-    VARIANT_BOOL nullable = VARIANT_TRUE;
-    if (FAILED(field->get_Name(name.Put())) || FAILED(field->get_AliasName(alias.Put())) ||
-        FAILED(field->get_Type(&g.type)) || FAILED(field->get_Length(&g.length)) ||
-        FAILED(field->get_IsNullable(&nullable)) || FAILED(field->get_Domain(g.domain.Put())) ||
-        FAILED(field->get_GeometryDef(g.geometryDef.Put())))
-        Fail(GDB_E_INVALID_FIELDS, "a field definition cannot be read");
-    g.name = BstrToUtf8(name);
-    g.alias = BstrToUtf8(alias);
-    if (g.alias == g.name)
-        g.alias.clear();
-    g.nullable = nullable == VARIANT_TRUE;
-    return g;
-}
-
-ComPtr<Field> Frozen(const Given& g)
+ComPtr<Field> Frozen(const FieldDefinition& g)
 {
     auto f = MakeFrozenField(g.name, g.type);
     f->alias = g.alias;
@@ -76,60 +46,9 @@ ComPtr<MemoryTable> MemoryWorkspace::Create(const std::string& name,
     CheckUsableName(name, "the table name");
     if (Find(name) != nullptr)
         Fail(GDB_E_EXISTS, "the workspace holds \"" + name + "\" already");
-    if (fields == nullptr)
-        Fail(E_POINTER, "no fields given");
-    std::int32_t count = 0;
-    if (FAILED(fields->get_FieldCount(&count)))
-        Fail(GDB_E_INVALID_FIELDS, "the fields cannot be read");
-    std::vector<Given> given;
-    for (std::int32_t i = 0; i < count; ++i)
-    {
-        ComPtr<IField> field;
-        if (FAILED(fields->get_Field(i, field.Put())) || !field)
-            Fail(GDB_E_INVALID_FIELDS, "field " + std::to_string(i) + " cannot be read");
-        given.push_back(Read(field.Get()));
-    }
-    const Given* oid = nullptr;
-    const Given* shape = nullptr;
-    std::vector<const Given*> attributes;
-    for (std::size_t i = 0; i < given.size(); ++i)
-    {
-        const Given& g = given[i];
-        if (!IsUsableName(g.name))
-            Fail(GDB_E_INVALID_FIELDS, "field " + std::to_string(i) + " has no usable name");
-        for (std::size_t j = 0; j < i; ++j)
-            if (EqualNoCase(given[j].name, g.name))
-                Fail(GDB_E_INVALID_FIELDS, "the field \"" + g.name + "\" is given twice");
-        if (g.type == kFieldObjectId)
-        {
-            if (oid != nullptr)
-                Fail(GDB_E_INVALID_FIELDS, "more than one object-id field");
-            oid = &g;
-        }
-        else if (g.type == kFieldGeometry)
-        {
-            if (!feature)
-                Fail(GDB_E_INVALID_FIELDS, "a table has no shape field");
-            if (shape != nullptr)
-                Fail(GDB_E_INVALID_FIELDS, "more than one shape field");
-            if (!shapeFieldName.empty() && !EqualNoCase(shapeFieldName, g.name))
-                Fail(GDB_E_INVALID_FIELDS,
-                     "the shape field is not named \"" + shapeFieldName + "\"");
-            if (!g.geometryDef)
-                Fail(GDB_E_INVALID_FIELDS, "the shape field has no geometry definition");
-            shape = &g;
-        }
-        else if (g.type >= kFieldSmallInteger && g.type <= kFieldBlob)
-            attributes.push_back(&g);
-        else
-            Fail(GDB_E_INVALID_FIELDS, "field \"" + g.name + "\" has type " +
-                                           std::to_string(g.type) +
-                                           ", which the geodatabase does not store");
-    }
-    if (oid == nullptr)
-        Fail(GDB_E_INVALID_FIELDS, "an object-id field is required");
-    if (feature && shape == nullptr)
-        Fail(GDB_E_INVALID_FIELDS, "a feature class needs a shape field");
+    const ClassSchema schema = ReadClassSchema(fields, feature, shapeFieldName);
+    const FieldDefinition* oid = &schema.Oid();
+    const FieldDefinition* shape = schema.Shape();
 
     auto all = MakeObject<Fields>();
     all->items.emplace_back(static_cast<IField*>(Frozen(*oid).Get()));
@@ -161,7 +80,7 @@ ComPtr<MemoryTable> MemoryWorkspace::Create(const std::string& name,
         f->geometryDef = ComPtr<IGeometryDef>(stored.Get());
         all->items.emplace_back(static_cast<IField*>(f.Get()));
     }
-    for (const Given* g : attributes)
+    for (const FieldDefinition* g : schema.Attributes())
         all->items.emplace_back(static_cast<IField*>(Frozen(*g).Get()));
     all->frozen = true;
     auto table = MakeObject<MemoryTable>(this, name, all, shapeType, hasZ, hasM, reference);
@@ -173,62 +92,62 @@ HRESULT MemoryWorkspace::get_PathName(BSTR* path) { return PutBstr(path, ""); }
 
 HRESULT MemoryWorkspace::get_Datasets(std::int32_t type, IEnumDataset** datasets)
 {
-    return Guard(IidOf<IWorkspace>(),
-                 [&]
-                 {
-                     if (datasets == nullptr)
-                         return E_POINTER;
-                     *datasets = nullptr;
-                     std::vector<MemoryTable*> sorted;
-                     for (const auto& t : m_tables)
-                         sorted.push_back(t.Get());
-                     std::sort(sorted.begin(), sorted.end(),
-                               [](const MemoryTable* a, const MemoryTable* b)
-                               { return a->Name() < b->Name(); });
-                     std::vector<ComPtr<IDataset>> items;
-                     for (MemoryTable* t : sorted)
-                         if (type == kDatasetAny ||
-                             (type == kDatasetFeatureClass && t->IsFeatureClass()) ||
-                             (type == kDatasetTable && !t->IsFeatureClass()))
-                             items.emplace_back(static_cast<IDataset*>(t));
-                     *datasets = MakeObject<EnumDataset>(std::move(items)).Detach();
-                     return S_OK;
-                 });
+    return GuardCalls(IidOf<IWorkspace>(),
+                      [&]
+                      {
+                          if (datasets == nullptr)
+                              return E_POINTER;
+                          *datasets = nullptr;
+                          std::vector<MemoryTable*> sorted;
+                          for (const auto& t : m_tables)
+                              sorted.push_back(t.Get());
+                          std::sort(sorted.begin(), sorted.end(),
+                                    [](const MemoryTable* a, const MemoryTable* b)
+                                    { return a->Name() < b->Name(); });
+                          std::vector<ComPtr<IDataset>> items;
+                          for (MemoryTable* t : sorted)
+                              if (type == kDatasetAny ||
+                                  (type == kDatasetFeatureClass && t->IsFeatureClass()) ||
+                                  (type == kDatasetTable && !t->IsFeatureClass()))
+                                  items.emplace_back(static_cast<IDataset*>(t));
+                          *datasets = MakeObject<EnumDataset>(std::move(items)).Detach();
+                          return S_OK;
+                      });
 }
 
 HRESULT MemoryWorkspace::OpenTable(BSTR name, ITable** table)
 {
-    return Guard(kWorkspaceIid,
-                 [&]
-                 {
-                     if (table == nullptr)
-                         return E_POINTER;
-                     *table = nullptr;
-                     if (MemoryTable* t = Find(BstrToUtf8(name)))
-                     {
-                         *table = static_cast<ITable*>(t);
-                         (*table)->AddRef();
-                     }
-                     return S_OK;
-                 });
+    return GuardCalls(kWorkspaceIid,
+                      [&]
+                      {
+                          if (table == nullptr)
+                              return E_POINTER;
+                          *table = nullptr;
+                          if (MemoryTable* t = Find(BstrToUtf8(name)))
+                          {
+                              *table = static_cast<ITable*>(t);
+                              (*table)->AddRef();
+                          }
+                          return S_OK;
+                      });
 }
 
 HRESULT MemoryWorkspace::OpenFeatureClass(BSTR name, IFeatureClass** featureClass)
 {
-    return Guard(kWorkspaceIid,
-                 [&]
-                 {
-                     if (featureClass == nullptr)
-                         return E_POINTER;
-                     *featureClass = nullptr;
-                     MemoryTable* t = Find(BstrToUtf8(name));
-                     if (t != nullptr && t->IsFeatureClass())
-                     {
-                         *featureClass = static_cast<IFeatureClass*>(t);
-                         (*featureClass)->AddRef();
-                     }
-                     return S_OK;
-                 });
+    return GuardCalls(kWorkspaceIid,
+                      [&]
+                      {
+                          if (featureClass == nullptr)
+                              return E_POINTER;
+                          *featureClass = nullptr;
+                          MemoryTable* t = Find(BstrToUtf8(name));
+                          if (t != nullptr && t->IsFeatureClass())
+                          {
+                              *featureClass = static_cast<IFeatureClass*>(t);
+                              (*featureClass)->AddRef();
+                          }
+                          return S_OK;
+                      });
 }
 
 HRESULT MemoryWorkspace::OpenFeatureDataset(BSTR, IFeatureDataset** dataset)
@@ -242,14 +161,14 @@ HRESULT MemoryWorkspace::OpenFeatureDataset(BSTR, IFeatureDataset** dataset)
 HRESULT MemoryWorkspace::CreateTable(
     BSTR name, IFields* fields, const CLSID*, const CLSID*, BSTR, ITable** table)
 {
-    return Guard(kWorkspaceIid,
-                 [&]
-                 {
-                     if (table == nullptr)
-                         return E_POINTER;
-                     *table = nullptr;
-                     return HandOut(Create(BstrToUtf8(name), fields, false, {}), table);
-                 });
+    return GuardCalls(kWorkspaceIid,
+                      [&]
+                      {
+                          if (table == nullptr)
+                              return E_POINTER;
+                          *table = nullptr;
+                          return HandOut(Create(BstrToUtf8(name), fields, false, {}), table);
+                      });
 }
 
 HRESULT MemoryWorkspace::CreateFeatureClass(BSTR name,
@@ -261,16 +180,16 @@ HRESULT MemoryWorkspace::CreateFeatureClass(BSTR name,
                                             BSTR,
                                             IFeatureClass** featureClass)
 {
-    return Guard(kWorkspaceIid,
-                 [&]
-                 {
-                     if (featureClass == nullptr)
-                         return E_POINTER;
-                     *featureClass = nullptr;
-                     return HandOut(
-                         Create(BstrToUtf8(name), fields, true, BstrToUtf8(shapeFieldName)),
-                         featureClass);
-                 });
+    return GuardCalls(kWorkspaceIid,
+                      [&]
+                      {
+                          if (featureClass == nullptr)
+                              return E_POINTER;
+                          *featureClass = nullptr;
+                          return HandOut(
+                              Create(BstrToUtf8(name), fields, true, BstrToUtf8(shapeFieldName)),
+                              featureClass);
+                      });
 }
 
 HRESULT MemoryWorkspace::CreateFeatureDataset(BSTR, ISpatialReference*, IFeatureDataset** dataset)
@@ -307,12 +226,12 @@ HRESULT CreateMemoryWorkspace(IWorkspace** workspace)
     if (workspace == nullptr)
         return E_POINTER;
     *workspace = nullptr;
-    return gdb::Guard(IidOf<IWorkspace>(),
-                      [&]
-                      {
-                          *workspace =
-                              static_cast<IWorkspace*>(MakeObject<gdb::MemoryWorkspace>().Detach());
-                          return S_OK;
-                      });
+    return gdb::GuardCalls(IidOf<IWorkspace>(),
+                           [&]
+                           {
+                               *workspace = static_cast<IWorkspace*>(
+                                   MakeObject<gdb::MemoryWorkspace>().Detach());
+                               return S_OK;
+                           });
 }
 } // namespace rovadel::host

@@ -542,32 +542,12 @@ void RunSolve(SolverContextObject& context,
             MakeObject<TraversalSource>(kTraversalSourceInputClass, kElementJunction, nextId++,
                                         input->Name(), nullptr, static_cast<ITable*>(input.Get())));
     }
-    std::int32_t sourceCount = 0;
-    Check(dataset->get_SourceCount(&sourceCount));
-    ComPtr<IFeatureClassContainer> container;
-    dataset->QueryInterface(IidOf<IFeatureClassContainer>(), container.PutVoid());
-    for (std::int32_t i = 0; i < sourceCount; ++i)
+    for (const NetworkSourceInfo& source : context.NetworkSources())
     {
-        ComPtr<INetworkSource> source;
-        Check(dataset->get_Source(i, source.Put()));
-        std::int32_t id = 0;
-        std::int32_t type = 0;
-        BSTR name = nullptr;
-        Check(source->get_ID(&id));
-        Check(source->get_ElementType(&type));
-        Check(source->get_Name(&name));
-        ComPtr<ITable> table;
-        if (container)
-        {
-            ComPtr<IFeatureClass> cls;
-            if (SUCCEEDED(container->get_ClassByName(name, cls.Put())) && cls)
-                cls->QueryInterface(IidOf<ITable>(), table.PutVoid());
-        }
-        const std::u16string text = TextOf(name);
-        SysFreeString(name);
-        writer.sourceIds[id] = nextId;
+        writer.sourceIds[source.id] = nextId;
         output.sources.push_back(MakeObject<TraversalSource>(
-            kTraversalSourceNetwork, type, nextId++, u"TR_" + text, source.Get(), table.Get()));
+            kTraversalSourceNetwork, source.elementType, nextId++, u"TR_" + source.name,
+            source.source.Get(), source.table.Get()));
     }
 
     const std::u16string routeClassName = context.RouteClass()->Name();

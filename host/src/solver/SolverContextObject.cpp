@@ -540,6 +540,37 @@ SolverContextObject::~SolverContextObject()
         VSIUnlink(m_path.c_str());
 }
 
+const std::vector<NetworkSourceInfo>& SolverContextObject::NetworkSources()
+{
+    if (m_networkSources)
+        return *m_networkSources;
+    std::vector<NetworkSourceInfo> sources;
+    std::int32_t sourceCount = 0;
+    Check(m_dataset->get_SourceCount(&sourceCount));
+    ComPtr<IFeatureClassContainer> container;
+    m_dataset->QueryInterface(IidOf<IFeatureClassContainer>(), container.PutVoid());
+    for (std::int32_t i = 0; i < sourceCount; ++i)
+    {
+        NetworkSourceInfo info;
+        Check(m_dataset->get_Source(i, info.source.Put()));
+        BSTR name = nullptr;
+        Check(info.source->get_ID(&info.id));
+        Check(info.source->get_ElementType(&info.elementType));
+        Check(info.source->get_Name(&name));
+        if (container)
+        {
+            ComPtr<IFeatureClass> cls;
+            if (SUCCEEDED(container->get_ClassByName(name, cls.Put())) && cls)
+                cls->QueryInterface(IidOf<ITable>(), info.table.PutVoid());
+        }
+        info.name = TextOf(name);
+        SysFreeString(name);
+        sources.push_back(std::move(info));
+    }
+    m_networkSources = std::move(sources);
+    return *m_networkSources;
+}
+
 ComPtr<IWorkspace> SolverContextObject::NewSolveWorkspace(std::string* path)
 {
     ComPtr<IWorkspace> workspace;

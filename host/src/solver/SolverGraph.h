@@ -220,8 +220,8 @@ class SolverGraph
     std::vector<std::int32_t> m_outStart;  // CSR over junctions: directed edges leaving each
     std::vector<std::int32_t> m_out;
     std::vector<GraphTurn> m_turns;
-    std::vector<std::uint8_t> m_roundabout;          // per edge: of the roundabout road class
-    std::vector<std::uint8_t> m_roundaboutJunction;  // per junction: on a one-way roundabout
+    std::vector<std::uint8_t> m_roundabout;         // per edge: of the roundabout road class
+    std::vector<std::uint8_t> m_roundaboutJunction; // per junction: on a one-way roundabout
     std::unordered_map<std::uint64_t, std::int32_t> m_turnIndex; // (from, to) directed -> turn
     std::vector<Segment> m_segments;                             // in index order
     std::vector<std::vector<Box>> m_levels; // [0] the segments' boxes, last: the root

@@ -171,8 +171,8 @@ std::shared_ptr<const SolverGraph> SolverObject::GraphFor(const GraphSettings& s
                                                           std::int32_t stamp)
 {
     std::u16string key = std::u16string(u"#") + char16_t(settings.roadClassId & 0xFFFF) +
-                         char16_t(stamp & 0xFFFF) +
-                         char16_t((stamp >> 16) & 0xFFFF) + char16_t(settings.impedanceId);
+                         char16_t(stamp & 0xFFFF) + char16_t((stamp >> 16) & 0xFFFF) +
+                         char16_t(settings.impedanceId);
     for (const RestrictionRule& r : settings.restrictions)
         key += u"|" + r.name + (r.prohibit ? u"!" : u"~") + gdb::ToUtf16(std::to_string(r.scale));
     if (!m_graph || key != m_graphKey)

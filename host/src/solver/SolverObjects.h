@@ -18,6 +18,7 @@
 #include "solver/SolverGraph.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -268,6 +269,16 @@ class SolverObject final : public ComObject<ISolver,
     std::u16string m_graphKey;
 };
 
+// A source of the network as the traversal result lists it.
+struct NetworkSourceInfo
+{
+    std::int32_t id = 0;
+    std::int32_t elementType = 0;
+    std::u16string name;
+    ComPtr<INetworkSource> source;
+    ComPtr<ITable> table; // its class, null when the network hands out none
+};
+
 class SolverContextObject final
     : public ComObject<ISolverContext, ISolverContextReference, INetworkContext, IAgentContext>
 {
@@ -284,6 +295,9 @@ class SolverContextObject final
     const std::vector<ComPtr<SolverClassObject>>& Inputs() const noexcept { return m_inputs; }
     SolverClassObject* RouteClass() const noexcept { return m_routes.Get(); }
     SolveResultObject* Result() const noexcept { return m_result.Get(); }
+    // The network's sources with their classes, read at the first solve and kept (opening a
+    // source class reads its schema from the network's workspace).
+    const std::vector<NetworkSourceInfo>& NetworkSources();
     // A new workspace for one solve's outputs (its file path, empty for a memory workspace).
     ComPtr<IWorkspace> NewSolveWorkspace(std::string* path);
 
@@ -311,6 +325,7 @@ class SolverContextObject final
     ComPtr<INetworkDataset> m_dataset;
     ComPtr<ISpatialReference> m_reference;
     bool m_onFiles = false;
+    std::optional<std::vector<NetworkSourceInfo>> m_networkSources;
     ComPtr<IWorkspace> m_workspace;
     std::string m_path;
     std::vector<AttributeInfo> m_costs;

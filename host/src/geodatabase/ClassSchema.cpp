@@ -1,0 +1,95 @@
+#include "ClassSchema.h"
+
+namespace rovadel::host::gdb
+{
+namespace
+{
+FieldDefinition ReadDefinition(IField* field)
+{
+    FieldDefinition s;
+    detail::BstrOwner name;
+    detail::BstrOwner alias;
+    VARIANT_BOOL nullable = VARIANT_TRUE;
+    const bool ok =
+        SUCCEEDED(field->get_Name(name.Put())) && SUCCEEDED(field->get_AliasName(alias.Put())) &&
+        SUCCEEDED(field->get_Type(&s.type)) && SUCCEEDED(field->get_Length(&s.length)) &&
+        SUCCEEDED(field->get_IsNullable(&nullable)) &&
+        SUCCEEDED(field->get_Domain(s.domain.Put())) &&
+        SUCCEEDED(field->get_GeometryDef(s.geometryDef.Put()));
+    s.name = BstrToUtf8(name);
+    s.alias = BstrToUtf8(alias);
+    if (!ok)
+        Fail(GDB_E_INVALID_FIELDS, "a field definition cannot be read");
+    s.nullable = nullable == VARIANT_TRUE;
+    if (s.alias == s.name)
+        s.alias.clear();
+    return s;
+}
+} // namespace
+
+std::vector<const FieldDefinition*> ClassSchema::Attributes() const
+{
+    std::vector<const FieldDefinition*> out;
+    for (std::size_t i : attributes)
+        out.push_back(&definitions[i]);
+    return out;
+}
+
+ClassSchema ReadClassSchema(IFields* fields, bool feature, const std::string& shapeFieldName)
+{
+    if (fields == nullptr)
+        Fail(E_POINTER, "no fields given");
+    std::int32_t count = 0;
+    if (FAILED(fields->get_FieldCount(&count)))
+        Fail(GDB_E_INVALID_FIELDS, "the fields cannot be read");
+    ClassSchema schema;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        ComPtr<IField> field;
+        if (FAILED(fields->get_Field(i, field.Put())) || !field)
+            Fail(GDB_E_INVALID_FIELDS, "field " + std::to_string(i) + " cannot be read");
+        schema.definitions.push_back(ReadDefinition(field.Get()));
+    }
+    bool hasOid = false;
+    for (std::size_t i = 0; i < schema.definitions.size(); ++i)
+    {
+        const FieldDefinition& s = schema.definitions[i];
+        if (!IsUsableName(s.name))
+            Fail(GDB_E_INVALID_FIELDS, "field " + std::to_string(i) + " has no usable name");
+        for (std::size_t j = 0; j < i; ++j)
+            if (EqualNoCase(schema.definitions[j].name, s.name))
+                Fail(GDB_E_INVALID_FIELDS, "the field \"" + s.name + "\" is given twice");
+        if (s.type == kFieldObjectId)
+        {
+            if (hasOid)
+                Fail(GDB_E_INVALID_FIELDS, "more than one object-id field");
+            schema.oid = i;
+            hasOid = true;
+        }
+        else if (s.type == kFieldGeometry)
+        {
+            if (!feature)
+                Fail(GDB_E_INVALID_FIELDS, "a table has no shape field");
+            if (schema.shape >= 0)
+                Fail(GDB_E_INVALID_FIELDS, "more than one shape field");
+            if (!shapeFieldName.empty() && !EqualNoCase(shapeFieldName, s.name))
+                Fail(GDB_E_INVALID_FIELDS,
+                     "the shape field is not named \"" + shapeFieldName + "\"");
+            if (!s.geometryDef)
+                Fail(GDB_E_INVALID_FIELDS, "the shape field has no geometry definition");
+            schema.shape = static_cast<std::ptrdiff_t>(i);
+        }
+        else if (s.type >= kFieldSmallInteger && s.type <= kFieldBlob)
+            schema.attributes.push_back(i);
+        else
+            Fail(GDB_E_INVALID_FIELDS, "field \"" + s.name + "\" has type " +
+                                           std::to_string(s.type) +
+                                           ", which the geodatabase does not store");
+    }
+    if (!hasOid)
+        Fail(GDB_E_INVALID_FIELDS, "an object-id field is required");
+    if (feature && schema.shape < 0)
+        Fail(GDB_E_INVALID_FIELDS, "a feature class needs a shape field");
+    return schema;
+}
+} // namespace rovadel::host::gdb
