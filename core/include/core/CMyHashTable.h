@@ -1,6 +1,8 @@
 #pragma once
 
-// CMyHashTable<V>: a hash map keyed by u32 whose bucket counts walk a table of 49 primes.
+// CMyHashTable<V, K, H>: a hash map whose bucket counts walk a table of 49 primes. Keys are u32 by
+// default, whose bucket is key mod bucket count; another key type K brings a hasher H whose
+// call operator answers the u32 value taken mod the bucket count.
 //
 // A new table has no buckets; the first insertion makes 5. After every insertion the table moves
 // along the primes while count / buckets exceeds the maximum load. Nodes {next, key, value} come
@@ -27,13 +29,19 @@ inline constexpr std::int32_t kMyHashTableLastPrime = 48;
 // The largest bucket array the table allocates.
 inline constexpr std::uint32_t kMyHashTableMaxBuckets = 0x7ffffff;
 
-template <class V> class CMyHashTable
+// The hasher of u32 keys: the key itself.
+struct SMyHashIdentity
+{
+    std::uint32_t operator()(std::uint32_t key) const noexcept { return key; }
+};
+
+template <class V, class K = std::uint32_t, class H = SMyHashIdentity> class CMyHashTable
 {
   public:
     struct Node
     {
         Node* next;
-        std::uint32_t key;
+        K key;
         V value;
     };
     struct InsertResult
@@ -51,12 +59,12 @@ template <class V> class CMyHashTable
     ~CMyHashTable() { RemoveAll(); }
 
     // Finds key or enters it with a zero value: {true, new node} or {false, existing node}.
-    InsertResult Insert(std::uint32_t key)
+    InsertResult Insert(K key)
     {
         if (m_buckets == nullptr)
             RehashToIndex(m_primeIndex < kMyHashTableLastPrime ? m_primeIndex + 1
                                                                : kMyHashTableLastPrime);
-        const std::uint32_t bucket = key % m_bucketCount;
+        const std::uint32_t bucket = H{}(key) % m_bucketCount;
         for (Node* n = m_buckets[bucket]; n != nullptr; n = n->next)
             if (n->key == key)
                 return {false, n};
@@ -80,21 +88,18 @@ template <class V> class CMyHashTable
     }
 
     // The value of key, or null.
-    V* Find(std::uint32_t key) noexcept
+    V* Find(K key) noexcept
     {
         if (m_buckets == nullptr)
             return nullptr;
-        for (Node* n = m_buckets[key % m_bucketCount]; n != nullptr; n = n->next)
+        for (Node* n = m_buckets[H{}(key) % m_bucketCount]; n != nullptr; n = n->next)
             if (n->key == key)
                 return &n->value;
         return nullptr;
     }
-    const V* Find(std::uint32_t key) const noexcept
-    {
-        return const_cast<CMyHashTable*>(this)->Find(key);
-    }
+    const V* Find(K key) const noexcept { return const_cast<CMyHashTable*>(this)->Find(key); }
     // Copies the value of key into out: true found, false absent (out unchanged).
-    bool Lookup(std::uint32_t key, V& out) const
+    bool Lookup(K key, V& out) const
     {
         const V* value = Find(key);
         if (value == nullptr)
@@ -104,11 +109,12 @@ template <class V> class CMyHashTable
     }
 
     // Removes key; answers whether it was there.
-    bool Remove(std::uint32_t key) noexcept
+    bool Remove(K key) noexcept
     {
         if (m_buckets == nullptr)
             return false;
-        for (Node** link = &m_buckets[key % m_bucketCount]; *link != nullptr; link = &(*link)->next)
+        for (Node** link = &m_buckets[H{}(key) % m_bucketCount]; *link != nullptr;
+             link = &(*link)->next)
         {
             Node* n = *link;
             if (n->key != key)
@@ -194,7 +200,7 @@ template <class V> class CMyHashTable
             for (Node* n = m_buckets[b]; n != nullptr;)
             {
                 Node* next = n->next;
-                Node*& head = buckets[n->key % count];
+                Node*& head = buckets[H{}(n->key) % count];
                 n->next = head;
                 head = n;
                 n = next;

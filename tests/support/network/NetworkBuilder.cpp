@@ -99,6 +99,59 @@ NetworkBuilder& NetworkBuilder::Signpost(std::string_view points,
     return *this;
 }
 
+NetworkBuilder& NetworkBuilder::RoadSplit(std::string_view approach,
+                                          std::vector<std::string> branches)
+{
+    if (approach.size() != 2 || branches.size() > 3)
+        throw std::invalid_argument("a road split is one stretch into at most three");
+    m_roadSplits.emplace_back(std::string(approach), std::move(branches));
+    return *this;
+}
+
+void NetworkBuilder::AddRoadSplits(NetworkDescription& d) const
+{
+    if (m_roadSplits.empty())
+        return;
+    auto classIdOf = [&](const std::u16string& source)
+    {
+        for (const SourceDescription& s : d.sources)
+            if (s.name == source)
+                return s.id;
+        return 0;
+    };
+    const std::u16string parts[4] = {u"Edge", u"Branch0", u"Branch1", u"Branch2"};
+    ClassDescription table{u"RoadSplits", 0, {}, {}};
+    for (const std::u16string& part : parts)
+    {
+        table.fields.push_back(Field((part + u"FCID").c_str(), kFieldInteger));
+        table.fields.push_back(Field((part + u"FID").c_str(), kFieldInteger));
+        table.fields.push_back(Field((part + u"FrmPos").c_str(), kFieldDouble));
+        table.fields.push_back(Field((part + u"ToPos").c_str(), kFieldDouble));
+    }
+    for (const auto& [approach, branches] : m_roadSplits)
+    {
+        ClassRow row;
+        for (std::size_t k = 0; k <= branches.size(); ++k)
+        {
+            const std::string& stretch = k == 0 ? approach : branches[k - 1];
+            std::int32_t oid = 0;
+            double from = 0.0;
+            double to = 0.0;
+            const WayEntry* w =
+                stretch.size() == 2 ? FindStretch(stretch[0], stretch[1], &oid, &from, &to) : nullptr;
+            if (w == nullptr)
+                throw std::invalid_argument("a road split runs where no way does: " + stretch);
+            row.values.push_back({parts[k] + u"FCID", classIdOf(w->tags.m_source)});
+            row.values.push_back({parts[k] + u"FID", oid});
+            row.values.push_back({parts[k] + u"FrmPos", from});
+            row.values.push_back({parts[k] + u"ToPos", to});
+        }
+        table.rows.push_back(row);
+    }
+    d.classes.push_back(table);
+    d.directions->roadSplitsTable = u"RoadSplits";
+}
+
 NetworkBuilder& NetworkBuilder::TimeZone(std::int32_t index, std::u16string zoneId)
 {
     m_timeZones.emplace_back(index, std::move(zoneId));
@@ -197,6 +250,18 @@ std::int32_t NetworkBuilder::WayOid(char a, char b) const
     double from = 0.0;
     double to = 0.0;
     return FindStretch(a, b, &oid, &from, &to) != nullptr ? oid : 0;
+}
+
+NetworkBuilder::Stretch NetworkBuilder::StretchOf(char a, char b) const
+{
+    Stretch s;
+    const WayEntry* w = FindStretch(a, b, &s.oid, &s.from, &s.to);
+    if (w == nullptr)
+        throw std::invalid_argument(std::string("no way runs from ") + a + " to " + b);
+    const std::vector<std::u16string> sources = EdgeSources();
+    s.sourceId = static_cast<std::int32_t>(
+        std::find(sources.begin(), sources.end(), w->tags.m_source) - sources.begin() + 1);
+    return s;
 }
 
 NetworkDescription NetworkBuilder::Description() const
@@ -434,6 +499,7 @@ NetworkDescription NetworkBuilder::Description() const
         d.classes.push_back(sequence);
     }
     d.directions = directions;
+    AddRoadSplits(d);
 
     AttributeDescription length{
         1, u"Length", kUsageCost, kDataDouble, kUnitsMeters, {}, {{0, 0, u"length", u"", 0.0}}};

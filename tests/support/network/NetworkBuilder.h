@@ -27,7 +27,8 @@
 // there are turns). Signposts go into the feature class "Signposts" ("ExitName", "Branch0" to
 // "Branch2", "Toward0" to "Toward2") and the streets table "SignpostSeq" ("SignpostID",
 // "Sequence", "EdgeFCID", "EdgeFID", "EdgeFrmPos", "EdgeToPos"), which the directions settings
-// name.
+// name. Road splits go into the table "RoadSplits" ("EdgeFCID", "EdgeFID", "EdgeFrmPos",
+// "EdgeToPos" and the same four of "Branch0" to "Branch2"), which the directions settings name.
 
 #include "host/network/NetworkDataset.h"
 #include "host/network/NetworkDescription.h"
@@ -161,6 +162,9 @@ class NetworkBuilder
     NetworkBuilder& Signpost(std::string_view points,
                              std::u16string exit,
                              std::vector<std::u16string> destinations);
+    // A road split where the stretch approach (two letters, travelled in their order) divides
+    // into up to three branch stretches ("ab", {"bc", "bd"}); rows get ids 1, 2, ... in order.
+    NetworkBuilder& RoadSplit(std::string_view approach, std::vector<std::string> branches);
     // A time zone of the network's table (IANA id); ways choose one with Tags().TimeZone().
     NetworkBuilder& TimeZone(std::int32_t index, std::u16string zoneId);
     // The spatial reference definition ("EPSG:3857" by default; empty for none).
@@ -192,6 +196,17 @@ class NetworkBuilder
     // The object id of the way through a and b (ways of one source count from 1 in Way order), 0
     // when there is none.
     std::int32_t WayOid(char a, char b) const;
+    // The stretch from a to b of the way through both: its source id, object id and the
+    // positions of a and b along the way (fractions). Throws std::invalid_argument when no way
+    // runs there.
+    struct Stretch
+    {
+        std::int32_t sourceId = 0;
+        std::int32_t oid = 0;
+        double from = 0.0;
+        double to = 0.0;
+    };
+    Stretch StretchOf(char a, char b) const;
 
   private:
     struct WayEntry
@@ -209,11 +224,13 @@ class NetworkBuilder
     // The way containing the stretch a-b, with the positions of a and b along it.
     const WayEntry* FindStretch(char a, char b, std::int32_t* oid, double* from, double* to) const;
     std::vector<std::u16string> EdgeSources() const;
+    void AddRoadSplits(host::NetworkDescription& d) const;
 
     std::map<char, std::pair<double, double>> m_points;
     std::vector<WayEntry> m_ways;
     std::vector<std::string> m_turns;
     std::vector<SignpostEntry> m_signposts;
+    std::vector<std::pair<std::string, std::vector<std::string>>> m_roadSplits;
     std::vector<std::pair<std::int32_t, std::u16string>> m_timeZones;
     std::string m_reference = "EPSG:3857";
     std::int32_t m_mode = host::kNetworkModeGrouped;
