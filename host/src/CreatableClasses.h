@@ -3,6 +3,8 @@
 // The tables of creatable host classes and their registration with the process-wide class
 // registry (the library's load hook registers them; explicit calls add what is missing).
 
+#include "host/ComObject.h"
+#include "platform/com/Boundary.h"
 #include "platform/com/ClassFactory.h"
 
 #include <span>
@@ -30,6 +32,17 @@ inline HRESULT RegisterMissingClasses(std::span<const CreatableClass> classes)
             return hr;
     }
     return S_OK;
+}
+
+// The creation routine of a class whose objects are a new T (no aggregation), asked for riid.
+template <class T> HRESULT CreateNew(IUnknown* outer, REFIID riid, void** ppv)
+{
+    if (ppv == nullptr)
+        return E_POINTER;
+    *ppv = nullptr;
+    if (outer != nullptr)
+        return CLASS_E_NOAGGREGATION;
+    return com::RunAtBoundary([&] { return MakeObject<T>()->QueryInterface(riid, ppv); });
 }
 
 inline void UnregisterClasses(std::span<const CreatableClass> classes)

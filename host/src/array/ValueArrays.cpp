@@ -301,24 +301,9 @@ class ValueArray final : public ComObject<typename Traits::Interface, IPersistSt
     bool m_dirty = false;
 };
 
-template <class Traits> HRESULT CreateArray(IUnknown* outer, REFIID riid, void** ppv)
-{
-    if (ppv == nullptr)
-        return E_POINTER;
-    *ppv = nullptr;
-    if (outer != nullptr)
-        return CLASS_E_NOAGGREGATION;
-    return com::RunAtBoundary(
-        [&]
-        {
-            ComPtr<ValueArray<Traits>> array = MakeObject<ValueArray<Traits>>();
-            return array->QueryInterface(riid, ppv);
-        });
-}
-
 constexpr detail::CreatableClass kClasses[] = {
-    {&ids::CLSID_StringArray, u"Host.StringArray", CreateArray<StringTraits>},
-    {&ids::CLSID_IntegerArray, u"Host.IntegerArray", CreateArray<IntegerTraits>},
+    {&ids::CLSID_StringArray, u"Host.StringArray", detail::CreateNew<ValueArray<StringTraits>>},
+    {&ids::CLSID_IntegerArray, u"Host.IntegerArray", detail::CreateNew<ValueArray<IntegerTraits>>},
 };
 } // namespace
 

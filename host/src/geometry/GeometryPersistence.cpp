@@ -155,25 +155,10 @@ HRESULT SetTypeName(IXMLSerializeData* data, const char16_t* name)
     return hr;
 }
 
-HRESULT CreateBlankReference(IUnknown* outer, REFIID riid, void** ppv)
-{
-    if (ppv == nullptr)
-        return E_POINTER;
-    *ppv = nullptr;
-    if (outer != nullptr)
-        return CLASS_E_NOAGGREGATION;
-    return com::RunAtBoundary(
-        [&]
-        {
-            // A reference to be loaded: meaningful once Load or Deserialize gave it its system.
-            ComPtr<detail::SpatialReferenceObject> made =
-                MakeObject<detail::SpatialReferenceObject>();
-            return made->QueryInterface(riid, ppv);
-        });
-}
-
 constexpr detail::CreatableClass kClasses[] = {
-    {&ids::CLSID_SpatialReference, u"Host.SpatialReference", CreateBlankReference},
+    // A reference to be loaded: meaningful once Load or Deserialize gave it its system.
+    {&ids::CLSID_SpatialReference, u"Host.SpatialReference",
+     detail::CreateNew<detail::SpatialReferenceObject>},
 };
 
 constexpr struct

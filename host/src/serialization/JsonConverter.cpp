@@ -19,8 +19,8 @@
 
 namespace rovadel::host
 {
-ComPtr<IJSONWriter2> NewJsonWriter();
-ComPtr<IJSONReader> NewJsonReader();
+HRESULT CreateJsonWriter(IUnknown* outer, REFIID riid, void** ppv);
+HRESULT CreateJsonReader(IUnknown* outer, REFIID riid, void** ppv);
 
 namespace
 {
@@ -505,33 +505,10 @@ class JsonConverter final : public ComObject<IJSONConverterGeometry, IJSONConver
     bool m_returnM = true;
 };
 
-template <class Make> HRESULT CreateWith(Make make, IUnknown* outer, REFIID riid, void** ppv)
-{
-    if (ppv == nullptr)
-        return E_POINTER;
-    *ppv = nullptr;
-    if (outer != nullptr)
-        return CLASS_E_NOAGGREGATION;
-    return com::RunAtBoundary([&] { return make()->QueryInterface(riid, ppv); });
-}
-
-HRESULT CreateWriter(IUnknown* outer, REFIID riid, void** ppv)
-{
-    return CreateWith(NewJsonWriter, outer, riid, ppv);
-}
-HRESULT CreateReader(IUnknown* outer, REFIID riid, void** ppv)
-{
-    return CreateWith(NewJsonReader, outer, riid, ppv);
-}
-HRESULT CreateConverter(IUnknown* outer, REFIID riid, void** ppv)
-{
-    return CreateWith([] { return MakeObject<JsonConverter>(); }, outer, riid, ppv);
-}
-
 constexpr detail::CreatableClass kClasses[] = {
-    {&ids::CLSID_JsonWriter, u"Host.JSONWriter", CreateWriter},
-    {&ids::CLSID_JsonReader, u"Host.JSONReader", CreateReader},
-    {&ids::CLSID_JsonConverter, u"Host.JSONConverter", CreateConverter},
+    {&ids::CLSID_JsonWriter, u"Host.JSONWriter", CreateJsonWriter},
+    {&ids::CLSID_JsonReader, u"Host.JSONReader", CreateJsonReader},
+    {&ids::CLSID_JsonConverter, u"Host.JSONConverter", detail::CreateNew<JsonConverter>},
 };
 } // namespace
 

@@ -1,6 +1,7 @@
 // The JSON reader: a strict parser of outside text into a value tree, and readers on its values.
 
 #include "AutomationOwners.h"
+#include "CreatableClasses.h"
 #include "host/ComObject.h"
 #include "host/Json.h"
 #include "host/geodatabase/Tables.h"
@@ -369,86 +370,76 @@ class JsonReader final : public ComObject<IJSONReader>
 
     HRESULT GetString(std::int32_t index, BSTR* value) override
     {
-        if (value == nullptr)
-            return E_POINTER;
-        *value = nullptr;
-        const JsonValue* at = At(index);
-        if (at == nullptr)
-            return E_INVALIDARG;
-        if (at->kind != kJsonString)
-            return DISP_E_TYPEMISMATCH;
-        return com::PutText(value, at->text);
+        if (value != nullptr)
+            *value = nullptr;
+        return Read(index, value,
+                    [](const JsonValue& at, BSTR& out) {
+                        return at.kind != kJsonString ? DISP_E_TYPEMISMATCH
+                                                      : com::PutText(&out, at.text);
+                    });
     }
 
     HRESULT GetBoolean(std::int32_t index, VARIANT_BOOL* value) override
     {
-        if (value == nullptr)
-            return E_POINTER;
-        const JsonValue* at = At(index);
-        if (at == nullptr)
-            return E_INVALIDARG;
-        if (at->kind != kJsonBoolean)
-            return DISP_E_TYPEMISMATCH;
-        *value = at->boolean ? VARIANT_TRUE : VARIANT_FALSE;
-        return S_OK;
+        return Read(index, value,
+                    [](const JsonValue& at, VARIANT_BOOL& out)
+                    {
+                        if (at.kind != kJsonBoolean)
+                            return DISP_E_TYPEMISMATCH;
+                        out = at.boolean ? VARIANT_TRUE : VARIANT_FALSE;
+                        return S_OK;
+                    });
     }
 
     HRESULT GetInteger(std::int32_t index, std::int32_t* value) override
     {
-        if (value == nullptr)
-            return E_POINTER;
-        const JsonValue* at = At(index);
-        if (at == nullptr)
-            return E_INVALIDARG;
-        if (at->kind != kJsonNumber || at->number != std::trunc(at->number))
-            return DISP_E_TYPEMISMATCH;
-        if (at->number < std::numeric_limits<std::int32_t>::min() ||
-            at->number > std::numeric_limits<std::int32_t>::max())
-            return DISP_E_OVERFLOW;
-        *value = static_cast<std::int32_t>(at->number);
-        return S_OK;
+        return Read(index, value,
+                    [](const JsonValue& at, std::int32_t& out)
+                    {
+                        if (at.kind != kJsonNumber || at.number != std::trunc(at.number))
+                            return DISP_E_TYPEMISMATCH;
+                        if (at.number < std::numeric_limits<std::int32_t>::min() ||
+                            at.number > std::numeric_limits<std::int32_t>::max())
+                            return DISP_E_OVERFLOW;
+                        out = static_cast<std::int32_t>(at.number);
+                        return S_OK;
+                    });
     }
 
     HRESULT GetDouble(std::int32_t index, double* value) override
     {
-        if (value == nullptr)
-            return E_POINTER;
-        const JsonValue* at = At(index);
-        if (at == nullptr)
-            return E_INVALIDARG;
-        if (at->kind == kJsonNull)
-        {
-            *value = std::numeric_limits<double>::quiet_NaN();
-            return S_OK;
-        }
-        if (at->kind != kJsonNumber)
-            return DISP_E_TYPEMISMATCH;
-        *value = at->number;
-        return S_OK;
+        return Read(index, value,
+                    [](const JsonValue& at, double& out)
+                    {
+                        if (at.kind != kJsonNull && at.kind != kJsonNumber)
+                            return DISP_E_TYPEMISMATCH;
+                        out = at.kind == kJsonNull ? std::numeric_limits<double>::quiet_NaN()
+                                                   : at.number;
+                        return S_OK;
+                    });
     }
 
     HRESULT GetDate(std::int32_t index, DATE* value) override
     {
-        if (value == nullptr)
-            return E_POINTER;
-        const JsonValue* at = At(index);
-        if (at == nullptr)
-            return E_INVALIDARG;
-        if (at->kind == kJsonString)
-        {
-            const std::optional<DATE> date = detail::ParseDate(at->text);
-            if (!date)
-                return DISP_E_TYPEMISMATCH;
-            *value = *date;
-            return S_OK;
-        }
-        if (at->kind != kJsonNumber || at->number != std::trunc(at->number))
-            return DISP_E_TYPEMISMATCH;
-        // Years 0 to 9999 or so; anything further out is no date.
-        if (std::fabs(at->number) > 3.2e14)
-            return DISP_E_OVERFLOW;
-        *value = detail::UnixMillisecondsToDate(static_cast<std::int64_t>(at->number));
-        return S_OK;
+        return Read(index, value,
+                    [](const JsonValue& at, DATE& out)
+                    {
+                        if (at.kind == kJsonString)
+                        {
+                            const std::optional<DATE> date = detail::ParseDate(at.text);
+                            if (!date)
+                                return DISP_E_TYPEMISMATCH;
+                            out = *date;
+                            return S_OK;
+                        }
+                        if (at.kind != kJsonNumber || at.number != std::trunc(at.number))
+                            return DISP_E_TYPEMISMATCH;
+                        // Years 0 to 9999 or so; anything further out is no date.
+                        if (std::fabs(at.number) > 3.2e14)
+                            return DISP_E_OVERFLOW;
+                        out = detail::UnixMillisecondsToDate(static_cast<std::int64_t>(at.number));
+                        return S_OK;
+                    });
     }
 
     HRESULT GetReader(std::int32_t index, IJSONReader** reader) override
@@ -512,6 +503,17 @@ class JsonReader final : public ComObject<IJSONReader>
     const CLSID& ObjectClassId() const noexcept override { return ids::CLSID_JsonReader; }
 
   private:
+    // The value at index given to read (E_POINTER for a null out, E_INVALIDARG out of range).
+    template <class T, class Reader> HRESULT Read(std::int32_t index, T* out, Reader&& read) const
+    {
+        if (out == nullptr)
+            return E_POINTER;
+        const JsonValue* at = At(index);
+        if (at == nullptr)
+            return E_INVALIDARG;
+        return read(*at, *out);
+    }
+
     void Load(std::u16string_view text)
     {
         auto document = std::make_shared<Document>();
@@ -588,5 +590,9 @@ HRESULT UnregisterJsonType(const char16_t* typeName)
     return qm::UnregisterXmlType(kJsonTypes, typeName);
 }
 
-ComPtr<IJSONReader> NewJsonReader() { return ComPtr<IJSONReader>(MakeObject<JsonReader>().Get()); }
+// The creation routine of the reader class.
+HRESULT CreateJsonReader(IUnknown* outer, REFIID riid, void** ppv)
+{
+    return detail::CreateNew<JsonReader>(outer, riid, ppv);
+}
 } // namespace rovadel::host

@@ -1,6 +1,7 @@
 // The JSON writer: compact text, into a string or appended to a memory blob stream.
 
 #include "AutomationOwners.h"
+#include "CreatableClasses.h"
 #include "host/ComObject.h"
 #include "host/Json.h"
 #include "host/geodatabase/Tables.h"
@@ -129,32 +130,14 @@ class JsonWriter final : public ComObject<IJSONWriter2>
 
     HRESULT WriteObject(BSTR name, IUnknown* object) override
     {
-        if (object == nullptr)
-            return E_POINTER;
-        ComPtr<IJSONObject> json;
-        if (FAILED(object->QueryInterface(IidOf<IJSONObject>(), json.PutVoid())) || !json)
-            return E_NOINTERFACE;
-        HRESULT hr = StartObject(name);
-        if (SUCCEEDED(hr))
-            hr = json->ToJSON(this);
-        if (SUCCEEDED(hr))
-            hr = EndObject();
-        return hr;
+        return Nested<IJSONObject>(name, object, true,
+                                   [&](IJSONObject* json) { return json->ToJSON(this); });
     }
 
     HRESULT WriteArray(BSTR name, IUnknown* array) override
     {
-        if (array == nullptr)
-            return E_POINTER;
-        ComPtr<IJSONArraySerialize> json;
-        if (FAILED(array->QueryInterface(IidOf<IJSONArraySerialize>(), json.PutVoid())) || !json)
-            return E_NOINTERFACE;
-        HRESULT hr = StartArray(name);
-        if (SUCCEEDED(hr))
-            hr = json->WriteArray(this);
-        if (SUCCEEDED(hr))
-            hr = EndArray();
-        return hr;
+        return Nested<IJSONArraySerialize>(
+            name, array, false, [&](IJSONArraySerialize* json) { return json->WriteArray(this); });
     }
 
     HRESULT WriteToText() override
@@ -201,6 +184,23 @@ class JsonWriter final : public ComObject<IJSONWriter2>
         bool isObject;
         bool empty = true;
     };
+
+    // Opens an object or array, lets the face of value write into it, and closes it.
+    template <class Face, class Body>
+    HRESULT Nested(BSTR name, IUnknown* value, bool isObject, Body&& body)
+    {
+        if (value == nullptr)
+            return E_POINTER;
+        ComPtr<Face> face;
+        if (FAILED(value->QueryInterface(IidOf<Face>(), face.PutVoid())) || !face)
+            return E_NOINTERFACE;
+        HRESULT hr = isObject ? StartObject(name) : StartArray(name);
+        if (SUCCEEDED(hr))
+            hr = body(face.Get());
+        if (SUCCEEDED(hr))
+            hr = isObject ? EndObject() : EndArray();
+        return hr;
+    }
 
     void Restart()
     {
@@ -313,8 +313,9 @@ class JsonWriter final : public ComObject<IJSONWriter2>
 };
 } // namespace
 
-ComPtr<IJSONWriter2> NewJsonWriter()
+// The creation routine of the writer class.
+HRESULT CreateJsonWriter(IUnknown* outer, REFIID riid, void** ppv)
 {
-    return ComPtr<IJSONWriter2>(MakeObject<JsonWriter>().Get());
+    return detail::CreateNew<JsonWriter>(outer, riid, ppv);
 }
 } // namespace rovadel::host

@@ -4,7 +4,6 @@
 #include "host/SerializationIds.h"
 #include "host/ValueArrays.h"
 #include "host/XmlSerialization.h"
-#include "platform/com/Boundary.h"
 #include "solver/SolverObjects.h"
 
 namespace rovadel::host
@@ -16,19 +15,8 @@ void UnregisterJsonClasses();
 
 namespace
 {
-HRESULT CreatePropertySet(IUnknown* outer, REFIID riid, void** ppv)
-{
-    if (ppv == nullptr)
-        return E_POINTER;
-    *ppv = nullptr;
-    if (outer != nullptr)
-        return CLASS_E_NOAGGREGATION;
-    return com::RunAtBoundary(
-        [&] { return MakeObject<solver::PropertySet>()->QueryInterface(riid, ppv); });
-}
-
 constexpr detail::CreatableClass kClasses[] = {
-    {&ids::CLSID_PropertySet, u"Host.PropertySet", CreatePropertySet},
+    {&ids::CLSID_PropertySet, u"Host.PropertySet", detail::CreateNew<solver::PropertySet>},
 };
 } // namespace
 

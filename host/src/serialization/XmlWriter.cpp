@@ -84,15 +84,12 @@ class WriterData final : public ComObject<IXMLSerializeData>
         return com::RunAtBoundary(
             [&]
             {
-                const std::u16string elementName = TextOf(name);
-                if (!IsElementName(elementName))
+                auto child = NewChild(name);
+                if (!child)
                     return E_INVALIDARG;
-                auto child = std::make_unique<Element>();
-                child->name = elementName;
                 child->isObject = true;
-                if (value == nullptr)
-                    child->nil = true;
-                else
+                child->nil = value == nullptr;
+                if (value != nullptr)
                 {
                     ComPtr<IXMLSerialize> serialize;
                     HRESULT hr = value->QueryInterface(IidOf<IXMLSerialize>(), serialize.PutVoid());
@@ -132,15 +129,24 @@ class WriterData final : public ComObject<IXMLSerializeData>
         return com::RunAtBoundary(
             [&]
             {
-                const std::u16string elementName = TextOf(name);
-                if (!IsElementName(elementName))
+                auto child = NewChild(name);
+                if (!child)
                     return E_INVALIDARG;
-                auto child = std::make_unique<Element>();
-                child->name = elementName;
                 child->text = std::move(text);
                 m_element.children.push_back(std::move(child));
                 return S_OK;
             });
+    }
+
+    // A new element called name, or null when name is no element name.
+    static std::unique_ptr<Element> NewChild(BSTR name)
+    {
+        std::u16string elementName = TextOf(name);
+        if (!IsElementName(elementName))
+            return nullptr;
+        auto child = std::make_unique<Element>();
+        child->name = std::move(elementName);
+        return child;
     }
 
     Element& m_element;

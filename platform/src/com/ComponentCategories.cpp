@@ -5,9 +5,9 @@
 #include "platform/com/Boundary.h"
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/Counted.h"
 #include "platform/win/Registry.h"
 
-#include <atomic>
 #include <string>
 
 namespace
@@ -89,7 +89,7 @@ HRESULT RemoveCategories(REFCLSID clsid, const char16_t* list, ULONG count, cons
     return S_OK;
 }
 
-class CategoriesManager final : public ICatRegister
+class CategoriesManager final : public rovadel::com::Counted<ICatRegister>
 {
   public:
     HRESULT QueryInterface(REFIID riid, void** ppv) override
@@ -103,15 +103,6 @@ class CategoriesManager final : public ICatRegister
         AddRef();
         return S_OK;
     }
-    ULONG AddRef() override { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
-    ULONG Release() override
-    {
-        const ULONG left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
     HRESULT RegisterCategories(ULONG count, const CATEGORYINFO* categories) override
     {
         if (count != 0 && categories == nullptr)
@@ -197,8 +188,7 @@ class CategoriesManager final : public ICatRegister
     }
 
   private:
-    ~CategoriesManager() = default;
-    std::atomic<ULONG> m_refs{0};
+    ~CategoriesManager() override = default;
 };
 
 HRESULT CreateManager(IUnknown* outer, REFIID riid, void** ppv)

@@ -2,11 +2,11 @@
 
 #include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/Counted.h"
 #include "platform/com/Stream.h"
 #include "platform/qm/Stream.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -17,7 +17,7 @@ namespace
 // Streams stay below 2 GiB: their sizes cross the interfaces as 32-bit counts in places.
 constexpr std::uint64_t kMaxStreamSize = std::numeric_limits<std::int32_t>::max();
 
-class MemoryStream final : public IStream, public IDocumentVersionStream
+class MemoryStream final : public rovadel::com::Counted<IStream, IDocumentVersionStream>
 {
   public:
     MemoryStream() = default;
@@ -41,15 +41,6 @@ class MemoryStream final : public IStream, public IDocumentVersionStream
         AddRef();
         return S_OK;
     }
-    ULONG AddRef() override { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
-    ULONG Release() override
-    {
-        const ULONG left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
     HRESULT Read(void* data, ULONG size, ULONG* read) override
     {
         if (read != nullptr)
@@ -179,9 +170,8 @@ class MemoryStream final : public IStream, public IDocumentVersionStream
     }
 
   private:
-    ~MemoryStream() = default;
+    ~MemoryStream() override = default;
 
-    std::atomic<ULONG> m_refs{0};
     std::vector<std::uint8_t> m_bytes;
     std::uint64_t m_position = 0;
     std::int32_t m_version = tovuKovalaVersionCurrent;

@@ -5,11 +5,11 @@
 #include "platform/com/AutomationOwners.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/Counted.h"
 #include "platform/com/OutParams.h"
 #include "platform/qm/XmlText.h"
 #include "platform/win/Crt.h"
 
-#include <atomic>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -188,7 +188,7 @@ HRESULT HandNode(const ComPtr<IXMLDOMNode>& node, IXMLDOMNode** out)
 }
 
 // The counted object with the node faces: IUnknown, IXMLDOMNode and I.
-template <class I> class Node : public I, public NodeBase
+template <class I> class Node : public rovadel::com::Counted<I>, public NodeBase
 {
   public:
     Node(DOMNodeType type, std::u16string name) : NodeBase(type, std::move(name)) {}
@@ -203,20 +203,11 @@ template <class I> class Node : public I, public NodeBase
         if (riid == IidOf<IUnknown>() || riid == IidOf<IXMLDOMNode>() || riid == IidOf<I>())
         {
             *ppv = static_cast<I*>(this);
-            AddRef();
+            this->AddRef();
             return S_OK;
         }
         return E_NOINTERFACE;
     }
-    ULONG AddRef() override { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
-    ULONG Release() override
-    {
-        const ULONG left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
     HRESULT get_nodeType(std::int32_t* type) override
     {
         return rovadel::com::PutOut<std::int32_t>(type, m_type);
@@ -331,8 +322,6 @@ template <class I> class Node : public I, public NodeBase
                 return;
             }
     }
-
-    std::atomic<ULONG> m_refs{0};
 };
 
 class TextNode final : public Node<IXMLDOMText>
