@@ -1,5 +1,6 @@
 #include "network/NetworkModel.h"
 
+#include "geometry/GroundDistance.h"
 #include <algorithm>
 #include <cmath>
 
@@ -94,6 +95,20 @@ class Builder
         return eid;
     }
 
+    // A segment's length: planar, or on the ground for longitude and latitude.
+    double SegmentLength(const XY& a, const XY& b) const
+    {
+        return m_input.geographic ? geometry::GreatCircleMeters(a.x, a.y, b.x, b.y)
+                                  : std::hypot(b.x - a.x, b.y - a.y);
+    }
+    double SegmentsLength(const std::vector<XY>& points) const
+    {
+        double length = 0.0;
+        for (std::size_t i = 1; i < points.size(); ++i)
+            length += SegmentLength(points[i - 1], points[i]);
+        return length;
+    }
+
     void SplitFeature(std::int32_t sourceId, const EdgeFeature& feature)
     {
         std::vector<std::vector<XY>> parts;
@@ -103,7 +118,7 @@ class Builder
             std::vector<XY> part = Cleaned(raw);
             if (part.size() < 2)
                 continue;
-            total += PlanarLength(part);
+            total += SegmentsLength(part);
             parts.push_back(std::move(part));
         }
         auto& elements = m_topology.featureElements[{sourceId, feature.oid}];
@@ -112,8 +127,7 @@ class Builder
         {
             std::vector<double> at(part.size(), 0.0);
             for (std::size_t i = 1; i < part.size(); ++i)
-                at[i] =
-                    at[i - 1] + std::hypot(part[i].x - part[i - 1].x, part[i].y - part[i - 1].y);
+                at[i] = at[i - 1] + SegmentLength(part[i - 1], part[i]);
             std::size_t start = 0;
             for (std::size_t i = 1; i < part.size(); ++i)
             {

@@ -71,6 +71,9 @@ struct TopologyInput
     std::vector<EdgeSourceInput> edgeSources;
     std::vector<PointSourceInput> junctionSources;
     std::vector<TurnSourceInput> turnSources;
+    // Coordinates are longitude and latitude: positions along features are fractions of their
+    // length on the ground (great circle), not in degrees.
+    bool geographic = false;
 };
 
 struct ModelEdge

@@ -1022,6 +1022,7 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
         else if (data->reference.As<IGeographicCoordinateSystem>())
             data->geographic = true;
     }
+    input.geographic = data->geographic;
     data->topology = network::BuildTopology(input);
     return data;
 }

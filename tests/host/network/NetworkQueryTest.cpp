@@ -696,3 +696,50 @@ w-1-e
 }
 } // namespace
 } // namespace rovadel::host::test
+
+namespace rovadel::host::test
+{
+namespace
+{
+// One feature east then north across a junction, at latitude 60 where a degree east is half a
+// degree north on the ground.
+TEST(NetworkGeographicTest, PositionsAlongAFeatureAreFractionsOfItsGroundLength)
+{
+    NetworkBuilder net;
+    net.Map(R"(
+            c
+            |
+            |
+        a---b
+            |
+            d
+    )",
+            0.001);
+    net.Way("abc");
+    net.Way("bd");
+    net.SpatialReference("EPSG:4326");
+    NetworkDescription d = net.Description();
+    for (ClassDescription& c : d.classes)
+        for (ClassRow& row : c.rows)
+            for (auto& part : row.parts)
+                for (auto& [x, y] : part)
+                    y += 60.0;
+    ComPtr<IWorkspace> workspace;
+    ASSERT_EQ(S_OK, CreateGeoPackageWorkspace("/vsimem/rovadel_geographic_positions.gpkg",
+                                              workspace.Put()));
+    ASSERT_EQ(S_OK, WriteNetworkDataset(workspace.Get(), d)) << LastNetworkError();
+    ComPtr<INetworkDataset> dataset;
+    ASSERT_EQ(S_OK, OpenNetworkDataset(workspace.Get(), dataset.Put())) << LastNetworkError();
+    auto query = dataset.As<INetworkQuery>();
+    auto edge = NewElement<INetworkEdge>(query.Get(), kElementEdge);
+    // a-b: 0.004 degrees east, as long on the ground as 0.002 north; b-c: 0.003 degrees north.
+    // In degrees b would sit at 4/7 of the feature.
+    ASSERT_EQ(S_OK, query->QueryEdge(1, kEdgeAlong, edge.Get()));
+    double from = -1.0;
+    double to = -1.0;
+    ASSERT_EQ(S_OK, edge->QueryPositions(&from, &to));
+    EXPECT_DOUBLE_EQ(0.0, from);
+    EXPECT_NEAR(0.4, to, 1e-4);
+}
+} // namespace
+} // namespace rovadel::host::test
