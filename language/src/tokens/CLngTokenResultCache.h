@@ -23,6 +23,8 @@ class CLngTokenResultCache
     // result, any other wrapped with the flag set. out may be in.
     void MakeVariableResult(const CMyUnkPtr<CLngTokenResultI>& in,
                             CMyUnkPtr<CLngTokenResultI>& out);
+    // Drops the shared empty result; the next GetEmptyResult makes a new one.
+    void Reset() noexcept { m_empty.Release(); }
 
     virtual CMyUnknownI* GetUnknown() = 0;
 

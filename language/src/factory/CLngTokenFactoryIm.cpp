@@ -1,0 +1,433 @@
+#include "factory/CLngTokenFactoryIm.h"
+
+#include "config/CDirConfigI.h"
+#include "config/CDirConfigNetworkI.h"
+#include "config/CDirConfigResourceI.h"
+#include "config/CDirConfigTokenI.h"
+#include "config/CNamesSetupI.h"
+#include "core/CMyUnkWrap.h"
+#include "core/Utf16Text.h"
+#include "language/CLngExpressionParser.h"
+#include "language/CLngExpressionTokenI.h"
+#include "platform/win/Crt.h"
+#include "strings/CLngStringGeneratorIm.h"
+#include "tokens/CLngStructuralTokens.h"
+#include "tokens/CLngTokenAttribute.h"
+#include "tokens/CLngTokenColl.h"
+#include "tokens/CLngTokenLookupTable.h"
+#include "tokens/CLngTokenResultCache.h"
+#include "tokens/CLngTokenResults.h"
+
+#include <cerrno>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+namespace
+{
+
+[[noreturn]] void NotImplemented() { throw std::runtime_error("Not implemented"); }
+
+// The UTF-16 units of the first length characters of a span.
+std::uint32_t SpanUnits(const SLngTextSpan& span)
+{
+    const char16_t* p = span.text;
+    for (std::uint32_t i = 0; i < span.length && p != nullptr && *p != 0; ++i)
+        p = Utf16NextChar(p);
+    return p == nullptr ? 0u : static_cast<std::uint32_t>(p - span.text);
+}
+
+// The node's text as a NUL-terminated name of at most kLngTokenNameUnits - 1 units, else "Not
+// implemented".
+void CopyName(CLngExpressionTokenI& node, char16_t (&name)[kLngTokenNameUnits])
+{
+    SLngTextSpan span;
+    if (!node.GetText(span))
+        NotImplemented();
+    const std::uint32_t units = SpanUnits(span);
+    if (units + 1 > kLngTokenNameUnits)
+        NotImplemented();
+    for (std::uint32_t i = 0; i < units; ++i)
+        name[i] = span.text[i];
+    name[units] = 0;
+}
+
+} // namespace
+
+// Marks one id, mapping or name as being built and counts the nesting for as long as it lives.
+class CLngTokenFactoryIm::CBuildGuard
+{
+  public:
+    CBuildGuard(CLngTokenFactoryIm& factory, EBuildKind kind, const char16_t* key)
+        : m_factory(factory)
+    {
+        if (factory.IsBuilding(kind, key))
+            NotImplemented();
+        factory.m_building.push_back({kind, CMyString(key)});
+    }
+    CBuildGuard(const CBuildGuard&) = delete;
+    CBuildGuard& operator=(const CBuildGuard&) = delete;
+    ~CBuildGuard() { m_factory.m_building.pop_back(); }
+
+  private:
+    CLngTokenFactoryIm& m_factory;
+};
+
+CLngTokenFactoryIm::CLngTokenFactoryIm(const CLngTokenFactoryContext& context,
+                                       const SLngTokenTables& tables)
+    : m_context(context), m_tables(tables), m_cache(MakeMyUnk<CLngTokenResultCache>())
+{
+    CMyUnkPtr<CDirConfigNetworkI> network;
+    if (m_context.style)
+        m_context.style->GetNetwork(network);
+    if (!network || network->GetNamesSetup(m_namesSetup) == 0 || !m_namesSetup)
+        NotImplemented();
+}
+
+CLngTokenFactoryIm::~CLngTokenFactoryIm()
+{
+    m_nameCache.RemoveAll();
+    m_markedIdCache.RemoveAll();
+    m_idCache.RemoveAll();
+    m_cache.Release();
+    m_measureFactory.Release();
+    m_parser.Release();
+    m_namesSetup.Release();
+}
+
+bool CLngTokenFactoryIm::HasToken(const char16_t* id)
+{
+    const char16_t* text = nullptr;
+    return m_context.resources && m_context.resources->GetString(id, text) != 0;
+}
+
+bool CLngTokenFactoryIm::CreateStringGenerator(const char16_t* id,
+                                               CMyUnkPtr<CLngStringGeneratorI>& generator)
+{
+    CMyUnkPtr<CLngTokenI> token;
+    if (!GetToken(id, 0, token))
+        return false;
+    generator = MakeMyUnk<CLngStringGeneratorIm>(std::move(token));
+    return true;
+}
+
+bool CLngTokenFactoryIm::CreateExpressionStringGenerator(const char16_t* text,
+                                                         CMyUnkPtr<CLngStringGeneratorI>& generator)
+{
+    CMyUnkPtr<CLngTokenI> token;
+    if (!ParseToken(text, 0, token))
+        return false;
+    generator = MakeMyUnk<CLngStringGeneratorIm>(std::move(token));
+    return true;
+}
+
+void CLngTokenFactoryIm::Reset()
+{
+    m_cache->Reset();
+    m_idCache.RemoveAll();
+    m_markedIdCache.RemoveAll();
+    m_nameCache.RemoveAll();
+}
+
+bool CLngTokenFactoryIm::GetToken(const char16_t* id, CMyUnkPtr<CLngTokenI>& token)
+{
+    return GetToken(id, 0, token);
+}
+
+bool CLngTokenFactoryIm::ParseToken(const char16_t* text, CMyUnkPtr<CLngTokenI>& token)
+{
+    return ParseToken(text, 0, token);
+}
+
+bool CLngTokenFactoryIm::GetToken(const char16_t* id,
+                                  std::uint32_t mark,
+                                  CMyUnkPtr<CLngTokenI>& token)
+{
+    if (id == nullptr)
+        id = u"";
+    // @x and @@x compile the same text into different tokens: each mark has its own entry.
+    CMyStrMap<CMyUnkPtr<CLngTokenI>>& cache = IdCache(mark);
+    if (const CMyUnkPtr<CLngTokenI>* cached = cache.FindValue(id))
+    {
+        token = *cached;
+        return true;
+    }
+    if (IsBuilding(eBuildId, id))
+        return false;
+    const char16_t* text = nullptr;
+    if (!m_context.resources || m_context.resources->GetString(id, text) == 0 || text == nullptr)
+        text = u"";
+    CMyUnkPtr<CLngTokenI> built;
+    {
+        const CBuildGuard guard(*this, eBuildId, id);
+        if (!ParseToken(text, mark, built))
+            return false;
+    }
+    cache[id] = built;
+    token = std::move(built);
+    return true;
+}
+
+bool CLngTokenFactoryIm::ParseToken(const char16_t* text,
+                                    std::uint32_t mark,
+                                    CMyUnkPtr<CLngTokenI>& token)
+{
+    if (!m_parser)
+        m_parser = MakeMyUnk<CLngExpressionParser>();
+    CMyUnkPtr<CLngExpressionTokenI> root;
+    if (!m_parser->Parse(text, root))
+        return false;
+    CMyUnkPtr<CLngTokenI> built;
+    if (!BuildToken(*root, mark, built))
+        return false;
+    token = std::move(built);
+    return true;
+}
+
+bool CLngTokenFactoryIm::BuildToken(CLngExpressionTokenI& node,
+                                    std::uint32_t mark,
+                                    CMyUnkPtr<CLngTokenI>& token)
+{
+    if (m_depth >= kLngMaxBuildDepth)
+        return false;
+    ++m_depth;
+    try
+    {
+        switch (node.GetKind())
+        {
+        case eLENText:
+            CreateTextToken(node, token);
+            break;
+        case eLENVariable:
+            CreateLookupTableToken(node, token);
+            break;
+        case eLENToken:
+            CreateNamedToken(node, token);
+            break;
+        case eLENIdentifier:
+        {
+            SLngTextSpan span;
+            node.GetText(span);
+            token =
+                MakeMyUnk<CLngTokenAttribute>(span.text, span.length, m_context.network, m_cache);
+            break;
+        }
+        case eLENGroup:
+        case eLENRoot:
+            CreateSequenceToken(node, mark, token);
+            break;
+        default:
+            // Numbers are taken by BuildArguments.
+            break;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        --m_depth;
+        throw;
+    }
+    catch (const std::exception&)
+    {
+        --m_depth;
+        return false;
+    }
+    --m_depth;
+    return true;
+}
+
+void CLngTokenFactoryIm::CreateTextToken(CLngExpressionTokenI& node, CMyUnkPtr<CLngTokenI>& token)
+{
+    SLngTextSpan span;
+    node.GetText(span);
+    if (span.length == 0)
+    {
+        token = MakeMyUnk<CLngTokenSequence>(MakeMyUnk<CLngTokenColl>(), 0u);
+        return;
+    }
+    token = MakeMyUnk<CLngTokenConstant>(
+        MakeMyUnk<CLngTokenResultSimple>(MakeMyUnk<CLngTokenTextIm>(span.text, span.length), 0u));
+}
+
+void CLngTokenFactoryIm::CreateLookupTableToken(CLngExpressionTokenI& node,
+                                                CMyUnkPtr<CLngTokenI>& token)
+{
+    char16_t name[kLngTokenNameUnits];
+    CopyName(node, name);
+    const std::uint32_t mark = node.IsVariableReference();
+    if (node.GetChildCount() != 0)
+    {
+        CMyUnkPtr<CLngTokenColl> arguments;
+        CMyUnkPtr<CLngTokenNumeric> numeric;
+        BuildArguments(node, arguments, numeric);
+        if (arguments->GetCount() == 0)
+            NotImplemented(); // only numbers: no key
+        CMyUnkPtr<CDirConfigMapI> mapping;
+        if (!m_context.resources || m_context.resources->GetLookupMapping(name, mapping) == 0 ||
+            !mapping)
+            NotImplemented();
+        // The values compile while the table is built: one that names this mapping fails.
+        const CBuildGuard guard(*this, eBuildMapping, name);
+        token = MakeMyUnk<CLngTokenLookupTable>(mapping, (*arguments)[0], m_cache,
+                                                static_cast<CLngTokenFactoryI*>(this), mark);
+        return;
+    }
+    if (!HasToken(name))
+        NotImplemented();
+    if (!GetToken(name, mark, token))
+        NotImplemented();
+}
+
+void CLngTokenFactoryIm::CreateSequenceToken(CLngExpressionTokenI& node,
+                                             std::uint32_t mark,
+                                             CMyUnkPtr<CLngTokenI>& token)
+{
+    if (node.GetChildCount() == 1)
+    {
+        CMyUnkPtr<CLngExpressionTokenI> child;
+        node.GetChild(0, child);
+        if (child->GetKind() == eLENText)
+        {
+            CreateTextToken(*child, token);
+            return;
+        }
+    }
+    CMyUnkPtr<CLngTokenColl> arguments;
+    CMyUnkPtr<CLngTokenNumeric> numeric;
+    BuildArguments(node, arguments, numeric);
+    token = MakeMyUnk<CLngTokenSequence>(std::move(arguments), mark);
+}
+
+void CLngTokenFactoryIm::BuildArguments(CLngExpressionTokenI& node,
+                                        CMyUnkPtr<CLngTokenColl>& arguments,
+                                        CMyUnkPtr<CLngTokenNumeric>& numeric)
+{
+    arguments = MakeMyUnk<CLngTokenColl>();
+    const std::uint32_t mark = node.IsVariableReference();
+    const std::uint32_t count = node.GetChildCount();
+    CMyUnkPtr<CLngExpressionTokenI> child;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        node.GetChild(i, child);
+        if (child->GetKind() == eLENNumber)
+        {
+            char16_t digits[kLngTokenNameUnits];
+            CopyName(*child, digits);
+            // Read as a 32-bit value: a number outside that range fails the text instead of
+            // arriving cut or saturated.
+            char16_t* end = nullptr;
+            errno = 0;
+            const std::int32_t value = rovadel::crt::wcstol(digits, &end, 10);
+            if (errno == ERANGE)
+                NotImplemented();
+            numeric = MakeMyUnk<CLngTokenNumeric>(value);
+            continue;
+        }
+        CMyUnkPtr<CLngTokenI> argument;
+        if (!BuildToken(*child, mark, argument))
+            NotImplemented();
+        if (argument)
+            arguments->Add(argument);
+    }
+}
+
+void CLngTokenFactoryIm::CreateNamedToken(CLngExpressionTokenI& node, CMyUnkPtr<CLngTokenI>& token)
+{
+    CLngTokenCreateData data;
+    data.context = &m_context;
+    data.tokenFactory = this;
+    data.measureState = this;
+    data.namesSetup = m_namesSetup;
+    data.cache = m_cache;
+    if (node.GetChildCount() != 0)
+        BuildArguments(node, data.arguments, data.numeric);
+    CopyName(node, data.name);
+
+    // A select token, chosen by the style's definition of the name.
+    if (m_context.style && m_context.style->FindToken(data.name, data.definition) != 0 &&
+        data.definition)
+    {
+        const std::uint32_t type = data.definition->GetType();
+        if (type != eTTSystem)
+        {
+            const std::uint32_t feed = data.definition->GetFeedType();
+            for (std::uint32_t i = 0; i < m_tables.selectCount; ++i)
+            {
+                const SLngSelectTokenRow& row = m_tables.select[i];
+                if (row.tokenType != type || row.feedType != feed)
+                    continue;
+                if (row.creator == nullptr)
+                    NotImplemented();
+                const CBuildGuard guard(*this, eBuildName, data.name);
+                row.creator(data, token);
+                return;
+            }
+        }
+    }
+    else
+        data.definition.Release();
+
+    // A built-in token: names compared exactly, rows in order.
+    for (std::uint32_t i = 0; i < m_tables.builtinCount; ++i)
+    {
+        const SLngBuiltinTokenRow& row = m_tables.builtin[i];
+        if (rovadel::crt::wcscmp(row.name, data.name) == 0)
+        {
+            CreateBuiltinToken(row, data, token);
+            return;
+        }
+    }
+
+    // A part of the measure format being set up.
+    if (m_measureFactory && m_measureFactory->CreateToken(data.name, data.numeric, token))
+        return;
+    NotImplemented();
+}
+
+void CLngTokenFactoryIm::CreateBuiltinToken(const SLngBuiltinTokenRow& row,
+                                            const CLngTokenCreateData& data,
+                                            CMyUnkPtr<CLngTokenI>& token)
+{
+    if (row.creator == nullptr)
+        NotImplemented();
+    if (row.cache != 0)
+    {
+        if (const CMyUnkPtr<CLngTokenI>* cached = m_nameCache.FindValue(data.name))
+        {
+            token = *cached;
+            return;
+        }
+    }
+    CMyUnkPtr<CLngTokenI> built;
+    {
+        // A creator that compiles texts of its own (resources, formats) must not meet its own
+        // name in them.
+        const CBuildGuard guard(*this, eBuildName, data.name);
+        row.creator(data, built);
+    }
+    if (!built)
+        NotImplemented();
+    if (row.cache != 0)
+        m_nameCache[data.name] = built;
+    token = std::move(built);
+}
+
+void CLngTokenFactoryIm::SetMeasureTokenFactory(const CMyUnkPtr<CMeasureTokenFactoryI>& factory)
+{
+    m_measureFactory = factory;
+}
+
+void CLngTokenFactoryIm::ResetMeasureTokenFactory() { m_measureFactory.Release(); }
+
+bool CLngTokenFactoryIm::IsBuilding(EBuildKind kind, const char16_t* key) const noexcept
+{
+    for (const SBuilding& building : m_building)
+        if (building.kind == kind && building.key.Compare(key) == 0)
+            return true;
+    return false;
+}
+
+void CreateTokenFactory(const CLngTokenFactoryContext& context,
+                        CMyUnkPtr<CLngTextGenFactoryI>& factory)
+{
+    factory = MakeMyUnk<CLngTokenFactoryIm>(context);
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+// CLngTokenFactoryIm: turns language expressions into token trees for one generator
+// configuration. Made as CMyUnkWrap<CLngTokenFactoryIm> (MakeMyUnk) or by CreateTokenFactory.
+//
+// Tokens are cached by string id and variable mark, and the cacheable built-in tokens by name,
+// until Reset. A string id, lookup mapping or token name whose building is under way cannot be
+// asked for again from inside it, and the tokens built while one is built nest at most
+// kLngMaxBuildDepth deep, so that a text that names itself fails instead of recursing.
+
+#include "core/CMyStrMap.h"
+#include "core/CMyString.h"
+#include "core/CMyUnkPtr.h"
+#include "factory/CLngTokenCreateData.h"
+#include "language/CLngTextGenFactoryI.h"
+#include "language/CLngTokenFactoryContext.h"
+#include "language/CLngTokenFactoryI.h"
+#include "language/CLngTokenI.h"
+
+#include <cstdint>
+#include <vector>
+
+class CLngExpressionParser;
+class CLngExpressionTokenI;
+class CLngTokenColl;
+class CLngTokenNumeric;
+class CLngTokenResultCache;
+class CNamesSetupI;
+
+// How deep the tokens being built may nest, counted over every text compiled on the way.
+inline constexpr std::uint32_t kLngMaxBuildDepth = 512;
+
+class CLngTokenFactoryIm : public CLngTextGenFactoryI,
+                           public CLngTokenFactoryI,
+                           public CMeasureFactoryStateI
+{
+  public:
+    // Copies the context and takes the names setup of the style's network section; throws
+    // std::runtime_error "Not implemented" when there is none. tables must outlive the factory.
+    explicit CLngTokenFactoryIm(const CLngTokenFactoryContext& context,
+                                const SLngTokenTables& tables = GetLngTokenTables());
+    CLngTokenFactoryIm(const CLngTokenFactoryIm&) = delete;
+    CLngTokenFactoryIm& operator=(const CLngTokenFactoryIm&) = delete;
+    ~CLngTokenFactoryIm() override;
+
+    // CLngTextGenFactoryI and CLngTokenFactoryI
+    bool HasToken(const char16_t* id) override;
+    bool CreateStringGenerator(const char16_t* id,
+                               CMyUnkPtr<CLngStringGeneratorI>& generator) override;
+    bool CreateExpressionStringGenerator(const char16_t* text,
+                                         CMyUnkPtr<CLngStringGeneratorI>& generator) override;
+    void Reset() override;
+    bool GetToken(const char16_t* id, CMyUnkPtr<CLngTokenI>& token) override;
+    bool ParseToken(const char16_t* text, CMyUnkPtr<CLngTokenI>& token) override;
+
+    // The token of the string of id compiled with a variable mark (1 for @@): cached under the
+    // id and the mark. False when the text does not compile, or when the id is being built.
+    bool GetToken(const char16_t* id, std::uint32_t mark, CMyUnkPtr<CLngTokenI>& token);
+    // The token of an expression text whose whole-text sequence carries the mark. False when it
+    // does not compile; token is then untouched. Throws std::bad_alloc.
+    bool ParseToken(const char16_t* text, std::uint32_t mark, CMyUnkPtr<CLngTokenI>& token);
+
+    // CMeasureFactoryStateI
+    void SetMeasureTokenFactory(const CMyUnkPtr<CMeasureTokenFactoryI>& factory) override;
+    void ResetMeasureTokenFactory() override;
+
+    const CLngTokenFactoryContext& GetContext() const noexcept { return m_context; }
+
+  private:
+    // What a build under way is keyed by.
+    enum EBuildKind : std::uint32_t
+    {
+        eBuildId = 0,
+        eBuildMapping = 1,
+        eBuildName = 2
+    };
+    class CBuildGuard;
+
+    bool BuildToken(CLngExpressionTokenI& node, std::uint32_t mark, CMyUnkPtr<CLngTokenI>& token);
+    void CreateTextToken(CLngExpressionTokenI& node, CMyUnkPtr<CLngTokenI>& token);
+    void CreateLookupTableToken(CLngExpressionTokenI& node, CMyUnkPtr<CLngTokenI>& token);
+    void CreateSequenceToken(CLngExpressionTokenI& node,
+                             std::uint32_t mark,
+                             CMyUnkPtr<CLngTokenI>& token);
+    void BuildArguments(CLngExpressionTokenI& node,
+                        CMyUnkPtr<CLngTokenColl>& arguments,
+                        CMyUnkPtr<CLngTokenNumeric>& numeric);
+    void CreateNamedToken(CLngExpressionTokenI& node, CMyUnkPtr<CLngTokenI>& token);
+    void CreateBuiltinToken(const SLngBuiltinTokenRow& row,
+                            const CLngTokenCreateData& data,
+                            CMyUnkPtr<CLngTokenI>& token);
+
+    bool IsBuilding(EBuildKind kind, const char16_t* key) const noexcept;
+    CMyStrMap<CMyUnkPtr<CLngTokenI>>& IdCache(std::uint32_t mark) noexcept
+    {
+        return mark != 0 ? m_markedIdCache : m_idCache;
+    }
+
+    CLngTokenFactoryContext m_context;
+    const SLngTokenTables& m_tables;
+    CMyUnkPtr<CNamesSetupI> m_namesSetup;
+    CMyUnkPtr<CLngExpressionParser> m_parser;
+    CMyUnkPtr<CMeasureTokenFactoryI> m_measureFactory;
+    CMyUnkPtr<CLngTokenResultCache> m_cache;
+    CMyStrMap<CMyUnkPtr<CLngTokenI>> m_idCache{17, 10};
+    CMyStrMap<CMyUnkPtr<CLngTokenI>> m_markedIdCache{17, 10};
+    CMyStrMap<CMyUnkPtr<CLngTokenI>> m_nameCache{17, 10};
+    // The ids, mappings and names being built, innermost last.
+    struct SBuilding
+    {
+        EBuildKind kind;
+        CMyString key;
+    };
+    std::vector<SBuilding> m_building;
+    std::uint32_t m_depth = 0;
+};

@@ -1,0 +1,134 @@
+#include "config/CDirConfigTokenI.h"
+#include "core/CMyUnkWrap.h"
+#include "factory/CLngTokenCreateData.h"
+#include "route/CDirectionsNetworkI.h"
+#include "tokens/CLngBuiltinTokens.h"
+#include "tokens/CLngTokenColl.h"
+
+#include <cstdint>
+#include <iterator>
+#include <stdexcept>
+
+namespace
+{
+
+[[noreturn]] void NotImplemented() { throw std::runtime_error("Not implemented"); }
+
+std::uint32_t ArgumentCount(const CLngTokenCreateData& data) noexcept
+{
+    return data.arguments ? data.arguments->GetCount() : 0u;
+}
+
+void CreateSelect(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& token)
+{
+    if (ArgumentCount(data) == 0)
+        NotImplemented();
+    token = MakeMyUnk<CLngTokenVariant>(data.arguments, data.cache);
+}
+
+void CreateFirstUpper(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& token)
+{
+    if (ArgumentCount(data) == 0)
+        NotImplemented();
+    token = MakeMyUnk<CLngTokenUpperFirst>(data.arguments);
+}
+
+void CreateString(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& token)
+{
+    if (!data.numeric)
+        NotImplemented();
+    token = MakeMyUnk<CLngTokenStringParam>(data.cache,
+                                            static_cast<std::uint32_t>(data.numeric->GetValue()));
+}
+
+void CreateIsEmpty(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& token)
+{
+    const std::uint32_t count = ArgumentCount(data);
+    if (count != 2 && count != 3)
+        NotImplemented();
+    token = MakeMyUnk<CLngTokenIsEmpty>(data.arguments, data.cache);
+}
+
+// The creators of the tokens that read the route join their rows as those tokens are built;
+// until then the names resolve to nothing.
+constexpr SLngBuiltinTokenRow kBuiltinTokens[] = {
+    {0, u"Select", CreateSelect},
+    {0, u"FirstUpper", CreateFirstUpper},
+    {0, u"String", CreateString},
+    {0, u"IsEmpty", CreateIsEmpty},
+    {1, u"StopName", nullptr},
+    {1, u"Azimuth", nullptr},
+    {1, u"Destination", nullptr},
+    {1, u"Branch", nullptr},
+    {1, u"SignpostExit", nullptr},
+    {1, u"Connection", nullptr},
+    {1, u"StopSide", nullptr},
+    {1, u"CrossNames", nullptr},
+    {1, u"ExitNumber", nullptr},
+    {1, u"ForkAction", nullptr},
+    {1, u"StreetSide", nullptr},
+    {1, u"Restriction", nullptr},
+    {1, u"EnterPoint", nullptr},
+    {1, u"TotalLength", nullptr},
+    {1, u"ItemLength", nullptr},
+    {1, u"StopLength", nullptr},
+    {1, u"CumulativeDistance", nullptr},
+    {1, u"TotalTimeSpan", nullptr},
+    {1, u"ItemTime", nullptr},
+    {1, u"TravelTime", nullptr},
+    {1, u"StopStayTime", nullptr},
+    {1, u"StopWaitTime", nullptr},
+    {1, u"StopViolationTime", nullptr},
+    {1, u"StopFullTime", nullptr},
+    {1, u"TotalStopStayTime", nullptr},
+    {1, u"TotalStopWaitTime", nullptr},
+    {1, u"TotalStopViolationTime", nullptr},
+    {1, u"TotalStopFullTime", nullptr},
+    {1, u"ArriveTime", nullptr},
+    {1, u"DepartTime", nullptr},
+    {1, u"StopTimeWindowStart", nullptr},
+    {1, u"StopTimeWindowEnd", nullptr},
+    {0, u"StopArrival", nullptr},
+    {1, u"TotalETAStart", nullptr},
+    {1, u"TotalETAEnd", nullptr},
+    {1, u"TotalTimeStart", nullptr},
+    {1, u"TotalTimeEnd", nullptr},
+    {1, u"DayNumber", nullptr},
+    {1, u"RestDuration", nullptr},
+    {1, u"TZChange", nullptr},
+    {1, u"Sign", nullptr},
+    {1, u"LandmarkName", nullptr},
+    {1, u"LandmarkPreposition", nullptr},
+    {0, u"Intersection", nullptr},
+    // Not cached: the token holds the arguments of the reference that built it, so a shared one
+    // would answer a later reference with the first one's arguments.
+    {0, u"Door", nullptr},
+    {1, u"ItemNumber", nullptr},
+};
+static_assert(std::size(kBuiltinTokens) == 50);
+
+constexpr SLngSelectTokenRow kSelectTokens[] = {
+    // Fork action, built as the built-in "ForkAction" but not cached through this table.
+    {eTTSelect, eTFTForkSide, nullptr},
+    {eTTSector, eTFTTurnAngle, nullptr},
+    {eTTSelect, eTFTLandmarkPosition, nullptr},
+    {eTTSelect, eTFTClassValue, nullptr},
+    {eTTSelect, eTFTDoorTransition, nullptr},
+    {eTTSelect, eTFTElevationCourse, nullptr},
+    {eTTPosition, 0, nullptr},
+};
+static_assert(std::size(kSelectTokens) == 7);
+
+constexpr SLngTokenTables kTables{kBuiltinTokens, std::size(kBuiltinTokens), kSelectTokens,
+                                  std::size(kSelectTokens)};
+
+} // namespace
+
+const SLngTokenTables& GetLngTokenTables() noexcept { return kTables; }
+
+bool FindNetworkAttribute(const CLngTokenCreateData& data,
+                          const char16_t* name,
+                          std::uint32_t& index)
+{
+    return data.context->network && data.context->network->FindAttribute(name, index);
+}
