@@ -179,6 +179,13 @@ bool CRVFeatureTable::EnsureFieldList() noexcept
     }
 }
 
+bool CRVFeatureTable::BuildFieldListRetrying() noexcept
+{
+    if (m_ready == 0)
+        m_mayBuild = 1;
+    return EnsureFieldList();
+}
+
 void CRVFeatureTable::BuildFieldList()
 {
     Ensure(static_cast<bool>(m_table));

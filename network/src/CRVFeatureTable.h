@@ -41,6 +41,9 @@ class CRVFeatureTable : public CTableI
 
     // The network source tables search through the feature class instead of the table face.
     void SetFeatureClass(rovadel::host::IFeatureClass* featureClass);
+    // Builds the field list when it is not built, even after a failed build: false when it
+    // cannot be built.
+    bool BuildFieldListRetrying() noexcept;
 
   private:
     // Builds the field list once; false when it is not (or could not be) built.

@@ -27,6 +27,9 @@ class CRVRecord : public CRecordI
     bool GetObjectId(std::uint32_t& id) override;
     bool GetShape(CMyUnkPtr<CDirShapeI>& shape) override;
 
+    // The row's feature face; null when the row is no feature.
+    rovadel::host::IFeature* GetFeature() const noexcept { return m_feature.Get(); }
+
   private:
     ComPtr<rovadel::host::IFeature> m_feature;
     ComPtr<rovadel::host::IRow> m_row;
