@@ -577,8 +577,10 @@ void ValidateEvaluators(const NetworkDescription& d,
         const std::pair<const std::u16string*, const char*> named[] = {
             {&d.directions->lengthAttribute, "the length attribute "},
             {&d.directions->timeAttribute, "the time attribute "}};
-        for (const auto& [name, what] : named)
+        for (const auto& entry : named)
         {
+            const std::u16string* const name = entry.first;
+            const char* const what = entry.second;
             if (name->empty())
                 continue;
             const auto a = std::find_if(d.attributes.begin(), d.attributes.end(),
