@@ -19,29 +19,27 @@ namespace
 {
 
 // A folder of this process's own holding the installed "directions.xml"; the input is written
-// beside it as "resources.xml".
-const std::string& Folder()
+// beside it as "resources.xml". Removed with its files when the process ends normally.
+struct Folder
 {
-    static const std::string folder = []
+    std::string path;
+
+    Folder()
     {
         const char* tmp = std::getenv("TMPDIR");
-        std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                           "/rovadel-fuzz-resources-" + std::to_string(::getpid());
+        path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+               "/rovadel-fuzz-resources-" + std::to_string(::getpid());
         ::mkdir(path.c_str(), 0700);
         std::ifstream in(ROVADEL_FUZZ_DIRECTIONS_XML, std::ios::binary);
         std::ofstream(path + "/directions.xml", std::ios::binary) << in.rdbuf();
-        return path;
-    }();
-    return folder;
-}
-
-struct FolderRemover
-{
-    ~FolderRemover()
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    ~Folder()
     {
-        std::remove((Folder() + "/directions.xml").c_str());
-        std::remove((Folder() + "/resources.xml").c_str());
-        ::rmdir(Folder().c_str());
+        std::remove((path + "/directions.xml").c_str());
+        std::remove((path + "/resources.xml").c_str());
+        ::rmdir(path.c_str());
     }
 };
 
@@ -49,8 +47,8 @@ struct FolderRemover
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static FolderRemover remover;
-    const std::string resources = Folder() + "/resources.xml";
+    static const Folder folder;
+    const std::string resources = folder.path + "/resources.xml";
     {
         std::FILE* file = std::fopen(resources.c_str(), "wb");
         if (file == nullptr)
@@ -59,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (std::fclose(file) != 0 || !written)
             return 0;
     }
-    const std::u16string directionsPath = rovadel::crt::Utf8ToUtf16(Folder() + "/directions.xml");
+    const std::u16string directionsPath = rovadel::crt::Utf8ToUtf16(folder.path + "/directions.xml");
     const std::u16string resourcesPath = rovadel::crt::Utf8ToUtf16(resources);
     CMyUnkPtr<CDirConfigI> config;
     try
