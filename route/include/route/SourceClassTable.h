@@ -23,3 +23,10 @@ class CSourceClassTable
     CMyVector<std::uint32_t> m_sourceIds;
     CMyVector<std::uint32_t> m_classIds;
 };
+
+class CTablesCollI;
+
+// The source class table of the network's source tables, in their order: each entry's source id
+// and the class id of its table. An entry that cannot be read, or has no table, throws
+// std::runtime_error "Not implemented".
+CSourceClassTable BuildSourceClassTable(CTablesCollI& tables);

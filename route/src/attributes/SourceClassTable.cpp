@@ -1,5 +1,9 @@
 #include "route/SourceClassTable.h"
 
+#include "core/Ensure.h"
+#include "network/CTableI.h"
+#include "network/CTablesCollI.h"
+
 void CSourceClassTable::Add(std::uint32_t sourceId, std::uint32_t classId)
 {
     m_sourceIds.Add(sourceId);
@@ -28,4 +32,20 @@ void CSourceClassTable::Clear() noexcept
 {
     m_sourceIds.Free();
     m_classIds.Free();
+}
+
+CSourceClassTable BuildSourceClassTable(CTablesCollI& tables)
+{
+    CSourceClassTable classes;
+    const std::uint32_t count = tables.GetCount();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        std::uint32_t sourceId = 0;
+        std::uint32_t elementType = 0;
+        CMyUnkPtr<CTableI> table;
+        EnsureImplemented(tables.GetSourceInfo(i, sourceId, elementType) &&
+                          tables.GetTable(sourceId, table) && table);
+        classes.Add(sourceId, table->GetClassId());
+    }
+    return classes;
 }
