@@ -11,6 +11,7 @@
 #include "network/CRoutingPluginI.h"
 #include "plugins/CFixUnnamedPluginImp.h"
 #include "route/CAttributeEvalBase.h"
+#include "support/config/ListedNamesSetup.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@
 
 namespace
 {
+using rovadel::test::ListedNamesSetup;
+
 class ListedLength : public CAttributeEvalBase
 {
   public:
@@ -34,30 +37,6 @@ class ListedText : public CAttributeEvalBase
     std::vector<std::u16string> values;
     const char16_t* GetString(std::uint32_t i) override { return values.at(i).c_str(); }
     void SetString(std::uint32_t i, const char16_t* text) override { values.at(i) = text; }
-};
-
-class ListedNamesSetup : public CNamesSetupI
-{
-  public:
-    explicit ListedNamesSetup(std::vector<std::u16string> families)
-    {
-        for (const std::u16string& f : families)
-        {
-            m_fields.Add(CMyString(f.c_str()));
-            m_fields.Add(CMyString((u"BASE_" + f).c_str()));
-            m_fields.Add(CMyString((f + u"_TYPE").c_str()));
-            m_fields.Add(CMyString((f + u"_DIRECTION").c_str()));
-        }
-    }
-    std::uint32_t GetCount() override { return static_cast<std::uint32_t>(m_fields.GetSize()) / 4; }
-    const CMyString& GetFieldName(std::uint32_t family, std::uint32_t field) override
-    {
-        return m_fields[static_cast<std::int32_t>(family * 4 + field)];
-    }
-    virtual CMyUnknownI* GetUnknown() = 0;
-
-  private:
-    CMyArray<CMyString> m_fields;
 };
 
 // One element: its length and its names of the families NAME and ALT_NAME.

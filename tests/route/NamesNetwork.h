@@ -14,12 +14,50 @@
 #include "network/FeatureTables.h"
 #include "platform/com/ComPtr.h"
 #include "support/network/NetworkBuilder.h"
+#include "support/route/ListedSources.h"
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace names_test
 {
+using rovadel::test::ListedTables;
+
+// The directions setup of a dataset, built the way the initialized data builds it; the data
+// object that holds it goes into data.
+inline CMyUnkPtr<CDirSetupI> CopySetupOf(IUnknown* dataset,
+                                         ComPtr<IDirectionsEngineInitializedData>& data)
+{
+    CMyUnkPtr<CDirSetupI> setup;
+    EXPECT_EQ(rovadel::com::ClassFactory<RVDirectionsEngineInitializedData>::CreateInstance(
+                  nullptr, IidOf<IDirectionsEngineInitializedData>(), data.PutVoid()),
+              S_OK);
+    if (!data)
+        return setup;
+    EXPECT_EQ(data->Initialize(dataset), S_OK);
+    EXPECT_EQ(data->SetSourceContainer(dataset), S_OK);
+    EXPECT_EQ(data->CopyDirectionsSetup(setup), S_OK);
+    return setup;
+}
+
+// The table of a source feature class of a dataset.
+inline CMyUnkPtr<CTableI>
+SourceTableOf(IUnknown* dataset, const char16_t* name, std::uint32_t sourceId)
+{
+    ComPtr<rovadel::host::IFeatureClassContainer> container;
+    EXPECT_EQ(dataset->QueryInterface(IidOf<rovadel::host::IFeatureClassContainer>(),
+                                      container.PutVoid()),
+              S_OK);
+    BSTR n = SysAllocString(name);
+    ComPtr<rovadel::host::IFeatureClass> featureClass;
+    EXPECT_EQ(container->get_ClassByName(n, featureClass.Put()), S_OK);
+    SysFreeString(n);
+    ComPtr<rovadel::host::ITable> table;
+    EXPECT_EQ(featureClass->QueryInterface(IidOf<rovadel::host::ITable>(), table.PutVoid()), S_OK);
+    return CreateFeatureTable(table.Get(), sourceId);
+}
+
 class NamesNetwork
 {
   public:
@@ -31,16 +69,8 @@ class NamesNetwork
         m_dataset = builder.Build();
         if (!m_dataset)
             return false;
-        EXPECT_EQ(rovadel::com::ClassFactory<RVDirectionsEngineInitializedData>::CreateInstance(
-                      nullptr, IidOf<IDirectionsEngineInitializedData>(), m_data.PutVoid()),
-                  S_OK);
-        if (!m_data)
-            return false;
-        EXPECT_EQ(m_data->Initialize(m_dataset.Get()), S_OK);
-        EXPECT_EQ(m_data->SetSourceContainer(m_dataset.Get()), S_OK);
-        const HRESULT hr = m_data->CopyDirectionsSetup(m_setup);
-        EXPECT_EQ(hr, S_OK);
-        return SUCCEEDED(hr) && m_setup;
+        m_setup = CopySetupOf(m_dataset.Get(), m_data);
+        return static_cast<bool>(m_setup);
     }
 
     rovadel::host::INetworkDataset* Dataset() const { return m_dataset.Get(); }
@@ -56,18 +86,7 @@ class NamesNetwork
     // The table of a source feature class.
     CMyUnkPtr<CTableI> SourceTable(const char16_t* name, std::uint32_t sourceId) const
     {
-        ComPtr<rovadel::host::IFeatureClassContainer> container;
-        EXPECT_EQ(m_dataset->QueryInterface(IidOf<rovadel::host::IFeatureClassContainer>(),
-                                            container.PutVoid()),
-                  S_OK);
-        BSTR n = SysAllocString(name);
-        ComPtr<rovadel::host::IFeatureClass> featureClass;
-        EXPECT_EQ(container->get_ClassByName(n, featureClass.Put()), S_OK);
-        SysFreeString(n);
-        ComPtr<rovadel::host::ITable> table;
-        EXPECT_EQ(featureClass->QueryInterface(IidOf<rovadel::host::ITable>(), table.PutVoid()),
-                  S_OK);
-        return CreateFeatureTable(table.Get(), sourceId);
+        return SourceTableOf(m_dataset.Get(), name, sourceId);
     }
 
   private:

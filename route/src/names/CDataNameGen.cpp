@@ -1,0 +1,318 @@
+#include "names/CDataNameGen.h"
+
+#include "config/CDirSetupI.h"
+#include "config/CNamesSetupI.h"
+#include "core/CMyUnkWrap.h"
+#include "core/Ensure.h"
+#include "names/CNameGen.h"
+#include "names/CSimpleNamesListReader.h"
+#include "network/CNetworkSourceConvertorI.h"
+#include "network/CTableI.h"
+#include "network/CTablesCollI.h"
+#include "route/CPathI.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace
+{
+constexpr std::uint32_t kFamilyFields = 4;
+constexpr std::int32_t kTypeKey = 1;
+constexpr std::int32_t kSuffixTypeKey = 3;
+constexpr std::int32_t kDirectionKey = 5;
+
+[[noreturn]] void ThrowUserError() { throw std::runtime_error("User erro."); }
+
+bool IsSameOrMinor(std::uint32_t grade) noexcept { return grade == 1 || grade == 2; }
+} // namespace
+
+CDataNameGen::CDataNameGen() = default;
+CDataNameGen::~CDataNameGen() = default;
+
+void CDataNameGen::Init(CNamesSetupI& names,
+                        CDirSetupI& setup,
+                        const CMyUnkPtr<CTablesCollI>& tables,
+                        const CMyUnkPtr<CNetworkSourceConvertorI>& convertor)
+{
+    m_tables = tables;
+    m_convertor = convertor;
+    m_families = names.GetCount();
+    m_attributeNames.RemoveAll();
+    for (std::uint32_t family = 0; family < m_families; ++family)
+        for (std::uint32_t field = 0; field < kFamilyFields; ++field)
+            m_attributeNames.Add(names.GetFieldName(family, field));
+    m_texts = MakeMyUnk<CNamesCache>();
+    m_sources.RemoveAll();
+    const std::uint32_t count = tables ? tables->GetCount() : 0u;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        std::uint32_t sourceId = 0;
+        std::uint32_t elementType = 0;
+        if (!tables->GetSourceInfo(i, sourceId, elementType))
+            ThrowUserError();
+        if (elementType >= kSourceElementTurn)
+            continue;
+        CMyUnkPtr<CDirSourceSetupI> sourceSetup;
+        if (!setup.GetSourceSetup(sourceId, sourceSetup) || !sourceSetup)
+            continue;
+        CMyUnkPtr<CTableI> table;
+        EnsureImplemented(tables->GetTable(sourceId, table) && table);
+        AddSource(sourceId, sourceSetup, table);
+    }
+    m_initialized = 1;
+}
+
+void CDataNameGen::AddSource(std::uint32_t sourceId,
+                             const CMyUnkPtr<CDirSourceSetupI>& sourceSetup,
+                             const CMyUnkPtr<CTableI>& table)
+{
+    CMyUnkPtr<CNameGen> generator = MakeMyUnk<CNameGen>();
+    generator->Init(sourceSetup);
+    CMyUnkPtr<CRoadNameCompare> comparer = MakeMyUnk<CRoadNameCompare>(*generator);
+    CMyUnkPtr<CSimpleNamesListReader> reader = MakeMyUnk<CSimpleNamesListReader>();
+    reader->Init(table, generator, m_texts);
+    SSource source;
+    source.sourceId = sourceId;
+    source.generator = generator;
+    source.comparer = comparer;
+    source.reader = MakeMyUnk<CNamesListReader>(reader, generator, comparer);
+    m_sources.Add(std::move(source));
+}
+
+void CDataNameGen::ReadElementNames(std::uint32_t sourceId,
+                                    std::uint32_t objectId,
+                                    CMyArray<CMyUnkPtr<CRoadNameI>>& names,
+                                    CMyArray<CMyUnkPtr<CRoadNameCompare>>& comparers)
+{
+    CNamesListReader* found = nullptr;
+    for (std::int32_t k = 0; k < m_sources.GetSize() && found == nullptr; ++k)
+    {
+        const SSource& source = m_sources[k];
+        if (source.sourceId == sourceId && source.reader->GetReader().Fetch(objectId))
+            found = source.reader.Get();
+    }
+    if (found == nullptr)
+    {
+        for (std::uint32_t s = 0; s < m_families; ++s)
+            names.Add(CMyUnkPtr<CRoadNameI>());
+        comparers.Add(CMyUnkPtr<CRoadNameCompare>());
+        return;
+    }
+    struct RowGuard
+    {
+        CNamesListReader& reader;
+        ~RowGuard()
+        {
+            reader.GetReader().Release();
+            reader.ResetRow();
+        }
+    } guard{*found};
+    for (std::uint32_t s = 0; s < m_families; ++s)
+        names.Add(found->TakeSlotName(s));
+    comparers.Add(found->GetComparer());
+}
+
+void CDataNameGen::ReadElement(std::uint32_t i,
+                               CMyArray<CMyUnkPtr<CRoadNameI>>& names,
+                               CMyArray<CMyUnkPtr<CRoadNameCompare>>& comparers)
+{
+    std::uint32_t sourceId = 0;
+    std::uint32_t objectId = 0;
+    std::uint32_t along = 0;
+    if (m_convertor && m_convertor->GetSource(i, sourceId, objectId, along))
+    {
+        ReadElementNames(sourceId, objectId, names, comparers);
+        return;
+    }
+    for (std::uint32_t s = 0; s < m_families; ++s)
+        names.Add(CMyUnkPtr<CRoadNameI>());
+    comparers.Add(CMyUnkPtr<CRoadNameCompare>());
+}
+
+std::int32_t CDataNameGen::FindMatchingSlot(CRoadNameI* a, std::uint32_t e) const
+{
+    for (std::uint32_t s = 1; s < m_families; ++s)
+        if (IsSameOrMinor(CompareRoadNames(a, Slot(e, s), ComparerOf(e))))
+            return static_cast<std::int32_t>(s);
+    return -1;
+}
+
+void CDataNameGen::SwapSlots(std::uint32_t e, std::uint32_t s, std::uint32_t t)
+{
+    CMyUnkPtr<CRoadNameI> first = std::move(SlotRef(e, s));
+    SlotRef(e, s) = std::move(SlotRef(e, t));
+    SlotRef(e, t) = std::move(first);
+}
+
+void CDataNameGen::CleanVariants(std::uint32_t e)
+{
+    const CRoadNameCompare* comparer = ComparerOf(e);
+    for (std::uint32_t s = m_families; s-- > 1;)
+        for (std::uint32_t t = s; t-- > 0;)
+            if (CompareRoadNames(Slot(e, s), Slot(e, t), comparer) == 3)
+            {
+                SlotRef(e, s).Release();
+                if (s + 1 < m_families)
+                    SwapSlots(e, s, s + 1);
+                break;
+            }
+}
+
+void CDataNameGen::WriteValues(std::uint32_t i, std::uint32_t e)
+{
+    const std::uint32_t base = kFamilyFields * m_families * i;
+    for (std::uint32_t s = 0; s < m_families; ++s)
+    {
+        CMyString* values = &m_values[static_cast<std::int32_t>(base + kFamilyFields * s)];
+        CRoadNameI* name = Slot(e, s);
+        if (name == nullptr)
+        {
+            for (std::uint32_t f = 0; f < kFamilyFields; ++f)
+                values[f].Empty();
+            continue;
+        }
+        values[0] = name->GetFullName();
+        values[1] = name->GetBaseName();
+        values[2] = name->GetComponent(name->IsEmpty(kTypeKey) ? kSuffixTypeKey : kTypeKey);
+        values[3] = name->GetComponent(kDirectionKey);
+    }
+    m_computed.SetBit(i);
+}
+
+void CDataNameGen::EvaluatePath()
+{
+    const std::uint32_t n = m_count;
+    m_routeNames.RemoveAll();
+    m_routeComparers.RemoveAll();
+    for (std::uint32_t i = 0; i < n; ++i)
+        ReadElement(i, m_routeNames, m_routeComparers);
+
+    // Forward: an element whose primary name is another street than the one before takes an
+    // alternate that continues it, unless that alternate ends right after it while the primary
+    // name goes on.
+    for (std::uint32_t k = 1; k < n; ++k)
+    {
+        const CRoadNameCompare* comparer = ComparerOf(k);
+        CRoadNameI* previous = Slot(k - 1, 0);
+        std::uint32_t grade = CompareRoadNames(previous, Slot(k, 0), comparer);
+        if (grade == 3 || grade == 4)
+        {
+            const std::int32_t s = FindMatchingSlot(previous, k);
+            if (s >= 0)
+            {
+                const auto slot = static_cast<std::uint32_t>(s);
+                const bool keep =
+                    k + 1 < n &&
+                    IsSameOrMinor(CompareRoadNames(Slot(k, 0), Slot(k + 1, 0), comparer)) &&
+                    FindMatchingSlot(Slot(k, slot), k + 1) < 0;
+                if (!keep)
+                {
+                    SwapSlots(k, 0, slot);
+                    grade = CompareRoadNames(previous, Slot(k, 0), comparer);
+                }
+            }
+        }
+        if (grade == 2)
+            SlotRef(k, 0) = CMyUnkPtr<CRoadNameI>(SlotRef(k - 1, 0));
+    }
+    // Backward: the same towards the element after.
+    for (std::uint32_t k = n >= 2 ? n - 1 : 0; k-- > 0;)
+    {
+        const CRoadNameCompare* comparer = ComparerOf(k);
+        CRoadNameI* next = Slot(k + 1, 0);
+        std::uint32_t grade = CompareRoadNames(next, Slot(k, 0), comparer);
+        if (grade == 3 || grade == 4)
+        {
+            const std::int32_t s = FindMatchingSlot(next, k);
+            if (s >= 0)
+            {
+                SwapSlots(k, 0, static_cast<std::uint32_t>(s));
+                grade = CompareRoadNames(next, Slot(k, 0), comparer);
+            }
+        }
+        if (grade == 2)
+            SlotRef(k, 0) = CMyUnkPtr<CRoadNameI>(SlotRef(k + 1, 0));
+    }
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        CleanVariants(i);
+        WriteValues(i, i);
+    }
+    m_routeNames.RemoveAll();
+    m_routeComparers.RemoveAll();
+}
+
+void CDataNameGen::GrowValues(std::uint32_t bits)
+{
+    m_values.SetSize(static_cast<std::int32_t>(kFamilyFields * m_families * bits));
+}
+
+void CDataNameGen::FreeValues() noexcept
+{
+    m_values.RemoveAll();
+    m_computed.Free();
+}
+
+const char16_t* CDataNameGen::GetString(std::uint32_t i, std::uint32_t j)
+{
+    EnsureImplemented(j < GetAttributeCount());
+    if (m_values.IsEmpty())
+    {
+        const std::uint32_t bits = std::max(i + 1, m_count);
+        m_computed.Alloc(bits);
+        GrowValues(bits);
+        EvaluatePath();
+    }
+    if (i >= m_computed.GetBitCount())
+    {
+        const std::uint32_t bits = i + 1 + m_count;
+        m_computed.Resize(bits);
+        GrowValues(bits);
+    }
+    if (!m_computed.TestBit(i) && i >= m_count)
+    {
+        // An element met off the route: its own names, without the continuity passes.
+        m_routeNames.RemoveAll();
+        m_routeComparers.RemoveAll();
+        ReadElement(i, m_routeNames, m_routeComparers);
+        if (m_routeComparers[0])
+        {
+            CleanVariants(0);
+            WriteValues(i, 0);
+        }
+        else
+            m_computed.SetBit(i);
+        m_routeNames.RemoveAll();
+        m_routeComparers.RemoveAll();
+    }
+    const CMyString& value =
+        m_values[static_cast<std::int32_t>(kFamilyFields * m_families * i + j)];
+    return value.IsEmpty() ? u"" : value.GetText();
+}
+
+void CDataNameGen::SetString(std::uint32_t i, std::uint32_t j, const char16_t* text)
+{
+    EnsureImplemented(j < GetAttributeCount());
+    if (i >= m_computed.GetBitCount() || !m_computed.TestBit(i))
+        ThrowNotImplemented();
+    m_values[static_cast<std::int32_t>(kFamilyFields * m_families * i + j)] =
+        text != nullptr ? text : u"";
+}
+
+void CDataNameGen::SetPath(const CMyUnkPtr<CPathI>& path)
+{
+    FreeValues();
+    m_count = path ? path->GetElementCount() : 0u;
+}
+
+void CDataNameGen::Clear()
+{
+    FreeValues();
+    m_count = 0;
+    for (std::int32_t k = 0; k < m_sources.GetSize(); ++k)
+    {
+        m_sources[k].reader->GetReader().ClearCache();
+        m_sources[k].reader->ClearAccepted();
+    }
+}

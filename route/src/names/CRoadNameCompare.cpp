@@ -1,0 +1,59 @@
+#include "names/CRoadNameCompare.h"
+
+#include "route/CNameGenI.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+namespace
+{
+bool SameComponent(CRoadNameI& a, CRoadNameI& b, std::int32_t k)
+{
+    return u_strcasecmp(a.GetComponent(k), b.GetComponent(k), U_FOLD_CASE_DEFAULT) == 0;
+}
+} // namespace
+
+CRoadNameCompare::CRoadNameCompare(CNameGenI& generator)
+{
+    for (std::uint32_t k = 0; k < kRoadNameComponentCount; ++k)
+        m_kinds[k] = generator.GetComponentKind(k);
+}
+
+bool CRoadNameCompare::IsDuplicate(CRoadNameI& a, CRoadNameI& b) const
+{
+    for (std::uint32_t k = 0; k < kRoadNameComponentCount; ++k)
+    {
+        const std::uint32_t kind = m_kinds[k];
+        if ((kind == kNameKindStreet || kind == kNameKindVariant) &&
+            !SameComponent(a, b, static_cast<std::int32_t>(k)))
+            return false;
+    }
+    return true;
+}
+
+std::uint32_t CompareRoadNames(CRoadNameI* a, CRoadNameI* b, const CRoadNameCompare* comparer)
+{
+    if (a == nullptr || b == nullptr || comparer == nullptr)
+        return 4;
+    std::uint32_t grade = 1;
+    for (std::uint32_t k = 0; k < kRoadNameComponentCount; ++k)
+    {
+        if (SameComponent(*a, *b, static_cast<std::int32_t>(k)))
+            continue;
+        switch (comparer->GetKind(k))
+        {
+        case kNameKindStreet:
+            return 4;
+        case kNameKindVariant:
+            grade = 3;
+            break;
+        case kNameKindMinor:
+            if (grade != 3)
+                grade = 2;
+            break;
+        default:
+            break;
+        }
+    }
+    return grade;
+}
