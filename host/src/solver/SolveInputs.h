@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace rovadel::host::solver
@@ -48,7 +49,7 @@ class FieldMap
 
   private:
     IClass* m_table;
-    std::map<std::u16string, std::int32_t> m_cache;
+    std::unordered_map<std::u16string, std::int32_t> m_cache;
 };
 
 // Writes or reads a field by name; a field the class lacks is skipped (reads give VT_EMPTY).

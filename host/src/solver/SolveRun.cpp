@@ -393,6 +393,13 @@ class Writer
             if (load)
                 Check(load->put_LoadOnlyMode(VARIANT_FALSE));
         };
+        // The attribute fields' names, made once for all the rows.
+        std::vector<std::u16string> cumulNames;
+        for (const CostRule& cost : costs)
+            cumulNames.push_back(u"Cumul_" + cost.name);
+        std::vector<std::u16string> avoidNames;
+        for (std::size_t r : m_avoided)
+            avoidNames.push_back(u"Avoid_" + restrictions[r].name);
         auto common3 = [&](IFeatureBuffer* b, FieldMap& f, std::int32_t source, std::int32_t oid,
                            std::int32_t eid, std::int32_t route, const std::vector<double>& cumul)
         {
@@ -401,13 +408,12 @@ class Writer
             Put(b, f, u"EID", Value::Integer(eid));
             Put(b, f, u"RouteID", Value::Integer(route));
             for (std::size_t k = 0; k < costs.size(); ++k)
-                Put(b, f, u"Cumul_" + costs[k].name, Value::Double(cumul[k]));
+                Put(b, f, cumulNames[k], Value::Double(cumul[k]));
         };
         auto avoid = [&](IFeatureBuffer* b, FieldMap& f, const std::vector<std::uint8_t>* flags)
         {
             for (std::size_t a = 0; a < m_avoided.size(); ++a)
-                Put(b, f, u"Avoid_" + restrictions[m_avoided[a]].name,
-                    Value::Integer(flags != nullptr ? (*flags)[a] : 0));
+                Put(b, f, avoidNames[a], Value::Integer(flags != nullptr ? (*flags)[a] : 0));
         };
         fill(output.junctions.Get(), nj,
              [&](IFeatureBuffer* b, FieldMap& f, std::size_t i)
