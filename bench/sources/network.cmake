@@ -1,5 +1,7 @@
-# Benchmarks of the network subsystem: the wrapped traversal result of a solve on the generated
-# city grid (bench/host/GridNetwork.h, listed by the host fragment).
+# Benchmarks of the network subsystem on the generated city grid (bench/host/GridNetwork.h, listed
+# by the host fragment): the wrapped traversal result of a solve, and reading a route's edges
+# through the source tables.
 target_sources(${ROVADEL_TARGET} PRIVATE
-    network/ResultWrapBench.cpp)
+    network/ResultWrapBench.cpp
+    network/SourceTablesBench.cpp)
 target_link_libraries(${ROVADEL_TARGET} PRIVATE rovadel::network)
