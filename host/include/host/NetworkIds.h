@@ -26,6 +26,8 @@ inline constexpr char kIidNetworkStamp[] = "F511706E-DC11-49EA-B6E4-A95BE4AA8188
 inline constexpr char kIidNetworkSpatialReference[] = "5ED64E50-A2F2-11D5-931B-0080C71A3226";
 // A network attribute: name, id, data type, usage, units.
 inline constexpr char kIidNetworkAttribute[] = "AE92A9B6-9C80-41B1-B84D-765F18B43625";
+// Whether a solver obeys the attribute by default.
+inline constexpr char kIidNetworkAttribute2[] = "7F5BE911-D98C-4B82-BDD1-F1C989A4BB7C";
 // The parameters of an attribute, and one parameter.
 inline constexpr char kIidNetworkAttributeParameters[] = "18793A18-1432-4B6E-ADFC-63470D92223F";
 inline constexpr char kIidNetworkAttributeParameter[] = "D4EF63A8-E754-4B09-B282-AFBC6DCBF5E9";

@@ -398,7 +398,7 @@ RouteReport SolveRoute(const std::string& networkPath,
         Bstr impedance(impedanceName);
         Check(settings->put_ImpedanceAttributeName(impedance), "choosing the impedance");
     }
-    // A new solver obeys every restriction of the network; the mode chooses its own: cars keep
+    // A new solver obeys the restrictions used by default; the mode chooses its own: cars keep
     // to one-way streets, roads open to cars and turn restrictions, walkers to ways open to
     // walking, in either direction.
     Check(restrictions->RemoveAllRestrictionAttributeNames(), "clearing the restrictions");

@@ -661,6 +661,8 @@ class Builder
         attribute(kWalkingAttribute, kUsageRestriction, kDataBoolean, kUnitsUnknown,
                   {Evaluator(kStreetsSourceId, u"field", kNoWalkingField),
                    Evaluator(0, u"constant", u"", 0.0)});
+        // A solver left with its defaults routes cars: the walkers' rule is chosen by name.
+        network.attributes.back().useByDefault = false;
         attribute(kTurnRestrictionAttribute, kUsageRestriction, kDataBoolean, kUnitsUnknown,
                   {Evaluator(kTurnsSourceId, u"constant", u"", 1.0),
                    Evaluator(0, u"constant", u"", 0.0)});

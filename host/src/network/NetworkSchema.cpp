@@ -82,8 +82,9 @@ class ParameterObject final : public ComObject<INetworkAttributeParameter>, Hold
     const ParameterDescription& m_p;
 };
 
-class AttributeObject final : public ComObject<INetworkAttribute, INetworkAttributeParameters>,
-                              Holder
+class AttributeObject final
+    : public ComObject<INetworkAttribute, INetworkAttribute2, INetworkAttributeParameters>,
+      Holder
 {
   public:
     AttributeObject(NetworkDataPtr data, const AttributeDescription& a)
@@ -96,6 +97,10 @@ class AttributeObject final : public ComObject<INetworkAttribute, INetworkAttrib
     HRESULT get_DataType(std::int32_t* type) override { return PutOut(type, m_a.dataType); }
     HRESULT get_UsageType(std::int32_t* usage) override { return PutOut(usage, m_a.usage); }
     HRESULT get_Units(std::int32_t* units) override { return PutOut(units, m_a.units); }
+    HRESULT get_UseByDefault(VARIANT_BOOL* use) override
+    {
+        return PutOut(use, m_a.useByDefault ? VARIANT_TRUE : VARIANT_FALSE);
+    }
     HRESULT get_ParameterCount(std::int32_t* count) override
     {
         return PutOut(count, static_cast<std::int32_t>(m_a.parameters.size()));

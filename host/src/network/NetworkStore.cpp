@@ -431,7 +431,8 @@ std::vector<ClassDescription> NetworkTables(const NetworkDescription& d)
     ClassDescription attributes{u"network_attributes",
                                 0,
                                 {IntField(u"AttributeID"), TextField(u"Name"),
-                                 IntField(u"UsageType"), IntField(u"DataType"), IntField(u"Units")},
+                                 IntField(u"UsageType"), IntField(u"DataType"), IntField(u"Units"),
+                                 IntField(u"UseByDefault")},
                                 {}};
     ClassDescription parameters{u"network_attribute_parameters",
                                 0,
@@ -451,7 +452,8 @@ std::vector<ClassDescription> NetworkTables(const NetworkDescription& d)
                                     {u"Name", Text(a.name)},
                                     {u"UsageType", a.usage},
                                     {u"DataType", a.dataType},
-                                    {u"Units", a.units}}});
+                                    {u"Units", a.units},
+                                    {u"UseByDefault", std::int32_t{a.useByDefault ? 1 : 0}}}});
         for (std::size_t i = 0; i < a.parameters.size(); ++i)
         {
             ClassRow r{{},
@@ -916,6 +918,7 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
         a.usage = IntOf(r.values, u"UsageType", kUsageDescriptor);
         a.dataType = IntOf(r.values, u"DataType", kDataDouble);
         a.units = IntOf(r.values, u"Units", kUnitsUnknown);
+        a.useByDefault = IntOf(r.values, u"UseByDefault", 1) != 0;
         for (const StoredRow& x : parameterRows)
             if (IntOf(x.values, u"AttributeID") == a.id)
                 a.parameters.push_back({TextOf(x.values, u"Name"), IntOf(x.values, u"Usage"),

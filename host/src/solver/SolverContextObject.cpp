@@ -608,7 +608,12 @@ void SolverContextObject::Build(INetworkDataset* dataset, bool closestFacility, 
         Check(attribute->get_Name(&name));
         info.name = TextOf(name);
         SysFreeString(name);
-        if (usage == kUsageRestriction)
+        // A restriction the network keeps for another mode (walking, say) is left to the caller.
+        ComPtr<INetworkAttribute2> defaults;
+        VARIANT_BOOL byDefault = VARIANT_TRUE;
+        if (SUCCEEDED(attribute->QueryInterface(IidOf<INetworkAttribute2>(), defaults.PutVoid())))
+            Check(defaults->get_UseByDefault(&byDefault));
+        if (usage == kUsageRestriction && byDefault != VARIANT_FALSE)
             restrictions.push_back(info.name);
         if (usage != kUsageCost)
             continue;

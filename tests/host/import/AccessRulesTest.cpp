@@ -3,6 +3,12 @@
 
 #include "host/import/NetworkRoute.h"
 #include "host/import/OsmImport.h"
+#include "host/network/NetworkDataset.h"
+#include "host/network/NetworkStore.h"
+#include "host/solver/RouteSolver.h"
+#include "host/solver/SolverContext.h"
+#include "host/solver/SolverFactory.h"
+#include "platform/com/ComPtr.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -66,6 +72,30 @@ TEST(AccessRules, PrivateLaneIsAvoidedByCarAndUsedOnFoot)
     const RouteReport walk = Walk(kWestRoadNorth, kEastRoadNorth);
     EXPECT_EQ(Names(walk), (std::vector<std::string>{"West Road", "Private Lane", "East Road"}));
     EXPECT_LT(walk.meters, car.meters / 2);
+}
+
+TEST(AccessRules, NewSolverObeysTheRulesOfCarsNotThoseOfWalkers)
+{
+    ComPtr<INetworkDataset> dataset;
+    ASSERT_EQ(OpenNetworkDatasetFile(Network(), dataset.Put()), S_OK) << LastNetworkError();
+    ComPtr<ISolverContext> context;
+    ASSERT_EQ(CreateRouteSolverContext(dataset.Get(), context.Put()), S_OK);
+    ComPtr<IUnknown> solver;
+    ASSERT_EQ(context->get_Solver(solver.Put()), S_OK);
+    auto restrictions = solver.As<ISolverRestrictions>();
+    ASSERT_TRUE(restrictions);
+    std::int32_t count = 0;
+    ASSERT_EQ(restrictions->get_RestrictionAttributeCount(&count), S_OK);
+    std::vector<std::u16string> names;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        BSTR name = nullptr;
+        ASSERT_EQ(restrictions->get_RestrictionAttributeName(i, &name), S_OK);
+        names.emplace_back(name, SysStringLen(name));
+        SysFreeString(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::u16string>{kOneWayAttribute, kDrivingAttribute,
+                                                  kTurnRestrictionAttribute}));
 }
 
 TEST(AccessRules, MotorwayIsDrivenButNeverWalked)

@@ -465,6 +465,39 @@ TEST_F(RouteSolverTest, StopOnAJunctionEndsOnTheEdgeTheRouteArrivesBy)
     EXPECT_DOUBLE_EQ(70.0, Number(u"Routes", 1, u"Total_Length"));
 }
 
+TEST_F(RouteSolverTest, RestrictionNotUsedByDefaultIsLeftOutOfANewSolver)
+{
+    // "Oneway" kept for callers that ask for it: a new solver drives a-b against its direction.
+    m_net.Map(R"(
+        a-------b
+    )",
+              10.0);
+    m_net.Way("ab", test::Tags().OneWay("FT"));
+    host::NetworkDescription description = m_net.Description();
+    for (host::AttributeDescription& a : description.attributes)
+        if (a.name == u"Oneway")
+            a.useByDefault = false;
+    OpenDescription(description);
+    ComPtr<INetworkAttribute> oneway;
+    ASSERT_EQ(S_OK, m_dataset->get_AttributeByName(Text(u"Oneway"), oneway.Put()));
+    auto defaults = oneway.As<INetworkAttribute2>();
+    ASSERT_TRUE(defaults);
+    VARIANT_BOOL use = VARIANT_TRUE;
+    ASSERT_EQ(S_OK, defaults->get_UseByDefault(&use));
+    EXPECT_EQ(VARIANT_FALSE, use);
+    auto restrictions = m_solver.As<ISolverRestrictions>();
+    std::int32_t count = -1;
+    ASSERT_EQ(S_OK, restrictions->get_RestrictionAttributeCount(&count));
+    EXPECT_EQ(0, count);
+    Add(u"Stops", Between('a', 'b', 0.75), {{u"Name", u"East"}});
+    Add(u"Stops", Between('a', 'b', 0.25), {{u"Name", u"West"}});
+    ASSERT_EQ(S_OK, Solve());
+    EXPECT_DOUBLE_EQ(40.0, Number(u"Routes", 1, u"Total_Length"));
+    // Asked for by name, it binds.
+    UseRestrictions({u"Oneway"});
+    EXPECT_EQ(SOLVER_E_NO_ROUTE, Solve());
+}
+
 // A road whose two one-way carriageways, in from a and out to d, touch a one-way roundabout
 // n-p-r-q at the one junction n.
 class RoundaboutTest : public RouteSolverTest

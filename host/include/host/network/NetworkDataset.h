@@ -59,6 +59,15 @@ struct INetworkAttribute : IUnknown
     virtual HRESULT get_Units(std::int32_t* units) = 0;
 };
 
+// Whether a new solver over the network uses the attribute (a restriction: obeys it) without
+// being told (the attribute object answers it).
+struct INetworkAttribute2 : IUnknown
+{
+    ROVADEL_INTERFACE(INetworkAttribute2, ids::kIidNetworkAttribute2);
+
+    virtual HRESULT get_UseByDefault(VARIANT_BOOL* use) = 0;
+};
+
 // A network source: one feature class (or table) whose features make elements.
 struct INetworkSource : IUnknown
 {

@@ -122,6 +122,8 @@ struct AttributeDescription
     std::int32_t units = kUnitsUnknown;
     std::vector<ParameterDescription> parameters;
     std::vector<EvaluatorDescription> evaluators;
+    // A new solver obeys the restriction without being told (INetworkAttribute2).
+    bool useByDefault = true;
 };
 
 struct DirectionsDescription

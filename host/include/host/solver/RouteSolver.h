@@ -102,7 +102,8 @@ struct ISolverSettings : IUnknown
 // Settings: the restriction attributes the solve obeys. How each one acts comes from its
 // restriction-usage parameter in the network dataset: none or below 0 prohibits, any other value
 // scales the impedance of the restricted elements (above 1 avoids, below 1 prefers). A new solver
-// obeys every restriction attribute of the network, in the network's order.
+// obeys every restriction attribute of the network that is used by default (INetworkAttribute2),
+// in the network's order.
 struct ISolverRestrictions : IUnknown
 {
     ROVADEL_INTERFACE(ISolverRestrictions, ids::kIidSolverRestrictions);
