@@ -90,10 +90,12 @@ class FakeLanguage : public CDirConfigResourceI
         m_strings[id] = std::move(text);
         return *this;
     }
+    // The mapping of id, made empty when there is none yet.
     FakeLookupMap& AddMapping(const std::u16string& id)
     {
         CMyUnkPtr<FakeLookupMap>& map = m_maps[id];
-        map = MakeMyUnk<FakeLookupMap>();
+        if (!map)
+            map = MakeMyUnk<FakeLookupMap>();
         return *map;
     }
 
