@@ -6,6 +6,7 @@
 #include "config/CDirConfigTokenI.h"
 #include "config/CNamesSetupI.h"
 #include "core/CMyUnkWrap.h"
+#include "core/Ensure.h"
 #include "core/Utf16Text.h"
 #include "language/CLngExpressionParser.h"
 #include "language/CLngExpressionTokenI.h"
@@ -26,8 +27,6 @@
 namespace
 {
 
-[[noreturn]] void NotImplemented() { throw std::runtime_error("Not implemented"); }
-
 // The UTF-16 units of the first length characters of a span.
 std::uint32_t SpanUnits(const SLngTextSpan& span)
 {
@@ -43,10 +42,10 @@ void CopyName(CLngExpressionTokenI& node, char16_t (&name)[kLngTokenNameUnits])
 {
     SLngTextSpan span;
     if (!node.GetText(span))
-        NotImplemented();
+        ThrowNotImplemented();
     const std::uint32_t units = SpanUnits(span);
     if (units + 1 > kLngTokenNameUnits)
-        NotImplemented();
+        ThrowNotImplemented();
     for (std::uint32_t i = 0; i < units; ++i)
         name[i] = span.text[i];
     name[units] = 0;
@@ -62,7 +61,7 @@ class CLngTokenFactoryIm::CBuildGuard
         : m_factory(factory)
     {
         if (factory.IsBuilding(kind, key))
-            NotImplemented();
+            ThrowNotImplemented();
         factory.m_building.push_back({kind, CMyString(key)});
     }
     CBuildGuard(const CBuildGuard&) = delete;
@@ -81,7 +80,7 @@ CLngTokenFactoryIm::CLngTokenFactoryIm(const CLngTokenFactoryContext& context,
     if (m_context.style)
         m_context.style->GetNetwork(network);
     if (!network || network->GetNamesSetup(m_namesSetup) == 0 || !m_namesSetup)
-        NotImplemented();
+        ThrowNotImplemented();
 }
 
 CLngTokenFactoryIm::~CLngTokenFactoryIm()
@@ -260,11 +259,11 @@ void CLngTokenFactoryIm::CreateLookupTableToken(CLngExpressionTokenI& node,
         CMyUnkPtr<CLngTokenNumeric> numeric;
         BuildArguments(node, arguments, numeric);
         if (arguments->GetCount() == 0)
-            NotImplemented(); // only numbers: no key
+            ThrowNotImplemented(); // only numbers: no key
         CMyUnkPtr<CDirConfigMapI> mapping;
         if (!m_context.resources || m_context.resources->GetLookupMapping(name, mapping) == 0 ||
             !mapping)
-            NotImplemented();
+            ThrowNotImplemented();
         // The values compile while the table is built: one that names this mapping fails.
         const CBuildGuard guard(*this, eBuildMapping, name);
         token = MakeMyUnk<CLngTokenLookupTable>(mapping, (*arguments)[0], m_cache,
@@ -272,9 +271,9 @@ void CLngTokenFactoryIm::CreateLookupTableToken(CLngExpressionTokenI& node,
         return;
     }
     if (!HasToken(name))
-        NotImplemented();
+        ThrowNotImplemented();
     if (!GetToken(name, mark, token))
-        NotImplemented();
+        ThrowNotImplemented();
 }
 
 void CLngTokenFactoryIm::CreateSequenceToken(CLngExpressionTokenI& node,
@@ -318,13 +317,13 @@ void CLngTokenFactoryIm::BuildArguments(CLngExpressionTokenI& node,
             errno = 0;
             const std::int32_t value = rovadel::crt::wcstol(digits, &end, 10);
             if (errno == ERANGE)
-                NotImplemented();
+                ThrowNotImplemented();
             numeric = MakeMyUnk<CLngTokenNumeric>(value);
             continue;
         }
         CMyUnkPtr<CLngTokenI> argument;
         if (!BuildToken(*child, mark, argument))
-            NotImplemented();
+            ThrowNotImplemented();
         if (argument)
             arguments->Add(argument);
     }
@@ -356,7 +355,7 @@ void CLngTokenFactoryIm::CreateNamedToken(CLngExpressionTokenI& node, CMyUnkPtr<
                 if (row.tokenType != type || row.feedType != feed)
                     continue;
                 if (row.creator == nullptr)
-                    NotImplemented();
+                    ThrowNotImplemented();
                 const CBuildGuard guard(*this, eBuildName, data.name);
                 row.creator(data, token);
                 return;
@@ -380,7 +379,7 @@ void CLngTokenFactoryIm::CreateNamedToken(CLngExpressionTokenI& node, CMyUnkPtr<
     // A part of the measure format being set up.
     if (m_measureFactory && m_measureFactory->CreateToken(data.name, data.numeric, token))
         return;
-    NotImplemented();
+    ThrowNotImplemented();
 }
 
 void CLngTokenFactoryIm::CreateBuiltinToken(const SLngBuiltinTokenRow& row,
@@ -388,7 +387,7 @@ void CLngTokenFactoryIm::CreateBuiltinToken(const SLngBuiltinTokenRow& row,
                                             CMyUnkPtr<CLngTokenI>& token)
 {
     if (row.creator == nullptr)
-        NotImplemented();
+        ThrowNotImplemented();
     if (row.cache != 0)
     {
         if (const CMyUnkPtr<CLngTokenI>* cached = m_nameCache.FindValue(data.name))
@@ -405,7 +404,7 @@ void CLngTokenFactoryIm::CreateBuiltinToken(const SLngBuiltinTokenRow& row,
         row.creator(data, built);
     }
     if (!built)
-        NotImplemented();
+        ThrowNotImplemented();
     if (row.cache != 0)
         m_nameCache[data.name] = built;
     token = std::move(built);

@@ -1,5 +1,6 @@
 #include "config/CDirConfigTokenI.h"
 #include "core/CMyUnkWrap.h"
+#include "core/Ensure.h"
 #include "factory/CLngTokenCreateData.h"
 #include "route/CDirectionsNetworkI.h"
 #include "tokens/CLngBuiltinTokens.h"
@@ -12,8 +13,6 @@
 namespace
 {
 
-[[noreturn]] void NotImplemented() { throw std::runtime_error("Not implemented"); }
-
 std::uint32_t ArgumentCount(const CLngTokenCreateData& data) noexcept
 {
     return data.arguments ? data.arguments->GetCount() : 0u;
@@ -22,21 +21,21 @@ std::uint32_t ArgumentCount(const CLngTokenCreateData& data) noexcept
 void CreateSelect(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& token)
 {
     if (ArgumentCount(data) == 0)
-        NotImplemented();
+        ThrowNotImplemented();
     token = MakeMyUnk<CLngTokenVariant>(data.arguments, data.cache);
 }
 
 void CreateFirstUpper(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& token)
 {
     if (ArgumentCount(data) == 0)
-        NotImplemented();
+        ThrowNotImplemented();
     token = MakeMyUnk<CLngTokenUpperFirst>(data.arguments);
 }
 
 void CreateString(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& token)
 {
     if (!data.numeric)
-        NotImplemented();
+        ThrowNotImplemented();
     token = MakeMyUnk<CLngTokenStringParam>(data.cache,
                                             static_cast<std::uint32_t>(data.numeric->GetValue()));
 }
@@ -45,7 +44,7 @@ void CreateIsEmpty(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& token
 {
     const std::uint32_t count = ArgumentCount(data);
     if (count != 2 && count != 3)
-        NotImplemented();
+        ThrowNotImplemented();
     token = MakeMyUnk<CLngTokenIsEmpty>(data.arguments, data.cache);
 }
 

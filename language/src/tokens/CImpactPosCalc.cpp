@@ -1,5 +1,6 @@
 #include "tokens/CImpactPosCalc.h"
 
+#include "core/Ensure.h"
 #include "generator/CRecognitionDataI.h"
 #include "generator/CRouteItemI.h"
 #include "generator/RouteItems.h"
@@ -14,13 +15,11 @@
 namespace
 {
 
-[[noreturn]] void NotImplemented() { throw std::runtime_error("Not implemented"); }
-
 const SDirOutputRecord& OutputRecord(const CLngGenerationContext* context)
 {
     const auto* record = static_cast<const SDirOutputRecord*>(context->callerData);
     if (record == nullptr || record->items == nullptr)
-        NotImplemented();
+        ThrowNotImplemented();
     return *record;
 }
 
@@ -29,7 +28,7 @@ CPathI& RoutePath(const CLngGenerationContext* context)
 {
     const SDirOutputRecord& record = OutputRecord(context);
     if (record.path == nullptr)
-        NotImplemented();
+        ThrowNotImplemented();
     return *record.path;
 }
 
@@ -39,7 +38,7 @@ void GetCurrentItem(const CLngGenerationContext* context, CMyUnkPtr<CRouteItemI>
 {
     CCurItemsCollectionI& items = *OutputRecord(context).items;
     if (!items.GetItem(items.GetCurrentIndex(), item) || !item)
-        NotImplemented();
+        ThrowNotImplemented();
 }
 
 CImpactPosCalc::CImpactPosCalc(const SOriginSpec& spec,
@@ -77,7 +76,7 @@ bool CImpactPosCalc::Calc(const CLngGenerationContext* context, std::uint32_t& e
     {
         CCurItemsCollectionI& items = *OutputRecord(context).items;
         if (!FindNextItemPosition(count, items, items.GetCurrentIndex(), position))
-            NotImplemented();
+            ThrowNotImplemented();
         break;
     }
     case eCustom:
@@ -89,7 +88,7 @@ bool CImpactPosCalc::Calc(const CLngGenerationContext* context, std::uint32_t& e
         break;
     }
     default:
-        NotImplemented();
+        ThrowNotImplemented();
     }
 
     // Before the first element or past the last there is no element to hand the network.
@@ -132,7 +131,7 @@ bool CImpactPosCalc::IsAtJunction(const CLngGenerationContext* context,
         return false;
     CMyUnkPtr<CPathElementI> pathElement;
     if (!RoutePath(context).GetElement(position.element, pathElement) || !pathElement)
-        NotImplemented();
+        ThrowNotImplemented();
     return (position.fraction == 0.0 && pathElement->GetFromPosition() == 0.0) ||
            (position.fraction == 1.0 && pathElement->GetToPosition() == 100.0);
 }
