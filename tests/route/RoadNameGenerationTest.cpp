@@ -5,6 +5,9 @@
 #include "core/CMyUnkWrap.h"
 #include "names/CConcreetNameAttrEvaluator.h"
 #include "names/CDataNameGen.h"
+#include "network/CNetworkAttributeColl.h"
+#include "network/CNetworkAttributeIm.h"
+#include "network/CRoutingPluginI.h"
 #include "support/config/ListedNamesSetup.h"
 #include "support/route/PathBuilder.h"
 
@@ -259,5 +262,42 @@ TEST_F(RoadNameGeneration, ElementMetAfterTheRouteIsEvaluatedAlone)
     EXPECT_EQ(Value(2, 0), u"Oak Avenue");
     EXPECT_EQ(Value(2, 4), u"");
     EXPECT_EQ(Value(40, 0), u"");
+}
+// Lengths listed by the test.
+class ListedLength : public CAttributeEvalBase
+{
+  public:
+    std::vector<double> values;
+    double GetDouble(std::uint32_t i) override { return values.at(i); }
+};
+
+TEST_F(RoadNameGeneration, FixUnnamedFillsAShortUnnamedPieceWithEveryRoadNameAttribute)
+{
+    Open({Tags().Names({Street(u"", u"Main", u"Street").SuffixDirection(u"W")}), Tags(),
+          Tags().Names({Street(u"", u"Main", u"Street").SuffixDirection(u"W")})},
+         {u"NAME", u"ALT_NAME"});
+    RouteOverWays({0, 1, 2});
+    CMyUnkPtr<CNetworkAttributeColl> attributes = MakeMyUnk<CNetworkAttributeColl>();
+    CMyUnkPtr<ListedLength> length = MakeMyUnk<ListedLength>();
+    length->values = {1.0, 0.05, 1.0};
+    attributes->Add(
+        MakeMyUnk<CNetworkAttributeIm>(u"LENGTH", kAttributeUsageOther, kAttributeValueDouble),
+        length);
+    for (std::uint32_t j = 0; j < m_evaluators.size(); ++j)
+        attributes->Add(MakeMyUnk<CNetworkAttributeIm>(m_data->GetAttributeName(j).GetText(),
+                                                       kAttributeUsageOther, kAttributeValueText),
+                        m_evaluators[j]);
+    CMyUnkPtr<CRoutingPluginI> plugin;
+    ASSERT_TRUE(CreateRoutingPlugin(u"FixUnnamed", 0.5, *attributes, *m_names, plugin));
+    CMyUnkPtr<CPluginCollection> plugins = MakeMyUnk<CPluginCollection>();
+    plugins->Add(plugin);
+    plugins->Start(3);
+    for (std::uint32_t i = 0; i < 3; ++i)
+        plugins->ProcessElement(i);
+    const std::vector<std::u16string> main = {u"Main Street W", u"Main Street", u"Street", u""};
+    for (std::uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(Family(i, 0), main) << "element " << i;
+    EXPECT_EQ(Family(1, 1), (std::vector<std::u16string>{u"", u"", u"", u""}));
+    plugins->Reset();
 }
 } // namespace

@@ -12,6 +12,7 @@
 #include "network/CNetworkElementsStorage.h"
 #include "network/CNetworkIDConvertor.h"
 #include "network/CNetworkSourceConvertorI.h"
+#include "network/CRVDirTables.h"
 #include "network/CRoutingPluginI.h"
 #include "solver/SolverTestSupport.h"
 #include "support/config/ListedNamesSetup.h"
@@ -26,7 +27,6 @@ namespace rovadel::host::solvertest
 namespace
 {
 namespace osm = rovadel::host::osm;
-using names_test::ListedTables;
 using rovadel::test::ListedNamesSetup;
 
 constexpr double kMetersPerMile = 1609.344;
@@ -66,8 +66,9 @@ class WestOaklandNames : public SolverFixture
         Add(u"Stops", {561617.6, 4184854.3});
         Add(u"Stops", {561751.3, 4184633.4});
         ASSERT_EQ(S_OK, Solve());
-        m_path = rovadel::test::BuildPathFromSolve(Result().Get(), 1);
-        ASSERT_TRUE(m_path);
+        m_route = rovadel::test::BuildRouteFromSolve(Result().Get(), {1});
+        ASSERT_TRUE(m_route);
+        ASSERT_TRUE(m_route->GetPath(0, m_path));
         m_count = m_path->GetElementCount();
         ASSERT_GT(m_count, 4u);
 
@@ -79,11 +80,20 @@ class WestOaklandNames : public SolverFixture
 
         m_setup = names_test::CopySetupOf(m_dataset.Get(), m_data);
         ASSERT_TRUE(m_setup);
-        m_streets =
-            names_test::SourceTableOf(m_dataset.Get(), osm::kStreetsClass, osm::kStreetsSourceId);
-        m_tables = MakeMyUnk<ListedTables>();
-        m_tables->entries = {{osm::kStreetsSourceId, kSourceElementEdge, m_streets},
-                             {osm::kTurnsSourceId, kSourceElementTurn, nullptr}};
+        // The network's own source tables, bound to the route as the directions network binds
+        // them.
+        m_tables = MakeMyUnk<CRVDirTables>();
+        m_tables->CreateSourceTables(m_dataset.Get());
+        ASSERT_GT(m_tables->GetCount(), 0u);
+        for (std::uint32_t k = 0; k < m_tables->GetCount(); ++k)
+        {
+            std::uint32_t id = 0, type = 0;
+            ASSERT_TRUE(m_tables->GetSourceInfo(k, id, type));
+            CMyUnkPtr<CRVDirTableI> table;
+            ASSERT_TRUE(m_tables->GetDirTable(id, table));
+            if (table)
+                table->SetRoute(m_route);
+        }
         m_names = MakeMyUnk<ListedNamesSetup>(std::vector<std::u16string>{u"NAME", u"ALT_NAME"});
         m_source = MakeMyUnk<CDataNameGen>();
         m_source->Init(*m_names, *m_setup, m_tables, m_convertor);
@@ -183,15 +193,15 @@ class WestOaklandNames : public SolverFixture
         EXPECT_GT(splits, 0u);
     }
 
-    CMyUnkPtr<CPathIm> m_path;
+    CMyUnkPtr<CRouteIm> m_route;
+    CMyUnkPtr<CPathI> m_path;
     std::uint32_t m_count = 0;
     CMyUnkPtr<CNetworkIDConvertor> m_index = MakeMyUnk<CNetworkIDConvertor>();
     CMyUnkPtr<CNetworkElementsStorage> m_storage = MakeMyUnk<CNetworkElementsStorage>();
     CMyUnkPtr<CNetworkSourceConvertorI> m_convertor;
     ComPtr<IDirectionsEngineInitializedData> m_data;
     CMyUnkPtr<CDirSetupI> m_setup;
-    CMyUnkPtr<CTableI> m_streets;
-    CMyUnkPtr<ListedTables> m_tables;
+    CMyUnkPtr<CRVDirTables> m_tables;
     CMyUnkPtr<ListedNamesSetup> m_names;
     CMyUnkPtr<CDataNameGen> m_source;
     CMyUnkPtr<CNetworkAttributeColl> m_attributes;
