@@ -3,4 +3,5 @@
 target_include_directories(${ROVADEL_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/route/src)
 target_sources(${ROVADEL_TARGET} PRIVATE
     LandmarksTest.cpp
+    SignpostsTest.cpp
     RoadSplitsTest.cpp)
