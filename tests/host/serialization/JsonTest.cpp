@@ -17,6 +17,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace rovadel::host::test
 {
@@ -25,6 +26,7 @@ namespace
 using com::BstrOwner;
 
 constexpr CLSID kStopClass = com::ParseGuid("E1F2A3B4-C5D6-4E7F-8091-A2B3C4D5E6F7");
+constexpr CLSID kStopListClass = com::ParseGuid("E1F2A3B4-C5D6-4E7F-8091-A2B3C4D5E6F8");
 
 template <class I> ComPtr<I> Create(REFCLSID clsid)
 {
@@ -72,6 +74,33 @@ class Stop final : public ComObject<IJSONObject>
     std::int32_t id = 0;
 };
 
+// A list of stops read from a JSON array, as the result arrays read their elements.
+class StopList final : public ComObject<IJSONArraySerialize>
+{
+  public:
+    HRESULT WriteArray(IJSONWriter*) override { return E_NOTIMPL; }
+    HRESULT ReadArray(IJSONReader* reader) override
+    {
+        std::int32_t count = 0;
+        HRESULT hr = reader->get_Count(&count);
+        for (std::int32_t i = 0; SUCCEEDED(hr) && i < count; ++i)
+        {
+            std::int32_t kind = -1;
+            ComPtr<IUnknown> stop;
+            hr = reader->ReadObject(i, BstrOwner(u"Stop"), &kind, stop.Put());
+            if (SUCCEEDED(hr))
+                names.push_back(static_cast<Stop*>(stop.As<IJSONObject>().Get())->name);
+        }
+        return hr;
+    }
+    std::vector<std::u16string> names;
+};
+
+HRESULT CreateStopList(IUnknown*, REFIID riid, void** ppv)
+{
+    return MakeObject<StopList>()->QueryInterface(riid, ppv);
+}
+
 HRESULT CreateStop(IUnknown*, REFIID riid, void** ppv)
 {
     return MakeObject<Stop>()->QueryInterface(riid, ppv);
@@ -90,8 +119,13 @@ class JsonTest : public ::testing::Test
         ASSERT_TRUE(converter);
         ASSERT_EQ(S_OK, CreateSpatialReferenceFromEpsg(3857, reference.Put()));
         ASSERT_EQ(S_OK, RegisterJsonType(u"Stop", kStopClass));
+        ASSERT_EQ(S_OK, RegisterJsonType(u"Stops", kStopListClass));
     }
-    void TearDown() override { UnregisterJsonType(u"Stop"); }
+    void TearDown() override
+    {
+        UnregisterJsonType(u"Stop");
+        UnregisterJsonType(u"Stops");
+    }
 
     // A points set with one feature, every writer operation of the feature sets in it.
     void WritePointSet()
@@ -134,6 +168,7 @@ class JsonTest : public ::testing::Test
     ComPtr<IJSONConverterGeometry> converter;
     ComPtr<ISpatialReference> reference;
     const com::ScopedClassRegistration m_stop{kStopClass, u"Test.Stop", CreateStop};
+    const com::ScopedClassRegistration m_stops{kStopListClass, u"Test.Stops", CreateStopList};
 };
 
 TEST_F(JsonTest, AFeatureSetIsWrittenWithEveryOperationAndReadBack)
@@ -342,6 +377,25 @@ TEST_F(JsonTest, TheReaderRefusesWhatIsNoJson)
     EXPECT_EQ(S_OK, reader->GetString(3, text.Put()));
     EXPECT_EQ(u"\U0001F697", text.View());
     EXPECT_EQ(E_INVALIDARG, reader->GetString(4, text.Put()));
+}
+TEST_F(JsonTest, AnArrayElementIsReadThroughTheValueWhenTheTypedObjectReadRefusesIt)
+{
+    ComPtr<IJSONReader> reader = Create<IJSONReader>(ids::CLSID_JsonReader);
+    ASSERT_EQ(S_OK, reader->ReadFromText(
+                        BstrOwner(u"[[{\"Name\":\"A\"},{\"Name\":\"B\",\"StopID\":2}], null]")));
+    std::int32_t kind = -1;
+    ComPtr<IUnknown> object;
+    EXPECT_EQ(DISP_E_TYPEMISMATCH, reader->ReadObject(0, BstrOwner(u"Stops"), &kind, object.Put()));
+    EXPECT_EQ(kJsonArray, kind);
+    ComPtr<IUnknown> value;
+    ASSERT_EQ(S_OK, reader->ReadValue(0, value.Put()));
+    ASSERT_EQ(S_OK, reader->ReadObjectFromValue(value.Get(), BstrOwner(u"Stops"), object.Put()));
+    auto* list = static_cast<StopList*>(object.As<IJSONArraySerialize>().Get());
+    ASSERT_EQ(2u, list->names.size());
+    EXPECT_EQ(u"B", list->names[1]);
+    ASSERT_EQ(S_OK, reader->ReadValue(1, value.Put()));
+    EXPECT_EQ(S_OK, reader->ReadObjectFromValue(value.Get(), BstrOwner(u"Stops"), object.Put()));
+    EXPECT_FALSE(object);
 }
 } // namespace
 } // namespace rovadel::host::test

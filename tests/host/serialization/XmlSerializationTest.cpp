@@ -356,5 +356,24 @@ TEST_F(XmlSerializationTest, WritingChecksNamesAndInterfaces)
                                      plain.PutVoid()));
     EXPECT_EQ(E_NOINTERFACE, WriteXmlDocument(plain.Get(), u"Array", c_xml_ns_tovu, &xml));
 }
+TEST_F(XmlSerializationTest, ObjectsNestedTooDeepAreRefusedInsteadOfRecursedInto)
+{
+    const auto nested = [](int depth)
+    {
+        std::u16string xml = u"<Document xmlns='urn:x' xmlns:t='" + std::u16string(c_xml_ns_tovu) +
+                             u"' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>";
+        for (int i = 0; i < depth; ++i)
+            xml += u"<Child xsi:type='t:Holder'>";
+        for (int i = 0; i < depth; ++i)
+            xml += u"</Child>";
+        return xml + u"</Document>";
+    };
+    ComPtr<IXMLSerialize> read;
+    EXPECT_EQ(S_OK, ReadXmlDocument(nested(200), c_xml_ns_tovu, u"Holder", IidOf<IXMLSerialize>(),
+                                    read.PutVoid()));
+    EXPECT_EQ(E_FAIL, ReadXmlDocument(nested(300), c_xml_ns_tovu, u"Holder", IidOf<IXMLSerialize>(),
+                                      read.PutVoid()));
+    EXPECT_FALSE(read);
+}
 } // namespace
 } // namespace rovadel::host::test
