@@ -437,10 +437,13 @@ struct CRVResultWrap::Loader
         }
         for (SRVKeyMap* map : {&wrap.m_mapA, &wrap.m_mapB})
         {
-            std::qsort(map->pairs.GetData(), static_cast<std::size_t>(map->pairs.GetSize()),
-                       sizeof(SRVKeyPair), map->pairCompare);
+            // An empty array has no data pointer, which qsort must not be given.
             if (!map->pairs.IsEmpty())
+            {
+                std::qsort(map->pairs.GetData(), static_cast<std::size_t>(map->pairs.GetSize()),
+                           sizeof(SRVKeyPair), map->pairCompare);
                 map->firstKey = map->pairs[0].key;
+            }
             map->sorted = 1;
         }
     }
