@@ -379,6 +379,21 @@ TEST_F(TokenFactory, CapsHowDeepTextsMayNameEachOther)
     CMyUnkPtr<CLngTokenI> token;
     EXPECT_FALSE(factory->GetToken(u"s0", token));
     EXPECT_EQ(Compile(*factory, u"@s1990"), "..........end");
+
+    // Texts nested deeply themselves, naming each other: d0 holds 200 levels around @d1, ...
+    const auto number = [](int i) { return rovadel::crt::Utf8ToUtf16(std::to_string(i)); };
+    for (int i = 0; i < 10; ++i)
+    {
+        std::u16string text;
+        for (int k = 0; k < 200; ++k)
+            text += u"#Select(";
+        text += u"@d" + number(i + 1) + std::u16string(200, u')');
+        world.language->SetString(u"d" + number(i), text);
+    }
+    world.language->SetString(u"d10", u"{end}");
+    CMyUnkPtr<CLngTokenFactoryIm> deep = world.MakeFactory();
+    EXPECT_FALSE(deep->GetToken(u"d0", token));
+    EXPECT_EQ(Compile(*deep, u"@d9"), "end");
 }
 
 // @x and @@x compile one text with two marks; neither hands its token to the other.
