@@ -10,3 +10,7 @@ target_sources(${ROVADEL_TARGET} PRIVATE
 target_include_directories(${ROVADEL_TARGET} PRIVATE "${PROJECT_SOURCE_DIR}/route/src"
     "${PROJECT_SOURCE_DIR}/bench/host" "${PROJECT_SOURCE_DIR}/tests")
 target_link_libraries(${ROVADEL_TARGET} PRIVATE rovadel::route_eval)
+# Loading the signposts and the landmarks of a 500-element route.
+target_sources(${ROVADEL_TARGET} PRIVATE
+    route/TableEvaluatorsBench.cpp)
+target_link_libraries(${ROVADEL_TARGET} PRIVATE rovadel::host)
