@@ -7,3 +7,7 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     PathFromSolveTest.cpp
     RouteMeasuresTest.cpp
     RouteModelTest.cpp)
+# The element evaluators of the route model and the turn-geometry helpers.
+target_sources(${ROVADEL_TARGET} PRIVATE
+    ElementEvaluatorsTest.cpp
+    TurnGeometryTest.cpp)
