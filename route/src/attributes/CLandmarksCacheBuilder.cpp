@@ -171,11 +171,13 @@ void CLandmarkRecordEvaluator::ElementSpan(double& from, double& to) const
     to = element->GetSourceToPosition() / 100.0;
 }
 
-void CLandmarkRecordEvaluator::SnappedSpans(double& from, double& to, double& rf, double& rt) const
+CLandmarkRecordEvaluator::SSpans CLandmarkRecordEvaluator::SnappedSpans() const
 {
-    ElementSpan(from, to);
-    rf = std::fabs(from - m_row->from) < kPositionTolerance ? from : m_row->from;
-    rt = std::fabs(to - m_row->to) < kPositionTolerance ? to : m_row->to;
+    SSpans s;
+    ElementSpan(s.from, s.to);
+    s.rf = std::fabs(s.from - m_row->from) < kPositionTolerance ? s.from : m_row->from;
+    s.rt = std::fabs(s.to - m_row->to) < kPositionTolerance ? s.to : m_row->to;
+    return s;
 }
 
 double CLandmarkRecordEvaluator::ElementEnd() const
@@ -208,11 +210,7 @@ bool CGuidanceRecordEvaluator::AcceptsTable() { return Contains(m_tables, Row().
 
 bool CGuidanceRecordEvaluator::IsOnElement()
 {
-    double from = 0.0;
-    double to = 0.0;
-    double rf = 0.0;
-    double rt = 0.0;
-    SnappedSpans(from, to, rf, rt);
+    const auto [from, to, rf, rt] = SnappedSpans();
     // The landmark's stretch ends where the element ends and runs the element's way.
     return rt == to && (to - from) * (rt - rf) > 0.0;
 }
@@ -232,11 +230,7 @@ bool CPassageRecordEvaluator::AcceptsTable() { return Contains(m_tables, Row().t
 
 bool CPassageRecordEvaluator::PassagePoint(double& p) const
 {
-    double from = 0.0;
-    double to = 0.0;
-    double rf = 0.0;
-    double rt = 0.0;
-    SnappedSpans(from, to, rf, rt);
+    const auto [from, to, rf, rt] = SnappedSpans();
     if (rf >= 0.0 && from < to)
         p = rf;
     else if (rt >= 0.0 && from >= to)
@@ -254,11 +248,7 @@ bool CPassageRecordEvaluator::IsOnElement()
 
 void CPassageRecordEvaluator::Add(SLandmarkOutputs& outputs)
 {
-    double from = 0.0;
-    double to = 0.0;
-    double rf = 0.0;
-    double rt = 0.0;
-    SnappedSpans(from, to, rf, rt);
+    const auto [from, to, rf, rt] = SnappedSpans();
     const double p = to <= from ? rt : rf;
     // A span of zero length puts its landmarks at its start.
     const double position = to != from ? (p - from) / (to - from) : 0.0;
@@ -267,11 +257,7 @@ void CPassageRecordEvaluator::Add(SLandmarkOutputs& outputs)
 
 bool CPrepositionRecordEvaluator::IsOnElement()
 {
-    double from = 0.0;
-    double to = 0.0;
-    double rf = 0.0;
-    double rt = 0.0;
-    SnappedSpans(from, to, rf, rt);
+    const auto [from, to, rf, rt] = SnappedSpans();
     // The two spans overlap by more than a point.
     return (std::max(from, to) - std::min(rf, rt)) * (std::min(from, to) - std::max(rf, rt)) < 0.0;
 }

@@ -172,8 +172,15 @@ class CLandmarkRecordEvaluator
     // The element's source from and to positions (fractions); an unreadable element throws
     // "Generic exception".
     void ElementSpan(double& from, double& to) const;
-    // The same, and the row's positions snapped to them when closer than 1e-6.
-    void SnappedSpans(double& from, double& to, double& rf, double& rt) const;
+    // The element's span and the row's positions, snapped to it when closer than 1e-6.
+    struct SSpans
+    {
+        double from = 0.0;
+        double to = 0.0;
+        double rf = 0.0;
+        double rt = 0.0;
+    };
+    SSpans SnappedSpans() const;
     // The element's to position on its edge (fraction).
     double ElementEnd() const;
     SLandmarkCandidate MakeCandidate(double position) const;
