@@ -1,5 +1,8 @@
 #include "core/Utf16Text.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
 namespace
 {
 
@@ -53,3 +56,22 @@ std::uint32_t CopyWideTextChars(char16_t* buffer, std::uint32_t size, const char
     buffer[written] = 0;
     return written;
 }
+
+std::uint32_t Utf16CodePointAt(const char16_t* text)
+{
+    if (Utf16CharUnits(text) == 2)
+        return static_cast<std::uint32_t>(U16_GET_SUPPLEMENTARY(text[0], text[1]));
+    return text[0];
+}
+
+bool IsSeparatingWhiteSpace(std::uint32_t c)
+{
+    if (c >= 0x1C && c <= 0x1F)
+        return false;
+    const auto code = static_cast<UChar32>(c);
+    return u_isspace(code) != 0 || u_isWhitespace(code) != 0;
+}
+
+bool IsLetterCodePoint(std::uint32_t c) { return u_isalpha(static_cast<UChar32>(c)) != 0; }
+
+bool IsLetterOrDigitCodePoint(std::uint32_t c) { return u_isalnum(static_cast<UChar32>(c)) != 0; }

@@ -18,3 +18,15 @@ std::uint32_t WideTextLength(const char16_t* text);
 // at the NUL or when the next character would not fit in size - 1 units, and NUL-terminates.
 // size 0 writes nothing. Answers the number of units copied without the NUL.
 std::uint32_t CopyWideTextChars(char16_t* buffer, std::uint32_t size, const char16_t* text);
+
+// Character classes of a code point, never of the thread's code page, so that machine text
+// (expressions, rules) reads the same in every locale.
+// The code point at text: a high surrogate followed by a low one decoded, any other unit itself.
+std::uint32_t Utf16CodePointAt(const char16_t* text);
+// Unicode space or white space, except the information separators U+001C..U+001F, which
+// separate nothing in machine text.
+bool IsSeparatingWhiteSpace(std::uint32_t c);
+// Unicode alphabetic.
+bool IsLetterCodePoint(std::uint32_t c);
+// Unicode alphanumeric.
+bool IsLetterOrDigitCodePoint(std::uint32_t c);

@@ -43,18 +43,10 @@ constexpr const char16_t* kUnknownSyntaxError = u"Unknown syntax error";
 // thread's code page never changes what an expression means.
 UChar32 CodePointAt(const char16_t* position)
 {
-    if (Utf16CharUnits(position) == 2)
-        return U16_GET_SUPPLEMENTARY(position[0], position[1]);
-    return position[0];
+    return static_cast<UChar32>(Utf16CodePointAt(position));
 }
 
-bool IsWhiteSpace(UChar32 c)
-{
-    // The information separators count as white space to ICU but separate nothing here.
-    if (c >= 0x1C && c <= 0x1F)
-        return false;
-    return u_isspace(c) != 0 || u_isWhitespace(c) != 0;
-}
+bool IsWhiteSpace(UChar32 c) { return IsSeparatingWhiteSpace(static_cast<std::uint32_t>(c)); }
 
 bool IsIdentifierPart(UChar32 c) { return c == u'_' || u_isalnum(c) != 0; }
 

@@ -4,3 +4,6 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     ResultTreeTest.cpp
     RouteItemsTest.cpp
     StopsTest.cpp)
+# The rule language over listed facts.
+target_sources(${ROVADEL_TARGET} PRIVATE
+    RuleLanguageTest.cpp)

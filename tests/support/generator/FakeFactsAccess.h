@@ -1,0 +1,92 @@
+#pragma once
+
+// FakeFactsAccess: facts whose names and occurrences a test lists, counting how often each fact
+// is searched, so that a rule's operands can be made true or false at a position and a test can
+// see which of them were evaluated. Header-only, so that fuzz targets can use it too.
+// Make it with MakeMyUnk<FakeFactsAccess>().
+
+#include "core/CMyUnkPtr.h"
+#include "generator/CFactsAccessI.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class FakeFactsAccess : public CFactsAccessI
+{
+  public:
+    // Adds a fact called name; answers its index.
+    std::uint32_t AddFact(const std::u16string& name)
+    {
+        m_facts.push_back(SFact{name, {}, 0});
+        return static_cast<std::uint32_t>(m_facts.size() - 1);
+    }
+    // Adds an occurrence of fact; occurrences are kept in route order.
+    void AddOccurrence(std::uint32_t fact, const SPathPosition& position)
+    {
+        std::vector<SPathPosition>& positions = m_facts.at(fact).positions;
+        positions.push_back(position);
+        std::stable_sort(positions.begin(), positions.end());
+    }
+    // Drops every occurrence and count.
+    void Clear()
+    {
+        for (SFact& fact : m_facts)
+        {
+            fact.positions.clear();
+            fact.searches = 0;
+        }
+    }
+    // How often the fact's first occurrence was asked for.
+    std::uint32_t GetSearchCount(std::uint32_t fact) const { return m_facts.at(fact).searches; }
+
+    bool GetFactIndex(const char16_t* name, std::uint32_t& index) override
+    {
+        for (std::size_t i = 0; i < m_facts.size(); ++i)
+            if (m_facts[i].name == name)
+            {
+                index = static_cast<std::uint32_t>(i);
+                return true;
+            }
+        return false;
+    }
+    void Reset(const CMyUnkPtr<CPathI>&) override { Clear(); }
+    bool GetFactValue(std::uint32_t, std::uint32_t, std::uint32_t&) override { return false; }
+    bool
+    FindFactPosition(std::uint32_t element, std::uint32_t fact, SFactPosition& position) override
+    {
+        SFact& entry = m_facts.at(fact);
+        ++entry.searches;
+        for (std::size_t i = 0; i < entry.positions.size(); ++i)
+            if (entry.positions[i].element >= element)
+                return Answer(fact, i, position);
+        return false;
+    }
+    bool FindNextFactPosition(const SFactPosition& current, SFactPosition& next) override
+    {
+        const std::size_t i = std::size_t{current.occurrence} + 1;
+        if (i >= m_facts.at(current.fact).positions.size())
+            return false;
+        return Answer(current.fact, i, next);
+    }
+
+  private:
+    struct SFact
+    {
+        std::u16string name;
+        std::vector<SPathPosition> positions;
+        std::uint32_t searches;
+    };
+
+    bool Answer(std::uint32_t fact, std::size_t i, SFactPosition& position) const
+    {
+        position.occurrence = static_cast<std::uint32_t>(i);
+        position.fact = fact;
+        position.value = kFactNoValue;
+        position.position = m_facts[fact].positions[i];
+        return true;
+    }
+
+    std::vector<SFact> m_facts;
+};
