@@ -65,14 +65,31 @@ class Projector
 
     const std::string& Definition() const { return m_definition; }
 
-    Point operator()(const RawNode& node) const
+    // The nodes' locations, projected in one pass; the first that cannot be projected is named.
+    std::vector<Point> operator()(const std::vector<const RawNode*>& nodes) const
     {
-        double x = node.Lon();
-        double y = node.Lat();
-        if (m_transform && !m_transform->Transform(1, &x, &y))
-            throw ImportError("cannot project the location " + std::to_string(node.Lon()) + ", " +
-                              std::to_string(node.Lat()) + " into '" + m_definition + "'");
-        return {x, y};
+        std::vector<double> x(nodes.size());
+        std::vector<double> y(nodes.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+        {
+            x[i] = nodes[i]->Lon();
+            y[i] = nodes[i]->Lat();
+        }
+        if (m_transform && !nodes.empty())
+        {
+            std::vector<int> ok(nodes.size(), 0);
+            m_transform->Transform(nodes.size(), x.data(), y.data(), nullptr, ok.data());
+            for (std::size_t i = 0; i < nodes.size(); ++i)
+                if (ok[i] == 0)
+                    throw ImportError("cannot project the location " +
+                                      std::to_string(nodes[i]->Lon()) + ", " +
+                                      std::to_string(nodes[i]->Lat()) + " into '" +
+                                      m_definition + "'");
+        }
+        std::vector<Point> points(nodes.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            points[i] = {x[i], y[i]};
+        return points;
     }
 
   private:
@@ -136,6 +153,7 @@ class Builder
         if (m_edges.empty())
             throw ImportError("the OSM extract holds no road or walkway with two usable nodes");
         MakeProjector();
+        ProjectShapes();
         NetworkDescription network;
         network.name = u"Network";
         network.spatialReference = m_projector->Definition();
@@ -179,6 +197,12 @@ class Builder
     {
         std::vector<std::vector<std::vector<std::pair<std::int64_t, const RawNode*>>>> runsOfWays;
         runsOfWays.reserve(m_extract.ways.size());
+        std::size_t wayNodes = 0;
+        for (const RawWay& way : m_extract.ways)
+            wayNodes += way.nodes.size();
+        m_uses.reserve(wayNodes);
+        m_ends.reserve(2 * m_extract.ways.size());
+        m_edgesOfWay.reserve(m_extract.ways.size());
         for (const RawWay& way : m_extract.ways)
         {
             runsOfWays.push_back(Runs(way));
@@ -273,12 +297,25 @@ class Builder
         return m_extract.ways[EdgeOf(oid).way].profile;
     }
 
-    std::vector<std::pair<double, double>> Shape(const Edge& e) const
+    // Every edge's points in the network's coordinates, projected together in edge order.
+    void ProjectShapes()
     {
-        std::vector<std::pair<double, double>> points;
-        for (const RawNode* n : e.nodes)
-            points.push_back((*m_projector)(*n));
-        return points;
+        std::vector<const RawNode*> all;
+        for (const Edge& e : m_edges)
+            all.insert(all.end(), e.nodes.begin(), e.nodes.end());
+        const std::vector<Point> projected = (*m_projector)(all);
+        m_shapes.reserve(m_edges.size());
+        auto at = projected.begin();
+        for (const Edge& e : m_edges)
+        {
+            m_shapes.emplace_back(at, at + static_cast<std::ptrdiff_t>(e.nodes.size()));
+            at += static_cast<std::ptrdiff_t>(e.nodes.size());
+        }
+    }
+
+    const std::vector<Point>& Shape(const Edge& e) const
+    {
+        return m_shapes[static_cast<std::size_t>(&e - m_edges.data())];
     }
 
     ClassDescription StreetsClass()
@@ -693,6 +730,7 @@ class Builder
     std::set<std::string> m_shieldTypes;
     std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t>> m_turnsMade;
     std::unique_ptr<Projector> m_projector;
+    std::vector<std::vector<Point>> m_shapes; // by edge, as m_edges
 };
 } // namespace
 
