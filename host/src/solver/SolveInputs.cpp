@@ -83,7 +83,7 @@ std::optional<double> NumberOf(const VARIANT& v)
     }
 }
 
-std::int32_t FieldMap::operator()(const std::u16string& name)
+std::int32_t FieldMap::operator()(std::u16string_view name)
 {
     const auto found = m_cache.find(name);
     if (found != m_cache.end())
@@ -93,18 +93,18 @@ std::int32_t FieldMap::operator()(const std::u16string& name)
     const HRESULT hr = m_table->FindField(text, &index);
     SysFreeString(text);
     Check(hr);
-    m_cache.emplace(name, index);
+    m_cache.emplace(std::u16string(name), index);
     return index;
 }
 
-void Put(IRowBuffer* row, FieldMap& fields, const std::u16string& name, Value value)
+void Put(IRowBuffer* row, FieldMap& fields, std::u16string_view name, Value value)
 {
     const std::int32_t index = fields(name);
     if (index >= 0)
         Check(row->put_Value(index, *value.Get()));
 }
 
-Value Get(IRowBuffer* row, FieldMap& fields, const std::u16string& name)
+Value Get(IRowBuffer* row, FieldMap& fields, std::u16string_view name)
 {
     Value v;
     const std::int32_t index = fields(name);

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -41,20 +42,29 @@ class Value
 std::optional<double> NumberOf(const VARIANT& v);
 
 // Field positions of a class by name (-1 when absent).
+// Names are looked up as views, so a literal name makes no string of its own.
 class FieldMap
 {
   public:
     explicit FieldMap(IClass* table) : m_table(table) {}
-    std::int32_t operator()(const std::u16string& name);
+    std::int32_t operator()(std::u16string_view name);
 
   private:
+    struct NameHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view name) const noexcept
+        {
+            return std::hash<std::u16string_view>{}(name);
+        }
+    };
     IClass* m_table;
-    std::unordered_map<std::u16string, std::int32_t> m_cache;
+    std::unordered_map<std::u16string, std::int32_t, NameHash, std::equal_to<>> m_cache;
 };
 
 // Writes or reads a field by name; a field the class lacks is skipped (reads give VT_EMPTY).
-void Put(IRowBuffer* row, FieldMap& fields, const std::u16string& name, Value value);
-Value Get(IRowBuffer* row, FieldMap& fields, const std::u16string& name);
+void Put(IRowBuffer* row, FieldMap& fields, std::u16string_view name, Value value);
+Value Get(IRowBuffer* row, FieldMap& fields, std::u16string_view name);
 
 // Days per unit of a time attribute; 0 for other units.
 double DayFactor(std::int32_t units);
