@@ -10,6 +10,8 @@
 #include "network/CRVDirTables.h"
 #include "network/FeatureTables.h"
 #include "platform/com/AutomationOwners.h"
+#include "route/CAttributeEvalTemplates.h"
+#include "route/CManeuverAttrEvaluator.h"
 #include "route/CSignpostRecognize.h"
 #include "support/platform/TempFolder.h"
 
@@ -138,6 +140,21 @@ TEST(ImportedSignposts, TheMotorwayStretchBeforeTheExitCarriesTheSignOfTheRamp)
     };
     EXPECT_EQ(recognize({approach, ramp}), (std::vector<std::uint32_t>{1, 0}));
     EXPECT_EQ(recognize({approach, onward}), (std::vector<std::uint32_t>{0, 0}));
+
+    // SIGN_ID: the sign's id on the element the route takes after passing it, the ramp.
+    CMyUnkPtr<CAttributeEvalI> signId = MakeMyUnk<CAttributeEvalInt<CManeuverAttrEvaluator>>(
+        MakeMyUnk<CManeuverAttrEvaluator>(recognizer, CMyUnkPtr<CAttributeEvalI>(), -1));
+    const auto signIds = [&](const std::vector<Stretch>& route)
+    {
+        signId->Clear();
+        signId->SetPath(PathOf(route));
+        std::vector<std::int32_t> ids;
+        for (std::uint32_t k = 0; k <= route.size(); ++k)
+            ids.push_back(signId->GetInt(k));
+        return ids;
+    };
+    EXPECT_EQ(signIds({approach, ramp}), (std::vector<std::int32_t>{-1, 1, -1}));
+    EXPECT_EQ(signIds({approach, onward}), (std::vector<std::int32_t>{-1, -1, -1}));
 }
 } // namespace
 } // namespace rovadel::test

@@ -8,4 +8,5 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     ImportedSignpostsTest.cpp
     LandmarksTest.cpp
     RoadSplitsTest.cpp
+    ShapeEvaluatorTest.cpp
     SignpostsTest.cpp)
