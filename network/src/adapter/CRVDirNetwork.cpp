@@ -7,6 +7,7 @@
 #include "network/CRVPathCache.h"
 #include "network/CRVTurnsCache.h"
 #include "network/CacheValuePushes.h"
+#include "route/BuildDirectionsAttributes.h"
 #include "route/CPathI.h"
 
 #include <exception>
@@ -311,12 +312,21 @@ void CRVDirNetwork::ResetCaches()
         m_index->Clear();
 }
 
-void CRVDirNetwork::Configure(const CMyUnkPtr<CDirConfigNetworkI>&)
+void CRVDirNetwork::Configure(const CMyUnkPtr<CDirConfigNetworkI>& network)
 {
     CMyUnkPtr<CDistanceCalculatorI> calculator;
     EnsureImplemented(GetTables(calculator));
-    // The directions attributes factory is not part of this library yet.
-    ThrowNotImplemented();
+    EnsureImplemented(static_cast<bool>(network));
+    // Both the attributes and the plug-ins bound to them are built before either replaces the
+    // network's own, so that a failure keeps the previous pair together.
+    CMyUnkPtr<CNetworkAttributeColl> attributes = m_directionsAttributes;
+    CMyUnkPtr<CTablesCollI> tables = m_tables;
+    BuildDirectionsAttributes(m_networkAttributes, m_setup, network, tables, calculator,
+                              m_convertor, attributes);
+    CMyUnkPtr<CPluginCollection> plugins = m_plugins;
+    BuildPluginCollection(*network, *attributes, plugins);
+    m_directionsAttributes = attributes;
+    m_plugins = plugins;
 }
 
 void CRVDirNetwork::SetRoute(const CMyUnkPtr<CPathI>& path)

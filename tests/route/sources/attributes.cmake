@@ -10,3 +10,6 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     RoadSplitsTest.cpp
     ShapeEvaluatorTest.cpp
     SignpostsTest.cpp)
+# The directions attributes factory over an ASCII-map network's setup and a listed style section.
+target_sources(${ROVADEL_TARGET} PRIVATE
+    DirectionsAttributesFactoryTest.cpp)
