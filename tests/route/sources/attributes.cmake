@@ -8,8 +8,8 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     ImportedSignpostsTest.cpp
     LandmarksTest.cpp
     RoadSplitsTest.cpp
-    ShapeEvaluatorTest.cpp
-    SignpostsTest.cpp)
+    SignpostsTest.cpp
+    SourceFeatureEvaluatorsTest.cpp)
 # The directions attributes factory over an ASCII-map network's setup and a listed style section.
 target_sources(${ROVADEL_TARGET} PRIVATE
     DirectionsAttributesFactoryTest.cpp)

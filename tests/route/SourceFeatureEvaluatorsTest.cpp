@@ -1,13 +1,16 @@
-// SHAPE: the part of the source feature's line an element covers, in travel order.
+// The evaluators that read the element's source feature: SHAPE, the part of its line the element
+// covers in travel order, and the values of its fields.
 
 #include "PlanarCalculator.h"
 #include "core/CMyUnkWrap.h"
+#include "core/CRDataTypeImpl.h"
 #include "core/dirgen_data_error.h"
 #include "network/CNetworkSourceConvertorI.h"
 #include "network/CRecordI.h"
 #include "network/CTableI.h"
 #include "route/CAttributeEvalTemplates.h"
 #include "route/CDirShapeIm.h"
+#include "route/CFieldValueAttrEvaluator.h"
 #include "route/CPathElementIm.h"
 #include "route/CPathIm.h"
 #include "route/CShapeAttrEvaluator.h"
@@ -220,5 +223,138 @@ TEST(ShapeEvaluator, NoEntryForTheSourceGivesNoShapeAndAMissingRowIsADataError)
     {
         EXPECT_STREQ(error.what(), "Not implemented") << "the convertor cannot tell the source";
     }
+}
+// A record whose field values a test lists.
+class ValueRecord : public CRecordI
+{
+  public:
+    explicit ValueRecord(std::vector<CMyUnkPtr<CRDataType>> values) : m_values(std::move(values))
+    {
+    }
+    std::uint32_t GetFieldCount() override { return static_cast<std::uint32_t>(m_values.size()); }
+    bool GetValue(std::uint32_t index, CMyUnkPtr<CRDataType>& value) override
+    {
+        if (index >= m_values.size())
+            return false;
+        value = m_values[index];
+        return true;
+    }
+    bool GetObjectId(std::uint32_t&) override { return false; }
+    bool GetShape(CMyUnkPtr<CDirShapeI>&) override { return false; }
+
+  private:
+    std::vector<CMyUnkPtr<CRDataType>> m_values;
+};
+
+// A table whose rows are listed field values by object id.
+class ValueTable : public ShapeTable
+{
+  public:
+    std::map<std::uint32_t, std::vector<CMyUnkPtr<CRDataType>>> values;
+
+    bool GetRecord(const std::uint32_t& id, CMyUnkPtr<CRecordI>& record) override
+    {
+        const auto it = values.find(id);
+        if (it == values.end())
+            return false;
+        record = MakeMyUnk<ValueRecord>(it->second);
+        return true;
+    }
+};
+
+class ListedValueMap : public CDirValueMapI
+{
+  public:
+    std::map<std::u16string, std::u16string> values;
+    std::uint32_t Lookup(const char16_t* key, const char16_t*& value) override
+    {
+        const auto it = values.find(key != nullptr ? key : u"");
+        if (it == values.end())
+            return 0;
+        value = it->second.c_str();
+        return 1;
+    }
+};
+
+CMyUnkPtr<CRDataType> Int(std::int32_t v)
+{
+    CMyUnkPtr<CINT32TypeImpl> made = MakeMyUnk<CINT32TypeImpl>();
+    made->SetValue(v);
+    return CMyUnkPtr<CRDataType>(made);
+}
+CMyUnkPtr<CRDataType> Float(double v)
+{
+    CMyUnkPtr<CFLOAT64TypeImpl> made = MakeMyUnk<CFLOAT64TypeImpl>();
+    made->SetValue(v);
+    return CMyUnkPtr<CRDataType>(made);
+}
+CMyUnkPtr<CRDataType> Text(const char16_t* v)
+{
+    CMyUnkPtr<CStringTypeImpl> made = MakeMyUnk<CStringTypeImpl>();
+    made->SetValue(v);
+    return CMyUnkPtr<CRDataType>(made);
+}
+
+struct FieldFixture
+{
+    CMyUnkPtr<ListedConvertor> convertor = MakeMyUnk<ListedConvertor>();
+    CMyUnkPtr<ValueTable> table = MakeMyUnk<ValueTable>();
+    CMyUnkPtr<ListedValueMap> map = MakeMyUnk<ListedValueMap>();
+    CMyUnkPtr<CFieldValueAttrEvaluator> source =
+        MakeMyUnk<CFieldValueAttrEvaluator>(convertor, u"none", -7, map);
+
+    FieldFixture()
+    {
+        // Fields: 0 text along, 1 text against, 2 integer, 3 double.
+        source->AddSource(table, 1, 0, 1);
+        table->values[5] = {Text(u"N"), Text(u"S"), Int(42), Float(2.5)};
+        convertor->sources[0] = {1, 5, 1};
+        convertor->sources[1] = {1, 5, 0};
+        convertor->sources[2] = {9, 5, 1};
+        map->values[u"N"] = u"North";
+        map->values[u"none"] = u"mapped default";
+    }
+};
+
+TEST(FieldValueEvaluator, TextByDirectionMappedAndTheDefaultUnmapped)
+{
+    FieldFixture f;
+    CMyUnkPtr<CAttributeEvalI> eval =
+        MakeMyUnk<CAttributeEvalStr<CFieldValueAttrEvaluator>>(f.source);
+    EXPECT_EQ(std::u16string(eval->GetString(0)), u"North") << "along, mapped";
+    EXPECT_EQ(std::u16string(eval->GetString(1)), u"S") << "against, no mapping for it";
+    EXPECT_EQ(std::u16string(eval->GetString(2)), u"none") << "no source entry: default, unmapped";
+}
+
+TEST(FieldValueEvaluator, IntegersAndADoubleFieldReadAsText)
+{
+    FieldFixture f;
+    CMyUnkPtr<CFieldValueAttrEvaluator> intSource =
+        MakeMyUnk<CFieldValueAttrEvaluator>(f.convertor, u"", -7, CMyUnkPtr<CDirValueMapI>());
+    intSource->AddSource(f.table, 1, 2, 0);
+    EXPECT_EQ(intSource->GetInt(0), 42);
+    EXPECT_EQ(intSource->GetInt(2), -7);
+    std::uint32_t status = 0;
+    EXPECT_EQ(intSource->GetIntWithStatus(2, status), -7);
+    EXPECT_EQ(status, 1u);
+    EXPECT_THROW(intSource->GetInt(1), std::runtime_error) << "a text is no integer";
+
+    // A text attribute bound to a double field gives the number, not "Generic exception".
+    CMyUnkPtr<CFieldValueAttrEvaluator> doubleText =
+        MakeMyUnk<CFieldValueAttrEvaluator>(f.convertor, u"", 0, CMyUnkPtr<CDirValueMapI>());
+    doubleText->AddSource(f.table, 1, 3, 3);
+    const std::u16string text = doubleText->GetString(0);
+    EXPECT_EQ(text.substr(0, 3), u"2.5");
+}
+
+TEST(FieldValueEvaluator, UnreadableRowOrFieldValue)
+{
+    FieldFixture f;
+    f.convertor->sources[3] = {1, 6, 1};
+    EXPECT_THROW(f.source->GetString(3), std::runtime_error);
+    CMyUnkPtr<CFieldValueAttrEvaluator> wrongField =
+        MakeMyUnk<CFieldValueAttrEvaluator>(f.convertor, u"", 0, CMyUnkPtr<CDirValueMapI>());
+    wrongField->AddSource(f.table, 1, 9, 9);
+    EXPECT_THROW(wrongField->GetString(0), dirgen_data_error);
 }
 } // namespace
