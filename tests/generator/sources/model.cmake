@@ -7,3 +7,6 @@ target_sources(${ROVADEL_TARGET} PRIVATE
 # The rule language over listed facts.
 target_sources(${ROVADEL_TARGET} PRIVATE
     RuleLanguageTest.cpp)
+# The facts access, its occurrence caches and the built-in facts.
+target_sources(${ROVADEL_TARGET} PRIVATE
+    FactsTest.cpp)
