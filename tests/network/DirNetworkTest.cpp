@@ -1,9 +1,13 @@
+#include "config/CDirConfigNetworkI.h"
+#include "config/CDirLocaleI.h"
 #include "core/CMyUnkWrap.h"
 #include "host/ComObject.h"
 #include "host/network/NetworkQuery.h"
 #include "network/CNetworkAttributeIm.h"
 #include "network/CRVDirNetwork.h"
 #include "route/CAttributeEvalBase.h"
+#include "route/RouteTablesSupport.h"
+#include "support/config/ListedNamesSetup.h"
 #include "support/network/NetworkBuilder.h"
 #include "support/route/FakeDirectionsNetwork.h"
 #include "support/route/PathBuilder.h"
@@ -95,6 +99,66 @@ SRestrictionAttributeList Restrictions(std::vector<std::pair<const char16_t*, st
     }
     return result;
 }
+
+class NoAttributes : public CDirConfigAttributesI
+{
+  public:
+    std::uint32_t GetCount() override { return 0; }
+    const char16_t* GetName(std::int32_t) override { return u""; }
+    std::uint32_t GetDefault(std::int32_t, const char16_t*&) override { return 0; }
+    std::uint32_t GetValueMap(std::int32_t, CMyUnkPtr<CDirValueMapI>&) override { return 0; }
+    std::uint32_t GetOrigin(std::int32_t, const char16_t*&, std::uint32_t&) override { return 0; }
+    virtual CMyUnknownI* GetUnknown() = 0;
+};
+
+class NoPlugins : public CDirConfigPluginsI
+{
+  public:
+    std::uint32_t GetCount() override { return 0; }
+    const char16_t* GetId(std::int32_t) override { return u""; }
+    double GetSensitivity(std::int32_t) override { return 0.5; }
+    virtual CMyUnknownI* GetUnknown() = 0;
+};
+
+class Locale : public CDirLocaleI
+{
+  public:
+    const char16_t* GetLanguage() override { return u"en"; }
+    const char16_t* GetCountry() override { return u""; }
+    const char16_t* GetVariant() override { return u""; }
+    const char16_t* GetCodePage() override { return u""; }
+    void GetFullName(CMyString& name) override { name = u"en"; }
+    virtual CMyUnknownI* GetUnknown() = 0;
+};
+
+// A style section with no configured attributes, one name family and a locale.
+class Section : public CDirConfigNetworkI
+{
+  public:
+    CMyUnkPtr<NoPlugins> plugins = MakeMyUnk<NoPlugins>();
+    std::uint32_t GetLocale(CMyUnkPtr<CDirLocaleI>& out) override
+    {
+        out = MakeMyUnk<Locale>();
+        return 1;
+    }
+    void SetLocale(const CMyUnkPtr<CDirLocaleI>&) override {}
+    std::uint32_t GetNamesSetup(CMyUnkPtr<CNamesSetupI>& out) override
+    {
+        out = MakeMyUnk<rovadel::test::ListedNamesSetup>(std::vector<std::u16string>{u"NAME"});
+        return 1;
+    }
+    std::uint32_t GetAttributes(CMyUnkPtr<CDirConfigAttributesI>& out) override
+    {
+        out = MakeMyUnk<NoAttributes>();
+        return 1;
+    }
+    std::uint32_t GetPlugins(CMyUnkPtr<CDirConfigPluginsI>& out) override
+    {
+        out = plugins;
+        return plugins ? 1u : 0u;
+    }
+    virtual CMyUnknownI* GetUnknown() = 0;
+};
 
 // a-b-c runs east, d lies south of b; every way is one edge digitized in its letter order.
 class DirNetworkTest : public ::testing::Test
@@ -195,6 +259,24 @@ TEST_F(DirNetworkTest, LoadingTwiceReplacesBothCollectionsAndLeavesTheDirections
     EXPECT_NE(provided.Get(), m_network->GetNetworkAttributes().Get());
     EXPECT_NE(directions.Get(), m_network->GetDirectionsAttributes().Get());
     EXPECT_EQ(0u, m_network->GetAttributeCount());
+}
+
+TEST_F(DirNetworkTest, ConfigureFailingInThePluginsKeepsBothTheOldAttributesAndTheOldPlugins)
+{
+    ASSERT_TRUE(m_network->LoadAttributes(Restrictions({})));
+    m_network->SetDirectionsSetup(rovadel::test::SetupOf(m_dataset.Get()));
+    CMyUnkPtr<Section> section = MakeMyUnk<Section>();
+    m_network->Configure(section);
+    const CMyUnkPtr<CNetworkAttributeColl> attributes = m_network->GetDirectionsAttributes();
+    const CMyUnkPtr<CPluginCollection> plugins = m_network->GetPlugins();
+    ASSERT_TRUE(attributes && plugins);
+    std::uint32_t a = 0;
+    EXPECT_TRUE(m_network->FindAttribute(u"utc_shift", a));
+
+    section->plugins.Release(); // the plug-in build fails after the attributes were built
+    ExpectNotImplemented([&] { m_network->Configure(section); });
+    EXPECT_EQ(m_network->GetDirectionsAttributes().Get(), attributes.Get());
+    EXPECT_EQ(m_network->GetPlugins().Get(), plugins.Get());
 }
 
 TEST_F(DirNetworkTest, ValueRequestsGoToTheDirectionsAttributes)

@@ -359,3 +359,16 @@ TEST_F(DirectionsAttributesFactoryTest, NetworkAliasMatchingTwoPairsGivesTwoEntr
 }
 
 } // namespace
+
+namespace
+{
+TEST_F(DirectionsAttributesFactoryTest, ShapeGivesBearingsOnANetworkWithoutItsOwn)
+{
+    Configure({{u"SIGN_ID", u"-1"}, {u"TURNANGLE"}, {u"SHAPE"}, {u"NAME"}});
+    const std::vector<std::u16string> names = Names(*Build());
+    ASSERT_GE(names.size(), 6u);
+    EXPECT_EQ(std::vector<std::u16string>(names.begin(), names.begin() + 6),
+              (std::vector<std::u16string>{u"SHAPE", u"FROMAZIMUTH", u"TOAZIMUTH", u"TURNANGLE",
+                                           u"SIGN_ID", u"UTC_SHIFT"}));
+}
+} // namespace

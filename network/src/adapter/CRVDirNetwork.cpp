@@ -3,6 +3,7 @@
 #include "config/CDirSetupI.h"
 #include "core/CMyUnkWrap.h"
 #include "core/Ensure.h"
+#include "network/BuildNetworkAttributes.h"
 #include "network/CRVJunctionsCache.h"
 #include "network/CRVPathCache.h"
 #include "network/CRVTurnsCache.h"
@@ -111,10 +112,12 @@ bool CRVDirNetwork::LoadAttributes(const SRestrictionAttributeList& list)
         Ensure(SUCCEEDED(setup->get_RestrictionCount(&count)));
         for (std::int32_t k = count - 1; k >= 0; --k)
             Ensure(SUCCEEDED(setup->RemoveRestriction(k)));
-        // The network-provided attributes are built over the dataset, the element storage, the
-        // restricted searcher and the list; until then both collections start empty.
-        m_networkAttributes = MakeMyUnk<CNetworkAttributeColl>();
-        m_directionsAttributes = MakeMyUnk<CNetworkAttributeColl>();
+        SNetworkAttributeSources sources;
+        sources.dataset = m_dataset.Get();
+        sources.storage = m_storage;
+        sources.restrictedSearcher = m_restrictedSearcher.Get();
+        sources.restrictions = &list;
+        BuildNetworkAttributes(sources, m_networkAttributes, m_directionsAttributes);
     }
     catch (const std::exception&)
     {

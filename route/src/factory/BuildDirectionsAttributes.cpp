@@ -4,6 +4,8 @@
 #include "config/CDirLocaleI.h"
 #include "config/CDirSetupI.h"
 #include "config/CNamesSetupI.h"
+#include "core/CAttFieldImpl.h"
+#include "core/CDFieldType.h"
 #include "core/CMyArray.h"
 #include "core/CMyString.h"
 #include "core/CMyUnkWrap.h"
@@ -14,12 +16,16 @@
 #include "network/CNetworkAttributeColl.h"
 #include "network/CNetworkAttributeIm.h"
 #include "network/CNetworkSourceConvertorI.h"
+#include "network/CTableI.h"
 #include "network/CTablesCollI.h"
 #include "route/CAttributeEvalTemplates.h"
 #include "route/CDistanceCalculatorI.h"
 #include "route/CLandmarksCache.h"
 #include "route/CLandmarksEvaluatorT.h"
+#include "route/CManeuverAttrEvaluator.h"
 #include "route/CRoadSplitAttrEvaluator.h"
+#include "route/CShapeAttrEvaluator.h"
+#include "route/CSignpostRecognize.h"
 #include "route/ElementEvaluators.h"
 #include "route/SourceClassTable.h"
 
@@ -113,6 +119,24 @@ void AddRoadSplits(CNetworkAttributeColl& attributes,
                    MakeMyUnk<CAttributeEvalInt<CRoadSplitAttrEvaluator>>(evaluator));
 }
 
+// The first field of table that holds shapes: false when it has none.
+bool FindShapeField(CTableI& table, std::uint32_t& index)
+{
+    const std::uint32_t count = table.GetFieldCount();
+    for (std::uint32_t k = 0; k < count; ++k)
+    {
+        CMyUnkPtr<CAttFieldI> field;
+        CMyUnkPtr<CDFieldType> type;
+        if (table.GetField(k, field) && field && field->GetFieldType(type) != 0 && type &&
+            type->GetTypeCode() == kDFieldShapeF64)
+        {
+            index = k;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::int32_t DefaultIntegerOf(const char16_t* text) noexcept
@@ -176,8 +200,24 @@ void BuildDirectionsAttributes(const CMyUnkPtr<CNetworkAttributeColl>& provided,
             AppendAlias(out, name, net.GetEntry(index));
     }
 
-    // 5. The admin-area and SHAPE evaluators over the source tables join here once their value
-    // sources exist.
+    // 5. SHAPE over every source table's shape field. (The admin-area evaluator of
+    // CROSSADMINBORDER joins here once the field-value source exists.)
+    CMyUnkPtr<CShapeAttrEvaluator> shapes = MakeMyUnk<CShapeAttrEvaluator>(convertor, calculator);
+    const std::uint32_t tableCount = tables ? tables->GetCount() : 0;
+    for (std::uint32_t k = 0; k < tableCount; ++k)
+    {
+        std::uint32_t sourceId = 0;
+        std::uint32_t elementType = 0;
+        CMyUnkPtr<CTableI> table;
+        EnsureImplemented(tables->GetSourceInfo(k, sourceId, elementType) &&
+                          tables->GetTable(sourceId, table) && static_cast<bool>(table));
+        std::uint32_t field = 0;
+        if (FindShapeField(*table, field))
+            shapes->AddSource(table, sourceId, field);
+    }
+    if (configured.Has(u"SHAPE"))
+        out.Add(Description(u"SHAPE", 1, 0),
+                MakeMyUnk<CAttributeEvalShp<CShapeAttrEvaluator>>(shapes));
 
     // 6. Bearings at the element ends: the network's, else from SHAPE.
     const CMyUnkPtr<CAttributeEvalI> shape = EvaluatorNamed(out, u"SHAPE");
@@ -211,7 +251,22 @@ void BuildDirectionsAttributes(const CMyUnkPtr<CNetworkAttributeColl>& provided,
                 MakeMyUnk<CAttributeEvalFloat<CCurveAngleAttrEvaluator>>(curve));
     }
 
-    // 9. SIGN_ID joins here once its value source exists.
+    // 9. SIGN_ID, with a recognizer when the setup has signposts.
+    if (configured.Has(u"SIGN_ID"))
+    {
+        CMyUnkPtr<CSignpostRecognize> recognizer;
+        CMyUnkPtr<CSignPostsI> signposts;
+        if (setup->GetSignPosts(signposts) && signposts)
+        {
+            recognizer = MakeMyUnk<CSignpostRecognize>();
+            recognizer->Init(tables, signposts);
+        }
+        CMyUnkPtr<CManeuverAttrEvaluator> maneuver =
+            MakeMyUnk<CManeuverAttrEvaluator>(recognizer, EvaluatorNamed(net, u"SIGNPOSTFLAG"),
+                                              configured.DefaultInteger(u"SIGN_ID"));
+        out.Add(Description(u"SIGN_ID", 1, 2),
+                MakeMyUnk<CAttributeEvalInt<CManeuverAttrEvaluator>>(maneuver));
+    }
 
     // 10. ROAD_SPLIT_ID.
     if (configured.Has(u"ROAD_SPLIT_ID"))
