@@ -34,15 +34,16 @@ inline HRESULT RegisterMissingClasses(std::span<const CreatableClass> classes)
     return S_OK;
 }
 
-// The creation routine of a class whose objects are a new T (no aggregation), asked for riid.
-template <class T> HRESULT CreateNew(IUnknown* outer, REFIID riid, void** ppv)
+// The creation routine of a class whose objects are a new T made from args (no aggregation), asked
+// for riid.
+template <class T, auto... args> HRESULT CreateNew(IUnknown* outer, REFIID riid, void** ppv)
 {
     if (ppv == nullptr)
         return E_POINTER;
     *ppv = nullptr;
     if (outer != nullptr)
         return CLASS_E_NOAGGREGATION;
-    return com::RunAtBoundary([&] { return MakeObject<T>()->QueryInterface(riid, ppv); });
+    return com::RunAtBoundary([&] { return MakeObject<T>(args...)->QueryInterface(riid, ppv); });
 }
 
 inline void UnregisterClasses(std::span<const CreatableClass> classes)

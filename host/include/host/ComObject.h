@@ -36,9 +36,9 @@
 
 #include "host/GeometryIds.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/Counted.h"
 #include "platform/com/IUnknown.h"
 
-#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -83,43 +83,10 @@ namespace detail
 bool IsRefusedByClass(REFCLSID clsid, REFIID iid) noexcept;
 } // namespace detail
 
-template <class... Interfaces> class ComObject : public Interfaces..., public IInterfaceRefusal
+template <class... Interfaces>
+class ComObject : public com::Counted<Interfaces..., IInterfaceRefusal>
 {
   public:
-    ComObject(const ComObject&) = delete;
-    ComObject& operator=(const ComObject&) = delete;
-
-    HRESULT QueryInterface(REFIID iid, void** out) override
-    {
-        if (out == nullptr)
-            return E_POINTER;
-        *out = nullptr;
-        void* p = nullptr;
-        if (iid == IidOf<IUnknown>())
-            p = Identity();
-        else if (iid == IidOf<IInterfaceRefusal>())
-            p = static_cast<IInterfaceRefusal*>(this);
-        else if (IsRefused(iid))
-            return E_NOINTERFACE;
-        else
-            p = FindInterface(iid);
-        if (p == nullptr)
-            return E_NOINTERFACE;
-        AddRef();
-        *out = p;
-        return S_OK;
-    }
-
-    ULONG AddRef() override { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
-
-    ULONG Release() override
-    {
-        const ULONG left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
     HRESULT RefuseInterface(REFIID iid) override
     {
         if (iid == IidOf<IUnknown>() || iid == IidOf<IInterfaceRefusal>())
@@ -154,27 +121,14 @@ template <class... Interfaces> class ComObject : public Interfaces..., public II
     // The class id that class-wide refusals match; GUID_NULL for none.
     virtual const CLSID& ObjectClassId() const noexcept { return GUID_NULL; }
 
-    // The interface pointer for iid, or nullptr. The default answers each listed interface by its
-    // own id; override to add base interfaces (through Offer) or to answer only in some states.
-    virtual void* FindInterface(REFIID iid) noexcept
+    // IInterfaceRefusal always; nothing for a refused iid; otherwise the class's FindInterface.
+    void* AnswerInterface(REFIID iid) noexcept override
     {
-        void* p = nullptr;
-        ((p = (p != nullptr) ? p : Offer<Interfaces>(iid)), ...);
-        return p;
-    }
-
-    // I when iid is I's id, reached through the listed interface Path (which derives from I).
-    template <class I, class Path = I> void* Offer(REFIID iid) noexcept
-    {
-        if (iid == IidOf<I>())
-            return static_cast<I*>(static_cast<Path*>(this));
-        return nullptr;
-    }
-
-    // The object's one IUnknown identity.
-    IUnknown* Identity() noexcept
-    {
-        return static_cast<IUnknown*>(static_cast<IInterfaceRefusal*>(this));
+        if (iid == IidOf<IInterfaceRefusal>())
+            return static_cast<IInterfaceRefusal*>(this);
+        if (IsRefused(iid))
+            return nullptr;
+        return this->FindInterface(iid);
     }
 
   private:
@@ -190,7 +144,6 @@ template <class... Interfaces> class ComObject : public Interfaces..., public II
         return IsRefusedHere(iid) || detail::IsRefusedByClass(ObjectClassId(), iid);
     }
 
-    std::atomic<ULONG> m_refs{0};
     std::vector<IID> m_refused;
 };
 

@@ -4,8 +4,6 @@
 #include "GpkgWorkspace.h"
 #include "platform/com/ClassFactory.h"
 
-#include <new>
-
 namespace rovadel::host
 {
 namespace
@@ -15,35 +13,21 @@ template <class I, class T> HRESULT Create(I** out, const ComPtr<T>& object)
     return out == nullptr ? E_POINTER : gdb::HandOut(object, out);
 }
 
-// The creation routine of a registered class: a new T made from args, asked for riid.
-template <class T, auto... args> HRESULT CreateClass(IUnknown* outer, REFIID riid, void** ppv)
-{
-    if (ppv == nullptr)
-        return E_POINTER;
-    *ppv = nullptr;
-    if (outer != nullptr)
-        return CLASS_E_NOAGGREGATION;
-    try
-    {
-        return MakeObject<T>(args...)->QueryInterface(riid, ppv);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return E_OUTOFMEMORY;
-    }
-}
-
 constexpr bool kSpatial = true; // the argument of gdb::QueryFilter: a spatial filter
 
 constexpr detail::CreatableClass kCreatableClasses[] = {
-    {&ids::CLSID_QueryFilter, u"Rovadel.QueryFilter", CreateClass<gdb::QueryFilter, !kSpatial>},
-    {&ids::CLSID_SpatialFilter, u"Rovadel.SpatialFilter", CreateClass<gdb::QueryFilter, kSpatial>},
-    {&ids::CLSID_Field, u"Rovadel.Field", CreateClass<gdb::Field>},
-    {&ids::CLSID_Fields, u"Rovadel.Fields", CreateClass<gdb::Fields>},
-    {&ids::CLSID_GeometryDef, u"Rovadel.GeometryDef", CreateClass<gdb::GeometryDef>},
-    {&ids::CLSID_CodedValueDomain, u"Rovadel.CodedValueDomain", CreateClass<gdb::CodedValueDomain>},
-    {&ids::CLSID_Index, u"Rovadel.Index", CreateClass<gdb::Index>},
-    {&ids::CLSID_MemoryBlobStream, u"Rovadel.MemoryBlobStream", CreateClass<gdb::MemoryBlobStream>},
+    {&ids::CLSID_QueryFilter, u"Rovadel.QueryFilter",
+     detail::CreateNew<gdb::QueryFilter, !kSpatial>},
+    {&ids::CLSID_SpatialFilter, u"Rovadel.SpatialFilter",
+     detail::CreateNew<gdb::QueryFilter, kSpatial>},
+    {&ids::CLSID_Field, u"Rovadel.Field", detail::CreateNew<gdb::Field>},
+    {&ids::CLSID_Fields, u"Rovadel.Fields", detail::CreateNew<gdb::Fields>},
+    {&ids::CLSID_GeometryDef, u"Rovadel.GeometryDef", detail::CreateNew<gdb::GeometryDef>},
+    {&ids::CLSID_CodedValueDomain, u"Rovadel.CodedValueDomain",
+     detail::CreateNew<gdb::CodedValueDomain>},
+    {&ids::CLSID_Index, u"Rovadel.Index", detail::CreateNew<gdb::Index>},
+    {&ids::CLSID_MemoryBlobStream, u"Rovadel.MemoryBlobStream",
+     detail::CreateNew<gdb::MemoryBlobStream>},
 };
 } // namespace
 

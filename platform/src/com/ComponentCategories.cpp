@@ -92,17 +92,6 @@ HRESULT RemoveCategories(REFCLSID clsid, const char16_t* list, ULONG count, cons
 class CategoriesManager final : public rovadel::com::Counted<ICatRegister>
 {
   public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (ppv == nullptr)
-            return E_POINTER;
-        *ppv = nullptr;
-        if (!(riid == IidOf<IUnknown>()) && !(riid == IidOf<ICatRegister>()))
-            return E_NOINTERFACE;
-        *ppv = static_cast<ICatRegister*>(this);
-        AddRef();
-        return S_OK;
-    }
     HRESULT RegisterCategories(ULONG count, const CATEGORYINFO* categories) override
     {
         if (count != 0 && categories == nullptr)

@@ -26,21 +26,15 @@ class MemoryStream final : public rovadel::com::Counted<IStream, IDocumentVersio
     {
     }
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
+  protected:
+    void* FindInterface(REFIID iid) noexcept override
     {
-        if (ppv == nullptr)
-            return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IidOf<IUnknown>() || riid == IidOf<ISequentialStream>() ||
-            riid == IidOf<IStream>())
-            *ppv = static_cast<IStream*>(this);
-        else if (riid == IidOf<IDocumentVersionStream>())
-            *ppv = static_cast<IDocumentVersionStream*>(this);
-        else
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
+        if (void* p = Counted::FindInterface(iid))
+            return p;
+        return Offer<ISequentialStream, IStream>(iid);
     }
+
+  public:
     HRESULT Read(void* data, ULONG size, ULONG* read) override
     {
         if (read != nullptr)

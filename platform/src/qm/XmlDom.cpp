@@ -195,19 +195,15 @@ template <class I> class Node : public rovadel::com::Counted<I>, public NodeBase
 
     IXMLDOMNode* Face() noexcept override { return static_cast<I*>(this); }
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
+  protected:
+    void* FindInterface(REFIID iid) noexcept override
     {
-        if (ppv == nullptr)
-            return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IidOf<IUnknown>() || riid == IidOf<IXMLDOMNode>() || riid == IidOf<I>())
-        {
-            *ppv = static_cast<I*>(this);
-            this->AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
+        if (void* p = rovadel::com::Counted<I>::FindInterface(iid))
+            return p;
+        return this->template Offer<IXMLDOMNode, I>(iid);
     }
+
+  public:
     HRESULT get_nodeType(std::int32_t* type) override
     {
         return rovadel::com::PutOut<std::int32_t>(type, m_type);
