@@ -3,9 +3,9 @@
 #include "config/CDirLocaleI.h"
 #include "config/DirectionsConfigFiles.h"
 #include "core/CMyUnkWrap.h"
-#include "core/LocaleTestSupport.h"
 #include "pipeline/CDirGeneratorIm.h"
 #include "support/config/StyleBuilder.h"
+#include "support/core/ScopedThreadLocale.h"
 #include "support/platform/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +136,7 @@ class InitializedGenerator : public testing::Test
         ASSERT_TRUE(m_generator->Initialize(m_config));
     }
 
-    locale_test::ScopedThreadLocale m_threadLocale{"de", "DE"};
+    rovadel::test::ScopedThreadLocale m_threadLocale{"de", "DE"};
     TempFolder m_folder;
     CMyUnkPtr<CDirConfigI> m_config;
     CMyUnkPtr<CDirGeneratorIm> m_generator = MakeMyUnk<CDirGeneratorIm>();

@@ -5,6 +5,7 @@
 #include "core/ThreadLocale.h"
 #include "language/CLngExpressionParser.h"
 #include "platform/win/Crt.h"
+#include "support/core/ScopedThreadLocale.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -154,12 +155,8 @@ TEST(ExpressionParser, AVariableOutsideTheBmpHasAOneCharacterName)
 // Ч; the parser classifies the code point itself, the multiplication sign.
 TEST(ExpressionParser, ClassifiesCodePointsWhateverTheThreadCodePage)
 {
-    struct SRussianThread
-    {
-        bool set = SetThreadLocaleFromNames("ru", "RU");
-        ~SRussianThread() { SetThreadLocaleFromNames(nullptr, nullptr); }
-    } russian;
-    ASSERT_TRUE(russian.set);
+    const rovadel::test::ScopedThreadLocale russian("ru", "RU");
+    ASSERT_TRUE(russian.Ok());
     CMyUnkPtr<CLngExpressionParser> parser = MakeMyUnk<CLngExpressionParser>();
     CMyUnkPtr<CLngExpressionTokenI> root;
     ASSERT_FALSE(parser->Parse(u"\u00D7", root));

@@ -3,6 +3,7 @@
 #include "network/WhereClause.h"
 
 #include "core/ThreadLocale.h"
+#include "support/core/ScopedThreadLocale.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -11,23 +12,7 @@ namespace
 {
 std::u16string Text(const CMyString& s) { return s.GetText(); }
 
-// Puts the thread in a locale for one test and back to the default when it ends, failed or not.
-class ScopedThreadLocale
-{
-  public:
-    ScopedThreadLocale(const char* language, const char* country)
-        : m_set(SetThreadLocaleFromNames(language, country))
-    {
-    }
-    ~ScopedThreadLocale() { SetThreadLocaleFromNames(nullptr, nullptr); }
-    ScopedThreadLocale(const ScopedThreadLocale&) = delete;
-    ScopedThreadLocale& operator=(const ScopedThreadLocale&) = delete;
-
-    bool IsSet() const { return m_set; }
-
-  private:
-    bool m_set;
-};
+using rovadel::test::ScopedThreadLocale;
 } // namespace
 
 TEST(WhereClause, NamesAndTextValuesAreQuotedWhateverTheyHold)
@@ -59,7 +44,7 @@ TEST(WhereClause, NumbersAreWrittenLocaleIndependently)
     CMyString equals;
     {
         const ScopedThreadLocale arabic("ar", "EG");
-        ASSERT_TRUE(arabic.IsSet());
+        ASSERT_TRUE(arabic.Ok());
         ASSERT_TRUE(MakeIdListClause(u"ObjectID", ids, 3, clause));
         equals = MakeEqualsClause(u"Sequence", -12000);
     }
