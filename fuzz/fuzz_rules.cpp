@@ -15,7 +15,9 @@
 #include "route/CNetworkAttributeI.h"
 #include "route/CPathElementIm.h"
 #include "route/CPathIm.h"
+#include "route/PlanarCalculator.h"
 #include "support/generator/FakeFactsAccess.h"
+#include "support/generator/FakeNamesSetup.h"
 #include "support/route/FakeDirectionsNetwork.h"
 
 #include <cstdint>
@@ -23,11 +25,14 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace
 {
 
 constexpr std::uint32_t kElements = 3;
+// The path's elements, then three side roads.
+constexpr std::uint32_t kRecords = 6;
 
 void Require(bool condition)
 {
@@ -49,23 +54,26 @@ CMyUnkPtr<rovadel::test::FakeDirectionsNetwork> MakeNetwork()
         {u"FROMVALENCY", kAttributeValueInteger}, {u"TURNANGLE", kAttributeValueInteger},
         {u"CURVE_ANGLE", kAttributeValueInteger}, {u"SOURCE_TYPE", kAttributeValueInteger},
     };
-    for (std::uint32_t i = 0; i < kElements; ++i)
-    {
+    for (std::uint32_t i = 0; i < kRecords; ++i)
         network->AddRecord(rovadel::test::EdgeRecord(10 + i, 1, 0.0, 1.0));
-    }
+    network->AddAttribute(u"SHAPE", kAttributeValueShape);
+    network->SetTables(MakePlanarCalculator());
     for (const SColumn& column : columns)
     {
         const std::uint32_t a = network->AddAttribute(column.name, column.type);
-        for (std::uint32_t i = 0; i < kElements; ++i)
+        for (std::uint32_t i = 0; i < kRecords; ++i)
         {
             if (column.type == kAttributeValueText)
-                network->SetString(i, a, i == 1 ? u"Main Street" : u"");
+                network->SetString(i, a, i % 2 == 1 ? u"Main Street" : u"Cross Street");
             else if (column.type == kAttributeValueDouble)
                 network->SetDouble(i, a, 0.25 * i);
             else
                 network->SetInt(i, a, static_cast<std::int32_t>(i * 3));
         }
     }
+    // Element 1 starts at a crossing of element 0's end: the three other roads meet there.
+    network->SetAdjacencies(0, 1, {{3, 100}, {4, 101}, {1, 102}});
+    network->SetAdjacencies(1, 1, {{5, 103}});
     return network;
 }
 
@@ -142,7 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CMyString rule(text.c_str(), static_cast<std::uint32_t>(text.size()));
     static CMyUnkPtr<CPathIm> path = MakePath();
     CMyUnkPtr<rovadel::test::FakeDirectionsNetwork> network = MakeNetwork();
-    CMyUnkPtr<CRuleEvaluatorFactory> factory = CreateRuleEvaluatorFactory(network, nullptr);
+    CMyUnkPtr<CNamesSetupI> names =
+        MakeMyUnk<FakeNamesSetup>(std::vector<std::u16string>{u"NAME", u"ALT_NAME"});
+    CMyUnkPtr<CRuleEvaluatorFactory> factory = CreateRuleEvaluatorFactory(network, names);
     // Once without facts, as configured facts are parsed, and once with them.
     for (const bool withFacts : {false, true})
     {

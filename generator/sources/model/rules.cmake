@@ -5,4 +5,5 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/model/rules/CTokenEvaluatorManager.cpp
     src/model/rules/RuleFunctions.cpp
     src/model/rules/RuleLexer.cpp
+    src/model/rules/RuleNetworkFunctions.cpp
     src/model/rules/RuleOperators.cpp)

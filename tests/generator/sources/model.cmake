@@ -6,6 +6,7 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     StopsTest.cpp)
 # The rule language over listed facts.
 target_sources(${ROVADEL_TARGET} PRIVATE
+    RuleFunctionsTest.cpp
     RuleLanguageTest.cpp)
 # The facts access, its occurrence caches and the built-in facts.
 target_sources(${ROVADEL_TARGET} PRIVATE

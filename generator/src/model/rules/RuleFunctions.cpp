@@ -5,6 +5,7 @@
 #include "generator/RecognitionAttributes.h"
 #include "generator/RuleParseError.h"
 #include "model/rules/RuleLexer.h"
+#include "model/rules/RuleNetworkFunctions.h"
 #include "model/rules/RuleOperators.h"
 
 namespace
@@ -126,7 +127,16 @@ void MakeCheckKey(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
 }
 
 constexpr SRuleFunction kFunctions[] = {
+    {u"checkValue", &MakeCheckValue, u"", false},
+    {u"checkPreValue", &MakeCheckPreValue, u"", false},
+    {u"checkRange", &MakeCheckRange, u"", false},
+    {u"changed", &MakeChanged, u"", false},
+    {u"changedTo", &MakeChangedTo, u"", false},
+    {u"changedFrom", &MakeChangedFrom, u"", false},
+    {u"checkTurnAngle", &MakeCheckTurnAngle, u"", false},
+    {u"checkIntersection", &MakeCheckIntersection, u"", true},
     {u"checkFact", &MakeCheckFact, u"", true},
+    {u"checkSource", &MakeCheckSource, u"SOURCE_TYPE", false},
     {u"checkKey", &MakeCheckKey, u"", false},
 };
 

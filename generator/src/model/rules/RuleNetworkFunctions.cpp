@@ -1,0 +1,563 @@
+#include "model/rules/RuleNetworkFunctions.h"
+
+#include "config/CNamesSetupI.h"
+#include "config/RoadClassFromName.h"
+#include "core/AngleMath.h"
+#include "core/CMyUnkWrap.h"
+#include "core/Ensure.h"
+#include "core/ThreadLocale.h"
+#include "generator/CFactsAccessI.h"
+#include "generator/CTokenEvaluatorI.h"
+#include "generator/PathPositionOrder.h"
+#include "generator/RuleParseError.h"
+#include "model/rules/RuleFunctions.h"
+#include "model/rules/RuleLexer.h"
+#include "route/CDirectionsNetworkI.h"
+#include "route/CNetworkAttributeI.h"
+#include "route/CPathElementI.h"
+#include "route/CPathI.h"
+#include "route/TurnGeometry.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+namespace
+{
+
+[[noreturn]] void Refuse(const CRuleCallLexer& lexer, ERuleErrorReason reason)
+{
+    throw CRuleParseError(lexer.GetColumn(), reason);
+}
+
+struct SAttributeRef
+{
+    CMyUnkPtr<CDirectionsNetworkI> network;
+    std::uint32_t index = 0;
+    std::uint32_t type = kAttributeValueText;
+};
+
+struct STypedValue
+{
+    std::uint32_t type = kAttributeValueText;
+    std::int32_t integer = 0;
+    double real = 0.0;
+    CMyString text;
+};
+
+SAttributeRef BindAttribute(const SRuleCallContext& context, const char16_t* name)
+{
+    SAttributeRef ref;
+    ref.network = context.network;
+    CMyUnkPtr<CNetworkAttributeI> attribute;
+    if (ref.network.IsEmpty() || !ref.network->FindAttribute(name, ref.index) ||
+        !ref.network->GetAttribute(ref.index, attribute) || attribute.IsEmpty())
+        Refuse(*context.lexer, ERuleErrorReason::eMissingAttribute);
+    ref.type = attribute->GetValueType();
+    // A shape has no value a rule could compare.
+    if (ref.type != kAttributeValueDouble && ref.type != kAttributeValueInteger &&
+        ref.type != kAttributeValueText)
+        Refuse(*context.lexer, ERuleErrorReason::eMissingAttribute);
+    return ref;
+}
+
+SAttributeRef BindAttributeParameter(const SRuleCallContext& context)
+{
+    CMyString name;
+    context.lexer->Require(name);
+    return BindAttribute(context, name.GetText());
+}
+
+bool EqualsIgnoringCase(const char16_t* a, const char16_t* b)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    return u_strCaseCompare(a, -1, b, -1, U_FOLD_CASE_DEFAULT, &status) == 0 && U_SUCCESS(status);
+}
+
+// A whole decimal integer with an optional sign, within the i32 range.
+bool ParseWholeNumber(const CMyString& text, std::int32_t& value)
+{
+    const char16_t* p = text.GetText();
+    bool negative = false;
+    if (*p == u'-' || *p == u'+')
+        negative = *p++ == u'-';
+    if (*p == 0)
+        return false;
+    std::int64_t magnitude = 0;
+    for (; *p != 0; ++p)
+    {
+        if (*p < u'0' || *p > u'9')
+            return false;
+        magnitude = magnitude * 10 + (*p - u'0');
+        if (magnitude > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1)
+            return false;
+    }
+    const std::int64_t signedValue = negative ? -magnitude : magnitude;
+    if (signedValue > std::numeric_limits<std::int32_t>::max())
+        return false;
+    value = static_cast<std::int32_t>(signedValue);
+    return true;
+}
+
+struct SNamedInteger
+{
+    const char16_t* name;
+    std::int32_t value;
+};
+
+constexpr SNamedInteger kIntegerNames[] = {
+    {u"eSTWalkways", 1}, {u"eSTElevations", 2}, {u"eSTDoors", 3}, {u"True", 1}, {u"False", 0}};
+
+STypedValue ParseLiteral(const SRuleCallContext& context, std::uint32_t type, const CMyString& text)
+{
+    STypedValue value;
+    value.type = type;
+    if (type == kAttributeValueDouble)
+    {
+        value.real = TextToDouble(text.GetText());
+        return value;
+    }
+    if (type == kAttributeValueText)
+    {
+        if (!EqualsIgnoringCase(text.GetText(), u"eNull"))
+            value.text = text;
+        return value;
+    }
+    const char16_t* p = text.GetText();
+    if (p[0] == u't' && p[1] == u'o' && p[2] == u'v' && p[3] == u'u')
+    {
+        std::uint32_t roadClass = 0;
+        if (!RoadClassFromName(p, roadClass))
+            Refuse(*context.lexer, ERuleErrorReason::eBadParameter);
+        value.integer = static_cast<std::int32_t>(roadClass);
+        return value;
+    }
+    for (const SNamedInteger& named : kIntegerNames)
+        if (EqualsIgnoringCase(p, named.name))
+        {
+            value.integer = named.value;
+            return value;
+        }
+    // A text that is neither a name nor a whole number would otherwise read as 0.
+    if (!ParseWholeNumber(text, value.integer))
+        Refuse(*context.lexer, ERuleErrorReason::eBadParameter);
+    return value;
+}
+
+STypedValue ParseLiteralParameter(const SRuleCallContext& context, std::uint32_t type)
+{
+    CMyString text;
+    context.lexer->Require(text);
+    return ParseLiteral(context, type, text);
+}
+
+STypedValue ReadValue(const SAttributeRef& ref, std::uint32_t element)
+{
+    STypedValue value;
+    value.type = ref.type;
+    if (ref.type == kAttributeValueDouble)
+        value.real = ref.network->GetDoubleValue(element, ref.index);
+    else if (ref.type == kAttributeValueInteger)
+        value.integer = ref.network->GetIntValue(element, ref.index);
+    else
+    {
+        const char16_t* text = ref.network->GetStringValue(element, ref.index);
+        value.text = text != nullptr ? text : u"";
+    }
+    return value;
+}
+
+bool SameValue(const STypedValue& a, const STypedValue& b)
+{
+    if (a.type == kAttributeValueDouble)
+        return a.real == b.real;
+    if (a.type == kAttributeValueInteger)
+        return a.integer == b.integer;
+    return EqualsIgnoringCase(a.text.GetText(), b.text.GetText());
+}
+
+std::uint32_t ElementCount(const SRuleContext& context)
+{
+    return context.path != nullptr ? context.path->GetElementCount() : 0u;
+}
+
+bool AtRouteStart(const SPathPosition& position)
+{
+    return position.element == 0 && position.fraction == 0.0;
+}
+
+// checkValue, checkPreValue, changed, changedTo and changedFrom.
+enum class EAttributeTest
+{
+    eCurrent,
+    ePrevious,
+    eChanged,
+    eChangedTo,
+    eChangedFrom,
+};
+
+class CAttributeTest : public CTokenEvaluatorI
+{
+  public:
+    CAttributeTest(EAttributeTest test, const SAttributeRef& attribute, const STypedValue& literal)
+        : m_test(test), m_attribute(attribute), m_literal(literal)
+    {
+    }
+
+    bool Evaluate(const SRuleContext& context) override
+    {
+        const std::uint32_t count = ElementCount(context);
+        const std::uint32_t previous = context.previous->element;
+        const std::uint32_t current = context.current->element;
+        // An element outside the path is never read.
+        if (m_test == EAttributeTest::eCurrent)
+            return current < count && SameValue(ReadValue(m_attribute, current), m_literal);
+        if (m_test == EAttributeTest::ePrevious)
+            return previous < count && SameValue(ReadValue(m_attribute, previous), m_literal);
+        if (AtRouteStart(*context.current) || previous >= count || current >= count)
+            return false;
+        if (m_test == EAttributeTest::eChanged)
+        {
+            CMyUnkPtr<CPathElementI> before;
+            CMyUnkPtr<CPathElementI> after;
+            if (context.path->GetElement(previous, before) &&
+                context.path->GetElement(current, after) &&
+                before->GetStopIndex() != after->GetStopIndex())
+                return false;
+        }
+        const STypedValue before = ReadValue(m_attribute, previous);
+        const STypedValue after = ReadValue(m_attribute, current);
+        if (m_test == EAttributeTest::eChanged)
+            return !SameValue(before, after);
+        if (m_test == EAttributeTest::eChangedTo)
+            return SameValue(after, m_literal) && !SameValue(before, after);
+        return SameValue(before, m_literal) && !SameValue(after, before);
+    }
+    void CollectFactIds(CMyVector<std::uint32_t>&) override {}
+
+  private:
+    EAttributeTest m_test;
+    SAttributeRef m_attribute;
+    STypedValue m_literal;
+};
+
+void MakeAttributeTest(SRuleCallContext& context,
+                       EAttributeTest test,
+                       CMyUnkPtr<CTokenEvaluatorI>& node)
+{
+    const SAttributeRef attribute = BindAttributeParameter(context);
+    STypedValue literal;
+    if (test != EAttributeTest::eChanged)
+        literal = ParseLiteralParameter(context, attribute.type);
+    node = MakeMyUnk<CAttributeTest>(test, attribute, literal);
+}
+
+class CCheckRangeEvaluator : public CTokenEvaluatorI
+{
+  public:
+    CCheckRangeEvaluator(const SAttributeRef& attribute,
+                         const STypedValue& lower,
+                         const STypedValue& upper)
+        : m_attribute(attribute), m_lower(lower), m_upper(upper)
+    {
+    }
+
+    bool Evaluate(const SRuleContext& context) override
+    {
+        const std::uint32_t current = context.current->element;
+        if (current >= ElementCount(context))
+            return false;
+        const STypedValue value = ReadValue(m_attribute, current);
+        if (value.type == kAttributeValueInteger)
+            return value.integer >= m_lower.integer && value.integer <= m_upper.integer;
+        return value.real >= m_lower.real && value.real <= m_upper.real;
+    }
+    void CollectFactIds(CMyVector<std::uint32_t>&) override {}
+
+  private:
+    SAttributeRef m_attribute;
+    STypedValue m_lower;
+    STypedValue m_upper;
+};
+
+class CCheckTurnAngleEvaluator : public CTokenEvaluatorI
+{
+  public:
+    CCheckTurnAngleEvaluator(std::int32_t minimum,
+                             std::int32_t maximum,
+                             const STurnAngleState& helper)
+        : m_minimum(minimum), m_maximum(maximum), m_helper(helper)
+    {
+    }
+
+    bool Evaluate(const SRuleContext& context) override
+    {
+        m_count = ElementCount(context);
+        if (m_count == 0)
+            return false;
+        const std::uint32_t previous = context.previous->element;
+        const std::uint32_t current = context.current->element;
+        const bool atEnd = context.current->fraction == 1.0;
+        m_helper.running = 0;
+        for (std::uint64_t i = std::uint64_t{previous + 1}; i < m_count; ++i)
+        {
+            if (!(i <= current || (atEnd && i == std::uint64_t{current} + 1)))
+                break;
+            AccumulateTurnAngle(m_helper, static_cast<std::uint32_t>(i));
+        }
+        const std::int32_t a = NormalizeAngleFrom(m_helper.running - Curve(current), 0.0);
+        if (a < m_minimum || a > m_maximum)
+            return false;
+        if (std::uint64_t{current} + 1 >= std::uint64_t{m_count} - 1)
+            return true;
+        if (previous < m_count)
+            AccumulateTurnAngle(m_helper, previous);
+        AccumulateTurnAngle(m_helper, current + 1);
+        const std::int32_t b = NormalizeAngleFrom(m_helper.running - Curve(current + 1), 0.0);
+        return m_minimum <= b && b <= m_maximum;
+    }
+    void CollectFactIds(CMyVector<std::uint32_t>&) override {}
+
+  private:
+    // CURVE_ANGLE of element i truncated toward zero; 0 outside the path.
+    std::int32_t Curve(std::uint32_t i) const
+    {
+        if (i >= m_count)
+            return 0;
+        const double curve = std::trunc(m_helper.network->GetDoubleValue(i, m_helper.curveAngle));
+        return std::isfinite(curve) ? static_cast<std::int32_t>(std::fmod(curve, 360.0)) : 0;
+    }
+
+    std::int32_t m_minimum;
+    std::int32_t m_maximum;
+    std::uint32_t m_count = 0;
+    STurnAngleState m_helper;
+};
+
+class CCheckIntersection : public CTokenEvaluatorI
+{
+  public:
+    struct SBinding
+    {
+        CMyUnkPtr<CDirectionsNetworkI> network;
+        CMyUnkPtr<CFactsAccessI> facts;
+        std::uint32_t intersectionFact = 0;
+        bool useFact = false;
+        std::uint32_t fromValency = 0;
+        SRoadGroupRef roadGroup;
+        CMyVector<std::uint32_t> classes;
+        CMyVector<std::uint32_t> names;
+    };
+
+    explicit CCheckIntersection(SBinding binding) : m_b(std::move(binding)) {}
+
+    bool Evaluate(const SRuleContext& context) override
+    {
+        const SPathPosition& position = *context.current;
+        const std::uint32_t count = ElementCount(context);
+        const std::uint32_t previous = context.previous->element;
+        const std::uint32_t current = position.element;
+        if (AtRouteStart(position) || previous >= count || current >= count)
+            return false;
+        const std::int32_t groupBefore = RoadGroup(previous);
+        const std::int32_t groupAfter = RoadGroup(current);
+        if (groupBefore != groupAfter && (groupBefore == 0 || groupAfter == 0))
+            return false;
+        if (m_b.useFact)
+        {
+            SFactPosition occurrence;
+            if (!m_b.facts->FindFactPosition(current, m_b.intersectionFact, occurrence) ||
+                !IsSamePosition(occurrence.position, position))
+                return false;
+        }
+        else
+        {
+            const std::uint32_t at = position.fraction == 1.0 ? current + 1 : current;
+            // The element after the last one lies outside the path.
+            if (at >= count ||
+                static_cast<std::uint32_t>(m_b.network->GetIntValue(at, m_b.fromValency)) <= 1)
+                return false;
+        }
+        CMyString crossing;
+        if (!FindCrossingRoad(context, current, crossing))
+            return false;
+        // Element 0 has no element before it, so no crossing road of its own to compare.
+        CMyString earlier;
+        if (previous >= 1 && FindCrossingRoad(context, previous, earlier) &&
+            earlier.Compare(crossing.GetText()) == 0)
+            return false;
+        return true;
+    }
+    void CollectFactIds(CMyVector<std::uint32_t>&) override {}
+
+  private:
+    std::int32_t RoadGroup(std::uint32_t element) const
+    {
+        if (m_b.roadGroup.found == 0)
+            return -1;
+        return m_b.network->GetIntValue(element, m_b.roadGroup.index);
+    }
+
+    CMyString NameOf(std::uint32_t element, std::int32_t k) const
+    {
+        const char16_t* text = m_b.network->GetStringValue(element, m_b.names[k]);
+        return CMyString(text != nullptr ? text : u"");
+    }
+
+    bool FindCrossingRoad(const SRuleContext& context, std::uint32_t i, CMyString& name) const
+    {
+        CMyUnkPtr<CPathElementI> before;
+        CMyUnkPtr<CPathElementI> at;
+        std::uint32_t sourceBefore = 0;
+        std::uint32_t sourceAt = 0;
+        EnsureImplemented(i >= 1 && context.path->GetElement(i - 1, before) &&
+                          context.path->GetElement(i, at) && before->GetSourceID(sourceBefore) &&
+                          at->GetSourceID(sourceAt));
+        CMyUnkPtr<CAdjBrowserI> browser;
+        bool asked = false;
+        if (sourceBefore == sourceAt || before->GetToPosition() == 100.0)
+            asked = m_b.network->GetAdjacencies(i - 1, 1, 0, browser);
+        else
+        {
+            EnsureImplemented(at->GetFromPosition() == 0.0);
+            asked = m_b.network->GetAdjacencies(i, 0, 0, browser);
+        }
+        if (!asked || browser.IsEmpty() || m_b.classes.IsEmpty())
+            return false;
+        CMyString nameBefore = NameOf(i - 1, 0);
+        CMyString nameAt = NameOf(i, 0);
+        if (nameBefore.IsEmpty())
+            nameBefore = nameAt;
+        else if (nameAt.IsEmpty())
+            nameAt = nameBefore;
+        const bool named = !nameBefore.IsEmpty();
+        std::uint32_t edge = 0;
+        std::uint32_t junction = 0;
+        while (browser->Next(edge, junction))
+        {
+            const CMyString candidate = NameOf(edge, 0);
+            if (candidate.IsEmpty() || EqualsIgnoringCase(candidate, nameBefore) ||
+                EqualsIgnoringCase(candidate, nameAt))
+                continue;
+            bool sameRoad = false;
+            for (std::int32_t k = 1; named && k < m_b.names.GetSize() && !sameRoad; ++k)
+            {
+                const CMyString other = NameOf(edge, k);
+                sameRoad =
+                    EqualsIgnoringCase(other, nameBefore) || EqualsIgnoringCase(other, nameAt);
+            }
+            if (sameRoad)
+                continue;
+            const auto group = static_cast<std::uint32_t>(RoadGroup(edge));
+            for (const std::uint32_t roadClass : m_b.classes)
+                if (roadClass == group)
+                {
+                    name = candidate;
+                    return true;
+                }
+        }
+        return false;
+    }
+
+    SBinding m_b;
+};
+
+} // namespace
+
+void MakeCheckValue(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
+{
+    MakeAttributeTest(context, EAttributeTest::eCurrent, node);
+}
+
+void MakeCheckPreValue(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
+{
+    MakeAttributeTest(context, EAttributeTest::ePrevious, node);
+}
+
+void MakeChanged(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
+{
+    MakeAttributeTest(context, EAttributeTest::eChanged, node);
+}
+
+void MakeChangedTo(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
+{
+    MakeAttributeTest(context, EAttributeTest::eChangedTo, node);
+}
+
+void MakeChangedFrom(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
+{
+    MakeAttributeTest(context, EAttributeTest::eChangedFrom, node);
+}
+
+void MakeCheckSource(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
+{
+    const SAttributeRef attribute = BindAttribute(context, context.extra);
+    const STypedValue literal = ParseLiteralParameter(context, attribute.type);
+    node = MakeMyUnk<CAttributeTest>(EAttributeTest::eCurrent, attribute, literal);
+}
+
+void MakeCheckRange(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
+{
+    const SAttributeRef attribute = BindAttributeParameter(context);
+    if (attribute.type == kAttributeValueText)
+        Refuse(*context.lexer, ERuleErrorReason::eMissingAttribute);
+    const STypedValue lower = ParseLiteralParameter(context, attribute.type);
+    const STypedValue upper = ParseLiteralParameter(context, attribute.type);
+    node = MakeMyUnk<CCheckRangeEvaluator>(attribute, lower, upper);
+}
+
+void MakeCheckTurnAngle(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
+{
+    std::int32_t bounds[2] = {0, 0};
+    for (std::int32_t& bound : bounds)
+    {
+        CMyString text;
+        context.lexer->Require(text);
+        // Angles lie in [0, 360): a bound outside it would be compared as a huge number.
+        if (!ParseWholeNumber(text, bound) || bound < 0 || bound > 360)
+            Refuse(*context.lexer, ERuleErrorReason::eBadParameter);
+    }
+    STurnAngleState helper;
+    // Without CURVE_ANGLE every evaluation would fail; refuse the rule instead.
+    if (!InitTurnAngleHelper(helper, context.network) || helper.curveAngleFound == 0)
+        Refuse(*context.lexer, ERuleErrorReason::eMissingAttribute);
+    node = MakeMyUnk<CCheckTurnAngleEvaluator>(bounds[0], bounds[1], helper);
+}
+
+void MakeCheckIntersection(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
+{
+    CCheckIntersection::SBinding binding;
+    CMyString text;
+    while (context.lexer->Next(text))
+    {
+        std::uint32_t roadClass = 0;
+        if (!RoadClassFromName(text.GetText(), roadClass))
+            Refuse(*context.lexer, ERuleErrorReason::eBadParameter);
+        binding.classes.Add(roadClass);
+    }
+    binding.network = context.network;
+    if (binding.network.IsEmpty() ||
+        !binding.network->FindAttribute(u"FROMVALENCY", binding.fromValency))
+        Refuse(*context.lexer, ERuleErrorReason::eMissingAttribute);
+    if (!context.facts.IsEmpty() &&
+        context.facts->GetFactIndex(u"Intersection", binding.intersectionFact))
+    {
+        binding.facts = context.facts;
+        binding.useFact = true;
+    }
+    if (!context.names.IsEmpty())
+        for (std::uint32_t family = 0; family < context.names->GetCount(); ++family)
+        {
+            std::uint32_t index = 0;
+            const CMyString& field = context.names->GetFieldName(family, eNamesFieldBase);
+            if (!field.IsEmpty() && binding.network->FindAttribute(field.GetText(), index))
+                binding.names.Add(index);
+        }
+    // The crossing-road search compares the first name attribute, so one must exist.
+    if (binding.names.IsEmpty())
+        Refuse(*context.lexer, ERuleErrorReason::eMissingAttribute);
+    InitRoadGroupHelper(binding.roadGroup, binding.network);
+    node = MakeMyUnk<CCheckIntersection>(std::move(binding));
+}

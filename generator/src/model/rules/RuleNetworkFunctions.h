@@ -1,0 +1,20 @@
+#pragma once
+
+// The rule functions that read the network: attribute comparisons, the turn-angle window and
+// the crossing-road intersection.
+
+#include "core/CMyUnkPtr.h"
+
+struct SRuleCallContext;
+class CTokenEvaluatorI;
+
+void MakeCheckValue(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
+void MakeCheckPreValue(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
+void MakeCheckRange(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
+void MakeChanged(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
+void MakeChangedTo(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
+void MakeChangedFrom(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
+// checkValue of the attribute named by the row's extra text.
+void MakeCheckSource(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
+void MakeCheckTurnAngle(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
+void MakeCheckIntersection(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
