@@ -9,3 +9,6 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     RoadNameGenerationTest.cpp
     RoadNameStorageTest.cpp
     RoadNamesWestOaklandTest.cpp)
+# Valencies and turn angles along a route of the West Oakland sample, in UTM and in degrees.
+target_sources(${ROVADEL_TARGET} PRIVATE
+    ElementsWestOaklandTest.cpp)
