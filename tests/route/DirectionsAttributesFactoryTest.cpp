@@ -372,3 +372,23 @@ TEST_F(DirectionsAttributesFactoryTest, ShapeGivesBearingsOnANetworkWithoutItsOw
                                            u"SIGN_ID", u"UTC_SHIFT"}));
 }
 } // namespace
+
+namespace
+{
+TEST_F(DirectionsAttributesFactoryTest, UnboundSourceAttributeNeedsADefaultAndThenReadsAsText)
+{
+    Configure({{u"NAME"},
+               {u"NO_DEFAULT", std::nullopt, u"NoRecordNamesThis", 1},
+               {u"WITH_DEFAULT", u"3", u"NorThis", 1},
+               {u"CROSSADMINBORDER"}});
+    const CMyUnkPtr<CNetworkAttributeColl> built = Build();
+    std::uint32_t index = 0;
+    EXPECT_FALSE(built->FindByName(u"NO_DEFAULT", index));
+    ASSERT_TRUE(built->FindByName(u"WITH_DEFAULT", index));
+    EXPECT_EQ(built->GetEntry(index).attribute->GetValueType(), 3u);
+    EXPECT_EQ(index, built->GetCount() - 1); // after the road names
+    ASSERT_TRUE(built->FindByName(u"CROSSADMINBORDER", index));
+    EXPECT_EQ(built->GetEntry(index).attribute->GetValueType(), 3u);
+    EXPECT_EQ(index, 0u);
+}
+} // namespace

@@ -20,6 +20,7 @@
 #include "network/CTablesCollI.h"
 #include "route/CAttributeEvalTemplates.h"
 #include "route/CDistanceCalculatorI.h"
+#include "route/CFieldValueAttrEvaluator.h"
 #include "route/CLandmarksCache.h"
 #include "route/CLandmarksEvaluatorT.h"
 #include "route/CManeuverAttrEvaluator.h"
@@ -119,6 +120,17 @@ void AddRoadSplits(CNetworkAttributeColl& attributes,
                    MakeMyUnk<CAttributeEvalInt<CRoadSplitAttrEvaluator>>(evaluator));
 }
 
+// Source table k of the collection: "Not implemented" when its entry or table cannot be read.
+void SourceTable(CTablesCollI& tables,
+                 std::uint32_t k,
+                 std::uint32_t& sourceId,
+                 CMyUnkPtr<CTableI>& table)
+{
+    std::uint32_t elementType = 0;
+    EnsureImplemented(tables.GetSourceInfo(k, sourceId, elementType) &&
+                      tables.GetTable(sourceId, table) && static_cast<bool>(table));
+}
+
 // The first field of table that holds shapes: false when it has none.
 bool FindShapeField(CTableI& table, std::uint32_t& index)
 {
@@ -200,21 +212,33 @@ void BuildDirectionsAttributes(const CMyUnkPtr<CNetworkAttributeColl>& provided,
             AppendAlias(out, name, net.GetEntry(index));
     }
 
-    // 5. SHAPE over every source table's shape field. (The admin-area evaluator of
-    // CROSSADMINBORDER joins here once the field-value source exists.)
+    // 5. The admin-area evaluator of CROSSADMINBORDER over the sources whose setup names an
+    // admin-area field, and SHAPE over every source table's shape field.
+    CMyUnkPtr<CFieldValueAttrEvaluator> adminArea =
+        MakeMyUnk<CFieldValueAttrEvaluator>(convertor, nullptr, 0, CMyUnkPtr<CDirValueMapI>());
     CMyUnkPtr<CShapeAttrEvaluator> shapes = MakeMyUnk<CShapeAttrEvaluator>(convertor, calculator);
     const std::uint32_t tableCount = tables ? tables->GetCount() : 0;
     for (std::uint32_t k = 0; k < tableCount; ++k)
     {
         std::uint32_t sourceId = 0;
-        std::uint32_t elementType = 0;
         CMyUnkPtr<CTableI> table;
-        EnsureImplemented(tables->GetSourceInfo(k, sourceId, elementType) &&
-                          tables->GetTable(sourceId, table) && static_cast<bool>(table));
+        SourceTable(*tables, k, sourceId, table);
+        CMyUnkPtr<CDirSourceSetupI> sourceSetup;
+        const char16_t* adminField = nullptr;
+        if (setup->GetSourceSetup(sourceId, sourceSetup) && sourceSetup &&
+            sourceSetup->GetAdminAreaField(adminField) && adminField != nullptr)
+        {
+            std::uint32_t field = 0;
+            EnsureImplemented(table->FindField(adminField, field));
+            adminArea->AddSource(table, sourceId, field, field);
+        }
         std::uint32_t field = 0;
         if (FindShapeField(*table, field))
             shapes->AddSource(table, sourceId, field);
     }
+    if (configured.Has(u"CROSSADMINBORDER"))
+        out.Add(Description(u"CROSSADMINBORDER", 1, 3),
+                MakeMyUnk<CAttributeEvalStr<CFieldValueAttrEvaluator>>(adminArea));
     if (configured.Has(u"SHAPE"))
         out.Add(Description(u"SHAPE", 1, 0),
                 MakeMyUnk<CAttributeEvalShp<CShapeAttrEvaluator>>(shapes));
@@ -303,19 +327,87 @@ void BuildDirectionsAttributes(const CMyUnkPtr<CNetworkAttributeColl>& provided,
         out.Add(Description(generator->GetAttributeName(k), 1, 3),
                 MakeMyUnk<CConcreetNameAttrEvaluator>(generator, k));
 
-    // 16. "source." attributes: one origin name may be configured once. Their field-value
-    // evaluators join here once that value source exists.
-    CMyArray<const char16_t*> origins;
+    // 16. "source." attributes: one working entry per origin name, bound by the source
+    // setups' attribute field records.
+    struct SWorkingEntry
+    {
+        const char16_t* name = nullptr;
+        const char16_t* origin = nullptr;
+        CMyUnkPtr<CFieldValueAttrEvaluator> evaluator;
+        std::uint32_t valueType = 3; // text, for one with a default that no record binds
+        std::uint32_t unbound = 1;
+    };
+    CMyArray<SWorkingEntry> working;
     for (std::int32_t k = 0; k < configured.Count(); ++k)
     {
         const char16_t* origin = nullptr;
         std::uint32_t kind = 0;
         if (list->GetOrigin(k, origin, kind) == 0 || kind != 1)
             continue;
-        for (std::int32_t seen = 0; seen < origins.GetSize(); ++seen)
-            if (SameName(origins[seen], origin))
+        for (std::int32_t seen = 0; seen < working.GetSize(); ++seen)
+            if (SameName(working[seen].origin, origin))
                 throw std::runtime_error("Bad format");
-        origins.Add(origin);
+        SWorkingEntry entry;
+        entry.name = list->GetName(k);
+        entry.origin = origin;
+        const char16_t* defaultText = nullptr;
+        const bool hasDefault = list->GetDefault(k, defaultText) != 0;
+        CMyUnkPtr<CDirValueMapI> valueMap;
+        if (list->GetValueMap(k, valueMap) == 0)
+            valueMap.Release();
+        entry.evaluator = MakeMyUnk<CFieldValueAttrEvaluator>(
+            convertor, hasDefault ? defaultText : nullptr,
+            hasDefault ? DefaultIntegerOf(defaultText) : 0, valueMap);
+        entry.unbound = hasDefault ? 0u : 1u;
+        working.Add(std::move(entry));
+    }
+    for (std::uint32_t k = 0; k < tableCount && working.GetSize() > 0; ++k)
+    {
+        std::uint32_t sourceId = 0;
+        CMyUnkPtr<CTableI> table;
+        SourceTable(*tables, k, sourceId, table);
+        CMyUnkPtr<CDirSourceSetupI> sourceSetup;
+        if (!setup->GetSourceSetup(sourceId, sourceSetup) || !sourceSetup)
+            continue;
+        const std::uint32_t tableSourceId = table->GetSourceId();
+        const std::uint32_t records = sourceSetup->GetAttributeFieldCount();
+        for (std::uint32_t j = 0; j < records; ++j)
+        {
+            const char16_t* attributeName = nullptr;
+            const char16_t* firstField = nullptr;
+            const char16_t* secondField = nullptr;
+            std::uint32_t valueType = 0;
+            sourceSetup->GetAttributeField(static_cast<std::int32_t>(j), attributeName, firstField,
+                                           secondField, valueType);
+            for (std::int32_t w = 0; w < working.GetSize(); ++w)
+            {
+                SWorkingEntry& entry = working[w];
+                if (!SameName(entry.origin, attributeName))
+                    continue;
+                std::uint32_t first = 0;
+                EnsureImplemented(table->FindField(firstField, first));
+                std::uint32_t second = first;
+                if (CMyString(firstField != nullptr ? firstField : u"") !=
+                    CMyString(secondField != nullptr ? secondField : u""))
+                    EnsureImplemented(table->FindField(secondField, second));
+                entry.evaluator->AddSource(table, tableSourceId, first, second);
+                entry.valueType = valueType;
+                entry.unbound = 0;
+                break;
+            }
+        }
+    }
+    for (std::int32_t w = 0; w < working.GetSize(); ++w)
+    {
+        const SWorkingEntry& entry = working[w];
+        if (entry.unbound != 0)
+            continue;
+        if (entry.valueType == 2)
+            out.Add(Description(entry.name, 1, 2),
+                    MakeMyUnk<CAttributeEvalInt<CFieldValueAttrEvaluator>>(entry.evaluator));
+        else
+            out.Add(Description(entry.name, 1, 3),
+                    MakeMyUnk<CAttributeEvalStr<CFieldValueAttrEvaluator>>(entry.evaluator));
     }
 
     // 17. "network." aliases: every attribute name pair that the origin names.
