@@ -16,6 +16,7 @@
 #include "core/CMyVector.h"
 #include "generator/CFactsAccessI.h"
 #include "generator/CTokenEvaluatorI.h"
+#include "generator/SideCalculators.h"
 #include "route/SPathPosition.h"
 
 #include <cstdint>
@@ -26,6 +27,7 @@ class CDirectionsNetworkI;
 class CMappedPathBrowser;
 class CNamesSetupI;
 class CPathI;
+class CRuleEvaluatorFactory;
 
 // One occurrence as a generator yields it.
 struct SFactOccurrence
@@ -236,11 +238,14 @@ class CRuleBasedFactEvaluator : public CFactEvaluatorI
     bool m_initialised = false;
 };
 
-// What the built-in facts read: the mapped path browser and the data cache (each may be empty).
+// What the built-in facts read: the mapped path browser, the side calculators and the data cache
+// (each may be empty).
 struct SFactsContext
 {
     CMyUnkPtr<CDirectionsNetworkI> network;
     CMyUnkPtr<CMappedPathBrowser> browser;
+    CMyUnkPtr<CSideValencyCalcI> sideValency;
+    CMyUnkPtr<CStreetSideCalcI> streetSide;
     CMyUnkPtr<CFactDataCache> dataCache;
     CNamesSetupI* names = nullptr;
 };
@@ -256,6 +261,11 @@ class CFactsAccessIm : public CFactsAccessI
               CDirConfigFactsI* facts,
               CNamesSetupI* names,
               const FactRuleParser& parser);
+    // The same, with rules parsed by the generator's rule-evaluator factory (no facts access).
+    void Init(const CMyUnkPtr<CDirectionsNetworkI>& network,
+              CDirConfigFactsI* facts,
+              CNamesSetupI* names,
+              const CMyUnkPtr<CRuleEvaluatorFactory>& rules);
     // Builds the positions caches over a set made elsewhere (Init's last step).
     void InitFromSet(const CMyUnkPtr<CFactGeneratorsSetIm>& set);
 

@@ -10,4 +10,5 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     RuleLanguageTest.cpp)
 # The facts access, its occurrence caches and the built-in facts.
 target_sources(${ROVADEL_TARGET} PRIVATE
-    FactsTest.cpp)
+    FactsTest.cpp
+    SideFactsTest.cpp)

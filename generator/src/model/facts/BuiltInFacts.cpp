@@ -1,5 +1,5 @@
-// The built-in facts: NameChanged over the road names, Intersection over the valencies of the
-// junctions between the network elements that the mapped path browser gives for the route.
+// The built-in facts: NameChanged over the road names; Intersection, the street sides and the
+// side valencies over the network elements that the mapped path browser gives for the route.
 
 #include "config/CNamesSetupI.h"
 #include "core/CMyUnkWrap.h"
@@ -180,13 +180,210 @@ CMyUnkPtr<CFactGeneratorI> CreateIntersection(const SFactsContext& context, CMyS
     return generator;
 }
 
-CMyUnkPtr<CFactGeneratorI> CreateSideFact(const SFactsContext& context, CMyString& why)
+// What the side facts share: the browser's entries, their positions and their data.
+class CEntryFactGenerator : public CFactGeneratorI
 {
-    // The side facts need the side valency and street side calculators, which are built only
-    // with a fact "SideChanged" and not available in this build.
-    why = context.browser ? u"no side valency or street side calculator"
-                          : u"no mapped path browser (the network has no ROADGROUP)";
+  public:
+    CEntryFactGenerator(const char16_t* name, const SFactsContext& context)
+        : m_name(name), m_context(context)
+    {
+    }
+    const CMyString& GetName() override { return m_name; }
+    void Start(const CMyUnkPtr<CPathI>&) override
+    {
+        m_count = m_context.browser->GetPairCount();
+        m_cursor = 0;
+    }
+    void Reset() override { m_cursor = 0; }
+
+  protected:
+    bool IsExpanded(std::uint32_t k) const
+    {
+        const SMappedPair& pair = m_context.browser->GetPair(k);
+        return pair.mappedElement != pair.pathElement;
+    }
+    std::uint32_t ElementOf(std::uint32_t k) const
+    {
+        return m_context.browser->GetPair(k).mappedElement;
+    }
+    // The occurrence at entry k with a new data storage; keys 0 and 1 when k is expanded.
+    CMyUnkPtr<CFactDataStorage> Occur(std::uint32_t k, SFactOccurrence& occurrence)
+    {
+        const SMappedPair& pair = m_context.browser->GetPair(k);
+        const bool expanded = IsExpanded(k);
+        occurrence.position = SPathPosition{
+            pair.pathElement, expanded ? m_context.browser->GetRelativePosition(k) : 0.0};
+        std::uint32_t index = 0;
+        CMyUnkPtr<CFactDataStorage> data = m_context.dataCache->Add(index);
+        occurrence.value = index;
+        if (expanded)
+        {
+            data->Set(kFactKeyElement, pair.mappedElement);
+            if (k > 0)
+                data->Set(kFactKeyPreviousElement, ElementOf(k - 1));
+        }
+        return data;
+    }
+
+    CMyString m_name;
+    SFactsContext m_context;
+    std::uint32_t m_count = 0;
+    std::uint32_t m_cursor = 0;
+};
+
+// Each junction where the street side changes.
+class CSideChangedFactGenerator : public CEntryFactGenerator
+{
+  public:
+    explicit CSideChangedFactGenerator(const SFactsContext& context)
+        : CEntryFactGenerator(u"SideChanged", context)
+    {
+    }
+    bool Next(SFactOccurrence& occurrence) override
+    {
+        for (std::uint32_t k = m_cursor + 1; k < m_count; ++k)
+        {
+            m_cursor = k;
+            std::uint32_t before = 0;
+            std::uint32_t after = 0;
+            if (!m_context.streetSide->GetSide(ElementOf(k - 1), before) ||
+                !m_context.streetSide->GetSide(ElementOf(k), after) || before == after)
+                continue;
+            Occur(k, occurrence)->Set(kFactKeyStreetSide, after);
+            return true;
+        }
+        m_cursor = m_count;
+        return false;
+    }
+};
+
+// Each network element on one street side.
+class CStreetSideFactGenerator : public CEntryFactGenerator
+{
+  public:
+    CStreetSideFactGenerator(const char16_t* name, const SFactsContext& context, std::uint32_t side)
+        : CEntryFactGenerator(name, context), m_side(side)
+    {
+    }
+    bool Next(SFactOccurrence& occurrence) override
+    {
+        while (m_cursor < m_count)
+        {
+            const std::uint32_t k = m_cursor++;
+            std::uint32_t side = 0;
+            if (!m_context.streetSide->GetSide(ElementOf(k), side) || side != m_side)
+                continue;
+            Occur(k, occurrence)->Set(kFactKeyStreetSide, side);
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    std::uint32_t m_side;
+};
+
+// Each junction with at least one road to one side.
+class CSideValencyFactGenerator : public CEntryFactGenerator
+{
+  public:
+    CSideValencyFactGenerator(const char16_t* name,
+                              const SFactsContext& context,
+                              std::uint32_t toAzimuth,
+                              std::uint32_t fromAzimuth,
+                              bool left)
+        : CEntryFactGenerator(name, context), m_toAzimuth(toAzimuth), m_fromAzimuth(fromAzimuth),
+          m_left(left)
+    {
+    }
+    bool Next(SFactOccurrence& occurrence) override
+    {
+        for (std::uint32_t k = m_cursor + 1; k < m_count; ++k)
+        {
+            m_cursor = k;
+            const std::uint32_t a = ElementOf(k - 1);
+            const std::uint32_t b = ElementOf(k);
+            std::uint32_t left = 0;
+            std::uint32_t right = 0;
+            m_context.sideValency->Calc(a, b, m_context.network->GetIntValue(a, m_toAzimuth),
+                                        m_context.network->GetIntValue(b, m_fromAzimuth), left,
+                                        right);
+            const std::uint32_t count = m_left ? left : right;
+            if (count == 0)
+                continue;
+            Occur(k, occurrence)->Set(m_left ? kFactKeyLeftRoads : kFactKeyRightRoads, count);
+            return true;
+        }
+        m_cursor = m_count;
+        return false;
+    }
+
+  private:
+    std::uint32_t m_toAzimuth;
+    std::uint32_t m_fromAzimuth;
+    bool m_left;
+};
+
+bool HasStreetSide(const SFactsContext& context, CMyString& why)
+{
+    if (!context.browser)
+        why = u"no mapped path browser (the network has no ROADGROUP)";
+    else if (!context.streetSide)
+        why = u"no street side calculator (it needs a fact \"SideChanged\", FROMAZIMUTH, "
+              u"TOAZIMUTH, TURNANGLE, SHAPE and the network's tables)";
+    else
+        return true;
+    return false;
+}
+
+CMyUnkPtr<CFactGeneratorI> CreateSideChanged(const SFactsContext& context, CMyString& why)
+{
+    if (!HasStreetSide(context, why))
+        return {};
+    return MakeMyUnk<CSideChangedFactGenerator>(context);
+}
+
+CMyUnkPtr<CFactGeneratorI> CreateRightStreetSide(const SFactsContext& context, CMyString& why)
+{
+    if (!HasStreetSide(context, why))
+        return {};
+    return MakeMyUnk<CStreetSideFactGenerator>(u"RightStreetSide", context, 1u);
+}
+
+CMyUnkPtr<CFactGeneratorI> CreateLeftStreetSide(const SFactsContext& context, CMyString& why)
+{
+    if (!HasStreetSide(context, why))
+        return {};
+    return MakeMyUnk<CStreetSideFactGenerator>(u"LeftStreetSide", context, 2u);
+}
+
+CMyUnkPtr<CFactGeneratorI>
+CreateSideValency(const SFactsContext& context, CMyString& why, bool left)
+{
+    std::uint32_t to = 0;
+    std::uint32_t from = 0;
+    if (!context.browser)
+        why = u"no mapped path browser (the network has no ROADGROUP)";
+    else if (!context.sideValency)
+        why = u"no side valency calculator (it needs a fact \"SideChanged\", FROMAZIMUTH, SHAPE "
+              u"and the network's tables)";
+    else if (!context.network->FindAttribute(u"TOAZIMUTH", to) ||
+             !context.network->FindAttribute(u"FROMAZIMUTH", from))
+        why = u"no TOAZIMUTH or FROMAZIMUTH attribute";
+    else
+        return MakeMyUnk<CSideValencyFactGenerator>(
+            left ? u"LeftIntersection" : u"RightIntersection", context, to, from, left);
     return {};
+}
+
+CMyUnkPtr<CFactGeneratorI> CreateRightIntersection(const SFactsContext& context, CMyString& why)
+{
+    return CreateSideValency(context, why, false);
+}
+
+CMyUnkPtr<CFactGeneratorI> CreateLeftIntersection(const SFactsContext& context, CMyString& why)
+{
+    return CreateSideValency(context, why, true);
 }
 
 struct SCreator
@@ -196,10 +393,13 @@ struct SCreator
 };
 
 constexpr SCreator kCreators[] = {
-    {u"NameChanged", &CreateNameChanged},   {u"Intersection", &CreateIntersection},
-    {u"SideChanged", &CreateSideFact},      {u"RightStreetSide", &CreateSideFact},
-    {u"LeftStreetSide", &CreateSideFact},   {u"RightIntersection", &CreateSideFact},
-    {u"LeftIntersection", &CreateSideFact},
+    {u"NameChanged", &CreateNameChanged},
+    {u"Intersection", &CreateIntersection},
+    {u"SideChanged", &CreateSideChanged},
+    {u"RightStreetSide", &CreateRightStreetSide},
+    {u"LeftStreetSide", &CreateLeftStreetSide},
+    {u"RightIntersection", &CreateRightIntersection},
+    {u"LeftIntersection", &CreateLeftIntersection},
 };
 } // namespace
 

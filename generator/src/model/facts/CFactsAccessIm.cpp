@@ -5,6 +5,9 @@
 
 #include "config/CDirConfigFactsI.h"
 #include "core/CMyUnkWrap.h"
+#include "core/Ensure.h"
+#include "generator/CRuleEvaluatorFactory.h"
+#include "generator/RuleParseError.h"
 #include "platform/win/Crt.h"
 #include "platform/win/System.h"
 #include "route/CDirectionsNetworkI.h"
@@ -272,6 +275,13 @@ void CFactsAccessIm::Init(const CMyUnkPtr<CDirectionsNetworkI>& network,
         m_context.browser->SetFilter(sideChanged ? &CMappedPathBrowser::AcceptEveryElement
                                                  : &CMappedPathBrowser::NeedsMappingFilter);
     }
+    if (sideChanged)
+    {
+        m_context.sideValency = CSideValencyCalcIm::Create(network);
+        if (m_context.browser && m_context.sideValency)
+            m_context.streetSide =
+                CStreetSideCalcIm::Create(network, m_context.sideValency, m_context.browser);
+    }
 
     CMyUnkPtr<CFactGeneratorsSetIm> set = MakeMyUnk<CFactGeneratorsSetIm>();
     for (std::uint32_t i = 0; i < count; ++i)
@@ -304,6 +314,14 @@ void CFactsAccessIm::Init(const CMyUnkPtr<CDirectionsNetworkI>& network,
             {
                 throw;
             }
+            catch (const CRuleParseError& error)
+            {
+                const std::string text =
+                    "rule error at column " + std::to_string(error.GetColumn()) + " (reason " +
+                    std::to_string(static_cast<std::uint32_t>(error.GetReason())) + ")";
+                ReportFactLeftOut(id, CMyString(rovadel::crt::Utf8ToUtf16(text).c_str()));
+                continue;
+            }
             catch (const std::exception& error)
             {
                 const std::u16string reason = rovadel::crt::Utf8ToUtf16(error.what());
@@ -316,6 +334,21 @@ void CFactsAccessIm::Init(const CMyUnkPtr<CDirectionsNetworkI>& network,
             ReportFactLeftOut(id, CMyString(u"an earlier fact has the same id"));
     }
     InitFromSet(set);
+}
+
+void CFactsAccessIm::Init(const CMyUnkPtr<CDirectionsNetworkI>& network,
+                          CDirConfigFactsI* facts,
+                          CNamesSetupI* names,
+                          const CMyUnkPtr<CRuleEvaluatorFactory>& rules)
+{
+    Init(network, facts, names,
+         [&rules](const CMyString& rule)
+         {
+             EnsureImplemented(static_cast<bool>(rules));
+             CMyUnkPtr<CTokenEvaluatorI> result;
+             rules->ParseRuleExpression(rule, CMyUnkPtr<CFactsAccessI>(), result);
+             return result;
+         });
 }
 
 void CFactsAccessIm::InitFromSet(const CMyUnkPtr<CFactGeneratorsSetIm>& set)
@@ -343,6 +376,10 @@ void CFactsAccessIm::Reset(const CMyUnkPtr<CPathI>& path)
 {
     if (m_context.browser)
         m_context.browser->Build(path);
+    if (m_context.sideValency)
+        m_context.sideValency->Reset();
+    if (m_context.streetSide)
+        m_context.streetSide->Reset(path);
     for (CMyUnkPtr<CFactPositionsI>& positions : m_positions)
         positions->Reset(path);
     m_context.dataCache->Clear();
