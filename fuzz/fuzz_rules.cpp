@@ -16,8 +16,8 @@
 #include "route/CPathElementIm.h"
 #include "route/CPathIm.h"
 #include "route/PlanarCalculator.h"
+#include "support/config/ListedNamesSetup.h"
 #include "support/generator/FakeFactsAccess.h"
-#include "support/generator/FakeNamesSetup.h"
 #include "support/route/FakeDirectionsNetwork.h"
 
 #include <cstdint>
@@ -150,8 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CMyString rule(text.c_str(), static_cast<std::uint32_t>(text.size()));
     static CMyUnkPtr<CPathIm> path = MakePath();
     CMyUnkPtr<rovadel::test::FakeDirectionsNetwork> network = MakeNetwork();
-    CMyUnkPtr<CNamesSetupI> names =
-        MakeMyUnk<FakeNamesSetup>(std::vector<std::u16string>{u"NAME", u"ALT_NAME"});
+    CMyUnkPtr<CNamesSetupI> names = MakeMyUnk<rovadel::test::ListedNamesSetup>(
+        std::vector<std::u16string>{u"NAME", u"ALT_NAME"});
     CMyUnkPtr<CRuleEvaluatorFactory> factory = CreateRuleEvaluatorFactory(network, names);
     // Once without facts, as configured facts are parsed, and once with them.
     for (const bool withFacts : {false, true})

@@ -6,8 +6,8 @@
 #include "route/CPathElementIm.h"
 #include "route/CPathIm.h"
 #include "route/PlanarCalculator.h"
+#include "support/config/ListedNamesSetup.h"
 #include "support/generator/FakeFactsAccess.h"
-#include "support/generator/FakeNamesSetup.h"
 #include "support/route/FakeDirectionsNetwork.h"
 
 #include <gtest/gtest.h>
@@ -121,8 +121,8 @@ class RuleFunctions : public ::testing::Test
     }
 
     CMyUnkPtr<FakeDirectionsNetwork> m_network = MakeMyUnk<FakeDirectionsNetwork>();
-    CMyUnkPtr<FakeNamesSetup> m_names =
-        MakeMyUnk<FakeNamesSetup>(std::vector<std::u16string>{u"NAME", u"ALT_NAME"});
+    CMyUnkPtr<rovadel::test::ListedNamesSetup> m_names = MakeMyUnk<rovadel::test::ListedNamesSetup>(
+        std::vector<std::u16string>{u"NAME", u"ALT_NAME"});
     CMyUnkPtr<CRuleEvaluatorFactory> m_factory = CreateRuleEvaluatorFactory(m_network, m_names);
     CMyUnkPtr<FakeFactsAccess> m_facts = MakeMyUnk<FakeFactsAccess>();
     CMyUnkPtr<CPathIm> m_path = MakeMyUnk<CPathIm>();
@@ -292,7 +292,8 @@ TEST_F(RuleFunctions, IntersectionNeverReadsTheElementAfterTheLast)
 TEST_F(RuleFunctions, IntersectionWithoutABaseNameAttributeIsRefused)
 {
     m_factory = CreateRuleEvaluatorFactory(
-        m_network, MakeMyUnk<FakeNamesSetup>(std::vector<std::u16string>{u"ROUTE_NAME"}));
+        m_network,
+        MakeMyUnk<rovadel::test::ListedNamesSetup>(std::vector<std::u16string>{u"ROUTE_NAME"}));
     EXPECT_EQ(Refusal(u"checkIntersection(tovuRCStreet)"), ERuleErrorReason::eMissingAttribute);
     m_factory = CreateRuleEvaluatorFactory(m_network, m_names);
     CMyUnkPtr<FakeDirectionsNetwork> bare = MakeMyUnk<FakeDirectionsNetwork>();
