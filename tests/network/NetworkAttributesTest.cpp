@@ -9,6 +9,7 @@
 #include "network/NetworkEvaluators.h"
 #include "platform/qm/BString.h"
 #include "route/CConcreetValencyAttrEvaluator.h"
+#include "support/network/ForwardingNetworkDataset.h"
 #include "support/network/NetworkBuilder.h"
 #include "support/route/FakeDirectionsNetwork.h"
 #include "support/route/PathBuilder.h"
@@ -43,33 +44,31 @@ template <class F> std::string MessageOf(F&& call)
     return "";
 }
 
-// A network dataset in front of another whose attributes may fail to give their units.
-class UnitsFailingDataset final : public ComObject<INetworkDataset>
+// A network dataset in front of another whose attributes fail to give their units.
+class UnitsFailingDataset final : public rovadel::test::ForwardingNetworkDataset
 {
     class Attribute final : public ComObject<INetworkAttribute>
     {
       public:
-        explicit Attribute(INetworkAttribute* inner) : m_inner(inner) {}
-        HRESULT get_Name(BSTR* name) override { return m_inner->get_Name(name); }
-        HRESULT get_ID(std::int32_t* id) override { return m_inner->get_ID(id); }
-        HRESULT get_DataType(std::int32_t* type) override { return m_inner->get_DataType(type); }
+        explicit Attribute(INetworkAttribute* inner) : m_attribute(inner) {}
+        HRESULT get_Name(BSTR* name) override { return m_attribute->get_Name(name); }
+        HRESULT get_ID(std::int32_t* id) override { return m_attribute->get_ID(id); }
+        HRESULT get_DataType(std::int32_t* type) override
+        {
+            return m_attribute->get_DataType(type);
+        }
         HRESULT get_UsageType(std::int32_t* usage) override
         {
-            return m_inner->get_UsageType(usage);
+            return m_attribute->get_UsageType(usage);
         }
         HRESULT get_Units(std::int32_t*) override { return E_FAIL; }
 
       private:
-        ComPtr<INetworkAttribute> m_inner;
+        ComPtr<INetworkAttribute> m_attribute;
     };
 
   public:
-    explicit UnitsFailingDataset(INetworkDataset* inner) : m_inner(inner) {}
-    HRESULT get_Name(BSTR* name) override { return m_inner->get_Name(name); }
-    HRESULT get_AttributeCount(std::int32_t* count) override
-    {
-        return m_inner->get_AttributeCount(count);
-    }
+    using ForwardingNetworkDataset::ForwardingNetworkDataset;
     HRESULT get_Attribute(std::int32_t index, INetworkAttribute** attribute) override
     {
         ComPtr<INetworkAttribute> inner;
@@ -79,41 +78,6 @@ class UnitsFailingDataset final : public ComObject<INetworkDataset>
         *attribute = MakeObject<Attribute>(inner.Get()).Detach();
         return S_OK;
     }
-    HRESULT get_AttributeByName(BSTR name, INetworkAttribute** attribute) override
-    {
-        return m_inner->get_AttributeByName(name, attribute);
-    }
-    HRESULT get_SourceCount(std::int32_t* count) override
-    {
-        return m_inner->get_SourceCount(count);
-    }
-    HRESULT get_Source(std::int32_t index, INetworkSource** source) override
-    {
-        return m_inner->get_Source(index, source);
-    }
-    HRESULT get_SourceByName(BSTR name, INetworkSource** source) override
-    {
-        return m_inner->get_SourceByName(name, source);
-    }
-    HRESULT get_SourceByID(std::int32_t id, INetworkSource** source) override
-    {
-        return m_inner->get_SourceByID(id, source);
-    }
-    HRESULT get_Directions(INetworkDirections** directions) override
-    {
-        return m_inner->get_Directions(directions);
-    }
-    HRESULT get_TimeZoneAttributeName(BSTR* name) override
-    {
-        return m_inner->get_TimeZoneAttributeName(name);
-    }
-    HRESULT get_SupportsTurns(VARIANT_BOOL* supports) override
-    {
-        return m_inner->get_SupportsTurns(supports);
-    }
-
-  private:
-    ComPtr<INetworkDataset> m_inner;
 };
 
 // An ASCII-map network with the network attributes a test adds, its element index and storage,
