@@ -17,9 +17,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -316,11 +317,19 @@ TEST(InstalledConfiguration, LoadsWithoutErrorsAndEveryStringIdHasAText)
 
     // Every string id the styles name has a text in the default language.
     const std::string directions = ReadText(directionsPath.ToUtf8());
-    const std::regex stringId(R"(stringId="([^"]+)\")");
+    const std::string_view attribute = "stringId=\"";
     std::set<std::string> ids;
-    for (auto match = std::sregex_iterator(directions.begin(), directions.end(), stringId);
-         match != std::sregex_iterator(); ++match)
-        ids.insert((*match)[1]);
+    for (std::size_t at = directions.find(attribute); at != std::string::npos;
+         at = directions.find(attribute, at))
+    {
+        at += attribute.size();
+        const std::size_t end = directions.find('"', at);
+        if (end == std::string::npos)
+            break;
+        if (end > at)
+            ids.insert(directions.substr(at, end - at));
+        at = end;
+    }
     EXPECT_GT(ids.size(), 20u);
     for (const std::string& id : ids)
     {

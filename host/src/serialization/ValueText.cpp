@@ -124,7 +124,7 @@ std::u16string FormatDoubleDecimals(double value, int decimals)
             text.pop_back();
     }
     if (text == "-0")
-        text = "0";
+        return u"0";
     return Widen(text);
 }
 
