@@ -2,6 +2,7 @@
 #include "config/CNamesSetupI.h"
 #include "core/CMyUnkWrap.h"
 #include "generator/CFactsAccessIm.h"
+#include "generator/CRuleEvaluatorFactory.h"
 #include "platform/win/System.h"
 #include "route/CNetworkAttributeI.h"
 #include "route/CPathIm.h"
@@ -375,5 +376,65 @@ TEST(BuiltInFacts, IntersectionInsideARampCountsTheAdjacenciesOfItsCoveredElemen
     ASSERT_TRUE(access->GetFactValue(p.value, kFactKeyPreviousElement, data));
     EXPECT_EQ(data, a);
     EXPECT_FALSE(access->FindNextFactPosition(p, p));
+}
+TEST(ConfiguredFacts, RulesOfTheRuleLanguageThatFailReportTheirColumn)
+{
+    // Rules that do not parse are left out, each with one line naming its column.
+    auto network = MakeMyUnk<FakeDirectionsNetwork>();
+    const std::uint32_t name = network->AddAttribute(u"NAME", kAttributeValueText);
+    static_cast<void>(name);
+    auto access = MakeMyUnk<CFactsAccessIm>();
+    Facts section({{u"NameChanged", u""}, {u"Broken", u"Or Or"}, {u"Nested", u"NameChanged"}});
+    Names names;
+    rovadel::win::DebugOutputCapture capture;
+    access->Init(CMyUnkPtr<CDirectionsNetworkI>(network), &section, &names,
+                 CreateRuleEvaluatorFactory(CMyUnkPtr<CDirectionsNetworkI>(network), {}));
+    std::uint32_t index = 0;
+    EXPECT_TRUE(access->GetFactIndex(u"NameChanged", index));
+    EXPECT_FALSE(access->GetFactIndex(u"Broken", index));
+    EXPECT_FALSE(access->GetFactIndex(u"Nested", index));
+    const std::u16string text = capture.Text();
+    EXPECT_NE(text.find(u"\"Broken\" left out: rule error at column "), std::u16string::npos);
+    EXPECT_NE(text.find(u"\"Nested\" left out: rule error at column"), std::u16string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), u'\n'), 2);
+}
+
+TEST(BuiltInFacts, StaticValenciesComeBeforePlainOnes)
+{
+    auto network = MakeMyUnk<FakeDirectionsNetwork>();
+    auto path = PathOf(3);
+    network->SetRoute(path);
+    const std::uint32_t group = network->AddAttribute(u"ROADGROUP", kAttributeValueInteger);
+    const std::uint32_t to = network->AddAttribute(u"TOVALENCY", kAttributeValueInteger);
+    network->AddAttribute(u"FROMVALENCY", kAttributeValueInteger);
+    const std::uint32_t toStatic =
+        network->AddAttribute(u"TOSTATICVALENCY", kAttributeValueInteger);
+    network->AddAttribute(u"FROMSTATICVALENCY", kAttributeValueInteger);
+    // Four-way after element 0, end to end after element 1 (by the static valencies).
+    const std::int32_t plain[] = {1, 4, 1};
+    const std::int32_t fixed[] = {4, 1, 1};
+    for (std::uint32_t i = 0; i < 3; ++i)
+    {
+        network->SetInt(i, group, 1);
+        network->SetInt(i, to, plain[i]);
+        network->SetInt(i, toStatic, fixed[i]);
+    }
+    auto access = BuildFacts(network, {{u"Intersection", u""}});
+    access->Reset(path);
+    EXPECT_EQ(Occurrences(*access, u"Intersection"), (std::vector<std::uint32_t>{1}));
+}
+
+TEST(BuiltInFacts, NameChangedBetweenUnnamedElementsIsNoChange)
+{
+    auto network = MakeMyUnk<FakeDirectionsNetwork>();
+    auto path = PathOf(3);
+    network->SetRoute(path);
+    const std::uint32_t name = network->AddAttribute(u"NAME", kAttributeValueText);
+    network->SetString(0, name, u"");
+    network->SetString(1, name, u"");
+    network->SetString(2, name, u"Elm");
+    auto access = BuildFacts(network, {{u"NameChanged", u""}});
+    access->Reset(path);
+    EXPECT_EQ(Occurrences(*access, u"NameChanged"), (std::vector<std::uint32_t>{2}));
 }
 } // namespace
