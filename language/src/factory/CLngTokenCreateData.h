@@ -79,3 +79,9 @@ const SLngTokenTables& GetLngTokenTables() noexcept;
 bool FindNetworkAttribute(const CLngTokenCreateData& data,
                           const char16_t* name,
                           std::uint32_t& index);
+
+// The shared steps of the measure creators: the distance (duration) format of the record's
+// definition, built on first use. "Not implemented" without a definition or measure formatter
+// factory, or when no format results; "Bad format" for a definition that is none.
+void GetDistanceFormat(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& format);
+void GetDurationFormat(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& format);

@@ -90,6 +90,7 @@ CLngTokenFactoryIm::~CLngTokenFactoryIm()
     m_idCache.RemoveAll();
     m_cache.Release();
     m_measureFactory.Release();
+    m_previousMeasureFactories.clear();
     m_parser.Release();
     m_namesSetup.Release();
 }
@@ -146,7 +147,11 @@ bool CLngTokenFactoryIm::GetToken(const char16_t* id,
         id = u"";
     // @x and @@x compile the same text into different tokens: each mark has its own entry.
     CMyStrMap<CMyUnkPtr<CLngTokenI>>& cache = IdCache(mark);
-    if (const CMyUnkPtr<CLngTokenI>* cached = cache.FindValue(id))
+    // While a measure format compiles, its measure names are its own parts: the same text in two
+    // formats makes two trees, and neither is shared.
+    const bool cacheable = !m_measureFactory;
+    const CMyUnkPtr<CLngTokenI>* cached = cacheable ? cache.FindValue(id) : nullptr;
+    if (cached != nullptr)
     {
         token = *cached;
         return true;
@@ -162,7 +167,8 @@ bool CLngTokenFactoryIm::GetToken(const char16_t* id,
         if (!ParseToken(text, mark, built))
             return false;
     }
-    cache[id] = built;
+    if (cacheable)
+        cache[id] = built;
     token = std::move(built);
     return true;
 }
@@ -412,10 +418,21 @@ void CLngTokenFactoryIm::CreateBuiltinToken(const SLngBuiltinTokenRow& row,
 
 void CLngTokenFactoryIm::SetMeasureTokenFactory(const CMyUnkPtr<CMeasureTokenFactoryI>& factory)
 {
+    // A format whose texts build another format gets its own installation back afterwards.
+    m_previousMeasureFactories.push_back(m_measureFactory);
     m_measureFactory = factory;
 }
 
-void CLngTokenFactoryIm::ResetMeasureTokenFactory() { m_measureFactory.Release(); }
+void CLngTokenFactoryIm::ResetMeasureTokenFactory()
+{
+    if (m_previousMeasureFactories.empty())
+    {
+        m_measureFactory.Release();
+        return;
+    }
+    m_measureFactory = std::move(m_previousMeasureFactories.back());
+    m_previousMeasureFactories.pop_back();
+}
 
 bool CLngTokenFactoryIm::IsBuilding(EBuildKind kind, const char16_t* key) const noexcept
 {

@@ -60,7 +60,8 @@ class CLngTokenFactoryIm : public CLngTextGenFactoryI,
     // does not compile; token is then untouched. Throws std::bad_alloc.
     bool ParseToken(const char16_t* text, std::uint32_t mark, CMyUnkPtr<CLngTokenI>& token);
 
-    // CMeasureFactoryStateI
+    // CMeasureFactoryStateI: each Set is undone by one Reset, which brings the previous
+    // installation back. While one is installed the string id cache is neither read nor filled.
     void SetMeasureTokenFactory(const CMyUnkPtr<CMeasureTokenFactoryI>& factory) override;
     void ResetMeasureTokenFactory() override;
 
@@ -101,6 +102,8 @@ class CLngTokenFactoryIm : public CLngTextGenFactoryI,
     CMyUnkPtr<CNamesSetupI> m_namesSetup;
     CMyUnkPtr<CLngExpressionParser> m_parser;
     CMyUnkPtr<CMeasureTokenFactoryI> m_measureFactory;
+    // The installations a nested format set-up replaced, innermost last.
+    std::vector<CMyUnkPtr<CMeasureTokenFactoryI>> m_previousMeasureFactories;
     CMyUnkPtr<CLngTokenResultCache> m_cache;
     CMyStrMap<CMyUnkPtr<CLngTokenI>> m_idCache{17, 10};
     CMyStrMap<CMyUnkPtr<CLngTokenI>> m_markedIdCache{17, 10};

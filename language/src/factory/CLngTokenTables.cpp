@@ -2,6 +2,8 @@
 #include "core/CMyUnkWrap.h"
 #include "core/Ensure.h"
 #include "factory/CLngTokenCreateData.h"
+#include "language/CMeasureFormaterFactory.h"
+#include "measures/CMeasureFormatTokens.h"
 #include "route/CDirectionsNetworkI.h"
 #include "tokens/CLngBuiltinTokens.h"
 #include "tokens/CLngTokenColl.h"
@@ -46,6 +48,30 @@ void CreateIsEmpty(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& token
     if (count != 2 && count != 3)
         ThrowNotImplemented();
     token = MakeMyUnk<CLngTokenIsEmpty>(data.arguments, data.cache);
+}
+
+void CreateSign(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& token)
+{
+    token = MakeMyUnk<CLngTokenSign>(data.cache);
+}
+
+void GetMeasureFormat(const CLngTokenCreateData& data,
+                      EMeasureFormatList list,
+                      CMyUnkPtr<CLngTokenI>& format)
+{
+    EnsureImplemented(data.definition && data.context != nullptr &&
+                      data.context->measureFormats && data.tokenFactory != nullptr &&
+                      data.measureState != nullptr);
+    CMeasureFormaterFactory& formats = *data.context->measureFormats;
+    if (formats.FindFormat(data.definition, list, format))
+        return;
+    if (list == eMFLDistance)
+        formats.CreateDistanceFormat(data.definition, *data.tokenFactory, *data.measureState,
+                                     data.cache);
+    else
+        formats.CreateTimeSpanFormat(data.definition, *data.tokenFactory, *data.measureState,
+                                     data.cache);
+    EnsureImplemented(formats.FindFormat(data.definition, list, format));
 }
 
 // The creators of the tokens that read the route join their rows as those tokens are built;
@@ -95,7 +121,7 @@ constexpr SLngBuiltinTokenRow kBuiltinTokens[] = {
     {1, u"DayNumber", nullptr},
     {1, u"RestDuration", nullptr},
     {1, u"TZChange", nullptr},
-    {1, u"Sign", nullptr},
+    {1, u"Sign", CreateSign},
     {1, u"LandmarkName", nullptr},
     {1, u"LandmarkPreposition", nullptr},
     {0, u"Intersection", nullptr},
@@ -124,6 +150,16 @@ constexpr SLngTokenTables kTables{kBuiltinTokens, std::size(kBuiltinTokens), kSe
 } // namespace
 
 const SLngTokenTables& GetLngTokenTables() noexcept { return kTables; }
+
+void GetDistanceFormat(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& format)
+{
+    GetMeasureFormat(data, eMFLDistance, format);
+}
+
+void GetDurationFormat(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& format)
+{
+    GetMeasureFormat(data, eMFLDuration, format);
+}
 
 bool FindNetworkAttribute(const CLngTokenCreateData& data,
                           const char16_t* name,
