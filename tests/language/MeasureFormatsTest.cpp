@@ -8,6 +8,7 @@
 #include "factory/CLngTokenCreateData.h"
 #include "language/CMeasureFormaterFactory.h"
 #include "language/MeasureUnits.h"
+#include "support/language/FakeFormattingConfig.h"
 #include "tokens/CLngTokenResultCache.h"
 
 #include <gtest/gtest.h>
@@ -25,139 +26,14 @@ namespace
 {
 
 using factory_test::FactoryWorld;
+using rovadel::test::FakeFormatting;
+using rovadel::test::FakeRange;
+using rovadel::test::FakeUnit;
+using rovadel::test::FakeUnitSwitch;
 
 constexpr double kKilometerInMiles = 0.621371192237334;
 
-class FakeUnit : public CDirConfigUnitI
-{
-  public:
-    FakeUnit(std::uint32_t kind, std::uint32_t id, double ratio, std::vector<std::u16string> words)
-        : m_kind(kind), m_id(id), m_ratio(ratio), m_words(std::move(words))
-    {
-    }
-    std::uint32_t GetUnitKind() override { return m_kind; }
-    std::uint32_t GetId() override { return m_id; }
-    std::uint32_t GetBaseUnit() override { return 0; }
-    double GetRatio() override { return m_ratio; }
-    std::uint32_t GetResource(std::uint32_t key, const char16_t*& stringId) override
-    {
-        if (key >= m_words.size())
-        {
-            stringId = u"";
-            return 0;
-        }
-        stringId = m_words[key].c_str();
-        return 1;
-    }
-
-  private:
-    std::uint32_t m_kind;
-    std::uint32_t m_id;
-    double m_ratio;
-    std::vector<std::u16string> m_words;
-};
-
-class FakeRange : public CDirConfigRangeI
-{
-  public:
-    FakeRange(double from, double to, std::u16string unit, std::u16string decimals)
-        : m_from(from), m_to(to)
-    {
-        m_params[0] = std::move(unit);
-        m_params[1] = u"0";
-        m_params[2] = std::move(decimals);
-    }
-    std::uint32_t GetFrom(double& from) override
-    {
-        from = m_from;
-        return std::isnan(m_from) ? 0u : 1u;
-    }
-    std::uint32_t GetTo(double& to) override
-    {
-        to = m_to;
-        return std::isnan(m_to) ? 0u : 1u;
-    }
-    std::uint32_t GetParam(std::uint32_t id, const char16_t*& value) override
-    {
-        const auto found = m_params.find(id);
-        value = found != m_params.end() ? found->second.c_str() : u"";
-        return found != m_params.end() ? 1u : 0u;
-    }
-
-  private:
-    double m_from;
-    double m_to;
-    std::map<std::uint32_t, std::u16string> m_params;
-};
-
-class FakeUnitSwitch : public CDirConfigUnitSwitchI
-{
-  public:
-    std::vector<CMyUnkPtr<FakeRange>> ranges;
-    std::uint32_t base = 0;
-
-    std::uint32_t GetUnitKind() override { return 1; }
-    std::uint32_t GetBaseUnit() override { return base; }
-    std::uint32_t GetRangeCount() override { return static_cast<std::uint32_t>(ranges.size()); }
-    void GetRange(std::int32_t index, CMyUnkPtr<CDirConfigRangeI>& range) override
-    {
-        if (index < 0 || static_cast<std::size_t>(index) >= ranges.size())
-            range.Release();
-        else
-            range = ranges[static_cast<std::size_t>(index)];
-    }
-};
-
-class FakeFormatting : public CDirConfigFormattingI
-{
-  public:
-    std::map<std::uint32_t, CMyUnkPtr<FakeUnit>> lengths;
-    std::map<std::uint32_t, CMyUnkPtr<FakeUnit>> times;
-    std::map<std::uint32_t, CMyUnkPtr<FakeUnitSwitch>> switches;
-
-    std::uint32_t FindTimeUnit(std::uint32_t id, CMyUnkPtr<CDirConfigUnitI>& unit) override
-    {
-        return Find(times, id, unit);
-    }
-    std::uint32_t FindLengthUnit(std::uint32_t id, CMyUnkPtr<CDirConfigUnitI>& unit) override
-    {
-        return Find(lengths, id, unit);
-    }
-    std::uint32_t FindUnitSwitch(std::uint32_t base,
-                                 CMyUnkPtr<CDirConfigUnitSwitchI>& unitSwitch) override
-    {
-        const auto found = switches.find(base);
-        if (found == switches.end())
-        {
-            unitSwitch.Release();
-            return 0;
-        }
-        unitSwitch = found->second;
-        return 1;
-    }
-    std::uint32_t FindGroup(std::uint32_t, CMyUnkPtr<CDirConfigGroupI>& group) override
-    {
-        group.Release();
-        return 0;
-    }
-
-  private:
-    static std::uint32_t Find(const std::map<std::uint32_t, CMyUnkPtr<FakeUnit>>& units,
-                              std::uint32_t id,
-                              CMyUnkPtr<CDirConfigUnitI>& unit)
-    {
-        const auto found = units.find(id);
-        if (found == units.end())
-        {
-            unit.Release();
-            return 0;
-        }
-        unit = found->second;
-        return 1;
-    }
-};
-
-constexpr double kNoBound = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNoBound = rovadel::test::kNoRangeBound;
 
 std::string Text(const CMyUnkPtr<CLngTokenResultI>& result)
 {
