@@ -200,3 +200,21 @@ class CDepartRecognizer : public CRecognizerBase
     std::uint32_t m_connectionRoadFact = 0xFFFFFFFFu;
     CMyUnkPtr<CFactsAccessI> m_facts;
 };
+
+// Reports where the time-zone offset of the route changes: between elements of one route part,
+// and between an element and the stop next to it (attributes 35 and 36).
+class CTimeZoneRecognizer : public CRecognizerBase
+{
+  public:
+    explicit CTimeZoneRecognizer(std::uint32_t recognizerId) noexcept;
+    bool Recognize(std::uint32_t index, CMyUnkPtr<CRecognitionResultCollI>& results) override;
+
+  private:
+    bool GetElementOffset(std::uint32_t element, double& offset) const;
+    void Emit(CRecognitionResultColl& results,
+              std::uint32_t index,
+              double change,
+              std::uint32_t stopIndex) const;
+
+    std::uint32_t m_recognizerId;
+};

@@ -1,4 +1,6 @@
-# The recognizer framework and collection over stub recognizers; the stop and depart recognizers.
+# The recognizer framework and collection over stub recognizers; the stop, depart and time-zone
+# recognizers.
 target_sources(${ROVADEL_TARGET} PRIVATE
     RecognizerCollTest.cpp
-    StopRecognizerTest.cpp)
+    StopRecognizerTest.cpp
+    TimeZoneRecognizerTest.cpp)

@@ -269,6 +269,9 @@ bool MakeRecognizer(const SRecognizerBuildContext& context,
         coll.AddMain(
             MakeMyUnk<CDepartRecognizer>(number, configuration, context.network, context.facts));
         return true;
+    case eRTTimeZone:
+        coll.AddMain(MakeMyUnk<CTimeZoneRecognizer>(number));
+        return true;
     default:
         why.Format(u"recognizers of type %u are not available", type);
         return false;
