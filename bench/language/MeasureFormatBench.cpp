@@ -10,7 +10,6 @@
 #include "tokens/CLngTokenResultCache.h"
 
 #include <benchmark/benchmark.h>
-
 #include <string>
 #include <vector>
 
@@ -36,12 +35,16 @@ struct FormatWorld
 
     FormatWorld()
     {
-        language->SetString(u"MiS", u"{mile}").SetString(u"MiP", u"{miles}").SetString(u"MiN", u"{mi}");
-        language->SetString(u"FtS", u"{foot}").SetString(u"FtP", u"{feet}").SetString(u"FtN", u"{ft}");
+        language->SetString(u"MiS", u"{mile}")
+            .SetString(u"MiP", u"{miles}")
+            .SetString(u"MiN", u"{mi}");
+        language->SetString(u"FtS", u"{foot}")
+            .SetString(u"FtP", u"{feet}")
+            .SetString(u"FtN", u"{ft}");
         formatting->lengths[0] =
             MakeMyUnk<FakeUnit>(1u, 0u, 1.0, std::vector<std::u16string>{u"MiS", u"MiP", u"MiN"});
-        formatting->lengths[3] =
-            MakeMyUnk<FakeUnit>(1u, 3u, 5280.0, std::vector<std::u16string>{u"FtS", u"FtP", u"FtN"});
+        formatting->lengths[3] = MakeMyUnk<FakeUnit>(
+            1u, 3u, 5280.0, std::vector<std::u16string>{u"FtS", u"FtP", u"FtN"});
         CMyUnkPtr<FakeUnitSwitch> unitSwitch = MakeMyUnk<FakeUnitSwitch>();
         unitSwitch->ranges.push_back(MakeMyUnk<FakeRange>(kNoRangeBound, 0.1, u"Foot", u"0"));
         unitSwitch->ranges.push_back(MakeMyUnk<FakeRange>(0.1, kNoRangeBound, u"Mile", u"1"));

@@ -11,11 +11,10 @@
 #include "support/language/FakeFormattingConfig.h"
 #include "tokens/CLngTokenResultCache.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
-#include <functional>
 #include <cstdint>
+#include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 #include <map>
 #include <stdexcept>
@@ -63,15 +62,17 @@ struct MeasureWorld : FactoryWorld
         AddLength(1, 1.0 / kKilometerInMiles, u"kilometer", u"kilometers", u"kilometers");
         AddLength(2, 1000.0 / kKilometerInMiles, u"meter", u"meters", u"meters");
         AddLength(3, 5280.0, u"foot", u"feet", u"feet");
-        const char16_t* names[][2] = {
-            {u"second", u"seconds"}, {u"minute", u"minutes"}, {u"hour", u"hours"}, {u"day", u"days"}};
+        const char16_t* names[][2] = {{u"second", u"seconds"},
+                                      {u"minute", u"minutes"},
+                                      {u"hour", u"hours"},
+                                      {u"day", u"days"}};
         for (std::uint32_t id = 0; id < 4; ++id)
         {
             const std::u16string key = u"T" + std::u16string(1, static_cast<char16_t>(u'0' + id));
             language->SetString(key + u"S", u"{" + std::u16string(names[id][0]) + u"}")
                 .SetString(key + u"P", u"{" + std::u16string(names[id][1]) + u"}");
-            formatting->times[id] = MakeMyUnk<FakeUnit>(0u, id, 1.0,
-                                                        std::vector<std::u16string>{key + u"S", key + u"P"});
+            formatting->times[id] = MakeMyUnk<FakeUnit>(
+                0u, id, 1.0, std::vector<std::u16string>{key + u"S", key + u"P"});
         }
         const SLngTokenTables& builtin = GetLngTokenTables();
         rows.assign(builtin.builtin, builtin.builtin + builtin.builtinCount);
@@ -225,9 +226,9 @@ TEST(DistanceFormat, ANonFiniteDistanceSaysNothing)
 {
     MeasureWorld world;
     EXPECT_EQ(world.Distance(u"#Distance(1) { } #DistanceUnits", std::nan("")), "");
-    EXPECT_EQ(world.Distance(u"#Distance(1) { } #DistanceUnits",
-                             std::numeric_limits<double>::infinity()),
-              "");
+    EXPECT_EQ(
+        world.Distance(u"#Distance(1) { } #DistanceUnits", std::numeric_limits<double>::infinity()),
+        "");
 }
 
 TEST(DistanceFormat, AutomaticRangesPickTheDisplayUnitAndItsWords)
@@ -299,9 +300,7 @@ TEST(MeasureFormats, DefinitionsThatAreNoFormatFail)
 {
     MeasureWorld world;
     world.style->AddToken(u"NoStandard", eTTSystem, 0);
-    world.style->AddToken(u"NoThreshold", eTTSystem, 0)
-        .SetResource(5, u"X")
-        .SetResource(4, u"Y");
+    world.style->AddToken(u"NoThreshold", eTTSystem, 0).SetResource(5, u"X").SetResource(4, u"Y");
     world.language->SetString(u"Bad", u"#Distance #Nothing");
     world.style->AddToken(u"UnknownPart", eTTSystem, 0).SetResource(5, u"Bad");
     world.style->AddToken(u"UnknownText", eTTSystem, 0).SetResource(5, u"NoSuchString");

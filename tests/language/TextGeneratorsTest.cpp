@@ -6,9 +6,8 @@
 #include "language/CLngTextI.h"
 #include "strings/CLngTextIm.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -46,7 +45,7 @@ struct TextWorld : FactoryWorld
             .SetString(u"Third", u"{three}")
             .SetString(u"Space", u"{ }")
             .SetString(u"Broken", u"{unclosed");
-        group->resources = {{0, u"First"}, {1, u"Empty"}, {2, u"Third"},
+        group->resources = {{0, u"First"}, {1, u"Empty"},   {2, u"Third"},
                             {3, u"Space"}, {4, u"Missing"}, {5, u"Broken"}};
         factory = MakeFactory();
     }
@@ -126,22 +125,24 @@ TEST(TextGenerator, AnUnknownTextKeyAnswersFalseAndFailuresAreGenericExceptions)
     // No collection for the key; an expression or a known string that does not compile.
     EXPECT_EQ(FailureOf([](CDirTextGeneratorImpl& g) { g.AddExpression(3, u"{x}"); }, *generator),
               "Generic exception");
-    EXPECT_EQ(FailureOf([](CDirTextGeneratorImpl& g)
-                        {
-                            std::uint32_t known = 0;
-                            g.AddString(3, 0, 1, known);
-                        },
-                        *generator),
+    EXPECT_EQ(FailureOf(
+                  [](CDirTextGeneratorImpl& g)
+                  {
+                      std::uint32_t known = 0;
+                      g.AddString(3, 0, 1, known);
+                  },
+                  *generator),
               "Generic exception");
     generator->AddCollection(3);
     EXPECT_EQ(FailureOf([](CDirTextGeneratorImpl& g) { g.AddExpression(3, u"{x"); }, *generator),
               "Generic exception");
-    EXPECT_EQ(FailureOf([](CDirTextGeneratorImpl& g)
-                        {
-                            std::uint32_t known = 0;
-                            g.AddString(3, 5, 1, known);
-                        },
-                        *generator),
+    EXPECT_EQ(FailureOf(
+                  [](CDirTextGeneratorImpl& g)
+                  {
+                      std::uint32_t known = 0;
+                      g.AddString(3, 5, 1, known);
+                  },
+                  *generator),
               "Generic exception");
 }
 

@@ -22,7 +22,8 @@ class CDirTextGeneratorI
 {
   public:
     // False (text untouched) when the key has no collection; otherwise the collection's text.
-    virtual bool GenerateText(std::uint32_t textKey, void* callerData, CMyUnkPtr<CLngTextI>& text) = 0;
+    virtual bool
+    GenerateText(std::uint32_t textKey, void* callerData, CMyUnkPtr<CLngTextI>& text) = 0;
     virtual CMyUnknownI* GetUnknown() = 0;
 
   protected:

@@ -8,12 +8,11 @@
 #include "language/CLngGenerationContext.h"
 #include "tokens/CLngTokenColl.h"
 
-#include <unicode/ustring.h>
-
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <stdexcept>
+#include <unicode/ustring.h>
 
 namespace
 {
@@ -42,7 +41,8 @@ struct SDisplayUnitName
     std::uint32_t unit;
 };
 constexpr SDisplayUnitName kDisplayUnits[] = {
-    {u"Mile", 0}, {u"Kilometer", 1}, {u"Meter", 2}, {u"NauticalMile", 5}, {u"Yard", 4}, {u"Foot", 3},
+    {u"Mile", 0},         {u"Kilometer", 1}, {u"Meter", 2},
+    {u"NauticalMile", 5}, {u"Yard", 4},      {u"Foot", 3},
 };
 
 bool FindDisplayUnit(const char16_t* name, std::uint32_t& unit) noexcept
@@ -288,7 +288,9 @@ SMeasurePart& CMeasureFormatBase::AddPart(std::uint32_t kind)
     return m_parts[index];
 }
 
-void CMeasureFormatBase::Load(const char16_t* mainId, const char16_t* alternativeId, double threshold)
+void CMeasureFormatBase::Load(const char16_t* mainId,
+                              const char16_t* alternativeId,
+                              double threshold)
 {
     m_threshold = threshold;
     m_main = CompileString(mainId);

@@ -8,9 +8,8 @@
 #include "language/CLngTokenFactoryI.h"
 #include "measures/CMeasureFormatTokens.h"
 
-#include <unicode/ustring.h>
-
 #include <stdexcept>
+#include <unicode/ustring.h>
 
 namespace
 {
