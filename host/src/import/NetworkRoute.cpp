@@ -159,6 +159,29 @@ template <class F> void EachRow(ITable* table, F&& f)
     }
 }
 
+// Calls f(row, object id) for each junction row of the traversal result that stands for a row of
+// an input class (a stop), with the object id of that input row.
+template <class F>
+void EachInputJunction(ITraversalResultQuery* tables,
+                       const std::map<std::int32_t, bool>& inputSources,
+                       F&& f)
+{
+    ComPtr<ITable> junctions;
+    Check(tables->get_ElementTable(kTraversalJunctions, junctions.Put()), "reading the junctions");
+    const std::int32_t sourceField = FieldIndex(junctions.Get(), u"SourceID");
+    const std::int32_t oidField = FieldIndex(junctions.Get(), u"SourceOID");
+    EachRow(junctions.Get(),
+            [&](IRow* row)
+            {
+                const auto sourceId =
+                    static_cast<std::int32_t>(Number(row, sourceField).value_or(0));
+                const auto source = inputSources.find(sourceId);
+                if (source == inputSources.end() || !source->second)
+                    return;
+                f(row, static_cast<std::int32_t>(Number(row, oidField).value_or(0)));
+            });
+}
+
 bool IsGeographic(INetworkDataset* dataset)
 {
     auto faces = ComPtr<INetworkDataset>(dataset).As<INetworkSpatialReference>();
@@ -260,30 +283,23 @@ std::map<std::size_t, StopPoint> LocatedInputs(ISolverContext* context,
         Check(source->get_SourceKind(&kind), "reading a source kind");
         inputSources[id] = kind == kTraversalSourceInputClass;
     }
-    ComPtr<ITable> junctions;
-    Check(tables->get_ElementTable(kTraversalJunctions, junctions.Put()), "reading the junctions");
-    const std::int32_t sourceField = FieldIndex(junctions.Get(), u"SourceID");
-    const std::int32_t oidField = FieldIndex(junctions.Get(), u"SourceOID");
-    EachRow(junctions.Get(),
-            [&](IRow* row)
-            {
-                const auto sourceId =
-                    static_cast<std::int32_t>(Number(row, sourceField).value_or(0));
-                const auto oid = static_cast<std::int32_t>(Number(row, oidField).value_or(0));
-                const auto wanted = rows.find(oid);
-                if (!inputSources[sourceId] || wanted == rows.end())
-                    return;
-                auto shaped = ComPtr<IRow>(row).As<IFeature>();
-                ComPtr<IGeometry> shape;
-                if (!shaped || FAILED(shaped->get_Shape(shape.Put())) || !shape)
-                    return;
-                if (auto point = shape.As<IPoint>())
-                {
-                    StopPoint at;
-                    point->QueryCoords(&at.x, &at.y);
-                    located[wanted->second] = at;
-                }
-            });
+    EachInputJunction(tables.Get(), inputSources,
+                      [&](IRow* row, std::int32_t oid)
+                      {
+                          const auto wanted = rows.find(oid);
+                          if (wanted == rows.end())
+                              return;
+                          auto shaped = ComPtr<IRow>(row).As<IFeature>();
+                          ComPtr<IGeometry> shape;
+                          if (!shaped || FAILED(shaped->get_Shape(shape.Put())) || !shape)
+                              return;
+                          if (auto point = shape.As<IPoint>())
+                          {
+                              StopPoint at;
+                              point->QueryCoords(&at.x, &at.y);
+                              located[wanted->second] = at;
+                          }
+                      });
     return located;
 }
 
@@ -403,10 +419,9 @@ RouteReport SolveRoute(const std::string& networkPath,
     // walking, in either direction.
     Check(restrictions->RemoveAllRestrictionAttributeNames(), "clearing the restrictions");
     const std::vector<const char16_t*> rules =
-        options.walking
-            ? std::vector<const char16_t*>{kWalkingAttribute}
-            : std::vector<const char16_t*>{kOneWayAttribute, kDrivingAttribute,
-                                           kTurnRestrictionAttribute};
+        options.walking ? std::vector<const char16_t*>{kWalkingAttribute}
+                        : std::vector<const char16_t*>{kOneWayAttribute, kDrivingAttribute,
+                                                       kTurnRestrictionAttribute};
     for (const char16_t* name : rules)
         if (HasAttribute(dataset.Get(), name))
         {
@@ -466,8 +481,8 @@ RouteReport SolveRoute(const std::string& networkPath,
         // Numbers that read as longitude and latitude given to a projected network.
         bool lonLatLike = !options.lonLat && !geographic && far == report.stops.size();
         for (const RouteStopReport& stop : report.stops)
-            lonLatLike = lonLatLike && std::fabs(stop.point.x) <= 180.0 &&
-                         std::fabs(stop.point.y) <= 90.0;
+            lonLatLike =
+                lonLatLike && std::fabs(stop.point.x) <= 180.0 && std::fabs(stop.point.y) <= 90.0;
         if (lonLatLike)
             refusal += "; the stops look like longitude,latitude: give --lonlat to project them "
                        "into the network's reference";
@@ -550,24 +565,14 @@ RouteReport SolveRoute(const std::string& networkPath,
     // The junction rows of the stops in the traversal result, by row id: the stops of the input
     // class, by their object ids.
     std::map<std::int32_t, std::size_t> stopOfJunction;
-    ComPtr<ITable> junctions;
-    Check(tables->get_ElementTable(kTraversalJunctions, junctions.Put()), "reading the junctions");
-    {
-        const std::int32_t sourceField = FieldIndex(junctions.Get(), u"SourceID");
-        const std::int32_t oidField = FieldIndex(junctions.Get(), u"SourceOID");
-        EachRow(junctions.Get(),
-                [&](IRow* row)
-                {
-                    const auto sourceId =
-                        static_cast<std::int32_t>(Number(row, sourceField).value_or(0));
-                    const auto oid = static_cast<std::int32_t>(Number(row, oidField).value_or(0));
-                    const auto stop = routed.find(oid);
-                    std::int32_t junctionId = 0;
-                    if (inputSources[sourceId] && stop != routed.end() &&
-                        SUCCEEDED(row->get_OID(&junctionId)))
-                        stopOfJunction[junctionId] = stop->second;
-                });
-    }
+    EachInputJunction(tables.Get(), inputSources,
+                      [&](IRow* row, std::int32_t oid)
+                      {
+                          const auto stop = routed.find(oid);
+                          std::int32_t junctionId = 0;
+                          if (stop != routed.end() && SUCCEEDED(row->get_OID(&junctionId)))
+                              stopOfJunction[junctionId] = stop->second;
+                      });
 
     // The streets in travel order.
     ComPtr<ITable> edges;
