@@ -7,7 +7,8 @@ target_sources(${ROVADEL_TARGET} PRIVATE
 # The rule language over listed facts.
 target_sources(${ROVADEL_TARGET} PRIVATE
     RuleFunctionsTest.cpp
-    RuleLanguageTest.cpp)
+    RuleLanguageTest.cpp
+    RuleMapTest.cpp)
 # The facts access, its occurrence caches and the built-in facts.
 target_sources(${ROVADEL_TARGET} PRIVATE
     FactsTest.cpp

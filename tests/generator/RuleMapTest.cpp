@@ -1,0 +1,162 @@
+// The rule functions over routes on drawn maps, read through the configured directions network.
+
+#include "core/CMyUnkWrap.h"
+#include "generator/CRuleEvaluatorFactory.h"
+#include "generator/CTokenEvaluatorI.h"
+#include "host/NetworkIds.h"
+#include "route/CNetworkAttributeI.h"
+#include "support/generator/FakeFactsAccess.h"
+#include "support/generator/MapRoute.h"
+#include "support/network/NetworkBuilder.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace
+{
+using rovadel::test::MapRoute;
+using rovadel::test::NetworkBuilder;
+using rovadel::test::Tags;
+
+class RuleMap : public ::testing::Test
+{
+  protected:
+    // Builds the route over m_net along letters.
+    void Walk(const std::string& letters)
+    {
+        m_route.emplace(m_net);
+        ASSERT_TRUE(m_route->IsReady());
+        m_route->Walk(letters);
+        m_factory = CreateRuleEvaluatorFactory(m_route->NetworkPtr(), m_route->Names());
+    }
+    // Evaluates rule with the previous position at the start of element previous and the
+    // current one at fraction of element current.
+    bool At(const std::u16string& rule,
+            std::uint32_t previous,
+            std::uint32_t current,
+            double fraction = 0.0)
+    {
+        CMyUnkPtr<CTokenEvaluatorI> root;
+        m_factory->ParseRuleExpression(CMyString(rule.c_str()), m_facts, root);
+        const SPathPosition before(previous, 0.0);
+        const SPathPosition at(current, fraction);
+        SRuleContext context;
+        context.previous = &before;
+        context.current = &at;
+        context.path = m_route->Path().Get();
+        return root->Evaluate(context);
+    }
+    std::uint32_t E(char a, char b) const { return m_route->Element(a, b); }
+
+    NetworkBuilder m_net;
+    std::optional<MapRoute> m_route;
+    CMyUnkPtr<CRuleEvaluatorFactory> m_factory;
+    CMyUnkPtr<FakeFactsAccess> m_facts = MakeMyUnk<FakeFactsAccess>();
+};
+
+// Main runs a-b-c-f-g; Cross crosses it at b (e-b-d); c-f has no side road; f-g is a
+// roundabout; the walkway h-f leaves at f.
+class RuleMapTown : public RuleMap
+{
+  protected:
+    void SetUp() override
+    {
+        m_net.Map(R"(
+                  e
+                  |
+            a-----b-----c-----f-----g
+                  |           |
+                  d           h
+        )",
+                  10.0);
+        m_net.Way("abc", Tags().Name(u"Main"));
+        m_net.Way("cf", Tags().Name(u"Main"));
+        m_net.Way("fg", Tags().Name(u"Ring").Roundabout());
+        m_net.Way("ebd", Tags().Name(u"Cross"));
+        m_net.Way("fh", Tags().Name(u"Path").RoadClass(rovadel::host::kRoadClassWalkway));
+    }
+};
+
+TEST_F(RuleMapTown, RoadGroupOfTheRoundaboutReadsAsTheRoundaboutClass)
+{
+    Walk("abcfg");
+    EXPECT_TRUE(At(u"checkValue(ROADGROUP, tovuRCRoundabout)", E('c', 'f'), E('f', 'g')));
+    EXPECT_FALSE(At(u"checkValue(ROADGROUP, tovuRCRoundabout)", E('b', 'c'), E('c', 'f')));
+    EXPECT_TRUE(At(u"checkValue(BASE_NAME, ring)", E('c', 'f'), E('f', 'g')));
+}
+
+TEST_F(RuleMapTown, RangeBoundsAreInclusive)
+{
+    Walk("abcfg");
+    // The valency b-c leaves the crossing b with, as the network reads it.
+    std::uint32_t valency = 0;
+    ASSERT_TRUE(m_route->Network().FindAttribute(u"FROMVALENCY", valency));
+    const std::uint32_t i = E('b', 'c');
+    const std::int32_t v = m_route->Network().GetIntValue(i, valency);
+    const auto range = [&](std::int32_t lower, std::int32_t upper)
+    {
+        const std::string text =
+            "checkRange(FROMVALENCY, " + std::to_string(lower) + ", " + std::to_string(upper) + ")";
+        SCOPED_TRACE(text);
+        return At(std::u16string(text.begin(), text.end()), i - 1, i);
+    };
+    EXPECT_TRUE(range(v, v + 2));
+    EXPECT_TRUE(range(v - 2, v));
+    EXPECT_TRUE(range(v, v));
+    EXPECT_FALSE(range(v + 1, v + 2));
+    EXPECT_FALSE(range(v - 2, v - 1));
+}
+
+TEST_F(RuleMapTown, ChangedIsFalseAcrossAStopButChangedToAndFromAreNot)
+{
+    Walk("abcf|g"); // the stop at f: f-g begins the second leg
+    const std::uint32_t ring = E('f', 'g');
+    EXPECT_FALSE(At(u"changed(BASE_NAME)", ring - 1, ring));
+    EXPECT_FALSE(At(u"changed(ROADGROUP)", ring - 1, ring));
+    EXPECT_TRUE(At(u"changedTo(BASE_NAME, Ring)", ring - 1, ring));
+    EXPECT_TRUE(At(u"changedFrom(BASE_NAME, Main)", ring - 1, ring));
+
+    Walk("abcfg");
+    EXPECT_TRUE(At(u"changed(BASE_NAME)", ring - 1, ring));
+    EXPECT_TRUE(At(u"changed(ROADGROUP)", ring - 1, ring));
+    EXPECT_FALSE(At(u"changed(BASE_NAME)", E('b', 'c'), E('c', 'f'))); // Main on both
+}
+
+TEST_F(RuleMapTown, TurnAngleWindowAtARightTurn)
+{
+    Walk("abd"); // east, then south at b
+    EXPECT_TRUE(At(u"checkTurnAngle(60, 120)", E('a', 'b'), E('b', 'd')));
+    EXPECT_FALSE(At(u"checkTurnAngle(240, 300)", E('a', 'b'), E('b', 'd')));
+    Walk("abc"); // straight on
+    EXPECT_FALSE(At(u"checkTurnAngle(60, 120)", E('a', 'b'), E('b', 'c')));
+}
+
+TEST_F(RuleMapTown, IntersectionAtAFourWayCrossingAndNotWhereOneStreetContinues)
+{
+    Walk("abcfg");
+    // b is the first junction after the start: element 1 is an intersection too.
+    ASSERT_EQ(E('b', 'c'), 1u);
+    EXPECT_TRUE(At(u"checkIntersection(tovuRCStreet)", 0, 1));
+    EXPECT_FALSE(At(u"checkIntersection(tovuRCHighway)", 0, 1));
+    // At c only Main goes on.
+    EXPECT_FALSE(At(u"checkIntersection(tovuRCStreet)", E('b', 'c'), E('c', 'f')));
+}
+
+TEST_F(RuleMapTown, FactHoldsAtItsOccurrence)
+{
+    const std::uint32_t fact = m_facts->AddFact(u"bridge");
+    Walk("abcfg");
+    m_facts->AddOccurrence(fact, SPathPosition(E('c', 'f'), 0.0));
+    EXPECT_TRUE(At(u"checkFact(bridge)", E('b', 'c'), E('c', 'f')));
+    EXPECT_FALSE(At(u"checkFact(bridge)", E('a', 'b'), E('b', 'c')));
+}
+
+TEST_F(RuleMapTown, SourceOfAWalkwayAndOfAStreet)
+{
+    Walk("abcfh");
+    EXPECT_TRUE(At(u"checkSource(eSTWalkways)", E('c', 'f'), E('f', 'h')));
+    EXPECT_FALSE(At(u"checkSource(eSTWalkways)", E('b', 'c'), E('c', 'f')));
+}
+} // namespace

@@ -1,0 +1,189 @@
+#include "support/generator/MapRoute.h"
+
+#include "com/ClassFactory.h"
+#include "config/CDirConfigI.h"
+#include "config/CDirConfigNetworkI.h"
+#include "config/CDirLocaleI.h"
+#include "config/CDirSetupI.h"
+#include "config/DirectionsConfigFiles.h"
+#include "config/IDirectionsEngineInitializedData.h"
+#include "config/RVDirectionsEngineInitializedData.h"
+#include "core/CMyUnkWrap.h"
+#include "host/NetworkIds.h"
+#include "network/SRestrictionAttributeList.h"
+#include "route/CPathElementIm.h"
+#include "support/config/StyleBuilder.h"
+#include "support/platform/TempFolder.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+
+namespace rovadel::test
+{
+namespace
+{
+// The locale the generator sets on the section before configuring: English.
+class EnglishLocale : public CDirLocaleI
+{
+  public:
+    const char16_t* GetLanguage() override { return u"en"; }
+    const char16_t* GetCountry() override { return u""; }
+    const char16_t* GetVariant() override { return u""; }
+    const char16_t* GetCodePage() override { return u""; }
+    void GetFullName(CMyString& name) override { name = u"en"; }
+    virtual CMyUnknownI* GetUnknown() = 0;
+};
+
+// The network section of a style file holding just this style.
+CMyUnkPtr<CDirConfigNetworkI> NetworkSection(const std::string& children)
+{
+    TempFolder folder;
+    const std::string path =
+        folder
+            .Write("directions.xml",
+                   DirectionsFileBuilder().Style(StyleBuilder("Car").Network(children)).Build())
+            .string();
+    const std::u16string wide(path.begin(), path.end());
+    CMyUnkPtr<CDirConfigStylesI> styles;
+    ParseStylesFile(wide.c_str(), styles);
+    CMyUnkPtr<CDirConfigStyleI> style;
+    CMyUnkPtr<CDirConfigNetworkI> network;
+    if (styles)
+        styles->GetDefaultStyle(style);
+    if (style)
+        style->GetNetwork(network);
+    return network;
+}
+
+CMyUnkPtr<CDirSetupI> SetupOfDataset(host::INetworkDataset* dataset)
+{
+    ComPtr<IDirectionsEngineInitializedData> data;
+    CMyUnkPtr<CDirSetupI> setup;
+    if (rovadel::com::ClassFactory<RVDirectionsEngineInitializedData>::CreateInstance(
+            nullptr, IidOf<IDirectionsEngineInitializedData>(), data.PutVoid()) != S_OK ||
+        data->Initialize(dataset) != S_OK || data->SetSourceContainer(dataset) != S_OK ||
+        data->CopyDirectionsSetup(setup) != S_OK)
+        ADD_FAILURE() << "no directions setup of the map's network";
+    return setup;
+}
+} // namespace
+
+MapRoute::MapRoute(NetworkBuilder& net, const std::string& networkChildren) : m_net(net)
+{
+    m_dataset = m_net.Build();
+    if (!m_dataset)
+    {
+        ADD_FAILURE() << "the map's network does not open";
+        return;
+    }
+    m_lookup.emplace(m_dataset.Get(), m_net);
+    m_network = MakeMyUnk<CRVDirNetwork>(m_dataset.Get(), nullptr);
+    SRestrictionAttributeList restrictions;
+    restrictions.loaded = 1;
+    if (!m_network->Init() || !m_network->LoadAttributes(restrictions))
+    {
+        ADD_FAILURE() << "the directions network does not load";
+        return;
+    }
+    m_network->SetDirectionsSetup(SetupOfDataset(m_dataset.Get()));
+    m_section = NetworkSection(networkChildren);
+    if (!m_section)
+    {
+        ADD_FAILURE() << "the network section does not read";
+        return;
+    }
+    m_section->SetLocale(MakeMyUnk<EnglishLocale>());
+    try
+    {
+        m_network->Configure(m_section);
+    }
+    catch (const std::exception& error)
+    {
+        ADD_FAILURE() << "configuring the network: " << error.what();
+        return;
+    }
+    m_ready = true;
+}
+
+const CMyUnkPtr<CPathIm>& MapRoute::Walk(std::string_view letters)
+{
+    m_path = MakeMyUnk<CPathIm>();
+    m_path->SetID(1);
+    m_stretches.clear();
+    const auto junction = [&](char name)
+    {
+        CMyUnkPtr<CPathElementIm> element = MakeMyUnk<CPathElementIm>();
+        element->SetElementType(kElementKindJunction);
+        element->SetElementID(static_cast<std::uint32_t>(m_lookup->Junction(name)));
+        m_path->AddJunction(element);
+    };
+    std::uint32_t stop = 0;
+    char previous = 0;
+    for (const char c : letters)
+    {
+        if (c == '|')
+        {
+            ++stop;
+            continue;
+        }
+        if (previous == 0)
+        {
+            junction(c);
+            previous = c;
+            continue;
+        }
+        std::int32_t direction = 0;
+        const std::int32_t eid = m_lookup->Edge(previous, c, &direction);
+        if (eid < 0)
+        {
+            ADD_FAILURE() << "no edge from " << previous << " to " << c;
+            continue;
+        }
+        const NetworkBuilder::Stretch s = m_net.StretchOf(previous, c);
+        CMyUnkPtr<CPathElementIm> element = MakeMyUnk<CPathElementIm>();
+        element->SetElementType(kElementKindEdge);
+        element->SetElementID(static_cast<std::uint32_t>(eid));
+        element->SetDirection(direction == host::kEdgeAlong ? 1u : 0u);
+        element->SetFractions(0.0, 1.0);
+        element->SetSourceID(static_cast<std::uint32_t>(s.sourceId));
+        element->SetSourceOID(static_cast<std::uint32_t>(s.oid));
+        element->SetSourcePositions(s.from * 100.0, s.to * 100.0);
+        element->SetStopIndex(stop);
+        m_path->AddElement(element);
+        junction(c);
+        m_stretches.push_back(std::string{previous, c});
+        previous = c;
+    }
+    if (m_ready)
+    {
+        try
+        {
+            m_network->SetRoute(m_path);
+        }
+        catch (const std::exception& error)
+        {
+            ADD_FAILURE() << "handing the path to the network: " << error.what();
+        }
+    }
+    return m_path;
+}
+
+CMyUnkPtr<CNamesSetupI> MapRoute::Names() const
+{
+    CMyUnkPtr<CNamesSetupI> names;
+    if (m_section)
+        m_section->GetNamesSetup(names);
+    return names;
+}
+
+std::uint32_t MapRoute::Element(char a, char b) const
+{
+    for (std::size_t i = 0; i < m_stretches.size(); ++i)
+        if (m_stretches[i][0] == a && m_stretches[i][1] == b)
+            return static_cast<std::uint32_t>(i);
+    ADD_FAILURE() << "the path does not travel from " << a << " to " << b;
+    return 0;
+}
+} // namespace rovadel::test

@@ -1,0 +1,6 @@
+# A route over an ASCII map as the generator sees it: the map's network through a configured
+# directions network and a path along letters.
+target_link_libraries(${ROVADEL_TARGET} PUBLIC rovadel::config rovadel::network rovadel::network_adapter rovadel::route
+    rovadel::host)
+target_sources(${ROVADEL_TARGET} PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/../generator/MapRoute.cpp)
