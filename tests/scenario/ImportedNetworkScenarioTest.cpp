@@ -28,8 +28,8 @@
 #include "support/config/InstallationFolder.h"
 #include "support/platform/TempFolder.h"
 #include "support/solver/TraversalDump.h"
+#include "LoadedLibrary.h"
 
-#include <dlfcn.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -142,26 +142,7 @@ std::string ImportedNetwork::s_path;
 osm::ImportSummary ImportedNetwork::s_summary;
 ComPtr<host::INetworkDataset> ImportedNetwork::s_dataset;
 
-// The library loaded as a host loads it, for the life of a test.
-class LoadedLibrary
-{
-  public:
-    LoadedLibrary() : m_handle(dlopen(ROVADEL_SHARED_OBJECT, RTLD_NOW | RTLD_LOCAL))
-    {
-        EXPECT_NE(m_handle, nullptr) << dlerror();
-    }
-    ~LoadedLibrary()
-    {
-        if (m_handle != nullptr)
-            dlclose(m_handle);
-    }
-    LoadedLibrary(const LoadedLibrary&) = delete;
-    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
-    bool Loaded() const { return m_handle != nullptr; }
-
-  private:
-    void* m_handle;
-};
+using rovadel::test::LoadedLibrary;
 
 // Whether the data sources hold an entry of that name, without opening anything.
 bool Holds(CDataSourceCollection& sources, std::u16string_view name)

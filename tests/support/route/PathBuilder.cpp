@@ -159,6 +159,127 @@ CMyUnkPtr<CRouteIm> BuildRouteFromSolve(IUnknown* result, const std::vector<std:
     return route;
 }
 
+void SolveCaches::ReleaseWrap()
+{
+    path->ReleaseResultWrap();
+    junctions->ReleaseResultWrap();
+    turns->ReleaseResultWrap();
+    turns->SetNewRoute(false);
+}
+
+SolveCaches MakeSolveCaches(IUnknown* result,
+                            const SRestrictionAttributeList& restrictions,
+                            const std::vector<std::pair<std::u16string, double>>& attributes)
+{
+    SolveCaches caches;
+    caches.wrap = MakeMyUnk<CRVResultWrap>();
+    EXPECT_EQ(S_OK, caches.wrap->Init(result, restrictions));
+    caches.path = MakeMyUnk<CRVPathCache>(caches.wrap);
+    caches.junctions = MakeMyUnk<CRVJunctionsCache>(caches.wrap);
+    caches.turns = MakeMyUnk<CRVTurnsCache>();
+    caches.turns->SetResultWrap(caches.wrap);
+    const CRVResultWrap& wrap = *caches.wrap;
+    for (const auto& [name, factor] : attributes)
+    {
+        std::uint32_t column = 0;
+        if (CRVResultWrap::FindAttributeColumn(wrap.GetColumns(ERVColumnSet::EdgeCumulative),
+                                               name.c_str(), &column))
+            caches.path->AddAttribute(static_cast<std::int32_t>(column), factor, name.c_str(),
+                                      true);
+        else if (CRVResultWrap::FindAttributeColumn(
+                     wrap.GetColumns(ERVColumnSet::EdgeSoftRestriction), name.c_str(), &column))
+            caches.path->AddAttribute(static_cast<std::int32_t>(column), factor, name.c_str(),
+                                      false);
+        else
+            continue;
+        const bool avoided = [&]
+        {
+            for (std::int32_t i = 0; i < restrictions.entries.GetSize(); ++i)
+                if (restrictions.entries[i].avoid != 0 &&
+                    std::u16string_view(restrictions.entries[i].name.c_str()) == name)
+                    return true;
+            return false;
+        }();
+        if (!avoided)
+            continue;
+        if (CRVResultWrap::FindAttributeColumn(wrap.GetColumns(ERVColumnSet::Junction),
+                                               name.c_str(), &column))
+            caches.junctions->AddAttribute(column, name.c_str());
+        if (CRVResultWrap::FindAttributeColumn(wrap.GetColumns(ERVColumnSet::Turn), name.c_str(),
+                                               &column))
+            caches.turns->AddAttribute(column, name.c_str());
+    }
+    return caches;
+}
+
+void RecordPath(SolveCaches& caches, const CPathIm& path)
+{
+    const CRVResultWrap& wrap = *caches.wrap;
+    const std::uint32_t routeId = path.GetID();
+    caches.turns->SetNewRoute(true);
+    CMyArray<SRVPathCacheAttribute>& attributes = caches.path->GetAttributes();
+    for (std::int32_t a = 0; a < attributes.GetSize(); ++a)
+        attributes[a].running = 0.0;
+    for (std::uint32_t p = 0; p < path.GetElementCount(); ++p)
+    {
+        CMyUnkPtr<CPathElementI> element;
+        CMyUnkPtr<CPathElementI> start;
+        CMyUnkPtr<CPathElementI> end;
+        std::uint32_t at = 0;
+        if (!path.GetElement(p, element) ||
+            !wrap.FindEdge(static_cast<std::int32_t>(element->GetElementRecord()->traversalId),
+                           &at))
+        {
+            ADD_FAILURE() << "edge " << p << " is not in the traversal result";
+            return;
+        }
+        const SRVEdgeRecord& edge = wrap.GetEdges()[at];
+        for (std::int32_t a = 0; a < attributes.GetSize(); ++a)
+        {
+            SRVPathCacheAttribute& attribute = attributes[a];
+            SRVPathRouteItem* item = p == 0 ? &CRVPathCache::AppendRouteItem(attribute, routeId)
+                                            : CRVPathCache::FindRouteItem(attribute, routeId);
+            const auto column = static_cast<std::uint32_t>(attribute.columnIndex);
+            double value = 0.0;
+            if (attribute.accumulated != 0)
+            {
+                const double total =
+                    wrap.GetColumnValue(ERVColumnSet::EdgeCumulative, column, edge.cumulativeRow) *
+                    attribute.factor;
+                value = total - attribute.running;
+                attribute.running = total;
+            }
+            else
+            {
+                value = wrap.GetColumnValue(ERVColumnSet::EdgeSoftRestriction, column,
+                                            edge.softRestrictionRow) *
+                        attribute.factor;
+            }
+            const auto n = static_cast<std::int32_t>(p);
+            if (item->values.GetSize() <= n)
+                item->values.SetSize(n + 1);
+            if (item->totals.GetSize() <= n)
+                item->totals.SetSize(n + 1);
+            item->values[n] = value;
+            item->totals[n] = attribute.running;
+            attribute.lastPosition = n;
+        }
+        path.GetJunctions(p, start, end);
+        std::uint32_t junction = 0;
+        if (start && wrap.FindJunction(
+                         static_cast<std::int32_t>(start->GetElementRecord()->traversalId), &junction))
+            caches.junctions->AddJunction(wrap.GetJunctions()[junction].key, routeId, p);
+        for (const SRVTurnRecord& turn : wrap.GetTurns())
+        {
+            if (turn.fromEdgeId == edge.key.traversalId)
+            {
+                caches.turns->AddTurn(turn.key, routeId, p);
+                break;
+            }
+        }
+    }
+}
+
 CMyUnkPtr<CPathIm> PathOfRecords(const std::vector<SNetworkElement>& edges)
 {
     CMyUnkPtr<CPathIm> path = MakeMyUnk<CPathIm>();
