@@ -5,6 +5,7 @@
 #include "generator/CTokenEvaluatorI.h"
 #include "host/NetworkIds.h"
 #include "route/CNetworkAttributeI.h"
+#include "route/CPathElementI.h"
 #include "support/generator/FakeFactsAccess.h"
 #include "support/generator/MapRoute.h"
 #include "support/network/NetworkBuilder.h"
@@ -122,6 +123,23 @@ TEST_F(RuleMapTown, ChangedIsFalseAcrossAStopButChangedToAndFromAreNot)
     EXPECT_TRUE(At(u"changed(BASE_NAME)", ring - 1, ring));
     EXPECT_TRUE(At(u"changed(ROADGROUP)", ring - 1, ring));
     EXPECT_FALSE(At(u"changed(BASE_NAME)", E('b', 'c'), E('c', 'f'))); // Main on both
+}
+
+TEST_F(RuleMapTown, SolvedRouteReadsLikeTheWalkedOne)
+{
+    m_route.emplace(m_net);
+    ASSERT_TRUE(m_route->IsReady());
+    m_route->Solve("afg"); // stops at a, f and g
+    m_factory = CreateRuleEvaluatorFactory(m_route->NetworkPtr(), m_route->Names());
+    ASSERT_GE(m_route->Path()->GetElementCount(), 4u);
+    EXPECT_TRUE(At(u"checkValue(ROADGROUP, tovuRCRoundabout)", E('c', 'f'), E('f', 'g')));
+    EXPECT_TRUE(At(u"checkIntersection(tovuRCStreet)", E('a', 'b'), E('b', 'c')));
+    CMyUnkPtr<CPathElementI> element;
+    ASSERT_TRUE(m_route->Path()->GetElement(E('f', 'g'), element));
+    EXPECT_EQ(element->GetStopIndex(), 1u);
+    // Main becomes Ring at the stop f.
+    EXPECT_FALSE(At(u"changed(BASE_NAME)", E('c', 'f'), E('f', 'g')));
+    EXPECT_TRUE(At(u"changedTo(BASE_NAME, Ring)", E('c', 'f'), E('f', 'g')));
 }
 
 TEST_F(RuleMapTown, TurnAngleWindowAtARightTurn)

@@ -10,13 +10,23 @@
 #include "config/RVDirectionsEngineInitializedData.h"
 #include "core/CMyUnkWrap.h"
 #include "host/NetworkIds.h"
+#include "host/geodatabase/Tables.h"
+#include "host/geometry/GeometryFactory.h"
+#include "host/geometry/Point.h"
+#include "host/network/NetworkQuery.h"
+#include "host/solver/RouteSolver.h"
+#include "host/solver/SolverContext.h"
+#include "host/solver/SolverFactory.h"
 #include "network/SRestrictionAttributeList.h"
+#include "platform/com/AutomationOwners.h"
 #include "route/CPathElementIm.h"
 #include "support/config/StyleBuilder.h"
 #include "support/platform/TempFolder.h"
+#include "support/route/PathBuilder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -105,6 +115,90 @@ MapRoute::MapRoute(NetworkBuilder& net, const std::string& networkChildren) : m_
         return;
     }
     m_ready = true;
+}
+
+const CMyUnkPtr<CPathIm>& MapRoute::Solve(std::string_view stops)
+{
+    m_path = MakeMyUnk<CPathIm>();
+    m_stretches.clear();
+    ComPtr<host::ISolverContext> context;
+    ComPtr<IUnknown> solver;
+    ComPtr<IUnknown> stopsClass;
+    if (!m_dataset || host::CreateRouteSolverContext(m_dataset.Get(), context.Put()) != S_OK ||
+        context->get_Solver(solver.Put()) != S_OK ||
+        context->get_ClassByName(com::BstrOwner(u"Stops").Get(), stopsClass.Put()) != S_OK)
+    {
+        ADD_FAILURE() << "no route solver over the map";
+        return m_path;
+    }
+    auto cls = stopsClass.As<host::IFeatureClass>();
+    for (const char c : stops)
+    {
+        const auto [x, y] = m_net.Point(c);
+        ComPtr<host::IFeature> feature;
+        if (cls->CreateFeature(feature.Put()) != S_OK ||
+            feature->putref_Shape(host::NewPoint(x, y).Get()) != S_OK || feature->Store() != S_OK)
+            ADD_FAILURE() << "the stop at " << c << " cannot be added";
+    }
+    ComPtr<IUnknown> result;
+    if (solver.As<host::ISolver>()->Solve(nullptr) != S_OK ||
+        context->get_Result(result.Put()) != S_OK)
+    {
+        ADD_FAILURE() << "the route does not solve";
+        return m_path;
+    }
+    m_solverContext = context;
+    m_path = BuildPathFromSolve(result.Get(), 1);
+    // The stretch of each edge element, by its edge and travel direction.
+    std::string junctions;
+    for (char c = 'a'; c <= 'z'; ++c)
+    {
+        try
+        {
+            if (m_lookup->Junction(c) >= 0)
+                junctions.push_back(c);
+        }
+        catch (const std::exception&)
+        {
+            // not on the map
+        }
+    }
+    std::map<std::pair<std::int32_t, std::int32_t>, std::string> stretches;
+    for (const char a : junctions)
+        for (const char b : junctions)
+        {
+            std::int32_t direction = 0;
+            if (a != b)
+                if (const std::int32_t eid = m_lookup->Edge(a, b, &direction); eid >= 0)
+                    stretches[{eid, direction}] = std::string{a, b};
+        }
+    for (std::uint32_t i = 0; i < m_path->GetElementCount(); ++i)
+    {
+        CMyUnkPtr<CPathElementI> element;
+        std::uint32_t eid = 0;
+        std::string stretch = "??";
+        if (m_path->GetElement(i, element) && element->GetElementID(eid))
+        {
+            const std::int32_t direction =
+                element->GetDirection() == 1u ? host::kEdgeAlong : host::kEdgeAgainst;
+            const auto found = stretches.find({static_cast<std::int32_t>(eid), direction});
+            if (found != stretches.end())
+                stretch = found->second;
+        }
+        m_stretches.push_back(stretch);
+    }
+    if (m_ready)
+    {
+        try
+        {
+            m_network->SetRoute(m_path);
+        }
+        catch (const std::exception& error)
+        {
+            ADD_FAILURE() << "handing the path to the network: " << error.what();
+        }
+    }
+    return m_path;
 }
 
 const CMyUnkPtr<CPathIm>& MapRoute::Walk(std::string_view letters)

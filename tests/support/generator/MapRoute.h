@@ -18,6 +18,7 @@
 #include "config/CNamesSetupI.h"
 #include "core/CMyUnkPtr.h"
 #include "host/network/NetworkDataset.h"
+#include "host/solver/SolverContext.h"
 #include "network/CRVDirNetwork.h"
 #include "platform/com/ComPtr.h"
 #include "route/CPathIm.h"
@@ -52,6 +53,11 @@ class MapRoute
     // stop leg there. The path is handed to the network (SetRoute).
     const CMyUnkPtr<CPathIm>& Walk(std::string_view letters);
 
+    // The path of route 1 of a route solve over the map with a stop at each letter, in order, as
+    // a route builder makes it (support/route/PathBuilder.h), handed to the network. Element
+    // then finds an element by the stretch of the edge it travels (in full or in part).
+    const CMyUnkPtr<CPathIm>& Solve(std::string_view stops);
+
     // The index of the path element travelling from a to b; fails the test when there is none.
     std::uint32_t Element(char a, char b) const;
 
@@ -72,6 +78,7 @@ class MapRoute
     CMyUnkPtr<CDirConfigNetworkI> m_section;
     CMyUnkPtr<CPathIm> m_path;
     std::vector<std::string> m_stretches;
+    ComPtr<host::ISolverContext> m_solverContext;
     bool m_ready = false;
 };
 } // namespace rovadel::test
