@@ -1,6 +1,6 @@
 # Token results, the shared empty result and its helpers, the structural and built-in tokens that
 # only rearrange what their arguments produce, lookup tables, attribute references, and the origin
-# specification of position-dependent tokens.
+# settings of position-dependent tokens.
 target_sources(${ROVADEL_TARGET} PRIVATE
     src/tokens/CImpactParamsProvider.cpp
     src/tokens/CImpactPosCalc.cpp

@@ -17,7 +17,7 @@ struct CLngGenerationContext
     CLngTokenStringReaderI* stringReader = nullptr;
     // Which path element position-dependent tokens speak of.
     SOriginSpec originSpec = kNoOriginSpec;
-    // Copied with the origin specification, never set otherwise.
+    // Copied with the origin settings, never set otherwise.
     double reserved = 0.0;
 };
 

@@ -53,5 +53,5 @@ struct SOriginSpec
     }
 };
 
-// The specification in which no origin is given: 0, 0, 0xFFFFFFFF, 0, 0xFFFFFFFF, 1, 0.
+// The origin settings in which no origin is given: 0, 0, 0xFFFFFFFF, 0, 0xFFFFFFFF, 1, 0.
 inline constexpr SOriginSpec kNoOriginSpec{};

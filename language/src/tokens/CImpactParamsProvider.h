@@ -1,6 +1,6 @@
 #pragma once
 
-// CImpactParamsProvider: the origin specification a position token's definition gives through its
+// CImpactParamsProvider: the origin settings a position token's definition gives through its
 // parameters "SystemKey", "Origin", "Position" and "ElementType".
 
 #include "core/CMyUnkPtr.h"
@@ -12,7 +12,7 @@ class CIdentifiersCache;
 class CImpactParamsProvider
 {
   public:
-    // The parameters of definition read over the specification in which no origin is given. An
+    // The parameters of definition read over the origin settings in which no origin is given. An
     // "Origin" text that is no origin kind names a custom part, looked up in identifiers (may be
     // empty) without being added. Throws std::runtime_error "Not implemented" for a text that
     // matches no accepted value or an identifier the cache does not know.

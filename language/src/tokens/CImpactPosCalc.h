@@ -1,6 +1,6 @@
 #pragma once
 
-// CImpactPosCalc: the element an origin specification names for the item being written, and the
+// CImpactPosCalc: the element the origin settings name for the item being written, and the
 // current item of the caller record that every route-reading token starts from.
 
 #include "core/CMyUnkPtr.h"
@@ -23,7 +23,7 @@ class CImpactPosCalc
   public:
     CImpactPosCalc(const SOriginSpec& spec, CMyUnkPtr<CDirectionsNetworkI> network) noexcept;
 
-    // The element index the context's origin specification names: true and element, or false
+    // The element index the context's origin settings name: true and element, or false
     // when there is none (no such data, a position inside an edge for a junction, a position
     // before the route's first element or past its last). Throws std::runtime_error "Not
     // implemented" when the current item, its end or a path element cannot be had, or for an
