@@ -1,0 +1,3 @@
+# The fork-side decision and the fork recognizer.
+target_sources(${ROVADEL_TARGET} PRIVATE
+    src/model/recognizers/CForkRecognize.cpp)

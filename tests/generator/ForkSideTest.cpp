@@ -1,0 +1,397 @@
+// The fork-side decision at one junction of a listed network: the route comes in on element 0
+// heading north and leaves on one of the branches listed at its end.
+
+#include "core/CMyUnkWrap.h"
+#include "generator/CForkRecognize.h"
+#include "generator/RecognitionAttributes.h"
+#include "route/CDirShapeIm.h"
+#include "route/CNetworkAttributeI.h"
+#include "route/TurnGeometry.h"
+#include "support/config/ListedNamesSetup.h"
+#include "support/route/FakeDirectionsNetwork.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using rovadel::test::EdgeRecord;
+using rovadel::test::FakeDirectionsNetwork;
+using rovadel::test::ListedNamesSetup;
+
+constexpr double kPi = 3.141592653589793;
+
+class Planar : public CDistanceCalculatorI
+{
+  public:
+    bool GetDistance(const SPointF64& a, const SPointF64& b, double& miles) override
+    {
+        miles = std::hypot(a.x - b.x, a.y - b.y);
+        return true;
+    }
+};
+
+CMyUnkPtr<CDirShapeI> Polyline(const std::vector<SPointF64>& points)
+{
+    CMyUnkPtr<CDirShapeIm> line = MakeMyUnk<CDirShapeIm>();
+    line->EnsureShape();
+    const auto n = static_cast<std::uint32_t>(points.size());
+    line->SetPointCount(n);
+    line->SetPartCount(1);
+    line->SetPartPointCount(0, n);
+    line->SetPoints(0, points.data(), n);
+    return CMyUnkPtr<CDirShapeI>(line);
+}
+
+// The point length miles from the junction (0, 0) at compass bearing degrees.
+SPointF64 Toward(double degrees, double length = 0.01)
+{
+    return {length * std::sin(degrees * kPi / 180.0), length * std::cos(degrees * kPi / 180.0)};
+}
+
+// One branch of the junction: its bearing relative to straight on (negative to the left) and
+// its attributes.
+struct Branch
+{
+    explicit Branch(double bearingIn = 0.0, std::int32_t groupIn = 1)
+        : bearing(bearingIn), group(groupIn)
+    {
+    }
+
+    double bearing;
+    std::int32_t group;
+    std::int32_t maneuverClass = 0;
+    std::int32_t roadSplit = -1;
+    std::u16string baseName;
+    // When set, the shape leaves the junction at this bearing instead.
+    double shapeBearing = -1000.0;
+};
+
+// Element 0 comes from the south into junction J at (0, 0); every branch leaves J. The element
+// index of branch k is k + 1.
+class ForkJunction
+{
+  public:
+    explicit ForkJunction(std::int32_t incomingGroup = 1)
+    {
+        net = MakeMyUnk<FakeDirectionsNetwork>();
+        from = net->AddAttribute(u"FROMAZIMUTH", kAttributeValueDouble);
+        to = net->AddAttribute(u"TOAZIMUTH", kAttributeValueDouble);
+        group = net->AddAttribute(u"ROADGROUP", kAttributeValueInteger);
+        shape = net->AddAttribute(u"SHAPE", kAttributeValueShape);
+        sign = net->AddAttribute(u"SIGN_ID", kAttributeValueInteger);
+        split = net->AddAttribute(u"ROAD_SPLIT_ID", kAttributeValueInteger);
+        maneuverClass = net->AddAttribute(u"MANEUVERCLASS", kAttributeValueInteger);
+        baseName = net->AddAttribute(u"BASE_NAME", kAttributeValueText);
+        net->SetTables(CMyUnkPtr<CDistanceCalculatorI>(MakeMyUnk<Planar>()));
+        incoming = net->AddRecord(EdgeRecord(100));
+        Describe(incoming, 0.0, 180.0, Branch(0.0, incomingGroup));
+        net->SetShape(incoming, shape, Polyline({{0.0, -0.01}, {0.0, 0.0}}));
+    }
+
+    std::uint32_t Add(const Branch& branch)
+    {
+        const std::uint32_t e = net->AddRecord(EdgeRecord(200 + net->GetRecordCount()));
+        Describe(e, std::fmod(branch.bearing + 360.0, 360.0), 0.0, branch);
+        const double leaves = branch.shapeBearing > -999.0 ? branch.shapeBearing : branch.bearing;
+        net->SetShape(e, shape, Polyline({{0.0, 0.0}, Toward(leaves)}));
+        net->SetEdgeJunctions(e, kJunction, 2000 + e);
+        net->SetAdjacencies(e, 0, {{incoming, kSouth}});
+        branches.emplace_back(e, 2000 + e);
+        net->SetAdjacencies(incoming, 1, branches);
+        return e;
+    }
+
+    void Describe(std::uint32_t e, double fromAzimuth, double toAzimuth, const Branch& branch)
+    {
+        net->SetDouble(e, from, fromAzimuth);
+        net->SetDouble(e, to, toAzimuth);
+        net->SetInt(e, group, branch.group);
+        net->SetInt(e, sign, -1);
+        net->SetInt(e, split, branch.roadSplit);
+        net->SetInt(e, maneuverClass, branch.maneuverClass);
+        net->SetString(e, baseName, branch.baseName);
+    }
+
+    // The decision made as the fork recognizer makes it (1, 1, 1), or with other options.
+    bool Side(std::uint32_t previous,
+              std::uint32_t next,
+              std::uint32_t& side,
+              std::uint32_t referenceFrom = 1,
+              std::uint32_t groupFilter = 1,
+              std::uint32_t mergeTest = 1)
+    {
+        CMyUnkPtr<CDirectionsNetworkI> network(net);
+        CMyUnkPtr<CForkRecognize> forks =
+            MakeMyUnk<CForkRecognize>(network, names, MakeMyUnk<CRoadGroupHlp>(network),
+                                      referenceFrom, groupFilter, mergeTest);
+        return forks->GetForkSide(previous, next, side);
+    }
+
+    static constexpr std::uint32_t kJunction = 1000;
+    static constexpr std::uint32_t kSouth = 999;
+
+    CMyUnkPtr<FakeDirectionsNetwork> net;
+    CMyUnkPtr<CNamesSetupI> names =
+        MakeMyUnk<ListedNamesSetup>(std::vector<std::u16string>{u"NAME"});
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
+    std::uint32_t group = 0;
+    std::uint32_t shape = 0;
+    std::uint32_t sign = 0;
+    std::uint32_t split = 0;
+    std::uint32_t maneuverClass = 0;
+    std::uint32_t baseName = 0;
+    std::uint32_t incoming = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> branches;
+};
+
+constexpr std::uint32_t kUnwritten = 77;
+
+struct SideCase
+{
+    const char* name;
+    std::vector<Branch> branches;
+    std::size_t route; // index into branches
+    bool fork;
+    std::uint32_t side; // kUnwritten: not written
+};
+
+class ForkSide : public ::testing::TestWithParam<SideCase>
+{
+};
+
+TEST_P(ForkSide, DecidesTheSideOfTheRoutesBranch)
+{
+    const SideCase& c = GetParam();
+    ForkJunction junction;
+    std::vector<std::uint32_t> elements;
+    for (const Branch& branch : c.branches)
+        elements.push_back(junction.Add(branch));
+    std::uint32_t side = kUnwritten;
+    EXPECT_EQ(junction.Side(junction.incoming, elements[c.route], side), c.fork);
+    EXPECT_EQ(side, c.side);
+}
+
+Branch At(double bearing) { return Branch(bearing); }
+Branch WithSplit(double bearing, std::int32_t roadSplit)
+{
+    Branch b(bearing);
+    b.roadSplit = roadSplit;
+    return b;
+}
+Branch WithClass(double bearing, std::int32_t maneuverClass)
+{
+    Branch b(bearing);
+    b.maneuverClass = maneuverClass;
+    return b;
+}
+Branch ShapedAt(double bearing, double shapeBearing)
+{
+    Branch b(bearing);
+    b.shapeBearing = shapeBearing;
+    return b;
+}
+
+// A highway Y 50 degrees wide is one road split, so both branches count although they lie more
+// than 45 degrees apart.
+INSTANTIATE_TEST_SUITE_P(
+    Junctions,
+    ForkSide,
+    ::testing::Values(
+        SideCase{"YOnTheLeftBranch", {WithSplit(-30, 5), WithSplit(20, 5)}, 0, true, 1},
+        SideCase{"YOnTheRightBranch", {WithSplit(-30, 5), WithSplit(20, 5)}, 1, true, 2},
+        SideCase{"NarrowYOnTheLeftBranch", {At(-10), At(20)}, 0, true, 1},
+        SideCase{"ThreeWaysOnTheMiddleOne", {At(-40), At(0), At(40)}, 1, true, 0},
+        SideCase{"ThreeWaysOnTheLeftOne", {At(-40), At(0), At(40)}, 0, true, 1},
+        SideCase{"BranchAt45DegreesCounts", {At(0), At(45)}, 0, true, 1},
+        SideCase{"BranchAt46DegreesDoesNot", {At(0), At(46)}, 0, false, kUnwritten},
+        SideCase{"BranchAt46DegreesOnTheRoutesRoadSplitCounts",
+                 {WithSplit(0, 3), WithSplit(46, 3)},
+                 0,
+                 true,
+                 1},
+        SideCase{"BranchAt46DegreesOnAnotherRoadSplitDoesNot",
+                 {WithSplit(0, 3), WithSplit(46, 4)},
+                 0,
+                 false,
+                 kUnwritten},
+        SideCase{"OnlyTheRoutesBranch", {At(0), At(90)}, 0, false, kUnwritten},
+        SideCase{"ManeuverClass2BranchIgnored", {At(0), WithClass(20, 2)}, 0, false, kUnwritten},
+        SideCase{"ManeuverClass2OnTheRoutesOwnBranchCounts", {WithClass(0, 2), At(20)}, 0, true, 1},
+        SideCase{"AzimuthTieDecidedByShapes", {At(0), ShapedAt(0, 15)}, 0, true, 1},
+        SideCase{"AzimuthTieWithEqualTurnsIsNoFork", {At(0), At(0)}, 0, false, 0}),
+    [](const ::testing::TestParamInfo<SideCase>& param) { return std::string(param.param.name); });
+
+TEST(ForkSideOf, HighwayBranchesOfOneNameAreOneRoadUnlessTheNextElementHasASignpost)
+{
+    for (const bool signpost : {false, true})
+    {
+        SCOPED_TRACE(signpost ? "signpost" : "no signpost");
+        ForkJunction junction(2);
+        Branch left(-15, 2);
+        left.baseName = u"Bayshore";
+        Branch right(15, 2);
+        right.baseName = u"BAYSHORE";
+        const std::uint32_t route = junction.Add(left);
+        junction.Add(right);
+        junction.net->SetString(junction.incoming, junction.baseName, u"Bayshore");
+        if (signpost)
+            junction.net->SetInt(route, junction.sign, 12);
+        std::uint32_t side = kUnwritten;
+        EXPECT_EQ(junction.Side(junction.incoming, route, side), signpost);
+        EXPECT_EQ(side, signpost ? 1u : kUnwritten);
+    }
+}
+
+TEST(ForkSideOf, HighwayBranchOfAnotherNameMakesAFork)
+{
+    ForkJunction junction(2);
+    Branch left(-15, 2);
+    left.baseName = u"Bayshore";
+    Branch right(15, 2);
+    right.baseName = u"Skyway";
+    const std::uint32_t route = junction.Add(left);
+    junction.Add(right);
+    std::uint32_t side = kUnwritten;
+    EXPECT_TRUE(junction.Side(junction.incoming, route, side));
+    EXPECT_EQ(side, 1u);
+}
+
+TEST(ForkSideOf, RampBetweenTwoHighwayBranchesIsNoForkSideOfARoadTheRouteDoesNotTake)
+{
+    // The route leaves the highway (group 2) onto a ramp (group 1) between the two highway
+    // branches; the group filter keeps only the highway branches.
+    ForkJunction junction(2);
+    junction.Add(Branch(-20, 2));
+    const std::uint32_t ramp = junction.Add(Branch(0, 1));
+    junction.Add(Branch(20, 2));
+    std::uint32_t side = kUnwritten;
+    EXPECT_FALSE(junction.Side(junction.incoming, ramp, side));
+    EXPECT_EQ(side, kUnwritten);
+    // Without the group filter the ramp is among the branches and lies in the middle.
+    EXPECT_TRUE(junction.Side(junction.incoming, ramp, side, 0, 0, 0));
+    EXPECT_EQ(side, 0u);
+}
+
+TEST(ForkSideOf, UnknownAzimuthsAreNeverReadAsStraightOn)
+{
+    {
+        SCOPED_TRACE("unknown bearing into the junction");
+        ForkJunction junction;
+        const std::uint32_t route = junction.Add(At(0));
+        junction.Add(At(20));
+        junction.net->SetDouble(junction.incoming, junction.to, -1.0);
+        std::uint32_t side = kUnwritten;
+        EXPECT_FALSE(junction.Side(junction.incoming, route, side));
+    }
+    {
+        SCOPED_TRACE("unknown bearing of the route's branch");
+        ForkJunction junction;
+        const std::uint32_t route = junction.Add(At(-20));
+        junction.Add(At(20));
+        junction.net->SetDouble(route, junction.from, -1.0);
+        std::uint32_t side = kUnwritten;
+        EXPECT_FALSE(junction.Side(junction.incoming, route, side));
+    }
+    {
+        // -1 - 180 + 180 would be 359: a branch just left of the route.
+        SCOPED_TRACE("unknown bearing of another branch");
+        ForkJunction junction;
+        const std::uint32_t route = junction.Add(At(0));
+        const std::uint32_t other = junction.Add(At(20));
+        junction.net->SetDouble(other, junction.from, -1.0);
+        std::uint32_t side = kUnwritten;
+        EXPECT_FALSE(junction.Side(junction.incoming, route, side));
+        junction.Add(At(30));
+        EXPECT_TRUE(junction.Side(junction.incoming, route, side));
+        EXPECT_EQ(side, 1u);
+    }
+}
+
+TEST(ForkSideOf, MergeJunctionIsNoFork)
+{
+    ForkJunction junction;
+    const std::uint32_t route = junction.Add(At(-10));
+    junction.Add(At(20));
+    junction.net->SetAdjacencies(route, 0, {{junction.incoming, ForkJunction::kSouth}, {300, 998}});
+    std::uint32_t side = kUnwritten;
+    EXPECT_FALSE(junction.Side(junction.incoming, route, side));
+    // The token's options make no merge test.
+    EXPECT_TRUE(junction.Side(junction.incoming, route, side, 0, 0, 0));
+    EXPECT_EQ(side, 1u);
+}
+
+TEST(ForkSideOf, PreviousElementEndingInsideItsEdgeUsesTheContinuationPiece)
+{
+    // The route's previous element covers half of edge 150; the junction's pieces of that edge
+    // are tried, the one that ends nearest ahead of it continuing it up to the junction. (Two
+    // pieces leading into the next element would make a merge: no merge test here.)
+    ForkJunction junction;
+    FakeDirectionsNetwork& net = *junction.net;
+    const std::uint32_t previous = net.AddRecord(EdgeRecord(150, 1, 0.0, 0.5));
+    const std::uint32_t route = junction.Add(At(-10));
+    junction.Add(At(20));
+    std::uint32_t side = kUnwritten;
+    EXPECT_FALSE(junction.Side(previous, route, side, 1, 1, 0));
+
+    const std::uint32_t against = net.AddRecord(EdgeRecord(150, 0, 0.0, 0.5));
+    const std::uint32_t along = net.AddRecord(EdgeRecord(150, 1, 0.5, 0.75));
+    net.SetAdjacencies(route, 0, {{against, 3000}, {along, 3001}});
+    net.SetAdjacencies(along, 1, junction.branches);
+    for (const std::uint32_t piece : {against, along})
+        junction.Describe(piece, 0.0, 180.0, Branch());
+    EXPECT_TRUE(junction.Side(previous, route, side, 1, 1, 0));
+    EXPECT_EQ(side, 1u);
+}
+
+TEST(ForkSideOf, PreviousShapeShorterThanFiveMetresLeavesATieUndecided)
+{
+    ForkJunction junction;
+    junction.net->SetShape(junction.incoming, junction.shape,
+                           Polyline({{0.0, -0.001}, {0.0, -0.0005}, {0.0, 0.0}}));
+    const std::uint32_t route = junction.Add(At(0));
+    junction.Add(ShapedAt(0, 15));
+    std::uint32_t side = kUnwritten;
+    EXPECT_FALSE(junction.Side(junction.incoming, route, side));
+    EXPECT_EQ(side, kUnwritten);
+}
+
+TEST(ForkSideOf, WithoutAzimuthsOrDistancesThereIsNoDecision)
+{
+    ForkJunction junction;
+    const std::uint32_t route = junction.Add(At(0));
+    junction.Add(At(20));
+    junction.net->SetTables(nullptr);
+    std::uint32_t side = kUnwritten;
+    EXPECT_FALSE(junction.Side(junction.incoming, route, side));
+}
+
+TEST(ForkSideOf, UnreadableShapeIsAUserError)
+{
+    class Unreadable : public CDirShapeIm
+    {
+      public:
+        bool QueryPointCount(std::uint32_t&) const override { return false; }
+    };
+    ForkJunction junction;
+    const std::uint32_t route = junction.Add(At(0));
+    junction.Add(At(0));
+    junction.net->SetShape(junction.incoming, junction.shape,
+                           CMyUnkPtr<CDirShapeI>(MakeMyUnk<Unreadable>()));
+    std::uint32_t side = kUnwritten;
+    try
+    {
+        junction.Side(junction.incoming, route, side);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "User erro.");
+    }
+}
+} // namespace
