@@ -22,12 +22,22 @@ class FakeFactsAccess : public CFactsAccessI
         m_facts.push_back(SFact{name, {}, 0});
         return static_cast<std::uint32_t>(m_facts.size() - 1);
     }
-    // Adds an occurrence of fact; occurrences are kept in route order.
-    void AddOccurrence(std::uint32_t fact, const SPathPosition& position)
+    // Adds an occurrence of fact, with the value its SFactPosition carries; occurrences are kept
+    // in route order.
+    void AddOccurrence(std::uint32_t fact,
+                       const SPathPosition& position,
+                       std::uint32_t value = kFactNoValue)
     {
-        std::vector<SPathPosition>& positions = m_facts.at(fact).positions;
-        positions.push_back(position);
-        std::stable_sort(positions.begin(), positions.end());
+        std::vector<SOccurrence>& positions = m_facts.at(fact).positions;
+        positions.push_back(SOccurrence{position, value});
+        std::stable_sort(positions.begin(), positions.end(),
+                         [](const SOccurrence& a, const SOccurrence& b)
+                         { return a.position < b.position; });
+    }
+    // The data GetFactValue answers for (value, key).
+    void SetFactValue(std::uint32_t value, std::uint32_t key, std::uint32_t data)
+    {
+        m_values.push_back(SValue{value, key, data});
     }
     // Drops every occurrence and count.
     void Clear()
@@ -52,14 +62,23 @@ class FakeFactsAccess : public CFactsAccessI
         return false;
     }
     void Reset(const CMyUnkPtr<CPathI>&) override { Clear(); }
-    bool GetFactValue(std::uint32_t, std::uint32_t, std::uint32_t&) override { return false; }
+    bool GetFactValue(std::uint32_t value, std::uint32_t key, std::uint32_t& data) override
+    {
+        for (const SValue& entry : m_values)
+            if (entry.value == value && entry.key == key)
+            {
+                data = entry.data;
+                return true;
+            }
+        return false;
+    }
     bool
     FindFactPosition(std::uint32_t element, std::uint32_t fact, SFactPosition& position) override
     {
         SFact& entry = m_facts.at(fact);
         ++entry.searches;
         for (std::size_t i = 0; i < entry.positions.size(); ++i)
-            if (entry.positions[i].element >= element)
+            if (entry.positions[i].position.element >= element)
                 return Answer(fact, i, position);
         return false;
     }
@@ -72,21 +91,33 @@ class FakeFactsAccess : public CFactsAccessI
     }
 
   private:
+    struct SOccurrence
+    {
+        SPathPosition position;
+        std::uint32_t value;
+    };
     struct SFact
     {
         std::u16string name;
-        std::vector<SPathPosition> positions;
+        std::vector<SOccurrence> positions;
         std::uint32_t searches;
+    };
+    struct SValue
+    {
+        std::uint32_t value;
+        std::uint32_t key;
+        std::uint32_t data;
     };
 
     bool Answer(std::uint32_t fact, std::size_t i, SFactPosition& position) const
     {
         position.occurrence = static_cast<std::uint32_t>(i);
         position.fact = fact;
-        position.value = kFactNoValue;
-        position.position = m_facts[fact].positions[i];
+        position.value = m_facts[fact].positions[i].value;
+        position.position = m_facts[fact].positions[i].position;
         return true;
     }
 
     std::vector<SFact> m_facts;
+    std::vector<SValue> m_values;
 };

@@ -9,6 +9,7 @@
 #include "config/IDirectionsEngineInitializedData.h"
 #include "config/RVDirectionsEngineInitializedData.h"
 #include "core/CMyUnkWrap.h"
+#include "generator/CDirStopIm.h"
 #include "host/NetworkIds.h"
 #include "host/geodatabase/Tables.h"
 #include "host/geometry/GeometryFactory.h"
@@ -80,7 +81,10 @@ CMyUnkPtr<CDirSetupI> SetupOfDataset(host::INetworkDataset* dataset)
 }
 } // namespace
 
-MapRoute::MapRoute(NetworkBuilder& net, const std::string& networkChildren) : m_net(net)
+MapRoute::MapRoute(NetworkBuilder& net,
+                   const std::string& networkChildren,
+                   const std::vector<std::u16string>& avoided)
+    : m_net(net)
 {
     m_dataset = m_net.Build();
     if (!m_dataset)
@@ -92,6 +96,13 @@ MapRoute::MapRoute(NetworkBuilder& net, const std::string& networkChildren) : m_
     m_network = MakeMyUnk<CRVDirNetwork>(m_dataset.Get(), nullptr);
     SRestrictionAttributeList restrictions;
     restrictions.loaded = 1;
+    for (const std::u16string& name : avoided)
+    {
+        SRestrictionAttribute entry;
+        entry.name = qm::BString(name.c_str());
+        entry.avoid = 1;
+        restrictions.entries.Add(entry);
+    }
     if (!m_network->Init() || !m_network->LoadAttributes(restrictions))
     {
         ADD_FAILURE() << "the directions network does not load";
@@ -250,6 +261,23 @@ const CMyUnkPtr<CPathIm>& MapRoute::Walk(std::string_view letters)
         m_stretches.push_back(std::string{previous, c});
         previous = c;
     }
+    // A stop at the first letter, at each letter before a "|" and at the last letter.
+    CMyUnkPtr<CDirStopsCollIm> stopsColl = MakeMyUnk<CDirStopsCollIm>();
+    char last = 0;
+    for (std::size_t k = 0; k <= letters.size(); ++k)
+    {
+        const char c = k < letters.size() ? letters[k] : 0;
+        if (c != '|' && c != 0)
+        {
+            if (last == 0)
+                AddStop(*stopsColl, c);
+            last = c;
+            continue;
+        }
+        if (last != 0)
+            AddStop(*stopsColl, last);
+    }
+    m_path->SetStops(stopsColl);
     if (m_ready)
     {
         try
@@ -262,6 +290,14 @@ const CMyUnkPtr<CPathIm>& MapRoute::Walk(std::string_view letters)
         }
     }
     return m_path;
+}
+
+void MapRoute::AddStop(CDirStopsCollIm& stops, char letter)
+{
+    CMyUnkPtr<CDirStopIm> stop = MakeMyUnk<CDirStopIm>();
+    const char16_t name[2] = {static_cast<char16_t>(letter), u'\0'};
+    stop->SetName(name);
+    stops.Add(stop);
 }
 
 CMyUnkPtr<CNamesSetupI> MapRoute::Names() const

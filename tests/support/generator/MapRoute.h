@@ -30,6 +30,8 @@
 #include <string_view>
 #include <vector>
 
+class CDirStopsCollIm;
+
 namespace rovadel::test
 {
 class MapRoute
@@ -43,14 +45,21 @@ class MapRoute
         R"(</Attributes>)";
 
     // Builds and configures the network; failures are reported with ADD_FAILURE (IsReady false).
-    explicit MapRoute(NetworkBuilder& net, const std::string& networkChildren = kDefaultNetwork);
+    // The restriction attributes named in avoided count as avoided by the solve, so the
+    // directions network lists them (usage kind restriction); the others are prohibited and left
+    // out, as for a solve that obeyed them.
+    explicit MapRoute(NetworkBuilder& net,
+                      const std::string& networkChildren = kDefaultNetwork,
+                      const std::vector<std::u16string>& avoided = {});
 
     bool IsReady() const noexcept { return m_ready; }
 
     // The path through the letters in order, each pair of neighbours a stretch of a way: an edge
     // element per stretch (element id the network's edge, travel direction, source id, object id
     // and positions on the feature), the junctions at the letters. A "|" after a letter ends a
-    // stop leg there. The path is handed to the network (SetRoute).
+    // stop leg there. The path's stops are named by their letters: the first letter, each letter
+    // before a "|" and the last letter ("ab|c" has the stops a, b and c). The path is handed to
+    // the network (SetRoute).
     const CMyUnkPtr<CPathIm>& Walk(std::string_view letters);
 
     // The path of route 1 of a route solve over the map with a stop at each letter, in order, as
@@ -71,6 +80,8 @@ class MapRoute
     const NetworkLookup& Lookup() const { return *m_lookup; }
 
   private:
+    static void AddStop(CDirStopsCollIm& stops, char letter);
+
     NetworkBuilder& m_net;
     ComPtr<host::INetworkDataset> m_dataset;
     std::optional<NetworkLookup> m_lookup;

@@ -96,9 +96,11 @@ std::uint32_t FakeDirectionsNetwork::AddRecord(const SNetworkElement& record)
     return static_cast<std::uint32_t>(m_records.size() - 1);
 }
 
-std::uint32_t FakeDirectionsNetwork::AddAttribute(const char16_t* name, std::uint32_t valueType)
+std::uint32_t FakeDirectionsNetwork::AddAttribute(const char16_t* name,
+                                                  std::uint32_t valueType,
+                                                  std::uint32_t usageKind)
 {
-    m_attributes->Add(MakeMyUnk<CNetworkAttributeIm>(name, kAttributeUsageOther, valueType),
+    m_attributes->Add(MakeMyUnk<CNetworkAttributeIm>(name, usageKind, valueType),
                       CMyUnkPtr<CAttributeEvalI>());
     return m_attributes->GetCount() - 1;
 }

@@ -48,7 +48,11 @@ class FakeDirectionsNetwork : public CDirectionsNetworkI
 
     // What the test lists.
     std::uint32_t AddRecord(const SNetworkElement& record);
-    std::uint32_t AddAttribute(const char16_t* name, std::uint32_t valueType);
+    // An attribute of that value type and usage kind (kAttributeUsageRestriction for one of
+    // the network's restriction attributes).
+    std::uint32_t AddAttribute(const char16_t* name,
+                               std::uint32_t valueType,
+                               std::uint32_t usageKind = kAttributeUsageOther);
     void SetDouble(std::uint32_t i, std::uint32_t a, double value);
     void SetInt(std::uint32_t i, std::uint32_t a, std::int32_t value);
     // The value of a nullable integer request (status 1: no value).
