@@ -8,8 +8,10 @@
 #include "core/Ensure.h"
 #include "core/ThreadLocale.h"
 #include "generator/CGenericBrkI.h"
+#include "generator/NetworkRecognizers.h"
 #include "generator/RecognitionData.h"
 #include "generator/Recognizers.h"
+#include "generator/RuleRecognizers.h"
 #include "platform/win/System.h"
 #include "route/CPathElementI.h"
 #include "route/CPathI.h"
@@ -272,6 +274,44 @@ bool MakeRecognizer(const SRecognizerBuildContext& context,
     case eRTTimeZone:
         coll.AddMain(MakeMyUnk<CTimeZoneRecognizer>(number));
         return true;
+    case eRTSimple:
+    case eRTEvent:
+    {
+        CMyUnkPtr<CSimpleRecognizer> recognizer =
+            MakeMyUnk<CSimpleRecognizer>(number, configuration);
+        if (!recognizer->Initialize(context.ruleFactory, context.facts, why))
+            return false;
+        if (type == eRTEvent)
+            coll.AddEvent(recognizer);
+        else
+            coll.AddMain(recognizer);
+        return true;
+    }
+    case eRTSequence:
+    {
+        CMyUnkPtr<CSequenceRecognizer> recognizer = MakeMyUnk<CSequenceRecognizer>(
+            number, configuration, context.network, context.facts, why);
+        if (!recognizer->IsValid())
+            return false;
+        coll.AddMain(recognizer);
+        return true;
+    }
+    case eRTRestrictionViolation:
+    {
+        CMyUnkPtr<CRestrictionRecognizer> recognizer = MakeMyUnk<CRestrictionRecognizer>(number);
+        if (!recognizer->Initialize(context.network, why))
+            return false;
+        coll.AddMain(recognizer);
+        return true;
+    }
+    case eRTTurningArc:
+    {
+        CMyUnkPtr<CTurningArcRecognizer> recognizer = MakeMyUnk<CTurningArcRecognizer>(number);
+        if (!recognizer->Initialize(context.network, why))
+            return false;
+        coll.AddMain(recognizer);
+        return true;
+    }
     default:
         why.Format(u"recognizers of type %u are not available", type);
         return false;
