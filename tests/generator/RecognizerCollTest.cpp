@@ -298,7 +298,10 @@ TEST(BuildRecognizerColl, TypeAboveFourteenStopsTheBuild)
 TEST(BuildRecognizerColl, RecognizerLeftOutWritesOneDiagnosticLineAndTheBuildGoesOn)
 {
     CMyUnkPtr<FakeRecognition> recognition = MakeMyUnk<FakeRecognition>();
-    recognition->Add(u"Forks", eRTFork);
+    // Without facts the fork recognizer cannot be made.
+    recognition->Add(u"Forks", eRTFork)
+        .Param(eRPFactIntersection, u"Intersection")
+        .Param(eRPFactClassChange, u"ClassChange");
     recognition->Add(u"Stops", eRTStop);
     CMyUnkPtr<CPathRecognizerI> collection;
     rovadel::win::DebugOutputCapture capture;

@@ -12,6 +12,7 @@
 #include "generator/RecognitionData.h"
 #include "generator/Recognizers.h"
 #include "generator/RuleRecognizers.h"
+#include "model/recognizers/CForkRecognizer.h"
 #include "platform/win/System.h"
 #include "route/CPathElementI.h"
 #include "route/CPathI.h"
@@ -310,6 +311,15 @@ bool MakeRecognizer(const SRecognizerBuildContext& context,
         if (!recognizer->Initialize(context.network, why))
             return false;
         coll.AddMain(recognizer);
+        return true;
+    }
+    case eRTFork:
+    {
+        CMyUnkPtr<CRecognizerI> fork;
+        if (!MakeForkRecognizer(number, configuration, context.network, context.namesSetup,
+                                context.facts, fork, why))
+            return false;
+        coll.AddMain(fork);
         return true;
     }
     default:
