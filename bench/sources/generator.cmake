@@ -1,0 +1,7 @@
+# Recognition per element over the grid route of the directions network benchmark (its fixture
+# is bench/network/DirNetworkFixture.h); the listed recognizers come from the test support's
+# header-only recognition fakes.
+target_sources(${ROVADEL_TARGET} PRIVATE generator/RecognitionBench.cpp)
+target_include_directories(${ROVADEL_TARGET} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+target_link_libraries(${ROVADEL_TARGET} PRIVATE rovadel::generator_model rovadel::network_adapter
+    rovadel::config)
