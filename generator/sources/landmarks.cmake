@@ -1,0 +1,3 @@
+# Landmarks: the landmark browser over landmark tables.
+target_sources(${ROVADEL_TARGET} PRIVATE
+    src/landmarks/CLandmarkBrowser.cpp)
