@@ -2,9 +2,9 @@
 // context.
 
 #include "TokenTestSupport.h"
+#include "language/CLngStringIm.h"
+#include "language/CLngTextIm.h"
 #include "strings/CLngStringGeneratorIm.h"
-#include "strings/CLngStringIm.h"
-#include "strings/CLngTextIm.h"
 #include "strings/CStringGenerationDataIm.h"
 
 #include <gtest/gtest.h>

@@ -5,12 +5,14 @@
 #include "config/CDirConfigInstructionsI.h"
 #include "core/CMyURLStrExImpl.h"
 #include "core/CRDataType.h"
+#include "core/CVoidHndlVImp.h"
 #include "generator/CGenericBrkI.h"
 #include "generator/CRecognitionResultI.h"
 #include "generator/CRuleEvaluatorFactory.h"
 #include "generator/CTokenEvaluatorI.h"
 #include "generator/RecognitionData.h"
 #include "language/CItemsEvaluator.h"
+#include "language/CStringGenerationDataI.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -276,6 +278,32 @@ bool HasValue(CRouteItemI& item, const char16_t* name)
         return false;
     CMyUnkPtr<CRDataType> value;
     return values->Get(name, value) != 0;
+}
+
+TEST(ItemsEvaluator, GenerationDataIsHeldAsTheInterfaceItsReadersAskTheHandleFor)
+{
+    EvaluatorWorld world;
+    world.evaluator->type = eETSingle;
+    world.evaluator->Add(0, u"true", u"One");
+    world.Init();
+    world.AddResult({2, 0.5}, {4, 0.25});
+    const CMyUnkPtr<CItemsCollectionI> items = world.Evaluate();
+    ASSERT_TRUE(items);
+    CMyUnkPtr<CRouteItemI> item = ItemAt(items, 0);
+    CMyUnkPtr<CMyStrURLIEx> values;
+    ASSERT_TRUE(item->GetValues(values));
+    CMyUnkPtr<CRDataType> value;
+    ASSERT_NE(values->Get(u"GenerateData", value), 0);
+    ASSERT_EQ(value->GetTypeId(), kRDTypeVoid);
+    CVoidHndlVInt* handle = nullptr;
+    ASSERT_NE(static_cast<CRVoidType*>(value.Get())->GetValue(handle), 0);
+    CMyUnkPtr<CStringGenerationDataI> data;
+    ASSERT_TRUE(handle->Get(data));
+    std::uint32_t generated = 0;
+    EXPECT_FALSE(data->GetValue(generated));
+    data->SetValue(27);
+    EXPECT_TRUE(data->GetValue(generated));
+    EXPECT_EQ(generated, 27u);
 }
 
 TEST(ItemsEvaluator, ASingleEvaluatorMakesTheFirstItemWhoseRuleHolds)

@@ -4,7 +4,7 @@
 #include "config/CDirConfigFormattingI.h"
 #include "language/CDirTextGeneratorI.h"
 #include "language/CLngTextI.h"
-#include "strings/CLngTextIm.h"
+#include "language/CLngTextIm.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

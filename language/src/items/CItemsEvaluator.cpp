@@ -198,7 +198,9 @@ void CGeneralEvaluator::Evaluate(const CMyUnkPtr<CRecognitionResultI>& result,
                 continue;
         }
         CMyUnkPtr<CItemValues> itemValues = MakeMyUnk<CItemValues>(values);
-        SetObjectValue(*itemValues, u"GenerateData", MakeMyUnk<CStringGenerationDataIm>());
+        // Kept as the interface, the type its readers ask the handle for.
+        SetObjectValue(*itemValues, u"GenerateData",
+                       CMyUnkPtr<CStringGenerationDataI>(MakeMyUnk<CStringGenerationDataIm>()));
         if (entry.format)
             SetObjectValue(*itemValues, u"BypassFormat", entry.format);
         CMyUnkPtr<CRouteItemImpl> item =

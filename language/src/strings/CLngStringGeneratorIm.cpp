@@ -2,8 +2,8 @@
 
 #include "core/CMyUnkWrap.h"
 #include "language/CLngGenerationContext.h"
+#include "language/CLngStringIm.h"
 #include "language/CLngTokenI.h"
-#include "strings/CLngStringIm.h"
 
 #include <cassert>
 #include <utility>

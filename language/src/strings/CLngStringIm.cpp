@@ -1,4 +1,4 @@
-#include "strings/CLngStringIm.h"
+#include "language/CLngStringIm.h"
 
 #include "com/Unknown.h"
 #include "core/Utf16Text.h"
@@ -27,6 +27,15 @@ CLngStringIm::CLngStringIm(const CMyUnkPtr<CLngTokenResultI>& result) : m_text(n
         written += CopyWideTextChars(m_text + written, static_cast<std::uint32_t>(size - written),
                                      piece->GetText());
     }
+}
+
+CLngStringIm::CLngStringIm(const char16_t* text) : m_text(nullptr)
+{
+    const std::size_t units = text != nullptr ? WideTextLength(text) : 0;
+    m_text = static_cast<char16_t*>(rovadel::com::AllocOrThrow((units + 1) * sizeof(char16_t)));
+    for (std::size_t i = 0; i < units; ++i)
+        m_text[i] = text[i];
+    m_text[units] = 0;
 }
 
 CLngStringIm::~CLngStringIm() { std::free(m_text); }

@@ -1,4 +1,4 @@
-#include "strings/CLngTextIm.h"
+#include "language/CLngTextIm.h"
 
 CLngTextIm::~CLngTextIm() = default;
 

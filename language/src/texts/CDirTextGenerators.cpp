@@ -5,7 +5,7 @@
 #include "language/CLngStringGeneratorI.h"
 #include "language/CLngStringI.h"
 #include "language/CLngTextGenFactoryI.h"
-#include "strings/CLngTextIm.h"
+#include "language/CLngTextIm.h"
 
 #include <utility>
 

@@ -2,8 +2,8 @@
 
 #include "config/CDirConfigResourceI.h"
 #include "core/CMyUnkWrap.h"
+#include "language/CLngStringIm.h"
 #include "language/CLngTokenFactoryI.h"
-#include "strings/CLngStringIm.h"
 
 #include <stdexcept>
 #include <utility>

@@ -1,10 +1,11 @@
 #pragma once
 
 // Header-only stand-ins for a style's Formatting section: length and time units with their word
-// string ids, unit switches and their ranges.
+// string ids, unit switches and their ranges, and the groups of resource keys.
 
 #include "config/CDirConfigFormattingI.h"
 #include "core/CMyUnkPtr.h"
+#include "core/CMyUnkWrap.h"
 
 #include <cmath>
 #include <cstdint>
@@ -101,12 +102,49 @@ class FakeUnitSwitch : public CDirConfigUnitSwitchI
     }
 };
 
+// A Formatting group: resource key to string id.
+class FakeFormattingGroup : public CDirConfigGroupI
+{
+  public:
+    explicit FakeFormattingGroup(std::uint32_t id = 0) : m_id(id) {}
+
+    FakeFormattingGroup& SetResource(std::uint32_t key, std::u16string stringId)
+    {
+        resources[key] = std::move(stringId);
+        return *this;
+    }
+
+    std::uint32_t GetId() override { return m_id; }
+    std::uint32_t GetResource(std::uint32_t key, const char16_t*& stringId) override
+    {
+        const auto found = resources.find(key);
+        stringId = found != resources.end() ? found->second.c_str() : u"";
+        return found != resources.end() ? 1u : 0u;
+    }
+
+    std::map<std::uint32_t, std::u16string> resources;
+
+  private:
+    std::uint32_t m_id;
+};
+
 class FakeFormatting : public CDirConfigFormattingI
 {
   public:
     std::map<std::uint32_t, CMyUnkPtr<FakeUnit>> lengths;
     std::map<std::uint32_t, CMyUnkPtr<FakeUnit>> times;
     std::map<std::uint32_t, CMyUnkPtr<FakeUnitSwitch>> switches;
+    // Groups by id (0 Summary, 1 Maneuver, 2 Stop).
+    std::map<std::uint32_t, CMyUnkPtr<FakeFormattingGroup>> groups;
+
+    // The group of id, made empty when there is none yet.
+    FakeFormattingGroup& AddGroup(std::uint32_t id)
+    {
+        CMyUnkPtr<FakeFormattingGroup>& group = groups[id];
+        if (!group)
+            group = MakeMyUnk<FakeFormattingGroup>(id);
+        return *group;
+    }
 
     std::uint32_t FindTimeUnit(std::uint32_t id, CMyUnkPtr<CDirConfigUnitI>& unit) override
     {
@@ -128,10 +166,16 @@ class FakeFormatting : public CDirConfigFormattingI
         unitSwitch = found->second;
         return 1;
     }
-    std::uint32_t FindGroup(std::uint32_t, CMyUnkPtr<CDirConfigGroupI>& group) override
+    std::uint32_t FindGroup(std::uint32_t id, CMyUnkPtr<CDirConfigGroupI>& group) override
     {
-        group.Release();
-        return 0;
+        const auto found = groups.find(id);
+        if (found == groups.end())
+        {
+            group.Release();
+            return 0;
+        }
+        group = found->second;
+        return 1;
     }
 
   private:

@@ -10,6 +10,7 @@
 //   CMyUnkPtr<FakeStyle> style = MakeMyUnk<FakeStyle>();
 //   style->AddToken(u"Fork", eTTSelect, eTFTForkSide).SetResource(0, u"fork.left");
 
+#include "config/CDirConfigFormattingI.h"
 #include "config/CDirConfigI.h"
 #include "config/CDirConfigNetworkI.h"
 #include "config/CDirConfigResourceI.h"
@@ -258,6 +259,11 @@ class FakeStyle : public CDirConfigStyleI
     }
     // Without a network section GetNetwork gives an empty reference.
     void DropNetwork() { m_network.Release(); }
+    // The Formatting section GetFormatting gives (none unless set).
+    void SetFormatting(CMyUnkPtr<CDirConfigFormattingI> formatting)
+    {
+        m_formatting = std::move(formatting);
+    }
     FakeConfigNetwork& Network() { return *m_network; }
 
     const char16_t* GetId() override { return u"Default"; }
@@ -288,7 +294,7 @@ class FakeStyle : public CDirConfigStyleI
     }
     void GetFormatting(CMyUnkPtr<CDirConfigFormattingI>& formatting) override
     {
-        formatting.Release();
+        formatting = m_formatting;
     }
     void GetNetwork(CMyUnkPtr<CDirConfigNetworkI>& network) override
     {
@@ -305,6 +311,7 @@ class FakeStyle : public CDirConfigStyleI
   private:
     std::map<std::u16string, CMyUnkPtr<FakeTokenDefinition>> m_tokens;
     CMyUnkPtr<FakeConfigNetwork> m_network = MakeMyUnk<FakeConfigNetwork>();
+    CMyUnkPtr<CDirConfigFormattingI> m_formatting;
 };
 
 } // namespace rovadel::test

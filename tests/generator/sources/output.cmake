@@ -1,0 +1,5 @@
+# The directions output builder: item geometry and maneuver information, direction texts and the
+# fill of a route's directions.
+target_sources(${ROVADEL_TARGET} PRIVATE
+    OutputGeometryTest.cpp
+    OutputTextsTest.cpp)
