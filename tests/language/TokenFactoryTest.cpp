@@ -186,7 +186,7 @@ TEST_F(TokenFactory, ASystemDefinitionLeavesTheBuiltinTokenAndReachesItsCreator)
     EXPECT_EQ(Compile(*factory, u"#Select({a})"), "Select");
     EXPECT_EQ(g_log.lastDefinition, u"Select");
     // Without a definition the creator gets none.
-    EXPECT_EQ(Compile(*factory, u"#StopName"), std::nullopt);
+    EXPECT_EQ(Compile(*factory, u"#StopName"), "");
     EXPECT_EQ(g_log.calls, 1);
 }
 

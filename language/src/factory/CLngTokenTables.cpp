@@ -2,6 +2,7 @@
 #include "core/CMyUnkWrap.h"
 #include "core/Ensure.h"
 #include "factory/CLngTokenCreateData.h"
+#include "factory/RouteTokenCreators.h"
 #include "language/CMeasureFormaterFactory.h"
 #include "measures/CMeasureFormatTokens.h"
 #include "route/CDirectionsNetworkI.h"
@@ -81,23 +82,23 @@ constexpr SLngBuiltinTokenRow kBuiltinTokens[] = {
     {0, u"FirstUpper", CreateFirstUpper},
     {0, u"String", CreateString},
     {0, u"IsEmpty", CreateIsEmpty},
-    {1, u"StopName", nullptr},
+    {1, u"StopName", CreateStopNameToken},
     {1, u"Azimuth", nullptr},
-    {1, u"Destination", nullptr},
-    {1, u"Branch", nullptr},
-    {1, u"SignpostExit", nullptr},
-    {1, u"Connection", nullptr},
-    {1, u"StopSide", nullptr},
+    {1, u"Destination", CreateDestinationToken},
+    {1, u"Branch", CreateBranchToken},
+    {1, u"SignpostExit", CreateSignpostExitToken},
+    {1, u"Connection", CreateConnectionToken},
+    {1, u"StopSide", CreateStopSideToken},
     {1, u"CrossNames", nullptr},
     {1, u"ExitNumber", nullptr},
     {1, u"ForkAction", nullptr},
-    {1, u"StreetSide", nullptr},
-    {1, u"Restriction", nullptr},
-    {1, u"EnterPoint", nullptr},
-    {1, u"TotalLength", nullptr},
-    {1, u"ItemLength", nullptr},
-    {1, u"StopLength", nullptr},
-    {1, u"CumulativeDistance", nullptr},
+    {1, u"StreetSide", CreateStreetSideToken},
+    {1, u"Restriction", CreateRestrictionToken},
+    {1, u"EnterPoint", CreateEnterPointToken},
+    {1, u"TotalLength", CreateTotalLengthToken},
+    {1, u"ItemLength", CreateItemLengthToken},
+    {1, u"StopLength", CreateStopLengthToken},
+    {1, u"CumulativeDistance", CreateCumulativeDistanceToken},
     {1, u"TotalTimeSpan", nullptr},
     {1, u"ItemTime", nullptr},
     {1, u"TravelTime", nullptr},
@@ -128,7 +129,7 @@ constexpr SLngBuiltinTokenRow kBuiltinTokens[] = {
     // Not cached: the token holds the arguments of the reference that built it, so a shared one
     // would answer a later reference with the first one's arguments.
     {0, u"Door", nullptr},
-    {1, u"ItemNumber", nullptr},
+    {1, u"ItemNumber", CreateItemNumberToken},
 };
 static_assert(std::size(kBuiltinTokens) == 50);
 
