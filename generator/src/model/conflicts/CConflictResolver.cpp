@@ -1,0 +1,374 @@
+// Conflict resolution: the configured rules over every pair of overlapping results of one route
+// part, entry i always the primary and entry j the secondary.
+
+#include "generator/CConflictResolver.h"
+
+#include "config/CDirConfigInstructionsI.h"
+#include "core/CIdentifiersCache.h"
+#include "core/CMyUnkWrap.h"
+#include "core/Ensure.h"
+#include "generator/PathPositionOrder.h"
+#include "generator/RecognitionAttributes.h"
+#include "generator/RecognitionData.h"
+#include "generator/Recognizers.h"
+#include "platform/win/System.h"
+#include "route/CDirectionsNetworkI.h"
+#include "route/RouteMeasures.h"
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+bool Contains(const CMyVector<std::uint32_t>& values, std::uint32_t value) noexcept
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+// S begins at or before P's end.
+bool BeginsByEnd(const SConflictEntry& p, const SConflictEntry& s) noexcept
+{
+    return !IsPositionBefore(p.end, s.begin);
+}
+
+CMyUnkPtr<CRecognitionDataI> DataOf(const SConflictEntry& entry)
+{
+    CMyUnkPtr<CRecognitionDataI> data;
+    if (entry.result)
+        entry.result->GetData(data);
+    return data;
+}
+
+std::uint32_t StopOf(const SConflictEntry& entry)
+{
+    return entry.result ? entry.result->GetStopIndex() : 0;
+}
+
+// The data of a result that joins P and S: P's data first, S's second, through the merge table;
+// with an origin, S's begin element in the origin's part.
+CMyUnkPtr<CRecognitionDataI>
+MergedData(const SConflictRule& rule, const SConflictEntry& p, const SConflictEntry& s)
+{
+    const CMyUnkPtr<CRecognitionDataI> first = DataOf(p);
+    CMyUnkPtr<CRecognitionDataEditI> merged = MakeMergeDestination(first, rule.origin);
+    MergeRecognitionData(first, DataOf(s), rule.origin, *merged);
+    if (rule.origin != kConflictNone)
+        merged->SetDoubleOf(rule.origin, kRecAttrOriginBegin, s.begin.element);
+    return CMyUnkPtr<CRecognitionDataI>(merged);
+}
+
+CMyUnkPtr<CRecognitionResultI> NewResult(std::uint32_t id,
+                                         const SPathPosition& begin,
+                                         const SPathPosition& end,
+                                         std::uint32_t stopIndex,
+                                         CMyUnkPtr<CRecognitionDataI> data)
+{
+    return MakeMyUnk<CRecognitionResult>(id, begin, end, stopIndex, std::move(data));
+}
+
+void Extend(const SConflictRule& rule, SConflictEntry& p, const SConflictEntry& s)
+{
+    const SPathPosition end = IsPositionAfter(p.end, s.end) ? p.end : s.end;
+    const std::uint32_t id = rule.result != kConflictNone ? rule.result : p.recognizerId;
+    p.result = NewResult(id, p.begin, end, StopOf(p), MergedData(rule, p, s));
+    p.end = end;
+    p.recognizerId = id;
+}
+
+void Replace(const SConflictRule& rule,
+             const SConflictEntry& p,
+             const SConflictEntry& s,
+             SConflictEntry& x)
+{
+    CMyUnkPtr<CRecognitionResultI> replaced =
+        NewResult(rule.result, s.begin, s.end, StopOf(s), MergedData(rule, p, s));
+    x.result = std::move(replaced);
+    x.recognizerId = rule.result;
+}
+
+// P's result copied with every value of its data (all parts of a composite bag), then the element
+// at whose start P's maneuver is placed.
+void RestrictBeginningCopy(SConflictEntry& p, const SConflictEntry& s)
+{
+    CMyUnkPtr<CRecognitionDataEditI> copy;
+    CopyRecognitionData(DataOf(p), copy);
+    if (!copy)
+        copy = MakeMyUnk<CRecognitionData>();
+    copy->SetDouble(kRecAttrManeuverStart, s.begin.element);
+    p.result =
+        NewResult(p.recognizerId, p.begin, p.end, StopOf(p), CMyUnkPtr<CRecognitionDataI>(copy));
+}
+
+void RunAction(const SConflictRule& rule, SConflictEntry& p, SConflictEntry& s)
+{
+    switch (rule.action)
+    {
+    case eCATRestrictBeginning:
+        if (IsSamePosition(p.begin, s.begin))
+            s.removed = 1;
+        else if (BeginsByEnd(p, s))
+            RestrictBeginningCopy(p, s);
+        break;
+    case eCATRestrict:
+        if (BeginsByEnd(p, s))
+            s.removed = 1;
+        break;
+    case eCATExtend:
+        Extend(rule, p, s);
+        break;
+    case eCATMerge:
+        if (BeginsByEnd(p, s))
+        {
+            Extend(rule, p, s);
+            s.removed = 1;
+        }
+        break;
+    case eCATRestrictContinuation:
+        if (IsPositionAfter(p.end, s.begin))
+            s.removed = 1;
+        break;
+    case eCATAbsorb:
+        if (!IsPositionAfter(p.begin, s.begin) && !IsPositionBefore(p.end, s.end))
+        {
+            Extend(rule, p, s);
+            s.removed = 1;
+        }
+        break;
+    case eCATReplacePrimary:
+    case eCATReplaceSecondary:
+        if (!BeginsByEnd(p, s))
+            break;
+        if (rule.result == kConflictNone)
+            p.removed = 1;
+        else
+            Replace(rule, p, s, rule.action == eCATReplacePrimary ? p : s);
+        break;
+    case eCATMergeBeginning:
+        if (IsSamePosition(p.begin, s.begin))
+        {
+            Extend(rule, p, s);
+            s.removed = 1;
+        }
+        break;
+    case eCATMergeEnding:
+        if (IsSamePosition(p.end, s.begin))
+        {
+            Extend(rule, p, s);
+            s.removed = 1;
+        }
+        break;
+    }
+}
+} // namespace
+
+// The state of one entry's scan in one pass: the ids the entry has had and the rules that changed
+// it.
+struct CConflictResolver::SScan
+{
+    CMyVector<std::uint32_t> ids;
+    CMyVector<std::uint32_t> changers;
+};
+
+CConflictResolver::CConflictResolver() noexcept = default;
+CConflictResolver::~CConflictResolver() = default;
+
+void CConflictResolver::ClearRules() noexcept { m_rules.Resize(0); }
+
+void CConflictResolver::SetNetwork(const CMyUnkPtr<CDirectionsNetworkI>& network)
+{
+    std::uint32_t length = 0;
+    EnsureImplemented(network && network->FindAttribute(u"LENGTH", length));
+    m_network = network;
+    m_lengthAttribute = length;
+}
+
+void CConflictResolver::Init(const CMyUnkPtr<CDirConfigConflictResolverI>& section,
+                             CIdentifiersCache& recognizerIds,
+                             CIdentifiersCache& originIds)
+{
+    const std::uint32_t count = section ? section->GetCount() : 0;
+    for (std::uint32_t k = 0; k < count; ++k)
+    {
+        CMyUnkPtr<CDirConfigConflictI> conflict;
+        section->GetItem(static_cast<std::int32_t>(k), conflict);
+        if (!conflict)
+            continue;
+        SConflictRule rule;
+        if (!recognizerIds.Find(conflict->GetPrimary(), rule.primary) ||
+            !recognizerIds.Find(conflict->GetSecondary(), rule.secondary))
+            continue;
+        const std::uint32_t action = conflict->GetAction();
+        if (action > kLastConflictAction)
+            ThrowNotImplemented();
+        rule.action = static_cast<EConflictAction>(action);
+        rule.priority = static_cast<std::uint32_t>(conflict->GetPriority());
+        m_highestPriority = std::max(m_highestPriority, rule.priority);
+        const char16_t* text = nullptr;
+        if (conflict->GetResult(text) != 0)
+            rule.result = recognizerIds.GetId(text);
+        text = nullptr;
+        if (conflict->GetOrigin(text) != 0)
+            rule.origin = originIds.GetId(text);
+        double threshold = kConflictNoThreshold;
+        if (conflict->GetDistanceThreshold(threshold) != 0)
+            rule.distanceThreshold = threshold;
+        m_rules.Add(rule);
+    }
+}
+
+void CConflictResolver::BuildWorkList(const CMyUnkPtr<CRecognitionResultCollI>& results,
+                                      CConflictWorkList& work)
+{
+    work.Resize(0);
+    const std::uint32_t count = results ? results->GetCount() : 0;
+    for (std::uint32_t k = 0; k < count; ++k)
+    {
+        SConflictEntry entry;
+        results->GetItem(entry.result, k);
+        if (!entry.result)
+            continue;
+        entry.recognizerId = entry.result->GetRecognizerId();
+        entry.result->GetBegin(entry.begin);
+        entry.result->GetEnd(entry.end);
+        work.Add(std::move(entry));
+    }
+}
+
+void CConflictResolver::CollectResults(const CConflictWorkList& work,
+                                       CMyUnkPtr<CRecognitionResultCollI>& results)
+{
+    CMyUnkPtr<CRecognitionResultColl> collection = MakeMyUnk<CRecognitionResultColl>();
+    for (const SConflictEntry& entry : work)
+        if (entry.removed == 0 && entry.result)
+            collection->Add(entry.result);
+    results = collection;
+}
+
+std::uint32_t CConflictResolver::FindRunStart(std::uint32_t i,
+                                              const CConflictWorkList& work) noexcept
+{
+    const std::uint32_t element = work[static_cast<std::int32_t>(i)].begin.element;
+    while (i > 0 && work[static_cast<std::int32_t>(i - 1)].begin.element == element)
+        --i;
+    return i;
+}
+
+void CConflictResolver::Resolve(CConflictWorkList& work)
+{
+    m_reported.Resize(0);
+    // One pass per priority that a rule carries: a pass for any other priority changes nothing,
+    // and counting up to the highest would make billions of them for a priority like 0xFFFFFFFF.
+    CMyVector<std::uint32_t> priorities;
+    for (const SConflictRule& rule : m_rules)
+        if (rule.priority != 0 && !Contains(priorities, rule.priority))
+            priorities.Add(rule.priority);
+    std::sort(priorities.begin(), priorities.end());
+    for (const std::uint32_t priority : priorities)
+        ResolvePass(work, priority);
+}
+
+void CConflictResolver::ResolvePass(CConflictWorkList& work, std::uint32_t priority)
+{
+    const auto n = static_cast<std::uint32_t>(work.GetSize());
+    for (std::uint32_t i = 0; i < n; ++i)
+        ScanEntry(work, i, priority);
+}
+
+void CConflictResolver::ScanEntry(CConflictWorkList& work, std::uint32_t i, std::uint32_t priority)
+{
+    const auto n = static_cast<std::uint32_t>(work.GetSize());
+    SConflictEntry& entry = work[static_cast<std::int32_t>(i)];
+    SScan scan;
+    std::uint32_t current = entry.recognizerId;
+    scan.ids.Add(current);
+    std::uint32_t j = FindRunStart(i, work);
+    while (j < n)
+    {
+        const SConflictEntry& other = work[static_cast<std::int32_t>(j)];
+        if (other.begin.element > entry.end.element)
+            break;
+        // An entry of the run that begins before entry i is no secondary of it; the later ones
+        // still may be.
+        if (IsPositionAfter(entry.begin, other.begin))
+        {
+            ++j;
+            continue;
+        }
+        if (j != i && StopOf(entry) == StopOf(other))
+            ApplyRules(work, i, j, priority, scan);
+        if (entry.recognizerId == current)
+        {
+            ++j;
+            continue;
+        }
+        current = entry.recognizerId;
+        if (Contains(scan.ids, current))
+        {
+            // Back to an id this entry already had: rules that change it back and forth would
+            // restart the scan without end.
+            ReportAlternatingIds(scan, priority);
+            ++j;
+            continue;
+        }
+        scan.ids.Add(current);
+        j = FindRunStart(i, work);
+    }
+}
+
+void CConflictResolver::ApplyRules(
+    CConflictWorkList& work, std::uint32_t i, std::uint32_t j, std::uint32_t priority, SScan& scan)
+{
+    SConflictEntry& p = work[static_cast<std::int32_t>(i)];
+    SConflictEntry& s = work[static_cast<std::int32_t>(j)];
+    const auto count = static_cast<std::uint32_t>(m_rules.GetSize());
+    for (std::uint32_t k = 0; k < count; ++k)
+    {
+        if (p.removed != 0 || s.removed != 0)
+            break;
+        const SConflictRule& rule = m_rules[static_cast<std::int32_t>(k)];
+        if (rule.priority != priority || rule.primary != p.recognizerId ||
+            rule.secondary != s.recognizerId)
+            continue;
+        if (rule.distanceThreshold != kConflictNoThreshold && !IsWithinThreshold(rule, p, s))
+            continue;
+        const std::uint32_t before = p.recognizerId;
+        RunAction(rule, p, s);
+        if (p.recognizerId != before && !Contains(scan.changers, k))
+            scan.changers.Add(k);
+    }
+}
+
+bool CConflictResolver::IsWithinThreshold(const SConflictRule& rule,
+                                          const SConflictEntry& primary,
+                                          const SConflictEntry& secondary)
+{
+    double distance = 0.0;
+    if (secondary.begin.element > primary.begin.element)
+    {
+        EnsureImplemented(static_cast<bool>(m_network));
+        distance = SumAttributeOverElements(*m_network, m_lengthAttribute, primary.begin.element,
+                                            secondary.begin.element - 1);
+    }
+    return !(distance > rule.distanceThreshold);
+}
+
+void CConflictResolver::ReportAlternatingIds(const SScan& scan, std::uint32_t priority)
+{
+    for (const CMyVector<std::uint32_t>& reported : m_reported)
+        if (reported.GetSize() == scan.changers.GetSize() &&
+            std::equal(reported.begin(), reported.end(), scan.changers.begin()))
+            return;
+    m_reported.Add(scan.changers);
+    std::u16string line = u"Directions: conflict rules";
+    for (const std::uint32_t k : scan.changers)
+    {
+        line += u' ';
+        for (const char c : std::to_string(k + 1))
+            line += static_cast<char16_t>(c);
+    }
+    line += u" of priority ";
+    for (const char c : std::to_string(priority))
+        line += static_cast<char16_t>(c);
+    line += u" change a result's recognizer back and forth; its scan goes on without restarting\n";
+    OutputDebugStringW(reinterpret_cast<LPCWSTR>(line.c_str()));
+}
