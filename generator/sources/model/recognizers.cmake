@@ -1,6 +1,9 @@
 # The recognizer framework and collection; the stop, depart, time-zone, simple (and event),
-# sequence, restriction and turning-arc recognizers.
+# sequence, restriction, turning-arc, complex, maneuver, intersection, door-transition and elevation
+# recognizers.
 target_sources(${ROVADEL_TARGET} PRIVATE
+    src/model/recognizers/ManeuverRecognizers.cpp
+    src/model/recognizers/PassageRecognizers.cpp
     src/model/recognizers/RecognizerFramework.cpp
     src/model/recognizers/NetworkRecognizers.cpp
     src/model/recognizers/RuleRecognizers.cpp

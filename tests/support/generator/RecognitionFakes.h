@@ -4,6 +4,7 @@
 // so that tables can state them:
 //
 //   "3 (2, 0)-(2, 0) stop 1 {5=1}"   recognizer number, begin-end, stop index, data by id
+//   "0 (2, 0)-(3, 0) stop 0 {6=2} part 1 {4=3}"   with the numbered parts of a composite bag
 //
 // Header-only, so that fuzz targets and benchmarks can use it too.
 
@@ -107,18 +108,41 @@ inline std::string DescribeResult(CRecognitionResultI& result)
     result.GetEnd(end);
     out << result.GetRecognizerId() << " (" << begin.element << ", " << begin.fraction << ")-("
         << end.element << ", " << end.fraction << ") stop " << result.GetStopIndex() << " {";
-    CMyUnkPtr<CRecognitionDataI> data;
-    if (result.GetData(data))
+    const auto describeBag = [&out](const CRecognitionData& bag)
     {
         std::vector<std::pair<std::uint32_t, double>> values;
-        if (auto* bag = dynamic_cast<CRecognitionData*>(data.Get()))
-            bag->ForEachValue([&values](std::uint32_t id, double value)
-                              { values.emplace_back(id, value); });
+        bag.ForEachValue([&values](std::uint32_t id, double value)
+                         { values.emplace_back(id, value); });
         std::sort(values.begin(), values.end());
         for (std::size_t k = 0; k < values.size(); ++k)
             out << (k == 0 ? "" : ", ") << values[k].first << "=" << values[k].second;
+    };
+    CMyUnkPtr<CRecognitionDataI> data;
+    std::vector<std::pair<std::uint32_t, const CRecognitionData*>> parts;
+    if (result.GetData(data))
+    {
+        if (auto* bag = dynamic_cast<CRecognitionData*>(data.Get()))
+            describeBag(*bag);
+        else if (auto* composite = dynamic_cast<CRecognitionDataEx*>(data.Get()))
+        {
+            if (const CRecognitionData* own = composite->FindPart(kRecognitionOwnPart))
+                describeBag(*own);
+            composite->ForEachPart(
+                [&parts](std::uint32_t part, const CRecognitionData& partBag)
+                {
+                    if (part != kRecognitionOwnPart)
+                        parts.emplace_back(part, &partBag);
+                });
+            std::sort(parts.begin(), parts.end());
+        }
     }
     out << "}";
+    for (const auto& [part, bag] : parts)
+    {
+        out << " part " << part << " {";
+        describeBag(*bag);
+        out << "}";
+    }
     return out.str();
 }
 

@@ -8,7 +8,9 @@
 #include "core/Ensure.h"
 #include "core/ThreadLocale.h"
 #include "generator/CGenericBrkI.h"
+#include "generator/ManeuverRecognizers.h"
 #include "generator/NetworkRecognizers.h"
+#include "generator/PassageRecognizers.h"
 #include "generator/RecognitionData.h"
 #include "generator/Recognizers.h"
 #include "generator/RuleRecognizers.h"
@@ -255,6 +257,15 @@ struct SRecognizerBuildContext
     const CMyUnkPtr<CRuleEvaluatorFactory>& ruleFactory;
 };
 
+// Adds a recognizer a factory made to the main list; false when the factory made none.
+bool AddMade(CRecognizerColl& coll, const CMyUnkPtr<CRecognizerI>& made)
+{
+    if (!made)
+        return false;
+    coll.AddMain(made);
+    return true;
+}
+
 // Makes the recognizer of one Recognizer into coll; false, with the reason, when it is left out.
 bool MakeRecognizer(const SRecognizerBuildContext& context,
                     std::uint32_t number,
@@ -322,6 +333,18 @@ bool MakeRecognizer(const SRecognizerBuildContext& context,
         coll.AddMain(fork);
         return true;
     }
+    case eRTComplex:
+        return AddMade(coll,
+                       MakeComplexRecognizer(number, configuration, context.network, context.facts,
+                                             context.originIds, context.ruleFactory, why));
+    case eRTAreaPassage:
+        return AddMade(coll, MakeDoorTransitionRecognizer(number, context.namesSetup, configuration,
+                                                          context.network, why));
+    case eRTElevation:
+        return AddMade(coll, MakeElevationRecognizer(number, context.network, why));
+    case eRTManeuver:
+    case eRTIntersection:
+        return AddMade(coll, MakeManeuverClassRecognizer(number, type, context.network, why));
     default:
         why.Format(u"recognizers of type %u are not available", type);
         return false;

@@ -1,0 +1,119 @@
+#pragma once
+
+// Recognizers of maneuvers that span more than one junction: complex turns around a short
+// element where a rule holds at both of its ends, runs of maneuver class 2 that bend one way, and
+// runs of maneuver class 1 (the inside of an intersection) with their sharpest turn.
+//
+// Each is made by its factory, which answers an empty reference (and the reason) when the
+// network lacks what the recognizer reads.
+
+#include "core/CMyUnkPtr.h"
+#include "generator/Recognizers.h"
+#include "route/TurnGeometry.h"
+
+#include <cstdint>
+
+class CTokenEvaluatorI;
+
+// A short element between two junctions at each of which the rule holds, reported as one
+// maneuver (category 4) whose data carries a second part numbered by the configured origin.
+class CComplexRecognizer : public CRecognizerBase
+{
+  public:
+    CComplexRecognizer(std::uint32_t recognizerId,
+                       std::uint32_t origin,
+                       double distanceThreshold,
+                       CMyUnkPtr<CDirectionsNetworkI> network,
+                       std::uint32_t lengthAttribute,
+                       const STurnAngleState& turns,
+                       CMyUnkPtr<CTokenEvaluatorI> rule);
+    ~CComplexRecognizer() override;
+
+    bool Recognize(std::uint32_t index, CMyUnkPtr<CRecognitionResultCollI>& results) override;
+
+  private:
+    bool RuleHolds(std::uint32_t previous, std::uint32_t current) const;
+    void Emit(CRecognitionResultColl& results, std::uint32_t i, std::uint32_t j) const;
+
+    std::uint32_t m_recognizerId;
+    std::uint32_t m_origin;
+    double m_distanceThreshold;
+    CMyUnkPtr<CDirectionsNetworkI> m_network;
+    std::uint32_t m_lengthAttribute;
+    STurnAngleState m_turns;
+    CMyUnkPtr<CTokenEvaluatorI> m_rule;
+};
+
+// Each run of maneuver class 2 whose turns in and out bend the same way within 90 degrees.
+class CManeuverRecognizer : public CRecognizerBase
+{
+  public:
+    CManeuverRecognizer(std::uint32_t recognizerId,
+                        CMyUnkPtr<CDirectionsNetworkI> network,
+                        std::uint32_t maneuverClassAttribute,
+                        const STurnAngleState& turns);
+    ~CManeuverRecognizer() override;
+
+    void Init(const CMyUnkPtr<CPathI>& path) override;
+    bool Recognize(std::uint32_t index, CMyUnkPtr<CRecognitionResultCollI>& results) override;
+
+  private:
+    std::uint32_t m_recognizerId;
+    CMyUnkPtr<CDirectionsNetworkI> m_network;
+    std::uint32_t m_maneuverClass;
+    STurnAngleState m_turns;
+    std::uint32_t m_lastExamined = 0;
+};
+
+// Each run of maneuver class 1, with the element of its sharpest turn.
+class CIntersectionInternalRecognizer : public CRecognizerBase
+{
+  public:
+    CIntersectionInternalRecognizer(std::uint32_t recognizerId,
+                                    CMyUnkPtr<CDirectionsNetworkI> network,
+                                    std::uint32_t maneuverClassAttribute,
+                                    const STurnAngleState& turns);
+    ~CIntersectionInternalRecognizer() override;
+
+    void Init(const CMyUnkPtr<CPathI>& path) override;
+    bool Recognize(std::uint32_t index, CMyUnkPtr<CRecognitionResultCollI>& results) override;
+
+  private:
+    void Emit(CRecognitionResultColl& results, std::uint32_t i, std::uint32_t k) const;
+
+    std::uint32_t m_recognizerId;
+    std::uint32_t m_lastExamined = 0;
+    CMyUnkPtr<CDirectionsNetworkI> m_network;
+    std::uint32_t m_maneuverClass;
+    STurnAngleState m_turns;
+};
+
+// The complex recognizer of configuration: "DistanceThreshold" (0 when absent) and "Origin"
+// (numbered through originIds). Throws "Not implemented" when it has no Rule. Empty, with the
+// reason in why, when the network has no "LENGTH", the turn attributes do not bind or the Rule
+// does not parse.
+CMyUnkPtr<CRecognizerI> MakeComplexRecognizer(std::uint32_t number,
+                                              CDirConfigRecognizerI& configuration,
+                                              const CMyUnkPtr<CDirectionsNetworkI>& network,
+                                              const CMyUnkPtr<CFactsAccessI>& facts,
+                                              const CMyUnkPtr<CIdentifiersCache>& originIds,
+                                              const CMyUnkPtr<CRuleEvaluatorFactory>& ruleFactory,
+                                              CMyString& why);
+
+// The maneuver (type 13) or intersection (type 14) recognizer: empty, with the reason in why,
+// when the network has no "MANEUVERCLASS" or the turn attributes do not bind.
+CMyUnkPtr<CRecognizerI> MakeManeuverClassRecognizer(std::uint32_t number,
+                                                    std::uint32_t type,
+                                                    const CMyUnkPtr<CDirectionsNetworkI>& network,
+                                                    CMyString& why);
+
+// Appends a result with any kind of data (plain or with parts) to results.
+void AddRecognitionResult(CRecognitionResultColl& results,
+                          std::uint32_t recognizerId,
+                          const SPathPosition& begin,
+                          const SPathPosition& end,
+                          std::uint32_t stopIndex,
+                          const CMyUnkPtr<CRecognitionDataI>& data);
+
+// Why a recognizer's initialisation failed: the error's text, with the column of a rule error.
+void DescribeInitFailure(const std::exception& error, CMyString& why);

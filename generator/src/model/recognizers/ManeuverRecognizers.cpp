@@ -1,0 +1,325 @@
+// The complex, maneuver and intersection recognizers and their factories.
+
+#include "generator/ManeuverRecognizers.h"
+
+#include "config/CDirConfigFactsI.h"
+#include "core/CIdentifiersCache.h"
+#include "core/CMyString.h"
+#include "core/CMyUnkWrap.h"
+#include "core/Ensure.h"
+#include "generator/CRuleEvaluatorFactory.h"
+#include "generator/CTokenEvaluatorI.h"
+#include "generator/RecognitionAttributes.h"
+#include "generator/RecognitionData.h"
+#include "generator/RuleParseError.h"
+#include "route/CDirectionsNetworkI.h"
+#include "route/ElementEvaluators.h"
+
+#include <cmath>
+#include <exception>
+#include <string>
+
+namespace
+{
+// Maneuver classes of the "MANEUVERCLASS" attribute.
+constexpr std::int32_t kManeuverClassIntersection = 1;
+constexpr std::int32_t kManeuverClassManeuver = 2;
+
+// The turn from a into b, 0 when it cannot be told.
+double TurnOrZero(const STurnAngleState& turns, std::uint32_t a, std::uint32_t b)
+{
+    double angle = 0.0;
+    return GetTurnAngleBetween(turns, a, b, angle) ? angle : 0.0;
+}
+
+// The turn from a into b in [-180, 180), 0 when it cannot be told.
+double SignedTurnOrZero(const STurnAngleState& turns, std::uint32_t a, std::uint32_t b)
+{
+    double angle = 0.0;
+    return GetTurnAngleBetween(turns, a, b, angle) ? NormalizeAngle(angle, -180.0) : 0.0;
+}
+
+// The first element after the run of maneuver class cls that starts at i, or n - 1 when the run
+// reaches the last element.
+std::uint32_t RunEnd(CDirectionsNetworkI& network,
+                     std::uint32_t attribute,
+                     std::int32_t cls,
+                     std::uint32_t i,
+                     std::uint32_t n)
+{
+    std::uint32_t k = i;
+    while (k + 1 < n)
+    {
+        ++k;
+        if (network.GetIntValue(k, attribute) != cls)
+            break;
+    }
+    return k;
+}
+} // namespace
+
+void AddRecognitionResult(CRecognitionResultColl& results,
+                          std::uint32_t recognizerId,
+                          const SPathPosition& begin,
+                          const SPathPosition& end,
+                          std::uint32_t stopIndex,
+                          const CMyUnkPtr<CRecognitionDataI>& data)
+{
+    CMyUnkPtr<CRecognitionResult> result =
+        MakeMyUnk<CRecognitionResult>(recognizerId, begin, end, stopIndex, data);
+    results.Add(result);
+}
+
+void DescribeInitFailure(const std::exception& error, CMyString& why)
+{
+    const std::string text = error.what();
+    const std::u16string wide(text.begin(), text.end());
+    if (const auto* rule = dynamic_cast<const CRuleParseError*>(&error))
+        why.Format(u"rule error at column %u (reason %u)", rule->GetColumn(),
+                   static_cast<std::uint32_t>(rule->GetReason()));
+    else
+    {
+        why = u"its initialisation failed: ";
+        why += wide.c_str();
+    }
+}
+
+// ---- complex recognizer ----
+
+CComplexRecognizer::CComplexRecognizer(std::uint32_t recognizerId,
+                                       std::uint32_t origin,
+                                       double distanceThreshold,
+                                       CMyUnkPtr<CDirectionsNetworkI> network,
+                                       std::uint32_t lengthAttribute,
+                                       const STurnAngleState& turns,
+                                       CMyUnkPtr<CTokenEvaluatorI> rule)
+    : m_recognizerId(recognizerId), m_origin(origin), m_distanceThreshold(distanceThreshold),
+      m_network(std::move(network)), m_lengthAttribute(lengthAttribute), m_turns(turns),
+      m_rule(std::move(rule))
+{
+}
+
+CComplexRecognizer::~CComplexRecognizer() = default;
+
+bool CComplexRecognizer::RuleHolds(std::uint32_t previous, std::uint32_t current) const
+{
+    const SPathPosition before(previous, 0.0);
+    const SPathPosition at(current, 0.0);
+    SRuleContext context;
+    context.previous = &before;
+    context.current = &at;
+    context.path = GetPath().Get();
+    return m_rule->Evaluate(context);
+}
+
+bool CComplexRecognizer::Recognize(std::uint32_t index, CMyUnkPtr<CRecognitionResultCollI>& results)
+{
+    const std::uint32_t n = GetElementCount();
+    if (index == 0 || index + 1 >= n)
+        return false;
+    if (!RuleHolds(index - 1, index) || !RuleHolds(index, index + 1))
+        return false;
+    if (!(m_network->GetDoubleValue(index, m_lengthAttribute) <= m_distanceThreshold))
+        return false;
+    CMyUnkPtr<CRecognitionResultColl> coll;
+    GetResultColl(coll);
+    Emit(*coll, index, index + 1);
+    results = coll;
+    return true;
+}
+
+void CComplexRecognizer::Emit(CRecognitionResultColl& results,
+                              std::uint32_t i,
+                              std::uint32_t j) const
+{
+    CMyUnkPtr<CRecognitionDataEx> data = MakeMyUnk<CRecognitionDataEx>();
+    data->SetDouble(kRecAttrConnectionRoad, i);
+    data->SetDouble(kRecAttrTurnAngle, TurnOrZero(m_turns, i - 1, i));
+    data->SetDoubleOf(m_origin, kRecAttrTurnAngle, TurnOrZero(m_turns, i, j));
+    data->SetDoubleOf(m_origin, kRecAttrManeuverEnd, j);
+    data->SetDouble(kRecAttrCategory, kRecCategoryComplex);
+    AddRecognitionResult(results, m_recognizerId, SPathPosition(i, 0.0), SPathPosition(j, 0.0),
+                         GetStopIndexOf(i), CMyUnkPtr<CRecognitionDataI>(data));
+}
+
+CMyUnkPtr<CRecognizerI> MakeComplexRecognizer(std::uint32_t number,
+                                              CDirConfigRecognizerI& configuration,
+                                              const CMyUnkPtr<CDirectionsNetworkI>& network,
+                                              const CMyUnkPtr<CFactsAccessI>& facts,
+                                              const CMyUnkPtr<CIdentifiersCache>& originIds,
+                                              const CMyUnkPtr<CRuleEvaluatorFactory>& ruleFactory,
+                                              CMyString& why)
+{
+    const char16_t* rule = nullptr;
+    if (configuration.GetRule(rule) == 0 || rule == nullptr)
+        ThrowNotImplemented();
+    const double threshold = GetRecognizerNumber(configuration, eRPDistanceThreshold, 0.0);
+    const char16_t* originText = nullptr;
+    if (configuration.GetParam(eRPOrigin, originText) == 0 || originText == nullptr)
+        originText = u"";
+    EnsureImplemented(static_cast<bool>(originIds));
+    const std::uint32_t origin = originIds->GetId(originText);
+
+    std::uint32_t length = 0;
+    STurnAngleState turns;
+    if (!network || !network->FindAttribute(u"LENGTH", length))
+    {
+        why = u"the network has no LENGTH";
+        return nullptr;
+    }
+    if (!InitTurnAngleHelper(turns, network))
+    {
+        why = u"the network has no TURNANGLE, SHAPE or distance measure";
+        return nullptr;
+    }
+    try
+    {
+        EnsureImplemented(static_cast<bool>(ruleFactory));
+        CMyUnkPtr<CTokenEvaluatorI> compiled;
+        ruleFactory->ParseRuleExpression(CMyString(rule), facts, compiled);
+        EnsureImplemented(static_cast<bool>(compiled));
+        return MakeMyUnk<CComplexRecognizer>(number, origin, threshold, network, length, turns,
+                                             compiled);
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw;
+    }
+    catch (const std::exception& error)
+    {
+        DescribeInitFailure(error, why);
+        return nullptr;
+    }
+}
+
+// ---- maneuver recognizer ----
+
+CManeuverRecognizer::CManeuverRecognizer(std::uint32_t recognizerId,
+                                         CMyUnkPtr<CDirectionsNetworkI> network,
+                                         std::uint32_t maneuverClassAttribute,
+                                         const STurnAngleState& turns)
+    : m_recognizerId(recognizerId), m_network(std::move(network)),
+      m_maneuverClass(maneuverClassAttribute), m_turns(turns)
+{
+}
+
+CManeuverRecognizer::~CManeuverRecognizer() = default;
+
+void CManeuverRecognizer::Init(const CMyUnkPtr<CPathI>& path)
+{
+    CRecognizerBase::Init(path);
+    m_lastExamined = 0;
+}
+
+bool CManeuverRecognizer::Recognize(std::uint32_t index,
+                                    CMyUnkPtr<CRecognitionResultCollI>& results)
+{
+    const std::uint32_t n = GetElementCount();
+    if (index <= m_lastExamined || index >= n)
+        return false;
+    if (m_network->GetIntValue(index, m_maneuverClass) != kManeuverClassManeuver)
+        return false;
+    const double into = SignedTurnOrZero(m_turns, index - 1, index);
+    const std::uint32_t k = RunEnd(*m_network, m_maneuverClass, kManeuverClassManeuver, index, n);
+    const double outOf = SignedTurnOrZero(m_turns, k - 1, k);
+    m_lastExamined = k;
+    const bool sameWay = (into <= 0.0 && outOf <= 0.0) || (into >= 0.0 && outOf >= 0.0);
+    if (!sameWay || std::fabs(into) > 90.0 || std::fabs(outOf) > 90.0)
+        return false;
+    const double whole = SignedTurnOrZero(m_turns, index - 1, k);
+    const double angle = std::fabs(into) > std::fabs(whole) ? into : whole;
+
+    CMyUnkPtr<CRecognitionResultColl> coll;
+    GetResultColl(coll);
+    CMyUnkPtr<CRecognitionData> data = MakeMyUnk<CRecognitionData>();
+    data->SetDouble(kRecAttrManeuverEnd, k);
+    data->SetDouble(kRecAttrTurnAngle, NormalizeAngle(angle, 0.0));
+    AddResult(*coll, m_recognizerId, SPathPosition(index, 0.0), SPathPosition(k, 0.0),
+              GetStopIndexOf(index), data);
+    results = coll;
+    return true;
+}
+
+// ---- intersection recognizer ----
+
+CIntersectionInternalRecognizer::CIntersectionInternalRecognizer(
+    std::uint32_t recognizerId,
+    CMyUnkPtr<CDirectionsNetworkI> network,
+    std::uint32_t maneuverClassAttribute,
+    const STurnAngleState& turns)
+    : m_recognizerId(recognizerId), m_network(std::move(network)),
+      m_maneuverClass(maneuverClassAttribute), m_turns(turns)
+{
+}
+
+CIntersectionInternalRecognizer::~CIntersectionInternalRecognizer() = default;
+
+void CIntersectionInternalRecognizer::Init(const CMyUnkPtr<CPathI>& path)
+{
+    CRecognizerBase::Init(path);
+    m_lastExamined = 0;
+}
+
+bool CIntersectionInternalRecognizer::Recognize(std::uint32_t index,
+                                                CMyUnkPtr<CRecognitionResultCollI>& results)
+{
+    const std::uint32_t n = GetElementCount();
+    if (index <= m_lastExamined || index >= n)
+        return false;
+    if (m_network->GetIntValue(index, m_maneuverClass) != kManeuverClassIntersection)
+        return false;
+    const std::uint32_t k =
+        RunEnd(*m_network, m_maneuverClass, kManeuverClassIntersection, index, n);
+    CMyUnkPtr<CRecognitionResultColl> coll;
+    GetResultColl(coll);
+    Emit(*coll, index, k);
+    results = coll;
+    m_lastExamined = k;
+    return true;
+}
+
+void CIntersectionInternalRecognizer::Emit(CRecognitionResultColl& results,
+                                           std::uint32_t i,
+                                           std::uint32_t k) const
+{
+    CMyUnkPtr<CRecognitionData> data = MakeMyUnk<CRecognitionData>();
+    data->SetDouble(kRecAttrManeuverEnd, k);
+    data->SetDouble(kRecAttrTurnAngle, TurnOrZero(m_turns, i - 1, k));
+    double sharpest = 0.0;
+    std::uint32_t element = i;
+    for (std::uint32_t j = i; j <= k; ++j)
+    {
+        const double turn = std::fabs(SignedTurnOrZero(m_turns, j - 1, j));
+        if (turn > sharpest)
+        {
+            sharpest = turn;
+            element = j;
+        }
+    }
+    data->SetDouble(kRecAttrSharpestTurn, element);
+    data->SetDouble(kRecAttrConnectionRoad, element);
+    AddResult(results, m_recognizerId, SPathPosition(i, 0.0), SPathPosition(k, 0.0),
+              GetStopIndexOf(i), data);
+}
+
+CMyUnkPtr<CRecognizerI> MakeManeuverClassRecognizer(std::uint32_t number,
+                                                    std::uint32_t type,
+                                                    const CMyUnkPtr<CDirectionsNetworkI>& network,
+                                                    CMyString& why)
+{
+    std::uint32_t maneuverClass = 0xFFFFFFFFu;
+    STurnAngleState turns;
+    if (!network || !network->FindAttribute(u"MANEUVERCLASS", maneuverClass))
+    {
+        why = u"the network has no MANEUVERCLASS";
+        return nullptr;
+    }
+    if (!InitTurnAngleHelper(turns, network))
+    {
+        why = u"the network has no TURNANGLE, SHAPE or distance measure";
+        return nullptr;
+    }
+    if (type == eRTManeuver)
+        return MakeMyUnk<CManeuverRecognizer>(number, network, maneuverClass, turns);
+    return MakeMyUnk<CIntersectionInternalRecognizer>(number, network, maneuverClass, turns);
+}
