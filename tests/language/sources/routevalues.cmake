@@ -2,4 +2,5 @@
 # nodes, facts, data sources and a stand-in directions network.
 target_sources(${ROVADEL_TARGET} PRIVATE
     DistanceStopTokensTest.cpp
-    SignpostTokensTest.cpp)
+    SignpostTokensTest.cpp
+    TokenTablesTest.cpp)

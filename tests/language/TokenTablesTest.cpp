@@ -1,0 +1,253 @@
+// The system's token tables as a whole: every built-in name and select kind builds its token
+// against a complete style, cached rows once per factory, and each creator refuses what it
+// requires when it is missing.
+
+#include "FakeSignTables.h"
+#include "ValueTokensWorld.h"
+#include "tokens/CLngStructuralTokens.h"
+#include "tokens/CLngTokenColl.h"
+#include "tokens/CLngTokenResultCache.h"
+#include "tokens/CLngTokenResults.h"
+
+#include <array>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace
+{
+
+using namespace value_tokens_test;
+using namespace sign_tables_test;
+
+constexpr std::uint32_t kBuiltinRows = 50;
+constexpr std::uint32_t kSelectRows = 7;
+
+class CUnitDistance : public CDistanceCalculatorI
+{
+  public:
+    bool GetDistance(const SPointF64& a, const SPointF64& b, double& miles) override
+    {
+        miles = std::hypot(a.x - b.x, a.y - b.y);
+        return true;
+    }
+};
+
+// A style, language, network, facts and data sources that give every token what it needs; the
+// names in leftOut (attributes, facts, token definitions, resource names) are left out.
+struct CompleteWorld : ValueTokensWorld
+{
+    explicit CompleteWorld(std::set<std::u16string> without = {}) : leftOut(std::move(without))
+    {
+        for (const auto& [name, type] :
+             {std::pair{u"LENGTH", kAttributeValueDouble},
+              std::pair{u"TIME", kAttributeValueDouble},
+              std::pair{u"UTC_SHIFT", kAttributeValueInteger},
+              std::pair{u"ROADGROUP", kAttributeValueInteger},
+              std::pair{u"SIGN_ID", kAttributeValueInteger},
+              std::pair{u"NAME", kAttributeValueText}, std::pair{u"SHAPE", kAttributeValueShape},
+              std::pair{u"LANDMARK_GUIDANCE_NAME", kAttributeValueText},
+              std::pair{u"LANDMARK_PASSAGE_NAME", kAttributeValueText},
+              std::pair{u"LANDMARK_GUIDANCE_PREPOSITION", kAttributeValueText},
+              std::pair{u"LANDMARK_PASSAGE_PREPOSITION", kAttributeValueText}})
+            if (Keeps(name))
+                network->AddAttribute(name, type);
+        if (Keeps(u"tables"))
+            network->SetTables(MakeMyUnk<CUnitDistance>());
+        for (const char16_t* fact : {u"LeftStreetSide", u"RightStreetSide"})
+            if (Keeps(fact))
+                facts->AddFact(fact);
+
+        CMyUnkPtr<FakeSignTable> signs = MakeMyUnk<FakeSignTable>(
+            std::vector<std::u16string>{u"Toward0", u"Branch0", u"Branch0Dir", u"ExitName"});
+        CMyUnkPtr<FakeSignTable> entrances =
+            MakeMyUnk<FakeSignTable>(std::vector<std::u16string>{u"Shape", u"Label"});
+        CMyUnkPtr<FakeDataSources> sources = MakeMyUnk<FakeDataSources>();
+        sources->Add(CreateCustomDataSource(u"SIGNPOSTS", signs))
+            .Add(MakeMyUnk<FakeDataSource>(u"Entrances", entrances, 0u, 1u));
+        dataSources = sources;
+
+        language->SetString(u"sign", u"#String(0)")
+            .SetString(u"left", u"{left}")
+            .SetString(u"right", u"{right}");
+        for (const char16_t* name :
+             {u"TotalLength", u"ItemLength", u"StopLength", u"CumulativeDistance"})
+            Measure(name, u"#Distance(1) { mi}");
+        for (const char16_t* name : {u"Destination", u"Branch", u"SignpostExit"})
+            if (Keeps(name))
+                style->AddToken(name, eTTSystem, 0)
+                    .SetParam(101, u"SIGN_ID")
+                    .SetResource(0, u"sign");
+        if (Keeps(u"Connection"))
+            style->AddToken(u"Connection", eTTSystem, 0).SetParam(102, u"NAME");
+        if (Keeps(u"StopSide"))
+        {
+            FakeTokenDefinition& side = style->AddToken(u"StopSide", eTTSystem, 0);
+            if (Keeps(u"SideLeft"))
+                side.SetResource(6, u"left");
+            if (Keeps(u"SideRight"))
+                side.SetResource(7, u"right");
+        }
+        if (Keeps(u"EnterPoint"))
+            style->AddToken(u"EnterPoint", eTTSystem, 0)
+                .SetParam(104, u"Entrances")
+                .SetParam(103, u"0.05");
+    }
+
+    bool Keeps(const std::u16string& name) const { return leftOut.count(name) == 0; }
+    void Measure(const char16_t* name, const char16_t* text)
+    {
+        if (Keeps(name))
+            DefineMeasure(name, text);
+    }
+
+    std::set<std::u16string> leftOut;
+};
+
+// How often each built-in row's creator ran.
+std::array<int, kBuiltinRows> g_creatorCalls{};
+
+template <std::uint32_t Row>
+void CountingCreator(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& token)
+{
+    ++g_creatorCalls[Row];
+    GetLngTokenTables().builtin[Row].creator(data, token);
+}
+
+// The system's tables with every built-in creator counted.
+struct CountingTables
+{
+    template <std::size_t... Rows> explicit CountingTables(std::index_sequence<Rows...>)
+    {
+        const SLngTokenTables& system = GetLngTokenTables();
+        ((builtin[Rows] = system.builtin[Rows],
+          builtin[Rows].creator =
+              system.builtin[Rows].creator != nullptr ? &CountingCreator<Rows> : nullptr),
+         ...);
+        tables = {builtin.data(), kBuiltinRows, system.select, system.selectCount};
+    }
+    std::array<SLngBuiltinTokenRow, kBuiltinRows> builtin{};
+    SLngTokenTables tables;
+};
+
+// One built-in row: a reference that builds it, and what its creator refuses.
+struct SRowCase
+{
+    const char16_t* name;
+    const char16_t* reference;
+    // Left out of the world for the failure; empty: the row requires nothing it could miss.
+    std::set<std::u16string> without;
+    // The arguments the failing creation gets (-1: none at all).
+    int failingArguments;
+    const char* failure;
+};
+
+const SRowCase kRowCases[] = {
+    {u"Select", u"#Select({a})", {}, 0, "Not implemented"},
+    {u"FirstUpper", u"#FirstUpper({a})", {}, 0, "Not implemented"},
+    {u"String", u"#String(2)", {}, -1, "Not implemented"},
+    {u"IsEmpty", u"#IsEmpty({a},{b})", {}, 1, "Not implemented"},
+    {u"StopName", u"#StopName", {}, -1, nullptr},
+    {u"Destination", u"#Destination", {u"Destination"}, -1, "Not implemented"},
+    {u"Branch", u"#Branch", {u"ROADGROUP"}, -1, "Not implemented"},
+    {u"SignpostExit", u"#SignpostExit", {u"SignpostExit"}, -1, "Not implemented"},
+    {u"Connection", u"#Connection", {u"Connection"}, -1, "Not implemented"},
+    {u"StopSide", u"#StopSide", {u"SideLeft"}, -1, "User erro."},
+    {u"StreetSide", u"#StreetSide", {u"RightStreetSide"}, -1, "Not implemented"},
+    {u"Restriction", u"#Restriction", {}, -1, nullptr},
+    {u"EnterPoint", u"#EnterPoint", {u"tables"}, -1, "Not implemented"},
+    {u"TotalLength", u"#TotalLength", {u"LENGTH"}, -1, "User erro."},
+    {u"ItemLength", u"#ItemLength", {u"LENGTH"}, -1, "User erro."},
+    {u"StopLength", u"#StopLength", {u"StopLength"}, -1, "Not implemented"},
+    {u"CumulativeDistance", u"#CumulativeDistance", {u"CumulativeDistance"}, -1, "Not implemented"},
+    {u"Sign", u"#Sign", {}, -1, nullptr},
+    {u"ItemNumber", u"#ItemNumber", {}, -1, nullptr},
+};
+
+std::uint32_t RowOf(const char16_t* name)
+{
+    const SLngTokenTables& system = GetLngTokenTables();
+    for (std::uint32_t i = 0; i < system.builtinCount; ++i)
+        if (std::u16string(system.builtin[i].name) == name)
+            return i;
+    return kBuiltinRows;
+}
+
+// The failure of the row's creator in world, with count literal arguments (-1: none).
+std::string CreatorFailure(CompleteWorld& world, std::uint32_t row, const char16_t* name, int count)
+{
+    CMyUnkPtr<CLngTokenFactoryIm> factory = world.Factory();
+    CLngTokenCreateData data;
+    data.context = &factory->GetContext();
+    data.tokenFactory = factory.Get();
+    data.measureState = factory.Get();
+    world.style->Network().GetNamesSetup(data.namesSetup);
+    data.cache = MakeMyUnk<CLngTokenResultCache>();
+    data.definition = world.style->FindTokenPair(name);
+    if (count >= 0)
+    {
+        data.arguments = MakeMyUnk<CLngTokenColl>();
+        for (int i = 0; i < count; ++i)
+            data.arguments->Add(MakeMyUnk<CLngTokenConstant>(
+                MakeMyUnk<CLngTokenResultSimple>(MakeMyUnk<CLngTokenTextIm>(u"a"), 0u)));
+    }
+    CMyUnkPtr<CLngTokenI> token;
+    return FailureOf([&] { GetLngTokenTables().builtin[row].creator(data, token); });
+}
+
+TEST(TokenTables, EveryBuiltinNameBuildsOncePerFactoryAndRefusesWhatItLacks)
+{
+    const SLngTokenTables& system = GetLngTokenTables();
+    ASSERT_EQ(system.builtinCount, kBuiltinRows);
+    ASSERT_EQ(system.selectCount, kSelectRows);
+    for (const SRowCase& c : kRowCases)
+    {
+        const std::string name = rovadel::crt::Utf16ToUtf8(c.name);
+        SCOPED_TRACE(name);
+        const std::uint32_t row = RowOf(c.name);
+        ASSERT_LT(row, kBuiltinRows);
+        ASSERT_NE(system.builtin[row].creator, nullptr);
+
+        g_creatorCalls = {};
+        CompleteWorld world;
+        const CountingTables counting(std::make_index_sequence<kBuiltinRows>{});
+        CMyUnkPtr<CLngTokenFactoryIm> factory = world.Factory(counting.tables);
+        const std::u16string twice = std::u16string(c.reference) + u" {,} " + c.reference;
+        CMyUnkPtr<CLngTokenI> token;
+        EXPECT_TRUE(factory->ParseToken(twice.c_str(), token));
+        EXPECT_EQ(g_creatorCalls[row], system.builtin[row].cache != 0 ? 1 : 2);
+
+        if (c.failure == nullptr)
+            continue;
+        CompleteWorld lacking(c.without);
+        EXPECT_EQ(CreatorFailure(lacking, row, c.name, c.failingArguments), c.failure);
+        // The factory turns the failure into the failure of the text alone.
+        CMyUnkPtr<CLngTokenFactoryIm> failing = lacking.Factory();
+        if (c.without.empty())
+        {
+            const std::u16string bare = std::u16string(u"#") + c.name;
+            EXPECT_FALSE(failing->ParseToken(bare.c_str(), token));
+        }
+        else
+            EXPECT_FALSE(failing->ParseToken(c.reference, token));
+        EXPECT_TRUE(failing->ParseToken(u"{still compiles}", token));
+    }
+}
+
+TEST(TokenTables, CountedArgumentsAndMissingOptionalAttributes)
+{
+    CompleteWorld world;
+    CMyUnkPtr<CLngTokenFactoryIm> factory = world.Factory();
+    CMyUnkPtr<CLngTokenI> token;
+    for (const char16_t* text :
+         {u"#IsEmpty({a})", u"#IsEmpty({a},{b},{c},{d})", u"#Select(5)", u"#String({x})"})
+    {
+        SCOPED_TRACE(rovadel::crt::Utf16ToUtf8(text));
+        EXPECT_FALSE(factory->ParseToken(text, token));
+    }
+    EXPECT_TRUE(factory->ParseToken(u"#IsEmpty({a},{b},{c})", token));
+}
+
+} // namespace
