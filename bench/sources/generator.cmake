@@ -5,3 +5,7 @@ target_sources(${ROVADEL_TARGET} PRIVATE generator/RecognitionBench.cpp)
 target_include_directories(${ROVADEL_TARGET} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
 target_link_libraries(${ROVADEL_TARGET} PRIVATE rovadel::generator_model rovadel::network_adapter
     rovadel::config)
+# Conflict resolution of thousands of overlapping results; the rules are built with the
+# configuration's own Conflict classes, which are private to it.
+target_sources(${ROVADEL_TARGET} PRIVATE generator/ConflictResolutionBench.cpp)
+target_include_directories(${ROVADEL_TARGET} PRIVATE "${PROJECT_SOURCE_DIR}/config/src")
