@@ -2,4 +2,5 @@
 target_sources(${ROVADEL_TARGET} PRIVATE
     src/factory/CLngTokenFactoryIm.cpp
     src/factory/CLngTokenTables.cpp
-    src/factory/RouteTokenCreators.cpp)
+    src/factory/RouteTokenCreators.cpp
+    src/factory/SelectAndPlaceCreators.cpp)

@@ -3,6 +3,7 @@
 #include "core/Ensure.h"
 #include "factory/CLngTokenCreateData.h"
 #include "factory/RouteTokenCreators.h"
+#include "factory/SelectAndPlaceCreators.h"
 #include "language/CMeasureFormaterFactory.h"
 #include "measures/CMeasureFormatTokens.h"
 #include "route/CDirectionsNetworkI.h"
@@ -83,14 +84,14 @@ constexpr SLngBuiltinTokenRow kBuiltinTokens[] = {
     {0, u"String", CreateString},
     {0, u"IsEmpty", CreateIsEmpty},
     {1, u"StopName", CreateStopNameToken},
-    {1, u"Azimuth", nullptr},
+    {1, u"Azimuth", CreateAzimuthToken},
     {1, u"Destination", CreateDestinationToken},
     {1, u"Branch", CreateBranchToken},
     {1, u"SignpostExit", CreateSignpostExitToken},
     {1, u"Connection", CreateConnectionToken},
     {1, u"StopSide", CreateStopSideToken},
-    {1, u"CrossNames", nullptr},
-    {1, u"ExitNumber", nullptr},
+    {1, u"CrossNames", CreateCrossNamesToken},
+    {1, u"ExitNumber", CreateExitNumberToken},
     {1, u"ForkAction", nullptr},
     {1, u"StreetSide", CreateStreetSideToken},
     {1, u"Restriction", CreateRestrictionToken},
@@ -123,12 +124,12 @@ constexpr SLngBuiltinTokenRow kBuiltinTokens[] = {
     {1, u"RestDuration", nullptr},
     {1, u"TZChange", nullptr},
     {1, u"Sign", CreateSign},
-    {1, u"LandmarkName", nullptr},
-    {1, u"LandmarkPreposition", nullptr},
-    {0, u"Intersection", nullptr},
+    {1, u"LandmarkName", CreateLandmarkNameToken},
+    {1, u"LandmarkPreposition", CreateLandmarkPrepositionToken},
+    {0, u"Intersection", CreateIntersectionToken},
     // Not cached: the token holds the arguments of the reference that built it, so a shared one
     // would answer a later reference with the first one's arguments.
-    {0, u"Door", nullptr},
+    {0, u"Door", CreateDoorToken},
     {1, u"ItemNumber", CreateItemNumberToken},
 };
 static_assert(std::size(kBuiltinTokens) == 50);
@@ -136,12 +137,12 @@ static_assert(std::size(kBuiltinTokens) == 50);
 constexpr SLngSelectTokenRow kSelectTokens[] = {
     // Fork action, built as the built-in "ForkAction" but not cached through this table.
     {eTTSelect, eTFTForkSide, nullptr},
-    {eTTSector, eTFTTurnAngle, nullptr},
-    {eTTSelect, eTFTLandmarkPosition, nullptr},
-    {eTTSelect, eTFTClassValue, nullptr},
-    {eTTSelect, eTFTDoorTransition, nullptr},
-    {eTTSelect, eTFTElevationCourse, nullptr},
-    {eTTPosition, 0, nullptr},
+    {eTTSector, eTFTTurnAngle, CreateTurnActionToken},
+    {eTTSelect, eTFTLandmarkPosition, CreateLandmarkPositionToken},
+    {eTTSelect, eTFTClassValue, CreateRoadClassToken},
+    {eTTSelect, eTFTDoorTransition, CreateDoorTransitionToken},
+    {eTTSelect, eTFTElevationCourse, CreateElevationCourseToken},
+    {eTTPosition, 0, CreateOriginPositionToken},
 };
 static_assert(std::size(kSelectTokens) == 7);
 

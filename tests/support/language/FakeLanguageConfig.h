@@ -126,6 +126,140 @@ class FakeLanguage : public CDirConfigResourceI
     std::map<std::u16string, CMyUnkPtr<FakeLookupMap>> m_maps;
 };
 
+// A sector or a case: its span type and bounds (sectors), value (cases), string and maneuver
+// type.
+class FakeSector : public CDirConfigSectorI, public CDirConfigCaseI
+{
+  public:
+    FakeSector(std::uint32_t span,
+               double from,
+               double to,
+               std::uint32_t value,
+               std::u16string resource,
+               std::optional<std::uint32_t> maneuverType)
+        : m_span(span), m_from(from), m_to(to), m_value(value), m_resource(std::move(resource)),
+          m_type(maneuverType)
+    {
+    }
+
+    std::uint32_t GetSpanType() override { return m_span; }
+    double GetFrom() override { return m_from; }
+    double GetTo() override { return m_to; }
+    std::uint32_t GetValue() override { return m_value; }
+    std::uint32_t GetManeuverType(std::uint32_t& maneuverType) override
+    {
+        if (!m_type)
+            return 0;
+        maneuverType = *m_type;
+        return 1;
+    }
+    const char16_t* GetResource() override { return m_resource.c_str(); }
+    CMyUnknownI* GetUnknown() override = 0;
+
+  private:
+    std::uint32_t m_span;
+    double m_from;
+    double m_to;
+    std::uint32_t m_value;
+    std::u16string m_resource;
+    std::optional<std::uint32_t> m_type;
+};
+
+// The sectors of a definition: range sectors in the order added, a None and an Any sector.
+class FakeSectors : public CDirConfigSectorsI
+{
+  public:
+    void Add(CMyUnkPtr<FakeSector> sector)
+    {
+        if (sector->GetSpanType() == eSSTNone)
+            m_none = std::move(sector);
+        else if (sector->GetSpanType() == eSSTOther)
+            m_any = std::move(sector);
+        else
+            m_ranges.push_back(std::move(sector));
+    }
+
+    std::uint32_t GetNoneSector(CMyUnkPtr<CDirConfigSectorI>& sector) override
+    {
+        return Hand(m_none, sector);
+    }
+    std::uint32_t GetAnySector(CMyUnkPtr<CDirConfigSectorI>& sector) override
+    {
+        return Hand(m_any, sector);
+    }
+    std::uint32_t FindSector(double value, std::uint32_t& index) override
+    {
+        for (std::size_t i = 0; i < m_ranges.size(); ++i)
+            if (m_ranges[i]->GetFrom() <= value && value <= m_ranges[i]->GetTo())
+            {
+                index = static_cast<std::uint32_t>(i);
+                return 1;
+            }
+        return 0;
+    }
+    std::uint32_t GetCount() override { return static_cast<std::uint32_t>(m_ranges.size()); }
+    void GetItem(std::int32_t index, CMyUnkPtr<CDirConfigSectorI>& sector) override
+    {
+        if (index < 0 || static_cast<std::size_t>(index) >= m_ranges.size())
+            sector.Release();
+        else
+            Hand(m_ranges[static_cast<std::size_t>(index)], sector);
+    }
+    virtual CMyUnknownI* GetUnknown() = 0;
+
+  private:
+    static std::uint32_t Hand(const CMyUnkPtr<FakeSector>& from, CMyUnkPtr<CDirConfigSectorI>& to)
+    {
+        if (!from)
+        {
+            to.Release();
+            return 0;
+        }
+        to = CMyUnkPtr<CDirConfigSectorI>(from->GetUnknown(), from.Get());
+        return 1;
+    }
+
+    std::vector<CMyUnkPtr<FakeSector>> m_ranges;
+    CMyUnkPtr<FakeSector> m_none;
+    CMyUnkPtr<FakeSector> m_any;
+};
+
+// The cases of a definition in the order added; FindCase answers the first of a value.
+class FakeSwitch : public CDirConfigSwitchI
+{
+  public:
+    void Add(CMyUnkPtr<FakeSector> item) { m_cases.push_back(std::move(item)); }
+
+    std::uint32_t GetCount() override { return static_cast<std::uint32_t>(m_cases.size()); }
+    void GetItem(std::int32_t index, CMyUnkPtr<CDirConfigCaseI>& item) override
+    {
+        if (index < 0 || static_cast<std::size_t>(index) >= m_cases.size())
+            item.Release();
+        else
+            Hand(m_cases[static_cast<std::size_t>(index)], item);
+    }
+    std::uint32_t FindCase(std::uint32_t value, CMyUnkPtr<CDirConfigCaseI>& item) override
+    {
+        for (const CMyUnkPtr<FakeSector>& entry : m_cases)
+            if (entry->GetValue() == value)
+            {
+                Hand(entry, item);
+                return 1;
+            }
+        item.Release();
+        return 0;
+    }
+    virtual CMyUnknownI* GetUnknown() = 0;
+
+  private:
+    static void Hand(const CMyUnkPtr<FakeSector>& from, CMyUnkPtr<CDirConfigCaseI>& to)
+    {
+        to = CMyUnkPtr<CDirConfigCaseI>(from->GetUnknown(), from.Get());
+    }
+
+    std::vector<CMyUnkPtr<FakeSector>> m_cases;
+};
+
 class FakeTokenDefinition : public CDirConfigTokenI
 {
   public:
@@ -143,6 +277,35 @@ class FakeTokenDefinition : public CDirConfigTokenI
         m_params[id] = std::move(value);
         return *this;
     }
+    // A range sector [from, to] (a sector token then has sectors).
+    FakeTokenDefinition& AddSector(double from,
+                                   double to,
+                                   std::u16string stringId,
+                                   std::optional<std::uint32_t> maneuverType = std::nullopt)
+    {
+        return AddSpan(eSSTRange, from, to, std::move(stringId), maneuverType);
+    }
+    FakeTokenDefinition& SetNoneSector(std::u16string stringId,
+                                       std::optional<std::uint32_t> maneuverType = std::nullopt)
+    {
+        return AddSpan(eSSTNone, 0.0, 0.0, std::move(stringId), maneuverType);
+    }
+    FakeTokenDefinition& SetAnySector(std::u16string stringId,
+                                      std::optional<std::uint32_t> maneuverType = std::nullopt)
+    {
+        return AddSpan(eSSTOther, 0.0, 0.0, std::move(stringId), maneuverType);
+    }
+    // A case (a select token then has a switch).
+    FakeTokenDefinition& AddCase(std::uint32_t value,
+                                 std::u16string stringId,
+                                 std::optional<std::uint32_t> maneuverType = std::nullopt)
+    {
+        if (!m_switch)
+            m_switch = MakeMyUnk<FakeSwitch>();
+        m_switch->Add(
+            MakeMyUnk<FakeSector>(eSSTRange, 0.0, 0.0, value, std::move(stringId), maneuverType));
+        return *this;
+    }
 
     const char16_t* GetId() override { return m_id.c_str(); }
     std::uint32_t GetType() override { return m_type; }
@@ -154,13 +317,23 @@ class FakeTokenDefinition : public CDirConfigTokenI
     }
     std::uint32_t GetSectors(CMyUnkPtr<CDirConfigSectorsI>& sectors) override
     {
-        sectors.Release();
-        return 0;
+        if (!m_sectors)
+        {
+            sectors.Release();
+            return 0;
+        }
+        sectors = CMyUnkPtr<CDirConfigSectorsI>(m_sectors->GetUnknown(), m_sectors.Get());
+        return 1;
     }
     std::uint32_t GetSwitch(CMyUnkPtr<CDirConfigSwitchI>& cases) override
     {
-        cases.Release();
-        return 0;
+        if (!m_switch)
+        {
+            cases.Release();
+            return 0;
+        }
+        cases = CMyUnkPtr<CDirConfigSwitchI>(m_switch->GetUnknown(), m_switch.Get());
+        return 1;
     }
     std::uint32_t GetResource(std::uint32_t key, const char16_t*& stringId) override
     {
@@ -172,6 +345,18 @@ class FakeTokenDefinition : public CDirConfigTokenI
     }
 
   private:
+    FakeTokenDefinition& AddSpan(std::uint32_t span,
+                                 double from,
+                                 double to,
+                                 std::u16string stringId,
+                                 std::optional<std::uint32_t> maneuverType)
+    {
+        if (!m_sectors)
+            m_sectors = MakeMyUnk<FakeSectors>();
+        m_sectors->Add(
+            MakeMyUnk<FakeSector>(span, from, to, 0u, std::move(stringId), maneuverType));
+        return *this;
+    }
     static std::uint32_t Find(const std::map<std::uint32_t, std::u16string>& texts,
                               std::uint32_t key,
                               const char16_t*& text)
@@ -186,20 +371,25 @@ class FakeTokenDefinition : public CDirConfigTokenI
     std::uint32_t m_feed;
     std::map<std::uint32_t, std::u16string> m_resources;
     std::map<std::uint32_t, std::u16string> m_params;
+    CMyUnkPtr<FakeSectors> m_sectors;
+    CMyUnkPtr<FakeSwitch> m_switch;
 };
 
+// One family, "NAME"; its other field names are empty until a test sets them.
 class FakeNamesSetup : public CNamesSetupI
 {
   public:
+    void SetFieldName(std::uint32_t field, const char16_t* name) { m_fields[field] = name; }
+
     std::uint32_t GetCount() override { return 1; }
     const CMyString& GetFieldName(std::uint32_t family, std::uint32_t field) override
     {
-        return family == 0 && field == eNamesFieldName ? m_name : m_empty;
+        return family == 0 && field < 4 ? m_fields[field] : m_empty;
     }
     virtual CMyUnknownI* GetUnknown() = 0;
 
   private:
-    CMyString m_name{u"NAME"};
+    CMyString m_fields[4] = {CMyString(u"NAME"), CMyString(), CMyString(), CMyString()};
     CMyString m_empty;
 };
 
@@ -208,6 +398,7 @@ class FakeConfigNetwork : public CDirConfigNetworkI
   public:
     // Without a names setup GetNamesSetup answers false.
     void DropNamesSetup() { m_setup.Release(); }
+    FakeNamesSetup& Names() { return *m_setup; }
 
     std::uint32_t GetLocale(CMyUnkPtr<CDirLocaleI>& locale) override
     {

@@ -1,0 +1,185 @@
+#include "tokens/CSelectTokens.h"
+
+#include "config/CDirConfigTokenI.h"
+#include "core/Ensure.h"
+#include "generator/CRecognitionDataI.h"
+#include "generator/CRouteItemI.h"
+#include "language/CLngTokenFactoryI.h"
+#include "route/CDirectionsNetworkI.h"
+#include "tokens/CLngTokenResultCache.h"
+
+#include <cmath>
+#include <utility>
+
+using detail::ETokenFailure;
+
+namespace
+{
+
+// Recognition attributes read here (the configuration header names the case values alike, so
+// the generator's attribute header is not included).
+constexpr std::uint32_t kAttrDoorAction = 14;       // door transition
+constexpr std::uint32_t kAttrLevelRoadClass = 17;   // road class
+constexpr std::uint32_t kAttrLandmarkPosition = 26; // landmark position
+constexpr std::uint32_t kAttrElevationCourse = 32;  // elevation course
+
+} // namespace
+
+CSelectTokenBase::CSelectTokenBase(const CMyUnkPtr<CDirConfigTokenI>& definition,
+                                   CLngTokenFactoryI& factory,
+                                   CMyUnkPtr<CLngTokenResultCache> cache)
+    : m_cache(std::move(cache))
+{
+    EnsureImplemented(definition && definition->GetSwitch(m_switch) != 0 && m_switch);
+    LoadCases(factory);
+}
+
+CSelectTokenBase::~CSelectTokenBase() = default;
+
+void CSelectTokenBase::CheckFeedType(const CMyUnkPtr<CDirConfigTokenI>& definition,
+                                     std::uint32_t feed)
+{
+    if (definition->GetFeedType() != feed)
+        detail::ThrowTokenFailure(ETokenFailure::UserError);
+}
+
+void CSelectTokenBase::LoadCases(CLngTokenFactoryI& factory)
+{
+    const std::uint32_t count = m_switch->GetCount();
+    m_cases.Rehash(static_cast<std::uint32_t>(std::lround(count / 0.9)));
+    CMyUnkPtr<CDirConfigCaseI> item;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        m_switch->GetItem(static_cast<std::int32_t>(i), item);
+        EnsureImplemented(static_cast<bool>(item));
+        const char16_t* id = item->GetResource();
+        CMyUnkPtr<CLngTokenI> token;
+        EnsureImplemented(id != nullptr && factory.HasToken(id) && factory.GetToken(id, token));
+        // A later case of the same value takes the entry over.
+        m_cases.Insert(item->GetValue()).node->value = std::move(token);
+    }
+}
+
+void CSelectTokenBase::Generate(const CLngGenerationContext* context,
+                                CMyUnkPtr<CLngTokenResultI>& result)
+{
+    std::uint32_t value = 0xFFFFFFFFu;
+    GetValue(context, value);
+
+    CMyUnkPtr<CDirConfigCaseI> chosen;
+    std::uint32_t type = 0;
+    if (m_switch->FindCase(value, chosen) != 0 && chosen && chosen->GetManeuverType(type) != 0)
+    {
+        const SDirOutputRecord& record = detail::OutputRecordOf(context, ETokenFailure::UserError);
+        CMyUnkPtr<CRouteItemI> item;
+        std::uint32_t k = 0;
+        detail::ReadCurrentItem(record, ETokenFailure::UserError, item, k);
+        detail::SetGeneratedManeuverType(*item, type);
+    }
+
+    const CMyUnkPtr<CLngTokenI>* token = m_cases.Find(value);
+    if (token == nullptr)
+    {
+        m_cache->GetEmptyResult(result);
+        return;
+    }
+    detail::GenerateSubToken(*token, context, *m_cache, result);
+}
+
+CRoadClassToken::CRoadClassToken(const CMyUnkPtr<CDirConfigTokenI>& definition,
+                                 CLngTokenFactoryI& factory,
+                                 CMyUnkPtr<CLngTokenResultCache> cache,
+                                 const CMyUnkPtr<CDirectionsNetworkI>& network)
+    : CSelectTokenBase(definition, factory, std::move(cache))
+{
+    CheckFeedType(definition, eTFTClassValue);
+    if (network && network->FindAttribute(u"ROADGROUP", m_roadGroup))
+    {
+        m_roadGroupFound = 1;
+        m_network = network;
+    }
+    else
+        m_roadGroup = 0xFFFFFFFFu;
+}
+
+CRoadClassToken::~CRoadClassToken() = default;
+
+bool CRoadClassToken::GetValue(const CLngGenerationContext* context, std::uint32_t& value)
+{
+    if (m_roadGroupFound == 0)
+        return false;
+    const SDirOutputRecord& record =
+        detail::OutputRecordOf(context, ETokenFailure::GenericException);
+    CMyUnkPtr<CRouteItemI> item;
+    std::uint32_t k = 0;
+    detail::ReadCurrentItem(record, ETokenFailure::GenericException, item, k);
+    CMyUnkPtr<CRecognitionDataI> data;
+    return item->GetResultData(data) && data && data->GetInt(kAttrLevelRoadClass, value);
+}
+
+CRecognitionSelectToken::CRecognitionSelectToken(const CMyUnkPtr<CDirConfigTokenI>& definition,
+                                                 CLngTokenFactoryI& factory,
+                                                 CMyUnkPtr<CLngTokenResultCache> cache,
+                                                 std::uint32_t attribute,
+                                                 ETokenFailure unreadable,
+                                                 bool dataRequired)
+    : CSelectTokenBase(definition, factory, std::move(cache)), m_attribute(attribute),
+      m_unreadable(unreadable), m_dataRequired(dataRequired)
+{
+}
+
+CRecognitionSelectToken::~CRecognitionSelectToken() = default;
+
+bool CRecognitionSelectToken::GetValue(const CLngGenerationContext* context, std::uint32_t& value)
+{
+    const SDirOutputRecord& record = detail::OutputRecordOf(context, m_unreadable);
+    CMyUnkPtr<CRouteItemI> item;
+    std::uint32_t k = 0;
+    detail::ReadCurrentItem(record, m_unreadable, item, k);
+    CMyUnkPtr<CRecognitionDataI> data;
+    if (!item->GetResultData(data) || !data)
+    {
+        if (m_dataRequired)
+            detail::ThrowTokenFailure(m_unreadable);
+        return false;
+    }
+    return data->GetInt(m_attribute, value);
+}
+
+CDoorTransitionToken::CDoorTransitionToken(const CMyUnkPtr<CDirConfigTokenI>& definition,
+                                           CLngTokenFactoryI& factory,
+                                           CMyUnkPtr<CLngTokenResultCache> cache)
+    : CRecognitionSelectToken(definition,
+                              factory,
+                              std::move(cache),
+                              kAttrDoorAction,
+                              ETokenFailure::NotImplemented,
+                              false)
+{
+    CheckFeedType(definition, eTFTDoorTransition);
+}
+
+CElevationCourseToken::CElevationCourseToken(const CMyUnkPtr<CDirConfigTokenI>& definition,
+                                             CLngTokenFactoryI& factory,
+                                             CMyUnkPtr<CLngTokenResultCache> cache)
+    : CRecognitionSelectToken(definition,
+                              factory,
+                              std::move(cache),
+                              kAttrElevationCourse,
+                              ETokenFailure::NotImplemented,
+                              false)
+{
+    CheckFeedType(definition, eTFTElevationCourse);
+}
+
+CLandmarkPositionToken::CLandmarkPositionToken(const CMyUnkPtr<CDirConfigTokenI>& definition,
+                                               CLngTokenFactoryI& factory,
+                                               CMyUnkPtr<CLngTokenResultCache> cache)
+    : CRecognitionSelectToken(definition,
+                              factory,
+                              std::move(cache),
+                              kAttrLandmarkPosition,
+                              ETokenFailure::UserError,
+                              true)
+{
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+// Select tokens: a style's Token definition of cases (enumerated values, each naming a string and
+// optionally a maneuver type) turns one value of the item being written into one of those
+// strings; the chosen case's maneuver type is handed back to the item.
+
+#include "core/CMyHashTable.h"
+#include "core/CMyUnkPtr.h"
+#include "language/CLngTokenI.h"
+#include "tokens/TokenItemAccess.h"
+
+#include <cstdint>
+
+class CDirConfigSwitchI;
+class CDirConfigTokenI;
+class CDirectionsNetworkI;
+class CLngTokenFactoryI;
+class CLngTokenResultCache;
+
+class CSelectTokenBase : public CLngTokenI
+{
+  public:
+    // The text of the case of the item's value (GetValue; 0xFFFFFFFF when it gives none), after
+    // handing the case's maneuver type back to the item; the empty result when no case has the
+    // value.
+    void Generate(const CLngGenerationContext* context,
+                  CMyUnkPtr<CLngTokenResultI>& result) override;
+
+    // The item's value; false, value untouched, when it has none.
+    virtual bool GetValue(const CLngGenerationContext* context, std::uint32_t& value) = 0;
+
+  protected:
+    // Builds the token of every case's string. Throws "Not implemented" for a definition without
+    // cases, or when a case's string is unknown or does not compile.
+    CSelectTokenBase(const CMyUnkPtr<CDirConfigTokenI>& definition,
+                     CLngTokenFactoryI& factory,
+                     CMyUnkPtr<CLngTokenResultCache> cache);
+    ~CSelectTokenBase() override;
+
+    // Throws "User erro." unless the definition's feed type is feed.
+    static void CheckFeedType(const CMyUnkPtr<CDirConfigTokenI>& definition, std::uint32_t feed);
+
+  private:
+    void LoadCases(CLngTokenFactoryI& factory);
+
+    CMyHashTable<CMyUnkPtr<CLngTokenI>> m_cases{10, 0.9};
+    CMyUnkPtr<CLngTokenResultCache> m_cache;
+    CMyUnkPtr<CDirConfigSwitchI> m_switch;
+};
+
+// The road class of the item's recognition, on a network with ROADGROUP.
+class CRoadClassToken : public CSelectTokenBase
+{
+  public:
+    CRoadClassToken(const CMyUnkPtr<CDirConfigTokenI>& definition,
+                    CLngTokenFactoryI& factory,
+                    CMyUnkPtr<CLngTokenResultCache> cache,
+                    const CMyUnkPtr<CDirectionsNetworkI>& network);
+    ~CRoadClassToken() override;
+
+    bool GetValue(const CLngGenerationContext* context, std::uint32_t& value) override;
+
+  private:
+    CMyUnkPtr<CDirectionsNetworkI> m_network;
+    std::uint32_t m_roadGroup = 0xFFFFFFFFu;
+    std::uint32_t m_roadGroupFound = 0;
+};
+
+// A select token whose value is one attribute of the item's recognition data.
+class CRecognitionSelectToken : public CSelectTokenBase
+{
+  public:
+    bool GetValue(const CLngGenerationContext* context, std::uint32_t& value) override;
+
+  protected:
+    // attribute: the recognition attribute read; unreadable: what an unreadable item (or
+    // recognition data, when dataRequired) throws.
+    CRecognitionSelectToken(const CMyUnkPtr<CDirConfigTokenI>& definition,
+                            CLngTokenFactoryI& factory,
+                            CMyUnkPtr<CLngTokenResultCache> cache,
+                            std::uint32_t attribute,
+                            detail::ETokenFailure unreadable,
+                            bool dataRequired);
+    ~CRecognitionSelectToken() override;
+
+  private:
+    std::uint32_t m_attribute;
+    detail::ETokenFailure m_unreadable;
+    bool m_dataRequired;
+};
+
+// Entering, leaving or passing a door.
+class CDoorTransitionToken : public CRecognitionSelectToken
+{
+  public:
+    CDoorTransitionToken(const CMyUnkPtr<CDirConfigTokenI>& definition,
+                         CLngTokenFactoryI& factory,
+                         CMyUnkPtr<CLngTokenResultCache> cache);
+};
+
+// Going up or down.
+class CElevationCourseToken : public CRecognitionSelectToken
+{
+  public:
+    CElevationCourseToken(const CMyUnkPtr<CDirConfigTokenI>& definition,
+                          CLngTokenFactoryI& factory,
+                          CMyUnkPtr<CLngTokenResultCache> cache);
+};
+
+// Where a landmark lies beside the route.
+class CLandmarkPositionToken : public CRecognitionSelectToken
+{
+  public:
+    CLandmarkPositionToken(const CMyUnkPtr<CDirConfigTokenI>& definition,
+                           CLngTokenFactoryI& factory,
+                           CMyUnkPtr<CLngTokenResultCache> cache);
+};
