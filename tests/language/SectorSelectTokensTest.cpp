@@ -371,6 +371,34 @@ TEST_F(SelectTokens, ValuesOfTheRecognitionChooseTheirCases)
     EXPECT_EQ(Text(u"#Where"), "right");
 }
 
+TEST_F(SelectTokens, AForkSideIsTheItemsOwnOrNoneWithoutTurnAngles)
+{
+    world.style->AddToken(u"Fork", eTTSelect, eTFTForkSide)
+        .AddCase(1, u"c.left", kBearLeft)
+        .AddCase(0xFFFFFFFFu, u"c.unknown");
+    AddItem(SPathPosition(2, 0.0));
+    Values(0).SetUInt32(u"FORK_SIDE", 1);
+    EXPECT_EQ(Text(u"#Fork"), "left");
+    EXPECT_EQ(HandedBack(0), kBearLeft);
+    AddItem(SPathPosition(2, 0.0));
+    EXPECT_EQ(Text(u"#Fork"), "unknown") << "no stored side and no decision";
+    // The built-in name needs its definition.
+    EXPECT_EQ(Text(u"#ForkAction"), std::nullopt);
+}
+
+TEST_F(SelectTokens, AForkSideAtTheRouteStartAsksNoDecisionBeforeTheFirstElement)
+{
+    // With the turn attributes the token decides at the junction before the item's element; the
+    // route's first element has none (a decision there would read the element before it).
+    world.network->AddAttribute(u"TURNANGLE", kAttributeValueDouble);
+    world.network->AddAttribute(u"FROMAZIMUTH", kAttributeValueDouble);
+    world.network->AddAttribute(u"TOAZIMUTH", kAttributeValueDouble);
+    world.style->AddToken(u"ForkAction", eTTSelect, eTFTForkSide)
+        .AddCase(0xFFFFFFFFu, u"c.unknown");
+    AddItem(SPathPosition(0, 0.5));
+    EXPECT_EQ(Text(u"#ForkAction"), "unknown");
+}
+
 TEST_F(SelectTokens, ADefinitionOfAnotherFeedOrWithoutCasesFails)
 {
     world.style->AddToken(u"NoCases", eTTSelect, eTFTDoorTransition);

@@ -92,7 +92,7 @@ constexpr SLngBuiltinTokenRow kBuiltinTokens[] = {
     {1, u"StopSide", CreateStopSideToken},
     {1, u"CrossNames", CreateCrossNamesToken},
     {1, u"ExitNumber", CreateExitNumberToken},
-    {1, u"ForkAction", nullptr},
+    {1, u"ForkAction", CreateForkActionToken},
     {1, u"StreetSide", CreateStreetSideToken},
     {1, u"Restriction", CreateRestrictionToken},
     {1, u"EnterPoint", CreateEnterPointToken},
@@ -136,7 +136,7 @@ static_assert(std::size(kBuiltinTokens) == 50);
 
 constexpr SLngSelectTokenRow kSelectTokens[] = {
     // Fork action, built as the built-in "ForkAction" but not cached through this table.
-    {eTTSelect, eTFTForkSide, nullptr},
+    {eTTSelect, eTFTForkSide, CreateForkActionToken},
     {eTTSector, eTFTTurnAngle, CreateTurnActionToken},
     {eTTSelect, eTFTLandmarkPosition, CreateLandmarkPositionToken},
     {eTTSelect, eTFTClassValue, CreateRoadClassToken},

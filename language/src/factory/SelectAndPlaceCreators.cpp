@@ -50,6 +50,13 @@ void CreateCrossNamesToken(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI
                                         data.namesSetup.Get());
 }
 
+void CreateForkActionToken(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& token)
+{
+    CLngTokenFactoryI& factory = DefinitionFactory(data);
+    token = MakeMyUnk<CForkActionToken>(data.definition, factory, data.cache, Network(data),
+                                        data.namesSetup);
+}
+
 void CreateExitNumberToken(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& token)
 {
     EnsureImplemented(data.context != nullptr);

@@ -11,6 +11,7 @@ struct CLngTokenCreateData;
 // Built-in rows.
 void CreateAzimuthToken(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& token);
 void CreateCrossNamesToken(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& token);
+void CreateForkActionToken(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& token);
 void CreateExitNumberToken(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& token);
 void CreateLandmarkNameToken(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& token);
 void CreateLandmarkPrepositionToken(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& token);

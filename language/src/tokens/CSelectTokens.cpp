@@ -1,11 +1,14 @@
 #include "tokens/CSelectTokens.h"
 
 #include "config/CDirConfigTokenI.h"
+#include "core/CMyUnkWrap.h"
 #include "core/Ensure.h"
+#include "generator/CForkRecognize.h"
 #include "generator/CRecognitionDataI.h"
 #include "generator/CRouteItemI.h"
 #include "language/CLngTokenFactoryI.h"
 #include "route/CDirectionsNetworkI.h"
+#include "route/TurnGeometry.h"
 #include "tokens/CLngTokenResultCache.h"
 
 #include <cmath>
@@ -84,6 +87,46 @@ void CSelectTokenBase::Generate(const CLngGenerationContext* context,
         return;
     }
     detail::GenerateSubToken(*token, context, *m_cache, result);
+}
+
+CForkActionToken::CForkActionToken(const CMyUnkPtr<CDirConfigTokenI>& definition,
+                                   CLngTokenFactoryI& factory,
+                                   CMyUnkPtr<CLngTokenResultCache> cache,
+                                   const CMyUnkPtr<CDirectionsNetworkI>& network,
+                                   const CMyUnkPtr<CNamesSetupI>& namesSetup)
+    : CSelectTokenBase(definition, factory, std::move(cache)), m_network(network)
+{
+    CheckFeedType(definition, eTFTForkSide);
+    if (!m_network || !m_network->FindAttribute(u"TURNANGLE", m_turnAngle))
+    {
+        m_turnAngle = 0xFFFFFFFFu;
+        return;
+    }
+    // The token's decision: the reference group of the next element, no group filter, no merge
+    // test.
+    m_forks = MakeMyUnk<CForkRecognize>(m_network, namesSetup, MakeMyUnk<CRoadGroupHlp>(m_network),
+                                        0u, 0u, 0u);
+    m_forksFound = 1;
+}
+
+CForkActionToken::~CForkActionToken() = default;
+
+bool CForkActionToken::GetValue(const CLngGenerationContext* context, std::uint32_t& value)
+{
+    const SDirOutputRecord& record =
+        detail::OutputRecordOf(context, ETokenFailure::GenericException);
+    CMyUnkPtr<CRouteItemI> item;
+    std::uint32_t k = 0;
+    detail::ReadCurrentItem(record, ETokenFailure::GenericException, item, k);
+    if (detail::GetItemUInt32(*item, u"FORK_SIDE", value))
+        return true;
+    SPathPosition position;
+    item->GetPosition(position);
+    // An item on the route's first element has no junction behind it to decide at.
+    if (m_forksFound == 0 || position.element == 0)
+        return false;
+    // The decision writes the side whenever it runs, as the case lookup reads it.
+    return m_forks->GetForkSide(position.element - 1, position.element, value);
 }
 
 CRoadClassToken::CRoadClassToken(const CMyUnkPtr<CDirConfigTokenI>& definition,

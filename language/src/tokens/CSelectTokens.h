@@ -12,6 +12,8 @@
 #include <cstdint>
 
 class CDirConfigSwitchI;
+class CForkRecognize;
+class CNamesSetupI;
 class CDirConfigTokenI;
 class CDirectionsNetworkI;
 class CLngTokenFactoryI;
@@ -46,6 +48,27 @@ class CSelectTokenBase : public CLngTokenI
     CMyHashTable<CMyUnkPtr<CLngTokenI>> m_cases{10, 0.9};
     CMyUnkPtr<CLngTokenResultCache> m_cache;
     CMyUnkPtr<CDirConfigSwitchI> m_switch;
+};
+
+// The side of a fork the route takes: the item's stored fork side, else the fork-side decision at
+// the junction before the item's element (on a network with TURNANGLE).
+class CForkActionToken : public CSelectTokenBase
+{
+  public:
+    CForkActionToken(const CMyUnkPtr<CDirConfigTokenI>& definition,
+                     CLngTokenFactoryI& factory,
+                     CMyUnkPtr<CLngTokenResultCache> cache,
+                     const CMyUnkPtr<CDirectionsNetworkI>& network,
+                     const CMyUnkPtr<CNamesSetupI>& namesSetup);
+    ~CForkActionToken() override;
+
+    bool GetValue(const CLngGenerationContext* context, std::uint32_t& value) override;
+
+  private:
+    CMyUnkPtr<CDirectionsNetworkI> m_network;
+    CMyUnkPtr<CForkRecognize> m_forks;
+    std::uint32_t m_turnAngle = 0xFFFFFFFFu;
+    std::uint32_t m_forksFound = 0;
 };
 
 // The road class of the item's recognition, on a network with ROADGROUP.
