@@ -1,6 +1,5 @@
-#include "landmarks/CLandmarkBrowser.h"
-
 #include "LandmarkRoute.h"
+#include "landmarks/CLandmarkBrowser.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -29,16 +29,18 @@ inline constexpr std::uint32_t kLandmarkRouteSource = 1;
 struct LandmarkRoute
 {
     // One edge per shape (an empty list: the edge has no shape); stop legs as given (0 for all
-    // when empty).
+    // when empty); each edge ends at the end of its network edge unless toFractions says where.
     explicit LandmarkRoute(const std::vector<std::vector<SPointF64>>& shapes,
-                           const std::vector<std::uint32_t>& stops = {})
+                           const std::vector<std::uint32_t>& stops = {},
+                           const std::vector<double>& toFractions = {})
     {
         shape = net->AddAttribute(u"SHAPE", kAttributeValueShape);
         level = net->AddAttribute(u"LEVEL", kAttributeValueInteger);
         std::vector<SNetworkElement> records;
         for (std::uint32_t i = 0; i < shapes.size(); ++i)
         {
-            SNetworkElement record = EdgeRecord(100 + i);
+            SNetworkElement record =
+                EdgeRecord(100 + i, 1, 0.0, i < toFractions.size() ? toFractions[i] : 1.0);
             record.sourceId = kLandmarkRouteSource;
             records.push_back(record);
         }
@@ -78,16 +80,14 @@ struct LandmarkRoute
         return data;
     }
 
-    SLandmarkStretchContext Stretch()
-    {
-        return SLandmarkStretchContext{net.Get(), shape, &buffer};
-    }
+    SLandmarkStretchContext Stretch() { return SLandmarkStretchContext{net.Get(), shape, &buffer}; }
 
-    // Appends an item; category 0 gives it no result data.
-    void AddItem(std::uint32_t kind, SPathPosition position, std::uint32_t category = 1)
+    // Appends an item with the recognizer category in its result data; a negative category gives
+    // it no result data.
+    void AddItem(std::uint32_t kind, SPathPosition position, std::int32_t category = 1)
     {
         CMyUnkPtr<CRouteItemImpl> item = MakeMyUnk<CRouteItemImpl>(kind, position, 3, 0);
-        if (category != 0)
+        if (category >= 0)
         {
             CMyUnkPtr<CRecognitionData> data = MakeMyUnk<CRecognitionData>();
             data->SetDouble(kRecAttrCategory, category);

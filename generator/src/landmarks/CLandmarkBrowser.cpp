@@ -110,10 +110,9 @@ void BuildStretchPieces(const SLandmarkStretchContext& context,
 
 CLandmarkBrowser::CLandmarkBrowser(const SLandmarkSourceData& source) : m_source(source)
 {
-    m_levelMatching = m_source.levelAttribute != kLandmarkNoIndex &&
-                              m_source.levelField != kLandmarkNoIndex
-                          ? 1u
-                          : 0u;
+    m_levelMatching =
+        m_source.levelAttribute != kLandmarkNoIndex && m_source.levelField != kLandmarkNoIndex ? 1u
+                                                                                               : 0u;
 }
 
 CLandmarkBrowser::~CLandmarkBrowser() = default;

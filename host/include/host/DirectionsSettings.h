@@ -136,7 +136,8 @@ struct ILandmarkDescriptor : IUnknown
 
     virtual HRESULT get_Enabled(VARIANT_BOOL* enabled) = 0;
     virtual HRESULT get_TableName(BSTR* name) = 0;
-    // Two further texts of the descriptor, kept as stored (a filter text and a label field).
+    // Two further texts of the descriptor, kept as stored: the landmark table's name field and its
+    // level field.
     virtual HRESULT get_SecondText(BSTR* text) = 0;
     virtual HRESULT get_ThirdText(BSTR* text) = 0;
     // The search distance and its units code; S_FALSE and 0 / kUnitsUnknown when not stored.

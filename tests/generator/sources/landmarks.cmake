@@ -2,4 +2,7 @@
 # recognizers, and the landmark stage. The classes are private to the library, so the suite sees
 # its sources folder (as the generator fragment sets).
 target_sources(${ROVADEL_TARGET} PRIVATE
-    LandmarkBrowserTest.cpp)
+    LandmarkBrowserTest.cpp
+    IndexLandmarkRecognizersTest.cpp
+    LandmarkStageTest.cpp
+    TableLandmarkRecognizersTest.cpp)

@@ -103,7 +103,8 @@ class FakeLandmarkRecord : public CRecordI
 class FakeRecBrowser : public CRecBrowserI
 {
   public:
-    explicit FakeRecBrowser(std::vector<CMyUnkPtr<CRecordI>> records) : m_records(std::move(records))
+    explicit FakeRecBrowser(std::vector<CMyUnkPtr<CRecordI>> records)
+        : m_records(std::move(records))
     {
     }
     bool Reset() override
@@ -142,11 +143,11 @@ class FakeLandmarkTable : public CTableI
                            CMyUnkPtr<CRDataType> name,
                            CMyUnkPtr<CRDataType> level = {})
     {
-        m_rows.push_back({points.empty() ? SPointF64{} : points.front(), !points.empty(),
-                          CMyUnkPtr<CRecordI>(MakeMyUnk<FakeLandmarkRecord>(
-                              oid, LandmarkShape(points),
-                              std::vector<CMyUnkPtr<CRDataType>>{std::move(name),
-                                                                 std::move(level)}))});
+        m_rows.push_back(
+            {points.empty() ? SPointF64{} : points.front(), !points.empty(),
+             CMyUnkPtr<CRecordI>(MakeMyUnk<FakeLandmarkRecord>(
+                 oid, LandmarkShape(points),
+                 std::vector<CMyUnkPtr<CRDataType>>{std::move(name), std::move(level)}))});
         return *this;
     }
     // Fields the table lacks ("SHAPE", "NAME" or "LEVEL").
@@ -253,11 +254,12 @@ class FakeLandmarksSetup : public CLandmarksSetupI
 {
   public:
     // Appends a source of kind 0 (guidance) or 1 (passage).
-    FakeLandmarkSource&
-    Add(std::uint32_t kind, CMyUnkPtr<CTableI> table, std::uint32_t sourceId, std::uint32_t flag = 1)
+    FakeLandmarkSource& Add(std::uint32_t kind,
+                            CMyUnkPtr<CTableI> table,
+                            std::uint32_t sourceId,
+                            std::uint32_t flag = 1)
     {
-        m_items.emplace_back(kind,
-                             MakeMyUnk<FakeLandmarkSource>(std::move(table), sourceId, flag));
+        m_items.emplace_back(kind, MakeMyUnk<FakeLandmarkSource>(std::move(table), sourceId, flag));
         return *m_items.back().second;
     }
     std::uint32_t GetCount() override { return static_cast<std::uint32_t>(m_items.size()); }
@@ -364,8 +366,7 @@ class FakeTextGenFactory : public CLngTextGenFactoryI
         generator = made;
         return true;
     }
-    bool CreateExpressionStringGenerator(const char16_t*,
-                                         CMyUnkPtr<CLngStringGeneratorI>&) override
+    bool CreateExpressionStringGenerator(const char16_t*, CMyUnkPtr<CLngStringGeneratorI>&) override
     {
         return false;
     }

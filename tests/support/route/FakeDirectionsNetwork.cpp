@@ -333,7 +333,13 @@ bool FakeDirectionsNetwork::GetEdgeTurns(std::uint32_t i, CMyUnkPtr<CNetElements
     return true;
 }
 
-bool FakeDirectionsNetwork::GetLandmarksSetup(CMyUnkPtr<CLandmarksSetupI>&) { return false; }
+bool FakeDirectionsNetwork::GetLandmarksSetup(CMyUnkPtr<CLandmarksSetupI>& setup)
+{
+    if (!m_landmarks)
+        return false;
+    setup = m_landmarks;
+    return true;
+}
 
 bool FakeDirectionsNetwork::GetTables(CMyUnkPtr<CDistanceCalculatorI>& tables)
 {

@@ -72,6 +72,8 @@ class FakeDirectionsNetwork : public CDirectionsNetworkI
     void SetResolved(std::uint32_t i, const SNetworkElement& enclosing);
     // The distance calculator GetTables hands out; without one it answers false.
     void SetTables(CMyUnkPtr<CDistanceCalculatorI> tables) { m_tables = std::move(tables); }
+    // The landmark sources GetLandmarksSetup hands out; without them it answers false.
+    void SetLandmarksSetup(CMyUnkPtr<CLandmarksSetupI> setup) { m_landmarks = std::move(setup); }
 
     std::uint32_t GetRecordCount() const { return static_cast<std::uint32_t>(m_records.size()); }
     std::uint32_t ConfigureCount() const { return m_configured; }
@@ -142,6 +144,7 @@ class FakeDirectionsNetwork : public CDirectionsNetworkI
     std::map<std::uint32_t, std::vector<std::uint32_t>> m_turns;
     std::map<std::uint32_t, SNetworkElement> m_resolved;
     CMyUnkPtr<CDistanceCalculatorI> m_tables;
+    CMyUnkPtr<CLandmarksSetupI> m_landmarks;
     CMyUnkPtr<CPathI> m_path;
     std::uint32_t m_configured = 0;
     std::uint32_t m_resets = 0;
