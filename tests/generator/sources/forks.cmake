@@ -3,5 +3,6 @@
 target_include_directories(${ROVADEL_TARGET} PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/../../generator/src)
 target_sources(${ROVADEL_TARGET} PRIVATE
+    ForkMapTest.cpp
     ForkRecognizerTest.cpp
     ForkSideTest.cpp)

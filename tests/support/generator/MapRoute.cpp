@@ -83,7 +83,8 @@ CMyUnkPtr<CDirSetupI> SetupOfDataset(host::INetworkDataset* dataset)
 
 MapRoute::MapRoute(NetworkBuilder& net,
                    const std::string& networkChildren,
-                   const std::vector<std::u16string>& avoided)
+                   const std::vector<std::u16string>& avoided,
+                   const std::vector<std::u16string>& prohibited)
     : m_net(net)
 {
     m_dataset = m_net.Build();
@@ -101,6 +102,13 @@ MapRoute::MapRoute(NetworkBuilder& net,
         SRestrictionAttribute entry;
         entry.name = qm::BString(name.c_str());
         entry.avoid = 1;
+        restrictions.entries.Add(entry);
+    }
+    for (const std::u16string& name : prohibited)
+    {
+        SRestrictionAttribute entry;
+        entry.name = qm::BString(name.c_str());
+        entry.prohibit = 1;
         restrictions.entries.Add(entry);
     }
     if (!m_network->Init() || !m_network->LoadAttributes(restrictions))

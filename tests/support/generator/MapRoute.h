@@ -47,10 +47,13 @@ class MapRoute
     // Builds and configures the network; failures are reported with ADD_FAILURE (IsReady false).
     // The restriction attributes named in avoided count as avoided by the solve, so the
     // directions network lists them (usage kind restriction); the others are prohibited and left
-    // out, as for a solve that obeyed them.
+    // out, as for a solve that obeyed them. Those named in prohibited are listed as the solve's
+    // prohibiting restrictions, which the restricted adjacency queries obey (a one-way road then
+    // leads into a junction only along its direction).
     explicit MapRoute(NetworkBuilder& net,
                       const std::string& networkChildren = kDefaultNetwork,
-                      const std::vector<std::u16string>& avoided = {});
+                      const std::vector<std::u16string>& avoided = {},
+                      const std::vector<std::u16string>& prohibited = {});
 
     bool IsReady() const noexcept { return m_ready; }
 
