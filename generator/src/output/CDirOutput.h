@@ -124,6 +124,9 @@ inline constexpr std::uint32_t kResourceKeyAltNames = 17;
 // The text key of an unset summary.
 inline constexpr std::uint32_t kNoSummaryTextKey = 0xFFFFFFFFu;
 
+// Widens extent by envelope, unless envelope is empty; an empty extent becomes envelope.
+void WidenExtent(SEnvelopeF64& extent, const SEnvelopeF64& envelope) noexcept;
+
 // The maneuver type of a turn angle (clockwise degrees, 0 straight on).
 std::uint32_t ManeuverTypeFromTurnAngle(double angle) noexcept;
 

@@ -47,22 +47,6 @@ double NormalizeClosed(double angle) noexcept
     return angle;
 }
 
-// Widens extent by envelope unless envelope is empty; an empty extent is replaced.
-void Widen(SEnvelopeF64& extent, const SEnvelopeF64& envelope) noexcept
-{
-    if (envelope.IsEmpty())
-        return;
-    if (extent.right < extent.left || extent.top < extent.bottom)
-    {
-        extent = envelope;
-        return;
-    }
-    extent.left = std::min(extent.left, envelope.left);
-    extent.bottom = std::min(extent.bottom, envelope.bottom);
-    extent.right = std::max(extent.right, envelope.right);
-    extent.top = std::max(extent.top, envelope.top);
-}
-
 // The first vertex of a part: "Generic exception" unless exactly one comes.
 SPointF64 FirstVertex(CDirShapeI& part)
 {
@@ -118,6 +102,21 @@ bool HasResultInt(CRouteItemI& item, std::uint32_t id, std::uint32_t& value)
 }
 
 } // namespace
+
+void WidenExtent(SEnvelopeF64& extent, const SEnvelopeF64& envelope) noexcept
+{
+    if (envelope.IsEmpty())
+        return;
+    if (extent.right < extent.left || extent.top < extent.bottom)
+    {
+        extent = envelope;
+        return;
+    }
+    extent.left = std::min(extent.left, envelope.left);
+    extent.bottom = std::min(extent.bottom, envelope.bottom);
+    extent.right = std::max(extent.right, envelope.right);
+    extent.top = std::max(extent.top, envelope.top);
+}
 
 std::uint32_t ManeuverTypeFromTurnAngle(double angle) noexcept
 {
@@ -189,7 +188,7 @@ bool CDirOutput::BuildItemShape(SPolylineBuffer& buffer,
             maneuverPoint = FirstVertex(*part);
             anyPart = true;
         }
-        Widen(extent, envelope);
+        WidenExtent(extent, envelope);
         shapes->AddShape(part);
     };
     if (first)
