@@ -196,6 +196,48 @@ TEST_F(Junctions, CrossNamesNeedTheirResourceAndTheNameAttribute)
     EXPECT_EQ(Text(u"#CrossNames"), std::nullopt);
 }
 
+// Items that are counted but cannot be read.
+class CUnreadableItems : public CCurItemsCollectionI
+{
+  public:
+    std::uint32_t GetCount() override { return 1; }
+    bool GetItem(std::uint32_t, CMyUnkPtr<CRouteItemI>&) override { return false; }
+    std::uint32_t GetCurrentIndex() override { return 0; }
+};
+
+TEST_F(Junctions, AnUnreadableItemIsAGenericFailureNotOutOfMemory)
+{
+    Route({{1, 0.0, 1.0, u"Main St"}, {1, 0.0, 1.0, u"Main St"}});
+    world.network->AddAttribute(u"SHAPE", kAttributeValueShape);
+    world.network->AddAttribute(u"ROADGROUP", kAttributeValueInteger);
+    world.network->AddAttribute(u"TURNANGLE", kAttributeValueDouble);
+    facts->AddFact(u"Intersection");
+    world.language->SetString(u"x", u"{x}");
+    world.style->AddToken(u"Azimuth", eTTSector, eTFTAzimuth).AddSector(0.0, 360.0, u"x");
+    world.style->AddToken(u"ForkAction", eTTSelect, eTFTForkSide).AddCase(1, u"x");
+    world.style->AddToken(u"Class", eTTSelect, eTFTClassValue).AddCase(1, u"x");
+    CMyUnkPtr<CUnreadableItems> unreadable = MakeMyUnk<CUnreadableItems>();
+    record.items = unreadable.Get();
+    for (const char16_t* text :
+         {u"#Azimuth", u"#ForkAction", u"#Class", u"#CrossNames", u"#ExitNumber"})
+    {
+        SCOPED_TRACE(rovadel::crt::Utf16ToUtf8(text));
+        try
+        {
+            Text(text);
+            ADD_FAILURE() << "no failure";
+        }
+        catch (const std::bad_alloc&)
+        {
+            ADD_FAILURE() << "reported as out of memory";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_STREQ(error.what(), "Generic exception");
+        }
+    }
+}
+
 // A roundabout entered at the start of element 1 and left on element 4; "Intersection" holds at
 // the junctions between its roads.
 class ExitNumber : public Junctions

@@ -12,6 +12,7 @@
 #include "route/PlanarCalculator.h"
 #include "route/ShapeCutting.h"
 #include "strings/CStringGenerationDataIm.h"
+#include "support/generator/ForkJunction.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -397,6 +398,29 @@ TEST_F(SelectTokens, AForkSideAtTheRouteStartAsksNoDecisionBeforeTheFirstElement
         .AddCase(0xFFFFFFFFu, u"c.unknown");
     AddItem(SPathPosition(0, 0.5));
     EXPECT_EQ(Text(u"#ForkAction"), "unknown");
+}
+
+TEST(ForkActionToken, AnItemWithoutStoredSideTakesTheDecisionAtTheJunctionBeforeIt)
+{
+    // The route comes north into a Y and leaves on element 1, its left or its right branch.
+    for (const double taken : {-20.0, 20.0})
+    {
+        SCOPED_TRACE(taken);
+        rovadel::test::ForkJunction junction;
+        const std::uint32_t route = junction.Add(rovadel::test::Branch(taken));
+        junction.Add(rovadel::test::Branch(-taken));
+        junction.net->AddAttribute(u"TURNANGLE", kAttributeValueDouble);
+        FactoryWorld world;
+        world.network = junction.net;
+        world.language->SetString(u"l", u"{keep left}").SetString(u"r", u"{keep right}");
+        world.style->AddToken(u"ForkAction", eTTSelect, eTFTForkSide)
+            .AddCase(eCVTForkSideLeft, u"l")
+            .AddCase(eCVTForkSideRight, u"r");
+        ItemsWorld items({EdgeRecord(100), EdgeRecord(201)});
+        items.AddItem(SPathPosition(route, 0.0));
+        EXPECT_EQ(Compile(*world.MakeFactory(), u"#ForkAction", &items.record),
+                  taken < 0.0 ? "keep left" : "keep right");
+    }
 }
 
 TEST_F(SelectTokens, ADefinitionOfAnotherFeedOrWithoutCasesFails)
