@@ -380,6 +380,18 @@ TEST_F(EnterPointToken, BuildingNeedsTheDistanceMeasureAndTheMaximalDistance)
     EXPECT_EQ(factory_test::GenerateFor(token, &route.record)->GetCount(), 0u);
 }
 
+TEST_F(EnterPointToken, AnItemTheViewCannotGiveIsAGenericFailureNotOutOfMemory)
+{
+    Entrances(1.0);
+    route.AddItem(SPathPosition(0, 0.0));
+    route.current->SetCurrentIndex(3);
+    CMyUnkPtr<CLngTokenFactoryIm> factory = world.Factory();
+    CMyUnkPtr<CLngStringGeneratorI> generator;
+    ASSERT_TRUE(factory->CreateExpressionStringGenerator(u"#EnterPoint", generator));
+    CMyUnkPtr<CLngStringI> string;
+    EXPECT_EQ(FailureOf([&] { generator->Generate(&route.record, string); }), "Generic exception");
+}
+
 TEST(TableLabelFormatter, WritesTheFieldAsTextAndFailsOnWhatItCannotRead)
 {
     CMyUnkPtr<FakeSignTable> table =
