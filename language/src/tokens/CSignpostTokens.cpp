@@ -45,17 +45,20 @@ CMyString IndexedName(const char16_t* name, std::uint32_t i, const char16_t* suf
     return text;
 }
 
-// The item's value called name when it is a non-empty String.
-bool ReadTextValue(CRouteItemI& item, const CMyString& name, const char16_t*& text)
+// The number the item's value called name holds, when that is a non-empty String.
+bool ReadTextNumberValue(CRouteItemI& item, const CMyString& name, std::int32_t& number)
 {
     CMyUnkPtr<CMyStrURLIEx> values;
     CMyUnkPtr<CRDataType> value;
     if (name.IsEmpty() || !item.GetValues(values) || !values ||
         values->Get(name.GetText(), value) == 0 || !value || value->GetTypeId() != kRDTypeString)
         return false;
-    if (static_cast<CRStringType&>(*value).GetValue(text) == 0 || text == nullptr)
+    // The text lives in the value: read it while the value is held.
+    const char16_t* text = nullptr;
+    if (static_cast<CRStringType&>(*value).GetValue(text) == 0 || text == nullptr || text[0] == 0)
         return false;
-    return text[0] != 0;
+    number = rovadel::crt::wtoi(text);
+    return true;
 }
 
 // Keeps a sign's record current for one expansion, whatever the expansion throws.
@@ -104,12 +107,8 @@ bool GetSignId(SSignpostSource& source, const CLngGenerationContext* context, st
     CMyUnkPtr<CRouteItemI> item;
     std::uint32_t index = 0;
     ReadCurrentItem(context, item, index);
-    const char16_t* text = nullptr;
-    if (ReadTextValue(*item, source.signAttributeName, text))
-    {
-        id = rovadel::crt::wtoi(text);
+    if (ReadTextNumberValue(*item, source.signAttributeName, id))
         return true;
-    }
     SPathPosition p;
     item->GetPosition(p);
     if (p.fraction != 0.0)
