@@ -12,8 +12,10 @@
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 namespace
@@ -94,6 +96,23 @@ struct CompleteWorld : ValueTokensWorld
             style->AddToken(u"EnterPoint", eTTSystem, 0)
                 .SetParam(104, u"Entrances")
                 .SetParam(103, u"0.05");
+        if (Keeps(u"Azimuth"))
+            style->AddToken(u"Azimuth", eTTSector, eTFTAzimuth).AddSector(0.0, 360.0, u"left");
+        if (Keeps(u"CrossNames"))
+            style->AddToken(u"CrossNames", eTTSystem, 0).SetResource(0, u"sign");
+        if (Keeps(u"ForkAction"))
+            // A system definition reaches the built-in row, not the select table.
+            style->AddToken(u"ForkAction", eTTSystem, eTFTForkSide).AddCase(1, u"left");
+
+        // One definition of each select kind.
+        style->AddToken(u"Fork", eTTSelect, eTFTForkSide).AddCase(1, u"left");
+        style->AddToken(u"Turn", eTTSector, eTFTTurnAngle).AddSector(0.0, 180.0, u"right");
+        style->AddToken(u"Where", eTTSelect, eTFTLandmarkPosition).AddCase(1, u"left");
+        style->AddToken(u"Class", eTTSelect, eTFTClassValue).AddCase(3, u"right");
+        style->AddToken(u"Doorway", eTTSelect, eTFTDoorTransition).AddCase(1, u"left");
+        style->AddToken(u"Course", eTTSelect, eTFTElevationCourse).AddCase(1, u"left");
+        style->AddToken(u"Here", eTTPosition, 0).SetParam(107, u"eOTBegin");
+        style->AddToken(u"Nowhere", eTTPosition, 0).SetParam(108, u"ePTNowhere");
     }
 
     bool Keeps(const std::u16string& name) const { return leftOut.count(name) == 0; }
@@ -150,11 +169,15 @@ const SRowCase kRowCases[] = {
     {u"String", u"#String(2)", {}, -1, "Not implemented"},
     {u"IsEmpty", u"#IsEmpty({a},{b})", {}, 1, "Not implemented"},
     {u"StopName", u"#StopName", {}, -1, nullptr},
+    {u"Azimuth", u"#Azimuth", {u"Azimuth"}, -1, "Not implemented"},
     {u"Destination", u"#Destination", {u"Destination"}, -1, "Not implemented"},
     {u"Branch", u"#Branch", {u"ROADGROUP"}, -1, "Not implemented"},
     {u"SignpostExit", u"#SignpostExit", {u"SignpostExit"}, -1, "Not implemented"},
     {u"Connection", u"#Connection", {u"Connection"}, -1, "Not implemented"},
     {u"StopSide", u"#StopSide", {u"SideLeft"}, -1, "User erro."},
+    {u"CrossNames", u"#CrossNames", {u"CrossNames"}, -1, "Not implemented"},
+    {u"ExitNumber", u"#ExitNumber", {}, -1, nullptr},
+    {u"ForkAction", u"#ForkAction", {u"ForkAction"}, -1, "Not implemented"},
     {u"StreetSide", u"#StreetSide", {u"RightStreetSide"}, -1, "Not implemented"},
     {u"Restriction", u"#Restriction", {}, -1, nullptr},
     {u"EnterPoint", u"#EnterPoint", {u"tables"}, -1, "Not implemented"},
@@ -163,6 +186,14 @@ const SRowCase kRowCases[] = {
     {u"StopLength", u"#StopLength", {u"StopLength"}, -1, "Not implemented"},
     {u"CumulativeDistance", u"#CumulativeDistance", {u"CumulativeDistance"}, -1, "Not implemented"},
     {u"Sign", u"#Sign", {}, -1, nullptr},
+    {u"LandmarkName", u"#LandmarkName", {u"LANDMARK_PASSAGE_NAME"}, -1, "User erro."},
+    {u"LandmarkPreposition",
+     u"#LandmarkPreposition",
+     {u"LANDMARK_GUIDANCE_PREPOSITION"},
+     -1,
+     "User erro."},
+    {u"Intersection", u"#Intersection({a})", {}, 0, "Not implemented"},
+    {u"Door", u"#Door({a})", {}, -1, nullptr},
     {u"ItemNumber", u"#ItemNumber", {}, -1, nullptr},
 };
 
@@ -234,6 +265,73 @@ TEST(TokenTables, EveryBuiltinNameBuildsOncePerFactoryAndRefusesWhatItLacks)
             EXPECT_FALSE(failing->ParseToken(c.reference, token));
         EXPECT_TRUE(failing->ParseToken(u"{still compiles}", token));
     }
+}
+
+// One select row: the definition a reference names, and what the row's creator refuses.
+struct SSelectCase
+{
+    std::uint32_t tokenType;
+    std::uint32_t feedType;
+    const char16_t* reference;
+    // The definition the failing creation gets (null: none).
+    const char16_t* failingDefinition;
+    const char* failure;
+};
+
+const SSelectCase kSelectCases[] = {
+    {eTTSelect, eTFTForkSide, u"#Fork", nullptr, "Not implemented"},
+    {eTTSector, eTFTTurnAngle, u"#Turn", nullptr, "Not implemented"},
+    {eTTSelect, eTFTLandmarkPosition, u"#Where", nullptr, "Not implemented"},
+    {eTTSelect, eTFTClassValue, u"#Class", u"Course", "User erro."},
+    {eTTSelect, eTFTDoorTransition, u"#Doorway", u"Course", "User erro."},
+    {eTTSelect, eTFTElevationCourse, u"#Course", u"Class", "User erro."},
+    {eTTPosition, 0, u"#Here({a})", u"Nowhere", "Not implemented"},
+};
+
+TEST(TokenTables, EverySelectKindBuildsFromItsDefinitionAndRefusesAnotherFeed)
+{
+    const SLngTokenTables& system = GetLngTokenTables();
+    ASSERT_EQ(std::size(kSelectCases), std::size_t{system.selectCount});
+    CompleteWorld world;
+    CMyUnkPtr<CLngTokenFactoryIm> factory = world.Factory();
+    for (std::uint32_t row = 0; row < system.selectCount; ++row)
+    {
+        const SSelectCase& c = kSelectCases[row];
+        SCOPED_TRACE(rovadel::crt::Utf16ToUtf8(c.reference));
+        EXPECT_EQ(system.select[row].tokenType, c.tokenType);
+        EXPECT_EQ(system.select[row].feedType, c.feedType);
+        ASSERT_NE(system.select[row].creator, nullptr);
+        CMyUnkPtr<CLngTokenI> token;
+        EXPECT_TRUE(factory->ParseToken(c.reference, token));
+
+        CLngTokenCreateData data;
+        data.context = &factory->GetContext();
+        data.tokenFactory = factory.Get();
+        world.style->Network().GetNamesSetup(data.namesSetup);
+        data.cache = MakeMyUnk<CLngTokenResultCache>();
+        if (c.failingDefinition != nullptr)
+            data.definition = world.style->FindTokenPair(c.failingDefinition);
+        EXPECT_EQ(FailureOf([&] { system.select[row].creator(data, token); }), c.failure);
+    }
+
+    // A fork definition builds the token of the built-in "ForkAction"; a select definition of
+    // the azimuth matches no row and, its name being no built-in one, fails.
+    CMyUnkPtr<CLngTokenI> fork;
+    CMyUnkPtr<CLngTokenI> forkAction;
+    CLngTokenCreateData data;
+    data.context = &factory->GetContext();
+    data.tokenFactory = factory.Get();
+    world.style->Network().GetNamesSetup(data.namesSetup);
+    data.cache = MakeMyUnk<CLngTokenResultCache>();
+    data.definition = world.style->FindTokenPair(u"Fork");
+    system.select[0].creator(data, fork);
+    system.builtin[RowOf(u"ForkAction")].creator(data, forkAction);
+    EXPECT_EQ(typeid(*fork), typeid(*forkAction));
+    world.style->AddToken(u"Heading", eTTSelect, eTFTAzimuth).AddCase(1, u"left");
+    CMyUnkPtr<CLngTokenFactoryIm> again = world.Factory();
+    CMyUnkPtr<CLngTokenI> token;
+    EXPECT_FALSE(again->ParseToken(u"#Heading", token));
+    EXPECT_TRUE(again->ParseToken(u"#Fork", token));
 }
 
 TEST(TokenTables, CountedArgumentsAndMissingOptionalAttributes)
