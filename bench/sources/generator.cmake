@@ -9,3 +9,9 @@ target_link_libraries(${ROVADEL_TARGET} PRIVATE rovadel::generator_model rovadel
 # configuration's own Conflict classes, which are private to it.
 target_sources(${ROVADEL_TARGET} PRIVATE generator/ConflictResolutionBench.cpp)
 target_include_directories(${ROVADEL_TARGET} PRIVATE "${PROJECT_SOURCE_DIR}/config/src")
+# Landmark search along a route against a table of 10,000 landmark points through the landmark
+# stage, over the test support's listed directions network (compiled in here, as the test support
+# library itself links GoogleTest) and its header-only landmark fakes.
+target_sources(${ROVADEL_TARGET} PRIVATE generator/LandmarkBench.cpp
+    "${PROJECT_SOURCE_DIR}/tests/support/route/FakeDirectionsNetwork.cpp")
+target_link_libraries(${ROVADEL_TARGET} PRIVATE rovadel::generator)

@@ -3,6 +3,7 @@
 # its sources folder (as the generator fragment sets).
 target_sources(${ROVADEL_TARGET} PRIVATE
     LandmarkBrowserTest.cpp
+    LandmarkMapTest.cpp
     IndexLandmarkRecognizersTest.cpp
     LandmarkStageTest.cpp
     TableLandmarkRecognizersTest.cpp)

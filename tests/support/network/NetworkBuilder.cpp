@@ -99,6 +99,20 @@ NetworkBuilder& NetworkBuilder::Signpost(std::string_view points,
     return *this;
 }
 
+NetworkBuilder& NetworkBuilder::LandmarkTable(std::u16string name,
+                                              std::vector<LandmarkFeature> landmarks)
+{
+    m_landmarkTables.emplace_back(std::move(name), std::move(landmarks));
+    return *this;
+}
+
+NetworkBuilder& NetworkBuilder::SourceLandmarks(std::u16string edgeSource,
+                                                LandmarkDescription landmarks)
+{
+    m_sourceLandmarks.emplace_back(std::move(edgeSource), std::move(landmarks));
+    return *this;
+}
+
 NetworkBuilder& NetworkBuilder::RoadSplit(std::string_view approach,
                                           std::vector<std::string> branches)
 {
@@ -322,6 +336,9 @@ NetworkDescription NetworkBuilder::Description() const
             c.fields.push_back(Field(u"ShieldType", kFieldString));
             c.fields.push_back(Field(u"ShieldNum", kFieldString));
         }
+        for (const auto& [source, landmarks] : m_sourceLandmarks)
+            if (source == name)
+                sd.landmarks.push_back(landmarks);
         s.directions = sd;
         d.sources.push_back(s);
 
@@ -500,6 +517,26 @@ NetworkDescription NetworkBuilder::Description() const
     }
     d.directions = directions;
     AddRoadSplits(d);
+    for (const auto& [name, landmarks] : m_landmarkTables)
+    {
+        bool lines = false;
+        for (const LandmarkFeature& landmark : landmarks)
+            lines = lines || landmark.shape.size() > 1;
+        ClassDescription c{name,
+                           lines ? kGeometryPolyline : kGeometryPoint,
+                           {Field(u"Name", kFieldString), Field(u"Level", kFieldInteger)},
+                           {}};
+        for (const LandmarkFeature& landmark : landmarks)
+        {
+            ClassRow row;
+            row.parts.push_back(landmark.shape);
+            row.values.emplace_back(u"Name", landmark.name);
+            if (landmark.level)
+                row.values.emplace_back(u"Level", *landmark.level);
+            c.rows.push_back(std::move(row));
+        }
+        d.classes.push_back(std::move(c));
+    }
 
     AttributeDescription length{
         1, u"Length", kUsageCost, kDataDouble, kUnitsMeters, {}, {{0, 0, u"length", u"", 0.0}}};

@@ -29,6 +29,9 @@
 // "Sequence", "EdgeFCID", "EdgeFID", "EdgeFrmPos", "EdgeToPos"), which the directions settings
 // name. Road splits go into the table "RoadSplits" ("EdgeFCID", "EdgeFID", "EdgeFrmPos",
 // "EdgeToPos" and the same four of "Branch0" to "Branch2"), which the directions settings name.
+// Landmark tables are point feature classes (line ones when a landmark has two or more points)
+// with the fields "Name" (text) and "Level" (integer, NULL when not given); an edge source's
+// landmark lists name them (SourceLandmarks).
 
 #include "host/network/NetworkDataset.h"
 #include "host/network/NetworkDescription.h"
@@ -36,6 +39,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -145,6 +149,14 @@ class Tags
     std::u16string m_shieldNumber;
 };
 
+// One landmark of a landmark table: its point (or line) in map coordinates, its name and level.
+struct LandmarkFeature
+{
+    std::vector<std::pair<double, double>> shape;
+    std::u16string name;
+    std::optional<std::int32_t> level;
+};
+
 class NetworkBuilder
 {
   public:
@@ -181,6 +193,11 @@ class NetworkBuilder
     // the descriptions given by ShieldDescription.
     NetworkBuilder& Shields(std::int32_t kind);
     NetworkBuilder& ShieldDescription(std::u16string type, std::u16string description);
+    // A landmark table called name (object ids 1, 2, ... in order).
+    NetworkBuilder& LandmarkTable(std::u16string name, std::vector<LandmarkFeature> landmarks);
+    // An entry of an edge source's landmark lists (kind 0: at maneuvers, 1: on the route), such as
+    // {0, true, u"Landmarks", u"Name", u"Level", 30.0, host::kUnitsMeters}.
+    NetworkBuilder& SourceLandmarks(std::u16string edgeSource, host::LandmarkDescription landmarks);
 
     // What Build writes. The builder's own changes go in here too, so a test may adjust it.
     host::NetworkDescription Description() const;
@@ -237,6 +254,8 @@ class NetworkBuilder
     std::int32_t m_nameSets = 0;
     std::int32_t m_shieldKind = 1;
     std::vector<std::pair<std::u16string, std::u16string>> m_shieldDescriptions;
+    std::vector<std::pair<std::u16string, std::vector<LandmarkFeature>>> m_landmarkTables;
+    std::vector<std::pair<std::u16string, host::LandmarkDescription>> m_sourceLandmarks;
     std::string m_path;
 };
 
