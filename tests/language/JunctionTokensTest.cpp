@@ -409,6 +409,17 @@ TEST(OriginTokens, AnIntersectionAroundAPositionSeesItsOriginAtTheJunction)
     EXPECT_EQ(probe->seen.position, static_cast<std::uint32_t>(ePTCurrent));
 }
 
+TEST_F(Junctions, DoorReadsTheElementOfTheDoorPosition)
+{
+    Route({{1, 0.0, 1.0, u"Hall"}, {1, 0.0, 1.0, u"Lobby"}, {1, 0.0, 1.0, u"Court"}});
+    AddItem(SPathPosition(0, 0.5));
+    CMyUnkPtr<CRecognitionData> data = MakeMyUnk<CRecognitionData>();
+    data->SetDouble(eSKTDoorPosition, 2.0);
+    last->SetResultData(data);
+    EXPECT_EQ(Text(u"NAME {, } #Door(NAME)"), "Hall, Court");
+    EXPECT_EQ(Text(u"#Intersection(#Door(NAME))"), "Court") << "a system key is no junction";
+}
+
 TEST(OriginTokens, DoorReferencesEachGenerateTheirOwnArgument)
 {
     FactoryWorld world;
