@@ -139,6 +139,23 @@ TEST(ForkSideOf, HighwayBranchOfAnotherNameMakesAFork)
     EXPECT_EQ(side, 1u);
 }
 
+TEST(ForkSideOf, ManeuverClass2CountsOnARoadOfGroup0)
+{
+    // With the token's options (no group filter) a class-2 branch is ignored unless its road
+    // group is 0.
+    for (const std::int32_t group : {1, 0})
+    {
+        SCOPED_TRACE(group);
+        ForkJunction junction;
+        const std::uint32_t route = junction.Add(At(0));
+        Branch other(20, group);
+        other.maneuverClass = 2;
+        junction.Add(other);
+        std::uint32_t side = kUnwritten;
+        EXPECT_EQ(junction.Side(junction.incoming, route, side, 0, 0, 0), group == 0);
+    }
+}
+
 TEST(ForkSideOf, RampBetweenTwoHighwayBranchesIsNoForkSideOfARoadTheRouteDoesNotTake)
 {
     // The route leaves the highway (group 2) onto a ramp (group 1) between the two highway
