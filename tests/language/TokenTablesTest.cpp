@@ -37,6 +37,15 @@ class CUnitDistance : public CDistanceCalculatorI
     }
 };
 
+// The built-in names said through a duration format.
+constexpr const char16_t* kDurationNames[] = {u"TotalTimeSpan",     u"ItemTime",
+                                              u"TravelTime",        u"StopStayTime",
+                                              u"StopWaitTime",      u"StopViolationTime",
+                                              u"StopFullTime",      u"TotalStopStayTime",
+                                              u"TotalStopWaitTime", u"TotalStopViolationTime",
+                                              u"TotalStopFullTime", u"RestDuration",
+                                              u"TZChange"};
+
 // A style, language, network, facts and data sources that give every token what it needs; the
 // names in leftOut (attributes, facts, token definitions, resource names) are left out.
 struct CompleteWorld : ValueTokensWorld
@@ -77,6 +86,8 @@ struct CompleteWorld : ValueTokensWorld
         for (const char16_t* name :
              {u"TotalLength", u"ItemLength", u"StopLength", u"CumulativeDistance"})
             Measure(name, u"#Distance(1) { mi}");
+        for (const char16_t* name : kDurationNames)
+            Measure(name, u"#TotalSeconds { s}");
         for (const char16_t* name : {u"Destination", u"Branch", u"SignpostExit"})
             if (Keeps(name))
                 style->AddToken(name, eTTSystem, 0)
@@ -185,6 +196,33 @@ const SRowCase kRowCases[] = {
     {u"ItemLength", u"#ItemLength", {u"LENGTH"}, -1, "User erro."},
     {u"StopLength", u"#StopLength", {u"StopLength"}, -1, "Not implemented"},
     {u"CumulativeDistance", u"#CumulativeDistance", {u"CumulativeDistance"}, -1, "Not implemented"},
+    {u"TotalTimeSpan", u"#TotalTimeSpan", {u"TotalTimeSpan"}, -1, "Not implemented"},
+    {u"ItemTime", u"#ItemTime", {u"ItemTime"}, -1, "Not implemented"},
+    {u"TravelTime", u"#TravelTime", {u"TravelTime"}, -1, "Not implemented"},
+    {u"StopStayTime", u"#StopStayTime", {u"StopStayTime"}, -1, "Not implemented"},
+    {u"StopWaitTime", u"#StopWaitTime", {u"StopWaitTime"}, -1, "Not implemented"},
+    {u"StopViolationTime", u"#StopViolationTime", {u"StopViolationTime"}, -1, "Not implemented"},
+    {u"StopFullTime", u"#StopFullTime", {u"StopFullTime"}, -1, "Not implemented"},
+    {u"TotalStopStayTime", u"#TotalStopStayTime", {u"TotalStopStayTime"}, -1, "Not implemented"},
+    {u"TotalStopWaitTime", u"#TotalStopWaitTime", {u"TotalStopWaitTime"}, -1, "Not implemented"},
+    {u"TotalStopViolationTime",
+     u"#TotalStopViolationTime",
+     {u"TotalStopViolationTime"},
+     -1,
+     "Not implemented"},
+    {u"TotalStopFullTime", u"#TotalStopFullTime", {u"TotalStopFullTime"}, -1, "Not implemented"},
+    {u"ArriveTime", u"#ArriveTime", {}, -1, nullptr},
+    {u"DepartTime", u"#DepartTime", {}, -1, nullptr},
+    {u"StopTimeWindowStart", u"#StopTimeWindowStart", {}, -1, nullptr},
+    {u"StopTimeWindowEnd", u"#StopTimeWindowEnd", {}, -1, nullptr},
+    {u"StopArrival", u"#StopArrival({a},{b})", {}, 1, "Not implemented"},
+    {u"TotalETAStart", u"#TotalETAStart", {}, -1, nullptr},
+    {u"TotalETAEnd", u"#TotalETAEnd", {}, -1, nullptr},
+    {u"TotalTimeStart", u"#TotalTimeStart", {}, -1, nullptr},
+    {u"TotalTimeEnd", u"#TotalTimeEnd", {}, -1, nullptr},
+    {u"DayNumber", u"#DayNumber", {}, -1, nullptr},
+    {u"RestDuration", u"#RestDuration", {u"RestDuration"}, -1, "Not implemented"},
+    {u"TZChange", u"#TZChange", {u"TZChange"}, -1, "Not implemented"},
     {u"Sign", u"#Sign", {}, -1, nullptr},
     {u"LandmarkName", u"#LandmarkName", {u"LANDMARK_PASSAGE_NAME"}, -1, "User erro."},
     {u"LandmarkPreposition",
@@ -233,6 +271,10 @@ TEST(TokenTables, EveryBuiltinNameBuildsOncePerFactoryAndRefusesWhatItLacks)
     const SLngTokenTables& system = GetLngTokenTables();
     ASSERT_EQ(system.builtinCount, kBuiltinRows);
     ASSERT_EQ(system.selectCount, kSelectRows);
+    // Every row has its case, in the table's order.
+    ASSERT_EQ(std::size(kRowCases), std::size_t{kBuiltinRows});
+    for (std::uint32_t row = 0; row < kBuiltinRows; ++row)
+        EXPECT_EQ(std::u16string(system.builtin[row].name), kRowCases[row].name);
     for (const SRowCase& c : kRowCases)
     {
         const std::string name = rovadel::crt::Utf16ToUtf8(c.name);
@@ -334,7 +376,7 @@ TEST(TokenTables, EverySelectKindBuildsFromItsDefinitionAndRefusesAnotherFeed)
     EXPECT_TRUE(again->ParseToken(u"#Fork", token));
 }
 
-TEST(TokenTables, CountedArgumentsAndMissingOptionalAttributes)
+TEST(TokenTables, CountedArgumentsAndTheAttributesThatMayBeMissing)
 {
     CompleteWorld world;
     CMyUnkPtr<CLngTokenFactoryIm> factory = world.Factory();
@@ -346,6 +388,17 @@ TEST(TokenTables, CountedArgumentsAndMissingOptionalAttributes)
         EXPECT_FALSE(factory->ParseToken(text, token));
     }
     EXPECT_TRUE(factory->ParseToken(u"#IsEmpty({a},{b},{c})", token));
+    EXPECT_FALSE(factory->ParseToken(u"#StopArrival({a})", token));
+    EXPECT_FALSE(factory->ParseToken(u"#StopArrival({a},{b},{c})", token));
+    // "TIME" and "UTC_SHIFT" may be missing; "LENGTH" may not.
+    CompleteWorld noTime({u"TIME", u"UTC_SHIFT", u"LENGTH"});
+    CMyUnkPtr<CLngTokenFactoryIm> without = noTime.Factory();
+    for (const char16_t* text : {u"#TotalTimeSpan", u"#ItemTime", u"#TravelTime", u"#TZChange"})
+    {
+        SCOPED_TRACE(rovadel::crt::Utf16ToUtf8(text));
+        EXPECT_TRUE(without->ParseToken(text, token));
+    }
+    EXPECT_FALSE(without->ParseToken(u"#TotalLength", token));
 }
 
 } // namespace
