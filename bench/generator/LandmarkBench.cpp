@@ -27,48 +27,13 @@ namespace
 using rovadel::test::FakeDirectionsNetwork;
 using rovadel::test::FakeLandmarksSection;
 using rovadel::test::FakeLandmarksSetup;
+using rovadel::test::FakeLandmarksStyle;
 using rovadel::test::FakeLandmarkTable;
 using rovadel::test::FakeTextGenFactory;
 
 constexpr std::uint32_t kItems = 50;
 constexpr double kElementMiles = 0.1;
 constexpr double kSearchMiles = 0.025;
-
-// A style that has only its Landmarks section.
-class LandmarksOnlyStyle : public CDirConfigStyleI
-{
-  public:
-    CMyUnkPtr<FakeLandmarksSection> section = MakeMyUnk<FakeLandmarksSection>();
-    void GetLandmarks(CMyUnkPtr<CDirConfigLandmarksRecognitionI>& landmarks) override
-    {
-        landmarks = CMyUnkPtr<CDirConfigLandmarksRecognitionI>(section);
-    }
-    const char16_t* GetId() override { return u"Landmarks"; }
-    std::uint32_t IsDefault() override { return 1; }
-    void GetFacts(CMyUnkPtr<CDirConfigFactsI>& facts) override { facts.Release(); }
-    void GetRecognition(CMyUnkPtr<CDirConfigRecognitionI>& recognition) override
-    {
-        recognition.Release();
-    }
-    void GetConflictResolver(CMyUnkPtr<CDirConfigConflictResolverI>& resolver) override
-    {
-        resolver.Release();
-    }
-    void GetInstructions(CMyUnkPtr<CDirConfigInstructionsI>& instructions) override
-    {
-        instructions.Release();
-    }
-    std::uint32_t FindToken(const char16_t*, CMyUnkPtr<CDirConfigTokenI>& token) override
-    {
-        token.Release();
-        return 0;
-    }
-    void GetFormatting(CMyUnkPtr<CDirConfigFormattingI>& formatting) override
-    {
-        formatting.Release();
-    }
-    void GetNetwork(CMyUnkPtr<CDirConfigNetworkI>& network) override { network.Release(); }
-};
 
 struct SLandmarkBenchRoute
 {
@@ -117,7 +82,7 @@ struct SLandmarkBenchRoute
     // The stage of one LandmarkRecognizer entry of type (0 guidance, 1 passage).
     CMyUnkPtr<CLandmarksRouteRecognizerI> Stage(std::uint32_t type)
     {
-        CMyUnkPtr<LandmarksOnlyStyle> style = MakeMyUnk<LandmarksOnlyStyle>();
+        CMyUnkPtr<FakeLandmarksStyle> style = MakeMyUnk<FakeLandmarksStyle>();
         style->section->Add(type, u"Landmark");
         CMyUnkPtr<FakeTextGenFactory> factory = MakeMyUnk<FakeTextGenFactory>();
         factory->Has(u"Landmark");

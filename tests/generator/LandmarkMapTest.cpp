@@ -23,46 +23,11 @@
 namespace
 {
 using rovadel::test::FakeLandmarksSection;
+using rovadel::test::FakeLandmarksStyle;
 using rovadel::test::FakeTextGenFactory;
 using rovadel::test::LandmarkFeature;
 using rovadel::test::MapRoute;
 using rovadel::test::NetworkBuilder;
-
-// A style that has only its Landmarks section.
-class LandmarksOnlyStyle : public CDirConfigStyleI
-{
-  public:
-    CMyUnkPtr<FakeLandmarksSection> section = MakeMyUnk<FakeLandmarksSection>();
-    void GetLandmarks(CMyUnkPtr<CDirConfigLandmarksRecognitionI>& landmarks) override
-    {
-        landmarks = CMyUnkPtr<CDirConfigLandmarksRecognitionI>(section);
-    }
-    const char16_t* GetId() override { return u"Landmarks"; }
-    std::uint32_t IsDefault() override { return 1; }
-    void GetFacts(CMyUnkPtr<CDirConfigFactsI>& facts) override { facts.Release(); }
-    void GetRecognition(CMyUnkPtr<CDirConfigRecognitionI>& recognition) override
-    {
-        recognition.Release();
-    }
-    void GetConflictResolver(CMyUnkPtr<CDirConfigConflictResolverI>& resolver) override
-    {
-        resolver.Release();
-    }
-    void GetInstructions(CMyUnkPtr<CDirConfigInstructionsI>& instructions) override
-    {
-        instructions.Release();
-    }
-    std::uint32_t FindToken(const char16_t*, CMyUnkPtr<CDirConfigTokenI>& token) override
-    {
-        token.Release();
-        return 0;
-    }
-    void GetFormatting(CMyUnkPtr<CDirConfigFormattingI>& formatting) override
-    {
-        formatting.Release();
-    }
-    void GetNetwork(CMyUnkPtr<CDirConfigNetworkI>& network) override { network.Release(); }
-};
 
 CMyUnkPtr<CRouteItemI> Maneuver(std::uint32_t kind, SPathPosition position)
 {
@@ -108,7 +73,7 @@ TEST(LandmarkMap, TheBankAtTheTurnAndTheCafeOnTheWayThere)
     const CMyUnkPtr<CPathIm>& path = route.Walk("abd");
     const std::uint32_t turn = route.Element('b', 'd');
 
-    CMyUnkPtr<LandmarksOnlyStyle> style = MakeMyUnk<LandmarksOnlyStyle>();
+    CMyUnkPtr<FakeLandmarksStyle> style = MakeMyUnk<FakeLandmarksStyle>();
     style->section->Add(0, u"GuidanceLandmark");
     style->section->Add(1, u"PassageLandmark");
     CMyUnkPtr<FakeTextGenFactory> factory = MakeMyUnk<FakeTextGenFactory>();

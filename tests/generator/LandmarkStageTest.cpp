@@ -18,6 +18,7 @@ namespace
 {
 using rovadel::test::FakeLandmarksSection;
 using rovadel::test::FakeLandmarksSetup;
+using rovadel::test::FakeLandmarksStyle;
 using rovadel::test::FakeLandmarkTable;
 using rovadel::test::FakeTextGenFactory;
 using rovadel::test::LandmarkRoute;
@@ -25,42 +26,6 @@ using rovadel::test::TextValue;
 
 constexpr std::uint32_t kGuidance = 0;
 constexpr std::uint32_t kPassage = 1;
-
-// A style that has only its Landmarks section (none while section is empty).
-class LandmarkStyle : public CDirConfigStyleI
-{
-  public:
-    CMyUnkPtr<FakeLandmarksSection> section;
-    void GetLandmarks(CMyUnkPtr<CDirConfigLandmarksRecognitionI>& landmarks) override
-    {
-        landmarks = CMyUnkPtr<CDirConfigLandmarksRecognitionI>(section);
-    }
-    const char16_t* GetId() override { return u"Landmarks"; }
-    std::uint32_t IsDefault() override { return 1; }
-    void GetFacts(CMyUnkPtr<CDirConfigFactsI>& facts) override { facts.Release(); }
-    void GetRecognition(CMyUnkPtr<CDirConfigRecognitionI>& recognition) override
-    {
-        recognition.Release();
-    }
-    void GetConflictResolver(CMyUnkPtr<CDirConfigConflictResolverI>& resolver) override
-    {
-        resolver.Release();
-    }
-    void GetInstructions(CMyUnkPtr<CDirConfigInstructionsI>& instructions) override
-    {
-        instructions.Release();
-    }
-    std::uint32_t FindToken(const char16_t*, CMyUnkPtr<CDirConfigTokenI>& token) override
-    {
-        token.Release();
-        return 0;
-    }
-    void GetFormatting(CMyUnkPtr<CDirConfigFormattingI>& formatting) override
-    {
-        formatting.Release();
-    }
-    void GetNetwork(CMyUnkPtr<CDirConfigNetworkI>& network) override { network.Release(); }
-};
 
 // The stage over a straight route of three elements (x 0 to 30) with maneuvers at (0, 0.0) and
 // (1, 0.0).
@@ -99,7 +64,7 @@ struct StageFixture
     }
 
     LandmarkRoute route{{{{0, 0}, {10, 0}}, {{10, 0}, {15, 0}, {20, 0}}, {{20, 0}, {30, 0}}}};
-    CMyUnkPtr<LandmarkStyle> style = MakeMyUnk<LandmarkStyle>();
+    CMyUnkPtr<FakeLandmarksStyle> style = MakeMyUnk<FakeLandmarksStyle>();
     CMyUnkPtr<FakeLandmarksSetup> setup = MakeMyUnk<FakeLandmarksSetup>();
     CMyUnkPtr<FakeTextGenFactory> factory = MakeMyUnk<FakeTextGenFactory>();
     CMyUnkPtr<CLandmarksRouteRecognizerImpl> stage;

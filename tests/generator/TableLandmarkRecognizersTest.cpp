@@ -225,6 +225,8 @@ TEST(PassageLandmarks, LandmarksAlongEachStretchWithTheirSideAndPosition)
     table->Add(6, {{31, -1}}, TextValue(u"At the route end"));
     auto recognizer = MakeMyUnk<CPassageLandmarksRecognizer>(Sources({route.Source(table, 2.0)}));
     recognizer->Init(CMyUnkPtr<CPathI>(route.path), CMyUnkPtr<CItemsCollectionI>(route.items));
+    // One selection per item that is no event; Recognize selects nothing more.
+    EXPECT_EQ(table->selections, 2);
 
     ExpectPassed(PassedOf(*recognizer, 0),
                  {{1, {0, 0.5}, kLandmarkSideLeft}, {2, {1, 0.7}, kLandmarkSideRight}});
@@ -232,6 +234,7 @@ TEST(PassageLandmarks, LandmarksAlongEachStretchWithTheirSideAndPosition)
     ExpectPassed(PassedOf(*recognizer, 2), {{5, {2, 0.1}, kLandmarkSideLeft}});
     // Each name went into the cache once per landmark told.
     EXPECT_EQ(route.strings->GetCount(), 3u);
+    EXPECT_EQ(table->selections, 2);
 }
 
 TEST(PassageLandmarks, AOnePointPieceGivesFractionZero)

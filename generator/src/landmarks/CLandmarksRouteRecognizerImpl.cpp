@@ -179,7 +179,7 @@ bool CreateLandmarksRouteRecognizer(const CMyUnkPtr<CDirectionsNetworkI>& networ
     CMyUnkPtr<CLandmarksSetupI> setup;
     if (!section || !network->GetLandmarksSetup(setup) || !setup)
         return false;
-    EnsureImplemented(static_cast<bool>(factory));
+    EnsureImplemented(factory && strings);
 
     const SStageContext context{network, strings, factory};
     CMyUnkPtr<CLandmarksRouteRecognizerImpl> made = MakeMyUnk<CLandmarksRouteRecognizerImpl>();

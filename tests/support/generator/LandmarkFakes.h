@@ -12,6 +12,7 @@
 // distance (coordinates taken as miles), in the order added. Header-only, so that benchmarks can
 // use it too.
 
+#include "config/CDirConfigI.h"
 #include "config/CDirConfigLandmarksRecognitionI.h"
 #include "config/CDirSetupI.h"
 #include "core/CMyString.h"
@@ -329,6 +330,43 @@ class FakeLandmarksSection : public CDirConfigLandmarksRecognitionI
 
   private:
     std::vector<CMyUnkPtr<FakeLandmarkRecognizerConfig>> m_entries;
+};
+
+// A style that has only its Landmarks section (none while section is empty).
+class FakeLandmarksStyle : public CDirConfigStyleI
+{
+  public:
+    CMyUnkPtr<FakeLandmarksSection> section = MakeMyUnk<FakeLandmarksSection>();
+
+    void GetLandmarks(CMyUnkPtr<CDirConfigLandmarksRecognitionI>& landmarks) override
+    {
+        landmarks = CMyUnkPtr<CDirConfigLandmarksRecognitionI>(section);
+    }
+    const char16_t* GetId() override { return u"Landmarks"; }
+    std::uint32_t IsDefault() override { return 1; }
+    void GetFacts(CMyUnkPtr<CDirConfigFactsI>& facts) override { facts.Release(); }
+    void GetRecognition(CMyUnkPtr<CDirConfigRecognitionI>& recognition) override
+    {
+        recognition.Release();
+    }
+    void GetConflictResolver(CMyUnkPtr<CDirConfigConflictResolverI>& resolver) override
+    {
+        resolver.Release();
+    }
+    void GetInstructions(CMyUnkPtr<CDirConfigInstructionsI>& instructions) override
+    {
+        instructions.Release();
+    }
+    std::uint32_t FindToken(const char16_t*, CMyUnkPtr<CDirConfigTokenI>& token) override
+    {
+        token.Release();
+        return 0;
+    }
+    void GetFormatting(CMyUnkPtr<CDirConfigFormattingI>& formatting) override
+    {
+        formatting.Release();
+    }
+    void GetNetwork(CMyUnkPtr<CDirConfigNetworkI>& network) override { network.Release(); }
 };
 
 // A string generator that generates nothing; tests compare which generator an item holds.
