@@ -9,7 +9,9 @@
 #include "route/ShapeCutting.h"
 #include "route/TurnGeometry.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -439,6 +441,72 @@ TEST(EndRoadName, TheItemsEndRoadElseTheNextItemsRoadWhenItsOwnIsUnnamed)
         over.output->GetManeuverEndRoadName(*view, 4, name);
         ASSERT_TRUE(name);
         EXPECT_EQ(rovadel::crt::Utf16ToUtf8(name->GetText()), expected[i]);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+std::string ConfigureFailure(
+    const std::function<void(rovadel::test::FakeStyle&, rovadel::test::FakeDirectionsNetwork&)>&
+        spoil,
+    bool withLength = true,
+    bool withName = true)
+{
+    CMyUnkPtr<rovadel::test::FakeDirectionsNetwork> network =
+        MakeMyUnk<rovadel::test::FakeDirectionsNetwork>();
+    if (withLength)
+        network->AddAttribute(u"LENGTH", kAttributeValueDouble);
+    if (withName)
+        network->AddAttribute(u"NAME", kAttributeValueText);
+    CMyUnkPtr<rovadel::test::FakeStyle> style = MakeMyUnk<rovadel::test::FakeStyle>();
+    spoil(*style, *network);
+    CMyUnkPtr<CDirOutput> output = MakeMyUnk<CDirOutput>();
+    try
+    {
+        output->ConfigureAttributes(CMyUnkPtr<CDirectionsNetworkI>(network),
+                                    CMyUnkPtr<CDirConfigStyleI>(style));
+    }
+    catch (const std::runtime_error& error)
+    {
+        return error.what();
+    }
+    return "";
+}
+
+TEST(OutputAttributes, LengthAndThePrimaryRoadNameAreRequired)
+{
+    auto none = [](rovadel::test::FakeStyle&, rovadel::test::FakeDirectionsNetwork&) {};
+    EXPECT_EQ(ConfigureFailure(none), "");
+    EXPECT_EQ(
+        ConfigureFailure([](rovadel::test::FakeStyle& style, rovadel::test::FakeDirectionsNetwork&)
+                         { style.Network().DropNamesSetup(); }),
+        "Not implemented");
+    EXPECT_EQ(ConfigureFailure([](rovadel::test::FakeStyle& style,
+                                  rovadel::test::FakeDirectionsNetwork&) { style.DropNetwork(); }),
+              "Not implemented");
+    EXPECT_EQ(ConfigureFailure(none, false, true), "Generic exception");
+    EXPECT_EQ(ConfigureFailure(none, true, false), "Generic exception");
+}
+
+TEST(OutputAttributes, LevelsOnlyFromAnIntegerLevelAttribute)
+{
+    for (const std::uint32_t type : {kAttributeValueInteger, kAttributeValueDouble})
+    {
+        SCOPED_TRACE(type);
+        LineNetwork lines(Zigzag());
+        const std::uint32_t level = lines.network->AddAttribute(u"LEVEL", type);
+        for (std::uint32_t i = 0; i < 4; ++i)
+            lines.network->SetNullableInt(i, level, 2, 0);
+        OutputOver over(lines);
+        Item item(1, SPathPosition{0, 0.0}, 3);
+        CMyUnkPtr<CDirNetworkInfoI> info;
+        over.output->BuildNetworkInfo(SPathPosition{0, 0.0}, SPathPosition{1, 0.0}, *item.item,
+                                      info);
+        EXPECT_EQ(info->HasStartLevel(), type == kAttributeValueInteger ? 1u : 0u);
+        EXPECT_EQ(info->GetStartLevel(), type == kAttributeValueInteger ? 2 : 0);
     }
 }
 
