@@ -14,6 +14,7 @@
 #include "generator/RecognitionData.h"
 #include "generator/Recognizers.h"
 #include "generator/RuleRecognizers.h"
+#include "generator/UTurnRecognizer.h"
 #include "model/recognizers/CForkRecognizer.h"
 #include "platform/win/System.h"
 #include "route/CPathElementI.h"
@@ -333,6 +334,9 @@ bool MakeRecognizer(const SRecognizerBuildContext& context,
         coll.AddMain(fork);
         return true;
     }
+    case eRTUTurn:
+        return AddMade(coll, MakeUTurnRecognizer(number, configuration, context.network,
+                                                 context.namesSetup, context.facts, why));
     case eRTComplex:
         return AddMade(coll,
                        MakeComplexRecognizer(number, configuration, context.network, context.facts,
