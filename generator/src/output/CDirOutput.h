@@ -178,6 +178,8 @@ class CDirOutput
     void SetLengthUnits(std::uint32_t units) noexcept { m_lengthUnits = units; }
     void SetReady(std::uint32_t ready) noexcept { m_ready = ready; }
     std::uint32_t IsReady() const noexcept { return m_ready; }
+    // 1 when ConfigureAttributes found the network's "TIME".
+    std::uint32_t HasTimeAttribute() const noexcept { return m_timeFound; }
 
     // Fills the directions of one route. directions receives the result only when the run was
     // not cancelled. Throws "Not implemented" when the path has no stops or the network no

@@ -196,12 +196,6 @@ bool CDirGeneratorIm::SetMode(std::uint32_t mode)
     }
 }
 
-std::uint32_t CDirGeneratorIm::Generate(const CMyUnkPtr<CPathI>&, CGenericBrkI*, CDirProgressI*)
-{
-    // The generation pipeline is not part of this object yet.
-    return kGenerateFailed;
-}
-
 bool CDirGeneratorIm::SetNotifiers(const CMyUnkPtr<CDirSetupI>& setup)
 {
     m_notifiers = setup;

@@ -12,6 +12,22 @@ class CDirConfigStyleI;
 class CDirConfigResourceI;
 class CDirConfigNetworkI;
 class CNamesSetupI;
+class CDirStopsCollI;
+class CDistanceCalculatorI;
+class CIdentifiersCache;
+class CItemsCollectionI;
+class CItemsEvaluator;
+class CLngStringGeneratorI;
+class CLngTextGenFactoryI;
+class CMeasureFormaterFactory;
+class CPathRecognizerI;
+class CRuleEvaluatorFactory;
+class CStringCache;
+class CTripPlan;
+class CFactsAccessIm;
+class CDirOutput;
+class CConflictResolver;
+class CLandmarksRouteRecognizerI;
 
 // What changed since the configuration-dependent objects were last built. A run reads them and
 // clears all but styleChanged, which stays set once a style has been applied.
@@ -59,8 +75,29 @@ class CDirGeneratorIm : public CDirGeneratorI
         return m_languageResources;
     }
     const CMyUnkPtr<CDirLocaleI>& GetAppliedLocale() const noexcept { return m_appliedLocale; }
+    // The token factory and the string cache of the last rebuild (empty before one).
+    const CMyUnkPtr<CLngTextGenFactoryI>& GetTokenFactory() const noexcept
+    {
+        return m_tokenFactory;
+    }
+    const CMyUnkPtr<CStringCache>& GetStringCache() const noexcept { return m_stringCache; }
 
   private:
+    // The objects of one run, released when it ends.
+    struct SRun;
+
+    // The stages of a run and the rebuild of the configuration-dependent objects.
+    void ConfigureRoute(const CMyUnkPtr<CPathI>& path, CDirProgressI* progress);
+    void ConfigureObjects(SRun& run);
+    void Rebuild();
+    void Recognize(SRun& run);
+    void FillItems(SRun& run);
+    // True when the objects were built from another style than the applied one (or never).
+    bool StyleDiffersFromBuilt() const noexcept;
+    // Empties the per-run caches of the data sources, the network, the token factory and the
+    // string cache; never throws.
+    void CleanUpRun() noexcept;
+
     bool SelectLocale(const CMyUnkPtr<CDirLocaleI>& requested,
                       CMyUnkPtr<CDirLocaleI>& selected,
                       std::uint32_t* usedDefault);
@@ -83,4 +120,21 @@ class CDirGeneratorIm : public CDirGeneratorI
     CMyUnkPtr<CDataSourceCollection> m_dataSources;
     CMyUnkPtr<CDirSetupI> m_notifiers;
     std::uint32_t m_mode = kGenModeStandard;
+
+    // The pipeline objects, kept between runs and rebuilt after a recorded change.
+    CMyUnkPtr<CMeasureFormaterFactory> m_measureFormats;
+    CMyUnkPtr<CIdentifiersCache> m_recognizerIds; // cache A
+    CMyUnkPtr<CRuleEvaluatorFactory> m_ruleFactory;
+    CMyUnkPtr<CFactsAccessIm> m_facts;
+    CMyUnkPtr<CIdentifiersCache> m_originIds; // cache B
+    CMyUnkPtr<CPathRecognizerI> m_recognizers;
+    CMyUnkPtr<CConflictResolver> m_conflicts; // made once, then re-initialised
+    CMyUnkPtr<CLngTextGenFactoryI> m_tokenFactory;
+    CMyUnkPtr<CItemsEvaluator> m_itemsEvaluator;
+    CMyUnkPtr<CDirOutput> m_output; // made once, then re-configured
+    CMyUnkPtr<CLngStringGeneratorI> m_scheduleTexts[5];
+    CMyUnkPtr<CStringCache> m_stringCache;
+    CMyUnkPtr<CLandmarksRouteRecognizerI> m_landmarks; // empty without landmark recognition
+    // The style the objects above were built from (set after a complete rebuild only).
+    CMyUnkPtr<CDirConfigStyleI> m_builtStyle;
 };
