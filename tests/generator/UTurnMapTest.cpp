@@ -1,0 +1,117 @@
+// The U-turn recognizer of a style over drawn maps: a route solved to a dead end and back, and a
+// walk over a median crossover between the two one-way carriageways of one street.
+
+#include "core/CMyUnkWrap.h"
+#include "support/config/StyleBuilder.h"
+#include "support/generator/MapRoute.h"
+#include "support/generator/RecognitionHarness.h"
+#include "support/network/NetworkBuilder.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using rovadel::test::MapRoute;
+using rovadel::test::NetworkBuilder;
+using rovadel::test::RecognitionHarness;
+using rovadel::test::StyleBuilder;
+using rovadel::test::Tags;
+using Lines = std::vector<std::string>;
+
+// The default network with the bearings at the ends of every road.
+const std::string kNetworkWithAzimuths =
+    R"(<Attributes><Attribute name="NAME" origin="source.Name"/>)"
+    R"(<Attribute name="ROADGROUP"/><Attribute name="FROMVALENCY"/>)"
+    R"(<Attribute name="TOVALENCY"/><Attribute name="CURVE_ANGLE"/>)"
+    R"(<Attribute name="TURNANGLE"/><Attribute name="SHAPE"/><Attribute name="LENGTH"/>)"
+    R"(<Attribute name="FROMAZIMUTH"/><Attribute name="TOAZIMUTH"/>)"
+    R"(</Attributes>)";
+
+StyleBuilder UTurnStyle()
+{
+    return StyleBuilder().Recognition(
+        R"(<Recognizer id="UTurn" type="eRTUTurn">)"
+        R"(<Param name="ConnectionThreshold" value="0.05"/></Recognizer>)");
+}
+
+class UTurnMap : public ::testing::Test
+{
+  protected:
+    MapRoute& Route()
+    {
+        m_route.emplace(m_net, kNetworkWithAzimuths);
+        EXPECT_TRUE(m_route->IsReady());
+        return *m_route;
+    }
+    Lines Run()
+    {
+        m_harness.emplace(*m_route, UTurnStyle());
+        EXPECT_TRUE(m_harness->IsReady()) << m_harness->BuildError();
+        return m_harness->Run();
+    }
+
+    NetworkBuilder m_net;
+    std::optional<MapRoute> m_route;
+    std::optional<RecognitionHarness> m_harness;
+};
+
+TEST_F(UTurnMap, SolverTurnsBackAtADeadEnd)
+{
+    m_net.Map("a-----b-----c", 10.0);
+    m_net.Way("abc", Tags().Name(u"Cul de Sac"));
+    MapRoute& route = Route();
+    route.Solve("aca");
+    // a-b, b-c, then back c-b, b-a: the element after the turn is where the U-turn begins.
+    ASSERT_EQ(route.Path()->GetElementCount(), 4u);
+    EXPECT_EQ(route.Element('c', 'b'), 2u);
+    EXPECT_EQ(Run(), Lines{"UTurn (2, 0)-(2, 0) stop 1 {6=2, 13=3}"});
+}
+
+TEST_F(UTurnMap, StraightOnIsNoUTurn)
+{
+    m_net.Map("a-----b-----c", 10.0);
+    m_net.Way("ab", Tags().Name(u"Main"));
+    m_net.Way("bc", Tags().Name(u"Main"));
+    Route().Walk("abc");
+    EXPECT_EQ(Run(), Lines{});
+}
+
+TEST_F(UTurnMap, MedianCrossoverBetweenOneWayCarriageways)
+{
+    m_net.Map(R"(
+        a---b---c
+            |
+            x
+            |
+        f---e---d
+    )",
+              10.0);
+    m_net.Way("abc", Tags().Name(u"Main").OneWay("FT"));
+    m_net.Way("def", Tags().Name(u"Main").OneWay("FT"));
+    m_net.Way("bx", Tags());
+    m_net.Way("xe", Tags());
+    Route().Walk("abxef");
+    EXPECT_EQ(Run(), Lines{"UTurn (1, 0)-(3, 0) stop 0 {6=1, 13=3}"});
+}
+
+TEST_F(UTurnMap, CrossoverOntoAnotherStreetIsNoUTurn)
+{
+    m_net.Map(R"(
+        a---b---c
+            |
+            x
+            |
+        f---e---d
+    )",
+              10.0);
+    m_net.Way("abc", Tags().Name(u"Main").OneWay("FT"));
+    m_net.Way("def", Tags().Name(u"Oak").OneWay("FT"));
+    m_net.Way("bx", Tags());
+    m_net.Way("xe", Tags());
+    Route().Walk("abxef");
+    EXPECT_EQ(Run(), Lines{});
+}
+} // namespace
