@@ -4,6 +4,7 @@
 #include "FactoryTestSupport.h"
 #include "config/CDirConfigTokenI.h"
 #include "generator/CRecognitionDataI.h"
+#include "generator/RecognitionAttributes.h"
 #include "generator/RecognitionData.h"
 #include "language/CMeasureFormaterFactory.h"
 #include "support/core/ScopedThreadLocale.h"
@@ -27,8 +28,6 @@ using rovadel::test::ScopedThreadLocale;
 using rovadel::test::TripBuilder;
 
 constexpr double kMinute = 1.0 / 1440.0;
-// The recognition attribute of a time-zone change (days).
-constexpr std::uint32_t kTimeZoneChange = 35;
 
 // Durations are written as whole seconds; "TZChange" with its sign in minutes.
 const char16_t* const kDurationTokens[] = {
@@ -435,7 +434,7 @@ TEST(TimeZoneChangeToken, ShowsTheShiftAtTheItemButNeverAtTheFirst)
     world.AddItem({2, 0.0});
     EXPECT_EQ(world.Text(u"#TZChange"), "");
     CMyUnkPtr<CRecognitionData> data = MakeMyUnk<CRecognitionData>();
-    data->SetDouble(kTimeZoneChange, -0.5 / 24);
+    data->SetDouble(kRecAttrTimeZoneChange, -0.5 / 24);
     world.AddItem({2, 0.0}).SetResultData(data);
     EXPECT_EQ(world.Text(u"#TZChange"), "- 30");
 }
@@ -445,7 +444,7 @@ TEST(TimeZoneChangeToken, SaysNothingWithoutUtcShiftOrAKnownStart)
     TimeWorld world;
     world.AddItem({0, 0.0});
     CMyUnkPtr<CRecognitionData> data = MakeMyUnk<CRecognitionData>();
-    data->SetDouble(kTimeZoneChange, 1.0 / 24);
+    data->SetDouble(kRecAttrTimeZoneChange, 1.0 / 24);
     world.AddItem({1, 0.0}).SetResultData(data);
     world.plan->startTimeKnown = 0;
     EXPECT_EQ(world.Text(u"#TZChange"), "");

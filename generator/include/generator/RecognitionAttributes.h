@@ -4,6 +4,8 @@
 // doubles, also where they are element indices, codes or bit sets. The names in quotes are the
 // item value names and rule keys under which the items stage and the rule functions read them.
 
+#include "config/CDirConfigTokenI.h"
+
 #include <cstdint>
 
 // Merge rules exist for 1, 3 and 20, but no recognizer writes them.
@@ -11,7 +13,8 @@ inline constexpr std::uint32_t kRecAttr1 = 1;
 inline constexpr std::uint32_t kRecAttr3 = 3;
 inline constexpr std::uint32_t kRecAttr20 = 20;
 
-// Fork side, "FORK_SIDE": kForkSide... below.
+// Fork side, "FORK_SIDE": eCVTForkSide... of config/CDirConfigTokenI.h, like the door actions
+// (eDTT...) and elevation courses (eEC...) that recognizers write.
 inline constexpr std::uint32_t kRecAttrForkSide = 2;
 // Last element of a maneuver (element index).
 inline constexpr std::uint32_t kRecAttrManeuverEnd = 4;
@@ -76,11 +79,6 @@ inline constexpr std::uint32_t kRecAttrTimeZoneAtStop = 36;
 // Element of the sharpest turn of an intersection maneuver.
 inline constexpr std::uint32_t kRecAttrSharpestTurn = 37;
 
-// Fork sides.
-inline constexpr std::uint32_t eCVTForkSideCenter = 0;
-inline constexpr std::uint32_t eCVTForkSideLeft = 1;
-inline constexpr std::uint32_t eCVTForkSideRight = 2;
-
 // Bits of the stop information.
 inline constexpr std::uint32_t kStopInfoDeparture = 1;
 inline constexpr std::uint32_t kStopInfoArrival = 2;
@@ -94,12 +92,3 @@ inline constexpr std::uint32_t kRecCategoryUTurn = 3;
 inline constexpr std::uint32_t kRecCategoryComplex = 4;
 inline constexpr std::uint32_t kRecCategoryTurningArc = 5;
 inline constexpr std::uint32_t kRecCategoryFork = 6;
-
-// Door actions.
-inline constexpr std::uint32_t eDTTEnter = 1;
-inline constexpr std::uint32_t eDTTExit = 2;
-inline constexpr std::uint32_t eDTTPass = 4;
-
-// Elevation courses.
-inline constexpr std::uint32_t eECUp = 1;
-inline constexpr std::uint32_t eECDown = 2;

@@ -5,6 +5,7 @@
 #include "core/Ensure.h"
 #include "generator/CRecognitionDataI.h"
 #include "generator/CRouteItemI.h"
+#include "generator/RecognitionAttributes.h"
 #include "generator/SDirOutputRecord.h"
 #include "language/CLngGenerationContext.h"
 #include "language/CLngTokenFactoryI.h"
@@ -22,11 +23,6 @@ using detail::ETokenFailure;
 
 namespace
 {
-
-// Recognition attributes read here (the configuration header names the case values alike, so
-// the generator's attribute header is not included).
-constexpr std::uint32_t kAttrTurnAngle = 16;            // turn angle in degrees
-constexpr std::uint32_t kAttrClosePointsThreshold = 33; // arm of the geometric turn angle in miles
 
 // Road group of an elevator element.
 constexpr std::int32_t kElevatorRoadGroup = 14;
@@ -235,8 +231,8 @@ bool CTurnActionToken::ComputeTurnAngle(const CLngGenerationContext* context,
     {
         const SOriginSpec& origin = context->originSpec;
         const bool found = origin.originSet == 1 && origin.originKind == eCustom
-                               ? data->GetDoubleOf(origin.customPart, kAttrTurnAngle, angle)
-                               : data->GetDouble(kAttrTurnAngle, angle);
+                               ? data->GetDoubleOf(origin.customPart, kRecAttrTurnAngle, angle)
+                               : data->GetDouble(kRecAttrTurnAngle, angle);
         if (found)
             return true;
     }
@@ -261,7 +257,7 @@ bool CTurnActionToken::ComputeTurnAngle(const CLngGenerationContext* context,
         earlier->GetPosition(bound);
     }
     double arm = kDefaultTurnArm;
-    if (data && !data->GetDouble(kAttrClosePointsThreshold, arm))
+    if (data && !data->GetDouble(kRecAttrClosePointsThreshold, arm))
         arm = kDefaultTurnArm;
 
     SRouteLineContext line;

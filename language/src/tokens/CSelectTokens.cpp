@@ -6,6 +6,7 @@
 #include "generator/CForkRecognize.h"
 #include "generator/CRecognitionDataI.h"
 #include "generator/CRouteItemI.h"
+#include "generator/RecognitionAttributes.h"
 #include "language/CLngTokenFactoryI.h"
 #include "route/CDirectionsNetworkI.h"
 #include "route/TurnGeometry.h"
@@ -15,18 +16,6 @@
 #include <utility>
 
 using detail::ETokenFailure;
-
-namespace
-{
-
-// Recognition attributes read here (the configuration header names the case values alike, so
-// the generator's attribute header is not included).
-constexpr std::uint32_t kAttrDoorAction = 14;       // door transition
-constexpr std::uint32_t kAttrLevelRoadClass = 17;   // road class
-constexpr std::uint32_t kAttrLandmarkPosition = 26; // landmark position
-constexpr std::uint32_t kAttrElevationCourse = 32;  // elevation course
-
-} // namespace
 
 CSelectTokenBase::CSelectTokenBase(const CMyUnkPtr<CDirConfigTokenI>& definition,
                                    CLngTokenFactoryI& factory,
@@ -157,7 +146,7 @@ bool CRoadClassToken::GetValue(const CLngGenerationContext* context, std::uint32
     std::uint32_t k = 0;
     detail::ReadCurrentItem(record, ETokenFailure::GenericException, item, k);
     CMyUnkPtr<CRecognitionDataI> data;
-    return item->GetResultData(data) && data && data->GetInt(kAttrLevelRoadClass, value);
+    return item->GetResultData(data) && data && data->GetInt(kRecAttrLevelRoadClass, value);
 }
 
 CRecognitionSelectToken::CRecognitionSelectToken(const CMyUnkPtr<CDirConfigTokenI>& definition,
@@ -195,7 +184,7 @@ CDoorTransitionToken::CDoorTransitionToken(const CMyUnkPtr<CDirConfigTokenI>& de
     : CRecognitionSelectToken(definition,
                               factory,
                               std::move(cache),
-                              kAttrDoorAction,
+                              kRecAttrDoorAction,
                               ETokenFailure::NotImplemented,
                               false)
 {
@@ -208,7 +197,7 @@ CElevationCourseToken::CElevationCourseToken(const CMyUnkPtr<CDirConfigTokenI>& 
     : CRecognitionSelectToken(definition,
                               factory,
                               std::move(cache),
-                              kAttrElevationCourse,
+                              kRecAttrElevationCourse,
                               ETokenFailure::NotImplemented,
                               false)
 {
@@ -221,7 +210,7 @@ CLandmarkPositionToken::CLandmarkPositionToken(const CMyUnkPtr<CDirConfigTokenI>
     : CRecognitionSelectToken(definition,
                               factory,
                               std::move(cache),
-                              kAttrLandmarkPosition,
+                              kRecAttrLandmarkPosition,
                               ETokenFailure::UserError,
                               true)
 {
