@@ -12,6 +12,7 @@
 #include "core/CMyUnknown.h"
 #include "network/CRVResultWrap.h"
 #include "network/RVCacheEntries.h"
+#include "route/CPathElementI.h"
 
 #include <cstdint>
 
@@ -34,6 +35,14 @@ struct SRVPathCacheAttribute
     std::int32_t lastPosition = -1;
     std::int32_t memoRouteId = -1;
     std::uint32_t memoItem = 0;
+};
+
+// An object the solve-result reader keeps under an id (each route's first edge element under the
+// route id).
+struct SRVPathObject
+{
+    std::uint32_t id = 0;
+    CMyUnkPtr<CPathElementI> object;
 };
 
 class CRVPathCache
@@ -60,6 +69,8 @@ class CRVPathCache
     static SRVPathRouteItem* FindRouteItem(SRVPathCacheAttribute& attribute, std::uint32_t routeId);
 
     CMyArray<SRVPathCacheAttribute>& GetAttributes() noexcept { return m_attributes; }
+    CMyArray<SRVPathObject>& GetObjects() noexcept { return m_objects; }
+    const CMyArray<SRVPathObject>& GetObjects() const noexcept { return m_objects; }
     const CMyArray<SRVPathCacheAttribute>& GetAttributes() const noexcept { return m_attributes; }
 
     // The counting face.
@@ -67,5 +78,6 @@ class CRVPathCache
 
   private:
     CMyArray<SRVPathCacheAttribute> m_attributes;
+    CMyArray<SRVPathObject> m_objects;
     CMyUnkPtr<CRVResultWrap> m_wrap;
 };

@@ -1,0 +1,363 @@
+// The route model of host solves on ASCII maps: one path per route with its edge, junction and
+// turn elements in travel order, its stops read from their rows, and the path cache's values.
+
+#include "agents/RouteInput.h"
+#include "agents/SAgentCoreValues.h"
+#include "core/CMyUnkWrap.h"
+#include "agents/StopReading.h"
+#include "generator/CDirStopIm.h"
+#include "host/solver/SolverTestSupport.h"
+#include "network/SRestrictionAttributeList.h"
+#include "route/CPathElementI.h"
+
+#include <cmath>
+#include <string>
+
+namespace rovadel::host::solvertest
+{
+namespace
+{
+std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
+
+// The path cache holds lengths in miles.
+constexpr double kMetresPerMile = 1609.33;
+
+class RouteInputTest : public SolverFixture
+{
+  protected:
+    // a----b----c----d along one street ("Main"), b-e a side street.
+    void Street()
+    {
+        m_net.Map(R"(
+            a----b----c----d
+                 |
+                 e
+        )",
+                  20.0);
+        m_net.Way("abcd", rovadel::test::Tags().Name(u"Main"));
+        m_net.Way("be", rovadel::test::Tags().Name(u"Side"));
+    }
+
+    // The route input of the last solve, with minutes as the time and metres as the length.
+    SRouteInput Build(HRESULT expected = S_OK)
+    {
+        m_core.TimeAttributeName = u"Minutes";
+        m_core.LengthAttributeName = u"Length";
+        SRouteInput input;
+        ComPtr<IUnknown> routes;
+        EXPECT_EQ(S_OK, m_context->get_ClassByName(Text(u"Routes"), routes.Put()));
+        EXPECT_EQ(expected, BuildRouteInput(m_core, m_context.Get(), m_dataset.Get(),
+                                            Result().Get(), routes.As<ITable>().Get(),
+                                            SRestrictionAttributeList(), input));
+        return input;
+    }
+
+    static CMyUnkPtr<CPathI> PathOf(const SRouteInput& input, std::uint32_t i)
+    {
+        CMyUnkPtr<CPathI> path;
+        EXPECT_TRUE(input.route->GetPath(i, path));
+        return path;
+    }
+
+    static CMyUnkPtr<CPathElementI> ElementOf(const CPathI& path, std::uint32_t i)
+    {
+        CMyUnkPtr<CPathElementI> element;
+        EXPECT_TRUE(path.GetElement(i, element));
+        return element;
+    }
+
+    static std::vector<CMyUnkPtr<CDirStopI>> StopsOf(const CPathI& path)
+    {
+        CMyUnkPtr<CDirStopsCollI> stops;
+        std::vector<CMyUnkPtr<CDirStopI>> out;
+        if (!path.GetStops(stops))
+            return out;
+        for (std::uint32_t i = 0; i < stops->GetCount(); ++i)
+        {
+            CMyUnkPtr<CDirStopI> stop;
+            stops->GetItem(i, stop);
+            out.push_back(stop);
+        }
+        return out;
+    }
+
+    // The stop legs of the path's edges, in order.
+    static std::vector<std::uint32_t> Legs(const CPathI& path)
+    {
+        std::vector<std::uint32_t> legs;
+        for (std::uint32_t i = 0; i < path.GetElementCount(); ++i)
+            legs.push_back(ElementOf(path, i)->GetStopIndex());
+        return legs;
+    }
+
+    // The path cache's per-edge values of an attribute for route id.
+    static std::vector<double> CachedValues(const SRouteInput& input,
+                                            const char16_t* name,
+                                            std::uint32_t routeId)
+    {
+        std::int32_t index = -1;
+        EXPECT_TRUE(FindCumulativeAttributeByName(*input.pathCache, name, &index));
+        std::vector<double> values;
+        if (index < 0)
+            return values;
+        SRVPathCacheAttribute& attribute = input.pathCache->GetAttributes()[index];
+        const SRVPathRouteItem* item = CRVPathCache::FindRouteItem(attribute, routeId);
+        if (item != nullptr)
+            for (std::int32_t i = 0; i < item->values.GetSize(); ++i)
+                values.push_back(item->values[i]);
+        return values;
+    }
+
+    SAgentCoreValues m_core;
+};
+
+TEST_F(RouteInputTest, WaypointBetweenStopsStartsNoLegAndIsNoStopOfThePath)
+{
+    Street();
+    Open();
+    const std::int32_t a = Add(u"Stops", Between('a', 'b', 0.5), {{u"Name", u"A"}});
+    Add(u"Stops", Between('b', 'c', 0.5), {{u"Name", u"W"}, {u"LocationType", kLocationWaypoint}});
+    const std::int32_t b = Add(u"Stops", Between('c', 'd', 0.2), {{u"Name", u"B"}});
+    const std::int32_t c = Add(u"Stops", Between('c', 'd', 0.8), {{u"Name", u"C"}});
+    ASSERT_EQ(S_OK, Solve());
+    const SRouteInput input = Build();
+    ASSERT_EQ(1u, input.route->GetPathCount());
+    const CMyUnkPtr<CPathI> path = PathOf(input, 0);
+
+    const auto stops = StopsOf(*path);
+    ASSERT_EQ(3u, stops.size());
+    const std::pair<const char16_t*, std::int32_t> expected[] = {{u"A", a}, {u"B", b}, {u"C", c}};
+    for (std::size_t i = 0; i < stops.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(expected[i].first, std::u16string(stops[i]->GetName()));
+        EXPECT_EQ(static_cast<std::uint32_t>(expected[i].second), stops[i]->GetObjectId());
+    }
+    // a-b from A, b-c over the waypoint, c-d to B in leg 0; c-d from B to C in leg 1.
+    EXPECT_EQ((std::vector<std::uint32_t>{0, 0, 0, 0, 1}), Legs(*path));
+    CMyUnkPtr<CPathElementI> start;
+    CMyUnkPtr<CPathElementI> end;
+    path->GetJunctions(path->GetElementCount() - 1, start, end);
+    ASSERT_TRUE(start && end);
+    EXPECT_EQ(kElementKindJunction, end->GetElementType());
+}
+
+TEST_F(RouteInputTest, StopObjectIdIsItsInputRowsObjectIdNotItsPosition)
+{
+    Street();
+    Open();
+    const std::int32_t last = Add(u"Stops", Between('c', 'd', 0.5), {{u"Sequence", 2}});
+    const std::int32_t first = Add(u"Stops", Between('a', 'b', 0.5), {{u"Sequence", 1}});
+    ASSERT_EQ(S_OK, Solve());
+    const auto stops = StopsOf(*PathOf(Build(), 0));
+    ASSERT_EQ(2u, stops.size());
+    EXPECT_EQ(static_cast<std::uint32_t>(first), stops[0]->GetObjectId());
+    EXPECT_EQ(static_cast<std::uint32_t>(last), stops[1]->GetObjectId());
+    // Both rows have no name.
+    EXPECT_EQ(u"<Null>", std::u16string(stops[0]->GetName()));
+}
+
+TEST_F(RouteInputTest, EdgeAgainstItsDigitizedDirectionGetsFractionsAndSourcePositionsInTravelOrder)
+{
+    m_net.Map("a----b", 20.0);
+    m_net.Way("ab", rovadel::test::Tags().Name(u"Main"));
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.8));
+    Add(u"Stops", Between('a', 'b', 0.2));
+    ASSERT_EQ(S_OK, Solve());
+    const CMyUnkPtr<CPathI> path = PathOf(Build(), 0);
+    ASSERT_EQ(1u, path->GetElementCount());
+    const CMyUnkPtr<CPathElementI> edge = ElementOf(*path, 0);
+    EXPECT_EQ(0u, edge->GetDirection());
+    EXPECT_NEAR(20.0, edge->GetFromPosition(), 1e-6);
+    EXPECT_NEAR(80.0, edge->GetToPosition(), 1e-6);
+    EXPECT_NEAR(80.0, edge->GetSourceFromPosition(), 1e-6);
+    EXPECT_NEAR(20.0, edge->GetSourceToPosition(), 1e-6);
+}
+
+TEST_F(RouteInputTest, EdgePieceOfZeroLengthAddsNoElementJunctionOrTurn)
+{
+    Street();
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.5));
+    Add(u"Stops", Between('c', 'd', 0.5));
+    ASSERT_EQ(S_OK, Solve());
+    ASSERT_EQ(3u, PathOf(Build(), 0)->GetElementCount());
+    // The traversal's middle edge row (b-c) made a piece of zero length.
+    ComPtr<ITable> edges;
+    ASSERT_EQ(S_OK, Result().As<ITraversalResultQuery>()->get_ElementTable(kTraversalEdges,
+                                                                          edges.Put()));
+    std::int32_t from = -1;
+    std::int32_t to = -1;
+    edges->FindField(Text(u"FromPosition"), &from);
+    edges->FindField(Text(u"ToPosition"), &to);
+    ComPtr<IRow> row;
+    ASSERT_EQ(S_OK, edges->GetRow(2, row.Put()));
+    Variant position;
+    ASSERT_EQ(S_OK, row->get_Value(from, position.Get()));
+    ASSERT_EQ(S_OK, row->put_Value(to, *position));
+    ASSERT_EQ(S_OK, row->Store());
+
+    const SRouteInput input = Build();
+    const CMyUnkPtr<CPathI> path = PathOf(input, 0);
+    ASSERT_EQ(2u, path->GetElementCount());
+    CMyUnkPtr<CPathElementI> turn;
+    EXPECT_FALSE(path->GetTurn(1, turn));
+    CMyUnkPtr<CPathElementI> start;
+    CMyUnkPtr<CPathElementI> end;
+    path->GetJunctions(1, start, end);
+    EXPECT_TRUE(start && end);
+    EXPECT_EQ(2u, CachedValues(input, u"Length", path->GetID()).size());
+}
+
+TEST_F(RouteInputTest, TwoRoutesOfOneSolveGiveTwoPathsWithTheirIdsNamesAndValues)
+{
+    Street();
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.5), {{u"RouteName", u"One"}});
+    Add(u"Stops", Between('c', 'd', 0.5), {{u"RouteName", u"One"}});
+    Add(u"Stops", Between('b', 'e', 0.5), {{u"RouteName", u"Two"}});
+    Add(u"Stops", Between('a', 'b', 0.2), {{u"RouteName", u"Two"}});
+    ASSERT_EQ(S_OK, Solve());
+    const SRouteInput input = Build();
+    ASSERT_EQ(2u, input.route->GetPathCount());
+    for (std::uint32_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const CMyUnkPtr<CPathI> path = PathOf(input, i);
+        const std::string name = Narrow(path->GetName());
+        EXPECT_TRUE(name == "One" || name == "Two") << name;
+        EXPECT_EQ(2u, StopsOf(*path).size());
+        // Each edge piece's own length, adding up to the route's total.
+        const std::vector<double> metres = CachedValues(input, u"Length", path->GetID());
+        ASSERT_EQ(path->GetElementCount(), metres.size());
+        double sum = 0.0;
+        for (const double m : metres)
+        {
+            EXPECT_GT(m, 0.0);
+            sum += m;
+        }
+        EXPECT_NEAR(Number(u"Routes", static_cast<std::int32_t>(path->GetID()), u"Total_Length"),
+                    sum * kMetresPerMile, 1e-6);
+    }
+}
+
+TEST_F(RouteInputTest, RouteRevisitingAJunctionKeepsEveryEdgesOwnCachedValue)
+{
+    Street();
+    Open();
+    // Out to e and back past b to a-b: b is passed twice, b-e travelled both ways.
+    Add(u"Stops", Between('b', 'c', 0.5));
+    Add(u"Stops", Between('b', 'e', 0.8));
+    Add(u"Stops", Between('a', 'b', 0.5));
+    ASSERT_EQ(S_OK, Solve());
+    const SRouteInput input = Build();
+    ASSERT_EQ(1u, input.route->GetPathCount());
+    const CMyUnkPtr<CPathI> path = PathOf(input, 0);
+    EXPECT_EQ(3u, StopsOf(*path).size());
+    ASSERT_EQ(4u, path->GetElementCount());
+    EXPECT_EQ((std::vector<std::uint32_t>{0, 0, 1, 1}), Legs(*path));
+    const std::vector<double> metres = CachedValues(input, u"Length", path->GetID());
+    ASSERT_EQ(4u, metres.size());
+    // 50 m to b, 32 m to the stop on b-e and back, 50 m to the stop on a-b.
+    const double expected[] = {50.0, 32.0, 32.0, 50.0};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(expected[i], metres[i] * kMetresPerMile, 1e-6) << i;
+    std::uint32_t first = 0;
+    std::uint32_t again = 0;
+    ElementOf(*path, 1)->GetElementID(first);
+    ElementOf(*path, 2)->GetElementID(again);
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(ElementOf(*path, 1)->GetDirection(), 1u - ElementOf(*path, 2)->GetDirection());
+}
+
+TEST_F(RouteInputTest, CurbSidesAreKeptWhereTheStopLiesOnTheEdgeItIsReachedBy)
+{
+    Street();
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.5));
+    Add(u"Stops", Between('b', 'c', 0.5, 1.0));
+    Add(u"Stops", Between('c', 'd', 0.5));
+    ASSERT_EQ(S_OK, Solve());
+    const auto stops = StopsOf(*PathOf(Build(), 0));
+    ASSERT_EQ(3u, stops.size());
+    // The first stop has no arriving edge and keeps its departing side.
+    EXPECT_EQ(static_cast<std::uint32_t>(Number(u"Stops", 1, u"DepartCurbApproach")),
+              stops[0]->GetCurbApproach());
+    EXPECT_NE(0u, stops[0]->GetCurbApproach());
+    for (std::uint32_t i = 1; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(static_cast<std::uint32_t>(
+                      Number(u"Stops", static_cast<std::int32_t>(i + 1), u"ArriveCurbApproach")),
+                  stops[i]->GetCurbApproach());
+        EXPECT_NE(0u, stops[i]->GetCurbApproach());
+    }
+}
+
+TEST_F(RouteInputTest, StopRowNamingAnotherFeatureThanTheArrivingEdgeClearsItsCurbSide)
+{
+    Street();
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.5));
+    const std::int32_t middle = Add(u"Stops", Between('b', 'c', 0.5, 1.0));
+    Add(u"Stops", Between('c', 'd', 0.5));
+    ASSERT_EQ(S_OK, Solve());
+    ASSERT_NE(0.0, Number(u"Stops", middle, u"ArriveCurbApproach"));
+    // The row now names the side street, which the route does not arrive by.
+    ComPtr<IFeature> row;
+    ASSERT_EQ(S_OK, Class(u"Stops")->GetFeature(middle, row.Put()));
+    std::int32_t field = -1;
+    Class(u"Stops")->FindField(Text(u"SourceOID"), &field);
+    const double main = Number(u"Stops", middle, u"SourceOID");
+    VARIANT other;
+    VariantInit(&other);
+    other.vt = VT_I4;
+    other.lVal = main == 1.0 ? 2 : 1;
+    ASSERT_EQ(S_OK, row->put_Value(field, other));
+    ASSERT_EQ(S_OK, row->Store());
+    const auto stops = StopsOf(*PathOf(Build(), 0));
+    ASSERT_EQ(3u, stops.size());
+    EXPECT_EQ(0u, stops[1]->GetCurbApproach());
+    EXPECT_NE(0u, stops[2]->GetCurbApproach());
+}
+
+TEST_F(RouteInputTest, RouteTableWithoutNameFieldRecordsItsMessage)
+{
+    Street();
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.5));
+    Add(u"Stops", Between('c', 'd', 0.5));
+    ASSERT_EQ(S_OK, Solve());
+    // The stops class has "Name" but no "ObjectID" of that spelling? It has both; the traversal
+    // table of edges has neither "Name".
+    ComPtr<ITable> edges;
+    ASSERT_EQ(S_OK, Result().As<ITraversalResultQuery>()->get_ElementTable(kTraversalEdges,
+                                                                          edges.Put()));
+    SRouteInput input;
+    EXPECT_EQ(MakeHResult(0x80045003u),
+              BuildRouteInput(m_core, m_context.Get(), m_dataset.Get(), Result().Get(),
+                              edges.Get(), SRestrictionAttributeList(), input));
+    EXPECT_EQ(1, m_core.PendingError);
+    EXPECT_EQ(112, m_core.PendingMessage);
+}
+
+TEST_F(RouteInputTest, StopJunctionWithoutTraversedEdgeGetsNoTimeZoneAndIsNoFailure)
+{
+    Street();
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.5));
+    Add(u"Stops", Between('c', 'd', 0.5));
+    ASSERT_EQ(S_OK, Solve());
+    CMyUnkPtr<CRVResultWrap> wrap = MakeMyUnk<CRVResultWrap>();
+    ASSERT_EQ(S_OK, wrap->Init(Result().Get(), SRestrictionAttributeList()));
+    SRVJunctionRecord alone;
+    alone.key.traversalId = 9999;
+    CMyUnkPtr<CDirStopIm> stop = MakeMyUnk<CDirStopIm>();
+    EXPECT_EQ(S_OK,
+              ReadStopTimeZone(m_core, m_dataset.Get(), nullptr, nullptr, *wrap, alone, *stop));
+    std::uint32_t zone = 0;
+    EXPECT_EQ(0u, stop->GetTimeZoneIndex(zone));
+}
+} // namespace
+} // namespace rovadel::host::solvertest
