@@ -6,6 +6,7 @@
 #include "core/CMyUnkWrap.h"
 #include "agents/StopReading.h"
 #include "generator/CDirStopIm.h"
+#include "host/import/NetworkRoute.h"
 #include "host/solver/SolverTestSupport.h"
 #include "network/SRestrictionAttributeList.h"
 #include "route/CPathElementI.h"
@@ -358,6 +359,48 @@ TEST_F(RouteInputTest, StopJunctionWithoutTraversedEdgeGetsNoTimeZoneAndIsNoFail
               ReadStopTimeZone(m_core, m_dataset.Get(), nullptr, nullptr, *wrap, alone, *stop));
     std::uint32_t zone = 0;
     EXPECT_EQ(0u, stop->GetTimeZoneIndex(zone));
+}
+TEST(RouteInputOfTheRouteCommand, SolvedRouteWithItsContextIsReadAsThePathOfItsStops)
+{
+    rovadel::test::NetworkBuilder net;
+    net.Map(R"(
+        a----b----c
+             |
+             d
+    )",
+            20.0);
+    net.Way("abc", rovadel::test::Tags().Name(u"Main"));
+    net.Way("bd", rovadel::test::Tags().Name(u"Side"));
+    ASSERT_TRUE(net.Build());
+    const auto [ax, ay] = net.Point('a');
+    const auto [dx, dy] = net.Point('d');
+    osm::SolvedRoute solved = osm::SolveRouteWithContext(
+        net.Path(), {{ax + 50.0, ay + 2.0}, {dx + 1.0, dy + 20.0}});
+    ASSERT_TRUE(solved.context);
+    ComPtr<IUnknown> result;
+    ComPtr<IUnknown> routes;
+    ASSERT_EQ(S_OK, solved.context->get_Result(result.Put()));
+    ASSERT_EQ(S_OK, solved.context->get_ClassByName(Text(u"Routes"), routes.Put()));
+    SAgentCoreValues core;
+    core.TimeAttributeName = u"Minutes";
+    SRouteInput input;
+    ASSERT_EQ(S_OK, BuildRouteInput(core, solved.context.Get(), solved.dataset.Get(), result.Get(),
+                                    routes.As<ITable>().Get(), SRestrictionAttributeList(), input));
+    ASSERT_EQ(1u, input.route->GetPathCount());
+    CMyUnkPtr<CPathI> path;
+    ASSERT_TRUE(input.route->GetPath(0, path));
+    EXPECT_EQ(2u, path->GetElementCount());
+    CMyUnkPtr<CDirStopsCollI> stops;
+    ASSERT_TRUE(path->GetStops(stops));
+    ASSERT_EQ(2u, stops->GetCount());
+    for (std::uint32_t i = 0; i < 2; ++i)
+    {
+        CMyUnkPtr<CDirStopI> stop;
+        ASSERT_TRUE(stops->GetItem(i, stop));
+        EXPECT_EQ(u"Stop " + std::u16string(1, static_cast<char16_t>(u'1' + i)),
+                  std::u16string(stop->GetName()));
+        EXPECT_EQ(1u, solved.stopRows.count(static_cast<std::int32_t>(stop->GetObjectId())));
+    }
 }
 } // namespace
 } // namespace rovadel::host::solvertest

@@ -380,9 +380,9 @@ std::vector<StopPoint> ParseStops(std::string_view text)
     return stops;
 }
 
-RouteReport SolveRoute(const std::string& networkPath,
-                       const std::vector<StopPoint>& stops,
-                       const RouteOptions& options)
+SolvedRoute SolveRouteWithContext(const std::string& networkPath,
+                                  const std::vector<StopPoint>& stops,
+                                  const RouteOptions& options)
 {
     std::error_code ec;
     if (!networkPath.starts_with("/vsimem/") && !std::filesystem::exists(networkPath, ec))
@@ -509,6 +509,22 @@ RouteReport SolveRoute(const std::string& networkPath,
         report.stops[index].movedMeters =
             GroundMeters(report.stops[index].projected, at, geographic);
     }
+    SolvedRoute solved;
+    solved.report = std::move(report);
+    solved.context = context;
+    solved.dataset = dataset;
+    solved.stopRows = std::move(routed);
+    return solved;
+}
+
+RouteReport SolveRoute(const std::string& networkPath,
+                       const std::vector<StopPoint>& stops,
+                       const RouteOptions& options)
+{
+    SolvedRoute solved = SolveRouteWithContext(networkPath, stops, options);
+    RouteReport& report = solved.report;
+    const std::map<std::int32_t, std::size_t>& routed = solved.stopRows;
+    ComPtr<ISolverContext>& context = solved.context;
 
     ComPtr<IUnknown> resultObject;
     Check(context->get_Result(resultObject.Put()), "reaching the result");
@@ -631,7 +647,7 @@ RouteReport SolveRoute(const std::string& networkPath,
                         report.minutes = Number(row, minutesField).value_or(report.minutes);
                 });
     }
-    return report;
+    return std::move(solved.report);
 }
 
 std::string FormatRoute(const RouteReport& report)

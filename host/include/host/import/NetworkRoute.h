@@ -7,6 +7,12 @@
 // restrictions obeyed where the network has them; for walking, length and the walking restriction
 // only (one-way streets bind cars, not walkers).
 
+#include "host/network/NetworkDataset.h"
+#include "host/solver/SolverContext.h"
+#include "platform/com/ComPtr.h"
+
+#include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -77,6 +83,21 @@ class RouteError : public std::runtime_error
 RouteReport SolveRoute(const std::string& networkPath,
                        const std::vector<StopPoint>& stops,
                        const RouteOptions& options = {});
+
+// A route solved as SolveRoute solves it, handed over with its solver context: the context holds
+// the solve's result (ISolverContext::get_Result), its "Routes" row and its "Stops" rows. The
+// report has the stops as given and located, without streets or totals; stopRows maps the object
+// id of each stop's row to its index in the report. Throws RouteError as SolveRoute does.
+struct SolvedRoute
+{
+    RouteReport report;
+    ComPtr<ISolverContext> context;
+    ComPtr<INetworkDataset> dataset;
+    std::map<std::int32_t, std::size_t> stopRows;
+};
+SolvedRoute SolveRouteWithContext(const std::string& networkPath,
+                                  const std::vector<StopPoint>& stops,
+                                  const RouteOptions& options = {});
 
 // The report as text lines.
 std::string FormatRoute(const RouteReport& report);
