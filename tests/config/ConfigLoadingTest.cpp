@@ -13,14 +13,10 @@
 #include "support/platform/TempFolder.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <optional>
-#include <set>
-#include <sstream>
 #include <string>
-#include <string_view>
 
 namespace
 {
@@ -253,89 +249,6 @@ TEST_F(ConfigurationTree, OpenLanguagesNeverReadsDirectionsButNeedsIt)
     CMyUnkPtr<CDirLanguagesI> none;
     EXPECT_EQ(OpenDirectionsLanguages(none), DIRECTIONS_E_CONFIG_FILE_MISSING);
     EXPECT_FALSE(none);
-}
-
-// The repository's installed configuration, as the library is installed with it.
-std::filesystem::path InstalledHome()
-{
-    return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "data";
-}
-
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream stream(path);
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
-
-TEST(InstalledConfiguration, LoadsWithoutErrorsAndEveryStringIdHasAText)
-{
-    InstallationFolder installation(InstalledHome());
-    qm::String directionsPath;
-    qm::String resourcesPath;
-    ASSERT_EQ(FindDirectionsConfigFiles(directionsPath, resourcesPath), S_OK);
-
-    CMyUnkPtr<CDirConfigI> config;
-    std::vector<SDirConfigParseError> errors;
-    ASSERT_NO_THROW(
-        LoadDirectionsConfig(directionsPath.c_str(), resourcesPath.c_str(), config, &errors));
-    for (const SDirConfigParseError& error : errors)
-        ADD_FAILURE() << ToUtf8(error.context) << ": " << ToUtf8(error.message);
-
-    CMyUnkPtr<CDirConfigStylesI> styles;
-    config->GetStyles(styles);
-    CMyUnkPtr<CDirConfigStyleI> style;
-    styles->GetDefaultStyle(style);
-    ASSERT_TRUE(style);
-    CMyUnkPtr<CDirConfigInstructionsI> instructions;
-    style->GetInstructions(instructions);
-    EXPECT_EQ(instructions->GetCount(), 3u);
-    CMyUnkPtr<CDirConfigTokenI> token;
-    EXPECT_EQ(style->FindToken(u"TurnDirection", token), 1u);
-    CMyUnkPtr<CDirConfigFormattingI> formatting;
-    style->GetFormatting(formatting);
-    CMyUnkPtr<CDirConfigUnitI> unit;
-    EXPECT_EQ(formatting->FindLengthUnit(1, unit), 1u);
-    CMyUnkPtr<CDirConfigUnitSwitchI> unitSwitch;
-    EXPECT_EQ(formatting->FindUnitSwitch(0, unitSwitch), 1u);
-    CMyUnkPtr<CDirConfigLandmarksRecognitionI> landmarks;
-    style->GetLandmarks(landmarks);
-    ASSERT_TRUE(landmarks);
-    EXPECT_EQ(landmarks->GetCount(), 2u);
-    CMyUnkPtr<CDirConfigNetworkI> network;
-    style->GetNetwork(network);
-    CMyUnkPtr<CNamesSetupI> names;
-    ASSERT_EQ(network->GetNamesSetup(names), 1u);
-    EXPECT_EQ(names->GetCount(), 2u);
-
-    CMyUnkPtr<CDirLanguagesI> languages;
-    config->GetLanguages(languages);
-    CMyUnkPtr<CDirConfigResourceI> resources;
-    ASSERT_EQ(languages->GetDefaultResources(resources), 1u);
-    EXPECT_EQ(ToUtf8(resources->GetId()), "en-US");
-
-    // Every string id the styles name has a text in the default language.
-    const std::string directions = ReadText(directionsPath.ToUtf8());
-    const std::string_view attribute = "stringId=\"";
-    std::set<std::string> ids;
-    for (std::size_t at = directions.find(attribute); at != std::string::npos;
-         at = directions.find(attribute, at))
-    {
-        at += attribute.size();
-        const std::size_t end = directions.find('"', at);
-        if (end == std::string::npos)
-            break;
-        if (end > at)
-            ids.insert(directions.substr(at, end - at));
-        at = end;
-    }
-    EXPECT_GT(ids.size(), 20u);
-    for (const std::string& id : ids)
-    {
-        const char16_t* text = nullptr;
-        EXPECT_EQ(resources->GetString(ToUtf16(id).c_str(), text), 1u) << id;
-    }
 }
 
 } // namespace

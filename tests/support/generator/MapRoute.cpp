@@ -30,6 +30,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace rovadel::test
 {
@@ -85,6 +86,14 @@ MapRoute::MapRoute(NetworkBuilder& net,
                    const std::string& networkChildren,
                    const std::vector<std::u16string>& avoided,
                    const std::vector<std::u16string>& prohibited)
+    : MapRoute(net, NetworkSection(networkChildren), avoided, prohibited)
+{
+}
+
+MapRoute::MapRoute(NetworkBuilder& net,
+                   CMyUnkPtr<CDirConfigNetworkI> section,
+                   const std::vector<std::u16string>& avoided,
+                   const std::vector<std::u16string>& prohibited)
     : m_net(net)
 {
     m_dataset = m_net.Build();
@@ -117,7 +126,7 @@ MapRoute::MapRoute(NetworkBuilder& net,
         return;
     }
     m_network->SetDirectionsSetup(SetupOfDataset(m_dataset.Get()));
-    m_section = NetworkSection(networkChildren);
+    m_section = std::move(section);
     if (!m_section)
     {
         ADD_FAILURE() << "the network section does not read";

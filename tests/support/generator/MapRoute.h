@@ -54,6 +54,12 @@ class MapRoute
                       const std::string& networkChildren = kDefaultNetwork,
                       const std::vector<std::u16string>& avoided = {},
                       const std::vector<std::u16string>& prohibited = {});
+    // The same with a Network section that is already parsed (a style of a loaded configuration);
+    // the route sets its locale and configures the network with it.
+    MapRoute(NetworkBuilder& net,
+             CMyUnkPtr<CDirConfigNetworkI> section,
+             const std::vector<std::u16string>& avoided = {},
+             const std::vector<std::u16string>& prohibited = {});
 
     bool IsReady() const noexcept { return m_ready; }
 

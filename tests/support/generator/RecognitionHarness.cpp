@@ -59,6 +59,22 @@ RecognitionHarness::RecognitionHarness(MapRoute& route, const StyleBuilder& styl
         ADD_FAILURE() << "the style file has no default style";
         return;
     }
+    Build(chosen);
+}
+
+RecognitionHarness::RecognitionHarness(MapRoute& route, const CMyUnkPtr<CDirConfigStyleI>& style)
+    : m_route(route)
+{
+    if (!style)
+    {
+        ADD_FAILURE() << "no style";
+        return;
+    }
+    Build(style);
+}
+
+void RecognitionHarness::Build(const CMyUnkPtr<CDirConfigStyleI>& chosen)
+{
     chosen->GetFacts(m_factsSection);
     chosen->GetRecognition(m_recognition);
 

@@ -43,6 +43,7 @@
 
 class CDirConfigFactsI;
 class CDirConfigRecognitionI;
+class CDirConfigStyleI;
 
 namespace rovadel::test
 {
@@ -50,6 +51,8 @@ class RecognitionHarness
 {
   public:
     RecognitionHarness(MapRoute& route, const StyleBuilder& style);
+    // The same over a style of a loaded configuration.
+    RecognitionHarness(MapRoute& route, const CMyUnkPtr<CDirConfigStyleI>& style);
 
     // True when the collection was built.
     bool IsReady() const noexcept { return static_cast<bool>(m_collection); }
@@ -75,6 +78,8 @@ class RecognitionHarness
     const CMyUnkPtr<CIdentifiersCache>& OriginIds() const noexcept { return m_originIds; }
 
   private:
+    void Build(const CMyUnkPtr<CDirConfigStyleI>& style);
+
     MapRoute& m_route;
     CMyUnkPtr<CDirConfigFactsI> m_factsSection;
     CMyUnkPtr<CDirConfigRecognitionI> m_recognition;
