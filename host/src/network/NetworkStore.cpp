@@ -184,6 +184,8 @@ void CreateClass(IFeatureWorkspace* workspace,
         ComPtr<IGeometryDefEdit> definition;
         Check(CreateGeometryDef(definition.Put()), "creating a geometry definition");
         Check(definition->put_GeometryType(c.shapeType), "typing a shape field");
+        if (c.hasZ)
+            Check(definition->put_HasZ(VARIANT_TRUE), "giving a shape field heights");
         if (reference != nullptr)
             Check(definition->putref_SpatialReference(reference), "referencing a shape field");
         Check(
@@ -242,14 +244,18 @@ void CreateClass(IFeatureWorkspace* workspace,
     {
         Check(featureClass->CreateFeatureBuffer(buffer.Put()), what);
         std::vector<std::vector<Vertex>> parts;
-        for (const auto& part : row.parts)
+        for (std::size_t k = 0; k < row.parts.size(); ++k)
         {
             parts.emplace_back();
-            for (const auto& [x, y] : part)
-                parts.back().push_back(Vertex{x, y});
+            for (std::size_t v = 0; v < row.parts[k].size(); ++v)
+            {
+                const auto& [x, y] = row.parts[k][v];
+                const bool listed = k < row.heights.size() && v < row.heights[k].size();
+                parts.back().push_back(Vertex{x, y, listed ? row.heights[k][v] : 0.0});
+            }
         }
         ComPtr<IGeometry> shape;
-        Check(BuildGeometry(c.shapeType, parts, false, false, classReference.Get(), shape.Put()),
+        Check(BuildGeometry(c.shapeType, parts, c.hasZ, false, classReference.Get(), shape.Put()),
               what);
         Check(buffer->putref_Shape(shape.Get()), what);
         for (const auto& [field, value] : row.values)

@@ -278,6 +278,18 @@ NetworkBuilder::Stretch NetworkBuilder::StretchOf(char a, char b) const
     return s;
 }
 
+NetworkBuilder& NetworkBuilder::JunctionName(char junction, std::u16string name)
+{
+    m_junctionNames[junction] = std::move(name);
+    return *this;
+}
+
+NetworkBuilder& NetworkBuilder::Height(char point, double z)
+{
+    m_heights[point] = z;
+    return *this;
+}
+
 NetworkDescription NetworkBuilder::Description() const
 {
     NetworkDescription d;
@@ -336,6 +348,25 @@ NetworkDescription NetworkBuilder::Description() const
             c.fields.push_back(Field(u"ShieldType", kFieldString));
             c.fields.push_back(Field(u"ShieldNum", kFieldString));
         }
+        for (const WayEntry& w : m_ways)
+        {
+            if (w.tags.m_source != name)
+                continue;
+            for (const auto& [field, value] : w.tags.m_extra)
+            {
+                const bool known =
+                    std::any_of(c.fields.begin(), c.fields.end(),
+                                [&field](const ClassField& f) { return f.name == field; });
+                if (!known)
+                    sd.attributeFields.push_back({field, {field, u"", u""}});
+                if (!known)
+                    c.fields.push_back(Field(
+                        field.c_str(), std::holds_alternative<std::int32_t>(value) ? kFieldInteger
+                                       : std::holds_alternative<double>(value)     ? kFieldDouble
+                                                                                   : kFieldString));
+            }
+        }
+        c.hasZ = !m_heights.empty();
         for (const auto& [source, landmarks] : m_sourceLandmarks)
             if (source == name)
                 sd.landmarks.push_back(landmarks);
@@ -350,6 +381,15 @@ NetworkDescription NetworkBuilder::Description() const
             row.parts.emplace_back();
             for (char p : w.points)
                 row.parts.back().push_back(Point(p));
+            if (c.hasZ)
+            {
+                row.heights.emplace_back();
+                for (char p : w.points)
+                {
+                    const auto height = m_heights.find(p);
+                    row.heights.back().push_back(height != m_heights.end() ? height->second : 0.0);
+                }
+            }
             row.values = {
                 {u"Name", w.tags.m_name},
                 {u"RoadClass", w.tags.m_roadClass},
@@ -370,6 +410,8 @@ NetworkDescription NetworkBuilder::Description() const
                     if (!values[part]->empty())
                         row.values.push_back({NamePartField(part, k), *values[part]});
             }
+            for (const auto& extra : w.tags.m_extra)
+                row.values.push_back(extra);
             if (m_shieldKind == 2)
             {
                 row.values.push_back({u"ShieldType", w.tags.m_shieldType});
@@ -384,17 +426,35 @@ NetworkDescription NetworkBuilder::Description() const
     junctions.id = nextId++;
     junctions.name = u"Junctions";
     junctions.elementType = kElementJunction;
+    if (!m_junctionNames.empty())
+    {
+        SourceDirectionsDescription named;
+        NameFieldSet names;
+        names.fields[2] = u"Name";
+        names.fields[5] = u"Name";
+        named.nameSets.push_back(names);
+        junctions.directions = named;
+    }
     d.sources.push_back(junctions);
     ClassDescription junctionClass{
         u"Junctions", kGeometryPoint, {Field(u"Label", kFieldString)}, {}};
+    if (!m_junctionNames.empty())
+        junctionClass.fields.push_back(Field(u"Name", kFieldString));
     std::vector<char> used;
     for (const WayEntry& w : m_ways)
         for (char p : w.points)
             if (IsJunction(p) && std::find(used.begin(), used.end(), p) == used.end())
                 used.push_back(p);
     for (char p : used)
-        junctionClass.rows.push_back(
-            {{{Point(p)}}, {{u"Label", std::u16string(1, static_cast<char16_t>(p))}}});
+    {
+        ClassRow row{{{Point(p)}}, {{u"Label", std::u16string(1, static_cast<char16_t>(p))}}};
+        if (!m_junctionNames.empty())
+        {
+            const auto named = m_junctionNames.find(p);
+            row.values.push_back({u"Name", named != m_junctionNames.end() ? named->second : u""});
+        }
+        junctionClass.rows.push_back(row);
+    }
     d.classes.push_back(junctionClass);
 
     auto classIdOf = [&](const std::u16string& source)

@@ -135,6 +135,16 @@ class Tags
         return *this;
     }
 
+    // A further field of the way's edge source, with its value (an integer, a double or a text):
+    // every edge source that has a way with the field gets it, typed by its first value, and
+    // the other ways leave it NULL. A Network section names it as an attribute of origin
+    // "source.<field>".
+    Tags& Field(std::u16string field, host::FieldValue value)
+    {
+        m_extra.emplace_back(std::move(field), std::move(value));
+        return *this;
+    }
+
   private:
     friend class NetworkBuilder;
     std::u16string m_name;
@@ -147,6 +157,7 @@ class Tags
     std::vector<NameParts> m_names;
     std::u16string m_shieldType;
     std::u16string m_shieldNumber;
+    std::vector<std::pair<std::u16string, host::FieldValue>> m_extra;
 };
 
 // One landmark of a landmark table: its point (or line) in map coordinates, its name and level.
@@ -198,6 +209,13 @@ class NetworkBuilder
     // An entry of an edge source's landmark lists (kind 0: at maneuvers, 1: on the route), such as
     // {0, true, u"Landmarks", u"Name", u"Level", 30.0, host::kUnitsMeters}.
     NetworkBuilder& SourceLandmarks(std::u16string edgeSource, host::LandmarkDescription landmarks);
+
+    // The name of the junction at a letter: the junction source gets the text field "Name" as
+    // its street name (empty for the junctions left unnamed), read through the NAME attribute.
+    NetworkBuilder& JunctionName(char junction, std::u16string name);
+    // The height of a point of the map: the ways' shapes then carry a height per point (0 for
+    // the points left out).
+    NetworkBuilder& Height(char point, double z);
 
     // What Build writes. The builder's own changes go in here too, so a test may adjust it.
     host::NetworkDescription Description() const;
@@ -256,6 +274,8 @@ class NetworkBuilder
     std::vector<std::pair<std::u16string, std::u16string>> m_shieldDescriptions;
     std::vector<std::pair<std::u16string, std::vector<LandmarkFeature>>> m_landmarkTables;
     std::vector<std::pair<std::u16string, host::LandmarkDescription>> m_sourceLandmarks;
+    std::map<char, std::u16string> m_junctionNames;
+    std::map<char, double> m_heights;
     std::string m_path;
 };
 

@@ -31,6 +31,9 @@ struct ClassRow
     std::vector<std::vector<std::pair<double, double>>> parts;
     // Values by field name; fields left out are NULL.
     std::vector<std::pair<std::u16string, FieldValue>> values;
+    // The height of each point of parts, part by part, for a class with heights (a part left out,
+    // or a point beyond its list, is at height 0).
+    std::vector<std::vector<double>> heights{};
 };
 
 // A feature class or table to create; rows get object ids 1, 2, ... in order.
@@ -40,6 +43,8 @@ struct ClassDescription
     std::int32_t shapeType = 0; // kGeometryPolyline, kGeometryPoint, or 0 for a table
     std::vector<ClassField> fields;
     std::vector<ClassRow> rows;
+    // Whether the shapes carry a height per point (ClassRow::heights).
+    bool hasZ = false;
 };
 
 struct NameFieldSet
