@@ -15,3 +15,9 @@ target_include_directories(${ROVADEL_TARGET} PRIVATE "${PROJECT_SOURCE_DIR}/conf
 target_sources(${ROVADEL_TARGET} PRIVATE generator/LandmarkBench.cpp
     "${PROJECT_SOURCE_DIR}/tests/support/route/FakeDirectionsNetwork.cpp")
 target_link_libraries(${ROVADEL_TARGET} PRIVATE rovadel::generator)
+# Generate of whole routes over a drawn map, through the test support's map network, style
+# builder and map route (built only with the tests, which that support library belongs to).
+if(TARGET rovadel_test_support)
+    target_sources(${ROVADEL_TARGET} PRIVATE generator/GenerateBench.cpp)
+    target_link_libraries(${ROVADEL_TARGET} PRIVATE rovadel_test_support rovadel::generator)
+endif()

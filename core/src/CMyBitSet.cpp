@@ -181,7 +181,12 @@ void CMyBitSet::SetAll() noexcept
         return;
     std::memset(m_bits, 0xFF, m_usedBytes);
     ClearBitsFrom(m_bitCount);
-    Recount();
+    // Every bit below the count is set: the counts follow without reading the bytes again
+    // (value maps set all 4096 ids free when they are made, one per route item).
+    if (m_cursorByte > m_usedBytes)
+        m_cursorByte = m_usedBytes;
+    m_setCount = m_bitCount;
+    m_setBeforeCursor = m_cursorByte * 8 < m_bitCount ? m_cursorByte * 8 : m_bitCount;
 }
 
 void CMyBitSet::ClearAll() noexcept

@@ -47,6 +47,18 @@ TEST(CMyBitSet, GivenBackIdBehindTheCursorIsFoundAgain)
     EXPECT_EQ(TakeAll(pool, 3), (std::vector<std::uint32_t>{2, 5, 20}));
 }
 
+TEST(CMyBitSet, SetAllAfterTakingFreesEveryIdFromTheLowest)
+{
+    CMyBitSet pool;
+    pool.Alloc(61);
+    pool.SetAll();
+    ASSERT_EQ(TakeAll(pool, 20).size(), 20u); // the cursor is now in byte 2
+    pool.SetAll();
+    EXPECT_EQ(pool.GetSetCount(), 61u);
+    EXPECT_EQ(TakeAll(pool, 3), (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(TakeAll(pool, 100).size(), 58u);
+}
+
 TEST(CMyBitSet, ExhaustedPoolAnswersZero)
 {
     CMyBitSet pool;

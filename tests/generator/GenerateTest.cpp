@@ -24,6 +24,7 @@
 #include "support/config/StyleBuilder.h"
 #include "support/core/ScopedThreadLocale.h"
 #include "support/generator/MapRoute.h"
+#include "support/generator/RouteDirectionsStyle.h"
 #include "support/network/NetworkBuilder.h"
 #include "support/platform/TempFolder.h"
 #include "support/route/ForwardingDirectionsNetwork.h"
@@ -43,6 +44,8 @@ using rovadel::test::DirectionsFileBuilder;
 using rovadel::test::ForwardingDirectionsNetwork;
 using rovadel::test::MapRoute;
 using rovadel::test::NetworkBuilder;
+using rovadel::test::RouteDirectionsLanguage;
+using rovadel::test::RouteDirectionsStyle;
 using rovadel::test::StyleBuilder;
 using rovadel::test::Tags;
 using rovadel::test::TempFolder;
@@ -186,54 +189,6 @@ Lines DirectionsLines(const CMyUnkPtr<CDirectionsI>& directions)
     return lines;
 }
 
-std::string LanguageFile()
-{
-    return R"(<?xml version="1.0" encoding="UTF-8"?>
-<Directions><Language id="en"><Strings>
-<String id="Mile">{mile}</String><String id="Miles">{miles}</String>
-<String id="Depart">{Start at } #StopName</String>
-<String id="Arrive">{Stop at } #StopName</String>
-<String id="DriveOnto">{Drive onto the next street } ({past } #CrossNames)</String>
-<String id="Cross">#String(0) ({ and } #String(1))</String>
-<String id="WalkOnto">{Walk onto the next street}</String>
-<String id="Summary">{Your route}</String>
-<String id="DayHeader">{A new day}</String>
-</Strings></Language></Directions>
-)";
-}
-
-// A style whose recognizers are the departure, the stops and name changes, with a wording of
-// its own for name changes.
-StyleBuilder RouteStyle(const std::string& id, const std::string& onto)
-{
-    return StyleBuilder(id)
-        .Facts(R"(<Fact id="NameChanged"/>)")
-        .Recognition(R"(<Recognizer id="Depart" type="eRTDepart"/>)"
-                     R"(<Recognizer id="Stop" type="eRTStop"/>)"
-                     R"(<Recognizer id="Name" type="eRTSimple"><Rule>@NameChanged</Rule>)"
-                     R"(</Recognizer>)")
-        .ConflictResolver(
-            R"(<Conflict primary="Stop" secondary="Name" action="eCATAbsorb" priority="1"/>)")
-        .Instructions(R"(<Evaluator recognizerId="Depart" type="eETSingle">)"
-                      R"(<Instruction type="eITDepart">)"
-                      R"(<Resource stringId="Depart"/></Instruction></Evaluator>)"
-                      R"(<Evaluator recognizerId="Stop" type="eETSingle">)"
-                      R"(<Instruction type="eITArrive"><Rule>checkKey(keyStopInfo, Arrive)</Rule>)"
-                      R"(<Resource stringId="Arrive"/></Instruction></Evaluator>)"
-                      R"(<Evaluator recognizerId="Name" type="eETSingle">)"
-                      R"(<Instruction type="eITTurn"><Resource stringId=")" +
-                      onto + R"("/></Instruction></Evaluator>)")
-        .Tokens(R"(<Token id="CrossNames" type="eTTSystem"><Resource stringId="Cross"/></Token>)")
-        .Formatting(R"(<Units><Unit id="Mile" baseUnit="Mile" ratio="1">)"
-                    R"(<Resource key="Singular" stringId="Mile"/>)"
-                    R"(<Resource key="Plural" stringId="Miles"/></Unit></Units>)"
-                    R"(<Groups><Group id="Summary"><Resource key="General" stringId="Summary"/>)"
-                    R"(</Group><Group id="Maneuver">)"
-                    R"(<Resource key="DayHeader" stringId="DayHeader"/></Group>)"
-                    R"(<Group id="Stop"/></Groups>)")
-        .Network(MapRoute::kDefaultNetwork);
-}
-
 // A street a to c, a street c to e, and a street e to g: name changes at c and e, where First
 // and Second Avenue cross.
 class Generate : public ::testing::Test
@@ -260,8 +215,8 @@ a--b--c--d--e--f--g
         m_network = MakeMyUnk<ForwardingDirectionsNetwork>(
             CMyUnkPtr<CDirectionsNetworkI>(m_route->NetworkPtr()));
         Load(DirectionsFileBuilder()
-                 .Style(RouteStyle("Driving", "DriveOnto"))
-                 .AddStyle(RouteStyle("Walking", "WalkOnto").Default("no")));
+                 .Style(RouteDirectionsStyle("Driving", "DriveOnto"))
+                 .AddStyle(RouteDirectionsStyle("Walking", "WalkOnto").Default("no")));
         m_table = MakeMyUnk<CountingTable>();
         CMyUnkPtr<CDeferredAoDataSourceCollI> sources = CreateDeferredDataSourceCollection();
         sources->SetDataSource(CreateCustomDataSource(u"SIGNPOSTS", CMyUnkPtr<CTableI>(m_table)));
@@ -271,7 +226,7 @@ a--b--c--d--e--f--g
     void Load(const DirectionsFileBuilder& file)
     {
         const auto directions = m_folder.Write("directions.xml", file.Build());
-        const auto resources = m_folder.Write("resources.xml", LanguageFile());
+        const auto resources = m_folder.Write("resources.xml", RouteDirectionsLanguage());
         m_config.Release();
         LoadDirectionsConfig(ToUtf16(directions.string()).c_str(),
                              ToUtf16(resources.string()).c_str(), m_config);
@@ -475,7 +430,7 @@ TEST_F(Generate, FailuresAnswerTheirCodesAndStillCleanUp)
 TEST_F(Generate, NetworkWithoutLengthFailsAndTheNextRunTriesTheRebuildAgain)
 {
     Load(DirectionsFileBuilder().Style(
-        RouteStyle("Driving", "DriveOnto")
+        RouteDirectionsStyle("Driving", "DriveOnto")
             .Network(R"(<Attributes><Attribute name="NAME" origin="source.Name"/></Attributes>)")));
     m_route->Walk("abcde");
     CMyUnkPtr<CDirGeneratorIm> generator = MakeGenerator();

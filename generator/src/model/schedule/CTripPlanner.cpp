@@ -75,7 +75,20 @@ bool CTripPlan::GetTime(const SPathPosition& position,
                         CMyDateTime& time,
                         CMyDateTime& offset) const
 {
-    for (std::int32_t i = 0; i < timeEntries.GetCount(); ++i)
+    // The entries are in route order: the first one not before position is the one asked for,
+    // or the end of the stretch that holds it. A binary search keeps a fill of every item of a
+    // long route linear.
+    std::int32_t low = 0;
+    std::int32_t high = timeEntries.GetCount();
+    while (low < high)
+    {
+        const std::int32_t middle = low + (high - low) / 2;
+        if (timeEntries[middle].position < position)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    for (std::int32_t i = low; i < timeEntries.GetCount(); ++i)
     {
         const STripTimeEntry& entry = timeEntries[i];
         if (entry.position == position)
