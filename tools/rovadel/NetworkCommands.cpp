@@ -1,5 +1,7 @@
 #include "NetworkCommands.h"
 
+#include "RouteDirections.h"
+
 #include "host/import/NetworkRoute.h"
 #include "host/import/OsmImport.h"
 
@@ -34,10 +36,11 @@ const char kImportUsage[] =
 
 const char kRouteUsage[] =
     "usage: rovadel route --network FILE --stops \"x,y;x,y[;...]\" [--lonlat]\n"
-    "                     [--tolerance METRES] [--mode drive|walk]\n"
+    "                     [--tolerance METRES] [--mode drive|walk] [--style NAME]\n"
+    "                     [--language TAG] [--units mi|km] [--details] [--streets]\n"
     "\n"
-    "Solves a route through the stops in order and prints the stops (and how far each was moved\n"
-    "onto the network), the total length and time, and the streets it takes.\n"
+    "Solves a route through the stops in order and prints its directions: the summary, then one\n"
+    "numbered line per direction with its length and time, events indented below it.\n"
     "\n"
     "options:\n"
     "  --network FILE       a network made by rovadel import\n"
@@ -51,6 +54,13 @@ const char kRouteUsage[] =
     "  --mode drive|walk    drive: the quickest way by car, keeping to one-way streets, roads\n"
     "                       open to cars and turn restrictions (default); walk: the shortest\n"
     "                       way on ways open to walkers, one-way streets both ways\n"
+    "  --style NAME         a directions style of the configuration (default: its default\n"
+    "                       style; on foot its pedestrian style)\n"
+    "  --language TAG       the language of the directions, such as de or en-GB (default\n"
+    "                       en-US); one that is not installed falls back with a notice\n"
+    "  --units mi|km        lengths in miles (default) or kilometres\n"
+    "  --details            adds each direction's maneuver type, turn angle and length so far\n"
+    "  --streets            prints the stops, totals and streets of the route instead\n"
     "  --help               print this text\n";
 
 struct OptionSpec
@@ -205,7 +215,12 @@ int RunRoute(const Arguments& arguments)
                                                     {"--stops", true},
                                                     {"--tolerance", true},
                                                     {"--mode", true},
-                                                    {"--lonlat", false}});
+                                                    {"--lonlat", false},
+                                                    {"--style", true},
+                                                    {"--language", true},
+                                                    {"--units", true},
+                                                    {"--details", false},
+                                                    {"--streets", false}});
     if (options.help)
     {
         std::printf("%s", kRouteUsage);
@@ -250,12 +265,40 @@ int RunRoute(const Arguments& arguments)
     {
         return Usage(std::string("--stops: ") + e.what(), kRouteUsage);
     }
+    tools::DirectionsOptions directions;
+    directions.walking = routeOptions.walking;
+    directions.details = Named(options, "--details").has_value();
+    if (const auto style = Named(options, "--style"))
+        directions.style = std::string(*style);
+    if (const auto language = Named(options, "--language"))
+        directions.language = std::string(*language);
+    if (const auto units = Named(options, "--units"))
+    {
+        if (*units != "mi" && *units != "km")
+            return Usage("--units is mi or km, not '" + std::string(*units) + "'", kRouteUsage);
+        directions.kilometres = *units == "km";
+    }
     try
     {
-        const host::osm::RouteReport report =
-            host::osm::SolveRoute(std::string(*network), points, routeOptions);
-        std::printf("%s", host::osm::FormatRoute(report).c_str());
+        if (Named(options, "--streets"))
+        {
+            const host::osm::RouteReport report =
+                host::osm::SolveRoute(std::string(*network), points, routeOptions);
+            std::printf("%s", host::osm::FormatRoute(report).c_str());
+            return kOk;
+        }
+        const host::osm::SolvedRoute solved =
+            host::osm::SolveRouteWithContext(std::string(*network), points, routeOptions);
+        const tools::DirectionsReport report = tools::RouteDirections(solved, directions);
+        for (const std::string& notice : report.notices)
+            std::fprintf(stderr, "rovadel: %s\n", notice.c_str());
+        for (const std::string& line : report.lines)
+            std::printf("%s\n", line.c_str());
         return kOk;
+    }
+    catch (const tools::UnknownStyleError& e)
+    {
+        return Usage(std::string("--style: ") + e.what(), kRouteUsage);
     }
     catch (const std::exception& e)
     {
