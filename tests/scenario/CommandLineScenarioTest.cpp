@@ -3,12 +3,16 @@
 
 #include "support/platform/TempFolder.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace
 {
@@ -103,6 +107,7 @@ TEST_F(CommandLine, UsageErrorsExitWithTwoAndSayWhatIsWrong)
         {"route --network n.gpkg --stops '1,2;3,4' --tolerance -5",
          "--tolerance takes a distance in metres above 0, not '-5'"},
         {"route --network n.gpkg --stops '1,2;3,4' --mode fly", "--mode is drive or walk"},
+        {"route --network n.gpkg --stops '1,2;3,4' --units ft", "--units is mi or km, not 'ft'"},
         {"route --stops '1,2;3,4'", "route needs --network"},
         {"route --network n.gpkg --stops '1,2;3,4' --lonlat --lonlat", "--lonlat is given twice"},
         {"route --network n.gpkg --stops '1,2;3,4' --speed 3", "unknown option --speed"},
@@ -145,7 +150,7 @@ TEST_F(CommandLine, LonLatStopsAreProjectedAndTheOutputSaysHowFarEachMoved)
 {
     const std::string network = ProjectedNetwork();
     const Outcome run = Rovadel("route --network '" + network +
-                                "' --stops '9.9999,49.9995;10.0041,49.9995' --lonlat");
+                                "' --stops '9.9999,49.9995;10.0041,49.9995' --lonlat --streets");
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find("Stop 1: 9.999900,49.999500 (moved 7 m onto the network at "),
               std::string::npos)
@@ -174,11 +179,248 @@ TEST_F(CommandLine, FarStopIsRefusedWithItsDistanceBeforeTheSolve)
     EXPECT_EQ(car.code, 3);
     EXPECT_EQ(car.err, "rovadel: stop 2 is 389 m from the nearest street open to cars (the "
                        "tolerance is 250 m)\n");
-    const Outcome walk = Rovadel("route --network '" + network + "'" + stops + " --mode walk");
+    const Outcome walk =
+        Rovadel("route --network '" + network + "'" + stops + " --mode walk --streets");
     EXPECT_EQ(walk.code, 0) << walk.err;
     EXPECT_NE(walk.out.find("Farm Track"), std::string::npos) << walk.out;
     // With a tolerance above the distance the car's route is solved.
-    const Outcome wider = Rovadel("route --network '" + network + "'" + stops + " --tolerance 400");
+    const Outcome wider = Rovadel("route --network '" + network + "'" + stops + " --tolerance 400 --streets");
     EXPECT_EQ(wider.code, 0) << wider.err;
+}
+
+// Directions of routes across the West Oakland sample, the way the demo runs them.
+class RouteDirections : public CommandLine
+{
+  protected:
+    // The sample imported once per test run.
+    static const std::string& SampleNetwork()
+    {
+        static rovadel::test::TempFolder folder;
+        static const std::string path = [&]
+        {
+            const std::string p = (folder.Path() / "west-oakland.gpkg").string();
+            const std::string command = std::string("'") + ROVADEL_CLI + "' import '" +
+                                        ROVADEL_WEST_OAKLAND + "' '" + p + "' >/dev/null 2>&1";
+            EXPECT_EQ(std::system(command.c_str()), 0);
+            return p;
+        }();
+        return path;
+    }
+
+    // rovadel route on the sample with the installed configuration.
+    Outcome Route(const std::string& stops, const std::string& options = "") const
+    {
+        return Rovadel("route --network '" + SampleNetwork() + "' --stops '" + stops + "' " +
+                       options);
+    }
+
+    static std::vector<std::string> Lines(const std::string& text)
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    static std::string Golden(const std::string& name) { return ReadFile(kGolden + name); }
+
+    // Compares with a golden file; ROVADEL_UPDATE_GOLDEN=1 writes it instead.
+    static void ExpectGolden(const std::string& name, const std::string& text)
+    {
+        if (const char* update = std::getenv("ROVADEL_UPDATE_GOLDEN");
+            update != nullptr && std::string(update) == "1")
+        {
+            std::ofstream(kGolden + name) << text;
+            return;
+        }
+        EXPECT_EQ(Golden(name), text) << name;
+    }
+
+    static inline const std::string kGolden = std::string(ROVADEL_SCENARIO_GOLDEN) + "/";
+
+    void SetUp() override { setenv("ROVADEL_HOME", ROVADEL_INSTALLED_DATA, 1); }
+};
+
+// Wood Street at 7th Street, 9th Street west of Campbell Street, 8th Street east of Campbell
+// Street (8th Street is one-way eastward for cars).
+const char kWood[] = "561442.8,4184686.5";
+const char kNinth[] = "561617.6,4184854.3";
+const char kEighth[] = "561751.3,4184633.4";
+
+std::string Stops(std::initializer_list<const char*> stops)
+{
+    std::string text;
+    for (const char* s : stops)
+        text += (text.empty() ? "" : ";") + std::string(s);
+    return text;
+}
+
+TEST_F(RouteDirections, DemoRouteReadsAsItsGoldenInEnglishAndGerman)
+{
+    const Outcome english = Route(Stops({kWood, kEighth}));
+    EXPECT_EQ(english.code, 0) << english.err;
+    EXPECT_EQ(english.err, "");
+    ExpectGolden("demo-route.en.txt", english.out);
+    const Outcome german = Route(Stops({kWood, kEighth}), "--language de");
+    EXPECT_EQ(german.code, 0) << german.err;
+    EXPECT_EQ(german.err, "");
+    ExpectGolden("demo-route.de.txt", german.out);
+}
+
+// One direction item line of --details output.
+struct SItemLine
+{
+    std::string text;
+    double length = 0.0;
+    bool timed = false;
+    std::string type;
+    double cumulative = 0.0;
+};
+
+std::vector<SItemLine> Items(const std::vector<std::string>& lines)
+{
+    static const std::regex item(R"(^\d+\. (.*?)(?: \((?:([0-9.]+) (?:mi|km))?(?:, )?)"
+                                 R"((?:([0-9.]+) min)?\))? \[(\w+), turn -?[0-9]+ deg, )"
+                                 R"(at ([0-9.]+) (?:mi|km)\]$)");
+    std::vector<SItemLine> items;
+    for (const std::string& line : lines)
+    {
+        std::smatch m;
+        if (!std::regex_match(line, m, item))
+            continue;
+        SItemLine parsed;
+        parsed.text = m[1];
+        parsed.length = m[2].matched ? std::stod(m[2]) : 0.0;
+        parsed.timed = m[3].matched;
+        parsed.type = m[4];
+        parsed.cumulative = std::stod(m[5]);
+        items.push_back(parsed);
+    }
+    return items;
+}
+
+TEST_F(RouteDirections, RoutesByCarAndOnFootMeetTheQualityBar)
+{
+    struct Case
+    {
+        const char* what;
+        std::string stops;
+        std::size_t stopCount;
+        std::string options;
+    };
+    const Case cases[] = {
+        {"8th Street eastward", Stops({kWood, kEighth}), 2, ""},
+        {"8th Street westward", Stops({kEighth, kWood}), 2, ""},
+        {"three stops", Stops({kWood, kNinth, kEighth}), 3, ""},
+        {"on foot along 8th Street westward", Stops({kEighth, kWood}), 2, "--mode walk"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Outcome run = Route(c.stops, c.options + " --details");
+        ASSERT_EQ(run.code, 0) << run.err;
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front().rfind("summary: ", 0), 0u) << lines.front();
+        const std::vector<SItemLine> items = Items(lines);
+        ASSERT_EQ(items.size() + 1, lines.size()) << run.out;
+
+        const Outcome streets = Route(c.stops, c.options + " --streets");
+        std::set<std::string> streetNames;
+        // "  1. Wood Street: 59 m, 0.1 min"
+        static const std::regex streetLine(R"(^  \d+\. (.+): [0-9,]+ m.*$)");
+        for (const std::string& line : Lines(streets.out))
+            if (std::smatch m; std::regex_match(line, m, streetLine))
+                streetNames.insert(m[1]);
+        EXPECT_FALSE(streetNames.empty()) << streets.out;
+
+        std::size_t departs = 0;
+        std::size_t arrives = 0;
+        std::set<std::string> said;
+        double sum = 0.0;
+        for (const SItemLine& item : items)
+        {
+            SCOPED_TRACE(item.text);
+            EXPECT_FALSE(item.text.empty());
+            EXPECT_TRUE(said.insert(item.text).second) << "repeated";
+            departs += item.type == "tovuDMTDepart";
+            arrives += item.type == "tovuDMTStop";
+            sum += item.length;
+            const bool walking = !c.options.empty();
+            EXPECT_EQ(item.timed, !walking && item.length > 0.0);
+            // The words say the maneuver.
+            if (item.text.find(" right") != std::string::npos && item.type != "tovuDMTStop" &&
+                item.type != "tovuDMTDepart")
+            {
+                EXPECT_NE(item.type.find("Right"), std::string::npos);
+            }
+            if (item.text.find(" left") != std::string::npos && item.type != "tovuDMTStop" &&
+                item.type != "tovuDMTDepart")
+            {
+                EXPECT_NE(item.type.find("Left"), std::string::npos);
+            }
+            // Departures and turns name the street they lead onto.
+            if (item.type != "tovuDMTStop")
+            {
+                bool named = false;
+                for (const std::string& street : streetNames)
+                    named = named || item.text.find(street) != std::string::npos;
+                EXPECT_TRUE(named);
+            }
+        }
+        EXPECT_EQ(departs, c.stopCount - 1);
+        EXPECT_EQ(arrives, c.stopCount - 1);
+        EXPECT_EQ(items.back().type, "tovuDMTStop");
+        // Lengths are printed to 0.01 mi.
+        EXPECT_NEAR(sum, items.back().cumulative, 0.005 * static_cast<double>(items.size()) + 0.01);
+    }
+}
+
+TEST_F(RouteDirections, OptionsChangeUnitsStyleAndLanguage)
+{
+    const std::string stops = Stops({kWood, kEighth});
+    const Outcome miles = Route(stops, "--details");
+    const Outcome kilometres = Route(stops, "--details --units km");
+    ASSERT_EQ(kilometres.code, 0) << kilometres.err;
+    const auto mi = Items(Lines(miles.out));
+    const auto km = Items(Lines(kilometres.out));
+    ASSERT_EQ(mi.size(), km.size());
+    EXPECT_NEAR(km.back().cumulative, mi.back().cumulative * 1.60933, 0.02);
+
+    const Outcome walking = Route(stops, "--style walking");
+    ASSERT_EQ(walking.code, 0) << walking.err;
+    EXPECT_NE(walking.out.find("Walk "), std::string::npos) << walking.out;
+    EXPECT_NE(walking.out.find(" min)"), std::string::npos) << "the car's times stay by car";
+    const Outcome onFoot = Route(stops, "--mode walk");
+    ASSERT_EQ(onFoot.code, 0) << onFoot.err;
+    EXPECT_NE(onFoot.out.find("Walk "), std::string::npos) << onFoot.out;
+    EXPECT_EQ(onFoot.out.find(" min"), std::string::npos) << onFoot.out;
+
+    const Outcome unknown = Route(stops, "--language xx-YY");
+    EXPECT_EQ(unknown.code, 0) << unknown.err;
+    EXPECT_EQ(unknown.out, Route(stops).out);
+    EXPECT_NE(unknown.err.find("language, xx-YY, was not found"), std::string::npos)
+        << unknown.err;
+}
+
+TEST_F(RouteDirections, UnknownStyleIsAUsageErrorListingTheStyles)
+{
+    const Outcome run = Route(Stops({kWood, kEighth}), "--style Scenic");
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("rovadel: --style: there is no style Scenic (the styles are Driving, "
+                           "Walking)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("usage: rovadel route"), std::string::npos);
+}
+
+TEST_F(RouteDirections, StreetsStillListTheStreetsOfTheRoute)
+{
+    const Outcome run = Route(Stops({kWood, kEighth}), "--streets");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("Wood Street"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("8th Street"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("summary:"), std::string::npos);
 }
 } // namespace

@@ -4,3 +4,6 @@ target_compile_definitions(${ROVADEL_TARGET} PRIVATE
     ROVADEL_CLI="$<TARGET_FILE:rovadel_cli>"
     ROVADEL_CLI_DATA="${CMAKE_CURRENT_LIST_DIR}/../../data/host")
 add_dependencies(${ROVADEL_TARGET} rovadel_cli)
+# Directions of the sample's routes: the golden texts of the demo route beside the tests.
+target_compile_definitions(${ROVADEL_TARGET} PRIVATE
+    ROVADEL_SCENARIO_GOLDEN="${CMAKE_CURRENT_LIST_DIR}/../golden")
