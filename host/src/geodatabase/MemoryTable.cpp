@@ -121,6 +121,11 @@ void* MemoryTable::FindInterface(REFIID iid) noexcept
     return Offer<IClass, ITable>(iid);
 }
 
+MemorySchema MemoryTable::Schema() const
+{
+    return MemorySchema{m_fields, m_shapeType, m_hasZ, m_hasM, m_reference};
+}
+
 ComPtr<IFields> MemoryTable::FieldsObject() const
 {
     return ComPtr<IFields>(static_cast<IFields*>(static_cast<IFieldsEdit*>(m_fields.Get())));
@@ -366,6 +371,52 @@ MemoryTable::Write(std::int64_t oid, const std::vector<VariantHolder>& values, I
     return oid;
 }
 
+std::int64_t MemoryTable::Append(std::vector<VariantHolder>&& values,
+                                 ComPtr<IGeometry> shape,
+                                 const double* extent)
+{
+    if (m_rows.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        Fail(GDB_E_FAILED, "object ids beyond 32 bits are not supported");
+    if (values.size() != m_types.size())
+        Fail(E_INVALIDARG, "the row has " + std::to_string(values.size()) + " values; \"" + m_name +
+                               "\" has " + std::to_string(m_types.size()) + " fields");
+    auto row = std::make_unique<StoredRow>(0);
+    row->values = std::move(values);
+    if (IsFeatureClass() && shape)
+    {
+        std::int32_t type = 0;
+        if (FAILED(shape->get_GeometryType(&type)) || type != m_shapeType)
+            Fail(E_INVALIDARG, "the shape is not of the class's geometry type");
+        ComPtr<ISpatialReference> reference;
+        shape->get_SpatialReference(reference.Put());
+        if (reference.Get() != m_reference.Get())
+        {
+            if (reference && m_reference &&
+                !SameSpatialReference(reference.Get(), m_reference.Get()))
+                Fail(E_INVALIDARG, "the shape is not in the class's spatial reference");
+            shape->putref_SpatialReference(m_reference.Get());
+        }
+        ComPtr<IZAware> z;
+        if (SUCCEEDED(shape->QueryInterface(IidOf<IZAware>(), z.PutVoid())))
+            z->put_ZAware(m_hasZ ? VARIANT_TRUE : VARIANT_FALSE);
+        ComPtr<IMAware> m;
+        if (SUCCEEDED(shape->QueryInterface(IidOf<IMAware>(), m.PutVoid())))
+            m->put_MAware(m_hasM ? VARIANT_TRUE : VARIANT_FALSE);
+        row->shape = std::move(shape);
+        if (extent != nullptr)
+        {
+            row->xmin = extent[0];
+            row->ymin = extent[1];
+            row->xmax = extent[2];
+            row->ymax = extent[3];
+            row->hasExtent = true;
+        }
+    }
+    m_rows.push_back(std::move(row));
+    ++m_rowCount;
+    return static_cast<std::int64_t>(m_rows.size());
+}
+
 void MemoryTable::Remove(std::int64_t oid)
 {
     if (Find(oid) == nullptr)
@@ -431,6 +482,8 @@ std::vector<std::int64_t> MemoryTable::Select(IQueryFilter* filter) const
             return false;
         if (m_shapeType == kGeometryPolygon)
             return true; // polygons: by their envelope
+        if (m_shapeType == kGeometryPoint)
+            return true; // a point is its envelope
         if (m_shapeType != kGeometryPolyline)
         {
             for (const WKSPoint& p : VerticesOf(row.shape.Get()))

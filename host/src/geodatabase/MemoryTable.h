@@ -34,6 +34,16 @@ struct StoredRow
     explicit StoredRow(std::size_t fields) : values(fields) {}
 };
 
+// What a table's fields and shape are: frozen, so that tables made alike may share them.
+struct MemorySchema
+{
+    ComPtr<Fields> fields;
+    std::int32_t shapeType = 0;
+    bool hasZ = false;
+    bool hasM = false;
+    ComPtr<ISpatialReference> reference;
+};
+
 class MemoryTable final : public ComObject<ITable,
                                            IFeatureClass,
                                            IRandomAccessTable,
@@ -54,6 +64,7 @@ class MemoryTable final : public ComObject<ITable,
                 ComPtr<ISpatialReference> reference);
 
     const std::string& Name() const noexcept { return m_name; }
+    MemorySchema Schema() const;
     // The workspace has gone; the table keeps its rows but answers no workspace.
     void Detach() noexcept { m_workspace = nullptr; }
 
@@ -105,6 +116,10 @@ class MemoryTable final : public ComObject<ITable,
     bool IsFeatureClass() const noexcept { return m_shapePosition >= 0; }
     std::int32_t FieldCount() const noexcept { return static_cast<std::int32_t>(m_types.size()); }
     std::int32_t ShapePosition() const noexcept { return m_shapePosition; }
+    std::int32_t FieldType(std::int32_t position) const
+    {
+        return m_types[static_cast<std::size_t>(position)];
+    }
     ComPtr<IFields> FieldsObject() const;
     std::int32_t PositionOf(std::string_view name) const;
     // The stored row of that id; null when none.
@@ -123,6 +138,13 @@ class MemoryTable final : public ComObject<ITable,
     // inserts (oid < 0) or replaces; answers the object id.
     std::int64_t
     Write(std::int64_t oid, const std::vector<VariantHolder>& values, IGeometry* shape);
+    // Appends a row of values as Convert made them (by host position) and a shape of the class's
+    // type made for it alone, in no spatial reference or the class's one, with the envelope of
+    // its vertices (xmin, ymin, xmax, ymax; null for an empty shape): the shape is kept as it is,
+    // with the class's reference and awareness, without the copy StoredShape makes. Answers the
+    // object id.
+    std::int64_t
+    Append(std::vector<VariantHolder>&& values, ComPtr<IGeometry> shape, const double* extent);
     void Remove(std::int64_t oid);
     // The ids of the rows the filter selects, in cursor order.
     std::vector<std::int64_t> Select(IQueryFilter* filter) const;

@@ -88,6 +88,17 @@ ComPtr<MemoryTable> MemoryWorkspace::Create(const std::string& name,
     return table;
 }
 
+ComPtr<MemoryTable> MemoryWorkspace::CreateLike(const std::string& name, const MemorySchema& schema)
+{
+    CheckUsableName(name, "the table name");
+    if (Find(name) != nullptr)
+        Fail(GDB_E_EXISTS, "the workspace holds \"" + name + "\" already");
+    auto table = MakeObject<MemoryTable>(this, name, schema.fields, schema.shapeType, schema.hasZ,
+                                         schema.hasM, schema.reference);
+    m_tables.push_back(table);
+    return table;
+}
+
 HRESULT MemoryWorkspace::get_PathName(BSTR* path) { return PutBstr(path, ""); }
 
 HRESULT MemoryWorkspace::get_Datasets(std::int32_t type, IEnumDataset** datasets)

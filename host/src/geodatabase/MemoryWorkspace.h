@@ -45,6 +45,10 @@ class MemoryWorkspace final : public ComObject<IWorkspace, IFeatureWorkspace, ID
     HRESULT get_Type(std::int32_t* type) override;
     HRESULT get_Workspace(IWorkspace** workspace) override;
 
+    // A new feature class or table of that name with the schema of another (sharing its frozen
+    // fields).
+    ComPtr<MemoryTable> CreateLike(const std::string& name, const MemorySchema& schema);
+
   private:
     MemoryTable* Find(std::string_view name) const;
     ComPtr<MemoryTable> Create(const std::string& name,

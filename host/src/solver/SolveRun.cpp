@@ -2,6 +2,7 @@
 // rows, the inputs' output fields and the traversal result.
 
 #include "geodatabase/GdbSupport.h"
+#include "geodatabase/MemoryTable.h"
 #include "host/geodatabase/GeoPackage.h"
 #include "host/geometry/GeometryFactory.h"
 #include "host/geometry/Point.h"
@@ -128,6 +129,135 @@ class Clock
   private:
     ComPtr<INetworkQuery2> m_query;
     ComPtr<INetworkEdge> m_edge;
+};
+
+// Writes the rows of one output class: straight into a memory table (values converted as its
+// cursors convert them, shapes made for it alone), or through an insert cursor of any other kind.
+class RowWriter
+{
+  public:
+    RowWriter(IFeatureClass* cls, ISpatialReference* reference)
+        : m_memory(dynamic_cast<gdb::MemoryTable*>(cls)), m_fields(cls), m_reference(reference)
+    {
+        cls->QueryInterface(IidOf<IClassLoad>(), m_load.PutVoid());
+        if (m_load)
+            Check(m_load->put_LoadOnlyMode(VARIANT_TRUE));
+        if (m_memory != nullptr)
+        {
+            m_values =
+                std::vector<gdb::VariantHolder>(static_cast<std::size_t>(m_memory->FieldCount()));
+            return;
+        }
+        Check(cls->Insert(VARIANT_TRUE, m_cursor.Put()));
+        Check(cls->CreateFeatureBuffer(m_buffer.Put()));
+    }
+
+    std::int32_t Position(std::u16string_view name) { return m_fields(name); }
+
+    void SetInteger(std::int32_t position, std::int32_t value)
+    {
+        if (m_memory != nullptr && position >= 0 && m_memory->FieldType(position) == kFieldInteger)
+        {
+            VARIANT* slot = m_values[static_cast<std::size_t>(position)].Get();
+            VariantClear(slot);
+            slot->vt = VT_I4;
+            slot->lVal = value;
+            return;
+        }
+        Set(position, Value::Integer(value));
+    }
+
+    void SetDouble(std::int32_t position, double value)
+    {
+        if (m_memory != nullptr && position >= 0 && m_memory->FieldType(position) == kFieldDouble)
+        {
+            VARIANT* slot = m_values[static_cast<std::size_t>(position)].Get();
+            VariantClear(slot);
+            slot->vt = VT_R8;
+            slot->dblVal = value;
+            return;
+        }
+        Set(position, Value::Double(value));
+    }
+
+    void Set(std::int32_t position, const Value& value)
+    {
+        if (position < 0)
+            return;
+        if (m_memory != nullptr)
+            m_memory->Convert(position, *value, m_values[static_cast<std::size_t>(position)].Get());
+        else
+            Check(m_buffer->put_Value(position, *value));
+    }
+
+    void SetShape(std::int32_t type, const std::vector<WKSPoint>& points)
+    {
+        std::vector<Vertex>& vertices = m_parts[0];
+        vertices.clear();
+        for (const WKSPoint& p : points)
+            vertices.push_back(Vertex{p.X, p.Y});
+        if (type == kGeometryPolyline && vertices.size() == 1)
+            vertices.push_back(vertices.front());
+        ComPtr<IGeometry> shape;
+        Check(BuildGeometry(type, m_parts, false, false, m_reference, shape.Put()));
+        if (m_memory == nullptr)
+        {
+            Check(m_buffer->putref_Shape(shape.Get()));
+            return;
+        }
+        m_shape = std::move(shape);
+        m_hasExtent = !vertices.empty();
+        if (m_hasExtent)
+        {
+            m_extent[0] = m_extent[2] = vertices.front().x;
+            m_extent[1] = m_extent[3] = vertices.front().y;
+            for (const Vertex& v : vertices)
+            {
+                m_extent[0] = std::min(m_extent[0], v.x);
+                m_extent[1] = std::min(m_extent[1], v.y);
+                m_extent[2] = std::max(m_extent[2], v.x);
+                m_extent[3] = std::max(m_extent[3], v.y);
+            }
+        }
+    }
+
+    // Inserts the row set so far; answers its object id.
+    std::int32_t Insert()
+    {
+        if (m_memory != nullptr)
+        {
+            std::vector<gdb::VariantHolder> values(m_values.size());
+            values.swap(m_values);
+            const std::int64_t oid = m_memory->Append(std::move(values), std::move(m_shape),
+                                                      m_hasExtent ? m_extent : nullptr);
+            m_shape = nullptr;
+            return static_cast<std::int32_t>(oid);
+        }
+        Value oid;
+        Check(m_cursor->InsertFeature(m_buffer.Get(), oid.Get()));
+        return (*oid).vt == VT_I4 ? (*oid).lVal : -1;
+    }
+
+    void Finish()
+    {
+        if (m_cursor)
+            Check(m_cursor->Flush());
+        if (m_load)
+            Check(m_load->put_LoadOnlyMode(VARIANT_FALSE));
+    }
+
+  private:
+    gdb::MemoryTable* m_memory;
+    FieldMap m_fields;
+    ISpatialReference* m_reference;
+    ComPtr<IClassLoad> m_load;
+    ComPtr<IFeatureCursor> m_cursor;
+    ComPtr<IFeatureBuffer> m_buffer;
+    std::vector<gdb::VariantHolder> m_values;
+    ComPtr<IGeometry> m_shape;
+    std::vector<std::vector<Vertex>> m_parts{1}; // the shape being made, one part
+    double m_extent[4] = {0.0, 0.0, 0.0, 0.0};
+    bool m_hasExtent = false;
 };
 
 class Writer
@@ -351,17 +481,17 @@ class Writer
             return all;
         };
         ISpatialReference* reference = m_context.Reference();
-        output.junctions = CreateClass(output.workspace.Get(), u"TR_Junctions", kGeometryPoint,
-                                       reference, join({}));
-        output.edges =
-            CreateClass(output.workspace.Get(), u"TR_Edges", kGeometryPolyline, reference,
-                        join({{u"FromPosition", kFieldDouble},
-                              {u"ToPosition", kFieldDouble},
-                              {u"FromJunctionID", kFieldInteger},
-                              {u"ToJunctionID", kFieldInteger}}));
-        output.turns =
-            CreateClass(output.workspace.Get(), u"TR_Turns", kGeometryPolyline, reference,
-                        join({{u"FromEdgeID", kFieldInteger}, {u"ToEdgeID", kFieldInteger}}));
+        IWorkspace* workspace = output.workspace.Get();
+        output.junctions =
+            m_context.CreateOutputClass(workspace, u"TR_Junctions", kGeometryPoint, join({}));
+        output.edges = m_context.CreateOutputClass(workspace, u"TR_Edges", kGeometryPolyline,
+                                                   join({{u"FromPosition", kFieldDouble},
+                                                         {u"ToPosition", kFieldDouble},
+                                                         {u"FromJunctionID", kFieldInteger},
+                                                         {u"ToJunctionID", kFieldInteger}}));
+        output.turns = m_context.CreateOutputClass(
+            workspace, u"TR_Turns", kGeometryPolyline,
+            join({{u"FromEdgeID", kFieldInteger}, {u"ToEdgeID", kFieldInteger}}));
         const bool forward = output.forward;
         auto idOf = [forward](std::size_t index, std::size_t count)
         { return static_cast<std::int32_t>(forward ? index + 1 : count - index); };
@@ -369,81 +499,90 @@ class Writer
         const std::size_t ne = m_edges.size();
         const std::size_t nt = m_turns.size();
 
+        // The fields every traversal class has, by position in one class.
+        struct Common
+        {
+            std::int32_t source, oid, eid, route;
+            std::vector<std::int32_t> cumul, avoid;
+        };
         auto fill = [&](IFeatureClass* cls, std::size_t count, auto&& write)
         {
-            ComPtr<IClassLoad> load;
-            cls->QueryInterface(IidOf<IClassLoad>(), load.PutVoid());
-            if (load)
-                Check(load->put_LoadOnlyMode(VARIANT_TRUE));
-            ComPtr<IFeatureCursor> cursor;
-            Check(cls->Insert(VARIANT_TRUE, cursor.Put()));
-            ComPtr<IFeatureBuffer> buffer;
-            Check(cls->CreateFeatureBuffer(buffer.Put()));
-            FieldMap fields(cls);
+            RowWriter rows(cls, reference);
+            Common positions{rows.Position(u"SourceID"),
+                             rows.Position(u"SourceOID"),
+                             rows.Position(u"EID"),
+                             rows.Position(u"RouteID"),
+                             {},
+                             {}};
+            for (std::size_t k = 0; k < costs.size(); ++k)
+                positions.cumul.push_back(rows.Position(u"Cumul_" + costs[k].name));
+            for (std::size_t r : m_avoided)
+                positions.avoid.push_back(rows.Position(u"Avoid_" + restrictions[r].name));
+            auto prepared = write(rows, positions);
             for (std::size_t n = 0; n < count; ++n)
             {
                 const std::size_t index = forward ? n : count - 1 - n;
-                write(buffer.Get(), fields, index);
-                Value oid;
-                Check(cursor->InsertFeature(buffer.Get(), oid.Get()));
-                if ((*oid).vt != VT_I4 || (*oid).lVal != idOf(index, count))
+                prepared(index);
+                if (rows.Insert() != idOf(index, count))
                     FailSolve(E_UNEXPECTED, "The traversal result's object ids are not dense.");
             }
-            Check(cursor->Flush());
-            if (load)
-                Check(load->put_LoadOnlyMode(VARIANT_FALSE));
+            rows.Finish();
         };
-        // The attribute fields' names, made once for all the rows.
-        std::vector<std::u16string> cumulNames;
-        for (const CostRule& cost : costs)
-            cumulNames.push_back(u"Cumul_" + cost.name);
-        std::vector<std::u16string> avoidNames;
-        for (std::size_t r : m_avoided)
-            avoidNames.push_back(u"Avoid_" + restrictions[r].name);
-        auto common3 = [&](IFeatureBuffer* b, FieldMap& f, std::int32_t source, std::int32_t oid,
-                           std::int32_t eid, std::int32_t route, const std::vector<double>& cumul)
+        auto commonFields = [&](RowWriter& w, const Common& p, std::int32_t source,
+                                std::int32_t oid, std::int32_t eid, std::int32_t route,
+                                const std::vector<double>& cumul,
+                                const std::vector<std::uint8_t>* flags)
         {
-            Put(b, f, u"SourceID", Value::Integer(source));
-            Put(b, f, u"SourceOID", Value::Integer(oid));
-            Put(b, f, u"EID", Value::Integer(eid));
-            Put(b, f, u"RouteID", Value::Integer(route));
-            for (std::size_t k = 0; k < costs.size(); ++k)
-                Put(b, f, cumulNames[k], Value::Double(cumul[k]));
-        };
-        auto avoid = [&](IFeatureBuffer* b, FieldMap& f, const std::vector<std::uint8_t>* flags)
-        {
-            for (std::size_t a = 0; a < m_avoided.size(); ++a)
-                Put(b, f, avoidNames[a], Value::Integer(flags != nullptr ? (*flags)[a] : 0));
+            w.SetInteger(p.source, source);
+            w.SetInteger(p.oid, oid);
+            w.SetInteger(p.eid, eid);
+            w.SetInteger(p.route, route);
+            for (std::size_t k = 0; k < p.cumul.size(); ++k)
+                w.SetDouble(p.cumul[k], cumul[k]);
+            for (std::size_t a = 0; a < p.avoid.size(); ++a)
+                w.SetInteger(p.avoid[a], flags != nullptr ? (*flags)[a] : 0);
         };
         fill(output.junctions.Get(), nj,
-             [&](IFeatureBuffer* b, FieldMap& f, std::size_t i)
+             [&](RowWriter& w, const Common& p)
              {
-                 const JunctionRecord& r = m_junctions[i];
-                 common3(b, f, r.sourceId, r.sourceOid, r.eid, r.route, r.cumul);
-                 avoid(b, f, nullptr);
-                 Check(b->putref_Shape(Shape(kGeometryPoint, {r.point}).Get()));
+                 return [&, p](std::size_t i)
+                 {
+                     const JunctionRecord& r = m_junctions[i];
+                     commonFields(w, p, r.sourceId, r.sourceOid, r.eid, r.route, r.cumul, nullptr);
+                     w.SetShape(kGeometryPoint, {r.point});
+                 };
              });
         fill(output.edges.Get(), ne,
-             [&](IFeatureBuffer* b, FieldMap& f, std::size_t i)
+             [&](RowWriter& w, const Common& p)
              {
-                 const EdgeRecord& r = m_edges[i];
-                 common3(b, f, r.sourceId, r.sourceOid, r.eid, r.route, r.cumul);
-                 avoid(b, f, &r.avoid);
-                 Put(b, f, u"FromPosition", Value::Double(r.from));
-                 Put(b, f, u"ToPosition", Value::Double(r.to));
-                 Put(b, f, u"FromJunctionID", Value::Integer(idOf(r.fromJunction, nj)));
-                 Put(b, f, u"ToJunctionID", Value::Integer(idOf(r.toJunction, nj)));
-                 Check(b->putref_Shape(Shape(kGeometryPolyline, r.shape).Get()));
+                 const std::int32_t from = w.Position(u"FromPosition");
+                 const std::int32_t to = w.Position(u"ToPosition");
+                 const std::int32_t fromJunction = w.Position(u"FromJunctionID");
+                 const std::int32_t toJunction = w.Position(u"ToJunctionID");
+                 return [&, p, from, to, fromJunction, toJunction](std::size_t i)
+                 {
+                     const EdgeRecord& r = m_edges[i];
+                     commonFields(w, p, r.sourceId, r.sourceOid, r.eid, r.route, r.cumul, &r.avoid);
+                     w.SetDouble(from, r.from);
+                     w.SetDouble(to, r.to);
+                     w.SetInteger(fromJunction, idOf(r.fromJunction, nj));
+                     w.SetInteger(toJunction, idOf(r.toJunction, nj));
+                     w.SetShape(kGeometryPolyline, r.shape);
+                 };
              });
         fill(output.turns.Get(), nt,
-             [&](IFeatureBuffer* b, FieldMap& f, std::size_t i)
+             [&](RowWriter& w, const Common& p)
              {
-                 const TurnRecord& r = m_turns[i];
-                 common3(b, f, r.sourceId, r.sourceOid, r.eid, r.route, r.cumul);
-                 avoid(b, f, &r.avoid);
-                 Put(b, f, u"FromEdgeID", Value::Integer(idOf(r.fromEdge, ne)));
-                 Put(b, f, u"ToEdgeID", Value::Integer(idOf(r.toEdge, ne)));
-                 Check(b->putref_Shape(Shape(kGeometryPolyline, r.shape).Get()));
+                 const std::int32_t fromEdge = w.Position(u"FromEdgeID");
+                 const std::int32_t toEdge = w.Position(u"ToEdgeID");
+                 return [&, p, fromEdge, toEdge](std::size_t i)
+                 {
+                     const TurnRecord& r = m_turns[i];
+                     commonFields(w, p, r.sourceId, r.sourceOid, r.eid, r.route, r.cumul, &r.avoid);
+                     w.SetInteger(fromEdge, idOf(r.fromEdge, ne));
+                     w.SetInteger(toEdge, idOf(r.toEdge, ne));
+                     w.SetShape(kGeometryPolyline, r.shape);
+                 };
              });
         tableCount = static_cast<std::int32_t>(nj + ne + nt);
     }
@@ -557,8 +696,9 @@ void RunSolve(SolverContextObject& context,
     }
 
     const std::u16string routeClassName = context.RouteClass()->Name();
-    output.routes = CreateClass(output.workspace.Get(), routeClassName, kGeometryPolyline,
-                                context.Reference(), RouteFields(costs, closestFacility));
+    output.routes =
+        context.CreateOutputClass(output.workspace.Get(), routeClassName, kGeometryPolyline,
+                                  RouteFields(costs, closestFacility));
     FieldMap routeFields(output.routes.Get());
     ComPtr<IFeatureCursor> routeCursor;
     Check(output.routes->Insert(VARIANT_TRUE, routeCursor.Put()));

@@ -1,4 +1,5 @@
 #include "geodatabase/GdbSupport.h"
+#include "geodatabase/MemoryWorkspace.h"
 #include "host/geodatabase/GeoPackage.h"
 #include "host/geodatabase/MemoryWorkspace.h"
 #include "host/geometry/Geometry.h"
@@ -583,6 +584,44 @@ ComPtr<IWorkspace> SolverContextObject::NewSolveWorkspace(std::string* path)
     *path = "/vsimem/rovadel_solver_" + std::to_string(++g_workspaces) + ".gpkg";
     Check(CreateGeoPackageWorkspace(*path, workspace.Put()));
     return workspace;
+}
+
+struct SolverContextObject::OutputClassModel
+{
+    std::u16string name;
+    std::int32_t shapeType = 0;
+    std::vector<std::pair<std::u16string, std::int32_t>> fields;
+    gdb::MemorySchema schema;
+};
+
+ComPtr<IFeatureClass> SolverContextObject::CreateOutputClass(
+    IWorkspace* workspace,
+    const std::u16string& name,
+    std::int32_t shapeType,
+    const std::vector<std::pair<std::u16string, std::int32_t>>& fields)
+{
+    auto* memory = dynamic_cast<gdb::MemoryWorkspace*>(workspace);
+    if (memory == nullptr)
+        return CreateClass(workspace, name, shapeType, m_reference.Get(), fields);
+    for (const auto& model : m_outputModels)
+        if (model->name == name && model->shapeType == shapeType && model->fields == fields)
+        {
+            ComPtr<gdb::MemoryTable> table = memory->CreateLike(gdb::ToUtf8(name), model->schema);
+            return ComPtr<IFeatureClass>(static_cast<IFeatureClass*>(table.Get()));
+        }
+    ComPtr<IFeatureClass> created =
+        CreateClass(workspace, name, shapeType, m_reference.Get(), fields);
+    if (auto* table = dynamic_cast<gdb::MemoryTable*>(created.Get()))
+    {
+        auto model = std::make_shared<OutputClassModel>();
+        model->name = name;
+        model->shapeType = shapeType;
+        model->fields = fields;
+        model->schema = table->Schema();
+        std::erase_if(m_outputModels, [&](const auto& m) { return m->name == name; });
+        m_outputModels.push_back(std::move(model));
+    }
+    return created;
 }
 
 void SolverContextObject::Build(INetworkDataset* dataset, bool closestFacility, bool onFiles)

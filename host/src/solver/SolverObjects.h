@@ -300,6 +300,14 @@ class SolverContextObject final
     const std::vector<NetworkSourceInfo>& NetworkSources();
     // A new workspace for one solve's outputs (its file path, empty for a memory workspace).
     ComPtr<IWorkspace> NewSolveWorkspace(std::string* path);
+    // A class of a solve's outputs in its workspace, in the context's spatial reference. In a
+    // memory workspace, a class of the same name, shape type and fields as an earlier solve's
+    // shares that one's frozen schema instead of building it again.
+    ComPtr<IFeatureClass>
+    CreateOutputClass(IWorkspace* workspace,
+                      const std::u16string& name,
+                      std::int32_t shapeType,
+                      const std::vector<std::pair<std::u16string, std::int32_t>>& fields);
 
     // ISolverContext
     HRESULT get_Solver(IUnknown** solver) override;
@@ -321,6 +329,7 @@ class SolverContextObject final
 
   private:
     std::vector<SolverClassObject*> AllClasses() const;
+    struct OutputClassModel;
 
     ComPtr<INetworkDataset> m_dataset;
     ComPtr<ISpatialReference> m_reference;
@@ -334,6 +343,7 @@ class SolverContextObject final
     ComPtr<AgentSet> m_agents;
     ComPtr<SolveResultObject> m_result;
     ComPtr<SolverObject> m_solver;
+    std::vector<std::shared_ptr<OutputClassModel>> m_outputModels;
 };
 
 // The schema helpers the context and the solve share.

@@ -4,6 +4,7 @@
 
 #include "host/geodatabase/GeoPackage.h"
 #include "host/geometry/Envelope.h"
+#include "host/geometry/GeometryFactory.h"
 #include "host/geometry/SpatialReference.h"
 #include "host/import/OsmImport.h"
 #include "platform/win/Crt.h"
@@ -235,6 +236,60 @@ TEST_P(SolverStorageTest, SavedContextReopensWithEveryRow)
         }
     }
     VSIUnlink(path.c_str());
+}
+
+// Windows over the traversal tables of a repeated solve (whose classes are made like the first
+// solve's) select the same rows in both kinds of context, junction points included.
+TEST_P(SolverStorageTest, WindowsOverRepeatedSolveTablesSelectTheSameRowsAndJunctionPoints)
+{
+    const StorageCase& c = GetParam();
+    test::NetworkBuilder net;
+    c.draw(net);
+    ComPtr<INetworkDataset> dataset = net.Build();
+    ASSERT_TRUE(dataset);
+    Context memory(dataset.Get(), c.closestFacility, SolverStorage::Memory);
+    Context files(dataset.Get(), c.closestFacility, SolverStorage::GeoPackage);
+    ASSERT_TRUE(c.prepare(memory, net));
+    ASSERT_TRUE(c.prepare(files, net));
+    for (Context* context : {&memory, &files})
+        for (int solve = 0; solve < 2; ++solve)
+            ASSERT_EQ(S_OK, context->Solver()->Solve(nullptr));
+    ComPtr<IEnvelope> extent;
+    ASSERT_EQ(S_OK, dataset.As<IGeoDataset>()->get_Extent(extent.Put()));
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    extent->QueryCoords(&xmin, &ymin, &xmax, &ymax);
+    ComPtr<ISpatialReference> reference;
+    dataset.As<IGeoDataset>()->get_SpatialReference(reference.Put());
+    auto selected = [&](Context& context, std::int32_t kind, const double(&w)[4])
+    {
+        ComPtr<IUnknown> result;
+        context.Get()->get_Result(result.Put());
+        ComPtr<ITable> table;
+        EXPECT_EQ(S_OK, result.As<ITraversalResultQuery>()->get_ElementTable(kind, table.Put()));
+        ComPtr<ISpatialFilter> spatial;
+        EXPECT_EQ(S_OK, CreateSpatialFilter(spatial.Put()));
+        ComPtr<IEnvelope> box = NewEnvelope();
+        box->PutCoords(xmin + w[0] * (xmax - xmin), ymin + w[1] * (ymax - ymin),
+                       xmin + w[2] * (xmax - xmin), ymin + w[3] * (ymax - ymin));
+        box->putref_SpatialReference(reference.Get());
+        spatial->putref_Geometry(box.Get());
+        std::int32_t count = -1;
+        EXPECT_EQ(S_OK, table->RowCount(spatial.As<IQueryFilter>().Get(), &count));
+        return count;
+    };
+    const double windows[][4] = {{-0.1, -0.1, 1.1, 1.1},
+                                 {-0.1, -0.1, 0.5, 0.5},
+                                 {0.5, -0.1, 1.1, 0.5},
+                                 {-0.1, 0.5, 0.5, 1.1},
+                                 {0.5, 0.5, 1.1, 1.1}};
+    for (std::int32_t kind = kTraversalJunctions; kind <= kTraversalTurns; ++kind)
+        for (const auto& w : windows)
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "kind " << kind << ", window from " << w[0] << " " << w[1]);
+            EXPECT_EQ(selected(memory, kind, w), selected(files, kind, w));
+        }
+    EXPECT_GT(selected(memory, kTraversalJunctions, windows[0]), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Solves,
