@@ -23,15 +23,6 @@ using rovadel::test::StyleBuilder;
 using rovadel::test::Tags;
 using Lines = std::vector<std::string>;
 
-// The default network with the bearings at the ends of every road.
-const std::string kNetworkWithAzimuths =
-    R"(<Attributes><Attribute name="NAME" origin="source.Name"/>)"
-    R"(<Attribute name="ROADGROUP"/><Attribute name="FROMVALENCY"/>)"
-    R"(<Attribute name="TOVALENCY"/><Attribute name="CURVE_ANGLE"/>)"
-    R"(<Attribute name="TURNANGLE"/><Attribute name="SHAPE"/><Attribute name="LENGTH"/>)"
-    R"(<Attribute name="FROMAZIMUTH"/><Attribute name="TOAZIMUTH"/>)"
-    R"(</Attributes>)";
-
 StyleBuilder ForkStyle()
 {
     return StyleBuilder()
@@ -69,7 +60,7 @@ class ForkMap : public ::testing::Test
 
     Lines Run(const std::string& letters)
     {
-        m_route.emplace(m_net, kNetworkWithAzimuths, std::vector<std::u16string>{},
+        m_route.emplace(m_net, MapRoute::NetworkWithAzimuths(), std::vector<std::u16string>{},
                         std::vector<std::u16string>{u"Oneway"});
         EXPECT_TRUE(m_route->IsReady());
         m_route->Walk(letters);

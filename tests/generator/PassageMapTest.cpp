@@ -23,16 +23,10 @@ using rovadel::test::StyleBuilder;
 using rovadel::test::Tags;
 using Lines = std::vector<std::string>;
 
-// The default network with the bearings, the building of every road and its maneuver class.
-const std::string kIndoorNetwork =
-    R"(<Attributes><Attribute name="NAME" origin="source.Name"/>)"
-    R"(<Attribute name="ROADGROUP"/><Attribute name="FROMVALENCY"/>)"
-    R"(<Attribute name="TOVALENCY"/><Attribute name="CURVE_ANGLE"/>)"
-    R"(<Attribute name="TURNANGLE"/><Attribute name="SHAPE"/><Attribute name="LENGTH"/>)"
-    R"(<Attribute name="FROMAZIMUTH"/><Attribute name="TOAZIMUTH"/>)"
+// The network with the bearings, the building of every road and its maneuver class.
+const std::string kIndoorNetwork = MapRoute::NetworkWithAzimuths(
     R"(<Attribute name="BUILDING" origin="source.Building"/>)"
-    R"(<Attribute name="MANEUVERCLASS" origin="source.ManeuverClass"/>)"
-    R"(</Attributes>)";
+    R"(<Attribute name="MANEUVERCLASS" origin="source.ManeuverClass"/>)");
 
 class PassageMap : public ::testing::Test
 {

@@ -21,15 +21,6 @@ using rovadel::test::StyleBuilder;
 using rovadel::test::Tags;
 using Lines = std::vector<std::string>;
 
-// The default network with the bearings at the ends of every road.
-const std::string kNetworkWithAzimuths =
-    R"(<Attributes><Attribute name="NAME" origin="source.Name"/>)"
-    R"(<Attribute name="ROADGROUP"/><Attribute name="FROMVALENCY"/>)"
-    R"(<Attribute name="TOVALENCY"/><Attribute name="CURVE_ANGLE"/>)"
-    R"(<Attribute name="TURNANGLE"/><Attribute name="SHAPE"/><Attribute name="LENGTH"/>)"
-    R"(<Attribute name="FROMAZIMUTH"/><Attribute name="TOAZIMUTH"/>)"
-    R"(</Attributes>)";
-
 StyleBuilder UTurnStyle()
 {
     return StyleBuilder().Recognition(
@@ -42,7 +33,7 @@ class UTurnMap : public ::testing::Test
   protected:
     MapRoute& Route()
     {
-        m_route.emplace(m_net, kNetworkWithAzimuths);
+        m_route.emplace(m_net, MapRoute::NetworkWithAzimuths());
         EXPECT_TRUE(m_route->IsReady());
         return *m_route;
     }
@@ -51,6 +42,24 @@ class UTurnMap : public ::testing::Test
         m_harness.emplace(*m_route, UTurnStyle());
         EXPECT_TRUE(m_harness->IsReady()) << m_harness->BuildError();
         return m_harness->Run();
+    }
+
+    // Main eastwards a-b-c, the south carriageway d-e-f westwards under the name south, and an
+    // unnamed crossover b-x-e between them in two pieces.
+    void DrawCarriageways(const std::u16string& south)
+    {
+        m_net.Map(R"(
+            a---b---c
+                |
+                x
+                |
+            f---e---d
+        )",
+                  10.0);
+        m_net.Way("abc", Tags().Name(u"Main").OneWay("FT"));
+        m_net.Way("def", Tags().Name(south).OneWay("FT"));
+        m_net.Way("bx", Tags());
+        m_net.Way("xe", Tags());
     }
 
     NetworkBuilder m_net;
@@ -81,36 +90,14 @@ TEST_F(UTurnMap, StraightOnIsNoUTurn)
 
 TEST_F(UTurnMap, MedianCrossoverBetweenOneWayCarriageways)
 {
-    m_net.Map(R"(
-        a---b---c
-            |
-            x
-            |
-        f---e---d
-    )",
-              10.0);
-    m_net.Way("abc", Tags().Name(u"Main").OneWay("FT"));
-    m_net.Way("def", Tags().Name(u"Main").OneWay("FT"));
-    m_net.Way("bx", Tags());
-    m_net.Way("xe", Tags());
+    DrawCarriageways(u"Main");
     Route().Walk("abxef");
     EXPECT_EQ(Run(), Lines{"UTurn (1, 0)-(3, 0) stop 0 {6=1, 13=3}"});
 }
 
 TEST_F(UTurnMap, CrossoverOntoAnotherStreetIsNoUTurn)
 {
-    m_net.Map(R"(
-        a---b---c
-            |
-            x
-            |
-        f---e---d
-    )",
-              10.0);
-    m_net.Way("abc", Tags().Name(u"Main").OneWay("FT"));
-    m_net.Way("def", Tags().Name(u"Oak").OneWay("FT"));
-    m_net.Way("bx", Tags());
-    m_net.Way("xe", Tags());
+    DrawCarriageways(u"Oak");
     Route().Walk("abxef");
     EXPECT_EQ(Run(), Lines{});
 }

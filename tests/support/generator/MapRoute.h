@@ -43,6 +43,17 @@ class MapRoute
         R"(<Attribute name="TOVALENCY"/><Attribute name="CURVE_ANGLE"/>)"
         R"(<Attribute name="TURNANGLE"/><Attribute name="SHAPE"/><Attribute name="LENGTH"/>)"
         R"(</Attributes>)";
+    // The default network with the bearings at the ends of every road and the Attribute
+    // elements of extra.
+    static std::string NetworkWithAzimuths(const std::string& extra = "")
+    {
+        return R"(<Attributes><Attribute name="NAME" origin="source.Name"/>)"
+               R"(<Attribute name="ROADGROUP"/><Attribute name="FROMVALENCY"/>)"
+               R"(<Attribute name="TOVALENCY"/><Attribute name="CURVE_ANGLE"/>)"
+               R"(<Attribute name="TURNANGLE"/><Attribute name="SHAPE"/><Attribute name="LENGTH"/>)"
+               R"(<Attribute name="FROMAZIMUTH"/><Attribute name="TOAZIMUTH"/>)" +
+               extra + "</Attributes>";
+    }
 
     // Builds and configures the network; failures are reported with ADD_FAILURE (IsReady false).
     // The restriction attributes named in avoided count as avoided by the solve, so the
