@@ -21,3 +21,8 @@ if(TARGET rovadel_test_support)
     target_sources(${ROVADEL_TARGET} PRIVATE generator/GenerateBench.cpp)
     target_link_libraries(${ROVADEL_TARGET} PRIVATE rovadel_test_support rovadel::generator)
 endif()
+# Directions of the demo route across the West Oakland sample: route input and Generate, the
+# import and the solve done once (the sample's and the installation folder's paths are defined by
+# the host and network fragments for the whole benchmark program).
+target_sources(${ROVADEL_TARGET} PRIVATE generator/WestOaklandBench.cpp)
+target_link_libraries(${ROVADEL_TARGET} PRIVATE rovadel::agents)

@@ -1,6 +1,6 @@
 #include "NetworkCommands.h"
 
-#include "RouteDirections.h"
+#include "agents/RouteDirections.h"
 
 #include "host/import/NetworkRoute.h"
 #include "host/import/OsmImport.h"
@@ -265,7 +265,7 @@ int RunRoute(const Arguments& arguments)
     {
         return Usage(std::string("--stops: ") + e.what(), kRouteUsage);
     }
-    tools::DirectionsOptions directions;
+    directions::DirectionsOptions directions;
     directions.walking = routeOptions.walking;
     directions.details = Named(options, "--details").has_value();
     if (const auto style = Named(options, "--style"))
@@ -289,14 +289,14 @@ int RunRoute(const Arguments& arguments)
         }
         const host::osm::SolvedRoute solved =
             host::osm::SolveRouteWithContext(std::string(*network), points, routeOptions);
-        const tools::DirectionsReport report = tools::RouteDirections(solved, directions);
+        const directions::DirectionsReport report = directions::RouteDirections(solved, directions);
         for (const std::string& notice : report.notices)
             std::fprintf(stderr, "rovadel: %s\n", notice.c_str());
         for (const std::string& line : report.lines)
             std::printf("%s\n", line.c_str());
         return kOk;
     }
-    catch (const tools::UnknownStyleError& e)
+    catch (const directions::UnknownStyleError& e)
     {
         return Usage(std::string("--style: ") + e.what(), kRouteUsage);
     }

@@ -1,4 +1,4 @@
-#include "RouteDirections.h"
+#include "agents/RouteDirections.h"
 
 #include "agents/RouteInput.h"
 #include "agents/SAgentCoreValues.h"
@@ -27,7 +27,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
-namespace rovadel::tools
+namespace rovadel::directions
 {
 namespace
 {
@@ -199,10 +199,10 @@ void AppendDirections(const CMyUnkPtr<CDirectionsI>& directions,
 }
 } // namespace
 
-DirectionsReport RouteDirections(const host::osm::SolvedRoute& solved,
-                                 const DirectionsOptions& options)
+DirectionsSession OpenDirectionsSession(const host::osm::SolvedRoute& solved,
+                                        const DirectionsOptions& options)
 {
-    DirectionsReport report;
+    DirectionsSession session;
     IUnknown* dataset = solved.dataset.Get();
     ComPtr<IDirectionsEngineInitializedData> data;
     if (com::ClassFactory<RVDirectionsEngineInitializedData>::CreateInstance(
@@ -214,52 +214,31 @@ DirectionsReport RouteDirections(const host::osm::SolvedRoute& solved,
         Fail("the directions configuration cannot be read (is ROVADEL_HOME the installation "
              "folder?)");
 
-    // The directions network over the solve.
-    SRestrictionAttributeList restrictions;
-    if (FAILED(LoadRestrictionAttributeList(restrictions, solved.context.Get())))
+    if (FAILED(LoadRestrictionAttributeList(session.restrictions, solved.context.Get())))
         Fail("the solver's restrictions cannot be read");
-    CMyUnkPtr<CRVDirNetwork> network =
-        MakeMyUnk<CRVDirNetwork>(solved.dataset.Get(), solved.dataset.Get());
-    if (!network->Init() || !network->LoadAttributes(restrictions))
+    session.network = MakeMyUnk<CRVDirNetwork>(solved.dataset.Get(), solved.dataset.Get());
+    if (!session.network->Init() || !session.network->LoadAttributes(session.restrictions))
         Fail("the directions network cannot be built over the network");
-    CMyUnkPtr<CDirSetupI> setup;
-    if (FAILED(data->CopyDirectionsSetup(setup)) || !setup)
+    if (FAILED(data->CopyDirectionsSetup(session.setup)) || !session.setup)
         Fail("the network's directions setup cannot be built");
     // On foot the network's minutes are driving times: no times then.
-    setup->SetEnabled(1, !options.walking);
-    network->SetDirectionsSetup(setup);
+    session.setup->SetEnabled(1, !options.walking);
+    session.network->SetDirectionsSetup(session.setup);
 
-    SAgentCoreValues core;
-    core.DisplayTime = !options.walking;
-    if (!options.walking)
-        core.TimeAttributeName = host::osm::kTimeAttribute;
-    core.LengthAttributeName = host::osm::kLengthAttribute;
-    ComPtr<IUnknown> result;
-    ComPtr<IUnknown> routes;
-    if (FAILED(solved.context->get_Result(result.Put())) ||
-        FAILED(solved.context->get_ClassByName(com::BstrOwner(u"Routes"), routes.Put())) ||
-        !routes)
-        Fail("the solve has no routes");
-    SRouteInput input;
-    if (FAILED(BuildRouteInput(core, solved.context.Get(), dataset, result.Get(),
-                               routes.As<host::ITable>().Get(), restrictions, input)))
-        Fail("the solved route cannot be read");
-    if (!network->SetSolveData(input.route, input.pathCache, input.junctionsCache,
-                               input.turnsCache))
-        Fail("the network's tables refuse the route");
-
-    CMyUnkPtr<CDirGeneratorI> generator;
+    CMyUnkPtr<CDirGeneratorI>& generator = session.generator;
     if (!CreateDirGenerator(generator) || !generator->Initialize(config))
         Fail("the directions generator refuses the configuration");
     CMyUnkPtr<CDataSourceCollection> sources;
     data->GetDataSources(sources);
-    if (!generator->SetNetwork(network) || (sources && !generator->SetDataSources(sources)))
+    if (!generator->SetNetwork(session.network) ||
+        (sources && !generator->SetDataSources(sources)))
         Fail("the directions generator refuses the network");
-    generator->SetNotifiers(setup);
+    generator->SetNotifiers(session.setup);
     const std::u16string style = ChooseStyle(*generator, options);
     if (!style.empty() && !generator->SetStyleByName(style.c_str()))
         Fail("the style " + Utf16ToUtf8(style) + " cannot be applied");
-    const std::u16string language = Utf8ToUtf16(options.language.empty() ? "en-US" : options.language);
+    const std::u16string language =
+        Utf8ToUtf16(options.language.empty() ? "en-US" : options.language);
     CMyUnkPtr<CDirLocaleI> locale;
     std::uint32_t usedDefault = 0;
     if (!CreateDirLocale(language.c_str(), locale) || !generator->SetLocale(locale, &usedDefault))
@@ -274,17 +253,44 @@ DirectionsReport RouteDirections(const host::osm::SolvedRoute& solved,
             used->GetFullName(full);
             name = Utf16ToUtf8(full.GetText());
         }
-        report.notices.push_back("Default " + name +
-                                 " language was used for directions because the specified "
-                                 "language, " + Utf16ToUtf8(language) + ", was not found.");
+        session.notices.push_back("Default " + name +
+                                  " language was used for directions because the specified "
+                                  "language, " +
+                                  Utf16ToUtf8(language) + ", was not found.");
     }
     generator->SetLengthUnits(options.kilometres ? kKilometres : kMiles);
+    return session;
+}
 
+DirectionsReport GenerateDirections(DirectionsSession& session,
+                                    const host::osm::SolvedRoute& solved,
+                                    const DirectionsOptions& options)
+{
+    DirectionsReport report;
+    report.notices = session.notices;
+    SAgentCoreValues core;
+    core.DisplayTime = !options.walking;
+    if (!options.walking)
+        core.TimeAttributeName = host::osm::kTimeAttribute;
+    core.LengthAttributeName = host::osm::kLengthAttribute;
+    ComPtr<IUnknown> result;
+    ComPtr<IUnknown> routes;
+    if (FAILED(solved.context->get_Result(result.Put())) ||
+        FAILED(solved.context->get_ClassByName(com::BstrOwner(u"Routes"), routes.Put())) ||
+        !routes)
+        Fail("the solve has no routes");
+    SRouteInput input;
+    if (FAILED(BuildRouteInput(core, solved.context.Get(), solved.dataset.Get(), result.Get(),
+                               routes.As<host::ITable>().Get(), session.restrictions, input)))
+        Fail("the solved route cannot be read");
+    if (!session.network->SetSolveData(input.route, input.pathCache, input.junctionsCache,
+                                       input.turnsCache))
+        Fail("the network's tables refuse the route");
     for (std::uint32_t p = 0; p < input.route->GetPathCount(); ++p)
     {
         CMyUnkPtr<CPathI> path;
         input.route->GetPath(p, path);
-        const std::uint32_t code = generator->Generate(path, nullptr, nullptr);
+        const std::uint32_t code = session.generator->Generate(path, nullptr, nullptr);
         if (code != 0)
             Fail("generating the directions failed: " + GenerationFailure(code));
         const CMyUnkPtr<CDirectionsI>* directions = path->GetDirections();
@@ -292,7 +298,14 @@ DirectionsReport RouteDirections(const host::osm::SolvedRoute& solved,
             Fail("generating the directions gave none");
         AppendDirections(*directions, options, report);
     }
-    network->ResetCaches();
+    session.network->ResetCaches();
     return report;
 }
-} // namespace rovadel::tools
+
+DirectionsReport RouteDirections(const host::osm::SolvedRoute& solved,
+                                 const DirectionsOptions& options)
+{
+    DirectionsSession session = OpenDirectionsSession(solved, options);
+    return GenerateDirections(session, solved, options);
+}
+} // namespace rovadel::directions
