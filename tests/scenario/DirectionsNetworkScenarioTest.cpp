@@ -4,6 +4,8 @@
 // network answers every attribute of every element of the route. The totals agree with the
 // solver's "Routes" class and the road names with the streets that the route command reports.
 
+#include "agents/RouteInput.h"
+#include "agents/SAgentCoreValues.h"
 #include "com/ClassIds.h"
 #include "config/CDirConfigI.h"
 #include "config/CDirConfigNetworkI.h"
@@ -30,7 +32,6 @@
 #include "route/CNetworkAttributeI.h"
 #include "route/CRouteIm.h"
 #include "support/config/InstallationFolder.h"
-#include "support/route/PathBuilder.h"
 #include "LoadedLibrary.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,8 @@ namespace
 {
 using Bstr = rovadel::com::BstrOwner;
 
-constexpr double kMetersPerMile = 1609.344;
+// The system's mile.
+constexpr double kMetersPerMile = 1609.33;
 
 const std::string& Network()
 {
@@ -162,21 +164,31 @@ class DirectionsNetworkScenario : public ::testing::Test
 
         SRestrictionAttributeList restrictions;
         EXPECT_EQ(LoadRestrictionAttributeList(restrictions, context.Get()), S_OK);
-        // Length in miles and time in seconds, the units the directions report in.
-        rovadel::test::SolveCaches caches = rovadel::test::MakeSolveCaches(
-            result.Get(), restrictions,
-            {{osm::kTimeAttribute, 60.0}, {osm::kLengthAttribute, 1.0 / kMetersPerMile}});
-        CMyUnkPtr<CPathIm> path = rovadel::test::BuildPathFromSolve(result.Get(), 1);
-        rovadel::test::RecordPath(caches, *path);
-        caches.ReleaseWrap();
-        CMyUnkPtr<CRouteIm> route = MakeMyUnk<CRouteIm>();
-        route->AddPath(path);
+        // The route input of the solve: length in miles and time in seconds, the units the
+        // directions report in.
+        SAgentCoreValues core;
+        core.TimeAttributeName = osm::kTimeAttribute;
+        core.LengthAttributeName = osm::kLengthAttribute;
+        ComPtr<IUnknown> routes;
+        EXPECT_EQ(context->get_ClassByName(Bstr(u"Routes"), routes.Put()), S_OK);
+        SRouteInput input;
+        EXPECT_EQ(BuildRouteInput(core, context.Get(), m_dataset.Get(), result.Get(),
+                                  routes.As<host::ITable>().Get(), restrictions, input),
+                  S_OK);
+        CMyUnkPtr<CPathI> path;
+        if (!input.route || !input.route->GetPath(0, path) || !path)
+        {
+            ADD_FAILURE() << "the solve gives no path";
+            return reading;
+        }
+        const CMyUnkPtr<CRouteIm>& route = input.route;
 
         EXPECT_TRUE(m_network->LoadAttributes(restrictions));
         CMyUnkPtr<CDirSetupI> setup;
         EXPECT_EQ(m_data->CopyDirectionsSetup(setup), S_OK);
         m_network->SetDirectionsSetup(setup);
-        EXPECT_TRUE(m_network->SetSolveData(route, caches.path, caches.junctions, caches.turns));
+        EXPECT_TRUE(m_network->SetSolveData(route, input.pathCache, input.junctionsCache,
+                                            input.turnsCache));
         m_network->Configure(m_section);
         m_network->SetRoute(path);
 

@@ -1,5 +1,7 @@
 #include "support/generator/MapRoute.h"
 
+#include "agents/RouteInput.h"
+#include "agents/SAgentCoreValues.h"
 #include "com/ClassFactory.h"
 #include "config/CDirConfigI.h"
 #include "config/CDirConfigNetworkI.h"
@@ -176,7 +178,24 @@ const CMyUnkPtr<CPathIm>& MapRoute::Solve(std::string_view stops)
         return m_path;
     }
     m_solverContext = context;
-    m_path = BuildPathFromSolve(result.Get(), 1);
+    // The route input of the solve, as the directions read it: the path of its one route with
+    // its stops.
+    SAgentCoreValues core;
+    core.TimeAttributeName = u"Minutes";
+    core.LengthAttributeName = u"Length";
+    ComPtr<IUnknown> routes;
+    SRouteInput input;
+    CMyUnkPtr<CPathI> solved;
+    if (context->get_ClassByName(com::BstrOwner(u"Routes").Get(), routes.Put()) != S_OK ||
+        BuildRouteInput(core, context.Get(), m_dataset.Get(), result.Get(),
+                        routes.As<host::ITable>().Get(), SRestrictionAttributeList(),
+                        input) != S_OK ||
+        !input.route->GetPath(0, solved) || !solved)
+    {
+        ADD_FAILURE() << "the solve cannot be read into a route";
+        return m_path;
+    }
+    m_path = CMyUnkPtr<CPathIm>(solved.GetUnk(), static_cast<CPathIm*>(solved.Get()));
     // The stretch of each edge element, by its edge and travel direction.
     std::string junctions;
     for (char c = 'a'; c <= 'z'; ++c)
