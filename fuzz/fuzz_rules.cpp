@@ -15,10 +15,10 @@
 #include "route/CNetworkAttributeI.h"
 #include "route/CPathElementIm.h"
 #include "route/CPathIm.h"
-#include "route/PlanarCalculator.h"
 #include "support/config/ListedNamesSetup.h"
 #include "support/generator/FakeFactsAccess.h"
 #include "support/route/FakeDirectionsNetwork.h"
+#include "support/route/PlanarCalculator.h"
 
 #include <cstdint>
 #include <cstdlib>

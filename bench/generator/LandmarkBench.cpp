@@ -15,9 +15,9 @@
 #include "generator/RouteItems.h"
 #include "route/CPathElementIm.h"
 #include "route/CPathIm.h"
-#include "route/PlanarCalculator.h"
 #include "support/generator/LandmarkFakes.h"
 #include "support/route/FakeDirectionsNetwork.h"
+#include "support/route/PlanarCalculator.h"
 
 #include <benchmark/benchmark.h>
 #include <string>

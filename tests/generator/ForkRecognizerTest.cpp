@@ -12,6 +12,7 @@
 #include "support/generator/RecognitionFakes.h"
 #include "support/route/FakeDirectionsNetwork.h"
 #include "support/route/PathBuilder.h"
+#include "support/route/PlanarCalculator.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -30,16 +31,6 @@ using rovadel::test::FakeRecognizerConfig;
 using Lines = std::vector<std::string>;
 
 constexpr std::uint32_t kElements = 10;
-
-class Planar : public CDistanceCalculatorI
-{
-  public:
-    bool GetDistance(const SPointF64& a, const SPointF64& b, double& miles) override
-    {
-        miles = std::hypot(a.x - b.x, a.y - b.y);
-        return true;
-    }
-};
 
 // Counts how often the fork decision reads an element's record (its first step).
 class AskedNetwork : public FakeDirectionsNetwork
@@ -63,7 +54,7 @@ class ForkRecognizerTest : public ::testing::Test
         to = net->AddAttribute(u"TOAZIMUTH", kAttributeValueDouble);
         group = net->AddAttribute(u"ROADGROUP", kAttributeValueInteger);
         turn = net->AddAttribute(u"TURNANGLE", kAttributeValueInteger);
-        net->SetTables(CMyUnkPtr<CDistanceCalculatorI>(MakeMyUnk<Planar>()));
+        net->SetTables(CMyUnkPtr<CDistanceCalculatorI>(MakePlanarCalculator()));
         std::vector<SNetworkElement> records;
         for (std::uint32_t i = 0; i < kElements; ++i)
         {

@@ -25,7 +25,6 @@ using rovadel::test::EdgeRecord;
 using rovadel::test::FakeDirectionsNetwork;
 using rovadel::test::ForkJunction;
 using rovadel::test::ListedNamesSetup;
-using rovadel::test::Polyline;
 
 constexpr std::uint32_t kUnwritten = 77;
 

@@ -13,11 +13,11 @@
 #include "landmarks/CLandmarkBrowser.h"
 #include "route/CPathElementIm.h"
 #include "route/CPathIm.h"
-#include "route/PlanarCalculator.h"
 #include "route/ShapeCutting.h"
 #include "support/generator/LandmarkFakes.h"
 #include "support/route/FakeDirectionsNetwork.h"
 #include "support/route/PathBuilder.h"
+#include "support/route/PlanarCalculator.h"
 
 #include <cstdint>
 #include <vector>

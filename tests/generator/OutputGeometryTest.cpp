@@ -55,8 +55,7 @@ struct OutputOver
         output->SetNetwork(CMyUnkPtr<CDirectionsNetworkI>(lines.network));
         output->SetRoadGroup(
             MakeMyUnk<CRoadGroupHlp>(CMyUnkPtr<CDirectionsNetworkI>(lines.network)));
-        buffer.calculator =
-            CMyUnkPtr<CDistanceCalculatorI>(MakeMyUnk<output_test::PlanarDistances>());
+        buffer.calculator = CMyUnkPtr<CDistanceCalculatorI>(MakePlanarCalculator());
     }
     ~OutputOver() { FreePolylineBuffer(buffer); }
 

@@ -27,6 +27,7 @@
 #include "support/language/FakeLanguageConfig.h"
 #include "support/route/FakeDirectionsNetwork.h"
 #include "support/route/PathBuilder.h"
+#include "support/route/PlanarCalculator.h"
 
 #include <cmath>
 #include <cstdint>
@@ -36,23 +37,6 @@
 
 namespace output_test
 {
-
-class PlanarDistances : public CDistanceCalculatorI
-{
-  public:
-    bool GetDistance(const SPointF64& a, const SPointF64& b, double& miles) override
-    {
-        miles = std::hypot(a.x - b.x, a.y - b.y);
-        return true;
-    }
-};
-
-inline CMyUnkPtr<CDirShapeI> Polyline(const std::vector<SPointF64>& points)
-{
-    CMyUnkPtr<CDirShapeI> shape;
-    CreateDirShape(points.data(), nullptr, static_cast<std::uint32_t>(points.size()), shape);
-    return shape;
-}
 
 // One edge of a LineNetwork: its polyline, stop leg and values.
 struct Line
@@ -80,7 +64,7 @@ struct LineNetwork
         if (withTime)
             time = network->AddAttribute(u"TIME", kAttributeValueDouble);
         shape = network->AddAttribute(u"SHAPE", kAttributeValueShape);
-        network->SetTables(CMyUnkPtr<CDistanceCalculatorI>(MakeMyUnk<PlanarDistances>()));
+        network->SetTables(CMyUnkPtr<CDistanceCalculatorI>(MakePlanarCalculator()));
         for (std::uint32_t i = 0; i < lines.size(); ++i)
         {
             const Line& line = lines[i];

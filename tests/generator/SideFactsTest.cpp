@@ -9,6 +9,7 @@
 #include "route/CPathIm.h"
 #include "support/route/FakeDirectionsNetwork.h"
 #include "support/route/PathBuilder.h"
+#include "support/route/PlanarCalculator.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -22,28 +23,6 @@ namespace
 using rovadel::test::EdgeRecord;
 using rovadel::test::FakeDirectionsNetwork;
 using rovadel::test::PathOfRecords;
-
-class Planar : public CDistanceCalculatorI
-{
-  public:
-    bool GetDistance(const SPointF64& a, const SPointF64& b, double& miles) override
-    {
-        miles = std::hypot(a.x - b.x, a.y - b.y);
-        return true;
-    }
-};
-
-CMyUnkPtr<CDirShapeI> Line(SPointF64 from, SPointF64 to)
-{
-    CMyUnkPtr<CDirShapeIm> line = MakeMyUnk<CDirShapeIm>();
-    line->EnsureShape();
-    line->SetPointCount(2);
-    line->SetPartCount(1);
-    line->SetPartPointCount(0, 2);
-    const SPointF64 points[2] = {from, to};
-    line->SetPoints(0, points, 2);
-    return CMyUnkPtr<CDirShapeI>(line);
-}
 
 // A route eastward along edges 0 .. n-1 (each one unit long) of a network with every attribute
 // the side facts read; side roads are added per junction.
@@ -68,14 +47,14 @@ struct SideNetwork
         from = network->AddAttribute(u"FROMAZIMUTH", kAttributeValueInteger);
         turn = network->AddAttribute(u"TURNANGLE", kAttributeValueDouble);
         shape = network->AddAttribute(u"SHAPE", kAttributeValueShape);
-        network->SetTables(CMyUnkPtr<CDistanceCalculatorI>(MakeMyUnk<Planar>()));
+        network->SetTables(CMyUnkPtr<CDistanceCalculatorI>(MakePlanarCalculator()));
         for (std::uint32_t i = 0; i < n; ++i)
         {
             network->SetInt(i, group, 1);
             network->SetInt(i, to, 270);
             network->SetInt(i, from, 90);
             network->SetDouble(i, turn, 0.0);
-            network->SetShape(i, shape, Line({double(i), 0}, {double(i + 1), 0}));
+            network->SetShape(i, shape, Polyline({{double(i), 0}, {double(i + 1), 0}}));
             network->SetAdjacencies(i, 1, {});
         }
         for (std::uint32_t i = 0; i + 1 < n; ++i)
@@ -88,7 +67,7 @@ struct SideNetwork
     {
         const std::uint32_t e = network->AddRecord(EdgeRecord(500 + side++));
         network->SetInt(e, from, azimuth);
-        network->SetShape(e, shape, Line({double(i + 1), 0}, {double(i + 1), dy}));
+        network->SetShape(e, shape, Polyline({{double(i + 1), 0}, {double(i + 1), dy}}));
         ends[i].push_back({e, 3000 + e});
     }
 
@@ -235,7 +214,7 @@ TEST(SideValency, EqualAzimuthDecidedByShapeStraightOnCountsNeitherReverseCounts
         SCOPED_TRACE(c.what);
         SideNetwork net(2);
         net.SideRoad(0, 270, 1.0);
-        net.network->SetShape(2, net.shape, Line({2, 0}, c.to));
+        net.network->SetShape(2, net.shape, Polyline({{2, 0}, c.to}));
         auto valency = Valency(net);
         std::uint32_t left = 9, right = 9;
         valency->Calc(0, 1, 270, 90, left, right);

@@ -9,10 +9,10 @@
 #include "generator/RecognitionData.h"
 #include "language/CStringGenerationDataI.h"
 #include "route/CDirShapeIm.h"
-#include "route/PlanarCalculator.h"
 #include "route/ShapeCutting.h"
 #include "strings/CStringGenerationDataIm.h"
 #include "support/generator/ForkJunction.h"
+#include "support/route/PlanarCalculator.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -33,13 +33,6 @@ constexpr std::uint32_t kTurnLeft = 6;
 constexpr std::uint32_t kTurnRight = 7;
 constexpr std::uint32_t kTurnLeftRight = 24;
 
-CMyUnkPtr<CDirShapeI> Line(std::vector<SPointF64> points)
-{
-    CMyUnkPtr<CDirShapeI> shape;
-    CreateDirShape(points.data(), nullptr, static_cast<std::uint32_t>(points.size()), shape);
-    return shape;
-}
-
 // Four edges drawn east along y = 0 (element i from x = 10 i to 10 i + 10), measured by a planar
 // calculator, items placed by the tests with their values and generation data.
 class PlaceTokens : public ::testing::Test
@@ -58,7 +51,7 @@ class PlaceTokens : public ::testing::Test
 
     void SetShape(std::uint32_t e, std::vector<SPointF64> points)
     {
-        world.network->SetShape(e, shape, Line(std::move(points)));
+        world.network->SetShape(e, shape, Polyline(std::move(points)));
     }
 
     // A new item with a value map holding fresh generation data; the last added is current.

@@ -4,6 +4,7 @@
 
 #include "FakeSignTables.h"
 #include "ValueTokensWorld.h"
+#include "support/route/PlanarCalculator.h"
 #include "tokens/CLngStructuralTokens.h"
 #include "tokens/CLngTokenColl.h"
 #include "tokens/CLngTokenResultCache.h"
@@ -26,16 +27,6 @@ using namespace sign_tables_test;
 
 constexpr std::uint32_t kBuiltinRows = 50;
 constexpr std::uint32_t kSelectRows = 7;
-
-class CUnitDistance : public CDistanceCalculatorI
-{
-  public:
-    bool GetDistance(const SPointF64& a, const SPointF64& b, double& miles) override
-    {
-        miles = std::hypot(a.x - b.x, a.y - b.y);
-        return true;
-    }
-};
 
 // The built-in names said through a duration format.
 constexpr const char16_t* kDurationNames[] = {u"TotalTimeSpan",     u"ItemTime",
@@ -66,7 +57,7 @@ struct CompleteWorld : ValueTokensWorld
             if (Keeps(name))
                 network->AddAttribute(name, type);
         if (Keeps(u"tables"))
-            network->SetTables(MakeMyUnk<CUnitDistance>());
+            network->SetTables(MakePlanarCalculator());
         for (const char16_t* fact : {u"LeftStreetSide", u"RightStreetSide"})
             if (Keeps(fact))
                 facts->AddFact(fact);

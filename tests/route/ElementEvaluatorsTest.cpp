@@ -1,7 +1,6 @@
 #include "route/ElementEvaluators.h"
 
 #include "ListedEvaluator.h"
-#include "PlanarCalculator.h"
 #include "core/CMyUnkWrap.h"
 #include "route/CAttributeEvalTemplates.h"
 #include "route/CConcreetValencyAttrEvaluator.h"
@@ -9,6 +8,7 @@
 #include "route/CPathIm.h"
 #include "support/route/FakeDirectionsNetwork.h"
 #include "support/route/PathBuilder.h"
+#include "support/route/PlanarCalculator.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "route/RouteMeasures.h"
 
-#include "PlanarCalculator.h"
 #include "core/CMyUnkWrap.h"
 #include "route/CDirShapeIm.h"
 #include "support/route/FakeDirectionsNetwork.h"
+#include "support/route/PlanarCalculator.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -18,13 +18,6 @@ using rovadel::test::FakeDirectionsNetwork;
 
 constexpr double kPi = 3.141592653589793;
 
-CMyUnkPtr<CDirShapeI> Line(const std::vector<SPointF64>& points)
-{
-    CMyUnkPtr<CDirShapeI> shape;
-    CreateDirShape(points.data(), nullptr, static_cast<std::uint32_t>(points.size()), shape);
-    return shape;
-}
-
 // A route of edges 0..n-1 on the fake network, each with the polyline the test gives (an empty
 // list: the element has no shape), measured by a planar calculator.
 class RouteLine : public testing::Test
@@ -38,7 +31,7 @@ class RouteLine : public testing::Test
         {
             const std::uint32_t e = m_net->AddRecord(EdgeRecord(100 + i));
             m_net->SetShape(e, m_shape,
-                            shapes[i].empty() ? CMyUnkPtr<CDirShapeI>() : Line(shapes[i]));
+                            shapes[i].empty() ? CMyUnkPtr<CDirShapeI>() : Polyline(shapes[i]));
         }
         m_context.network = m_net.Get();
         m_context.shapeAttribute = m_shape;

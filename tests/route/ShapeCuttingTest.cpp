@@ -1,7 +1,7 @@
 #include "route/ShapeCutting.h"
 
-#include "PlanarCalculator.h"
 #include "route/CDirShapeIm.h"
+#include "support/route/PlanarCalculator.h"
 
 #include <functional>
 #include <gmock/gmock.h>
@@ -38,15 +38,6 @@ std::vector<XY> PointsOf(const CShapeF64I& shape)
     for (const SPointF64& p : points)
         out.push_back({p.x, p.y});
     return out;
-}
-
-CMyUnkPtr<CDirShapeI> Line(const std::vector<SPointF64>& points,
-                           const std::vector<double>& values = {})
-{
-    CMyUnkPtr<CDirShapeI> shape;
-    CreateDirShape(points.data(), values.empty() ? nullptr : values.data(),
-                   static_cast<std::uint32_t>(points.size()), shape);
-    return shape;
 }
 
 class ShapeCutting : public testing::Test
@@ -91,7 +82,7 @@ struct CutCase
 
 TEST_F(ShapeCutting, WholeLineIsTheSameShapeObject)
 {
-    CMyUnkPtr<CDirShapeI> line = Line({{0, 0}, {4, 0}});
+    CMyUnkPtr<CDirShapeI> line = Polyline({{0, 0}, {4, 0}});
     CMyUnkPtr<CDirShapeI> part;
     ExtractShapePart(buffer, line, 0, 100, part);
     EXPECT_EQ(part.Get(), line.Get());
@@ -117,7 +108,7 @@ TEST_F(ShapeCutting, CutsBetweenPercentages)
     for (const CutCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Cut(Line(c.line), c.from, c.to), c.expected);
+        EXPECT_EQ(Cut(Polyline(c.line), c.from, c.to), c.expected);
     }
 }
 
@@ -156,7 +147,7 @@ TEST_F(ShapeCutting, CutOfOneVertexLineGuardsAgainstIndexUnderflow)
 
 TEST_F(ShapeCutting, ValuesAreInterpolatedAlongTheCut)
 {
-    CMyUnkPtr<CDirShapeI> line = Line({{0, 0}, {2, 0}, {2, 2}}, {10, 20, 40});
+    CMyUnkPtr<CDirShapeI> line = Polyline({{0, 0}, {2, 0}, {2, 2}}, {10, 20, 40});
     CMyUnkPtr<CDirShapeI> part;
     ExtractShapePart(buffer, line, 25, 75, part);
     ASSERT_TRUE(part->HasValues());
@@ -169,7 +160,7 @@ TEST_F(ShapeCutting, ValuesAreInterpolatedAlongTheCut)
 
 TEST_F(ShapeCutting, BuffersAreReusedBetweenCuts)
 {
-    CMyUnkPtr<CDirShapeI> line = Line({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}});
+    CMyUnkPtr<CDirShapeI> line = Polyline({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}});
     Cut(line, 10, 90);
     const SPointF64* before = buffer.outputPoints.GetData();
     Cut(line, 20, 80);
@@ -178,7 +169,7 @@ TEST_F(ShapeCutting, BuffersAreReusedBetweenCuts)
 
 TEST_F(ShapeCutting, FailuresNameTheirCause)
 {
-    CMyUnkPtr<CDirShapeI> line = Line({{0, 0}, {4, 0}});
+    CMyUnkPtr<CDirShapeI> line = Polyline({{0, 0}, {4, 0}});
     calculator->fail = true;
     EXPECT_EQ(ErrorOf([&] { Cut(line, 10, 20); }), "User erro.");
     calculator->fail = false;
@@ -218,7 +209,7 @@ TEST(FindSegmentAtDistance, WalksTheSegments)
 
 TEST_F(ShapeCutting, PointAtFraction)
 {
-    CMyUnkPtr<CDirShapeI> line = Line({{0, 0}, {2, 0}, {2, 2}});
+    CMyUnkPtr<CDirShapeI> line = Polyline({{0, 0}, {2, 0}, {2, 2}});
     const struct
     {
         double fraction;
@@ -231,7 +222,7 @@ TEST_F(ShapeCutting, PointAtFraction)
         GetShapePointAtFraction(buffer, *line, c.fraction, p);
         EXPECT_EQ((XY{p.x, p.y}), c.expected);
     }
-    CMyUnkPtr<CDirShapeI> single = Line({{5, 6}});
+    CMyUnkPtr<CDirShapeI> single = Polyline({{5, 6}});
     SPointF64 p;
     GetShapePointAtFraction(buffer, *single, 0.5, p);
     EXPECT_EQ((XY{p.x, p.y}), (XY{5, 6}));

@@ -1,7 +1,7 @@
-#include "PlanarCalculator.h"
 #include "core/CMyUnkWrap.h"
 #include "route/CDirShapeIm.h"
 #include "route/CGetDirectionShapeI.h"
+#include "support/route/PlanarCalculator.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -33,14 +33,6 @@ std::vector<double> ValuesOf(const CDirShapeI& shape)
 
 MATCHER_P2(IsPoint, x, y, "") { return arg.x == x && arg.y == y; }
 
-CMyUnkPtr<CDirShapeI> Line(std::vector<SPointF64> points, std::vector<double> values = {})
-{
-    CMyUnkPtr<CDirShapeI> shape;
-    CreateDirShape(points.data(), values.empty() ? nullptr : values.data(),
-                   static_cast<std::uint32_t>(points.size()), shape);
-    return shape;
-}
-
 void ExpectEnvelope(const SEnvelopeF64& e, double left, double top, double right, double bottom)
 {
     EXPECT_EQ(e.left, left);
@@ -69,7 +61,7 @@ TEST(DirShape, EmptyPolylineHasTheEmptyEnvelopeAndNoVertices)
 
 TEST(DirShape, EnvelopeIsLeftTopRightBottomAndFollowsChanges)
 {
-    CMyUnkPtr<CDirShapeI> shape = Line({{2, 7}, {-1, 3}, {4, 5}});
+    CMyUnkPtr<CDirShapeI> shape = Polyline({{2, 7}, {-1, 3}, {4, 5}});
     SEnvelopeF64 envelope;
     ASSERT_TRUE(shape->QueryEnvelope(envelope));
     ExpectEnvelope(envelope, -1, 7, 4, 3);
@@ -130,7 +122,7 @@ TEST(DirShape, PartTableAndSinglePartCounts)
 
 TEST(DirShape, WritesOutsideTheVerticesAreRefused)
 {
-    CMyUnkPtr<CDirShapeI> shape = Line({{0, 0}, {1, 1}}, {5, 6});
+    CMyUnkPtr<CDirShapeI> shape = Polyline({{0, 0}, {1, 1}}, {5, 6});
     auto* editable = static_cast<CDirShapeIm*>(shape.Get());
     const SPointF64 points[2] = {{9, 9}, {9, 9}};
     EXPECT_THROW(editable->SetPoints(1, points, 2), std::runtime_error);
@@ -145,7 +137,7 @@ TEST(DirShape, WritesOutsideTheVerticesAreRefused)
 
 TEST(ShapeGetters, HeldShapeIsHandedOutOrFalseWithoutOne)
 {
-    CMyUnkPtr<CDirShapeI> line = Line({{0, 0}, {1, 0}});
+    CMyUnkPtr<CDirShapeI> line = Polyline({{0, 0}, {1, 0}});
     CMyUnkPtr<CDirShapeI> out;
     EXPECT_TRUE(CreateGetDirectionShape(line)->GetShape(out));
     EXPECT_EQ(out.Get(), line.Get());
@@ -155,8 +147,8 @@ TEST(ShapeGetters, HeldShapeIsHandedOutOrFalseWithoutOne)
 TEST(ShapeGetters, UnionKeepsSharedVerticesTwiceAndValuesOnlyWhenAllHaveThem)
 {
     auto both = CreateGetDirectionShapeUnion();
-    both->AddShape(Line({{0, 0}, {1, 0}}, {10, 11}));
-    both->AddShape(Line({{1, 0}, {1, 1}, {2, 1}}, {11, 12, 13}));
+    both->AddShape(Polyline({{0, 0}, {1, 0}}, {10, 11}));
+    both->AddShape(Polyline({{1, 0}, {1, 1}, {2, 1}}, {11, 12, 13}));
     CMyUnkPtr<CDirShapeI> joined;
     ASSERT_TRUE(both->GetShape(joined));
     EXPECT_THAT(PointsOf(*joined), testing::ElementsAre(IsPoint(0, 0), IsPoint(1, 0), IsPoint(1, 0),
@@ -169,7 +161,7 @@ TEST(ShapeGetters, UnionKeepsSharedVerticesTwiceAndValuesOnlyWhenAllHaveThem)
     ASSERT_TRUE(both->GetShape(again));
     EXPECT_NE(again.Get(), joined.Get());
 
-    both->AddShape(Line({{2, 1}, {3, 1}}));
+    both->AddShape(Polyline({{2, 1}, {3, 1}}));
     ASSERT_TRUE(both->GetShape(joined));
     EXPECT_FALSE(joined->HasValues());
     EXPECT_EQ(joined->GetPointCount(), 7u);
@@ -185,8 +177,8 @@ TEST(ShapeGetters, UnionCopiesMoreThanOneChunk)
         values.push_back(i * 2.0);
     }
     auto joined = CreateGetDirectionShapeUnion();
-    joined->AddShape(Line(points, values));
-    joined->AddShape(Line({{-1, -1}, {-2, -2}}, {7, 8}));
+    joined->AddShape(Polyline(points, values));
+    joined->AddShape(Polyline({{-1, -1}, {-2, -2}}, {7, 8}));
     CMyUnkPtr<CDirShapeI> shape;
     ASSERT_TRUE(joined->GetShape(shape));
     const std::vector<SPointF64> got = PointsOf(*shape);

@@ -1,7 +1,6 @@
 // The evaluators that read the element's source feature: SHAPE, the part of its line the element
 // covers in travel order, and the values of its fields.
 
-#include "PlanarCalculator.h"
 #include "core/CMyUnkWrap.h"
 #include "core/CRDataTypeImpl.h"
 #include "core/dirgen_data_error.h"
@@ -14,6 +13,7 @@
 #include "route/CPathElementIm.h"
 #include "route/CPathIm.h"
 #include "route/CShapeAttrEvaluator.h"
+#include "support/route/PlanarCalculator.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -1,10 +1,10 @@
 #include "route/TurnGeometry.h"
 
 #include "ListedEvaluator.h"
-#include "PlanarCalculator.h"
 #include "core/CMyUnkWrap.h"
 #include "support/route/FakeDirectionsNetwork.h"
 #include "support/route/PathBuilder.h"
+#include "support/route/PlanarCalculator.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -18,6 +18,7 @@
 #include "route/TurnGeometry.h"
 #include "support/config/ListedNamesSetup.h"
 #include "support/route/FakeDirectionsNetwork.h"
+#include "support/route/PlanarCalculator.h"
 
 #include <cmath>
 #include <cstdint>
@@ -28,28 +29,6 @@
 namespace rovadel::test
 {
 inline constexpr double kForkPi = 3.141592653589793;
-
-class PlanarMiles : public CDistanceCalculatorI
-{
-  public:
-    bool GetDistance(const SPointF64& a, const SPointF64& b, double& miles) override
-    {
-        miles = std::hypot(a.x - b.x, a.y - b.y);
-        return true;
-    }
-};
-
-inline CMyUnkPtr<CDirShapeI> Polyline(const std::vector<SPointF64>& points)
-{
-    CMyUnkPtr<CDirShapeIm> line = MakeMyUnk<CDirShapeIm>();
-    line->EnsureShape();
-    const auto n = static_cast<std::uint32_t>(points.size());
-    line->SetPointCount(n);
-    line->SetPartCount(1);
-    line->SetPartPointCount(0, n);
-    line->SetPoints(0, points.data(), n);
-    return CMyUnkPtr<CDirShapeI>(line);
-}
 
 // The point length miles from the junction (0, 0) at compass bearing degrees.
 inline SPointF64 Toward(double degrees, double length = 0.01)
@@ -92,7 +71,7 @@ class ForkJunction
         split = net->AddAttribute(u"ROAD_SPLIT_ID", kAttributeValueInteger);
         maneuverClass = net->AddAttribute(u"MANEUVERCLASS", kAttributeValueInteger);
         baseName = net->AddAttribute(u"BASE_NAME", kAttributeValueText);
-        net->SetTables(CMyUnkPtr<CDistanceCalculatorI>(MakeMyUnk<PlanarMiles>()));
+        net->SetTables(CMyUnkPtr<CDistanceCalculatorI>(MakePlanarCalculator()));
         incoming = net->AddRecord(EdgeRecord(100));
         Describe(incoming, 0.0, 180.0, Branch(0.0, incomingGroup));
         net->SetShape(incoming, shape, Polyline({{0.0, -0.01}, {0.0, 0.0}}));

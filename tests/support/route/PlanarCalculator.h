@@ -1,12 +1,16 @@
 #pragma once
 
-// A distance calculator for tests: the plain Euclidean distance of the coordinates, taken as
-// miles, that can be told to fail.
+// Planar geometry for tests: a distance calculator that takes the plain Euclidean distance of the
+// coordinates as miles and can be told to fail, a ground calculator over degrees, and one-part
+// polylines through listed points.
 
 #include "core/CMyUnkWrap.h"
+#include "route/CDirShapeIm.h"
 #include "route/CDistanceCalculatorI.h"
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 class PlanarCalculator : public CDistanceCalculatorI
 {
@@ -38,3 +42,13 @@ class GroundDegreesCalculator : public CDistanceCalculatorI
         return true;
     }
 };
+
+// A one-part polyline through points, with M values when values is not empty.
+inline CMyUnkPtr<CDirShapeI> Polyline(const std::vector<SPointF64>& points,
+                                      const std::vector<double>& values = {})
+{
+    CMyUnkPtr<CDirShapeI> shape;
+    CreateDirShape(points.data(), values.empty() ? nullptr : values.data(),
+                   static_cast<std::uint32_t>(points.size()), shape);
+    return shape;
+}
