@@ -1,5 +1,6 @@
-// The U-turn recognizer of a style over drawn maps: a route solved to a dead end and back, and a
-// walk over a median crossover between the two one-way carriageways of one street.
+// The U-turn recognizer of a style over drawn maps: a route solved to a dead end and back, a walk
+// over a median crossover between the two one-way carriageways of one street, and once round a
+// roundabout.
 
 #include "core/CMyUnkWrap.h"
 #include "support/config/StyleBuilder.h"
@@ -62,6 +63,32 @@ class UTurnMap : public ::testing::Test
         m_net.Way("xe", Tags());
     }
 
+    // Main comes from a in the east to b on a small roundabout b-c-d-e, goes once round it and
+    // leaves it at b back along Main to a, then on to f or into Side at g.
+    Lines RunRoundabout(const std::string& letters)
+    {
+        m_net.Map(R"(
+            d----c    g
+            |    |    |
+            e----b----a----f
+        )",
+                  10.0);
+        m_net.Way("fab", Tags().Name(u"Main"));
+        m_net.Way("bcdeb", Tags().Name(u"Circle").Roundabout());
+        m_net.Way("ag", Tags().Name(u"Side"));
+        Route().Walk(letters);
+        m_harness.emplace(
+            *m_route,
+            StyleBuilder()
+                .Facts(R"(<Fact id="ClassChange">changed(ROADGROUP)</Fact>)")
+                .Recognition(
+                    R"(<Recognizer id="UTurn" type="eRTUTurn">)"
+                    R"(<Param name="RoundaboutThreshold" value="0.2"/>)"
+                    R"(<Param name="FactClassChange" value="ClassChange"/></Recognizer>)"));
+        EXPECT_TRUE(m_harness->IsReady()) << m_harness->BuildError();
+        return m_harness->Run();
+    }
+
     NetworkBuilder m_net;
     std::optional<MapRoute> m_route;
     std::optional<RecognitionHarness> m_harness;
@@ -100,5 +127,15 @@ TEST_F(UTurnMap, CrossoverOntoAnotherStreetIsNoUTurn)
     DrawCarriageways(u"Oak");
     Route().Walk("abxef");
     EXPECT_EQ(Run(), Lines{});
+}
+TEST_F(UTurnMap, RoundTheRoundaboutAndBackTheWayItCame)
+{
+    EXPECT_EQ(RunRoundabout("abcdebaf"), Lines{"UTurn (1, 0)-(5, 0) stop 0 {6=1, 13=3}"});
+}
+
+TEST_F(UTurnMap, RoundaboutUTurnMustStillHoldOneElementAfterIt)
+{
+    // Back at a the route turns left into Side: no longer heading back the way it came.
+    EXPECT_EQ(RunRoundabout("abcdebag"), Lines{});
 }
 } // namespace
