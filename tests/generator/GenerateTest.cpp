@@ -298,6 +298,16 @@ TEST_F(Generate, RunsTheFiveStagesAndHandsTheDirectionsToThePath)
     EXPECT_EQ(generator->GetStringCache()->GetCount(), 0u);
 }
 
+TEST_F(Generate, SolvedRouteReadThroughTheRouteInputSaysWhatTheDrawnRouteSays)
+{
+    m_route->Solve("aeg");
+    CMyUnkPtr<CDirGeneratorIm> generator = MakeGenerator();
+    EXPECT_EQ(Run(*generator, nullptr, nullptr), kGenerateSucceeded);
+    EXPECT_THAT(PathDirections(), ElementsAre("summary: Your route", "Start at a",
+                                              "Drive onto the next street past First Avenue",
+                                              "Stop at e", "Start at e", "Stop at g"));
+}
+
 TEST_F(Generate, ProgressPositionsLieInsideTheSinksRange)
 {
     struct Case

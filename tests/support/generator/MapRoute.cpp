@@ -162,12 +162,19 @@ const CMyUnkPtr<CPathIm>& MapRoute::Solve(std::string_view stops)
         return m_path;
     }
     auto cls = stopsClass.As<host::IFeatureClass>();
+    std::int32_t nameField = -1;
+    cls->FindField(com::BstrOwner(u"Name").Get(), &nameField);
     for (const char c : stops)
     {
         const auto [x, y] = m_net.Point(c);
         ComPtr<host::IFeature> feature;
+        // Each stop is named by its letter.
+        com::VariantOwner name;
+        name.Get()->vt = VT_BSTR;
+        name.Get()->bstrVal = SysAllocString(std::u16string(1, static_cast<char16_t>(c)).c_str());
         if (cls->CreateFeature(feature.Put()) != S_OK ||
-            feature->putref_Shape(host::NewPoint(x, y).Get()) != S_OK || feature->Store() != S_OK)
+            feature->putref_Shape(host::NewPoint(x, y).Get()) != S_OK ||
+            feature->put_Value(nameField, *name) != S_OK || feature->Store() != S_OK)
             ADD_FAILURE() << "the stop at " << c << " cannot be added";
     }
     ComPtr<IUnknown> result;

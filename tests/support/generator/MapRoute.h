@@ -82,8 +82,9 @@ class MapRoute
     // the network (SetRoute).
     const CMyUnkPtr<CPathIm>& Walk(std::string_view letters);
 
-    // The path of route 1 of a route solve over the map with a stop at each letter, in order, as
-    // a route builder makes it (support/route/PathBuilder.h), handed to the network. Element
+    // The path of route 1 of a route solve over the map with a stop at each letter, in order
+    // (each named by its letter), read through the route input (agents/RouteInput.h) with its
+    // stops, handed to the network. Element
     // then finds an element by the stretch of the edge it travels (in full or in part).
     const CMyUnkPtr<CPathIm>& Solve(std::string_view stops);
 
