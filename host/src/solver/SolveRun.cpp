@@ -392,6 +392,7 @@ class Writer
                     record.cumul = running;
                     for (std::size_t r : m_avoided)
                         record.avoid.push_back(t.flags[r]);
+                    record.shape.reserve(m_edges[previousEdge].shape.size() + e.points.size() + 2);
                     record.shape = m_edges[previousEdge].shape;
                     turn = std::move(record);
                 }

@@ -555,20 +555,21 @@ void SolverGraph::AppendShape(std::int32_t eid,
         if (out->empty() || out->back().X != p.X || out->back().Y != p.Y)
             out->push_back(p);
     };
+    out->reserve(out->size() + e.points.size() + 2);
     add(PointAt(eid, t0));
     if (!e.points.empty())
     {
+        // The inner points in the direction of travel.
         const double total = e.cumulated.back();
         const double lo = std::min(t0, t1) * total;
         const double hi = std::max(t0, t1) * total;
-        std::vector<WKSPoint> inner;
-        for (std::size_t k = 0; k < e.points.size(); ++k)
+        const std::size_t n = e.points.size();
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const std::size_t k = t1 < t0 ? n - 1 - i : i;
             if (e.cumulated[k] > lo && e.cumulated[k] < hi)
-                inner.push_back(e.points[k]);
-        if (t1 < t0)
-            std::reverse(inner.begin(), inner.end());
-        for (const WKSPoint& p : inner)
-            add(p);
+                add(e.points[k]);
+        }
     }
     add(PointAt(eid, t1));
 }
