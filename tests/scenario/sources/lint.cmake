@@ -3,3 +3,7 @@
 # drawn network.
 target_sources(${ROVADEL_TARGET} PRIVATE ConfigurationLintTest.cpp)
 target_link_libraries(${ROVADEL_TARGET} PRIVATE rovadel::generator_model rovadel::language)
+# Golden routes: directions of the shipped styles over a drawn town, compared with the files under
+# golden/ (ROVADEL_UPDATE_GOLDEN=1 writes them anew).
+target_sources(${ROVADEL_TARGET} PRIVATE GoldenRoutesTest.cpp)
+target_link_libraries(${ROVADEL_TARGET} PRIVATE rovadel::generator)
