@@ -104,14 +104,14 @@ TEST(LandmarkMap, TheBankAtTheTurnAndTheCafeOnTheWayThere)
     EXPECT_EQ(std::u16string(strings->GetAt(Attribute(*bank, kRecAttrLandmarkName))), u"Bank");
     EXPECT_EQ(Attribute(*bank, kRecAttrLandmarkObject), 1u);
     // Beyond the junction on the left of the approach, behind the way on to the south.
-    EXPECT_EQ(Attribute(*bank, kRecAttrLandmarkPosition), kLandmarkFarCornerLeft);
+    EXPECT_EQ(Attribute(*bank, kRecAttrLandmarkPosition), eCVTLandmarkFarCornerLeft);
 
     EXPECT_EQ(cafe->GetCode(), kLandmarkCodeTablePassage);
     cafe->GetPosition(at);
     EXPECT_EQ(at.element, 0u);
     EXPECT_NEAR(at.fraction, 0.5, 1e-6);
     EXPECT_EQ(std::u16string(strings->GetAt(Attribute(*cafe, kRecAttrLandmarkName))), u"Cafe");
-    EXPECT_EQ(Attribute(*cafe, kRecAttrLandmarkPosition), kLandmarkSideLeft);
+    EXPECT_EQ(Attribute(*cafe, kRecAttrLandmarkPosition), eCVTLandmarkSideLeft);
     EXPECT_EQ(Attribute(*cafe, kRecAttrLandmarkObject), 2u);
 }
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "OutputTestSupport.h"
 #include "com/NameTables.h"
+#include "config/CDirConfigTokenI.h"
 #include "generator/CDirectionsImpl.h"
 #include "language/CLngStringI.h"
 #include "route/CGetDirectionShapeI.h"
@@ -109,9 +110,12 @@ TEST(ManeuverTypes, ByTheItemsCodeAndValues)
         {"departure", Item(9, at, 21), 0, 0, Type(tovuDMTDepart)},
         {"arrival", Item(8, at, 22), 0, 0, Type(tovuDMTStop)},
         {"fork without side", Item(1, at, 23), 0, 0, Type(tovuDMTUnknown)},
-        {"fork center", Item(1, at, 23).UInt(u"FORK_SIDE", 0), 0, 0, Type(tovuDMTForkCenter)},
-        {"fork left", Item(1, at, 23).UInt(u"FORK_SIDE", 1), 0, 0, Type(tovuDMTForkLeft)},
-        {"fork right", Item(1, at, 23).UInt(u"FORK_SIDE", 2), 0, 0, Type(tovuDMTForkRight)},
+        {"fork center", Item(1, at, 23).UInt(u"FORK_SIDE", eCVTForkSideCenter), 0, 0,
+         Type(tovuDMTForkCenter)},
+        {"fork left", Item(1, at, 23).UInt(u"FORK_SIDE", eCVTForkSideLeft), 0, 0,
+         Type(tovuDMTForkLeft)},
+        {"fork right", Item(1, at, 23).UInt(u"FORK_SIDE", eCVTForkSideRight), 0, 0,
+         Type(tovuDMTForkRight)},
         {"fork side 3", Item(1, at, 23).UInt(u"FORK_SIDE", 3), 0, 0, Type(tovuDMTUnknown)},
         {"U-turn", Item(1, at, 24), 0, 0, Type(tovuDMTUTurn)},
         {"schedule", Item(6, at, 25), 0, 0, Type(tovuDMTTripItem)},
@@ -134,7 +138,8 @@ TEST(ManeuverTypes, ByTheItemsCodeAndValues)
         {"complex with a straight first turn", Item(1, at, 6), 10, 90, Type(tovuDMTUnknown)},
         {"complex with a U-turn", Item(1, at, 6), 180, 90, Type(tovuDMTUnknown)},
         {"generation data wins over the code", Item(1, at, 3).Generated(27), 90, 0, 27},
-        {"generation data on a fork", Item(1, at, 23).UInt(u"FORK_SIDE", 1).Generated(5), 0, 0, 5},
+        {"generation data on a fork",
+         Item(1, at, 23).UInt(u"FORK_SIDE", eCVTForkSideLeft).Generated(5), 0, 0, 5},
     };
     for (Case& c : cases)
     {

@@ -95,7 +95,7 @@ TEST(GuidanceLandmarks, AnItemAtTheManeuverNamesTheLandmarkAndWhereItStands)
     EXPECT_EQ(tag, kItemTagLandmark);
     EXPECT_EQ(Attribute(*item, kRecAttrLandmarkSource), 9u);
     EXPECT_EQ(Attribute(*item, kRecAttrLandmarkObject), 41u);
-    EXPECT_EQ(Attribute(*item, kRecAttrLandmarkPosition), kLandmarkNearCornerLeft);
+    EXPECT_EQ(Attribute(*item, kRecAttrLandmarkPosition), eCVTLandmarkNearCornerLeft);
     const std::uint32_t name = Attribute(*item, kRecAttrLandmarkName);
     EXPECT_EQ(name, 1u);
     EXPECT_EQ(std::u16string(route.strings->GetAt(name)), u"Bank");
@@ -111,11 +111,14 @@ TEST(GuidanceLandmarks, PositionClassFollowsTheBearingFromTheWayOn)
         SPointF64 landmark;
         std::uint32_t positionClass;
     } cases[] = {
-        {"ahead on the left: bearing 45", {1, 0.0}, {11, 1}, kLandmarkNearCornerLeft},
-        {"abeam on the left: bearing exactly 90", {1, 0.0}, {10, 1}, kLandmarkFarCornerLeft},
-        {"behind on the left: bearing 135", {1, 0.0}, {9, 1}, kLandmarkFarCornerLeft},
-        {"behind on the right: bearing 225", {1, 0.0}, {9, -1}, kLandmarkFarCornerRight},
-        {"abeam on the right: bearing exactly 270", {1, 0.0}, {10, -1}, kLandmarkNearCornerRight},
+        {"ahead on the left: bearing 45", {1, 0.0}, {11, 1}, eCVTLandmarkNearCornerLeft},
+        {"abeam on the left: bearing exactly 90", {1, 0.0}, {10, 1}, eCVTLandmarkFarCornerLeft},
+        {"behind on the left: bearing 135", {1, 0.0}, {9, 1}, eCVTLandmarkFarCornerLeft},
+        {"behind on the right: bearing 225", {1, 0.0}, {9, -1}, eCVTLandmarkFarCornerRight},
+        {"abeam on the right: bearing exactly 270",
+         {1, 0.0},
+         {10, -1},
+         eCVTLandmarkNearCornerRight},
         {"at the route start the walk fails", {0, 0.0}, {1, 1}, kLandmarkPositionNone},
         {"on the maneuver point the angle fails", {1, 0.0}, {10, 0}, kLandmarkPositionNone},
     };
@@ -134,7 +137,7 @@ TEST(GuidanceLandmarks, PositionClassFollowsTheBearingFromTheWayOn)
         EXPECT_EQ(Attribute(*OnlyItem(found), kRecAttrLandmarkPosition), c.positionClass);
     }
     EXPECT_EQ(GetLandmarkPositionClass(360.0), kLandmarkPositionNone);
-    EXPECT_EQ(GetLandmarkPositionClass(0.0), kLandmarkNearCornerLeft);
+    EXPECT_EQ(GetLandmarkPositionClass(0.0), eCVTLandmarkNearCornerLeft);
 }
 
 TEST(GuidanceLandmarks, ATieGoesToTheEarlierSourceThenTheEarlierRecord)
@@ -229,9 +232,9 @@ TEST(PassageLandmarks, LandmarksAlongEachStretchWithTheirSideAndPosition)
     EXPECT_EQ(table->selections, 2);
 
     ExpectPassed(PassedOf(*recognizer, 0),
-                 {{1, {0, 0.5}, kLandmarkSideLeft}, {2, {1, 0.7}, kLandmarkSideRight}});
+                 {{1, {0, 0.5}, eCVTLandmarkSideLeft}, {2, {1, 0.7}, eCVTLandmarkSideRight}});
     ExpectPassed(PassedOf(*recognizer, 1), {});
-    ExpectPassed(PassedOf(*recognizer, 2), {{5, {2, 0.1}, kLandmarkSideLeft}});
+    ExpectPassed(PassedOf(*recognizer, 2), {{5, {2, 0.1}, eCVTLandmarkSideLeft}});
     // Each name went into the cache once per landmark told.
     EXPECT_EQ(route.strings->GetCount(), 3u);
     EXPECT_EQ(table->selections, 2);
@@ -268,8 +271,8 @@ TEST(PassageLandmarks, TwoRoutesInARowGetOnlyTheirOwnLandmarks)
     route.items = second;
     route.AddItem(1, {2, 0.0});
     recognizer->Init(CMyUnkPtr<CPathI>(route.path), CMyUnkPtr<CItemsCollectionI>(route.items));
-    ExpectPassed(PassedOf(*recognizer, 0), {{1, {0, 0.5}, kLandmarkSideLeft}});
-    ExpectPassed(PassedOf(*recognizer, 1), {{2, {2, 0.5}, kLandmarkSideLeft}});
+    ExpectPassed(PassedOf(*recognizer, 0), {{1, {0, 0.5}, eCVTLandmarkSideLeft}});
+    ExpectPassed(PassedOf(*recognizer, 1), {{2, {2, 0.5}, eCVTLandmarkSideLeft}});
 }
 
 TEST(PassageLandmarks, PiecesTakeTheLevelsOfTheirElements)
@@ -285,6 +288,6 @@ TEST(PassageLandmarks, PiecesTakeTheLevelsOfTheirElements)
     source.levelField = 2;
     auto recognizer = MakeMyUnk<CPassageLandmarksRecognizer>(Sources({source}));
     recognizer->Init(CMyUnkPtr<CPathI>(route.path), CMyUnkPtr<CItemsCollectionI>(route.items));
-    ExpectPassed(PassedOf(*recognizer, 0), {{2, {1, 0.2}, kLandmarkSideLeft}});
+    ExpectPassed(PassedOf(*recognizer, 0), {{2, {1, 0.2}, eCVTLandmarkSideLeft}});
 }
 } // namespace

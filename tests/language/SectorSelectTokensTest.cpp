@@ -368,10 +368,10 @@ TEST_F(SelectTokens, ValuesOfTheRecognitionChooseTheirCases)
 TEST_F(SelectTokens, AForkSideIsTheItemsOwnOrNoneWithoutTurnAngles)
 {
     world.style->AddToken(u"Fork", eTTSelect, eTFTForkSide)
-        .AddCase(1, u"c.left", kBearLeft)
+        .AddCase(eCVTForkSideLeft, u"c.left", kBearLeft)
         .AddCase(0xFFFFFFFFu, u"c.unknown");
     AddItem(SPathPosition(2, 0.0));
-    Values(0).SetUInt32(u"FORK_SIDE", 1);
+    Values(0).SetUInt32(u"FORK_SIDE", eCVTForkSideLeft);
     EXPECT_EQ(Text(u"#Fork"), "left");
     EXPECT_EQ(HandedBack(0), kBearLeft);
     AddItem(SPathPosition(2, 0.0));

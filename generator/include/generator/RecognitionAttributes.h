@@ -36,7 +36,7 @@ inline constexpr std::uint32_t kRecAttrViolatedRestriction = 11;
 inline constexpr std::uint32_t kRecAttrComplexTurnOrigin = 12;
 // Category of the recognizer: kRecCategory... below.
 inline constexpr std::uint32_t kRecAttrCategory = 13;
-// Door action, rule key "keyDoorAction": kDoorAction... below.
+// Door action, rule key "keyDoorAction": eDTT... of config/CDirConfigTokenI.h.
 inline constexpr std::uint32_t kRecAttrDoorAction = 14;
 // The first source's door action when two results that both had one were merged.
 inline constexpr std::uint32_t kRecAttrFirstDoorAction = 15;

@@ -63,13 +63,13 @@ CMyUnkPtr<CRecognitionData> MakeTableLandmarkData(const SLandmarkSourceData& sou
 std::uint32_t GetLandmarkPositionClass(double bearing) noexcept
 {
     if (bearing >= 0.0 && bearing < 90.0)
-        return kLandmarkNearCornerLeft;
+        return eCVTLandmarkNearCornerLeft;
     if (bearing >= 90.0 && bearing < 180.0)
-        return kLandmarkFarCornerLeft;
+        return eCVTLandmarkFarCornerLeft;
     if (bearing >= 180.0 && bearing < 270.0)
-        return kLandmarkFarCornerRight;
+        return eCVTLandmarkFarCornerRight;
     if (bearing >= 270.0 && bearing < 360.0)
-        return kLandmarkNearCornerRight;
+        return eCVTLandmarkNearCornerRight;
     return kLandmarkPositionNone;
 }
 
@@ -308,7 +308,7 @@ void CPassageLandmarksRecognizer::CollectStretch(std::uint32_t item,
         SPassageLandmark landmark;
         landmark.position = position;
         landmark.objectId = match.objectId;
-        landmark.side = c > 0.0 ? kLandmarkSideLeft : kLandmarkSideRight;
+        landmark.side = c > 0.0 ? eCVTLandmarkSideLeft : eCVTLandmarkSideRight;
         landmark.nameIndex = data.stringCache->Append(match.name.GetText());
         landmark.source = source;
         m_store.Insert(item).node->value.Add(landmark);

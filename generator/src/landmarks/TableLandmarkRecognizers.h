@@ -4,6 +4,7 @@
 // where they stand relative to the way the route goes on, and passage landmarks passed on the
 // stretch from one item to the next, with their side and position.
 
+#include "config/CDirConfigTokenI.h"
 #include "core/CMyHashTable.h"
 #include "core/CMyUnkPtr.h"
 #include "core/CMyVector.h"
@@ -17,20 +18,13 @@
 class CItemsCollectionI;
 class CPathI;
 
-// Recognition attribute 26: the position class of a guidance landmark or the side of a passage
-// landmark, with the values of the configuration's case values eCVTLandmarkNearCornerLeft and so
-// on (config/CDirConfigTokenI.h, which cannot be included beside
-// generator/RecognitionAttributes.h).
+// Recognition attribute 26 holds the position class of a guidance landmark or the side of a
+// passage landmark: the configuration's case values eCVTLandmark... (config/CDirConfigTokenI.h),
+// or this value when a guidance landmark has no position class.
 inline constexpr std::uint32_t kLandmarkPositionNone = 0;
-inline constexpr std::uint32_t kLandmarkFarCornerLeft = 3;
-inline constexpr std::uint32_t kLandmarkFarCornerRight = 4;
-inline constexpr std::uint32_t kLandmarkNearCornerLeft = 5;
-inline constexpr std::uint32_t kLandmarkNearCornerRight = 6;
-inline constexpr std::uint32_t kLandmarkSideLeft = 1;
-inline constexpr std::uint32_t kLandmarkSideRight = 2;
 
-// The position class of a bearing in degrees: [0, 90) 5, [90, 180) 3, [180, 270) 4, [270, 360) 6,
-// anything else (no bearing) 0.
+// The position class of a bearing in degrees: [0, 90) near left, [90, 180) far left, [180, 270)
+// far right, [270, 360) near right, anything else (no bearing) kLandmarkPositionNone.
 std::uint32_t GetLandmarkPositionClass(double bearing) noexcept;
 
 // The route position of point q on segment k of piece: the piece's covered part scaled by the
