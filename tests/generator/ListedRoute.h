@@ -17,33 +17,19 @@
 #include "core/CMyUnkWrap.h"
 #include "generator/CRuleEvaluatorFactory.h"
 #include "generator/Recognizers.h"
-#include "route/CDirShapeIm.h"
-#include "route/CDistanceCalculatorI.h"
 #include "route/CPathElementIm.h"
 #include "route/CPathIm.h"
 #include "support/config/ListedNamesSetup.h"
 #include "support/generator/RecognitionFakes.h"
 #include "support/route/FakeDirectionsNetwork.h"
+#include "support/route/PlanarCalculator.h"
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace rovadel::test
 {
-// Distances of the coordinates as they stand, taken as miles.
-class ListedRouteCalculator : public CDistanceCalculatorI
-{
-  public:
-    bool GetDistance(const SPointF64& a, const SPointF64& b, double& miles) override
-    {
-        miles = std::hypot(a.x - b.x, a.y - b.y);
-        return true;
-    }
-    virtual CMyUnknownI* GetUnknown() = 0;
-};
-
 struct SListedElement
 {
     std::uint32_t part = 0;
@@ -73,7 +59,7 @@ class ListedRoute
             element->SetStopIndex(elements[i].part);
             path->AddElement(element);
         }
-        net->SetTables(MakeMyUnk<ListedRouteCalculator>());
+        net->SetTables(MakePlanarCalculator());
         turnAngle = IntAttribute(u"TURNANGLE");
         shape = net->AddAttribute(u"SHAPE", kAttributeValueShape);
         fromAzimuth = DoubleAttribute(u"FROMAZIMUTH", 0.0);
@@ -114,13 +100,7 @@ class ListedRoute
                const std::vector<SPointF64>& points,
                const std::vector<double>& heights = {})
     {
-        CMyUnkPtr<CDirShapeIm> s = MakeMyUnk<CDirShapeIm>(!heights.empty());
-        s->EnsureShape();
-        s->SetPointCount(static_cast<std::uint32_t>(points.size()));
-        s->SetPoints(0, points.data(), static_cast<std::uint32_t>(points.size()));
-        if (!heights.empty())
-            s->SetValues(0, heights.data(), static_cast<std::uint32_t>(heights.size()));
-        net->SetShape(i, shape, CMyUnkPtr<CDirShapeI>(s));
+        net->SetShape(i, shape, Polyline(points, heights));
     }
 
     // Builds the collection of recognition over this network (road names of the family "NAME")
