@@ -409,8 +409,6 @@ struct StyleWorld
 const std::map<std::string, std::string> kAbsentOnTheTown = {
     {"ManeuverClass", "MANEUVERCLASS"},
     {"IntersectionClass", "MANEUVERCLASS"},
-    // Left out where this build has no U-turn recognizer yet.
-    {"UTurn", "are not available"},
 };
 
 TEST(ShippedConfiguration, EveryFactAndRecognizerIsBuiltOnADrawnTown)
