@@ -43,11 +43,10 @@ namespace rovadel::bench
 {
 namespace dirnetwork
 {
-using namespace rovadel::host;
 
 struct SDirNetworkFixture
 {
-    ComPtr<INetworkDataset> dataset;
+    ComPtr<host::INetworkDataset> dataset;
     ComPtr<IDirectionsEngineInitializedData> data;
     CMyUnkPtr<CDirConfigNetworkI> section;
     CMyUnkPtr<CRVDirNetwork> network;
@@ -63,13 +62,13 @@ struct SDirNetworkFixture
     // The edges of the solve through points, in travel order, at most limit of them.
     bool Solve(const std::vector<std::pair<double, double>>& points, std::uint32_t limit)
     {
-        ComPtr<ISolverContext> context;
-        if (FAILED(CreateRouteSolverContext(dataset.Get(), context.Put())))
+        ComPtr<host::ISolverContext> context;
+        if (FAILED(host::CreateRouteSolverContext(dataset.Get(), context.Put())))
             return Fail("no solver context");
         ComPtr<IUnknown> solverObject;
         context->get_Solver(solverObject.Put());
-        auto solver = solverObject.As<ISolver>();
-        auto settings = solverObject.As<ISolverSettings>();
+        auto solver = solverObject.As<host::ISolver>();
+        auto settings = solverObject.As<host::ISolverSettings>();
         if (!solver || !settings || FAILED(settings->put_ImpedanceAttributeName(Text(u"Minutes"))))
             return Fail("no route solver");
         std::vector<std::int32_t> oids;
@@ -119,7 +118,7 @@ struct SDirNetworkFixture
         return true;
     }
 
-    bool Init(INetworkDataset* opened)
+    bool Init(host::INetworkDataset* opened)
     {
         dataset = opened;
         // The installed configuration of the source tree.
@@ -153,27 +152,27 @@ struct SDirNetworkFixture
 // The city grid with directions settings: "Length" and "Minutes", the streets named by "Name".
 inline ComPtr<host::INetworkDataset> DirectionsGrid(std::string* error)
 {
-    static ComPtr<INetworkDataset> dataset;
+    static ComPtr<host::INetworkDataset> dataset;
     static std::string failure;
     static const bool built = [&]
     {
-        NetworkDescription description = GridNetworkDescription(kGridSize);
-        DirectionsDescription directions;
+        host::NetworkDescription description = GridNetworkDescription(kGridSize);
+        host::DirectionsDescription directions;
         directions.lengthAttribute = u"Length";
         directions.timeAttribute = u"Minutes";
-        directions.defaultLengthUnits = kUnitsMeters;
+        directions.defaultLengthUnits = host::kUnitsMeters;
         description.directions = directions;
-        SourceDirectionsDescription names;
-        NameFieldSet primary;
+        host::SourceDirectionsDescription names;
+        host::NameFieldSet primary;
         primary.fields[2] = u"Name";
         names.nameSets = {primary};
         description.sources.front().directions = names;
         const std::string path = "/vsimem/dir-network-bench/grid.gpkg";
-        ComPtr<IWorkspace> workspace;
-        if (FAILED(CreateGeoPackageWorkspace(path, workspace.Put())) ||
-            FAILED(WriteNetworkDataset(workspace.Get(), description)) ||
-            FAILED(OpenNetworkDataset(workspace.Get(), dataset.Put())))
-            failure = "cannot build the grid: " + LastNetworkError();
+        ComPtr<host::IWorkspace> workspace;
+        if (FAILED(host::CreateGeoPackageWorkspace(path, workspace.Put())) ||
+            FAILED(host::WriteNetworkDataset(workspace.Get(), description)) ||
+            FAILED(host::OpenNetworkDataset(workspace.Get(), dataset.Put())))
+            failure = "cannot build the grid: " + host::LastNetworkError();
         return static_cast<bool>(dataset);
     }();
     if (!built)

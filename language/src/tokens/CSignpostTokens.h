@@ -64,8 +64,6 @@ class CDestinationTokenBase : public CLngTokenI, public CLngTokenStringReaderI
     // least one was found.
     virtual bool PrepareFields() = 0;
 
-    bool IsEnabled() const noexcept { return m_source.enabled != 0; }
-
   protected:
     // Binds the signposts; with the source enabled Resource 0 is required ("User erro."), and with
     // a data source collection ROADGROUP ("Not implemented").
