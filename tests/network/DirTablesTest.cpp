@@ -11,6 +11,7 @@
 #include "sourcetables/CRVDirTable.h"
 #include "sourcetables/CRVRandomAccessDirTable.h"
 #include "support/geodatabase/CountingFeatureClass.h"
+#include "support/network/ForwardingNetworkDataset.h"
 #include "support/network/NetworkBuilder.h"
 
 #include <cmath>
@@ -27,10 +28,11 @@ using rovadel::test::NetworkBuilder;
 
 // A network dataset in front of another: its feature classes come wrapped in a counting class,
 // some refuse to open, and some refuse random access.
-class WrappedDataset final : public ComObject<INetworkDataset, IFeatureClassContainer, IGeoDataset>
+class WrappedDataset final
+    : public rovadel::test::ForwardingNetworkDatasetOf<IFeatureClassContainer, IGeoDataset>
 {
   public:
-    explicit WrappedDataset(INetworkDataset* inner) : m_inner(inner)
+    explicit WrappedDataset(INetworkDataset* inner) : ForwardingNetworkDatasetOf(inner)
     {
         m_inner.As(m_classes);
         m_inner.As(m_geo);
@@ -41,47 +43,6 @@ class WrappedDataset final : public ComObject<INetworkDataset, IFeatureClassCont
     // The classes handed out, by name.
     std::map<std::u16string, ComPtr<CountingFeatureClass>> opened;
 
-    HRESULT get_Name(BSTR* name) override { return m_inner->get_Name(name); }
-    HRESULT get_AttributeCount(std::int32_t* count) override
-    {
-        return m_inner->get_AttributeCount(count);
-    }
-    HRESULT get_Attribute(std::int32_t index, INetworkAttribute** attribute) override
-    {
-        return m_inner->get_Attribute(index, attribute);
-    }
-    HRESULT get_AttributeByName(BSTR name, INetworkAttribute** attribute) override
-    {
-        return m_inner->get_AttributeByName(name, attribute);
-    }
-    HRESULT get_SourceCount(std::int32_t* count) override
-    {
-        return m_inner->get_SourceCount(count);
-    }
-    HRESULT get_Source(std::int32_t index, INetworkSource** source) override
-    {
-        return m_inner->get_Source(index, source);
-    }
-    HRESULT get_SourceByName(BSTR name, INetworkSource** source) override
-    {
-        return m_inner->get_SourceByName(name, source);
-    }
-    HRESULT get_SourceByID(std::int32_t id, INetworkSource** source) override
-    {
-        return m_inner->get_SourceByID(id, source);
-    }
-    HRESULT get_Directions(INetworkDirections** directions) override
-    {
-        return m_inner->get_Directions(directions);
-    }
-    HRESULT get_TimeZoneAttributeName(BSTR* name) override
-    {
-        return m_inner->get_TimeZoneAttributeName(name);
-    }
-    HRESULT get_SupportsTurns(VARIANT_BOOL* supports) override
-    {
-        return m_inner->get_SupportsTurns(supports);
-    }
     HRESULT get_ClassCount(std::int32_t* count) override
     {
         return m_classes->get_ClassCount(count);
@@ -114,7 +75,6 @@ class WrappedDataset final : public ComObject<INetworkDataset, IFeatureClassCont
     HRESULT get_Extent(IEnvelope** extent) override { return m_geo->get_Extent(extent); }
 
   private:
-    ComPtr<INetworkDataset> m_inner;
     ComPtr<IFeatureClassContainer> m_classes;
     ComPtr<IGeoDataset> m_geo;
 };

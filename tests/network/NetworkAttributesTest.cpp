@@ -68,7 +68,7 @@ class UnitsFailingDataset final : public rovadel::test::ForwardingNetworkDataset
     };
 
   public:
-    using ForwardingNetworkDataset::ForwardingNetworkDataset;
+    using ForwardingNetworkDatasetOf::ForwardingNetworkDatasetOf;
     HRESULT get_Attribute(std::int32_t index, INetworkAttribute** attribute) override
     {
         ComPtr<INetworkAttribute> inner;

@@ -1,11 +1,12 @@
 #pragma once
 
 // ForwardingNetworkDataset: a network dataset in front of another that passes every request on;
-// a test derives from it and overrides the requests it wants to answer otherwise.
+// a test derives from it and overrides the requests it wants to answer otherwise. A dataset that
+// also answers further interfaces derives from ForwardingNetworkDatasetOf<Those...>.
 //
 //   class NoDirections final : public rovadel::test::ForwardingNetworkDataset
 //   {
-//       using ForwardingNetworkDataset::ForwardingNetworkDataset;
+//       using ForwardingNetworkDatasetOf::ForwardingNetworkDatasetOf;
 //       HRESULT get_Directions(INetworkDirections** d) override { *d = nullptr; return S_OK; }
 //   };
 
@@ -15,10 +16,11 @@
 
 namespace rovadel::test
 {
-class ForwardingNetworkDataset : public host::ComObject<host::INetworkDataset>
+template <class... Extra>
+class ForwardingNetworkDatasetOf : public host::ComObject<host::INetworkDataset, Extra...>
 {
   public:
-    explicit ForwardingNetworkDataset(host::INetworkDataset* inner) : m_inner(inner) {}
+    explicit ForwardingNetworkDatasetOf(host::INetworkDataset* inner) : m_inner(inner) {}
 
     HRESULT get_Name(BSTR* name) override { return m_inner->get_Name(name); }
     HRESULT get_AttributeCount(std::int32_t* count) override
@@ -65,4 +67,6 @@ class ForwardingNetworkDataset : public host::ComObject<host::INetworkDataset>
   protected:
     ComPtr<host::INetworkDataset> m_inner;
 };
+
+using ForwardingNetworkDataset = ForwardingNetworkDatasetOf<>;
 } // namespace rovadel::test
