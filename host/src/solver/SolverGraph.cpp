@@ -9,11 +9,13 @@
 #include "host/network/NetworkDataset.h"
 #include "host/network/NetworkQuery.h"
 #include "platform/com/ComPtr.h"
+#include "solver/LabelHeap.h"
 #include "solver/SolveInputs.h"
 
 #include <algorithm>
 #include <cmath>
 #include <queue>
+#include <unordered_map>
 #include <utility>
 
 namespace rovadel::host::solver
@@ -46,15 +48,19 @@ std::vector<WKSPoint> PointsOf(IGeometry* shape)
     return points;
 }
 
-// A search label: cost at the head of a directed edge.
-struct Label
-{
-    double cost;
-    std::int32_t directed;
-    bool operator>(const Label& other) const { return cost > other.cost; }
-};
 
 constexpr std::int32_t kStartMark = -2;
+
+// What one search keeps per slot, side by side: the best cost found at the head of the slot's
+// edge, the slot it was reached from, and whether a target lies on the edge.
+struct SlotState
+{
+    double cost = kInfinity;
+    std::int32_t pred = kStartMark;
+    std::uint8_t target = 0;
+};
+
+
 
 // The nearest point of segment a-b to (x, y): its fraction along the segment, its coordinates and
 // its distance, east offsets scaled by eastScale.
@@ -325,7 +331,39 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
                 m_turns[static_cast<std::size_t>(at->second)].prohibited = true;
         }
     }
+    BuildSearchSlots();
     BuildSegmentIndex();
+}
+
+void SolverGraph::BuildSearchSlots()
+{
+    const auto junctionCount = static_cast<std::int32_t>(m_junctions.size());
+    m_slots.assign(m_out.size(), SearchSlot{});
+    m_slotFlags.assign(m_out.size(), 0);
+    m_slotOf.assign(m_out.size(), 0);
+    for (std::size_t k = 0; k < m_out.size(); ++k)
+    {
+        const std::int32_t d = m_out[k];
+        const std::int32_t j = Head(d);
+        m_slots[k] = SearchSlot{m_impedance[static_cast<std::size_t>(d)], d,
+                                j >= 1 && j <= junctionCount ? j : 0};
+        if (m_roundabout[static_cast<std::size_t>(EidOf(d) - 1)] != 0)
+            m_slotFlags[k] |= kSlotRoundabout;
+        if (!m_turnsFrom.empty() && m_turnsFrom[static_cast<std::size_t>(d)] != 0)
+            m_slotFlags[k] |= kSlotTurns;
+        m_slotOf[static_cast<std::size_t>(d)] = static_cast<std::int32_t>(k);
+    }
+    // Junction 0 stands for a head outside the graph.
+    m_junctionFlags.assign(static_cast<std::size_t>(junctionCount) + 1, 0);
+    for (std::int32_t j = 1; j <= junctionCount; ++j)
+    {
+        std::uint8_t& flags = m_junctionFlags[static_cast<std::size_t>(j)];
+        flags = kJunctionKnown;
+        if (m_deadEnd[static_cast<std::size_t>(j - 1)] != 0)
+            flags |= kJunctionDeadEnd;
+        if (m_roundaboutJunction[static_cast<std::size_t>(j)] != 0)
+            flags |= kJunctionOneWayRing;
+    }
 }
 
 std::int32_t SolverGraph::Tail(std::int32_t directed) const
@@ -622,7 +660,12 @@ std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
     if (wanted == 0 || wanted > targets.size())
         wanted = targets.size();
 
-    // Best arrival per target: the directed edge arrived by and its predecessor state.
+    // The search runs over slots (see SearchSlot); labels, predecessors and arrivals name slots
+    // and are turned back into directed edges for the pieces of the paths.
+    auto slotOf = [this](std::int32_t directed)
+    { return m_slotOf[static_cast<std::size_t>(directed)]; };
+
+    // Best arrival per target: the slot arrived by and its predecessor.
     struct Arrival
     {
         std::int32_t last = -1;
@@ -631,12 +674,13 @@ std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
     };
     std::vector<Arrival> arrival(targets.size());
     std::unordered_map<std::int32_t, std::vector<std::size_t>> targetsOnEdge;
-    std::vector<std::uint8_t> hasTarget(m_edges.size() + 1, 0);
+    std::vector<SlotState> state(m_slots.size());
     for (std::size_t i = 0; i < targets.size(); ++i)
     {
         targetsOnEdge[targets[i].eid].push_back(i);
         if (targets[i].eid >= 1 && targets[i].eid <= EdgeCount())
-            hasTarget[static_cast<std::size_t>(targets[i].eid)] = 1;
+            for (bool along : {true, false})
+                state[static_cast<std::size_t>(slotOf(Directed(targets[i].eid, along)))].target = 1;
     }
 
     // A target on the origin's edge ahead of it is best reached directly.
@@ -657,14 +701,12 @@ std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
             if (cost < found[i].cost)
             {
                 found[i].cost = cost;
-                arrival[i] = Arrival{Directed(origin.eid, along), kStartMark, true};
+                arrival[i] = Arrival{slotOf(Directed(origin.eid, along)), kStartMark, true};
             }
         }
     }
 
-    std::vector<double> dist(m_impedance.size(), kInfinity);
-    std::vector<std::int32_t> pred(m_impedance.size(), kStartMark);
-    std::priority_queue<Label, std::vector<Label>, std::greater<Label>> heap;
+    LabelHeap heap;
     for (bool along : {true, false})
     {
         if (along ? !origin.along : !origin.against)
@@ -674,8 +716,9 @@ std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
         if (c == kInfinity)
             continue;
         const double cost = c * (along ? 1.0 - origin.t : origin.t);
-        dist[static_cast<std::size_t>(d)] = cost;
-        heap.push(Label{cost, d});
+        const std::int32_t s = slotOf(d);
+        state[static_cast<std::size_t>(s)].cost = cost;
+        heap.Push(Label{cost, s});
     }
 
     auto bound = [&]()
@@ -689,42 +732,47 @@ std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
     };
     double limit = bound();
 
-    while (!heap.empty())
+    const SearchSlot* const slots = m_slots.data();
+    const std::uint8_t* const slotFlags = m_slotFlags.data();
+    SlotState* const at = state.data();
+    while (!heap.Empty())
     {
-        const Label top = heap.top();
-        heap.pop();
-        if (top.cost > dist[static_cast<std::size_t>(top.directed)])
+        const Label top = heap.Top();
+        heap.Pop();
+        if (top.cost > at[top.slot].cost)
             continue;
         if (top.cost >= limit)
             break;
-        const std::int32_t j = Head(top.directed);
-        if (j < 1 || j > static_cast<std::int32_t>(m_junctions.size()))
+        const SearchSlot& from = slots[top.slot];
+        const std::int32_t j = from.head;
+        const std::uint8_t junction = m_junctionFlags[static_cast<std::size_t>(j)];
+        if ((junction & kJunctionKnown) == 0)
             continue;
-        const bool deadEnd = m_deadEnd[static_cast<std::size_t>(j - 1)] != 0;
-        const bool turnsHere =
-            !m_turnsFrom.empty() && m_turnsFrom[static_cast<std::size_t>(top.directed)] != 0;
-        const std::int32_t reverse = top.directed ^ 1;
-        const bool ontoRoundaboutOnly =
-            m_roundaboutJunction[static_cast<std::size_t>(j)] != 0 &&
-            m_roundabout[static_cast<std::size_t>(EidOf(top.directed) - 1)] == 0 &&
-            CanEnterRoundabout(top.directed, j);
+        const std::uint8_t flags = slotFlags[top.slot];
+        const bool deadEnd = (junction & kJunctionDeadEnd) != 0;
+        const bool turnsHere = (flags & kSlotTurns) != 0;
+        const std::int32_t reverse = from.directed ^ 1;
+        const bool ontoRoundaboutOnly = (junction & kJunctionOneWayRing) != 0 &&
+                                        (flags & kSlotRoundabout) == 0 &&
+                                        CanEnterRoundabout(from.directed, j);
         bool improved = false;
-        for (std::int32_t k = m_outStart[static_cast<std::size_t>(j)];
-             k < m_outStart[static_cast<std::size_t>(j) + 1]; ++k)
+        const std::int32_t end = m_outStart[static_cast<std::size_t>(j) + 1];
+        for (std::int32_t k = m_outStart[static_cast<std::size_t>(j)]; k < end; ++k)
         {
-            const std::int32_t next = m_out[static_cast<std::size_t>(k)];
+            const SearchSlot& onto = slots[k];
+            const std::int32_t next = onto.directed;
             if (next == reverse && !deadEnd)
                 continue;
-            if (ontoRoundaboutOnly && m_roundabout[static_cast<std::size_t>(EidOf(next) - 1)] == 0)
+            if (ontoRoundaboutOnly && (slotFlags[k] & kSlotRoundabout) == 0)
                 continue;
-            const double c = m_impedance[static_cast<std::size_t>(next)];
+            const double c = onto.impedance;
             if (c == kInfinity)
                 continue;
             double turnCost = 0.0;
             if (turnsHere)
             {
                 const auto turn =
-                    m_turnIndex.find((static_cast<std::uint64_t>(top.directed) << 32) |
+                    m_turnIndex.find((static_cast<std::uint64_t>(from.directed) << 32) |
                                      static_cast<std::uint32_t>(next));
                 if (turn != m_turnIndex.end())
                 {
@@ -734,12 +782,10 @@ std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
                     turnCost = t.impedance;
                 }
             }
-            const std::int32_t eid = EidOf(next);
-            const auto on = hasTarget[static_cast<std::size_t>(eid)] != 0 ? targetsOnEdge.find(eid)
-                                                                          : targetsOnEdge.end();
-            if (on != targetsOnEdge.end())
+            SlotState& reached = at[k];
+            if (reached.target != 0)
             {
-                for (std::size_t i : on->second)
+                for (std::size_t i : targetsOnEdge.find(EidOf(next))->second)
                 {
                     const EdgePlace& target = targets[i];
                     const bool along = IsAlong(next);
@@ -750,23 +796,25 @@ std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
                     if (cost < found[i].cost)
                     {
                         found[i].cost = cost;
-                        arrival[i] = Arrival{next, top.directed, false};
+                        arrival[i] = Arrival{k, top.slot, false};
                         improved = true;
                     }
                 }
             }
             const double cost = top.cost + turnCost + c;
-            if (cost < dist[static_cast<std::size_t>(next)])
+            if (cost < reached.cost)
             {
-                dist[static_cast<std::size_t>(next)] = cost;
-                pred[static_cast<std::size_t>(next)] = top.directed;
-                heap.push(Label{cost, next});
+                reached.cost = cost;
+                reached.pred = top.slot;
+                heap.Push(Label{cost, k});
             }
         }
         if (improved)
             limit = bound();
     }
 
+    auto directedOf = [this](std::int32_t slot)
+    { return m_slots[static_cast<std::size_t>(slot)].directed; };
     auto turnBetween = [this](std::int32_t a, std::int32_t b)
     {
         const auto turn =
@@ -780,14 +828,15 @@ std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
         const Arrival& a = arrival[i];
         std::vector<PathPiece>& pieces = found[i].pieces;
         const double end = targets[i].t;
+        const std::int32_t last = directedOf(a.last);
         if (a.direct)
         {
-            pieces.push_back(PathPiece{a.last, origin.t, end, -1});
+            pieces.push_back(PathPiece{last, origin.t, end, -1});
             continue;
         }
         std::vector<std::int32_t> chain;
-        for (std::int32_t d = a.before; d != kStartMark; d = pred[static_cast<std::size_t>(d)])
-            chain.push_back(d);
+        for (std::int32_t s = a.before; s != kStartMark; s = at[s].pred)
+            chain.push_back(directedOf(s));
         std::reverse(chain.begin(), chain.end());
         for (std::size_t k = 0; k < chain.size(); ++k)
         {
@@ -800,8 +849,9 @@ std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
                 piece.turn = turnBetween(chain[k - 1], d);
             pieces.push_back(piece);
         }
-        const bool along = IsAlong(a.last);
-        pieces.push_back(PathPiece{a.last, along ? 0.0 : 1.0, end, turnBetween(a.before, a.last)});
+        const bool along = IsAlong(last);
+        pieces.push_back(
+            PathPiece{last, along ? 0.0 : 1.0, end, turnBetween(directedOf(a.before), last)});
     }
     return found;
 }

@@ -197,6 +197,22 @@ class SolverGraph
     };
     static constexpr std::size_t kFanout = 16;
     void BuildSegmentIndex();
+
+    // What the search reads of a directed edge, one slot per directed edge in the order of m_out
+    // (grouped by the junction they leave), so that the edges leaving a junction, and what a
+    // search keeps of them, lie side by side in memory.
+    struct SearchSlot
+    {
+        double impedance = kInfinity;
+        std::int32_t directed = 0;
+        std::int32_t head = 0; // the junction it arrives at; 0 for one outside the graph
+    };
+    static constexpr std::uint8_t kSlotRoundabout = 1; // the edge is of the roundabout class
+    static constexpr std::uint8_t kSlotTurns = 2;      // some turn starts with the edge
+    static constexpr std::uint8_t kJunctionKnown = 1;  // a junction of the graph
+    static constexpr std::uint8_t kJunctionDeadEnd = 2;    // at most one edge meets there
+    static constexpr std::uint8_t kJunctionOneWayRing = 4; // on a one-way roundabout
+    void BuildSearchSlots();
     // Fills the snap answer for (x, y) from its nearest point on segment k of edge i.
     void SetPlace(std::size_t i,
                   std::size_t k,
@@ -223,6 +239,10 @@ class SolverGraph
     std::vector<std::uint8_t> m_roundabout;         // per edge: of the roundabout road class
     std::vector<std::uint8_t> m_roundaboutJunction; // per junction: on a one-way roundabout
     std::unordered_map<std::uint64_t, std::int32_t> m_turnIndex; // (from, to) directed -> turn
+    std::vector<SearchSlot> m_slots;
+    std::vector<std::uint8_t> m_slotFlags;     // per slot: kSlot*
+    std::vector<std::uint8_t> m_junctionFlags; // per junction (0: outside): kJunction*
+    std::vector<std::int32_t> m_slotOf;        // per directed edge: its slot
     std::vector<Segment> m_segments;                             // in index order
     std::vector<std::vector<Box>> m_levels; // [0] the segments' boxes, last: the root
 };

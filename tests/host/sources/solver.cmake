@@ -4,6 +4,7 @@ target_include_directories(${ROVADEL_TARGET} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.
     "${PROJECT_SOURCE_DIR}/host/src")
 target_sources(${ROVADEL_TARGET} PRIVATE
     solver/ClosestFacilityTest.cpp
+    solver/LabelHeapTest.cpp
     solver/RouteSolverTest.cpp
     solver/SolverStorageTest.cpp
     solver/StopIndexTest.cpp

@@ -1,0 +1,68 @@
+// The search's heap pops labels in the very order std::priority_queue over a cost-only comparison
+// pops them with the GNU library, ties included: that order decides which of several equal-cost
+// paths the solver reports, so a change of queue must not change it.
+
+#include "solver/LabelHeap.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <queue>
+#include <vector>
+
+namespace rovadel::host::solver
+{
+namespace
+{
+struct CostOnlyGreater
+{
+    bool operator()(const Label& a, const Label& b) const { return a.cost > b.cost; }
+};
+
+TEST(LabelHeap, PopsEqualCostsInTheOrderOfTheStandardPriorityQueue)
+{
+    // Few distinct costs, so that most pops choose between ties; runs of pushes and pops of
+    // varying length so that the heap grows, shrinks and empties.
+    for (const int distinctCosts : {1, 3, 50})
+    {
+        SCOPED_TRACE(distinctCosts);
+        std::uint32_t seed = 2024u + static_cast<std::uint32_t>(distinctCosts);
+        auto next = [&seed](std::uint32_t n)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % n;
+        };
+        LabelHeap heap;
+        std::priority_queue<Label, std::vector<Label>, CostOnlyGreater> reference;
+        std::int32_t slot = 0;
+        for (int round = 0; round < 400; ++round)
+        {
+            const std::uint32_t pushes = next(12);
+            for (std::uint32_t i = 0; i < pushes; ++i)
+            {
+                const Label label{static_cast<double>(next(static_cast<std::uint32_t>(distinctCosts))),
+                                  slot++};
+                heap.Push(label);
+                reference.push(label);
+            }
+            const std::uint32_t pops = next(12);
+            for (std::uint32_t i = 0; i < pops && !reference.empty(); ++i)
+            {
+                ASSERT_FALSE(heap.Empty());
+                ASSERT_EQ(heap.Top().slot, reference.top().slot) << "round " << round;
+                ASSERT_EQ(heap.Top().cost, reference.top().cost);
+                heap.Pop();
+                reference.pop();
+            }
+            ASSERT_EQ(heap.Empty(), reference.empty());
+        }
+        while (!reference.empty())
+        {
+            ASSERT_EQ(heap.Top().slot, reference.top().slot);
+            heap.Pop();
+            reference.pop();
+        }
+        EXPECT_TRUE(heap.Empty());
+    }
+}
+} // namespace
+} // namespace rovadel::host::solver
