@@ -97,9 +97,11 @@ MemoryTable::MemoryTable(MemoryWorkspace* workspace,
                          std::int32_t shapeType,
                          bool hasZ,
                          bool hasM,
-                         ComPtr<ISpatialReference> reference)
+                         ComPtr<ISpatialReference> reference,
+                         std::shared_ptr<MemoryRowPool> spare)
     : m_workspace(workspace), m_name(std::move(name)), m_fields(std::move(fields)),
-      m_shapeType(shapeType), m_hasZ(hasZ), m_hasM(hasM), m_reference(std::move(reference))
+      m_shapeType(shapeType), m_hasZ(hasZ), m_hasM(hasM), m_reference(std::move(reference)),
+      m_spare(spare ? std::move(spare) : std::make_shared<MemoryRowPool>())
 {
     for (std::size_t i = 0; i < m_fields->items.size(); ++i)
     {
@@ -109,6 +111,26 @@ MemoryTable::MemoryTable(MemoryWorkspace* workspace,
         m_lengths.push_back(f->length);
         if (f->type == kFieldGeometry)
             m_shapePosition = static_cast<std::int32_t>(i);
+    }
+}
+
+MemoryTable::~MemoryTable()
+{
+    // The rows' storage goes to the tables made alike (a bounded number of rows), so that a
+    // table made again like this one allocates nothing for the rows it appends.
+    constexpr std::size_t kMostSpare = 1u << 16;
+    std::vector<std::unique_ptr<StoredRow>>& spare = m_spare->rows;
+    for (auto& row : m_rows)
+    {
+        if (!row || spare.size() >= kMostSpare)
+            continue;
+        for (VariantHolder& v : row->values)
+            VariantClear(v.Get());
+        row->shape = nullptr;
+        row->points.clear();
+        row->byPoints = false;
+        row->hasExtent = false;
+        spare.push_back(std::move(row));
     }
 }
 
@@ -123,7 +145,7 @@ void* MemoryTable::FindInterface(REFIID iid) noexcept
 
 MemorySchema MemoryTable::Schema() const
 {
-    return MemorySchema{m_fields, m_shapeType, m_hasZ, m_hasM, m_reference};
+    return MemorySchema{m_fields, m_shapeType, m_hasZ, m_hasM, m_reference, m_spare};
 }
 
 ComPtr<IFields> MemoryTable::FieldsObject() const
@@ -417,6 +439,70 @@ std::int64_t MemoryTable::Append(std::vector<VariantHolder>&& values,
     return static_cast<std::int64_t>(m_rows.size());
 }
 
+std::unique_ptr<StoredRow> MemoryTable::NewRow()
+{
+    std::vector<std::unique_ptr<StoredRow>>& spare = m_spare->rows;
+    while (!spare.empty())
+    {
+        std::unique_ptr<StoredRow> row = std::move(spare.back());
+        spare.pop_back();
+        if (row->values.size() == m_types.size())
+            return row;
+    }
+    return std::make_unique<StoredRow>(m_types.size());
+}
+
+std::int64_t MemoryTable::AppendRow(std::unique_ptr<StoredRow> row)
+{
+    if (m_rows.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        Fail(GDB_E_FAILED, "object ids beyond 32 bits are not supported");
+    if (row->values.size() != m_types.size())
+        Fail(E_INVALIDARG, "the row has " + std::to_string(row->values.size()) + " values; \"" +
+                               m_name + "\" has " + std::to_string(m_types.size()) + " fields");
+    row->shape = nullptr;
+    row->byPoints = IsFeatureClass();
+    row->hasExtent = row->byPoints && !row->points.empty();
+    if (!row->byPoints)
+        row->points.clear();
+    if (row->hasExtent)
+    {
+        row->xmin = row->xmax = row->points.front().X;
+        row->ymin = row->ymax = row->points.front().Y;
+        for (const WKSPoint& p : row->points)
+        {
+            row->xmin = std::min(row->xmin, p.X);
+            row->ymin = std::min(row->ymin, p.Y);
+            row->xmax = std::max(row->xmax, p.X);
+            row->ymax = std::max(row->ymax, p.Y);
+        }
+    }
+    m_rows.push_back(std::move(row));
+    ++m_rowCount;
+    return static_cast<std::int64_t>(m_rows.size());
+}
+
+IGeometry* MemoryTable::ShapeOf(const StoredRow& row) const
+{
+    if (row.byPoints && !row.shape)
+    {
+        std::vector<std::vector<Vertex>> parts(1);
+        parts[0].reserve(row.points.size());
+        for (const WKSPoint& p : row.points)
+            parts[0].push_back(Vertex{p.X, p.Y});
+        ComPtr<IGeometry> shape;
+        if (FAILED(BuildGeometry(m_shapeType, parts, false, false, m_reference.Get(), shape.Put())))
+            Fail(E_FAIL, "the stored shape cannot be made");
+        ComPtr<IZAware> z;
+        if (SUCCEEDED(shape->QueryInterface(IidOf<IZAware>(), z.PutVoid())))
+            z->put_ZAware(m_hasZ ? VARIANT_TRUE : VARIANT_FALSE);
+        ComPtr<IMAware> m;
+        if (SUCCEEDED(shape->QueryInterface(IidOf<IMAware>(), m.PutVoid())))
+            m->put_MAware(m_hasM ? VARIANT_TRUE : VARIANT_FALSE);
+        row.shape = std::move(shape);
+    }
+    return row.shape.Get();
+}
+
 void MemoryTable::Remove(std::int64_t oid)
 {
     if (Find(oid) == nullptr)
@@ -486,12 +572,14 @@ std::vector<std::int64_t> MemoryTable::Select(IQueryFilter* filter) const
             return true; // a point is its envelope
         if (m_shapeType != kGeometryPolyline)
         {
-            for (const WKSPoint& p : VerticesOf(row.shape.Get()))
+            for (const WKSPoint& p : VerticesOf(ShapeOf(row)))
                 if (Inside(p, parts.xmin, parts.ymin, parts.xmax, parts.ymax))
                     return true;
             return false;
         }
-        for (const auto& run : PartsOf(row.shape.Get()))
+        const std::vector<std::vector<WKSPoint>> runs =
+            row.byPoints ? std::vector<std::vector<WKSPoint>>{row.points} : PartsOf(ShapeOf(row));
+        for (const auto& run : runs)
         {
             if (run.size() == 1 && Inside(run[0], parts.xmin, parts.ymin, parts.xmax, parts.ymax))
                 return true;
@@ -996,7 +1084,7 @@ void MemoryRow::Load(std::int64_t oid)
             MemoryTable::Read(*stored->values[i], m_values[i].Get());
     }
     if (stored != nullptr)
-        m_storedShape = stored->shape;
+        m_storedShape = m_table->ShapeOf(*stored);
 }
 
 void* MemoryRow::FindInterface(REFIID iid) noexcept
@@ -1134,7 +1222,7 @@ HRESULT MemoryRow::Store()
                           m_oid = m_table->Write(m_oid, m_values, shape.Get());
                           if (m_shapeLoaded)
                           {
-                              m_storedShape = m_table->Find(m_oid)->shape;
+                              m_storedShape = m_table->ShapeOf(*m_table->Find(m_oid));
                               m_shapeLoaded = false;
                               m_shape = nullptr;
                           }

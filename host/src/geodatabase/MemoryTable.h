@@ -12,6 +12,7 @@
 #include "host/geodatabase/Tables.h"
 #include "host/geodatabase/Workspace.h"
 #include "host/geometry/SpatialReference.h"
+#include "host/geometry/Wks.h"
 
 #include <memory>
 #include <string>
@@ -23,15 +24,25 @@ class MemoryRow;
 class MemoryWorkspace;
 
 // The values of one row by host position (the object-id and shape slots stay empty) and its
-// shape with the envelope of its vertices.
+// shape with the envelope of its vertices. A row appended by its vertices keeps them and makes its
+// shape object when it is first read (ShapeOf).
 struct StoredRow
 {
     std::vector<VariantHolder> values;
-    ComPtr<IGeometry> shape;
+    mutable ComPtr<IGeometry> shape;
+    std::vector<WKSPoint> points; // the vertices of a row appended by them: one part
+    bool byPoints = false;
     double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
     bool hasExtent = false;
 
     explicit StoredRow(std::size_t fields) : values(fields) {}
+};
+
+// The storage of rows that tables made alike have given up, kept for the rows they append later
+// (values empty, shapes released, vertex lists emptied but not freed).
+struct MemoryRowPool
+{
+    std::vector<std::unique_ptr<StoredRow>> rows;
 };
 
 // What a table's fields and shape are: frozen, so that tables made alike may share them.
@@ -42,6 +53,7 @@ struct MemorySchema
     bool hasZ = false;
     bool hasM = false;
     ComPtr<ISpatialReference> reference;
+    std::shared_ptr<MemoryRowPool> spare; // shared by the tables made alike
 };
 
 class MemoryTable final : public ComObject<ITable,
@@ -61,7 +73,9 @@ class MemoryTable final : public ComObject<ITable,
                 std::int32_t shapeType,
                 bool hasZ,
                 bool hasM,
-                ComPtr<ISpatialReference> reference);
+                ComPtr<ISpatialReference> reference,
+                std::shared_ptr<MemoryRowPool> spare = nullptr);
+    ~MemoryTable() override;
 
     const std::string& Name() const noexcept { return m_name; }
     MemorySchema Schema() const;
@@ -145,6 +159,15 @@ class MemoryTable final : public ComObject<ITable,
     // object id.
     std::int64_t
     Append(std::vector<VariantHolder>&& values, ComPtr<IGeometry> shape, const double* extent);
+    // A row to fill for AppendRow: from the spare storage of the tables made alike when there is
+    // some, its values empty (VT_EMPTY) and one per field.
+    std::unique_ptr<StoredRow> NewRow();
+    // Appends a row NewRow gave, its values as Convert made them (by host position) and, for a
+    // feature class, its shape as the vertices of one part in the class's reference (a point: one
+    // vertex; none: an empty shape); the envelope is that of the vertices. Answers the object id.
+    std::int64_t AppendRow(std::unique_ptr<StoredRow> row);
+    // The stored shape of a row (made from its vertices on first use); null when it has none.
+    IGeometry* ShapeOf(const StoredRow& row) const;
     void Remove(std::int64_t oid);
     // The ids of the rows the filter selects, in cursor order.
     std::vector<std::int64_t> Select(IQueryFilter* filter) const;
@@ -176,6 +199,7 @@ class MemoryTable final : public ComObject<ITable,
     std::int32_t m_rowCount = 0;
     bool m_loadMode = false;
     std::vector<ComPtr<Index>> m_indexes;
+    std::shared_ptr<MemoryRowPool> m_spare;
 };
 
 // A row, a feature, or a buffer not yet stored.

@@ -23,6 +23,14 @@ namespace
 // ---- the traversal records
 // -----------------------------------------------------------------------
 
+// The records keep their running totals, restriction flags and shapes in flat stores of the
+// writer (offsets below), so that a walk makes no allocation per element.
+struct PointRun
+{
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
 struct JunctionRecord
 {
     std::int32_t sourceId = 0;
@@ -30,7 +38,7 @@ struct JunctionRecord
     std::int32_t eid = -1;
     std::int32_t route = 0;
     WKSPoint point{0.0, 0.0};
-    std::vector<double> cumul;
+    std::size_t cumul = 0;
 };
 
 struct EdgeRecord
@@ -43,11 +51,12 @@ struct EdgeRecord
     double to = 0.0;
     std::size_t fromJunction = 0; // record indices
     std::size_t toJunction = 0;
-    std::vector<WKSPoint> shape;
-    std::vector<double> cumul;
-    std::vector<std::uint8_t> avoid;
+    PointRun shape;
+    std::size_t cumul = 0;
+    std::size_t avoid = 0;
 };
 
+// A turn's shape is that of the edge it leaves followed by that of the edge it enters.
 struct TurnRecord
 {
     std::int32_t sourceId = 0;
@@ -56,9 +65,8 @@ struct TurnRecord
     std::int32_t route = 0;
     std::size_t fromEdge = 0;
     std::size_t toEdge = 0;
-    std::vector<WKSPoint> shape;
-    std::vector<double> cumul;
-    std::vector<std::uint8_t> avoid;
+    std::size_t cumul = 0;
+    std::size_t avoid = 0;
 };
 
 // What a route's walk leaves for its stops and its row.
@@ -132,7 +140,8 @@ class Clock
 };
 
 // Writes the rows of one output class: straight into a memory table (values converted as its
-// cursors convert them, shapes made for it alone), or through an insert cursor of any other kind.
+// cursors convert them, shapes kept as their vertices), or through an insert cursor of any other
+// kind.
 class RowWriter
 {
   public:
@@ -143,11 +152,7 @@ class RowWriter
         if (m_load)
             Check(m_load->put_LoadOnlyMode(VARIANT_TRUE));
         if (m_memory != nullptr)
-        {
-            m_values =
-                std::vector<gdb::VariantHolder>(static_cast<std::size_t>(m_memory->FieldCount()));
             return;
-        }
         Check(cls->Insert(VARIANT_TRUE, m_cursor.Put()));
         Check(cls->CreateFeatureBuffer(m_buffer.Put()));
     }
@@ -158,7 +163,7 @@ class RowWriter
     {
         if (m_memory != nullptr && position >= 0 && m_memory->FieldType(position) == kFieldInteger)
         {
-            VARIANT* slot = m_values[static_cast<std::size_t>(position)].Get();
+            VARIANT* slot = Slot(position);
             VariantClear(slot);
             slot->vt = VT_I4;
             slot->lVal = value;
@@ -171,7 +176,7 @@ class RowWriter
     {
         if (m_memory != nullptr && position >= 0 && m_memory->FieldType(position) == kFieldDouble)
         {
-            VARIANT* slot = m_values[static_cast<std::size_t>(position)].Get();
+            VARIANT* slot = Slot(position);
             VariantClear(slot);
             slot->vt = VT_R8;
             slot->dblVal = value;
@@ -185,40 +190,40 @@ class RowWriter
         if (position < 0)
             return;
         if (m_memory != nullptr)
-            m_memory->Convert(position, *value, m_values[static_cast<std::size_t>(position)].Get());
+            m_memory->Convert(position, *value, Slot(position));
         else
             Check(m_buffer->put_Value(position, *value));
     }
 
-    void SetShape(std::int32_t type, const std::vector<WKSPoint>& points)
+    // The shape of the class's type through the points of two runs, one after the other (a
+    // polyline of one point repeats it).
+    void SetShape(std::int32_t type,
+                  const WKSPoint* first,
+                  std::size_t firstCount,
+                  const WKSPoint* second = nullptr,
+                  std::size_t secondCount = 0)
     {
+        if (m_memory != nullptr)
+        {
+            std::vector<WKSPoint>& points = Row().points;
+            points.clear();
+            points.insert(points.end(), first, first + firstCount);
+            points.insert(points.end(), second, second + secondCount);
+            if (type == kGeometryPolyline && points.size() == 1)
+                points.push_back(points.front());
+            return;
+        }
         std::vector<Vertex>& vertices = m_parts[0];
         vertices.clear();
-        for (const WKSPoint& p : points)
-            vertices.push_back(Vertex{p.X, p.Y});
+        for (std::size_t k = 0; k < firstCount; ++k)
+            vertices.push_back(Vertex{first[k].X, first[k].Y});
+        for (std::size_t k = 0; k < secondCount; ++k)
+            vertices.push_back(Vertex{second[k].X, second[k].Y});
         if (type == kGeometryPolyline && vertices.size() == 1)
             vertices.push_back(vertices.front());
         ComPtr<IGeometry> shape;
         Check(BuildGeometry(type, m_parts, false, false, m_reference, shape.Put()));
-        if (m_memory == nullptr)
-        {
-            Check(m_buffer->putref_Shape(shape.Get()));
-            return;
-        }
-        m_shape = std::move(shape);
-        m_hasExtent = !vertices.empty();
-        if (m_hasExtent)
-        {
-            m_extent[0] = m_extent[2] = vertices.front().x;
-            m_extent[1] = m_extent[3] = vertices.front().y;
-            for (const Vertex& v : vertices)
-            {
-                m_extent[0] = std::min(m_extent[0], v.x);
-                m_extent[1] = std::min(m_extent[1], v.y);
-                m_extent[2] = std::max(m_extent[2], v.x);
-                m_extent[3] = std::max(m_extent[3], v.y);
-            }
-        }
+        Check(m_buffer->putref_Shape(shape.Get()));
     }
 
     // Inserts the row set so far; answers its object id.
@@ -226,12 +231,8 @@ class RowWriter
     {
         if (m_memory != nullptr)
         {
-            std::vector<gdb::VariantHolder> values(m_values.size());
-            values.swap(m_values);
-            const std::int64_t oid = m_memory->Append(std::move(values), std::move(m_shape),
-                                                      m_hasExtent ? m_extent : nullptr);
-            m_shape = nullptr;
-            return static_cast<std::int32_t>(oid);
+            Row();
+            return static_cast<std::int32_t>(m_memory->AppendRow(std::move(m_row)));
         }
         Value oid;
         Check(m_cursor->InsertFeature(m_buffer.Get(), oid.Get()));
@@ -247,17 +248,25 @@ class RowWriter
     }
 
   private:
+    gdb::StoredRow& Row()
+    {
+        if (!m_row)
+            m_row = m_memory->NewRow();
+        return *m_row;
+    }
+    VARIANT* Slot(std::int32_t position)
+    {
+        return Row().values[static_cast<std::size_t>(position)].Get();
+    }
+
     gdb::MemoryTable* m_memory;
     FieldMap m_fields;
     ISpatialReference* m_reference;
     ComPtr<IClassLoad> m_load;
     ComPtr<IFeatureCursor> m_cursor;
     ComPtr<IFeatureBuffer> m_buffer;
-    std::vector<gdb::VariantHolder> m_values;
-    ComPtr<IGeometry> m_shape;
+    std::unique_ptr<gdb::StoredRow> m_row; // the memory row being made
     std::vector<std::vector<Vertex>> m_parts{1}; // the shape being made, one part
-    double m_extent[4] = {0.0, 0.0, 0.0, 0.0};
-    bool m_hasExtent = false;
 };
 
 class Writer
@@ -316,8 +325,8 @@ class Writer
         auto addJunction = [&](JunctionRecord record)
         {
             record.route = routeId;
-            record.cumul = running;
-            m_junctions.push_back(std::move(record));
+            record.cumul = KeepCumul(running);
+            m_junctions.push_back(record);
             return m_junctions.size() - 1;
         };
         auto stopJunction = [&](std::size_t s)
@@ -389,12 +398,11 @@ class Writer
                         running[k] += t.costs[k];
                     if (m_time >= 0)
                         elapsed += t.costs[static_cast<std::size_t>(m_time)] * dayFactor;
-                    record.cumul = running;
+                    record.cumul = KeepCumul(running);
+                    record.avoid = m_avoid.size();
                     for (std::size_t r : m_avoided)
-                        record.avoid.push_back(t.flags[r]);
-                    record.shape.reserve(m_edges[previousEdge].shape.size() + e.points.size() + 2);
-                    record.shape = m_edges[previousEdge].shape;
-                    turn = std::move(record);
+                        m_avoid.push_back(t.flags[r]);
+                    turn = record;
                 }
                 EdgeRecord record;
                 record.sourceId = MapSource(e.sourceId);
@@ -404,28 +412,31 @@ class Writer
                 record.from = e.fromPosition + piece.t0 * (e.toPosition - e.fromPosition);
                 record.to = e.fromPosition + piece.t1 * (e.toPosition - e.fromPosition);
                 record.fromJunction = junction;
-                m_graph.AppendShape(eid, piece.t0, piece.t1, &record.shape);
+                m_piece.clear();
+                m_graph.AppendShape(eid, piece.t0, piece.t1, &m_piece);
+                record.shape.begin = m_points.size();
+                m_points.insert(m_points.end(), m_piece.begin(), m_piece.end());
+                record.shape.end = m_points.size();
                 const double fraction = std::fabs(piece.t1 - piece.t0);
                 for (std::size_t k = 0; k < costCount; ++k)
                     running[k] += m_graph.Cost(piece.directed, k) * fraction;
                 if (m_time >= 0)
                     elapsed += m_graph.Cost(piece.directed, static_cast<std::size_t>(m_time)) *
                                fraction * dayFactor;
-                record.cumul = running;
+                record.cumul = KeepCumul(running);
+                record.avoid = m_avoid.size();
                 for (std::size_t r : m_avoided)
-                    record.avoid.push_back(m_graph.Restricted(piece.directed, r) ? 1 : 0);
-                for (const WKSPoint& point : record.shape)
+                    m_avoid.push_back(m_graph.Restricted(piece.directed, r) ? 1 : 0);
+                for (const WKSPoint& point : m_piece)
                     if (outcome.shape.empty() || outcome.shape.back().X != point.X ||
                         outcome.shape.back().Y != point.Y)
                         outcome.shape.push_back(point);
-                m_edges.push_back(std::move(record));
+                m_edges.push_back(record);
                 const std::size_t edgeIndex = m_edges.size() - 1;
                 if (turn)
                 {
                     turn->toEdge = edgeIndex;
-                    turn->shape.insert(turn->shape.end(), m_edges[edgeIndex].shape.begin(),
-                                       m_edges[edgeIndex].shape.end());
-                    m_turns.push_back(std::move(*turn));
+                    m_turns.push_back(*turn);
                 }
                 if (p + 1 < path.pieces.size())
                 {
@@ -436,7 +447,7 @@ class Writer
                     next.sourceOid = g.oid;
                     next.eid = j;
                     next.point = g.point;
-                    junction = addJunction(std::move(next));
+                    junction = addJunction(next);
                 }
                 else
                 {
@@ -531,18 +542,19 @@ class Writer
         };
         auto commonFields = [&](RowWriter& w, const Common& p, std::int32_t source,
                                 std::int32_t oid, std::int32_t eid, std::int32_t route,
-                                const std::vector<double>& cumul,
-                                const std::vector<std::uint8_t>* flags)
+                                std::size_t cumul, const std::uint8_t* flags)
         {
             w.SetInteger(p.source, source);
             w.SetInteger(p.oid, oid);
             w.SetInteger(p.eid, eid);
             w.SetInteger(p.route, route);
             for (std::size_t k = 0; k < p.cumul.size(); ++k)
-                w.SetDouble(p.cumul[k], cumul[k]);
+                w.SetDouble(p.cumul[k], m_cumul[cumul + k]);
             for (std::size_t a = 0; a < p.avoid.size(); ++a)
-                w.SetInteger(p.avoid[a], flags != nullptr ? (*flags)[a] : 0);
+                w.SetInteger(p.avoid[a], flags != nullptr ? flags[a] : 0);
         };
+        auto flagsAt = [&](std::size_t at) { return m_avoid.data() + at; };
+        auto pointsOf = [&](const PointRun& run) { return m_points.data() + run.begin; };
         fill(output.junctions.Get(), nj,
              [&](RowWriter& w, const Common& p)
              {
@@ -550,7 +562,7 @@ class Writer
                  {
                      const JunctionRecord& r = m_junctions[i];
                      commonFields(w, p, r.sourceId, r.sourceOid, r.eid, r.route, r.cumul, nullptr);
-                     w.SetShape(kGeometryPoint, {r.point});
+                     w.SetShape(kGeometryPoint, &r.point, 1);
                  };
              });
         fill(output.edges.Get(), ne,
@@ -563,12 +575,13 @@ class Writer
                  return [&, p, from, to, fromJunction, toJunction](std::size_t i)
                  {
                      const EdgeRecord& r = m_edges[i];
-                     commonFields(w, p, r.sourceId, r.sourceOid, r.eid, r.route, r.cumul, &r.avoid);
+                     commonFields(w, p, r.sourceId, r.sourceOid, r.eid, r.route, r.cumul,
+                                  flagsAt(r.avoid));
                      w.SetDouble(from, r.from);
                      w.SetDouble(to, r.to);
                      w.SetInteger(fromJunction, idOf(r.fromJunction, nj));
                      w.SetInteger(toJunction, idOf(r.toJunction, nj));
-                     w.SetShape(kGeometryPolyline, r.shape);
+                     w.SetShape(kGeometryPolyline, pointsOf(r.shape), r.shape.end - r.shape.begin);
                  };
              });
         fill(output.turns.Get(), nt,
@@ -579,10 +592,14 @@ class Writer
                  return [&, p, fromEdge, toEdge](std::size_t i)
                  {
                      const TurnRecord& r = m_turns[i];
-                     commonFields(w, p, r.sourceId, r.sourceOid, r.eid, r.route, r.cumul, &r.avoid);
+                     commonFields(w, p, r.sourceId, r.sourceOid, r.eid, r.route, r.cumul,
+                                  flagsAt(r.avoid));
                      w.SetInteger(fromEdge, idOf(r.fromEdge, ne));
                      w.SetInteger(toEdge, idOf(r.toEdge, ne));
-                     w.SetShape(kGeometryPolyline, r.shape);
+                     const PointRun& a = m_edges[r.fromEdge].shape;
+                     const PointRun& b = m_edges[r.toEdge].shape;
+                     w.SetShape(kGeometryPolyline, pointsOf(a), a.end - a.begin, pointsOf(b),
+                                b.end - b.begin);
                  };
              });
         tableCount = static_cast<std::int32_t>(nj + ne + nt);
@@ -601,6 +618,14 @@ class Writer
     }
 
   private:
+    // Keeps a copy of the running totals; answers its offset.
+    std::size_t KeepCumul(const std::vector<double>& running)
+    {
+        const std::size_t at = m_cumul.size();
+        m_cumul.insert(m_cumul.end(), running.begin(), running.end());
+        return at;
+    }
+
     std::int32_t MapSource(std::int32_t networkSource) const
     {
         const auto found = sourceIds.find(networkSource);
@@ -635,6 +660,10 @@ class Writer
     std::vector<JunctionRecord> m_junctions;
     std::vector<EdgeRecord> m_edges;
     std::vector<TurnRecord> m_turns;
+    std::vector<double> m_cumul;       // the records' running totals, one per cost each
+    std::vector<std::uint8_t> m_avoid; // their flags, one per avoided restriction each
+    std::vector<WKSPoint> m_points;    // the edges' shapes
+    std::vector<WKSPoint> m_piece;     // the shape of the edge being walked
 };
 
 std::optional<double>
