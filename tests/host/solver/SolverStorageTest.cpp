@@ -315,6 +315,46 @@ TEST(SolverStorage, SavingWithoutAContextOrBeforeASolve)
     VSIUnlink(path.c_str());
 }
 
+// A later solve reuses the storage of the last solve's traversal tables only once nobody holds
+// them: tables a caller keeps read the rows of their own solve, shapes included.
+TEST(SolverStorage, TraversalTablesHeldAcrossSolvesKeepTheirRows)
+{
+    test::NetworkBuilder net;
+    Squares(net);
+    ComPtr<INetworkDataset> dataset = net.Build();
+    ASSERT_TRUE(dataset);
+    Context memory(dataset.Get(), false, SolverStorage::Memory);
+    memory.Add(u"Stops", Near(net, 'a', 'b', 0.6));
+    const std::int32_t last = memory.Add(u"Stops", Near(net, 'c', 'f', 0.5));
+    ASSERT_EQ(S_OK, memory.Solver()->Solve(nullptr));
+    ComPtr<IUnknown> result;
+    memory.Get()->get_Result(result.Put());
+    auto query = result.As<ITraversalResultQuery>();
+    std::vector<ComPtr<ITable>> held;
+    std::vector<std::string> dumps;
+    for (std::int32_t kind = kTraversalJunctions; kind <= kTraversalTurns; ++kind)
+    {
+        held.emplace_back();
+        ASSERT_EQ(S_OK, query->get_ElementTable(kind, held.back().Put()));
+        dumps.push_back(test::DumpTable(held.back().Get()));
+    }
+    memory.Delete(u"Stops", last);
+    memory.Add(u"Stops", Near(net, 'd', 'e', 0.3));
+    for (int solve = 0; solve < 2; ++solve)
+        ASSERT_EQ(S_OK, memory.Solver()->Solve(nullptr));
+    for (std::size_t k = 0; k < held.size(); ++k)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(test::DumpTable(held[k].Get()), dumps[k]);
+        ComPtr<ITable> now;
+        ASSERT_EQ(S_OK, query->get_ElementTable(static_cast<std::int32_t>(k) + 1, now.Put()));
+        if (k < 2)
+        {
+            EXPECT_NE(test::DumpTable(now.Get()), dumps[k]);
+        }
+    }
+}
+
 // The Monaco network, solved through three stops in both kinds of context.
 TEST(SolverStorage, MonacoTraversalTablesAreEqualRowByRow)
 {
