@@ -11,9 +11,10 @@
 #include <map>
 #include <memory>
 #include <ogr_spatialref.h>
+#include <optional>
 #include <set>
+#include <span>
 #include <tuple>
-#include <unordered_map>
 
 namespace rovadel::host::osm
 {
@@ -65,8 +66,9 @@ class Projector
 
     const std::string& Definition() const { return m_definition; }
 
-    // The nodes' locations, projected in one pass; the first that cannot be projected is named.
-    std::vector<Point> operator()(const std::vector<const RawNode*>& nodes) const
+    // The nodes' locations, projected in one pass; failed[i] is set for those that cannot be.
+    std::vector<Point> operator()(const std::vector<const RawNode*>& nodes,
+                                  std::vector<bool>& failed) const
     {
         std::vector<double> x(nodes.size());
         std::vector<double> y(nodes.size());
@@ -75,21 +77,24 @@ class Projector
             x[i] = nodes[i]->Lon();
             y[i] = nodes[i]->Lat();
         }
+        failed.assign(nodes.size(), false);
         if (m_transform && !nodes.empty())
         {
             std::vector<int> ok(nodes.size(), 0);
             m_transform->Transform(nodes.size(), x.data(), y.data(), nullptr, ok.data());
             for (std::size_t i = 0; i < nodes.size(); ++i)
-                if (ok[i] == 0)
-                    throw ImportError("cannot project the location " +
-                                      std::to_string(nodes[i]->Lon()) + ", " +
-                                      std::to_string(nodes[i]->Lat()) + " into '" +
-                                      m_definition + "'");
+                failed[i] = ok[i] == 0;
         }
         std::vector<Point> points(nodes.size());
         for (std::size_t i = 0; i < nodes.size(); ++i)
             points[i] = {x[i], y[i]};
         return points;
+    }
+
+    [[noreturn]] void Refuse(const RawNode& node) const
+    {
+        throw ImportError("cannot project the location " + std::to_string(node.Lon()) + ", " +
+                          std::to_string(node.Lat()) + " into '" + m_definition + "'");
     }
 
   private:
@@ -111,8 +116,11 @@ struct Edge
 {
     std::size_t way = 0; // index into the extract's ways
     std::vector<const RawNode*> nodes;
+    std::vector<std::uint32_t> locations; // of the nodes, numbered by the builder
     std::int64_t firstNodeId = 0;
     std::int64_t lastNodeId = 0;
+    std::uint32_t firstLocation = 0; // of the builder's numbered locations
+    std::uint32_t lastLocation = 0;
 };
 
 struct EdgeEnd
@@ -128,6 +136,68 @@ bool TravelsTowardEnd(OneWay oneWay, bool endIsLast)
         return true;
     return (oneWay == OneWay::Along) == endIsLast;
 }
+
+// Numbers distinct locations in the order they are first met: open addressing with linear
+// probing over a power-of-two table, sized once for the most locations there can be.
+class LocationNumbers
+{
+  public:
+    explicit LocationNumbers(std::size_t most)
+    {
+        std::size_t capacity = 16;
+        while (capacity < 2 * most)
+            capacity *= 2;
+        m_slots.assign(capacity, Slot{});
+        m_mask = capacity - 1;
+    }
+
+    // The location's number, a new one (the count so far) when it is met for the first time.
+    std::uint32_t Add(std::int64_t key)
+    {
+        for (std::size_t i = Hash(key);; i = (i + 1) & m_mask)
+        {
+            Slot& slot = m_slots[i];
+            if (slot.number == kEmpty)
+            {
+                slot = Slot{key, m_count++};
+                return slot.number;
+            }
+            if (slot.key == key)
+                return slot.number;
+        }
+    }
+
+    std::optional<std::uint32_t> Find(std::int64_t key) const
+    {
+        for (std::size_t i = Hash(key);; i = (i + 1) & m_mask)
+        {
+            const Slot& slot = m_slots[i];
+            if (slot.number == kEmpty)
+                return std::nullopt;
+            if (slot.key == key)
+                return slot.number;
+        }
+    }
+
+    std::uint32_t Count() const { return m_count; }
+
+  private:
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    struct Slot
+    {
+        std::int64_t key = 0;
+        std::uint32_t number = kEmpty;
+    };
+    std::size_t Hash(std::int64_t key) const
+    {
+        // Fibonacci hashing: the high bits of the product mix every bit of the key.
+        const std::uint64_t h = static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> 32) & m_mask;
+    }
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+    std::uint32_t m_count = 0;
+};
 
 class Builder
 {
@@ -170,93 +240,197 @@ class Builder
     }
 
   private:
-    // Runs of consecutive nodes the extract holds, without repeated locations.
-    std::vector<std::vector<std::pair<std::int64_t, const RawNode*>>> Runs(const RawWay& way)
+    // A node of a run: its id, its location and the index of that location among the runs'.
+    struct RunNode
     {
-        std::vector<std::vector<std::pair<std::int64_t, const RawNode*>>> runs(1);
-        for (const std::int64_t id : way.nodes)
+        std::int64_t id = 0;
+        const RawNode* node = nullptr;
+        std::uint32_t location = 0;
+    };
+    struct Run
+    {
+        std::size_t way = 0;
+        std::size_t begin = 0; // into m_runNodes
+        std::size_t end = 0;
+    };
+
+    // The runs of consecutive nodes the extract holds, without repeated locations, of every way
+    // (runs of fewer than two nodes dropped), their nodes appended to m_runNodes.
+    std::vector<Run> Runs()
+    {
+        std::vector<Run> runs;
+        std::size_t wayNodes = 0;
+        for (const RawWay& way : m_extract.ways)
+            wayNodes += way.nodes.size();
+        m_runNodes.reserve(wayNodes);
+        std::size_t lastFound = m_extract.nodes.size();
+        for (std::size_t w = 0; w < m_extract.ways.size(); ++w)
         {
-            const auto it = m_extract.nodes.find(id);
-            if (it == m_extract.nodes.end())
+            const std::size_t before = runs.size();
+            Run run{w, m_runNodes.size(), m_runNodes.size()};
+            auto close = [&]
             {
-                ++m_summary.missingNodeRefs;
-                if (!runs.back().empty())
-                    runs.emplace_back();
-                continue;
+                if (run.end - run.begin >= 2)
+                    runs.push_back(run);
+                else
+                    m_runNodes.resize(run.begin);
+                run.begin = run.end = m_runNodes.size();
+            };
+            for (const std::int64_t id : m_extract.ways[w].nodes)
+            {
+                const RawNode* node = m_extract.FindNode(id, lastFound);
+                if (node == nullptr)
+                {
+                    ++m_summary.missingNodeRefs;
+                    close();
+                    continue;
+                }
+                if (run.end > run.begin && m_runNodes.back().node->Key() == node->Key())
+                    continue;
+                m_runNodes.push_back(RunNode{id, node, 0});
+                ++run.end;
             }
-            auto& run = runs.back();
-            if (!run.empty() && run.back().second->Key() == it->second.Key())
-                continue;
-            run.emplace_back(id, &it->second);
+            close();
+            if (runs.size() == before)
+                ++m_summary.unusableWays;
         }
-        std::erase_if(runs, [](const auto& run) { return run.size() < 2; });
         return runs;
+    }
+
+    // Numbers the distinct locations of the runs' nodes and counts how each is used: ends always
+    // split; a location used twice anywhere splits as well.
+    void IndexLocations(const std::vector<Run>& runs)
+    {
+        m_locations = std::make_unique<LocationNumbers>(m_runNodes.size());
+        for (RunNode& n : m_runNodes)
+        {
+            n.location = m_locations->Add(n.node->Key());
+            if (n.location == m_locationNodes.size())
+                m_locationNodes.push_back(n.node);
+        }
+        m_uses.assign(m_locationNodes.size(), 0);
+        for (const Run& run : runs)
+            for (std::size_t i = run.begin; i < run.end; ++i)
+                m_uses[m_runNodes[i].location] += (i == run.begin || i + 1 == run.end) ? 2 : 1;
     }
 
     void SplitWays()
     {
-        std::vector<std::vector<std::vector<std::pair<std::int64_t, const RawNode*>>>> runsOfWays;
-        runsOfWays.reserve(m_extract.ways.size());
-        std::size_t wayNodes = 0;
-        for (const RawWay& way : m_extract.ways)
-            wayNodes += way.nodes.size();
-        m_uses.reserve(wayNodes);
-        m_ends.reserve(2 * m_extract.ways.size());
-        m_edgesOfWay.reserve(m_extract.ways.size());
-        for (const RawWay& way : m_extract.ways)
+        const std::vector<Run> runs = Runs();
+        IndexLocations(runs);
+        m_edgesOfWay.assign(m_extract.ways.size(), {0, 0});
+        for (const Run& run : runs)
         {
-            runsOfWays.push_back(Runs(way));
-            if (runsOfWays.back().empty())
-                ++m_summary.unusableWays;
-            // Ends always split; a location used twice anywhere splits as well.
-            for (const auto& run : runsOfWays.back())
-                for (std::size_t i = 0; i < run.size(); ++i)
-                    m_uses[run[i].second->Key()] += (i == 0 || i + 1 == run.size()) ? 2 : 1;
-        }
-        for (std::size_t w = 0; w < m_extract.ways.size(); ++w)
-            for (const auto& run : runsOfWays[w])
+            Edge edge;
+            edge.way = run.way;
+            for (std::size_t i = run.begin; i < run.end; ++i)
             {
-                Edge edge;
-                edge.way = w;
-                for (std::size_t i = 0; i < run.size(); ++i)
+                const RunNode& n = m_runNodes[i];
+                if (edge.nodes.empty())
                 {
-                    if (edge.nodes.empty())
-                        edge.firstNodeId = run[i].first;
-                    edge.nodes.push_back(run[i].second);
-                    if (i > 0 && m_uses[run[i].second->Key()] >= 2)
-                    {
-                        edge.lastNodeId = run[i].first;
-                        AddEdge(std::move(edge));
-                        edge = Edge{};
-                        edge.way = w;
-                        edge.firstNodeId = run[i].first;
-                        edge.nodes.push_back(run[i].second);
-                    }
+                    edge.firstNodeId = n.id;
+                    edge.firstLocation = n.location;
+                }
+                edge.nodes.push_back(n.node);
+                edge.locations.push_back(n.location);
+                if (i > run.begin && m_uses[n.location] >= 2)
+                {
+                    edge.lastNodeId = n.id;
+                    edge.lastLocation = n.location;
+                    AddEdge(std::move(edge));
+                    edge = Edge{};
+                    edge.way = run.way;
+                    edge.firstNodeId = n.id;
+                    edge.firstLocation = n.location;
+                    edge.nodes.push_back(n.node);
+                    edge.locations.push_back(n.location);
                 }
             }
+        }
+        IndexEnds();
+        IndexWays();
     }
 
     void AddEdge(Edge edge)
     {
         m_edges.push_back(std::move(edge));
-        const Edge& e = m_edges.back();
         const auto oid = static_cast<std::int32_t>(m_edges.size());
-        m_ends[e.nodes.front()->Key()].push_back({oid, true});
-        m_ends[e.nodes.back()->Key()].push_back({oid, false});
-        m_edgesOfWay[m_extract.ways[e.way].id].push_back(oid);
+        // A way's edges are made one after another.
+        auto& [first, count] = m_edgesOfWay[m_edges.back().way];
+        if (count == 0)
+            first = oid;
+        ++count;
+    }
+
+    // The edge ends at each location, in the order of the edges, the start of an edge before its
+    // end.
+    void IndexEnds()
+    {
+        m_endsBegin.assign(m_locationNodes.size() + 1, 0);
+        for (const Edge& e : m_edges)
+        {
+            ++m_endsBegin[e.firstLocation + 1];
+            ++m_endsBegin[e.lastLocation + 1];
+        }
+        for (std::size_t i = 1; i < m_endsBegin.size(); ++i)
+            m_endsBegin[i] += m_endsBegin[i - 1];
+        m_ends.resize(2 * m_edges.size());
+        std::vector<std::uint32_t> next(m_endsBegin.begin(), m_endsBegin.end() - 1);
+        for (std::size_t k = 0; k < m_edges.size(); ++k)
+        {
+            const auto oid = static_cast<std::int32_t>(k + 1);
+            m_ends[next[m_edges[k].firstLocation]++] = {oid, true};
+            m_ends[next[m_edges[k].lastLocation]++] = {oid, false};
+        }
+    }
+
+    // The edge ends at a location.
+    std::span<const EdgeEnd> EndsAt(std::int64_t key) const
+    {
+        const std::optional<std::uint32_t> location = m_locations->Find(key);
+        if (!location)
+            return {};
+        return std::span<const EdgeEnd>(m_ends).subspan(
+            m_endsBegin[*location], m_endsBegin[*location + 1] - m_endsBegin[*location]);
+    }
+
+    // The ways by id, for the restrictions that name them.
+    void IndexWays()
+    {
+        m_waysById.reserve(m_extract.ways.size());
+        for (std::size_t w = 0; w < m_extract.ways.size(); ++w)
+            m_waysById.emplace_back(m_extract.ways[w].id, w);
+        std::sort(m_waysById.begin(), m_waysById.end());
+    }
+
+    // The edges made of the ways with the id, in the order they were made; empty when the id
+    // names no way that gave edges.
+    std::vector<std::int32_t> EdgesOfWay(std::int64_t wayId) const
+    {
+        std::vector<std::int32_t> out;
+        auto it = std::lower_bound(m_waysById.begin(), m_waysById.end(),
+                                   std::pair<std::int64_t, std::size_t>{wayId, 0});
+        for (; it != m_waysById.end() && it->first == wayId; ++it)
+        {
+            const auto& [first, count] = m_edgesOfWay[it->second];
+            for (std::int32_t i = 0; i < count; ++i)
+                out.push_back(first + i);
+        }
+        return out;
     }
 
     void MakeProjector()
     {
+        // Every node of an edge is at one of the runs' locations, and every location is an edge's.
         double minLat = 90, maxLat = -90;
         std::vector<double> lons;
-        for (const Edge& e : m_edges)
-            for (const RawNode* n : e.nodes)
-            {
-                lons.push_back(n->Lon());
-                minLat = std::min(minLat, n->Lat());
-                maxLat = std::max(maxLat, n->Lat());
-            }
+        lons.reserve(m_locationNodes.size());
+        for (const RawNode* n : m_locationNodes)
+        {
+            lons.push_back(n->Lon());
+            minLat = std::min(minLat, n->Lat());
+            maxLat = std::max(maxLat, n->Lat());
+        }
         m_projector = std::make_unique<Projector>(m_options.spatialReference,
                                                   CentreLongitude(std::move(lons)),
                                                   (minLat + maxLat) / 2);
@@ -297,19 +471,24 @@ class Builder
         return m_extract.ways[EdgeOf(oid).way].profile;
     }
 
-    // Every edge's points in the network's coordinates, projected together in edge order.
+    // Every edge's points in the network's coordinates: each location projected once, all in
+    // one call.
     void ProjectShapes()
     {
-        std::vector<const RawNode*> all;
-        for (const Edge& e : m_edges)
-            all.insert(all.end(), e.nodes.begin(), e.nodes.end());
-        const std::vector<Point> projected = (*m_projector)(all);
+        std::vector<bool> failed;
+        const std::vector<Point> projected = (*m_projector)(m_locationNodes, failed);
         m_shapes.reserve(m_edges.size());
-        auto at = projected.begin();
         for (const Edge& e : m_edges)
         {
-            m_shapes.emplace_back(at, at + static_cast<std::ptrdiff_t>(e.nodes.size()));
-            at += static_cast<std::ptrdiff_t>(e.nodes.size());
+            std::vector<Point>& shape = m_shapes.emplace_back();
+            shape.reserve(e.locations.size());
+            for (const std::uint32_t location : e.locations)
+            {
+                // The first point in edge order that cannot be projected is named.
+                if (failed[location])
+                    m_projector->Refuse(*m_locationNodes[location]);
+                shape.push_back(projected[location]);
+            }
         }
     }
 
@@ -388,10 +567,7 @@ class Builder
     std::vector<std::int32_t> EdgesOfWayAt(std::int64_t wayId, std::int64_t key) const
     {
         std::vector<std::int32_t> out;
-        const auto it = m_edgesOfWay.find(wayId);
-        if (it == m_edgesOfWay.end())
-            return out;
-        for (const std::int32_t oid : it->second)
+        for (const std::int32_t oid : EdgesOfWay(wayId))
         {
             const Edge& e = EdgeOf(oid);
             if (e.nodes.front()->Key() == key || e.nodes.back()->Key() == key)
@@ -471,14 +647,14 @@ class Builder
                 unusable("not one from way, via node and to way");
                 continue;
             }
-            const auto viaNode = m_extract.nodes.find(via.front());
-            if (viaNode == m_extract.nodes.end())
+            const RawNode* viaNode = m_extract.FindNode(via.front());
+            if (viaNode == nullptr)
             {
                 unusable("via node outside the extract");
                 continue;
             }
-            const bool fromKept = m_edgesOfWay.contains(from.front());
-            const bool toKept = m_edgesOfWay.contains(to.front());
+            const bool fromKept = !EdgesOfWay(from.front()).empty();
+            const bool toKept = !EdgesOfWay(to.front()).empty();
             if (!fromKept || !toKept)
             {
                 const bool known = (fromKept || m_extract.otherWays.contains(from.front())) &&
@@ -486,7 +662,7 @@ class Builder
                 unusable(known ? "member way not a road" : "member way outside the extract");
                 continue;
             }
-            const std::int64_t key = viaNode->second.Key();
+            const std::int64_t key = viaNode->Key();
             const std::vector<std::int32_t> fromEdges = EdgesOfWayAt(from.front(), key);
             const std::vector<std::int32_t> toEdges = EdgesOfWayAt(to.front(), key);
             if (fromEdges.empty() || toEdges.empty())
@@ -506,7 +682,7 @@ class Builder
                 AddTurn(c, fromEdges.front(), toEdges.front(), key);
                 continue;
             }
-            for (const EdgeEnd& end : m_ends[key])
+            for (const EdgeEnd& end : EndsAt(key))
                 if (end.oid != fromEdges.front() && end.oid != toEdges.front())
                     AddTurn(c, fromEdges.front(), end.oid, key);
         }
@@ -532,12 +708,12 @@ class Builder
             const RawWay& way = m_extract.ways[w];
             if (way.profile.roadClass != kRoadClassRamp && way.signTags.empty())
                 continue;
-            const auto edges = m_edgesOfWay.find(way.id);
-            if (edges == m_edgesOfWay.end())
+            const std::vector<std::int32_t> edges = EdgesOfWay(way.id);
+            if (edges.empty())
                 continue;
             // The ramp's first edge in its direction of travel, and the node it starts at.
             const bool rampAlong = way.profile.oneWay != OneWay::Against;
-            const std::int32_t ramp = rampAlong ? edges->second.front() : edges->second.back();
+            const std::int32_t ramp = rampAlong ? edges.front() : edges.back();
             const Edge& rampEdge = EdgeOf(ramp);
             const std::int64_t startId = rampAlong ? rampEdge.firstNodeId : rampEdge.lastNodeId;
             const std::int64_t startKey =
@@ -548,7 +724,7 @@ class Builder
                                                                           : junctionRef->second);
             if (texts.Empty())
                 continue;
-            for (const EdgeEnd& end : m_ends[startKey])
+            for (const EdgeEnd& end : EndsAt(startKey))
             {
                 const WayProfile& p = ProfileOf(end.oid);
                 if (EdgeOf(end.oid).way == w || !(end.atStart ? p.carsAgainst : p.carsAlong) ||
@@ -723,10 +899,15 @@ class Builder
     const OsmExtract& m_extract;
     const ImportOptions& m_options;
     ImportSummary& m_summary;
-    std::unordered_map<std::int64_t, int> m_uses;
+    std::vector<RunNode> m_runNodes;
+    std::unique_ptr<LocationNumbers> m_locations; // of the runs' nodes
+    std::vector<const RawNode*> m_locationNodes;  // a node at each location, by number
+    std::vector<int> m_uses;          // by location
     std::vector<Edge> m_edges;
-    std::unordered_map<std::int64_t, std::vector<EdgeEnd>> m_ends;
-    std::unordered_map<std::int64_t, std::vector<std::int32_t>> m_edgesOfWay;
+    std::vector<EdgeEnd> m_ends;             // by location, from m_endsBegin[location]
+    std::vector<std::uint32_t> m_endsBegin;  // by location, and one past the last
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_edgesOfWay; // by way: first oid, count
+    std::vector<std::pair<std::int64_t, std::size_t>> m_waysById;   // (id, way index), ascending
     std::set<std::string> m_shieldTypes;
     std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t>> m_turnsMade;
     std::unique_ptr<Projector> m_projector;

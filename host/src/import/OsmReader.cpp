@@ -2,6 +2,7 @@
 
 #include "host/import/OsmImport.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -182,7 +183,7 @@ class ExtractHandler : public osmium::handler::Handler
         // Longitude -180 is the place +180 is: one location, so one junction.
         constexpr std::int32_t kAntimeridian = 1800000000; // 180 degrees in 1e-7 degrees
         const std::int32_t x = location.x() == -kAntimeridian ? kAntimeridian : location.x();
-        m_extract.nodes[node.id()] = RawNode{x, location.y()};
+        m_extract.nodes.push_back(NodeLocation{node.id(), RawNode{x, location.y()}});
         const char* highway = node.tags()["highway"];
         const char* ref = node.tags()["ref"];
         if (highway && ref && std::string_view(highway) == "motorway_junction")
@@ -240,7 +241,48 @@ class ExtractHandler : public osmium::handler::Handler
     std::int64_t m_objects = 0;
     std::string m_skipped;
 };
+// Orders the nodes by id where the file did not, and keeps the last location of an id read twice.
+void IndexNodes(std::vector<NodeLocation>& nodes)
+{
+    const auto before = [](const NodeLocation& a, const NodeLocation& b) { return a.id < b.id; };
+    const auto notAscending = [](const NodeLocation& a, const NodeLocation& b)
+    { return a.id >= b.id; };
+    if (std::adjacent_find(nodes.begin(), nodes.end(), notAscending) == nodes.end())
+        return; // ascending ids, each once: the usual order of an extract
+    std::stable_sort(nodes.begin(), nodes.end(), before);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+    {
+        if (kept > 0 && nodes[kept - 1].id == nodes[i].id)
+            nodes[kept - 1] = nodes[i];
+        else
+            nodes[kept++] = nodes[i];
+    }
+    nodes.resize(kept);
+}
 } // namespace
+
+const RawNode* OsmExtract::FindNode(std::int64_t id) const
+{
+    std::size_t last = nodes.size();
+    return FindNode(id, last);
+}
+
+const RawNode* OsmExtract::FindNode(std::int64_t id, std::size_t& last) const
+{
+    for (const std::size_t i : {last + 1, last - 1})
+        if (i < nodes.size() && nodes[i].id == id)
+        {
+            last = i;
+            return &nodes[i].location;
+        }
+    const auto it = std::lower_bound(nodes.begin(), nodes.end(), id,
+                                     [](const NodeLocation& n, std::int64_t v) { return n.id < v; });
+    if (it == nodes.end() || it->id != id)
+        return nullptr;
+    last = static_cast<std::size_t>(it - nodes.begin());
+    return &it->location;
+}
 
 OsmExtract ReadOsmExtract(const std::string& path,
                           const std::function<void(const ImportProgress&)>& progress)
@@ -274,6 +316,7 @@ OsmExtract ReadOsmExtract(const std::string& path,
             osmium::apply(reader, handler);
             reader.close();
         }
+        IndexNodes(extract.nodes);
         if (progress)
             progress({"reading", handler.Objects(), true});
     }

@@ -29,6 +29,12 @@ struct RawNode
     }
 };
 
+struct NodeLocation
+{
+    std::int64_t id = 0;
+    RawNode location;
+};
+
 struct RawWay
 {
     std::int64_t id = 0;
@@ -53,7 +59,8 @@ struct RawRestriction
 
 struct OsmExtract
 {
-    std::unordered_map<std::int64_t, RawNode> nodes;
+    // The nodes with a valid location, by ascending id; of an id read twice, the last location.
+    std::vector<NodeLocation> nodes;
     // The "ref" of highway=motorway_junction nodes.
     std::unordered_map<std::int64_t, std::string> junctionRefs;
     std::vector<RawWay> ways;
@@ -69,6 +76,12 @@ struct OsmExtract
     std::unordered_set<std::int64_t> otherWays;
     // Ways skipped for their highway value (see MapWay).
     std::map<std::string, std::int64_t> skippedHighways;
+
+    // The location of a node, or null when the extract holds none for it.
+    const RawNode* FindNode(std::int64_t id) const;
+    // The same, trying first the neighbours of the node found last (at index last, which it then
+    // updates): a way often lists nodes of consecutive ids.
+    const RawNode* FindNode(std::int64_t id, std::size_t& last) const;
 };
 
 // Throws ImportError for a missing file and for one libosmium cannot read. progress (when set)

@@ -1,5 +1,6 @@
 // Coordinates of OpenStreetMap extracts that the importer must not take on trust: numbers its XML
-// reader would overflow on, extracts across the antimeridian, and the two names of 180 degrees.
+// reader would overflow on, extracts across the antimeridian, the two names of 180 degrees, and
+// nodes listed out of order or twice.
 
 #include "host/import/OsmImport.h"
 
@@ -150,6 +151,26 @@ TEST(OsmCoordinates, PlusAndMinus180DegreesAreOneJunction)
         EXPECT_NEAR(Meters(row), 106.6, 1.0);
     // One junction: the end of the first edge is the start of the second.
     EXPECT_EQ(streets.rows[0].parts[0].back(), streets.rows[1].parts[0].front());
+}
+
+// An extract need not list its nodes by id, and may list one twice: a way finds each of its nodes
+// wherever it is listed, at the location read last.
+TEST(OsmCoordinates, NodesOutOfOrderOrListedTwiceAreFoundAtTheirLastLocation)
+{
+    ImportSummary summary;
+    const NetworkDescription network =
+        Import(Extract("  <node id=\"30\" lat=\"0\" lon=\"0.002\"/>\n"
+                       "  <node id=\"20\" lat=\"1\" lon=\"5\"/>\n"
+                       "  <node id=\"10\" lat=\"0\" lon=\"0\"/>\n"
+                       "  <node id=\"20\" lat=\"0\" lon=\"0.001\"/>\n" +
+                       Way(100, {10, 20, 30})),
+               summary, "EPSG:4326");
+    const ClassDescription& streets = Streets(network);
+    ASSERT_EQ(streets.rows.size(), 1u);
+    EXPECT_EQ(summary.missingNodeRefs, 0);
+    const std::vector<std::pair<double, double>> expected{{0.0, 0.0}, {0.001, 0.0}, {0.002, 0.0}};
+    EXPECT_EQ(streets.rows[0].parts[0], expected);
+    EXPECT_NEAR(Meters(streets.rows[0]), 222.6, 0.5);
 }
 } // namespace
 } // namespace rovadel::host::osm
