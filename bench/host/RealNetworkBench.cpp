@@ -9,6 +9,7 @@
 #include "GridNetwork.h"
 #include "SolverBenchSupport.h"
 #include "host/geometry/Envelope.h"
+#include "host/geodatabase/GeoPackage.h"
 #include "host/geometry/SpatialReference.h"
 #include "host/import/OsmImport.h"
 #include "host/network/NetworkDataset.h"
@@ -163,6 +164,89 @@ void BM_OsmDescribe(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OsmDescribe)->ArgName("extract")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Writing the described network of an extract into a fresh in-memory GeoPackage alone (the
+// import without its reading and describing), beside the plain pass over the same file; with
+// rows:0 the classes are created without their rows (the network's own tables keep theirs), the
+// least a write of this network costs. And the creation of an empty GeoPackage.
+void BM_NetworkWriteVsPlainPass(benchmark::State& state)
+{
+    const auto which = static_cast<std::size_t>(state.range(0));
+    state.SetLabel(kExtractNames[which]);
+    osm::ImportSummary summary;
+    NetworkDescription description;
+    try
+    {
+        description = osm::BuildOsmNetwork(kExtracts[which], {}, summary);
+        if (state.range(1) == 0)
+            for (ClassDescription& c : description.classes)
+                c.rows.clear();
+    }
+    catch (const std::exception& e)
+    {
+        state.SkipWithError(e.what());
+        return;
+    }
+    int counter = 0;
+    double writeSeconds = 0.0;
+    double plainSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const std::string path = std::string("/vsimem/rovadel-bench/write-") +
+                                 kExtractNames[which] + std::to_string(++counter) + ".gpkg";
+        const auto start = Clock::now();
+        ComPtr<IWorkspace> workspace;
+        if (FAILED(CreateGeoPackageWorkspace(path, workspace.Put())) ||
+            FAILED(WriteNetworkDataset(workspace.Get(), description)))
+        {
+            state.SkipWithError("cannot write the network");
+            break;
+        }
+        workspace = ComPtr<IWorkspace>();
+        writeSeconds += Seconds(Clock::now() - start);
+        state.PauseTiming();
+        VSIUnlink(path.c_str());
+        const auto plainStart = Clock::now();
+        benchmark::DoNotOptimize(PlainPass(kExtracts[which]));
+        plainSeconds += Seconds(Clock::now() - plainStart);
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    if (n > 0 && plainSeconds > 0.0)
+    {
+        state.counters["plain_ms"] = 1e3 * plainSeconds / n;
+        state.counters["ratio"] = writeSeconds / plainSeconds;
+    }
+}
+BENCHMARK(BM_NetworkWriteVsPlainPass)
+    ->ArgNames({"extract", "rows"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_EmptyGeoPackage(benchmark::State& state)
+{
+    int counter = 0;
+    for (auto _ : state)
+    {
+        const std::string path =
+            "/vsimem/rovadel-bench/empty-" + std::to_string(++counter) + ".gpkg";
+        {
+            ComPtr<IWorkspace> workspace;
+            if (FAILED(CreateGeoPackageWorkspace(path, workspace.Put())))
+            {
+                state.SkipWithError("cannot create a GeoPackage");
+                break;
+            }
+        }
+        state.PauseTiming();
+        VSIUnlink(path.c_str());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EmptyGeoPackage)->Unit(benchmark::kMillisecond);
 
 // ---- the networks the solves run on ------------------------------------------------------------
 

@@ -259,9 +259,13 @@ void GpkgTable::WriteValue(OGRFeature& feature, std::int32_t position, const VAR
         feature.SetFieldNull(c.ogrIndex);
         return;
     }
-    const std::string fieldName = feature.GetFieldDefnRef(c.ogrIndex)->GetNameRef();
+    // The field's name is read only for a message.
+    const char* fieldName = feature.GetFieldDefnRef(c.ogrIndex)->GetNameRef();
     auto mismatch = [&]()
-    { Fail(DISP_E_TYPEMISMATCH, "the value does not fit the field \"" + fieldName + "\""); };
+    {
+        Fail(DISP_E_TYPEMISMATCH,
+             std::string("the value does not fit the field \"") + fieldName + "\"");
+    };
     double number = 0.0;
     switch (c.type)
     {
@@ -274,7 +278,7 @@ void GpkgTable::WriteValue(OGRFeature& feature, std::int32_t position, const VAR
         const double hi = c.type == kFieldSmallInteger ? 32767.0 : 2147483647.0;
         if (number < lo || number > hi)
             Fail(DISP_E_OVERFLOW,
-                 "the value is out of the range of the field \"" + fieldName + "\"");
+                 std::string("the value is out of the range of the field \"") + fieldName + "\"");
         feature.SetField(c.ogrIndex, static_cast<int>(number));
         break;
     }
@@ -289,8 +293,10 @@ void GpkgTable::WriteValue(OGRFeature& feature, std::int32_t position, const VAR
         std::string text;
         if (!VariantToText(value, text))
             mismatch();
+        // A text has no more UTF-16 units than UTF-8 bytes: only a long one is counted.
         const int width = feature.GetFieldDefnRef(c.ogrIndex)->GetWidth();
-        if (width > 0 && static_cast<int>(ToUtf16(text).size()) > width)
+        if (width > 0 && text.size() > static_cast<std::size_t>(width) &&
+            static_cast<int>(ToUtf16(text).size()) > width)
             Fail(E_INVALIDARG, "the text is longer than the " + std::to_string(width) +
                                    " characters of the field \"" + fieldName + "\"");
         feature.SetField(c.ogrIndex, text.c_str());

@@ -95,6 +95,20 @@ class FieldPositions
 {
   public:
     explicit FieldPositions(IFields* fields) : m_fields(fields) {}
+
+    // The position of the value at place `at` in a row. The rows of a class mostly list their
+    // values in one order, so the name at each place is first compared with the last row's.
+    std::int32_t operator()(std::size_t at, const std::u16string& name)
+    {
+        if (at < m_byPlace.size() && m_byPlace[at].second >= 0 && m_byPlace[at].first == name)
+            return m_byPlace[at].second;
+        const std::int32_t index = (*this)(name);
+        if (at >= m_byPlace.size())
+            m_byPlace.resize(at + 1, {std::u16string(), -1});
+        m_byPlace[at] = {name, index};
+        return index;
+    }
+
     std::int32_t operator()(const std::u16string& name)
     {
         const auto found = m_positions.find(name);
@@ -112,14 +126,16 @@ class FieldPositions
   private:
     ComPtr<IFields> m_fields;
     std::unordered_map<std::u16string, std::int32_t> m_positions;
+    std::vector<std::pair<std::u16string, std::int32_t>> m_byPlace;
 };
 
 void PutFieldValue(IRowBuffer* buffer,
                    FieldPositions& positions,
+                   std::size_t at,
                    const std::u16string& name,
                    const FieldValue& value)
 {
-    const std::int32_t index = positions(name);
+    const std::int32_t index = positions(at, name);
     Variant v;
     if (const auto* i = std::get_if<std::int32_t>(&value))
     {
@@ -138,7 +154,9 @@ void PutFieldValue(IRowBuffer* buffer,
     }
     else
         v.Get()->vt = VT_NULL;
-    Check(buffer->put_Value(index, *v), "writing field " + Utf8(name));
+    const HRESULT hr = buffer->put_Value(index, *v);
+    if (FAILED(hr))
+        Check(hr, "writing field " + Utf8(name));
 }
 
 // Load-only mode while the classes are filled: the workspace then writes their rows in one
@@ -213,8 +231,9 @@ void CreateClass(IFeatureWorkspace* workspace,
         for (const ClassRow& row : c.rows)
         {
             Check(table->CreateRowBuffer(buffer.Put()), what);
-            for (const auto& [field, value] : row.values)
-                PutFieldValue(buffer.Get(), positions, field, value);
+            for (std::size_t at = 0; at < row.values.size(); ++at)
+                PutFieldValue(buffer.Get(), positions, at, row.values[at].first,
+                              row.values[at].second);
             Variant oid;
             Check(cursor->InsertRow(buffer.Get(), oid.Get()), what);
         }
@@ -258,8 +277,9 @@ void CreateClass(IFeatureWorkspace* workspace,
         Check(BuildGeometry(c.shapeType, parts, c.hasZ, false, classReference.Get(), shape.Put()),
               what);
         Check(buffer->putref_Shape(shape.Get()), what);
-        for (const auto& [field, value] : row.values)
-            PutFieldValue(buffer.Get(), positions, field, value);
+        for (std::size_t at = 0; at < row.values.size(); ++at)
+            PutFieldValue(buffer.Get(), positions, at, row.values[at].first,
+                          row.values[at].second);
         Variant oid;
         Check(cursor->InsertFeature(buffer.Get(), oid.Get()), what);
     }
