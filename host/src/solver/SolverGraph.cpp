@@ -149,7 +149,6 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
     m_costs.assign(2 * m_edges.size() * costCount, 0.0);
     m_flags.assign(2 * m_edges.size() * restrictionCount, 0);
     m_roundabout.assign(m_edges.size(), 0);
-    m_roundaboutJunction.assign(static_cast<std::size_t>(junctionCount) + 1, 0);
 
     ComPtr<INetworkElement> edgeElement;
     ComPtr<INetworkElement> fromElement;
@@ -242,9 +241,12 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
         m_head[2 * i] = m_edges[i].toJunction;
         m_head[2 * i + 1] = m_edges[i].fromJunction;
     }
-    m_deadEnd.resize(m_junctions.size());
-    for (std::size_t j = 0; j < m_junctions.size(); ++j)
-        m_deadEnd[j] = m_junctions[j].degree <= 1 ? 1 : 0;
+    // Junction 0 stands for a head outside the graph.
+    m_junctionFlags.assign(static_cast<std::size_t>(junctionCount) + 1, 0);
+    for (std::int32_t j = 1; j <= junctionCount; ++j)
+        m_junctionFlags[static_cast<std::size_t>(j)] =
+            kJunctionKnown |
+            (m_junctions[static_cast<std::size_t>(j - 1)].degree <= 1 ? kJunctionDeadEnd : 0);
 
     // Junctions of roundabouts whose direction the restrictions in use enforce.
     for (std::int32_t eid = 1; eid <= edgeCount; ++eid)
@@ -259,7 +261,7 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
         const GraphEdge& e = m_edges[static_cast<std::size_t>(eid - 1)];
         for (std::int32_t j : {e.fromJunction, e.toJunction})
             if (j >= 1 && j <= junctionCount)
-                m_roundaboutJunction[static_cast<std::size_t>(j)] = 1;
+                m_junctionFlags[static_cast<std::size_t>(j)] |= kJunctionOneWayRing;
     }
 
     // Adjacency: the directed edges leaving each junction, in directed-edge order.
@@ -274,6 +276,7 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
         m_out[static_cast<std::size_t>(fill[static_cast<std::size_t>(Tail(d))]++)] = d;
 
     // Turns of two edges.
+    std::vector<std::uint8_t> turnsFrom; // per directed edge: some turn starts with it
     if (turnCount > 0)
     {
         ComPtr<INetworkElement> turnElement;
@@ -323,19 +326,19 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
             if (added)
             {
                 m_turns.push_back(std::move(info));
-                if (m_turnsFrom.empty())
-                    m_turnsFrom.assign(2 * m_edges.size(), 0);
-                m_turnsFrom[static_cast<std::size_t>(directed[0])] = 1;
+                if (turnsFrom.empty())
+                    turnsFrom.assign(2 * m_edges.size(), 0);
+                turnsFrom[static_cast<std::size_t>(directed[0])] = 1;
             }
             else if (info.prohibited)
                 m_turns[static_cast<std::size_t>(at->second)].prohibited = true;
         }
     }
-    BuildSearchSlots();
+    BuildSearchSlots(turnsFrom);
     BuildSegmentIndex();
 }
 
-void SolverGraph::BuildSearchSlots()
+void SolverGraph::BuildSearchSlots(const std::vector<std::uint8_t>& turnsFrom)
 {
     const auto junctionCount = static_cast<std::int32_t>(m_junctions.size());
     m_slots.assign(m_out.size(), SearchSlot{});
@@ -349,20 +352,9 @@ void SolverGraph::BuildSearchSlots()
                                 j >= 1 && j <= junctionCount ? j : 0};
         if (m_roundabout[static_cast<std::size_t>(EidOf(d) - 1)] != 0)
             m_slotFlags[k] |= kSlotRoundabout;
-        if (!m_turnsFrom.empty() && m_turnsFrom[static_cast<std::size_t>(d)] != 0)
+        if (!turnsFrom.empty() && turnsFrom[static_cast<std::size_t>(d)] != 0)
             m_slotFlags[k] |= kSlotTurns;
         m_slotOf[static_cast<std::size_t>(d)] = static_cast<std::int32_t>(k);
-    }
-    // Junction 0 stands for a head outside the graph.
-    m_junctionFlags.assign(static_cast<std::size_t>(junctionCount) + 1, 0);
-    for (std::int32_t j = 1; j <= junctionCount; ++j)
-    {
-        std::uint8_t& flags = m_junctionFlags[static_cast<std::size_t>(j)];
-        flags = kJunctionKnown;
-        if (m_deadEnd[static_cast<std::size_t>(j - 1)] != 0)
-            flags |= kJunctionDeadEnd;
-        if (m_roundaboutJunction[static_cast<std::size_t>(j)] != 0)
-            flags |= kJunctionOneWayRing;
     }
 }
 

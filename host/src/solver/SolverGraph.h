@@ -212,7 +212,8 @@ class SolverGraph
     static constexpr std::uint8_t kJunctionKnown = 1;  // a junction of the graph
     static constexpr std::uint8_t kJunctionDeadEnd = 2;    // at most one edge meets there
     static constexpr std::uint8_t kJunctionOneWayRing = 4; // on a one-way roundabout
-    void BuildSearchSlots();
+    // turnsFrom: per directed edge, some turn starts with it (empty: no turns).
+    void BuildSearchSlots(const std::vector<std::uint8_t>& turnsFrom);
     // Fills the snap answer for (x, y) from its nearest point on segment k of edge i.
     void SetPlace(std::size_t i,
                   std::size_t k,
@@ -231,13 +232,10 @@ class SolverGraph
     std::vector<double> m_costs;           // per directed edge and cost
     std::vector<std::uint8_t> m_flags;     // per directed edge and restriction
     std::vector<std::int32_t> m_head;      // per directed edge: the junction it arrives at
-    std::vector<std::uint8_t> m_deadEnd;   // per junction (from 0): at most one incident edge
-    std::vector<std::uint8_t> m_turnsFrom; // per directed edge: some turn starts with it
     std::vector<std::int32_t> m_outStart;  // CSR over junctions: directed edges leaving each
     std::vector<std::int32_t> m_out;
     std::vector<GraphTurn> m_turns;
-    std::vector<std::uint8_t> m_roundabout;         // per edge: of the roundabout road class
-    std::vector<std::uint8_t> m_roundaboutJunction; // per junction: on a one-way roundabout
+    std::vector<std::uint8_t> m_roundabout; // per edge: of the roundabout road class
     std::unordered_map<std::uint64_t, std::int32_t> m_turnIndex; // (from, to) directed -> turn
     std::vector<SearchSlot> m_slots;
     std::vector<std::uint8_t> m_slotFlags;     // per slot: kSlot*
