@@ -171,6 +171,22 @@ const StoredRow* MemoryTable::Find(std::int64_t oid) const
     return m_rows[static_cast<std::size_t>(oid - 1)].get();
 }
 
+void MemoryTable::UpdateValue(std::int64_t oid, std::int32_t position, const VARIANT& value)
+{
+    if (Find(oid) == nullptr)
+        Fail(GDB_E_ROW_NOT_FOUND, "\"" + m_name + "\" has no row " + std::to_string(oid));
+    if (position < 0 || position >= FieldCount() || position == m_shapePosition)
+        Fail(E_INVALIDARG, "there is no value field " + std::to_string(position));
+    VariantHolder converted;
+    Convert(position, value, converted.Get());
+    VARIANT* slot = m_rows[static_cast<std::size_t>(oid - 1)]->values[static_cast<std::size_t>(
+                                                                     position)]
+                        .Get();
+    VariantClear(slot);
+    *slot = *converted;
+    converted.Get()->vt = VT_EMPTY;
+}
+
 ComPtr<MemoryRow> MemoryTable::MakeRow(std::int64_t oid, bool buffer)
 {
     return MakeObject<MemoryRow>(ComPtr<MemoryTable>(this), oid, buffer);
@@ -452,7 +468,7 @@ std::unique_ptr<StoredRow> MemoryTable::NewRow()
     return std::make_unique<StoredRow>(m_types.size());
 }
 
-std::int64_t MemoryTable::AppendRow(std::unique_ptr<StoredRow> row)
+std::int64_t MemoryTable::AppendRow(std::unique_ptr<StoredRow> row, bool withShape)
 {
     if (m_rows.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         Fail(GDB_E_FAILED, "object ids beyond 32 bits are not supported");
@@ -460,7 +476,7 @@ std::int64_t MemoryTable::AppendRow(std::unique_ptr<StoredRow> row)
         Fail(E_INVALIDARG, "the row has " + std::to_string(row->values.size()) + " values; \"" +
                                m_name + "\" has " + std::to_string(m_types.size()) + " fields");
     row->shape = nullptr;
-    row->byPoints = IsFeatureClass();
+    row->byPoints = IsFeatureClass() && withShape;
     row->hasExtent = row->byPoints && !row->points.empty();
     if (!row->byPoints)
         row->points.clear();

@@ -138,6 +138,11 @@ class MemoryTable final : public ComObject<ITable,
     std::int32_t PositionOf(std::string_view name) const;
     // The stored row of that id; null when none.
     const StoredRow* Find(std::int64_t oid) const;
+    // The highest object id given so far (rows deleted since included).
+    std::int64_t RowSlots() const noexcept { return static_cast<std::int64_t>(m_rows.size()); }
+    // Sets one value (not the shape) of a stored row as a row's Store keeps it, converted as
+    // Convert does.
+    void UpdateValue(std::int64_t oid, std::int32_t position, const VARIANT& value);
     // A new row object over a copy of the stored row (oid < 0: an empty new row or buffer).
     ComPtr<MemoryRow> MakeRow(std::int64_t oid, bool buffer);
     // Converts a value for a host position as the GeoPackage tables store it (not the shape).
@@ -163,9 +168,10 @@ class MemoryTable final : public ComObject<ITable,
     // some, its values empty (VT_EMPTY) and one per field.
     std::unique_ptr<StoredRow> NewRow();
     // Appends a row NewRow gave, its values as Convert made them (by host position) and, for a
-    // feature class, its shape as the vertices of one part in the class's reference (a point: one
-    // vertex; none: an empty shape); the envelope is that of the vertices. Answers the object id.
-    std::int64_t AppendRow(std::unique_ptr<StoredRow> row);
+    // feature class with a shape, its shape as the vertices of one part in the class's reference
+    // (a point: one vertex; none: an empty shape); the envelope is that of the vertices. Answers
+    // the object id.
+    std::int64_t AppendRow(std::unique_ptr<StoredRow> row, bool withShape = true);
     // The stored shape of a row (made from its vertices on first use); null when it has none.
     IGeometry* ShapeOf(const StoredRow& row) const;
     void Remove(std::int64_t oid);

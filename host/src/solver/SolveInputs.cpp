@@ -3,6 +3,7 @@
 #include "solver/SolveInputs.h"
 
 #include "geodatabase/GdbSupport.h"
+#include "geodatabase/MemoryTable.h"
 #include "host/geometry/Point.h"
 #include "host/network/NetworkQuery.h"
 
@@ -85,15 +86,16 @@ std::optional<double> NumberOf(const VARIANT& v)
 
 std::int32_t FieldMap::operator()(std::u16string_view name)
 {
-    const auto found = m_cache.find(name);
-    if (found != m_cache.end())
+    auto& cache = m_positions->byName;
+    const auto found = cache.find(name);
+    if (found != cache.end())
         return found->second;
     BSTR text = gdb::NewBstr(name);
     std::int32_t index = -1;
     const HRESULT hr = m_table->FindField(text, &index);
     SysFreeString(text);
     Check(hr);
-    m_cache.emplace(std::u16string(name), index);
+    cache.emplace(std::u16string(name), index);
     return index;
 }
 
@@ -159,42 +161,124 @@ void AllowedDirections(std::int32_t curb, std::int32_t side, bool* along, bool* 
 
 } // namespace
 
+namespace
+{
+// The rows of an input class in object-id order: read in place from a memory table, through a
+// cursor from any other kind.
+class InputRows
+{
+  public:
+    explicit InputRows(SolverClassObject* cls)
+        : m_memory(dynamic_cast<gdb::MemoryTable*>(cls->InnerTable()))
+    {
+        if (m_memory == nullptr)
+            Check(cls->Search(static_cast<IQueryFilter*>(nullptr), VARIANT_FALSE, m_cursor.Put()));
+    }
+
+    bool Next()
+    {
+        if (m_memory != nullptr)
+        {
+            m_stored = nullptr;
+            while (m_stored == nullptr && m_oid < m_memory->RowSlots())
+                m_stored = m_memory->Find(++m_oid);
+            return m_stored != nullptr;
+        }
+        m_row = nullptr;
+        Check(m_cursor->NextRow(m_row.Put()));
+        if (m_row)
+            Check(m_row->get_OID(&m_oid32));
+        return static_cast<bool>(m_row);
+    }
+
+    std::int32_t Oid() const
+    {
+        return m_memory != nullptr ? static_cast<std::int32_t>(m_oid) : m_oid32;
+    }
+
+    // The value at a position (empty for a field the class lacks), valid until the next call.
+    const VARIANT& At(std::int32_t position)
+    {
+        if (position < 0)
+        {
+            VariantClear(m_value.Get());
+            return *m_value;
+        }
+        if (m_memory != nullptr)
+            return *m_stored->values[static_cast<std::size_t>(position)];
+        VariantClear(m_value.Get());
+        Check(m_row->get_Value(position, m_value.Get()));
+        return *m_value;
+    }
+
+    // The row's point; null without one.
+    ComPtr<IPoint> Point()
+    {
+        ComPtr<IGeometry> shape;
+        if (m_memory != nullptr)
+            shape = m_memory->ShapeOf(*m_stored);
+        else if (ComPtr<IFeature> feature = m_row.As<IFeature>())
+            Check(feature->get_Shape(shape.Put()));
+        return shape ? shape.As<IPoint>() : ComPtr<IPoint>();
+    }
+
+  private:
+    gdb::MemoryTable* m_memory;
+    const gdb::StoredRow* m_stored = nullptr;
+    std::int64_t m_oid = 0;
+    ComPtr<ICursor> m_cursor;
+    ComPtr<IRow> m_row;
+    std::int32_t m_oid32 = 0;
+    Value m_value;
+};
+} // namespace
+
 std::vector<InputRow> ReadInputs(SolverContextObject& context, std::size_t classIndex)
 {
     SolverClassObject* cls = context.Inputs()[classIndex].Get();
     const auto& costs = context.CostAttributes();
-    FieldMap fields(static_cast<ITable*>(cls));
-    ComPtr<ICursor> cursor;
-    Check(cls->Search(static_cast<IQueryFilter*>(nullptr), VARIANT_FALSE, cursor.Put()));
+    ITable* table = static_cast<ITable*>(cls);
+    FieldMap fields(table, context.PositionsOf(table));
+    const std::int32_t namePosition = fields(u"Name");
+    const std::int32_t routeNamePosition = fields(u"RouteName");
+    const std::int32_t sequencePosition = fields(u"Sequence");
+    const std::int32_t locationTypePosition = fields(u"LocationType");
+    const std::int32_t curbPosition = fields(u"CurbApproach");
+    const std::int32_t windowStartPosition = fields(u"TimeWindowStart");
+    const std::int32_t windowEndPosition = fields(u"TimeWindowEnd");
+    const std::int32_t sourceIdPosition = fields(u"SourceID");
+    const std::int32_t sourceOidPosition = fields(u"SourceOID");
+    const std::int32_t posAlongPosition = fields(u"PosAlong");
+    const std::int32_t sidePosition = fields(u"SideOfEdge");
+    std::vector<std::int32_t> attrPositions;
+    for (const AttributeInfo& cost : costs)
+        attrPositions.push_back(fields(u"Attr_" + cost.name));
+    InputRows source(cls);
     std::vector<InputRow> rows;
-    for (;;)
+    while (source.Next())
     {
-        ComPtr<IRow> row;
-        if (Check(cursor->NextRow(row.Put())), !row)
-            break;
         InputRow in;
         in.classIndex = classIndex;
-        Check(row->get_OID(&in.oid));
-        const Value name = Get(row.Get(), fields, u"Name");
-        if ((*name).vt == VT_BSTR)
-            in.name = TextOf((*name).bstrVal);
-        const Value routeName = Get(row.Get(), fields, u"RouteName");
-        if ((*routeName).vt == VT_BSTR && SysStringLen((*routeName).bstrVal) > 0)
-            in.routeName = TextOf((*routeName).bstrVal);
-        in.sequence = NumberOf(*Get(row.Get(), fields, u"Sequence"));
-        in.locationType = static_cast<std::int32_t>(
-            NumberOf(*Get(row.Get(), fields, u"LocationType")).value_or(0));
-        in.curb = static_cast<std::int32_t>(
-            NumberOf(*Get(row.Get(), fields, u"CurbApproach")).value_or(0));
-        in.windowStart = NumberOf(*Get(row.Get(), fields, u"TimeWindowStart"));
-        in.windowEnd = NumberOf(*Get(row.Get(), fields, u"TimeWindowEnd"));
-        for (const AttributeInfo& cost : costs)
-            in.attr.push_back(
-                NumberOf(*Get(row.Get(), fields, u"Attr_" + cost.name)).value_or(0.0));
-        const auto sourceId = NumberOf(*Get(row.Get(), fields, u"SourceID"));
-        const auto sourceOid = NumberOf(*Get(row.Get(), fields, u"SourceOID"));
-        const auto posAlong = NumberOf(*Get(row.Get(), fields, u"PosAlong"));
-        const auto side = NumberOf(*Get(row.Get(), fields, u"SideOfEdge"));
+        in.oid = source.Oid();
+        const VARIANT& name = source.At(namePosition);
+        if (name.vt == VT_BSTR)
+            in.name = TextOf(name.bstrVal);
+        const VARIANT& routeName = source.At(routeNamePosition);
+        if (routeName.vt == VT_BSTR && SysStringLen(routeName.bstrVal) > 0)
+            in.routeName = TextOf(routeName.bstrVal);
+        in.sequence = NumberOf(source.At(sequencePosition));
+        in.locationType =
+            static_cast<std::int32_t>(NumberOf(source.At(locationTypePosition)).value_or(0));
+        in.curb = static_cast<std::int32_t>(NumberOf(source.At(curbPosition)).value_or(0));
+        in.windowStart = NumberOf(source.At(windowStartPosition));
+        in.windowEnd = NumberOf(source.At(windowEndPosition));
+        in.attr.reserve(attrPositions.size());
+        for (const std::int32_t position : attrPositions)
+            in.attr.push_back(NumberOf(source.At(position)).value_or(0.0));
+        const auto sourceId = NumberOf(source.At(sourceIdPosition));
+        const auto sourceOid = NumberOf(source.At(sourceOidPosition));
+        const auto posAlong = NumberOf(source.At(posAlongPosition));
+        const auto side = NumberOf(source.At(sidePosition));
         if (sourceId && sourceOid && posAlong)
         {
             in.sourceId = static_cast<std::int32_t>(*sourceId);
@@ -207,11 +291,7 @@ std::vector<InputRow> ReadInputs(SolverContextObject& context, std::size_t class
         {
             // Located from the point below.
             in.sourceOid = -1;
-            ComPtr<IFeature> feature = row.As<IFeature>();
-            ComPtr<IGeometry> shape;
-            if (feature)
-                Check(feature->get_Shape(shape.Put()));
-            ComPtr<IPoint> point = shape ? shape.As<IPoint>() : ComPtr<IPoint>();
+            ComPtr<IPoint> point = source.Point();
             VARIANT_BOOL empty = VARIANT_TRUE;
             if (point)
                 Check(point->get_IsEmpty(&empty));

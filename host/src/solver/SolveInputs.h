@@ -41,25 +41,24 @@ class Value
 // A number, date or boolean value as a double; nothing for other types (null included).
 std::optional<double> NumberOf(const VARIANT& v);
 
-// Field positions of a class by name (-1 when absent).
-// Names are looked up as views, so a literal name makes no string of its own.
+// Field positions of a class by name (-1 when absent), found through the class once per name;
+// the positions may be shared with other classes of the same fields.
 class FieldMap
 {
   public:
-    explicit FieldMap(IClass* table) : m_table(table) {}
+    explicit FieldMap(IClass* table)
+        : m_table(table), m_positions(std::make_shared<FieldPositions>())
+    {
+    }
+    FieldMap(IClass* table, std::shared_ptr<FieldPositions> positions)
+        : m_table(table), m_positions(std::move(positions))
+    {
+    }
     std::int32_t operator()(std::u16string_view name);
 
   private:
-    struct NameHash
-    {
-        using is_transparent = void;
-        std::size_t operator()(std::u16string_view name) const noexcept
-        {
-            return std::hash<std::u16string_view>{}(name);
-        }
-    };
     IClass* m_table;
-    std::unordered_map<std::u16string, std::int32_t, NameHash, std::equal_to<>> m_cache;
+    std::shared_ptr<FieldPositions> m_positions;
 };
 
 // Writes or reads a field by name; a field the class lacks is skipped (reads give VT_EMPTY).

@@ -145,10 +145,17 @@ class Clock
 class RowWriter
 {
   public:
-    RowWriter(IFeatureClass* cls, ISpatialReference* reference)
-        : m_memory(dynamic_cast<gdb::MemoryTable*>(cls)), m_fields(cls), m_reference(reference)
+    // Field positions are found through positions (shared with classes of the same fields); the
+    // class is in load-only mode while the writer writes when loadOnly says so.
+    RowWriter(IFeatureClass* cls,
+              ISpatialReference* reference,
+              std::shared_ptr<FieldPositions> positions,
+              bool loadOnly)
+        : m_memory(dynamic_cast<gdb::MemoryTable*>(cls)), m_fields(cls, std::move(positions)),
+          m_reference(reference)
     {
-        cls->QueryInterface(IidOf<IClassLoad>(), m_load.PutVoid());
+        if (loadOnly)
+            cls->QueryInterface(IidOf<IClassLoad>(), m_load.PutVoid());
         if (m_load)
             Check(m_load->put_LoadOnlyMode(VARIANT_TRUE));
         if (m_memory != nullptr)
@@ -226,13 +233,24 @@ class RowWriter
         Check(m_buffer->putref_Shape(shape.Get()));
     }
 
+    // The row has no shape.
+    void SetNoShape()
+    {
+        if (m_memory != nullptr)
+            m_withShape = false;
+        else
+            Check(m_buffer->putref_Shape(nullptr));
+    }
+
     // Inserts the row set so far; answers its object id.
     std::int32_t Insert()
     {
         if (m_memory != nullptr)
         {
             Row();
-            return static_cast<std::int32_t>(m_memory->AppendRow(std::move(m_row)));
+            const bool withShape = m_withShape;
+            m_withShape = true;
+            return static_cast<std::int32_t>(m_memory->AppendRow(std::move(m_row), withShape));
         }
         Value oid;
         Check(m_cursor->InsertFeature(m_buffer.Get(), oid.Get()));
@@ -266,6 +284,7 @@ class RowWriter
     ComPtr<IFeatureCursor> m_cursor;
     ComPtr<IFeatureBuffer> m_buffer;
     std::unique_ptr<gdb::StoredRow> m_row; // the memory row being made
+    bool m_withShape = true;
     std::vector<std::vector<Vertex>> m_parts{1}; // the shape being made, one part
 };
 
@@ -519,7 +538,7 @@ class Writer
         };
         auto fill = [&](IFeatureClass* cls, std::size_t count, auto&& write)
         {
-            RowWriter rows(cls, reference);
+            RowWriter rows(cls, reference, m_context.PositionsOf(cls), true);
             Common positions{rows.Position(u"SourceID"),
                              rows.Position(u"SourceOID"),
                              rows.Position(u"EID"),
@@ -605,18 +624,6 @@ class Writer
         tableCount = static_cast<std::int32_t>(nj + ne + nt);
     }
 
-    ComPtr<IGeometry> Shape(std::int32_t type, const std::vector<WKSPoint>& points) const
-    {
-        std::vector<Vertex> vertices;
-        for (const WKSPoint& p : points)
-            vertices.push_back(Vertex{p.X, p.Y});
-        if (type == kGeometryPolyline && vertices.size() == 1)
-            vertices.push_back(vertices.front());
-        ComPtr<IGeometry> shape;
-        Check(BuildGeometry(type, {vertices}, false, false, m_context.Reference(), shape.Put()));
-        return shape;
-    }
-
   private:
     // Keeps a copy of the running totals; answers its offset.
     std::size_t KeepCumul(const std::vector<double>& running)
@@ -679,6 +686,129 @@ Value IntegerOr(const std::optional<std::int32_t>& v)
 {
     return v ? Value::Integer(*v) : Value::Null();
 }
+
+// The positions of the route class's fields.
+struct RouteFieldPositions
+{
+    RouteFieldPositions(RowWriter& rows, const std::vector<AttributeInfo>& costs, bool closestFacility)
+        : name(rows.Position(u"Name")), startTime(rows.Position(u"StartTime")),
+          startTimeUtc(rows.Position(u"StartTimeUTC")), endTime(rows.Position(u"EndTime")),
+          endTimeUtc(rows.Position(u"EndTimeUTC"))
+    {
+        if (closestFacility)
+        {
+            incident = rows.Position(u"IncidentID");
+            facility = rows.Position(u"FacilityID");
+            rank = rows.Position(u"FacilityRank");
+            incidentCurb = rows.Position(u"IncidentCurbApproach");
+            facilityCurb = rows.Position(u"FacilityCurbApproach");
+        }
+        else
+        {
+            stopCount = rows.Position(u"StopCount");
+            firstStop = rows.Position(u"FirstStopID");
+            lastStop = rows.Position(u"LastStopID");
+        }
+        for (const AttributeInfo& cost : costs)
+        {
+            total.push_back(rows.Position(u"Total_" + cost.name));
+            totalWait.push_back(rows.Position(u"TotalWait_" + cost.name));
+            totalViolation.push_back(rows.Position(u"TotalViolation_" + cost.name));
+        }
+    }
+
+    std::int32_t name, startTime, startTimeUtc, endTime, endTimeUtc;
+    std::int32_t incident = -1, facility = -1, rank = -1, incidentCurb = -1, facilityCurb = -1;
+    std::int32_t stopCount = -1, firstStop = -1, lastStop = -1;
+    std::vector<std::int32_t> total, totalWait, totalViolation;
+};
+
+// The positions of the fields a solve writes into an input class.
+struct InputFieldPositions
+{
+    InputFieldPositions(SolverContextObject& context, std::size_t c, bool closestFacility)
+    {
+        ITable* table = static_cast<ITable*>(context.Inputs()[c].Get());
+        FieldMap f(table, context.PositionsOf(table));
+        sourceId = f(u"SourceID");
+        sourceOid = f(u"SourceOID");
+        posAlong = f(u"PosAlong");
+        side = f(u"SideOfEdge");
+        status = f(u"Status");
+        id = f(!closestFacility ? u"StopOID" : c == 0 ? u"IncidentOID" : u"FacilityOID");
+        sequence = f(u"Sequence");
+        arriveCurb = f(u"ArriveCurbApproach");
+        departCurb = f(u"DepartCurbApproach");
+        arriveTime = f(u"ArriveTime");
+        arriveTimeUtc = f(u"ArriveTimeUTC");
+        departTime = f(u"DepartTime");
+        departTimeUtc = f(u"DepartTimeUTC");
+        for (const AttributeInfo& cost : context.CostAttributes())
+        {
+            cumul.push_back(f(u"Cumul_" + cost.name));
+            wait.push_back(f(u"Wait_" + cost.name));
+            violation.push_back(f(u"Violation_" + cost.name));
+        }
+    }
+
+    std::int32_t sourceId, sourceOid, posAlong, side, status, id, sequence;
+    std::int32_t arriveCurb, departCurb, arriveTime, arriveTimeUtc, departTime, departTimeUtc;
+    std::vector<std::int32_t> cumul, wait, violation;
+};
+
+// Sets values of one input row: in place in a memory table, through the row and its Store in any
+// other kind.
+class InputUpdate
+{
+  public:
+    InputUpdate(SolverClassObject* cls, std::int32_t oid)
+        : m_memory(dynamic_cast<gdb::MemoryTable*>(cls->InnerTable())), m_oid(oid)
+    {
+        if (m_memory == nullptr)
+            Check(cls->GetRow(oid, m_row.Put()));
+        else if (m_memory->Find(oid) == nullptr)
+            Check(GDB_E_ROW_NOT_FOUND);
+    }
+
+    void Set(std::int32_t position, const Value& value)
+    {
+        if (position < 0)
+            return;
+        if (m_memory != nullptr)
+            m_memory->UpdateValue(m_oid, position, *value);
+        else
+            Check(m_row->put_Value(position, *value));
+    }
+    void SetInteger(std::int32_t position, std::int32_t value)
+    {
+        Set(position, Value::Integer(value));
+    }
+    void SetDouble(std::int32_t position, double value) { Set(position, Value::Double(value)); }
+
+    // Whether the row holds a number at the position.
+    bool HasNumber(std::int32_t position)
+    {
+        if (position < 0)
+            return false;
+        if (m_memory != nullptr)
+            return NumberOf(*m_memory->Find(m_oid)->values[static_cast<std::size_t>(position)])
+                .has_value();
+        Value v;
+        Check(m_row->get_Value(position, v.Get()));
+        return NumberOf(*v).has_value();
+    }
+
+    void Store()
+    {
+        if (m_row)
+            Check(m_row->Store());
+    }
+
+  private:
+    gdb::MemoryTable* m_memory;
+    std::int32_t m_oid;
+    ComPtr<IRow> m_row;
+};
 } // namespace
 
 void RunSolve(SolverContextObject& context,
@@ -729,34 +859,30 @@ void RunSolve(SolverContextObject& context,
     output.routes =
         context.CreateOutputClass(output.workspace.Get(), routeClassName, kGeometryPolyline,
                                   RouteFields(costs, closestFacility));
-    FieldMap routeFields(output.routes.Get());
-    ComPtr<IFeatureCursor> routeCursor;
-    Check(output.routes->Insert(VARIANT_TRUE, routeCursor.Put()));
-    ComPtr<IFeatureBuffer> routeBuffer;
-    Check(output.routes->CreateFeatureBuffer(routeBuffer.Put()));
+    RowWriter routeRows(output.routes.Get(), context.Reference(),
+                        context.PositionsOf(output.routes.Get()), false);
+    const RouteFieldPositions routeFields(routeRows, costs, closestFacility);
 
-    std::vector<std::unique_ptr<FieldMap>> inputFields;
-    for (const auto& input : context.Inputs())
-        inputFields.push_back(std::make_unique<FieldMap>(static_cast<ITable*>(input.Get())));
+    std::vector<InputFieldPositions> inputFields;
+    for (std::size_t c = 0; c < context.Inputs().size(); ++c)
+        inputFields.emplace_back(context, c, closestFacility);
     // Input rows not on any route keep only their location.
     for (std::size_t c = 0; c < inputs.size(); ++c)
+    {
+        const InputFieldPositions& f = inputFields[c];
         for (const InputRow& in : inputs[c])
         {
-            ComPtr<IRow> row;
-            Check(context.Inputs()[c]->GetRow(in.oid, row.Put()));
-            FieldMap& f = *inputFields[c];
-            Put(row.Get(), f, u"SourceID", Value::Integer(in.sourceId));
-            Put(row.Get(), f, u"SourceOID", Value::Integer(in.sourceOid));
-            Put(row.Get(), f, u"PosAlong", Value::Double(in.posAlong));
-            Put(row.Get(), f, u"SideOfEdge", Value::Integer(in.side));
-            Put(row.Get(), f, u"Status", Value::Integer(0));
-            const std::u16string idField = !closestFacility ? u"StopOID"
-                                           : c == 0         ? u"IncidentOID"
-                                                            : u"FacilityOID";
-            if (!NumberOf(*Get(row.Get(), f, idField)))
-                Put(row.Get(), f, idField, Value::Integer(in.oid));
-            Check(row->Store());
+            InputUpdate row(context.Inputs()[c].Get(), in.oid);
+            row.SetInteger(f.sourceId, in.sourceId);
+            row.SetInteger(f.sourceOid, in.sourceOid);
+            row.SetDouble(f.posAlong, in.posAlong);
+            row.SetInteger(f.side, in.side);
+            row.SetInteger(f.status, 0);
+            if (!row.HasNumber(f.id))
+                row.SetInteger(f.id, in.oid);
+            row.Store();
         }
+    }
 
     for (std::size_t r = 0; r < routes.size(); ++r)
     {
@@ -766,55 +892,48 @@ void RunSolve(SolverContextObject& context,
         const InputRow& first = inputs[route.stops.front().classIndex][route.stops.front().row];
         const InputRow& last = inputs[route.stops.back().classIndex][route.stops.back().row];
 
-        IFeatureBuffer* b = routeBuffer.Get();
-        Put(b, routeFields, u"Name", Value::Text(route.name));
+        const RouteFieldPositions& f = routeFields;
+        routeRows.Set(f.name, Value::Text(route.name));
         if (closestFacility)
         {
-            Put(b, routeFields, u"IncidentID", Value::Integer(route.incident));
-            Put(b, routeFields, u"FacilityID", Value::Integer(route.facility));
-            Put(b, routeFields, u"FacilityRank", Value::Integer(route.rank));
+            routeRows.SetInteger(f.incident, route.incident);
+            routeRows.SetInteger(f.facility, route.facility);
+            routeRows.SetInteger(f.rank, route.rank);
             const std::size_t facilityStop = 1 - route.incidentStop;
             const auto& is = outcome.stops[route.incidentStop];
             const auto& fs = outcome.stops[facilityStop];
-            Put(b, routeFields, u"IncidentCurbApproach",
-                IntegerOr(is.departCurb ? is.departCurb : is.arriveCurb));
-            Put(b, routeFields, u"FacilityCurbApproach",
-                IntegerOr(fs.arriveCurb ? fs.arriveCurb : fs.departCurb));
+            routeRows.Set(f.incidentCurb, IntegerOr(is.departCurb ? is.departCurb : is.arriveCurb));
+            routeRows.Set(f.facilityCurb, IntegerOr(fs.arriveCurb ? fs.arriveCurb : fs.departCurb));
         }
         else
         {
-            Put(b, routeFields, u"StopCount",
-                Value::Integer(static_cast<std::int32_t>(route.stops.size())));
-            Put(b, routeFields, u"FirstStopID", Value::Integer(first.oid));
-            Put(b, routeFields, u"LastStopID", Value::Integer(last.oid));
+            routeRows.SetInteger(f.stopCount, static_cast<std::int32_t>(route.stops.size()));
+            routeRows.SetInteger(f.firstStop, first.oid);
+            routeRows.SetInteger(f.lastStop, last.oid);
         }
-        Put(b, routeFields, u"StartTime", DateOr(Local(writer, first, outcome.startUtc)));
-        Put(b, routeFields, u"StartTimeUTC", DateOr(outcome.startUtc));
-        Put(b, routeFields, u"EndTime", DateOr(Local(writer, last, outcome.endUtc)));
-        Put(b, routeFields, u"EndTimeUTC", DateOr(outcome.endUtc));
+        routeRows.Set(f.startTime, DateOr(Local(writer, first, outcome.startUtc)));
+        routeRows.Set(f.startTimeUtc, DateOr(outcome.startUtc));
+        routeRows.Set(f.endTime, DateOr(Local(writer, last, outcome.endUtc)));
+        routeRows.Set(f.endTimeUtc, DateOr(outcome.endUtc));
         for (std::size_t k = 0; k < costs.size(); ++k)
         {
             const bool time = static_cast<std::int32_t>(k) == writer.TimeCost();
-            Put(b, routeFields, u"Total_" + costs[k].name, Value::Double(outcome.totals[k]));
-            Put(b, routeFields, u"TotalWait_" + costs[k].name,
-                Value::Double(time ? outcome.totalWait : 0.0));
-            Put(b, routeFields, u"TotalViolation_" + costs[k].name,
-                Value::Double(time ? outcome.totalViolation : 0.0));
+            routeRows.SetDouble(f.total[k], outcome.totals[k]);
+            routeRows.SetDouble(f.totalWait[k], time ? outcome.totalWait : 0.0);
+            routeRows.SetDouble(f.totalViolation[k], time ? outcome.totalViolation : 0.0);
         }
         if (settings.outputLines == kOutputShapeNone)
-            Check(b->putref_Shape(nullptr));
+            routeRows.SetNoShape();
         else if (settings.outputLines == kOutputShapeStraight)
         {
             std::vector<WKSPoint> straight;
             for (const StopRef& s : route.stops)
                 straight.push_back(inputs[s.classIndex][s.row].point);
-            Check(b->putref_Shape(writer.Shape(kGeometryPolyline, straight).Get()));
+            routeRows.SetShape(kGeometryPolyline, straight.data(), straight.size());
         }
         else
-            Check(b->putref_Shape(writer.Shape(kGeometryPolyline, outcome.shape).Get()));
-        Value oid;
-        Check(routeCursor->InsertFeature(b, oid.Get()));
-        if ((*oid).vt != VT_I4 || (*oid).lVal != routeId)
+            routeRows.SetShape(kGeometryPolyline, outcome.shape.data(), outcome.shape.size());
+        if (routeRows.Insert() != routeId)
             FailSolve(E_UNEXPECTED, "The route rows' object ids are not dense.");
 
         for (std::size_t s = 0; s < route.stops.size(); ++s)
@@ -822,31 +941,27 @@ void RunSolve(SolverContextObject& context,
             const StopRef& ref = route.stops[s];
             const InputRow& in = inputs[ref.classIndex][ref.row];
             const StopTimes& times = outcome.stops[s];
-            ComPtr<IRow> row;
-            Check(context.Inputs()[ref.classIndex]->GetRow(in.oid, row.Put()));
-            FieldMap& f = *inputFields[ref.classIndex];
+            const InputFieldPositions& p = inputFields[ref.classIndex];
+            InputUpdate row(context.Inputs()[ref.classIndex].Get(), in.oid);
             if (!closestFacility)
-                Put(row.Get(), f, u"Sequence", Value::Integer(static_cast<std::int32_t>(s) + 1));
-            Put(row.Get(), f, u"ArriveCurbApproach", IntegerOr(times.arriveCurb));
-            Put(row.Get(), f, u"DepartCurbApproach", IntegerOr(times.departCurb));
-            Put(row.Get(), f, u"ArriveTime", DateOr(Local(writer, in, times.arriveUtc)));
-            Put(row.Get(), f, u"ArriveTimeUTC", DateOr(times.arriveUtc));
-            Put(row.Get(), f, u"DepartTime", DateOr(Local(writer, in, times.departUtc)));
-            Put(row.Get(), f, u"DepartTimeUTC", DateOr(times.departUtc));
+                row.SetInteger(p.sequence, static_cast<std::int32_t>(s) + 1);
+            row.Set(p.arriveCurb, IntegerOr(times.arriveCurb));
+            row.Set(p.departCurb, IntegerOr(times.departCurb));
+            row.Set(p.arriveTime, DateOr(Local(writer, in, times.arriveUtc)));
+            row.Set(p.arriveTimeUtc, DateOr(times.arriveUtc));
+            row.Set(p.departTime, DateOr(Local(writer, in, times.departUtc)));
+            row.Set(p.departTimeUtc, DateOr(times.departUtc));
             for (std::size_t k = 0; k < costs.size(); ++k)
             {
                 const bool time = static_cast<std::int32_t>(k) == writer.TimeCost();
-                Put(row.Get(), f, u"Cumul_" + costs[k].name, Value::Double(times.cumul[k]));
-                Put(row.Get(), f, u"Wait_" + costs[k].name, Value::Double(time ? times.wait : 0.0));
-                Put(row.Get(), f, u"Violation_" + costs[k].name,
-                    Value::Double(time ? times.violation : 0.0));
+                row.SetDouble(p.cumul[k], times.cumul[k]);
+                row.SetDouble(p.wait[k], time ? times.wait : 0.0);
+                row.SetDouble(p.violation[k], time ? times.violation : 0.0);
             }
-            Check(row->Store());
+            row.Store();
         }
     }
-    Check(routeCursor->Flush());
-    routeCursor = nullptr;
-    routeBuffer = nullptr;
+    routeRows.Finish();
 
     std::int32_t written = 0;
     writer.WriteTables(output, written);

@@ -624,6 +624,21 @@ ComPtr<IFeatureClass> SolverContextObject::CreateOutputClass(
     return created;
 }
 
+std::shared_ptr<FieldPositions> SolverContextObject::PositionsOf(IClass* cls)
+{
+    ComPtr<IFields> fields;
+    Check(cls->get_Fields(fields.Put()));
+    for (const auto& [known, positions] : m_positions)
+        if (known.Get() == fields.Get())
+            return positions;
+    // Classes whose fields objects are not shared (a GeoPackage's) come and go: keep a few.
+    constexpr std::size_t kMostKept = 16;
+    if (m_positions.size() >= kMostKept)
+        m_positions.erase(m_positions.begin());
+    m_positions.emplace_back(fields, std::make_shared<FieldPositions>());
+    return m_positions.back().second;
+}
+
 void SolverContextObject::Build(INetworkDataset* dataset, bool closestFacility, bool onFiles)
 {
     m_dataset = dataset;

@@ -20,12 +20,29 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace rovadel::host::solver
 {
 class SolverContextObject;
+
+// Field positions of a class by name, as found so far (-1 for a name the class lacks). Names are
+// looked up as views, so a literal name makes no string of its own.
+struct FieldPositions
+{
+    struct NameHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view name) const noexcept
+        {
+            return std::hash<std::u16string_view>{}(name);
+        }
+    };
+    std::unordered_map<std::u16string, std::int32_t, NameHash, std::equal_to<>> byName;
+};
 
 // A network attribute as the context's schemas name it.
 struct AttributeInfo
@@ -309,6 +326,10 @@ class SolverContextObject final
                       std::int32_t shapeType,
                       const std::vector<std::pair<std::u16string, std::int32_t>>& fields);
 
+    // The positions found so far in a class's fields: shared by every class of the same fields
+    // object (the classes a repeated solve makes alike, an input class from solve to solve).
+    std::shared_ptr<FieldPositions> PositionsOf(IClass* cls);
+
     // ISolverContext
     HRESULT get_Solver(IUnknown** solver) override;
     HRESULT get_Agents(IAgentSet** agents) override;
@@ -344,6 +365,7 @@ class SolverContextObject final
     ComPtr<SolveResultObject> m_result;
     ComPtr<SolverObject> m_solver;
     std::vector<std::shared_ptr<OutputClassModel>> m_outputModels;
+    std::vector<std::pair<ComPtr<IFields>, std::shared_ptr<FieldPositions>>> m_positions;
 };
 
 // The schema helpers the context and the solve share.
