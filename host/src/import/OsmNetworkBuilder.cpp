@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <thread>
 #include <tuple>
 
 namespace rovadel::host::osm
@@ -49,44 +50,80 @@ class Projector
             target = "EPSG:" + std::to_string((centreLat >= 0 ? 32600 : 32700) + zone);
         }
         m_definition = target;
-        m_source.SetWellKnownGeogCS("WGS84");
-        m_source.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        const OGRErr read = m_target.SetFromUserInput(target.c_str());
-        CPLPopErrorHandler();
-        if (read != OGRERR_NONE)
-            throw ImportError("the spatial reference '" + target + "' is not known");
-        m_target.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-        if (m_target.IsGeographic() && m_target.IsSame(&m_source))
-            return; // longitude and latitude as they stand
-        m_transform.reset(OGRCreateCoordinateTransformation(&m_source, &m_target));
-        if (!m_transform)
-            throw ImportError("cannot project longitude and latitude into '" + target + "'");
+        m_main = MakeTransformation(target);
     }
 
     const std::string& Definition() const { return m_definition; }
 
-    // The nodes' locations, projected in one pass; failed[i] is set for those that cannot be.
+    // The nodes' locations, projected; failed[i] is set for those that cannot be. Many points
+    // are projected in parallel, each worker thread with a transformation of its own (PROJ's
+    // objects and contexts are not shared between threads); the points are the same.
     std::vector<Point> operator()(const std::vector<const RawNode*>& nodes,
                                   std::vector<bool>& failed) const
     {
-        std::vector<double> x(nodes.size());
-        std::vector<double> y(nodes.size());
-        for (std::size_t i = 0; i < nodes.size(); ++i)
+        const std::size_t n = nodes.size();
+        std::vector<double> x(n);
+        std::vector<double> y(n);
+        for (std::size_t i = 0; i < n; ++i)
         {
             x[i] = nodes[i]->Lon();
             y[i] = nodes[i]->Lat();
         }
-        failed.assign(nodes.size(), false);
-        if (m_transform && !nodes.empty())
+        failed.assign(n, false);
+        if (m_main->transform && n > 0)
         {
-            std::vector<int> ok(nodes.size(), 0);
-            m_transform->Transform(nodes.size(), x.data(), y.data(), nullptr, ok.data());
-            for (std::size_t i = 0; i < nodes.size(); ++i)
+            std::vector<int> ok(n, 0);
+            const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+            const std::size_t parts =
+                std::clamp<std::size_t>(n / kPointsPerThread, 1, std::min(kMostThreads, hardware));
+            const std::size_t step = (n + parts - 1) / parts;
+            auto project = [&](std::size_t part, OGRCoordinateTransformation& transform)
+            {
+                const std::size_t begin = part * step;
+                const std::size_t count = std::min(n, begin + step) - begin;
+                transform.Transform(count, x.data() + begin, y.data() + begin, nullptr,
+                                    ok.data() + begin);
+            };
+            std::vector<char> done(parts, 0);
+            std::vector<std::thread> workers;
+            try
+            {
+                for (std::size_t part = 1; part < parts; ++part)
+                    workers.emplace_back(
+                        [&, part]
+                        {
+                            try
+                            {
+                                const std::unique_ptr<Transformation> own =
+                                    MakeTransformation(m_definition);
+                                if (own->transform)
+                                {
+                                    project(part, *own->transform);
+                                    done[part] = 1;
+                                }
+                            }
+                            catch (...)
+                            {
+                                // Left to the calling thread.
+                            }
+                        });
+            }
+            catch (...)
+            {
+                // No more threads: the calling thread projects what no worker took.
+            }
+            project(0, *m_main->transform);
+            done[0] = 1;
+            for (std::thread& worker : workers)
+                worker.join();
+            for (std::size_t part = 1; part < parts; ++part)
+                if (done[part] == 0)
+                    project(part, *m_main->transform);
+            for (std::size_t i = 0; i < n; ++i)
                 failed[i] = ok[i] == 0;
         }
-        std::vector<Point> points(nodes.size());
-        for (std::size_t i = 0; i < nodes.size(); ++i)
+        std::vector<Point> points(n);
+        for (std::size_t i = 0; i < n; ++i)
             points[i] = {x[i], y[i]};
         return points;
     }
@@ -98,6 +135,10 @@ class Projector
     }
 
   private:
+    // Below this many points a thread is not worth starting.
+    static constexpr std::size_t kPointsPerThread = 16384;
+    static constexpr std::size_t kMostThreads = 4;
+
     struct TransformDeleter
     {
         void operator()(OGRCoordinateTransformation* t) const
@@ -105,10 +146,36 @@ class Projector
             OGRCoordinateTransformation::DestroyCT(t);
         }
     };
+    struct Transformation
+    {
+        OGRSpatialReference source;
+        OGRSpatialReference target;
+        // Null when longitude and latitude stand as they are.
+        std::unique_ptr<OGRCoordinateTransformation, TransformDeleter> transform;
+    };
+
+    // From longitude and latitude into the target, in the calling thread's PROJ context.
+    static std::unique_ptr<Transformation> MakeTransformation(const std::string& target)
+    {
+        auto t = std::make_unique<Transformation>();
+        t->source.SetWellKnownGeogCS("WGS84");
+        t->source.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        const OGRErr read = t->target.SetFromUserInput(target.c_str());
+        CPLPopErrorHandler();
+        if (read != OGRERR_NONE)
+            throw ImportError("the spatial reference '" + target + "' is not known");
+        t->target.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        if (t->target.IsGeographic() && t->target.IsSame(&t->source))
+            return t;
+        t->transform.reset(OGRCreateCoordinateTransformation(&t->source, &t->target));
+        if (!t->transform)
+            throw ImportError("cannot project longitude and latitude into '" + target + "'");
+        return t;
+    }
+
     std::string m_definition;
-    OGRSpatialReference m_source;
-    OGRSpatialReference m_target;
-    std::unique_ptr<OGRCoordinateTransformation, TransformDeleter> m_transform;
+    std::unique_ptr<Transformation> m_main;
 };
 
 // One edge feature: a stretch of a way between two junctions.
@@ -529,24 +596,26 @@ class Builder
                 return U16(s);
             };
             const Shield shield = SplitRef(p.ref);
-            row.values = {
-                {u"OSM_ID", static_cast<double>(way.id)},
-                {kNameField, text(p.name)},
-                {kRefField, text(p.ref)},
-                {u"ShieldType", text(shield.type)},
-                {u"ShieldNumber", text(shield.number)},
-                {u"Highway", text(p.highway)},
-                {kRoadClassField, p.roadClass},
-                {kOneWayField, std::u16string(p.oneWay == OneWay::Along     ? u"FT"
-                                              : p.oneWay == OneWay::Against ? u"TF"
-                                                                            : u"B")},
-                {kNoCarsAlongField, std::int32_t{p.carsAlong ? 0 : 1}},
-                {kNoCarsAgainstField, std::int32_t{p.carsAgainst ? 0 : 1}},
-                {kNoWalkingField, std::int32_t{p.walkable ? 0 : 1}},
-                {u"KPH", p.speedKmh},
-                {u"Meters", meters},
-                {u"Minutes", minutes},
-            };
+            // Each value is made in place: a list of pairs would copy every name and text.
+            row.values.reserve(c.fields.size());
+            auto put = [&row](const char16_t* name, FieldValue value)
+            { row.values.emplace_back(name, std::move(value)); };
+            put(u"OSM_ID", static_cast<double>(way.id));
+            put(kNameField, text(p.name));
+            put(kRefField, text(p.ref));
+            put(u"ShieldType", text(shield.type));
+            put(u"ShieldNumber", text(shield.number));
+            put(u"Highway", text(p.highway));
+            put(kRoadClassField, p.roadClass);
+            put(kOneWayField, std::u16string(p.oneWay == OneWay::Along     ? u"FT"
+                                             : p.oneWay == OneWay::Against ? u"TF"
+                                                                           : u"B"));
+            put(kNoCarsAlongField, std::int32_t{p.carsAlong ? 0 : 1});
+            put(kNoCarsAgainstField, std::int32_t{p.carsAgainst ? 0 : 1});
+            put(kNoWalkingField, std::int32_t{p.walkable ? 0 : 1});
+            put(u"KPH", p.speedKmh);
+            put(u"Meters", meters);
+            put(u"Minutes", minutes);
             c.rows.push_back(std::move(row));
             if (!p.name.empty())
                 ++m_summary.namedEdges;
