@@ -98,20 +98,23 @@ MemoryTable::MemoryTable(MemoryWorkspace* workspace,
                          bool hasZ,
                          bool hasM,
                          ComPtr<ISpatialReference> reference,
-                         std::shared_ptr<MemoryRowPool> spare)
+                         std::shared_ptr<MemoryShared> shared)
     : m_workspace(workspace), m_name(std::move(name)), m_fields(std::move(fields)),
       m_shapeType(shapeType), m_hasZ(hasZ), m_hasM(hasM), m_reference(std::move(reference)),
-      m_spare(spare ? std::move(spare) : std::make_shared<MemoryRowPool>())
+      m_shared(shared ? std::move(shared) : std::make_shared<MemoryShared>())
 {
+    if (m_shared->laidOut)
+        return;
     for (std::size_t i = 0; i < m_fields->items.size(); ++i)
     {
         const Field* f = static_cast<const Field*>(m_fields->items[i].Get());
-        m_names.push_back(f->name);
-        m_types.push_back(f->type);
-        m_lengths.push_back(f->length);
+        m_shared->names.push_back(f->name);
+        m_shared->types.push_back(f->type);
+        m_shared->lengths.push_back(f->length);
         if (f->type == kFieldGeometry)
-            m_shapePosition = static_cast<std::int32_t>(i);
+            m_shared->shapePosition = static_cast<std::int32_t>(i);
     }
+    m_shared->laidOut = true;
 }
 
 MemoryTable::~MemoryTable()
@@ -119,13 +122,13 @@ MemoryTable::~MemoryTable()
     // The rows' storage goes to the tables made alike (a bounded number of rows), so that a
     // table made again like this one allocates nothing for the rows it appends.
     constexpr std::size_t kMostSpare = 1u << 16;
-    std::vector<std::unique_ptr<StoredRow>>& spare = m_spare->rows;
+    std::vector<std::unique_ptr<StoredRow>>& spare = m_shared->rows;
     for (auto& row : m_rows)
     {
         if (!row || spare.size() >= kMostSpare)
             continue;
         for (VariantHolder& v : row->values)
-            VariantClear(v.Get());
+            ClearStored(v.Get());
         row->shape = nullptr;
         row->points.clear();
         row->byPoints = false;
@@ -145,7 +148,7 @@ void* MemoryTable::FindInterface(REFIID iid) noexcept
 
 MemorySchema MemoryTable::Schema() const
 {
-    return MemorySchema{m_fields, m_shapeType, m_hasZ, m_hasM, m_reference, m_spare};
+    return MemorySchema{m_fields, m_shapeType, m_hasZ, m_hasM, m_reference, m_shared};
 }
 
 ComPtr<IFields> MemoryTable::FieldsObject() const
@@ -155,11 +158,11 @@ ComPtr<IFields> MemoryTable::FieldsObject() const
 
 std::int32_t MemoryTable::PositionOf(std::string_view name) const
 {
-    for (std::size_t i = 0; i < m_names.size(); ++i)
-        if (m_names[i] == name)
+    for (std::size_t i = 0; i < m_shared->names.size(); ++i)
+        if (m_shared->names[i] == name)
             return static_cast<std::int32_t>(i);
-    for (std::size_t i = 0; i < m_names.size(); ++i)
-        if (EqualNoCase(m_names[i], name))
+    for (std::size_t i = 0; i < m_shared->names.size(); ++i)
+        if (EqualNoCase(m_shared->names[i], name))
             return static_cast<std::int32_t>(i);
     return -1;
 }
@@ -175,7 +178,7 @@ void MemoryTable::UpdateValue(std::int64_t oid, std::int32_t position, const VAR
 {
     if (Find(oid) == nullptr)
         Fail(GDB_E_ROW_NOT_FOUND, "\"" + m_name + "\" has no row " + std::to_string(oid));
-    if (position < 0 || position >= FieldCount() || position == m_shapePosition)
+    if (position < 0 || position >= FieldCount() || position == m_shared->shapePosition)
         Fail(E_INVALIDARG, "there is no value field " + std::to_string(position));
     VariantHolder converted;
     Convert(position, value, converted.Get());
@@ -196,8 +199,8 @@ ComPtr<MemoryRow> MemoryTable::MakeRow(std::int64_t oid, bool buffer)
 
 void MemoryTable::Convert(std::int32_t position, const VARIANT& value, VARIANT* stored) const
 {
-    VariantClear(stored);
-    const std::int32_t type = m_types[static_cast<std::size_t>(position)];
+    ClearStored(stored);
+    const std::int32_t type = m_shared->types[static_cast<std::size_t>(position)];
     if (type == kFieldObjectId)
         Fail(E_INVALIDARG, "the object id is given by the geodatabase");
     if (VariantIsNull(value))
@@ -205,7 +208,7 @@ void MemoryTable::Convert(std::int32_t position, const VARIANT& value, VARIANT* 
         stored->vt = VT_NULL;
         return;
     }
-    const std::string& fieldName = m_names[static_cast<std::size_t>(position)];
+    const std::string& fieldName = m_shared->names[static_cast<std::size_t>(position)];
     auto mismatch = [&]()
     { Fail(DISP_E_TYPEMISMATCH, "the value does not fit the field \"" + fieldName + "\""); };
     double number = 0.0;
@@ -252,7 +255,7 @@ void MemoryTable::Convert(std::int32_t position, const VARIANT& value, VARIANT* 
             mismatch();
         // Stored as UTF-8 in a file: what a reader gets back is the text after that round trip.
         const std::u16string wide = ToUtf16(text);
-        const std::int32_t width = m_lengths[static_cast<std::size_t>(position)];
+        const std::int32_t width = m_shared->lengths[static_cast<std::size_t>(position)];
         if (width > 0 && static_cast<std::int32_t>(wide.size()) > width)
             Fail(E_INVALIDARG, "the text is longer than the " + std::to_string(width) +
                                    " characters of the field \"" + fieldName + "\"");
@@ -378,8 +381,8 @@ ComPtr<IGeometry> MemoryTable::CopyShape(IGeometry* stored) const
 std::int64_t
 MemoryTable::Write(std::int64_t oid, const std::vector<VariantHolder>& values, IGeometry* shape)
 {
-    auto row = std::make_unique<StoredRow>(m_types.size());
-    for (std::size_t i = 0; i < values.size() && i < m_types.size(); ++i)
+    auto row = std::make_unique<StoredRow>(m_shared->types.size());
+    for (std::size_t i = 0; i < values.size() && i < m_shared->types.size(); ++i)
         if (FAILED(VariantCopy(row->values[i].Get(), &*values[i])))
             throw std::bad_alloc();
     if (IsFeatureClass() && shape != nullptr)
@@ -415,9 +418,9 @@ std::int64_t MemoryTable::Append(std::vector<VariantHolder>&& values,
 {
     if (m_rows.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         Fail(GDB_E_FAILED, "object ids beyond 32 bits are not supported");
-    if (values.size() != m_types.size())
+    if (values.size() != m_shared->types.size())
         Fail(E_INVALIDARG, "the row has " + std::to_string(values.size()) + " values; \"" + m_name +
-                               "\" has " + std::to_string(m_types.size()) + " fields");
+                               "\" has " + std::to_string(m_shared->types.size()) + " fields");
     auto row = std::make_unique<StoredRow>(0);
     row->values = std::move(values);
     if (IsFeatureClass() && shape)
@@ -457,24 +460,26 @@ std::int64_t MemoryTable::Append(std::vector<VariantHolder>&& values,
 
 std::unique_ptr<StoredRow> MemoryTable::NewRow()
 {
-    std::vector<std::unique_ptr<StoredRow>>& spare = m_spare->rows;
+    std::vector<std::unique_ptr<StoredRow>>& spare = m_shared->rows;
     while (!spare.empty())
     {
         std::unique_ptr<StoredRow> row = std::move(spare.back());
         spare.pop_back();
-        if (row->values.size() == m_types.size())
+        if (row->values.size() == m_shared->types.size())
             return row;
     }
-    return std::make_unique<StoredRow>(m_types.size());
+    return std::make_unique<StoredRow>(m_shared->types.size());
 }
 
 std::int64_t MemoryTable::AppendRow(std::unique_ptr<StoredRow> row, bool withShape)
 {
     if (m_rows.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         Fail(GDB_E_FAILED, "object ids beyond 32 bits are not supported");
-    if (row->values.size() != m_types.size())
+    if (row->values.size() != m_shared->types.size())
         Fail(E_INVALIDARG, "the row has " + std::to_string(row->values.size()) + " values; \"" +
-                               m_name + "\" has " + std::to_string(m_types.size()) + " fields");
+                               m_name + "\" has " + std::to_string(m_shared->types.size()) + " fields");
+    if (m_rows.empty())
+        m_rows.reserve(m_shared->rows.size() + 1); // as many rows as the last table made alike
     row->shape = nullptr;
     row->byPoints = IsFeatureClass() && withShape;
     row->hasExtent = row->byPoints && !row->points.empty();
@@ -535,19 +540,19 @@ FieldLookup MemoryTable::Lookup() const
     lookup.position = [this](std::string_view name)
     {
         const std::int32_t p = PositionOf(name);
-        if (p >= 0 && (m_types[static_cast<std::size_t>(p)] == kFieldGeometry ||
-                       m_types[static_cast<std::size_t>(p)] == kFieldBlob))
+        if (p >= 0 && (m_shared->types[static_cast<std::size_t>(p)] == kFieldGeometry ||
+                       m_shared->types[static_cast<std::size_t>(p)] == kFieldBlob))
             return -1;
         return static_cast<int>(p);
     };
     lookup.isText = [this](int position)
-    { return m_types[static_cast<std::size_t>(position)] == kFieldString; };
+    { return m_shared->types[static_cast<std::size_t>(position)] == kFieldString; };
     return lookup;
 }
 
 FilterValue MemoryTable::FilterValueOf(const StoredRow& row, std::int64_t oid, int position) const
 {
-    if (m_types[static_cast<std::size_t>(position)] == kFieldObjectId)
+    if (m_shared->types[static_cast<std::size_t>(position)] == kFieldObjectId)
         return FilterValue::Of(static_cast<double>(oid));
     const VARIANT& v = *row.values[static_cast<std::size_t>(position)];
     switch (v.vt)
@@ -573,7 +578,7 @@ std::vector<std::int64_t> MemoryTable::Select(IQueryFilter* filter) const
 {
     const FilterParts parts = ReadFilter(
         filter, Lookup(), IsFeatureClass(),
-        [this](std::string_view name) { return PositionOf(name) == m_shapePosition; },
+        [this](std::string_view name) { return PositionOf(name) == m_shared->shapePosition; },
         m_reference.Get());
     if (parts.emptyWindow)
         return {};
@@ -680,7 +685,7 @@ HRESULT MemoryTable::get_HasOID(VARIANT_BOOL* has)
 
 HRESULT MemoryTable::get_OIDFieldName(BSTR* name)
 {
-    return GuardCalls(kTableIid, [&] { return PutBstr(name, m_names[0]); });
+    return GuardCalls(kTableIid, [&] { return PutBstr(name, m_shared->names[0]); });
 }
 
 HRESULT MemoryTable::AddIndex(IIndex* index)
@@ -714,7 +719,7 @@ HRESULT MemoryTable::AddIndex(IIndex* index)
                     Fail(E_INVALIDARG, "the index's fields cannot be read");
                 const std::string wanted = BstrToUtf8(fname);
                 const std::int32_t p = PositionOf(wanted);
-                if (p < 0 || p == m_shapePosition)
+                if (p < 0 || p == m_shared->shapePosition)
                     Fail(GDB_E_FIELD_NOT_FOUND,
                          "the class has no field \"" + wanted + "\" to index");
                 list->items.push_back(m_fields->items[static_cast<std::size_t>(p)]);
@@ -879,9 +884,9 @@ HRESULT MemoryTable::get_ShapeFieldName(BSTR* name)
                       [&]
                       {
                           return PutBstr(name,
-                                         m_shapePosition < 0
+                                         m_shared->shapePosition < 0
                                              ? std::string()
-                                             : m_names[static_cast<std::size_t>(m_shapePosition)]);
+                                             : m_shared->names[static_cast<std::size_t>(m_shared->shapePosition)]);
                       });
 }
 

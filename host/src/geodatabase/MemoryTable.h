@@ -38,10 +38,36 @@ struct StoredRow
     explicit StoredRow(std::size_t fields) : values(fields) {}
 };
 
-// The storage of rows that tables made alike have given up, kept for the rows they append later
-// (values empty, shapes released, vertex lists emptied but not freed).
-struct MemoryRowPool
+// Empties a stored value: one that owns nothing (a number, a date, a null) needs no call.
+inline void ClearStored(VARIANT* value)
 {
+    switch (value->vt)
+    {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_DATE:
+    case VT_BOOL:
+        value->vt = VT_EMPTY;
+        return;
+    default:
+        VariantClear(value);
+    }
+}
+
+// What tables made alike share besides their frozen fields: the field table read from those
+// fields, and the storage of rows the tables have given up, kept for the rows they append later
+// (values empty, shapes released, vertex lists emptied but not freed).
+struct MemoryShared
+{
+    bool laidOut = false;              // the field table below is read
+    std::vector<std::string> names;    // by position
+    std::vector<std::int32_t> types;   // host field type by position
+    std::vector<std::int32_t> lengths; // text widths by position
+    std::int32_t shapePosition = -1;
     std::vector<std::unique_ptr<StoredRow>> rows;
 };
 
@@ -53,7 +79,7 @@ struct MemorySchema
     bool hasZ = false;
     bool hasM = false;
     ComPtr<ISpatialReference> reference;
-    std::shared_ptr<MemoryRowPool> spare; // shared by the tables made alike
+    std::shared_ptr<MemoryShared> shared; // by the tables made alike
 };
 
 class MemoryTable final : public ComObject<ITable,
@@ -74,7 +100,7 @@ class MemoryTable final : public ComObject<ITable,
                 bool hasZ,
                 bool hasM,
                 ComPtr<ISpatialReference> reference,
-                std::shared_ptr<MemoryRowPool> spare = nullptr);
+                std::shared_ptr<MemoryShared> shared = nullptr);
     ~MemoryTable() override;
 
     const std::string& Name() const noexcept { return m_name; }
@@ -127,12 +153,12 @@ class MemoryTable final : public ComObject<ITable,
     HRESULT get_Extent(IEnvelope** extent) override;
 
     // ---- for rows and cursors ----
-    bool IsFeatureClass() const noexcept { return m_shapePosition >= 0; }
-    std::int32_t FieldCount() const noexcept { return static_cast<std::int32_t>(m_types.size()); }
-    std::int32_t ShapePosition() const noexcept { return m_shapePosition; }
+    bool IsFeatureClass() const noexcept { return m_shared->shapePosition >= 0; }
+    std::int32_t FieldCount() const noexcept { return static_cast<std::int32_t>(m_shared->types.size()); }
+    std::int32_t ShapePosition() const noexcept { return m_shared->shapePosition; }
     std::int32_t FieldType(std::int32_t position) const
     {
-        return m_types[static_cast<std::size_t>(position)];
+        return m_shared->types[static_cast<std::size_t>(position)];
     }
     ComPtr<IFields> FieldsObject() const;
     std::int32_t PositionOf(std::string_view name) const;
@@ -193,10 +219,6 @@ class MemoryTable final : public ComObject<ITable,
     MemoryWorkspace* m_workspace;
     std::string m_name;
     ComPtr<Fields> m_fields;
-    std::vector<std::string> m_names;  // by position
-    std::vector<std::int32_t> m_types; // host field type by position
-    std::vector<std::int32_t> m_lengths;
-    std::int32_t m_shapePosition = -1;
     std::int32_t m_shapeType = 0;
     bool m_hasZ = false;
     bool m_hasM = false;
@@ -205,7 +227,7 @@ class MemoryTable final : public ComObject<ITable,
     std::int32_t m_rowCount = 0;
     bool m_loadMode = false;
     std::vector<ComPtr<Index>> m_indexes;
-    std::shared_ptr<MemoryRowPool> m_spare;
+    std::shared_ptr<MemoryShared> m_shared;
 };
 
 // A row, a feature, or a buffer not yet stored.

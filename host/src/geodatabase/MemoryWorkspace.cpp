@@ -94,7 +94,7 @@ ComPtr<MemoryTable> MemoryWorkspace::CreateLike(const std::string& name, const M
     if (Find(name) != nullptr)
         Fail(GDB_E_EXISTS, "the workspace holds \"" + name + "\" already");
     auto table = MakeObject<MemoryTable>(this, name, schema.fields, schema.shapeType, schema.hasZ,
-                                         schema.hasM, schema.reference, schema.spare);
+                                         schema.hasM, schema.reference, schema.shared);
     m_tables.push_back(table);
     return table;
 }

@@ -171,7 +171,7 @@ class RowWriter
         if (m_memory != nullptr && position >= 0 && m_memory->FieldType(position) == kFieldInteger)
         {
             VARIANT* slot = Slot(position);
-            VariantClear(slot);
+            gdb::ClearStored(slot);
             slot->vt = VT_I4;
             slot->lVal = value;
             return;
@@ -184,7 +184,7 @@ class RowWriter
         if (m_memory != nullptr && position >= 0 && m_memory->FieldType(position) == kFieldDouble)
         {
             VARIANT* slot = Slot(position);
-            VariantClear(slot);
+            gdb::ClearStored(slot);
             slot->vt = VT_R8;
             slot->dblVal = value;
             return;
@@ -321,6 +321,22 @@ class Writer
         RouteOutcome outcome;
         std::vector<double> running(costCount, 0.0);
         outcome.stops.resize(route.stops.size());
+        // Room for the route's records at once, rather than growing store by store.
+        std::size_t pieces = 0;
+        std::size_t points = 0;
+        for (const FoundPath& leg : route.legs)
+            for (const PathPiece& piece : leg.pieces)
+            {
+                ++pieces;
+                points += m_graph.Edge(SolverGraph::EidOf(piece.directed)).points.size() + 2;
+            }
+        Grow(m_junctions, pieces + route.stops.size());
+        Grow(m_edges, pieces);
+        Grow(m_turns, pieces);
+        Grow(m_cumul, (3 * pieces + route.stops.size()) * costCount);
+        Grow(m_avoid, 2 * pieces * m_avoided.size());
+        Grow(m_points, points);
+        outcome.shape.reserve(points);
 
         // Start time: given, or (for an end time) the end minus the route's total time.
         const bool timed = m_settings.startKind != kStartTimeNone && m_time >= 0;
@@ -625,6 +641,13 @@ class Writer
     }
 
   private:
+    // Makes room for extra more items, at least doubling when the store has to move.
+    template <class T> static void Grow(std::vector<T>& store, std::size_t extra)
+    {
+        if (store.size() + extra > store.capacity())
+            store.reserve(std::max(store.size() + extra, 2 * store.capacity()));
+    }
+
     // Keeps a copy of the running totals; answers its offset.
     std::size_t KeepCumul(const std::vector<double>& running)
     {
