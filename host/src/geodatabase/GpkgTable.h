@@ -86,6 +86,16 @@ class GpkgTable final : public ComObject<ITable,
     ComPtr<IGeometry> ShapeOf(const OGRFeature& feature) const;
     // Sets the feature's geometry from a host geometry (null clears it).
     void SetShape(OGRFeature& feature, IGeometry* shape) const;
+    // Whether SetPolyline can give the class its shapes: polylines without heights or measures.
+    bool TakesPlainPolylines() const
+    {
+        return m_shapeType == kGeometryPolyline && !m_hasZ && !m_hasM;
+    }
+    // Sets the feature's geometry to the polyline of these parts of (x, y) points in the class's
+    // own reference (parts without points left out), as SetShape sets the polyline BuildGeometry
+    // makes of them, without the geometry object; for a class TakesPlainPolylines.
+    void SetPolyline(OGRFeature& feature,
+                     const std::vector<std::vector<std::pair<double, double>>>& parts) const;
     // Inserts (oid < 0) or rewrites the feature; answers its id.
     std::int64_t Write(OGRFeature& feature, bool insert);
     void Remove(std::int64_t oid);

@@ -5,8 +5,10 @@
 #include "host/geometry/GeometryFactory.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace rovadel::host::gdb
 {
@@ -398,6 +400,38 @@ void GpkgTable::SetShape(OGRFeature& feature, IGeometry* shape) const
     g->setMeasured(m_hasM ? TRUE : FALSE);
     g->assignSpatialReference(m_layer->GetSpatialRef());
     feature.SetGeometryDirectly(g);
+}
+
+void GpkgTable::SetPolyline(OGRFeature& feature,
+                            const std::vector<std::vector<std::pair<double, double>>>& parts) const
+{
+    assert(TakesPlainPolylines());
+    auto lines = std::make_unique<OGRMultiLineString>();
+    for (const auto& part : parts)
+    {
+        if (part.empty())
+            continue;
+        auto line = std::make_unique<OGRLineString>();
+        line->setNumPoints(static_cast<int>(part.size()), FALSE);
+        for (std::size_t i = 0; i < part.size(); ++i)
+            line->setPoint(static_cast<int>(i), part[i].first, part[i].second);
+        lines->addGeometryDirectly(line.release());
+    }
+    if (lines->IsEmpty())
+    {
+        // The empty shape's own conversion, whatever it gives.
+        ComPtr<IGeometry> shape;
+        const HRESULT hr =
+            BuildGeometry(kGeometryPolyline, {}, false, false, m_reference.Get(), shape.Put());
+        if (FAILED(hr))
+            Fail(hr, "the shape cannot be made");
+        SetShape(feature, shape.Get());
+        return;
+    }
+    lines->set3D(FALSE);
+    lines->setMeasured(FALSE);
+    lines->assignSpatialReference(m_layer->GetSpatialRef());
+    feature.SetGeometryDirectly(lines.release());
 }
 
 std::int64_t GpkgTable::Write(OGRFeature& feature, bool insert)

@@ -1,6 +1,7 @@
 #include "host/network/NetworkStore.h"
 
 #include "AutomationOwners.h"
+#include "geodatabase/GpkgTable.h"
 #include "host/geodatabase/GeoPackage.h"
 #include "host/geometry/GeometryFactory.h"
 #include "host/geometry/Point.h"
@@ -129,14 +130,9 @@ class FieldPositions
     std::vector<std::pair<std::u16string, std::int32_t>> m_byPlace;
 };
 
-void PutFieldValue(IRowBuffer* buffer,
-                   FieldPositions& positions,
-                   std::size_t at,
-                   const std::u16string& name,
-                   const FieldValue& value)
+// A value as the interfaces carry it, into an empty variant.
+void ToVariant(const FieldValue& value, Variant& v)
 {
-    const std::int32_t index = positions(at, name);
-    Variant v;
     if (const auto* i = std::get_if<std::int32_t>(&value))
     {
         v.Get()->vt = VT_I4;
@@ -154,9 +150,79 @@ void PutFieldValue(IRowBuffer* buffer,
     }
     else
         v.Get()->vt = VT_NULL;
+}
+
+void PutFieldValue(IRowBuffer* buffer,
+                   FieldPositions& positions,
+                   std::size_t at,
+                   const std::u16string& name,
+                   const FieldValue& value)
+{
+    const std::int32_t index = positions(at, name);
+    Variant v;
+    ToVariant(value, v);
     const HRESULT hr = buffer->put_Value(index, *v);
     if (FAILED(hr))
         Check(hr, "writing field " + Utf8(name));
+}
+
+// The rows of a class of a GeoPackage go straight to its layer: each value converted and each
+// shape stored as the class's insert cursor converts and stores them, without a row buffer, a
+// geometry object or a copy of the row for each row. For a table or a class that takes plain
+// polylines.
+void AppendRows(gdb::GpkgTable& table,
+                const ClassDescription& c,
+                FieldPositions& positions,
+                const std::string& what)
+{
+    const IID& iid = IidOf<ITable>();
+    for (const ClassRow& row : c.rows)
+    {
+        gdb::FeaturePtr feature;
+        Check(gdb::Guard(iid,
+                         [&]
+                         {
+                             feature = table.NewFeature();
+                             if (c.shapeType != 0)
+                                 table.SetPolyline(*feature, row.parts);
+                             return S_OK;
+                         }),
+              what);
+        bool clearShape = false;
+        for (std::size_t at = 0; at < row.values.size(); ++at)
+        {
+            const auto& [name, value] = row.values[at];
+            const std::int32_t index = positions(at, name);
+            const HRESULT hr = gdb::GuardCalls(
+                iid,
+                [&]
+                {
+                    if (index == table.ShapePosition())
+                    {
+                        // As a row buffer takes a value for its shape field.
+                        if (!std::holds_alternative<std::monostate>(value))
+                            gdb::Fail(DISP_E_TYPEMISMATCH, "a shape field takes a geometry");
+                        clearShape = true;
+                        return S_OK;
+                    }
+                    Variant v;
+                    ToVariant(value, v);
+                    table.WriteValue(*feature, index, *v);
+                    return S_OK;
+                });
+            if (FAILED(hr))
+                Check(hr, "writing field " + Utf8(name));
+        }
+        Check(gdb::Guard(iid,
+                         [&]
+                         {
+                             if (clearShape)
+                                 feature->SetGeometryDirectly(nullptr);
+                             table.Write(*feature, true);
+                             return S_OK;
+                         }),
+              what);
+    }
 }
 
 // Load-only mode while the classes are filled: the workspace then writes their rows in one
@@ -222,11 +288,16 @@ void CreateClass(IFeatureWorkspace* workspace,
         Check(workspace->CreateTable(name, fields.Get(), nullptr, nullptr, nullptr, table.Put()),
               what);
         loads.push_back(std::make_unique<LoadOnly>(table.As<IClassLoad>()));
-        ComPtr<ICursor> cursor;
-        Check(table->Insert(VARIANT_TRUE, cursor.Put()), what);
         ComPtr<IFields> tableFields;
         Check(table->get_Fields(tableFields.Put()), what);
         FieldPositions positions(tableFields.Get());
+        if (auto* gpkg = dynamic_cast<gdb::GpkgTable*>(table.Get()))
+        {
+            AppendRows(*gpkg, c, positions, what);
+            return;
+        }
+        ComPtr<ICursor> cursor;
+        Check(table->Insert(VARIANT_TRUE, cursor.Put()), what);
         ComPtr<IRowBuffer> buffer;
         for (const ClassRow& row : c.rows)
         {
@@ -246,11 +317,18 @@ void CreateClass(IFeatureWorkspace* workspace,
                                         shapeName, nullptr, featureClass.Put()),
           what);
     loads.push_back(std::make_unique<LoadOnly>(featureClass.As<IClassLoad>()));
-    ComPtr<IFeatureCursor> cursor;
-    Check(featureClass->Insert(VARIANT_TRUE, cursor.Put()), what);
     ComPtr<IFields> classFields;
     Check(featureClass->get_Fields(classFields.Put()), what);
     FieldPositions positions(classFields.Get());
+    if (auto* gpkg = dynamic_cast<gdb::GpkgTable*>(featureClass.Get());
+        gpkg != nullptr && gpkg->TakesPlainPolylines() && c.shapeType == kGeometryPolyline &&
+        !c.hasZ)
+    {
+        AppendRows(*gpkg, c, positions, what);
+        return;
+    }
+    ComPtr<IFeatureCursor> cursor;
+    Check(featureClass->Insert(VARIANT_TRUE, cursor.Put()), what);
     // Shapes are made in the class's own spatial reference object, so that storing one needs no
     // comparison of two references.
     ComPtr<ISpatialReference> classReference;

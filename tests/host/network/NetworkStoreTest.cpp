@@ -384,6 +384,46 @@ TEST(NetworkStoreTest, ContradictoryDescriptionsAreRefusedBeforeAnythingIsWritte
     }
 }
 
+// A row value the class cannot take fails the write, which names the field, whether the rows
+// go through a class of streets or a table.
+TEST(NetworkStoreTest, ValuesThatDoNotFitTheirFieldFailTheWriteNamingTheField)
+{
+    struct Case
+    {
+        const char* field;
+        FieldValue value;
+        bool inTable;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"RoadClass", std::u16string(u"fast"), false, DISP_E_TYPEMISMATCH},
+        {"Name", std::u16string(300, u'x'), false, E_INVALIDARG},
+        {"OBJECTID", std::int32_t{7}, false, E_INVALIDARG},
+        {"Shape", std::int32_t{1}, false, DISP_E_TYPEMISMATCH},
+        {"Count", std::u16string(u"many"), true, DISP_E_TYPEMISMATCH},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        NetworkDescription d = Crossing().Description();
+        const std::u16string field(c.field, c.field + std::char_traits<char>::length(c.field));
+        ClassRow* row = &d.classes[0].rows[0];
+        if (c.inTable)
+        {
+            d.classes.push_back({u"Counts", 0, {{u"Count", kFieldInteger, 0}}, {ClassRow{}}});
+            row = &d.classes.back().rows[0];
+        }
+        std::erase_if(row->values, [&](const auto& v) { return v.first == field; });
+        row->values.emplace_back(field, c.value);
+        ComPtr<IWorkspace> workspace;
+        ASSERT_EQ(S_OK, CreateGeoPackageWorkspace(MemoryPath("unfit"), workspace.Put()));
+        EXPECT_EQ(c.expected, WriteNetworkDataset(workspace.Get(), d));
+        EXPECT_NE(std::string::npos,
+                  LastNetworkError().find(std::string("writing field ") + c.field))
+            << LastNetworkError();
+    }
+}
+
 TEST(NetworkStoreTest, AWorkspaceHoldsOneNetwork)
 {
     const NetworkDescription d = Crossing().Description();
