@@ -8,6 +8,7 @@
 #include "solver/SolveInputs.h"
 #include "solver/SolverObjects.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rovadel::host::solver
@@ -203,12 +204,35 @@ HRESULT SolverObject::Solve(ICancelTracker* tracker)
             FailSolve(SOLVER_E_BAD_SETTINGS, "The impedance attribute \"" +
                                                  gdb::ToUtf8(m_settings.impedance) +
                                                  "\" is no cost attribute of the network.");
+        // A network that stamps its state keeps its attributes while the stamp stays: those
+        // found by name are kept for the next solve (their values are read again each time).
+        std::int32_t stamp = 0;
+        ComPtr<INetworkStamp> stamped;
+        if (SUCCEEDED(dataset->QueryInterface(IidOf<INetworkStamp>(), stamped.PutVoid())))
+            stamped->get_Stamp(&stamp);
+        if (!stamped || m_attributesStamp != stamp)
+        {
+            m_restrictionAttributes.clear();
+            m_roadClassId.reset();
+        }
+        m_attributesStamp = stamped ? std::optional<std::int32_t>(stamp) : std::nullopt;
         for (const std::u16string& name : m_settings.restrictions)
         {
-            BSTR text = gdb::NewBstr(name);
             ComPtr<INetworkAttribute> attribute;
-            const HRESULT hr = dataset->get_AttributeByName(text, attribute.Put());
-            SysFreeString(text);
+            HRESULT hr = S_OK;
+            const auto known = std::find_if(m_restrictionAttributes.begin(),
+                                            m_restrictionAttributes.end(),
+                                            [&](const auto& k) { return k.first == name; });
+            if (known != m_restrictionAttributes.end())
+                attribute = known->second;
+            else
+            {
+                BSTR text = gdb::NewBstr(name);
+                hr = dataset->get_AttributeByName(text, attribute.Put());
+                SysFreeString(text);
+                if (hr == S_OK && attribute && stamped)
+                    m_restrictionAttributes.emplace_back(name, attribute);
+            }
             std::int32_t usage = -1;
             if (FAILED(hr) || !attribute || FAILED(attribute->get_UsageType(&usage)) ||
                 usage != kUsageRestriction)
@@ -224,11 +248,11 @@ HRESULT SolverObject::Solve(ICancelTracker* tracker)
             rule.scale = rule.prohibit ? 1.0 : value;
             graph.restrictions.push_back(rule);
         }
-        graph.roadClassId = RoadClassAttributeId(dataset);
-        std::int32_t stamp = 0;
-        ComPtr<INetworkStamp> stamped;
-        if (SUCCEEDED(dataset->QueryInterface(IidOf<INetworkStamp>(), stamped.PutVoid())))
-            stamped->get_Stamp(&stamp);
+        if (!m_roadClassId)
+            m_roadClassId = RoadClassAttributeId(dataset);
+        graph.roadClassId = *m_roadClassId;
+        if (!stamped)
+            m_roadClassId.reset();
         const auto built = GraphFor(graph, stamp);
         RunSolve(*m_context, m_settings, *built, tracker);
         return S_OK;

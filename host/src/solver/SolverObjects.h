@@ -284,6 +284,10 @@ class SolverObject final : public ComObject<ISolver,
     SolverContextObject* m_context = nullptr;
     std::shared_ptr<const SolverGraph> m_graph;
     std::u16string m_graphKey;
+    // The restriction attributes found by name, kept while the network's stamp stays.
+    std::vector<std::pair<std::u16string, ComPtr<INetworkAttribute>>> m_restrictionAttributes;
+    std::optional<std::int32_t> m_attributesStamp;
+    std::optional<std::int32_t> m_roadClassId; // the road-class descriptor's id, kept alike
 };
 
 // A source of the network as the traversal result lists it.
