@@ -4,6 +4,8 @@
 #include "GpkgWorkspace.h"
 #include "platform/com/ClassFactory.h"
 
+#include <mutex>
+
 namespace rovadel::host
 {
 namespace
@@ -11,6 +13,14 @@ namespace
 template <class I, class T> HRESULT Create(I** out, const ComPtr<T>& object)
 {
     return out == nullptr ? E_POINTER : gdb::HandOut(object, out);
+}
+
+// GDAL's drivers, registered once for the process: each registration scans the plugin folders
+// again.
+void RegisterDrivers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { GDALAllRegister(); });
 }
 
 constexpr bool kSpatial = true; // the argument of gdb::QueryFilter: a spatial filter
@@ -40,7 +50,7 @@ HRESULT OpenGeoPackageWorkspace(const std::string& path, IWorkspace** workspace)
             if (workspace == nullptr)
                 return E_POINTER;
             *workspace = nullptr;
-            GDALAllRegister();
+            RegisterDrivers();
             const char* drivers[] = {"GPKG", nullptr};
             gdb::DatasetPtr ds(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE,
                                                  drivers, nullptr, nullptr));
@@ -62,7 +72,7 @@ HRESULT CreateGeoPackageWorkspace(const std::string& path, IWorkspace** workspac
             if (workspace == nullptr)
                 return E_POINTER;
             *workspace = nullptr;
-            GDALAllRegister();
+            RegisterDrivers();
             VSIStatBufL stat;
             if (VSIStatL(path.c_str(), &stat) == 0)
                 gdb::Fail(GDB_E_EXISTS, "something is at \"" + path + "\" already");
