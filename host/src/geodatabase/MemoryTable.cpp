@@ -182,9 +182,8 @@ void MemoryTable::UpdateValue(std::int64_t oid, std::int32_t position, const VAR
         Fail(E_INVALIDARG, "there is no value field " + std::to_string(position));
     VariantHolder converted;
     Convert(position, value, converted.Get());
-    VARIANT* slot = m_rows[static_cast<std::size_t>(oid - 1)]->values[static_cast<std::size_t>(
-                                                                     position)]
-                        .Get();
+    VARIANT* slot =
+        m_rows[static_cast<std::size_t>(oid - 1)]->values[static_cast<std::size_t>(position)].Get();
     VariantClear(slot);
     *slot = *converted;
     converted.Get()->vt = VT_EMPTY;
@@ -477,7 +476,8 @@ std::int64_t MemoryTable::AppendRow(std::unique_ptr<StoredRow> row, bool withSha
         Fail(GDB_E_FAILED, "object ids beyond 32 bits are not supported");
     if (row->values.size() != m_shared->types.size())
         Fail(E_INVALIDARG, "the row has " + std::to_string(row->values.size()) + " values; \"" +
-                               m_name + "\" has " + std::to_string(m_shared->types.size()) + " fields");
+                               m_name + "\" has " + std::to_string(m_shared->types.size()) +
+                               " fields");
     if (m_rows.empty())
         m_rows.reserve(m_shared->rows.size() + 1); // as many rows as the last table made alike
     row->shape = nullptr;
@@ -880,14 +880,15 @@ HRESULT MemoryTable::get_ShapeType(std::int32_t* type)
 
 HRESULT MemoryTable::get_ShapeFieldName(BSTR* name)
 {
-    return GuardCalls(kClassIid,
-                      [&]
-                      {
-                          return PutBstr(name,
-                                         m_shared->shapePosition < 0
-                                             ? std::string()
-                                             : m_shared->names[static_cast<std::size_t>(m_shared->shapePosition)]);
-                      });
+    return GuardCalls(
+        kClassIid,
+        [&]
+        {
+            return PutBstr(
+                name, m_shared->shapePosition < 0
+                          ? std::string()
+                          : m_shared->names[static_cast<std::size_t>(m_shared->shapePosition)]);
+        });
 }
 
 HRESULT MemoryTable::get_FeatureType(std::int32_t* type)

@@ -154,7 +154,10 @@ class MemoryTable final : public ComObject<ITable,
 
     // ---- for rows and cursors ----
     bool IsFeatureClass() const noexcept { return m_shared->shapePosition >= 0; }
-    std::int32_t FieldCount() const noexcept { return static_cast<std::int32_t>(m_shared->types.size()); }
+    std::int32_t FieldCount() const noexcept
+    {
+        return static_cast<std::int32_t>(m_shared->types.size());
+    }
     std::int32_t ShapePosition() const noexcept { return m_shared->shapePosition; }
     std::int32_t FieldType(std::int32_t position) const
     {

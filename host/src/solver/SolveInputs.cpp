@@ -239,20 +239,28 @@ std::vector<InputRow> ReadInputs(SolverContextObject& context, std::size_t class
     const auto& costs = context.CostAttributes();
     ITable* table = static_cast<ITable*>(cls);
     FieldMap fields(table, context.PositionsOf(table));
-    const std::int32_t namePosition = fields(u"Name");
-    const std::int32_t routeNamePosition = fields(u"RouteName");
-    const std::int32_t sequencePosition = fields(u"Sequence");
-    const std::int32_t locationTypePosition = fields(u"LocationType");
-    const std::int32_t curbPosition = fields(u"CurbApproach");
-    const std::int32_t windowStartPosition = fields(u"TimeWindowStart");
-    const std::int32_t windowEndPosition = fields(u"TimeWindowEnd");
-    const std::int32_t sourceIdPosition = fields(u"SourceID");
-    const std::int32_t sourceOidPosition = fields(u"SourceOID");
-    const std::int32_t posAlongPosition = fields(u"PosAlong");
-    const std::int32_t sidePosition = fields(u"SideOfEdge");
-    std::vector<std::int32_t> attrPositions;
-    for (const AttributeInfo& cost : costs)
-        attrPositions.push_back(fields(u"Attr_" + cost.name));
+    const std::vector<std::int32_t>& at = fields.List(
+        FieldMap::kUseInputRead,
+        [&](std::vector<std::u16string>& names)
+        {
+            names = {u"Name",         u"RouteName",       u"Sequence",      u"LocationType",
+                     u"CurbApproach", u"TimeWindowStart", u"TimeWindowEnd", u"SourceID",
+                     u"SourceOID",    u"PosAlong",        u"SideOfEdge"};
+            for (const AttributeInfo& cost : costs)
+                names.push_back(u"Attr_" + cost.name);
+        });
+    const std::int32_t namePosition = at[0];
+    const std::int32_t routeNamePosition = at[1];
+    const std::int32_t sequencePosition = at[2];
+    const std::int32_t locationTypePosition = at[3];
+    const std::int32_t curbPosition = at[4];
+    const std::int32_t windowStartPosition = at[5];
+    const std::int32_t windowEndPosition = at[6];
+    const std::int32_t sourceIdPosition = at[7];
+    const std::int32_t sourceOidPosition = at[8];
+    const std::int32_t posAlongPosition = at[9];
+    const std::int32_t sidePosition = at[10];
+    const std::int32_t* attrPositions = at.data() + 11;
     InputRows source(cls);
     std::vector<InputRow> rows;
     while (source.Next())
@@ -272,9 +280,9 @@ std::vector<InputRow> ReadInputs(SolverContextObject& context, std::size_t class
         in.curb = static_cast<std::int32_t>(NumberOf(source.At(curbPosition)).value_or(0));
         in.windowStart = NumberOf(source.At(windowStartPosition));
         in.windowEnd = NumberOf(source.At(windowEndPosition));
-        in.attr.reserve(attrPositions.size());
-        for (const std::int32_t position : attrPositions)
-            in.attr.push_back(NumberOf(source.At(position)).value_or(0.0));
+        in.attr.reserve(costs.size());
+        for (std::size_t k = 0; k < costs.size(); ++k)
+            in.attr.push_back(NumberOf(source.At(attrPositions[k])).value_or(0.0));
         const auto sourceId = NumberOf(source.At(sourceIdPosition));
         const auto sourceOid = NumberOf(source.At(sourceOidPosition));
         const auto posAlong = NumberOf(source.At(posAlongPosition));

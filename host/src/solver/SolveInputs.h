@@ -5,6 +5,7 @@
 
 #include "solver/SolverObjects.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -55,6 +56,30 @@ class FieldMap
     {
     }
     std::int32_t operator()(std::u16string_view name);
+    // The positions of the names make adds to a list, in order: found once for this use of
+    // classes of these fields. Uses are the small numbers below.
+    template <class Make> const std::vector<std::int32_t>& List(std::size_t use, Make&& make)
+    {
+        auto& lists = m_positions->lists;
+        if (use >= lists.size())
+            lists.resize(std::max(use + 1, kUseCount)); // once, so that lists never move
+        if (!lists[use])
+        {
+            std::vector<std::u16string> names;
+            make(names);
+            std::vector<std::int32_t> positions;
+            positions.reserve(names.size());
+            for (const std::u16string& name : names)
+                positions.push_back((*this)(name));
+            lists[use] = std::move(positions);
+        }
+        return *lists[use];
+    }
+    static constexpr std::size_t kUseTraversal = 0; // a traversal class's rows
+    static constexpr std::size_t kUseRoute = 1;     // the route rows
+    static constexpr std::size_t kUseInputRead = 2; // an input class's rows read
+    static constexpr std::size_t kUseInputWrite = 3;
+    static constexpr std::size_t kUseCount = 4;
 
   private:
     IClass* m_table;

@@ -165,6 +165,11 @@ class RowWriter
     }
 
     std::int32_t Position(std::u16string_view name) { return m_fields(name); }
+    // The positions of a list of names, found once per use (FieldMap::List).
+    template <class Make> const std::vector<std::int32_t>& Positions(std::size_t use, Make&& make)
+    {
+        return m_fields.List(use, std::forward<Make>(make));
+    }
 
     void SetInteger(std::int32_t position, std::int32_t value)
     {
@@ -546,25 +551,39 @@ class Writer
         const std::size_t ne = m_edges.size();
         const std::size_t nt = m_turns.size();
 
-        // The fields every traversal class has, by position in one class.
+        // The fields every traversal class has, by position in one class, then its own ones.
         struct Common
         {
             std::int32_t source, oid, eid, route;
-            std::vector<std::int32_t> cumul, avoid;
+            const std::int32_t* cumul; // one per cost
+            const std::int32_t* avoid; // one per avoided restriction
+            const std::int32_t* own;   // the class's own fields, as fill names them
         };
-        auto fill = [&](IFeatureClass* cls, std::size_t count, auto&& write)
+        const std::size_t costCount = costs.size();
+        const std::size_t avoidCount = m_avoided.size();
+        auto fill = [&](IFeatureClass* cls, std::size_t count,
+                        std::initializer_list<const char16_t*> own, auto&& write)
         {
             RowWriter rows(cls, reference, m_context.PositionsOf(cls), true);
-            Common positions{rows.Position(u"SourceID"),
-                             rows.Position(u"SourceOID"),
-                             rows.Position(u"EID"),
-                             rows.Position(u"RouteID"),
-                             {},
-                             {}};
-            for (std::size_t k = 0; k < costs.size(); ++k)
-                positions.cumul.push_back(rows.Position(u"Cumul_" + costs[k].name));
-            for (std::size_t r : m_avoided)
-                positions.avoid.push_back(rows.Position(u"Avoid_" + restrictions[r].name));
+            const std::vector<std::int32_t>& at =
+                rows.Positions(FieldMap::kUseTraversal,
+                               [&](std::vector<std::u16string>& names)
+                               {
+                                   names = {u"SourceID", u"SourceOID", u"EID", u"RouteID"};
+                                   for (const CostRule& cost : costs)
+                                       names.push_back(u"Cumul_" + cost.name);
+                                   for (std::size_t r : m_avoided)
+                                       names.push_back(u"Avoid_" + restrictions[r].name);
+                                   for (const char16_t* name : own)
+                                       names.emplace_back(name);
+                               });
+            const Common positions{at[0],
+                                   at[1],
+                                   at[2],
+                                   at[3],
+                                   at.data() + 4,
+                                   at.data() + 4 + costCount,
+                                   at.data() + 4 + costCount + avoidCount};
             auto prepared = write(rows, positions);
             for (std::size_t n = 0; n < count; ++n)
             {
@@ -583,14 +602,14 @@ class Writer
             w.SetInteger(p.oid, oid);
             w.SetInteger(p.eid, eid);
             w.SetInteger(p.route, route);
-            for (std::size_t k = 0; k < p.cumul.size(); ++k)
+            for (std::size_t k = 0; k < costCount; ++k)
                 w.SetDouble(p.cumul[k], m_cumul[cumul + k]);
-            for (std::size_t a = 0; a < p.avoid.size(); ++a)
+            for (std::size_t a = 0; a < avoidCount; ++a)
                 w.SetInteger(p.avoid[a], flags != nullptr ? flags[a] : 0);
         };
         auto flagsAt = [&](std::size_t at) { return m_avoid.data() + at; };
         auto pointsOf = [&](const PointRun& run) { return m_points.data() + run.begin; };
-        fill(output.junctions.Get(), nj,
+        fill(output.junctions.Get(), nj, {},
              [&](RowWriter& w, const Common& p)
              {
                  return [&, p](std::size_t i)
@@ -601,12 +620,13 @@ class Writer
                  };
              });
         fill(output.edges.Get(), ne,
+             {u"FromPosition", u"ToPosition", u"FromJunctionID", u"ToJunctionID"},
              [&](RowWriter& w, const Common& p)
              {
-                 const std::int32_t from = w.Position(u"FromPosition");
-                 const std::int32_t to = w.Position(u"ToPosition");
-                 const std::int32_t fromJunction = w.Position(u"FromJunctionID");
-                 const std::int32_t toJunction = w.Position(u"ToJunctionID");
+                 const std::int32_t from = p.own[0];
+                 const std::int32_t to = p.own[1];
+                 const std::int32_t fromJunction = p.own[2];
+                 const std::int32_t toJunction = p.own[3];
                  return [&, p, from, to, fromJunction, toJunction](std::size_t i)
                  {
                      const EdgeRecord& r = m_edges[i];
@@ -619,11 +639,11 @@ class Writer
                      w.SetShape(kGeometryPolyline, pointsOf(r.shape), r.shape.end - r.shape.begin);
                  };
              });
-        fill(output.turns.Get(), nt,
+        fill(output.turns.Get(), nt, {u"FromEdgeID", u"ToEdgeID"},
              [&](RowWriter& w, const Common& p)
              {
-                 const std::int32_t fromEdge = w.Position(u"FromEdgeID");
-                 const std::int32_t toEdge = w.Position(u"ToEdgeID");
+                 const std::int32_t fromEdge = p.own[0];
+                 const std::int32_t toEdge = p.own[1];
                  return [&, p, fromEdge, toEdge](std::size_t i)
                  {
                      const TurnRecord& r = m_turns[i];
@@ -713,37 +733,57 @@ Value IntegerOr(const std::optional<std::int32_t>& v)
 // The positions of the route class's fields.
 struct RouteFieldPositions
 {
-    RouteFieldPositions(RowWriter& rows, const std::vector<AttributeInfo>& costs, bool closestFacility)
-        : name(rows.Position(u"Name")), startTime(rows.Position(u"StartTime")),
-          startTimeUtc(rows.Position(u"StartTimeUTC")), endTime(rows.Position(u"EndTime")),
-          endTimeUtc(rows.Position(u"EndTimeUTC"))
+    RouteFieldPositions(RowWriter& rows,
+                        const std::vector<AttributeInfo>& costs,
+                        bool closestFacility)
     {
+        const std::vector<std::int32_t>& at = rows.Positions(
+            FieldMap::kUseRoute,
+            [&](std::vector<std::u16string>& names)
+            {
+                names = {u"Name", u"StartTime", u"StartTimeUTC", u"EndTime", u"EndTimeUTC"};
+                if (closestFacility)
+                    names.insert(names.end(), {u"IncidentID", u"FacilityID", u"FacilityRank",
+                                               u"IncidentCurbApproach", u"FacilityCurbApproach"});
+                else
+                    names.insert(names.end(), {u"StopCount", u"FirstStopID", u"LastStopID"});
+                for (const AttributeInfo& cost : costs)
+                {
+                    names.push_back(u"Total_" + cost.name);
+                    names.push_back(u"TotalWait_" + cost.name);
+                    names.push_back(u"TotalViolation_" + cost.name);
+                }
+            });
+        name = at[0];
+        startTime = at[1];
+        startTimeUtc = at[2];
+        endTime = at[3];
+        endTimeUtc = at[4];
+        std::size_t next = 5;
         if (closestFacility)
         {
-            incident = rows.Position(u"IncidentID");
-            facility = rows.Position(u"FacilityID");
-            rank = rows.Position(u"FacilityRank");
-            incidentCurb = rows.Position(u"IncidentCurbApproach");
-            facilityCurb = rows.Position(u"FacilityCurbApproach");
+            incident = at[next++];
+            facility = at[next++];
+            rank = at[next++];
+            incidentCurb = at[next++];
+            facilityCurb = at[next++];
         }
         else
         {
-            stopCount = rows.Position(u"StopCount");
-            firstStop = rows.Position(u"FirstStopID");
-            lastStop = rows.Position(u"LastStopID");
+            stopCount = at[next++];
+            firstStop = at[next++];
+            lastStop = at[next++];
         }
-        for (const AttributeInfo& cost : costs)
-        {
-            total.push_back(rows.Position(u"Total_" + cost.name));
-            totalWait.push_back(rows.Position(u"TotalWait_" + cost.name));
-            totalViolation.push_back(rows.Position(u"TotalViolation_" + cost.name));
-        }
+        totals = at.data() + next;
     }
+    std::int32_t Total(std::size_t k) const { return totals[3 * k]; }
+    std::int32_t TotalWait(std::size_t k) const { return totals[3 * k + 1]; }
+    std::int32_t TotalViolation(std::size_t k) const { return totals[3 * k + 2]; }
 
-    std::int32_t name, startTime, startTimeUtc, endTime, endTimeUtc;
+    std::int32_t name = -1, startTime = -1, startTimeUtc = -1, endTime = -1, endTimeUtc = -1;
     std::int32_t incident = -1, facility = -1, rank = -1, incidentCurb = -1, facilityCurb = -1;
     std::int32_t stopCount = -1, firstStop = -1, lastStop = -1;
-    std::vector<std::int32_t> total, totalWait, totalViolation;
+    const std::int32_t* totals = nullptr; // per cost: total, wait, violation
 };
 
 // The positions of the fields a solve writes into an input class.
@@ -753,30 +793,54 @@ struct InputFieldPositions
     {
         ITable* table = static_cast<ITable*>(context.Inputs()[c].Get());
         FieldMap f(table, context.PositionsOf(table));
-        sourceId = f(u"SourceID");
-        sourceOid = f(u"SourceOID");
-        posAlong = f(u"PosAlong");
-        side = f(u"SideOfEdge");
-        status = f(u"Status");
-        id = f(!closestFacility ? u"StopOID" : c == 0 ? u"IncidentOID" : u"FacilityOID");
-        sequence = f(u"Sequence");
-        arriveCurb = f(u"ArriveCurbApproach");
-        departCurb = f(u"DepartCurbApproach");
-        arriveTime = f(u"ArriveTime");
-        arriveTimeUtc = f(u"ArriveTimeUTC");
-        departTime = f(u"DepartTime");
-        departTimeUtc = f(u"DepartTimeUTC");
-        for (const AttributeInfo& cost : context.CostAttributes())
-        {
-            cumul.push_back(f(u"Cumul_" + cost.name));
-            wait.push_back(f(u"Wait_" + cost.name));
-            violation.push_back(f(u"Violation_" + cost.name));
-        }
+        const std::vector<std::int32_t>& at =
+            f.List(FieldMap::kUseInputWrite,
+                   [&](std::vector<std::u16string>& names)
+                   {
+                       names = {u"SourceID",
+                                u"SourceOID",
+                                u"PosAlong",
+                                u"SideOfEdge",
+                                u"Status",
+                                !closestFacility ? u"StopOID"
+                                : c == 0         ? u"IncidentOID"
+                                                 : u"FacilityOID",
+                                u"Sequence",
+                                u"ArriveCurbApproach",
+                                u"DepartCurbApproach",
+                                u"ArriveTime",
+                                u"ArriveTimeUTC",
+                                u"DepartTime",
+                                u"DepartTimeUTC"};
+                       for (const AttributeInfo& cost : context.CostAttributes())
+                       {
+                           names.push_back(u"Cumul_" + cost.name);
+                           names.push_back(u"Wait_" + cost.name);
+                           names.push_back(u"Violation_" + cost.name);
+                       }
+                   });
+        sourceId = at[0];
+        sourceOid = at[1];
+        posAlong = at[2];
+        side = at[3];
+        status = at[4];
+        id = at[5];
+        sequence = at[6];
+        arriveCurb = at[7];
+        departCurb = at[8];
+        arriveTime = at[9];
+        arriveTimeUtc = at[10];
+        departTime = at[11];
+        departTimeUtc = at[12];
+        perCost = at.data() + 13;
     }
+    std::int32_t Cumul(std::size_t k) const { return perCost[3 * k]; }
+    std::int32_t Wait(std::size_t k) const { return perCost[3 * k + 1]; }
+    std::int32_t Violation(std::size_t k) const { return perCost[3 * k + 2]; }
 
     std::int32_t sourceId, sourceOid, posAlong, side, status, id, sequence;
     std::int32_t arriveCurb, departCurb, arriveTime, arriveTimeUtc, departTime, departTimeUtc;
-    std::vector<std::int32_t> cumul, wait, violation;
+    const std::int32_t* perCost; // per cost: cumulated, wait, violation
 };
 
 // Sets values of one input row: in place in a memory table, through the row and its Store in any
@@ -941,9 +1005,9 @@ void RunSolve(SolverContextObject& context,
         for (std::size_t k = 0; k < costs.size(); ++k)
         {
             const bool time = static_cast<std::int32_t>(k) == writer.TimeCost();
-            routeRows.SetDouble(f.total[k], outcome.totals[k]);
-            routeRows.SetDouble(f.totalWait[k], time ? outcome.totalWait : 0.0);
-            routeRows.SetDouble(f.totalViolation[k], time ? outcome.totalViolation : 0.0);
+            routeRows.SetDouble(f.Total(k), outcome.totals[k]);
+            routeRows.SetDouble(f.TotalWait(k), time ? outcome.totalWait : 0.0);
+            routeRows.SetDouble(f.TotalViolation(k), time ? outcome.totalViolation : 0.0);
         }
         if (settings.outputLines == kOutputShapeNone)
             routeRows.SetNoShape();
@@ -977,9 +1041,9 @@ void RunSolve(SolverContextObject& context,
             for (std::size_t k = 0; k < costs.size(); ++k)
             {
                 const bool time = static_cast<std::int32_t>(k) == writer.TimeCost();
-                row.SetDouble(p.cumul[k], times.cumul[k]);
-                row.SetDouble(p.wait[k], time ? times.wait : 0.0);
-                row.SetDouble(p.violation[k], time ? times.violation : 0.0);
+                row.SetDouble(p.Cumul(k), times.cumul[k]);
+                row.SetDouble(p.Wait(k), time ? times.wait : 0.0);
+                row.SetDouble(p.Violation(k), time ? times.violation : 0.0);
             }
             row.Store();
         }

@@ -220,9 +220,9 @@ HRESULT SolverObject::Solve(ICancelTracker* tracker)
         {
             ComPtr<INetworkAttribute> attribute;
             HRESULT hr = S_OK;
-            const auto known = std::find_if(m_restrictionAttributes.begin(),
-                                            m_restrictionAttributes.end(),
-                                            [&](const auto& k) { return k.first == name; });
+            const auto known =
+                std::find_if(m_restrictionAttributes.begin(), m_restrictionAttributes.end(),
+                             [&](const auto& k) { return k.first == name; });
             if (known != m_restrictionAttributes.end())
                 attribute = known->second;
             else

@@ -42,6 +42,8 @@ struct FieldPositions
         }
     };
     std::unordered_map<std::u16string, std::int32_t, NameHash, std::equal_to<>> byName;
+    // Lists of positions a solve resolved for one use of the class (by use), kept with the names.
+    std::vector<std::optional<std::vector<std::int32_t>>> lists;
 };
 
 // A network attribute as the context's schemas name it.

@@ -165,16 +165,17 @@ const StorageCase kCases[] = {
          c.Add(u"Stops", Near(net, 'a', 'b', 0.6));
          c.Add(u"Stops", Near(net, 'b', 'e', 0.5));
          c.Add(u"Stops", Near(net, 'c', 'f', 0.5));
-         return ComPtr<ISolver>(c.Solver()).As<IRouteSolver>()->put_OutputLines(
-                    kOutputShapeStraight) == S_OK;
+         return ComPtr<ISolver>(c.Solver())
+                    .As<IRouteSolver>()
+                    ->put_OutputLines(kOutputShapeStraight) == S_OK;
      }},
     {"NoRouteLines", false, false, Squares,
      [](Context& c, const test::NetworkBuilder& net)
      {
          c.Add(u"Stops", Near(net, 'a', 'b', 0.6));
          c.Add(u"Stops", Near(net, 'c', 'f', 0.5));
-         return ComPtr<ISolver>(c.Solver()).As<IRouteSolver>()->put_OutputLines(
-                    kOutputShapeNone) == S_OK;
+         return ComPtr<ISolver>(c.Solver()).As<IRouteSolver>()->put_OutputLines(kOutputShapeNone) ==
+                S_OK;
      }},
     {"ClosestFacilities", true, false, Squares,
      [](Context& c, const test::NetworkBuilder& net)
