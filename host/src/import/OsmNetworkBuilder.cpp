@@ -14,7 +14,6 @@
 #include <optional>
 #include <set>
 #include <span>
-#include <thread>
 #include <tuple>
 
 namespace rovadel::host::osm
@@ -50,14 +49,12 @@ class Projector
             target = "EPSG:" + std::to_string((centreLat >= 0 ? 32600 : 32700) + zone);
         }
         m_definition = target;
-        m_main = MakeTransformation(target);
+        m_transformation = MakeTransformation(target);
     }
 
     const std::string& Definition() const { return m_definition; }
 
-    // The nodes' locations, projected; failed[i] is set for those that cannot be. Many points
-    // are projected in parallel, each worker thread with a transformation of its own (PROJ's
-    // objects and contexts are not shared between threads); the points are the same.
+    // The nodes' locations, projected in one call; failed[i] is set for those that cannot be.
     std::vector<Point> operator()(const std::vector<const RawNode*>& nodes,
                                   std::vector<bool>& failed) const
     {
@@ -70,55 +67,10 @@ class Projector
             y[i] = nodes[i]->Lat();
         }
         failed.assign(n, false);
-        if (m_main->transform && n > 0)
+        if (m_transformation->transform && n > 0)
         {
             std::vector<int> ok(n, 0);
-            const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
-            const std::size_t parts =
-                std::clamp<std::size_t>(n / kPointsPerThread, 1, std::min(kMostThreads, hardware));
-            const std::size_t step = (n + parts - 1) / parts;
-            auto project = [&](std::size_t part, OGRCoordinateTransformation& transform)
-            {
-                const std::size_t begin = part * step;
-                const std::size_t count = std::min(n, begin + step) - begin;
-                transform.Transform(count, x.data() + begin, y.data() + begin, nullptr,
-                                    ok.data() + begin);
-            };
-            std::vector<char> done(parts, 0);
-            std::vector<std::thread> workers;
-            try
-            {
-                for (std::size_t part = 1; part < parts; ++part)
-                    workers.emplace_back(
-                        [&, part]
-                        {
-                            try
-                            {
-                                const std::unique_ptr<Transformation> own =
-                                    MakeTransformation(m_definition);
-                                if (own->transform)
-                                {
-                                    project(part, *own->transform);
-                                    done[part] = 1;
-                                }
-                            }
-                            catch (...)
-                            {
-                                // Left to the calling thread.
-                            }
-                        });
-            }
-            catch (...)
-            {
-                // No more threads: the calling thread projects what no worker took.
-            }
-            project(0, *m_main->transform);
-            done[0] = 1;
-            for (std::thread& worker : workers)
-                worker.join();
-            for (std::size_t part = 1; part < parts; ++part)
-                if (done[part] == 0)
-                    project(part, *m_main->transform);
+            m_transformation->transform->Transform(n, x.data(), y.data(), nullptr, ok.data());
             for (std::size_t i = 0; i < n; ++i)
                 failed[i] = ok[i] == 0;
         }
@@ -135,10 +87,6 @@ class Projector
     }
 
   private:
-    // Below this many points a thread is not worth starting.
-    static constexpr std::size_t kPointsPerThread = 16384;
-    static constexpr std::size_t kMostThreads = 4;
-
     struct TransformDeleter
     {
         void operator()(OGRCoordinateTransformation* t) const
@@ -154,7 +102,7 @@ class Projector
         std::unique_ptr<OGRCoordinateTransformation, TransformDeleter> transform;
     };
 
-    // From longitude and latitude into the target, in the calling thread's PROJ context.
+    // From longitude and latitude into the target.
     static std::unique_ptr<Transformation> MakeTransformation(const std::string& target)
     {
         auto t = std::make_unique<Transformation>();
@@ -175,7 +123,7 @@ class Projector
     }
 
     std::string m_definition;
-    std::unique_ptr<Transformation> m_main;
+    std::unique_ptr<Transformation> m_transformation;
 };
 
 // One edge feature: a stretch of a way between two junctions.
