@@ -98,31 +98,27 @@ std::uint64_t PlainPass(const char* path)
     return handler.checksum + handler.objects;
 }
 
-// The import of an extract; counters: the plain pass over the same file in the same iterations
-// ("plain_ms") and the import's time over it ("ratio").
-void BM_OsmImportVsPlainPass(benchmark::State& state)
+// Times body(path) in each iteration, a fresh in-memory GeoPackage path for it to write, and
+// beside it the plain pass over the same extract; counters: the plain pass's time ("plain_ms")
+// and body's time over it ("ratio"). body answers what went wrong, empty when nothing did.
+template <class Body>
+void TimeBesidePlainPass(benchmark::State& state, std::size_t which, const char* what, Body&& body)
 {
-    const auto which = static_cast<std::size_t>(state.range(0));
-    state.SetLabel(kExtractNames[which]);
     int counter = 0;
-    double importSeconds = 0.0;
+    double seconds = 0.0;
     double plainSeconds = 0.0;
-    osm::ImportSummary summary;
     for (auto _ : state)
     {
-        const std::string path = std::string("/vsimem/rovadel-bench/import-") +
+        const std::string path = std::string("/vsimem/rovadel-bench/") + what + "-" +
                                  kExtractNames[which] + std::to_string(++counter) + ".gpkg";
         const auto start = Clock::now();
-        try
+        const std::string error = body(path);
+        if (!error.empty())
         {
-            summary = osm::ImportOsmNetwork(kExtracts[which], path, {});
-        }
-        catch (const std::exception& e)
-        {
-            state.SkipWithError(e.what());
+            state.SkipWithError(error.c_str());
             break;
         }
-        importSeconds += Seconds(Clock::now() - start);
+        seconds += Seconds(Clock::now() - start);
         state.PauseTiming();
         VSIUnlink(path.c_str());
         const auto plainStart = Clock::now();
@@ -134,8 +130,29 @@ void BM_OsmImportVsPlainPass(benchmark::State& state)
     if (n > 0 && plainSeconds > 0.0)
     {
         state.counters["plain_ms"] = 1e3 * plainSeconds / n;
-        state.counters["ratio"] = importSeconds / plainSeconds;
+        state.counters["ratio"] = seconds / plainSeconds;
     }
+}
+
+// The import of an extract beside the plain pass over the same file.
+void BM_OsmImportVsPlainPass(benchmark::State& state)
+{
+    const auto which = static_cast<std::size_t>(state.range(0));
+    state.SetLabel(kExtractNames[which]);
+    osm::ImportSummary summary;
+    TimeBesidePlainPass(state, which, "import",
+                        [&](const std::string& path) -> std::string
+                        {
+                            try
+                            {
+                                summary = osm::ImportOsmNetwork(kExtracts[which], path, {});
+                            }
+                            catch (const std::exception& e)
+                            {
+                                return e.what();
+                            }
+                            return {};
+                        });
     state.counters["edges"] = static_cast<double>(summary.edges);
 }
 BENCHMARK(BM_OsmImportVsPlainPass)
@@ -187,36 +204,15 @@ void BM_NetworkWriteVsPlainPass(benchmark::State& state)
         state.SkipWithError(e.what());
         return;
     }
-    int counter = 0;
-    double writeSeconds = 0.0;
-    double plainSeconds = 0.0;
-    for (auto _ : state)
-    {
-        const std::string path = std::string("/vsimem/rovadel-bench/write-") +
-                                 kExtractNames[which] + std::to_string(++counter) + ".gpkg";
-        const auto start = Clock::now();
-        ComPtr<IWorkspace> workspace;
-        if (FAILED(CreateGeoPackageWorkspace(path, workspace.Put())) ||
-            FAILED(WriteNetworkDataset(workspace.Get(), description)))
-        {
-            state.SkipWithError("cannot write the network");
-            break;
-        }
-        workspace = ComPtr<IWorkspace>();
-        writeSeconds += Seconds(Clock::now() - start);
-        state.PauseTiming();
-        VSIUnlink(path.c_str());
-        const auto plainStart = Clock::now();
-        benchmark::DoNotOptimize(PlainPass(kExtracts[which]));
-        plainSeconds += Seconds(Clock::now() - plainStart);
-        state.ResumeTiming();
-    }
-    const double n = static_cast<double>(state.iterations());
-    if (n > 0 && plainSeconds > 0.0)
-    {
-        state.counters["plain_ms"] = 1e3 * plainSeconds / n;
-        state.counters["ratio"] = writeSeconds / plainSeconds;
-    }
+    TimeBesidePlainPass(state, which, "write",
+                        [&](const std::string& path) -> std::string
+                        {
+                            ComPtr<IWorkspace> workspace;
+                            if (FAILED(CreateGeoPackageWorkspace(path, workspace.Put())) ||
+                                FAILED(WriteNetworkDataset(workspace.Get(), description)))
+                                return "cannot write the network";
+                            return {};
+                        });
 }
 BENCHMARK(BM_NetworkWriteVsPlainPass)
     ->ArgNames({"extract", "rows"})
