@@ -314,6 +314,16 @@ void MemoryTable::Read(const VARIANT& stored, VARIANT* value)
         throw std::bad_alloc();
 }
 
+void MemoryTable::GiveAwareness(IGeometry* shape) const
+{
+    ComPtr<IZAware> z;
+    if (SUCCEEDED(shape->QueryInterface(IidOf<IZAware>(), z.PutVoid())))
+        z->put_ZAware(m_hasZ ? VARIANT_TRUE : VARIANT_FALSE);
+    ComPtr<IMAware> m;
+    if (SUCCEEDED(shape->QueryInterface(IidOf<IMAware>(), m.PutVoid())))
+        m->put_MAware(m_hasM ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
 ComPtr<IGeometry> MemoryTable::StoredShape(IGeometry* shape) const
 {
     if (shape == nullptr)
@@ -354,12 +364,7 @@ ComPtr<IGeometry> MemoryTable::StoredShape(IGeometry* shape) const
         stored = whole;
     }
     stored->putref_SpatialReference(m_reference.Get());
-    ComPtr<IZAware> z;
-    if (SUCCEEDED(stored->QueryInterface(IidOf<IZAware>(), z.PutVoid())))
-        z->put_ZAware(m_hasZ ? VARIANT_TRUE : VARIANT_FALSE);
-    ComPtr<IMAware> m;
-    if (SUCCEEDED(stored->QueryInterface(IidOf<IMAware>(), m.PutVoid())))
-        m->put_MAware(m_hasM ? VARIANT_TRUE : VARIANT_FALSE);
+    GiveAwareness(stored.Get());
     return stored;
 }
 
@@ -436,12 +441,7 @@ std::int64_t MemoryTable::Append(std::vector<VariantHolder>&& values,
                 Fail(E_INVALIDARG, "the shape is not in the class's spatial reference");
             shape->putref_SpatialReference(m_reference.Get());
         }
-        ComPtr<IZAware> z;
-        if (SUCCEEDED(shape->QueryInterface(IidOf<IZAware>(), z.PutVoid())))
-            z->put_ZAware(m_hasZ ? VARIANT_TRUE : VARIANT_FALSE);
-        ComPtr<IMAware> m;
-        if (SUCCEEDED(shape->QueryInterface(IidOf<IMAware>(), m.PutVoid())))
-            m->put_MAware(m_hasM ? VARIANT_TRUE : VARIANT_FALSE);
+        GiveAwareness(shape.Get());
         row->shape = std::move(shape);
         if (extent != nullptr)
         {
@@ -513,12 +513,7 @@ IGeometry* MemoryTable::ShapeOf(const StoredRow& row) const
         ComPtr<IGeometry> shape;
         if (FAILED(BuildGeometry(m_shapeType, parts, false, false, m_reference.Get(), shape.Put())))
             Fail(E_FAIL, "the stored shape cannot be made");
-        ComPtr<IZAware> z;
-        if (SUCCEEDED(shape->QueryInterface(IidOf<IZAware>(), z.PutVoid())))
-            z->put_ZAware(m_hasZ ? VARIANT_TRUE : VARIANT_FALSE);
-        ComPtr<IMAware> m;
-        if (SUCCEEDED(shape->QueryInterface(IidOf<IMAware>(), m.PutVoid())))
-            m->put_MAware(m_hasM ? VARIANT_TRUE : VARIANT_FALSE);
+        GiveAwareness(shape.Get());
         row.shape = std::move(shape);
     }
     return row.shape.Get();

@@ -211,6 +211,8 @@ class MemoryTable final : public ComObject<ITable,
     void* FindInterface(REFIID iid) noexcept override;
 
   private:
+    // Makes a stored shape Z- and M-aware as the class is.
+    void GiveAwareness(IGeometry* shape) const;
     FieldLookup Lookup() const;
     FilterValue FilterValueOf(const StoredRow& row, std::int64_t oid, int position) const;
     template <class CursorFace>

@@ -730,6 +730,16 @@ Value IntegerOr(const std::optional<std::int32_t>& v)
     return v ? Value::Integer(*v) : Value::Null();
 }
 
+// Adds the name of each prefix with each cost, cost by cost.
+void AddPerCost(std::vector<std::u16string>& names,
+                const std::vector<AttributeInfo>& costs,
+                std::initializer_list<const char16_t*> prefixes)
+{
+    for (const AttributeInfo& cost : costs)
+        for (const char16_t* prefix : prefixes)
+            names.push_back(prefix + cost.name);
+}
+
 // The positions of the route class's fields.
 struct RouteFieldPositions
 {
@@ -747,12 +757,7 @@ struct RouteFieldPositions
                                                u"IncidentCurbApproach", u"FacilityCurbApproach"});
                 else
                     names.insert(names.end(), {u"StopCount", u"FirstStopID", u"LastStopID"});
-                for (const AttributeInfo& cost : costs)
-                {
-                    names.push_back(u"Total_" + cost.name);
-                    names.push_back(u"TotalWait_" + cost.name);
-                    names.push_back(u"TotalViolation_" + cost.name);
-                }
+                AddPerCost(names, costs, {u"Total_", u"TotalWait_", u"TotalViolation_"});
             });
         name = at[0];
         startTime = at[1];
@@ -812,12 +817,8 @@ struct InputFieldPositions
                                 u"ArriveTimeUTC",
                                 u"DepartTime",
                                 u"DepartTimeUTC"};
-                       for (const AttributeInfo& cost : context.CostAttributes())
-                       {
-                           names.push_back(u"Cumul_" + cost.name);
-                           names.push_back(u"Wait_" + cost.name);
-                           names.push_back(u"Violation_" + cost.name);
-                       }
+                       AddPerCost(names, context.CostAttributes(),
+                                  {u"Cumul_", u"Wait_", u"Violation_"});
                    });
         sourceId = at[0];
         sourceOid = at[1];
