@@ -235,8 +235,9 @@ PropertySet::~PropertySet()
 
 PropertySet::Entry* PropertySet::Find(const std::u16string& name)
 {
+    // The same text needs no case folding; names are compared in their order either way.
     for (Entry& e : m_entries)
-        if (gdb::EqualNoCase(gdb::ToUtf8(e.name), gdb::ToUtf8(name)))
+        if (e.name == name || gdb::EqualNoCase(gdb::ToUtf8(e.name), gdb::ToUtf8(name)))
             return &e;
     return nullptr;
 }
@@ -352,6 +353,15 @@ SolveResultObject::~SolveResultObject()
     Invalidate();
 }
 
+namespace
+{
+const std::u16string& ForwardOrderName()
+{
+    static const std::u16string name = u"FeaturesPopulatedInForwardTraversalOrder";
+    return name;
+}
+} // namespace
+
 void SolveResultObject::Invalidate()
 {
     const std::string path = m_output.path;
@@ -365,7 +375,7 @@ void SolveResultObject::Invalidate()
     VariantInit(&forward);
     forward.vt = VT_BOOL;
     forward.boolVal = VARIANT_TRUE;
-    m_properties->SetReadOnly(u"FeaturesPopulatedInForwardTraversalOrder", forward);
+    m_properties->SetReadOnly(ForwardOrderName(), forward);
 }
 
 void SolveResultObject::Publish(SolveOutput output)
@@ -378,7 +388,7 @@ void SolveResultObject::Publish(SolveOutput output)
     VariantInit(&forward);
     forward.vt = VT_BOOL;
     forward.boolVal = m_output.forward ? VARIANT_TRUE : VARIANT_FALSE;
-    m_properties->SetReadOnly(u"FeaturesPopulatedInForwardTraversalOrder", forward);
+    m_properties->SetReadOnly(ForwardOrderName(), forward);
 }
 
 HRESULT SolveResultObject::get_HasValidResult(VARIANT_BOOL* valid)

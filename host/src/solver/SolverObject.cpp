@@ -175,7 +175,13 @@ std::shared_ptr<const SolverGraph> SolverObject::GraphFor(const GraphSettings& s
                          char16_t(stamp & 0xFFFF) + char16_t((stamp >> 16) & 0xFFFF) +
                          char16_t(settings.impedanceId);
     for (const RestrictionRule& r : settings.restrictions)
-        key += u"|" + r.name + (r.prohibit ? u"!" : u"~") + gdb::ToUtf16(std::to_string(r.scale));
+    {
+        key += u'|';
+        key += r.name;
+        key += r.prohibit ? u'!' : u'~';
+        for (const char c : std::to_string(r.scale)) // digits, sign and point: ASCII
+            key += static_cast<char16_t>(c);
+    }
     if (!m_graph || key != m_graphKey)
     {
         m_graph.reset();
