@@ -416,47 +416,6 @@ MemoryTable::Write(std::int64_t oid, const std::vector<VariantHolder>& values, I
     return oid;
 }
 
-std::int64_t MemoryTable::Append(std::vector<VariantHolder>&& values,
-                                 ComPtr<IGeometry> shape,
-                                 const double* extent)
-{
-    if (m_rows.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-        Fail(GDB_E_FAILED, "object ids beyond 32 bits are not supported");
-    if (values.size() != m_shared->types.size())
-        Fail(E_INVALIDARG, "the row has " + std::to_string(values.size()) + " values; \"" + m_name +
-                               "\" has " + std::to_string(m_shared->types.size()) + " fields");
-    auto row = std::make_unique<StoredRow>(0);
-    row->values = std::move(values);
-    if (IsFeatureClass() && shape)
-    {
-        std::int32_t type = 0;
-        if (FAILED(shape->get_GeometryType(&type)) || type != m_shapeType)
-            Fail(E_INVALIDARG, "the shape is not of the class's geometry type");
-        ComPtr<ISpatialReference> reference;
-        shape->get_SpatialReference(reference.Put());
-        if (reference.Get() != m_reference.Get())
-        {
-            if (reference && m_reference &&
-                !SameSpatialReference(reference.Get(), m_reference.Get()))
-                Fail(E_INVALIDARG, "the shape is not in the class's spatial reference");
-            shape->putref_SpatialReference(m_reference.Get());
-        }
-        GiveAwareness(shape.Get());
-        row->shape = std::move(shape);
-        if (extent != nullptr)
-        {
-            row->xmin = extent[0];
-            row->ymin = extent[1];
-            row->xmax = extent[2];
-            row->ymax = extent[3];
-            row->hasExtent = true;
-        }
-    }
-    m_rows.push_back(std::move(row));
-    ++m_rowCount;
-    return static_cast<std::int64_t>(m_rows.size());
-}
-
 std::unique_ptr<StoredRow> MemoryTable::NewRow()
 {
     std::vector<std::unique_ptr<StoredRow>>& spare = m_shared->rows;

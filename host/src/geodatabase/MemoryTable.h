@@ -186,13 +186,6 @@ class MemoryTable final : public ComObject<ITable,
     // inserts (oid < 0) or replaces; answers the object id.
     std::int64_t
     Write(std::int64_t oid, const std::vector<VariantHolder>& values, IGeometry* shape);
-    // Appends a row of values as Convert made them (by host position) and a shape of the class's
-    // type made for it alone, in no spatial reference or the class's one, with the envelope of
-    // its vertices (xmin, ymin, xmax, ymax; null for an empty shape): the shape is kept as it is,
-    // with the class's reference and awareness, without the copy StoredShape makes. Answers the
-    // object id.
-    std::int64_t
-    Append(std::vector<VariantHolder>&& values, ComPtr<IGeometry> shape, const double* extent);
     // A row to fill for AppendRow: from the spare storage of the tables made alike when there is
     // some, its values empty (VT_EMPTY) and one per field.
     std::unique_ptr<StoredRow> NewRow();
