@@ -19,8 +19,7 @@ struct Label
 // first is decided by the heap's layout, and so the path chosen among equal-cost paths: push and
 // pop move the labels exactly as std::priority_queue over std::greater<Label> does with the
 // GNU library (pop: the hole left at the top sinks to a leaf along the cheaper children, the
-// last label then rises from there), so the search keeps the paths it has always found. The
-// choice of child is made without a branch, which is where a heap search spends its time.
+// last label then rises from there), so the search keeps the paths it has always found.
 class LabelHeap
 {
   public:
@@ -40,12 +39,26 @@ class LabelHeap
         Label* const a = m_labels.data();
         std::ptrdiff_t hole = 0;
         std::ptrdiff_t child = 0;
-        while (child < (len - 1) / 2)
+        if (len < kBranchFree)
         {
-            child = 2 * (child + 1);
-            child -= a[child].cost > a[child - 1].cost ? 1 : 0;
-            a[hole] = a[child];
-            hole = child;
+            while (child < (len - 1) / 2)
+            {
+                child = 2 * (child + 1);
+                if (a[child].cost > a[child - 1].cost)
+                    --child;
+                a[hole] = a[child];
+                hole = child;
+            }
+        }
+        else
+        {
+            while (child < (len - 1) / 2)
+            {
+                child = 2 * (child + 1);
+                child -= a[child].cost > a[child - 1].cost ? 1 : 0;
+                a[hole] = a[child];
+                hole = child;
+            }
         }
         if ((len & 1) == 0 && child == (len - 2) / 2)
         {
@@ -58,6 +71,12 @@ class LabelHeap
     }
 
   private:
+    // From this many labels on, the child is chosen without a branch: in a short heap the branch
+    // predictor learns the search's pattern and a predicted branch is quicker; in a deep one a
+    // mispredicted branch at every level costs more than the comparison it saves (measured on
+    // city networks and on a grid of equal-cost blocks).
+    static constexpr std::ptrdiff_t kBranchFree = 64;
+
     void SiftUp(std::ptrdiff_t hole, const Label& label)
     {
         Label* const a = m_labels.data();

@@ -21,7 +21,8 @@ struct CostOnlyGreater
 TEST(LabelHeap, PopsEqualCostsInTheOrderOfTheStandardPriorityQueue)
 {
     // Few distinct costs, so that most pops choose between ties; runs of pushes and pops of
-    // varying length so that the heap grows, shrinks and empties.
+    // varying length, a few more pushed than popped, so that the heap grows from empty to some
+    // hundred labels (past the size where it changes how it picks a child) and then drains.
     for (const int distinctCosts : {1, 3, 50})
     {
         SCOPED_TRACE(distinctCosts);
@@ -44,7 +45,7 @@ TEST(LabelHeap, PopsEqualCostsInTheOrderOfTheStandardPriorityQueue)
                 heap.Push(label);
                 reference.push(label);
             }
-            const std::uint32_t pops = next(12);
+            const std::uint32_t pops = next(10);
             for (std::uint32_t i = 0; i < pops && !reference.empty(); ++i)
             {
                 ASSERT_FALSE(heap.Empty());
