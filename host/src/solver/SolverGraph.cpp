@@ -48,7 +48,6 @@ std::vector<WKSPoint> PointsOf(IGeometry* shape)
     return points;
 }
 
-
 constexpr std::int32_t kStartMark = -2;
 
 // What one search keeps per slot, side by side: the best cost found at the head of the slot's
@@ -59,8 +58,6 @@ struct SlotState
     std::int32_t pred = kStartMark;
     std::uint8_t target = 0;
 };
-
-
 
 // The nearest point of segment a-b to (x, y): its fraction along the segment, its coordinates and
 // its distance, east offsets scaled by eastScale.

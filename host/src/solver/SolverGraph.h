@@ -207,9 +207,9 @@ class SolverGraph
         std::int32_t directed = 0;
         std::int32_t head = 0; // the junction it arrives at; 0 for one outside the graph
     };
-    static constexpr std::uint8_t kSlotRoundabout = 1; // the edge is of the roundabout class
-    static constexpr std::uint8_t kSlotTurns = 2;      // some turn starts with the edge
-    static constexpr std::uint8_t kJunctionKnown = 1;  // a junction of the graph
+    static constexpr std::uint8_t kSlotRoundabout = 1;     // the edge is of the roundabout class
+    static constexpr std::uint8_t kSlotTurns = 2;          // some turn starts with the edge
+    static constexpr std::uint8_t kJunctionKnown = 1;      // a junction of the graph
     static constexpr std::uint8_t kJunctionDeadEnd = 2;    // at most one edge meets there
     static constexpr std::uint8_t kJunctionOneWayRing = 4; // on a one-way roundabout
     // turnsFrom: per directed edge, some turn starts with it (empty: no turns).
@@ -228,11 +228,11 @@ class SolverGraph
     bool m_geographic = false; // the network is in longitude and latitude
     std::vector<GraphEdge> m_edges;
     std::vector<GraphJunction> m_junctions;
-    std::vector<double> m_impedance;       // per directed edge; infinite when prohibited
-    std::vector<double> m_costs;           // per directed edge and cost
-    std::vector<std::uint8_t> m_flags;     // per directed edge and restriction
-    std::vector<std::int32_t> m_head;      // per directed edge: the junction it arrives at
-    std::vector<std::int32_t> m_outStart;  // CSR over junctions: directed edges leaving each
+    std::vector<double> m_impedance;      // per directed edge; infinite when prohibited
+    std::vector<double> m_costs;          // per directed edge and cost
+    std::vector<std::uint8_t> m_flags;    // per directed edge and restriction
+    std::vector<std::int32_t> m_head;     // per directed edge: the junction it arrives at
+    std::vector<std::int32_t> m_outStart; // CSR over junctions: directed edges leaving each
     std::vector<std::int32_t> m_out;
     std::vector<GraphTurn> m_turns;
     std::vector<std::uint8_t> m_roundabout; // per edge: of the roundabout road class
@@ -241,7 +241,7 @@ class SolverGraph
     std::vector<std::uint8_t> m_slotFlags;     // per slot: kSlot*
     std::vector<std::uint8_t> m_junctionFlags; // per junction (0: outside): kJunction*
     std::vector<std::int32_t> m_slotOf;        // per directed edge: its slot
-    std::vector<Segment> m_segments;                             // in index order
-    std::vector<std::vector<Box>> m_levels; // [0] the segments' boxes, last: the root
+    std::vector<Segment> m_segments;           // in index order
+    std::vector<std::vector<Box>> m_levels;    // [0] the segments' boxes, last: the root
 };
 } // namespace rovadel::host::solver

@@ -40,8 +40,8 @@ TEST(LabelHeap, PopsEqualCostsInTheOrderOfTheStandardPriorityQueue)
             const std::uint32_t pushes = next(12);
             for (std::uint32_t i = 0; i < pushes; ++i)
             {
-                const Label label{static_cast<double>(next(static_cast<std::uint32_t>(distinctCosts))),
-                                  slot++};
+                const Label label{
+                    static_cast<double>(next(static_cast<std::uint32_t>(distinctCosts))), slot++};
                 heap.Push(label);
                 reference.push(label);
             }
