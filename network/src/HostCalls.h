@@ -32,18 +32,6 @@ inline constexpr CLSCTX kHostContext = CLSCTX_ALL;
 // of the three steps leaves out empty and answers its HRESULT.
 template <class I> HRESULT CreateHostObject(REFCLSID clsid, ComPtr<I>& out)
 {
-    out.Reset();
-    ComPtr<IUnknown> object;
-    HRESULT hr =
-        QmCreateInstance(clsid, nullptr, kHostContext, IidOf<IUnknown>(), object.PutVoid());
-    if (FAILED(hr) || !object)
-        return FAILED(hr) ? hr : E_FAIL;
-    hr = OleRun(object.Get());
-    if (FAILED(hr))
-        return hr;
-    hr = object.As(out);
-    if (SUCCEEDED(hr) && !out)
-        hr = E_NOINTERFACE;
-    return hr;
+    return com::CreateRunningObject(clsid, out);
 }
 } // namespace rovadel::network::detail

@@ -37,8 +37,8 @@ void Rewind(IStream* stream)
     ASSERT_EQ(S_OK, stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr));
 }
 
-// A persistable object holding one int32 and a text.
-class Counter final : public IPersistStream
+// The counting and QueryInterface of the persistable test objects (count 0 when made).
+class PersistObject : public IPersistStream
 {
   public:
     HRESULT QueryInterface(REFIID riid, void** ppv) override
@@ -61,6 +61,15 @@ class Counter final : public IPersistStream
             delete this;
         return n;
     }
+
+  private:
+    std::atomic<ULONG> m_refs{0};
+};
+
+// A persistable object holding one int32 and a text.
+class Counter final : public PersistObject
+{
+  public:
     HRESULT GetClassID(CLSID* clsid) override
     {
         *clsid = kCounterClass;
@@ -91,7 +100,6 @@ class Counter final : public IPersistStream
     qm::String name;
 
   private:
-    std::atomic<ULONG> m_refs{0};
     bool m_dirty = true;
 };
 
@@ -262,6 +270,59 @@ TEST(StreamTest, LoadObjectCreatesOnlyRegisteredClassesAndFailsOnTruncation)
         EXPECT_TRUE(FAILED(LoadObject(loaded.Put(), truncated.Get())));
         EXPECT_FALSE(loaded);
     }
+}
+
+// An object holding one child object (or none) in its stream form.
+constexpr CLSID kNestClass = rovadel::com::ParseGuid("4B1F0D7E-2C3A-4E5F-8A9B-0C1D2E3F4A5C");
+class Nest final : public PersistObject
+{
+  public:
+    HRESULT GetClassID(CLSID* clsid) override
+    {
+        *clsid = kNestClass;
+        return S_OK;
+    }
+    HRESULT IsDirty() override { return S_OK; }
+    HRESULT Load(IStream* stream) override { return LoadObject(m_child.Put(), stream); }
+    HRESULT Save(IStream* stream, std::int32_t clearDirty) override
+    {
+        return SaveObject(m_child.Get(), stream, clearDirty);
+    }
+    HRESULT GetSizeMax(ULARGE_INTEGER*) override { return E_NOTIMPL; }
+
+  private:
+    ComPtr<IPersistStream> m_child;
+};
+
+HRESULT CreateNest(IUnknown*, REFIID riid, void** ppv)
+{
+    ComPtr<Nest> nest(new Nest());
+    return nest->QueryInterface(riid, ppv);
+}
+
+TEST(StreamTest, ObjectsNestAtMost256DeepSoThatNoStreamExhaustsTheStack)
+{
+    const rovadel::com::ScopedClassRegistration registration(kNestClass, u"Test.Nest", CreateNest);
+    // n nested objects: n class ids, then the null class id of the innermost child.
+    auto nested = [](std::size_t n)
+    {
+        std::vector<std::uint8_t> bytes;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const std::size_t at = bytes.size();
+            bytes.resize(at + 16);
+            std::memcpy(bytes.data() + at, &kNestClass, 16);
+        }
+        bytes.resize(bytes.size() + 16);
+        return bytes;
+    };
+    ComPtr<IPersistStream> loaded;
+    EXPECT_EQ(S_OK, LoadObject(loaded.Put(), StreamOf(nested(256)).Get()));
+    EXPECT_EQ(E_FAIL, LoadObject(loaded.Put(), StreamOf(nested(257)).Get()));
+    EXPECT_EQ(E_FAIL, LoadObject(loaded.Put(), StreamOf(nested(200000)).Get()));
+    EXPECT_FALSE(loaded);
+    // The depth is given back: a shallow object loads again.
+    EXPECT_EQ(S_OK, LoadObject(loaded.Put(), StreamOf(nested(3)).Get()));
 }
 
 TEST(StreamTest, TheStreamCarriesItsDocumentVersion)

@@ -1,10 +1,11 @@
 #pragma once
 
 // The host's generic object array: an ordered list of counted object references, created through
-// the class registry (QmCreateInstance with ids::CLSID_ObjectArray, registered while the host
-// library is loaded) or with NewObjectArray.
+// the class registry (CreatePlatformArray, or QmCreateInstance with ids::CLSID_ObjectArray,
+// registered while the host library is loaded) or with NewObjectArray.
 
 #include "host/ArrayIds.h"
+#include "platform/com/ClassFactory.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/IUnknown.h"
 
@@ -43,4 +44,12 @@ void UnregisterArrayClasses();
 
 // A new empty array, without the class registry. Throws std::bad_alloc only.
 ComPtr<IObjectArray> NewObjectArray();
+
+// A new empty array through the class registry, started and held by its array interface in
+// holder, as the result objects make the lists they hold. S_OK, or the failing step's HRESULT with
+// holder empty.
+inline HRESULT CreatePlatformArray(ComPtr<IObjectArray>& holder)
+{
+    return com::CreateRunningObject(ids::CLSID_ObjectArray, holder);
+}
 } // namespace rovadel::host

@@ -18,6 +18,21 @@ static_assert(std::endian::native == std::endian::little,
 
 namespace
 {
+// Objects read inside objects being read (an array of arrays of ...) nest at most this deep, so
+// that a stream of a few bytes per level cannot exhaust the stack.
+constexpr int kMaxObjectDepth = 256;
+thread_local int g_objectDepth = 0;
+
+// One more object being read on this thread while it lives.
+class ObjectDepth
+{
+  public:
+    ObjectDepth() noexcept { ++g_objectDepth; }
+    ~ObjectDepth() { --g_objectDepth; }
+    ObjectDepth(const ObjectDepth&) = delete;
+    ObjectDepth& operator=(const ObjectDepth&) = delete;
+};
+
 // A text is read in chunks of this many units, so that a length that claims more than the stream
 // holds never allocates more than what was really there (plus one chunk).
 constexpr std::uint32_t kChunkUnits = 32768;
@@ -268,6 +283,9 @@ HRESULT LoadObject(void** object, REFIID iid, IStream* stream, IUnknown* outer)
             const CLSID clsid = ReadGuid(stream);
             if (clsid == GUID_NULL)
                 return S_OK;
+            if (g_objectDepth >= kMaxObjectDepth)
+                return E_FAIL;
+            const ObjectDepth depth;
             // Only the classes of this process's class registry: a stream never names a library
             // to load.
             ComPtr<IUnknown> created;

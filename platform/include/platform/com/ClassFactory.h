@@ -8,6 +8,7 @@
 // The registry is shared by all threads and locked inside.
 
 #include "platform/com/Automation.h"
+#include "platform/com/ComPtr.h"
 #include "platform/com/IUnknown.h"
 
 #include <cstdint>
@@ -98,3 +99,27 @@ HRESULT OleRun(IUnknown* object);
 HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId);
 // The class registered under progId (compared case-insensitively); CO_E_CLASSSTRING when none.
 HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid);
+
+namespace rovadel::com
+{
+// Creates an object of clsid (no outer object, all server contexts), runs it and asks it for I, as
+// the system creates every host object and array it holds. holder is emptied first; a failure of
+// any of the three steps leaves it empty and is answered (E_NOINTERFACE when the object lacks I).
+template <class I> HRESULT CreateRunningObject(REFCLSID clsid, ComPtr<I>& holder)
+{
+    holder.Reset();
+    ComPtr<IUnknown> object;
+    HRESULT hr = QmCreateInstance(clsid, nullptr, CLSCTX_ALL, IidOf<IUnknown>(), object.PutVoid());
+    if (FAILED(hr) || !object)
+        return FAILED(hr) ? hr : E_FAIL;
+    hr = OleRun(object.Get());
+    if (FAILED(hr))
+        return hr;
+    hr = object.As(holder);
+    if (SUCCEEDED(hr) && !holder)
+        hr = E_NOINTERFACE;
+    if (FAILED(hr))
+        holder.Reset();
+    return hr;
+}
+} // namespace rovadel::com

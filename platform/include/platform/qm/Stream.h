@@ -108,7 +108,7 @@ HRESULT SaveObject(IUnknown* object, IStream* stream, std::int32_t clearDirty);
 // Reads what SaveObject wrote: creates the class through the process's class registry (a class
 // id nobody registered gives CLASS_E_CLASSNOTAVAILABLE; nothing else is ever loaded), loads it
 // and answers it as iid in *object (null for a null object, S_OK). outer aggregates the new
-// object when given.
+// object when given. Objects read inside objects nest at most 256 deep (E_FAIL beyond).
 HRESULT LoadObject(void** object, REFIID iid, IStream* stream, IUnknown* outer = nullptr);
 template <class I> HRESULT LoadObject(I** object, IStream* stream)
 {
