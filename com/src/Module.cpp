@@ -4,6 +4,7 @@
 #include "platform/com/ClassFactory.h"
 #include "platform/qm/CriticalSection.h"
 #include "platform/qm/Locale.h"
+#include "platform/qm/XmlSerialize.h"
 
 #include <atomic>
 
@@ -50,6 +51,13 @@ HRESULT RegisterClasses()
             return E_OUTOFMEMORY;
         }
     }
+    // So that a document reads back as the classes that wrote it.
+    for (const XmlTypeEntry& type : XmlTypes())
+    {
+        const HRESULT hr = qm::RegisterXmlType(c_xml_ns_tovu, type.typeName, *type.clsid);
+        if (FAILED(hr))
+            return hr;
+    }
     return S_OK;
 }
 } // namespace
@@ -91,6 +99,8 @@ void DetachModule()
     qm::QmAutoLock lock(AttachSection());
     if (g_classesRegistered)
     {
+        for (const XmlTypeEntry& type : XmlTypes())
+            qm::UnregisterXmlType(c_xml_ns_tovu, type.typeName);
         for (const ObjectMapEntry& entry : ObjectMap())
             UnregisterClass(*entry.clsid);
         g_classesRegistered = false;

@@ -62,6 +62,16 @@ const char16_t* UnitName(std::int32_t value) noexcept
     return NameFromValue(UnitNameTable, value);
 }
 
+std::int32_t DirectionStringTypeFromName(const char16_t* text) noexcept
+{
+    return ValueFromName(DirectionStringTypeNames, text);
+}
+
+const char16_t* DirectionStringTypeName(std::int32_t value) noexcept
+{
+    return NameFromValue(DirectionStringTypeNames, value);
+}
+
 std::int32_t ManeuverTypeForVersion(std::int32_t version, std::int32_t type) noexcept
 {
     if (version < 4)

@@ -1,5 +1,8 @@
 #include "com/ObjectMap.h"
 
+#include "ArrayClasses.h"
+#include "RVStreetDirectionEvent.h"
+#include "com/ClassFactory.h"
 #include "com/ClassIds.h"
 #include "com/ClassLookup.h"
 #include "com/Module.h"
@@ -37,10 +40,18 @@ constexpr std::array<ObjectMapEntry, kEntryCount + 1> kObjectMap = {{
     Entry(CLSID_RVStreetDirections, u"RVStreetDirections"),
     Entry(CLSID_RVStreetDirection, u"RVStreetDirection"),
     Entry(CLSID_RVStreetDirectionsContainer, u"RVStreetDirectionsContainer"),
-    Entry(CLSID_RVStreetDirectionArray, u"RVStreetDirectionArray"),
-    Entry(CLSID_RVStreetDirectionEventArray, u"RVStreetDirectionEventArray"),
-    Entry(CLSID_RVStreetDirectionEvent, u"RVStreetDirectionEvent"),
-    Entry(CLSID_RVDirectionsStringTypeArray, u"RVDirectionsStringTypeArray"),
+    Entry(CLSID_RVStreetDirectionArray,
+          u"RVStreetDirectionArray",
+          &ClassFactory<RVStreetDirectionArray>::CreateInstance),
+    Entry(CLSID_RVStreetDirectionEventArray,
+          u"RVStreetDirectionEventArray",
+          &ClassFactory<RVStreetDirectionEventArray>::CreateInstance),
+    Entry(CLSID_RVStreetDirectionEvent,
+          u"RVStreetDirectionEvent",
+          &ClassFactory<RVStreetDirectionEvent>::CreateInstance),
+    Entry(CLSID_RVDirectionsStringTypeArray,
+          u"RVDirectionsStringTypeArray",
+          &ClassFactory<RVDirectionsStringTypeArray>::CreateInstance),
     Entry(CLSID_RVStreetDirectionsAgent,
           u"RVStreetDirectionsAgent",
           nullptr,
@@ -53,12 +64,24 @@ constexpr std::array<ObjectMapEntry, kEntryCount + 1> kObjectMap = {{
     Entry(CLSID_RVCompactStreetDirectionSummary, u"RVCompactStreetDirectionSummary"),
     Entry(CLSID_RVCompactStreetDirections, u"RVCompactStreetDirections"),
     Entry(CLSID_RVCompactStreetDirection, u"RVCompactStreetDirection"),
-    Entry(CLSID_RVCompactStreetDirectionArray, u"RVCompactStreetDirectionArray"),
+    Entry(CLSID_RVCompactStreetDirectionArray,
+          u"RVCompactStreetDirectionArray",
+          &ClassFactory<RVCompactStreetDirectionArray>::CreateInstance),
     Entry(CLSID_RVDirectionsEngineInitializedData, u"RVDirectionsEngineInitializedData"),
     Entry(CLSID_RVDirectionsEngine, u"RVDirectionsEngine"),
     Entry(CLSID_RVDirectionsExporter, u"RVDirectionsExporter"),
     ObjectMapEntry{},
 }};
+
+// The XML types of the classes built in this library (a class given its creator above adds its
+// type here).
+constexpr XmlTypeEntry kXmlTypes[] = {
+    {u"ArrayOfRVStreetDirection", &CLSID_RVStreetDirectionArray},
+    {u"ArrayOfRVStreetDirectionEvent", &CLSID_RVStreetDirectionEventArray},
+    {u"ArrayOfRVCompactStreetDirection", &CLSID_RVCompactStreetDirectionArray},
+    {u"ArrayOfDirectionsStringType", &CLSID_RVDirectionsStringTypeArray},
+    {u"RVStreetDirectionEvent", &CLSID_RVStreetDirectionEvent},
+};
 
 // Creators plugged in at run time, per entry.
 constinit std::array<std::atomic<ObjectCreator>, kEntryCount> g_plugged{};
@@ -181,6 +204,8 @@ std::span<const ObjectMapEntry> ObjectMap() noexcept
 {
     return std::span<const ObjectMapEntry>(kObjectMap.data(), kEntryCount);
 }
+
+std::span<const XmlTypeEntry> XmlTypes() noexcept { return kXmlTypes; }
 
 std::u16string VersionIndependentProgId(const char16_t* className)
 {

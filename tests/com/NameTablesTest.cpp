@@ -27,6 +27,7 @@ TEST(NameTables, EveryRowRoundTripsThroughItsName)
         {"maneuver types", ManeuverTypeNameTable, std::size(ManeuverTypeNameTable) - 1},
         {"output types", OutputTypeNameTable, std::size(OutputTypeNameTable) - 1},
         {"units", UnitNameTable, std::size(UnitNameTable) - 1},
+        {"string types", DirectionStringTypeNames, std::size(DirectionStringTypeNames) - 1},
     };
     for (const Table& table : tables)
     {
@@ -42,6 +43,10 @@ TEST(NameTables, EveryRowRoundTripsThroughItsName)
     }
     EXPECT_EQ(std::size(OutputTypeNameTable), 6u);
     EXPECT_EQ(std::size(UnitNameTable), 19u);
+    // The string types run 0 to 17 in value order.
+    ASSERT_EQ(std::size(DirectionStringTypeNames), 19u);
+    for (std::int32_t i = 0; i < 18; ++i)
+        EXPECT_EQ(DirectionStringTypeNames[i].value, i);
 }
 
 TEST(NameTables, ManeuverRowsKeepTheirOrder)
@@ -75,6 +80,8 @@ TEST(NameTables, LookUpsByName)
         {u"tovuRVUKilometers", &UnitFromName, 10},
         {u"tovuRVUKilometersPerHour", &UnitFromName, 31},
         {u"", &UnitFromName, kNameNotFound},
+        {u"tovuDSTExit", &DirectionStringTypeFromName, 17},
+        {u"Exit", &DirectionStringTypeFromName, kNameNotFound},
     };
     for (const Case& c : cases)
     {
@@ -93,6 +100,8 @@ TEST(NameTables, ValuesWithoutARowHaveTheEmptyName)
     EXPECT_EQ(Str(ManeuverTypeName(-1)), u"");
     EXPECT_EQ(Str(OutputTypeName(5)), u"");
     EXPECT_EQ(Str(UnitName(10)), u"tovuRVUKilometers");
+    EXPECT_EQ(Str(DirectionStringTypeName(25)), u"");
+    EXPECT_EQ(Str(DirectionStringTypeName(tovuDSTToward)), u"tovuDSTToward");
 }
 
 TEST(NameTables, PedestrianManeuversHaveNamesSoTheyRoundTrip)

@@ -1,8 +1,9 @@
 #pragma once
 
 // The public enumerations that cross the boundary as numbers in streams and as names in XML
-// (maneuver types, directions output types, units), their name tables, the look-ups both ways, and
-// the remap that writes newer maneuver types as older ones for older document versions.
+// (maneuver types, directions output types, units, direction string types), their name tables, the
+// look-ups both ways, and the remap that writes newer maneuver types as older ones for older
+// document versions.
 
 #include "platform/com/HResult.h"
 
@@ -73,6 +74,29 @@ enum tovuRVUnits : std::int32_t
     tovuRVUDays = 23,
     tovuRVUMilesPerHour = 30,
     tovuRVUKilometersPerHour = 31,
+};
+
+// The type of one text of a direction item, a compact direction or an event.
+enum tovuDirectionsStringType : std::int32_t
+{
+    tovuDSTGeneral = 0,
+    tovuDSTDepart = 1,
+    tovuDSTArrive = 2,
+    tovuDSTLength = 3,
+    tovuDSTTime = 4,
+    tovuDSTSummary = 5,
+    tovuDSTTimeWindow = 6,
+    tovuDSTViolationTime = 7,
+    tovuDSTWaitTime = 8,
+    tovuDSTServiceTime = 9,
+    tovuDSTEstimatedArrivalTime = 10,
+    tovuDSTCumulativeLength = 11,
+    tovuDSTStreetName = 12,
+    tovuDSTAltName = 13,
+    tovuDSTBranch = 14,
+    tovuDSTToward = 15,
+    tovuDSTCrossStreet = 16,
+    tovuDSTExit = 17,
 };
 
 namespace rovadel::com
@@ -157,6 +181,30 @@ inline constexpr EnumNameRow UnitNameTable[] = {
     {kNameNotFound, u""},
 };
 
+// Direction string types, in value order: the names under which the types of a direction's texts
+// are written to XML.
+inline constexpr EnumNameRow DirectionStringTypeNames[] = {
+    {tovuDSTGeneral, u"tovuDSTGeneral"},
+    {tovuDSTDepart, u"tovuDSTDepart"},
+    {tovuDSTArrive, u"tovuDSTArrive"},
+    {tovuDSTLength, u"tovuDSTLength"},
+    {tovuDSTTime, u"tovuDSTTime"},
+    {tovuDSTSummary, u"tovuDSTSummary"},
+    {tovuDSTTimeWindow, u"tovuDSTTimeWindow"},
+    {tovuDSTViolationTime, u"tovuDSTViolationTime"},
+    {tovuDSTWaitTime, u"tovuDSTWaitTime"},
+    {tovuDSTServiceTime, u"tovuDSTServiceTime"},
+    {tovuDSTEstimatedArrivalTime, u"tovuDSTEstimatedArrivalTime"},
+    {tovuDSTCumulativeLength, u"tovuDSTCumulativeLength"},
+    {tovuDSTStreetName, u"tovuDSTStreetName"},
+    {tovuDSTAltName, u"tovuDSTAltName"},
+    {tovuDSTBranch, u"tovuDSTBranch"},
+    {tovuDSTToward, u"tovuDSTToward"},
+    {tovuDSTCrossStreet, u"tovuDSTCrossStreet"},
+    {tovuDSTExit, u"tovuDSTExit"},
+    {kNameNotFound, u""},
+};
+
 // The value of the first row whose name equals text exactly (case-sensitive, code unit by code
 // unit); kNameNotFound for a text no row holds, for a null text and for the empty text.
 std::int32_t ValueFromName(const EnumNameRow* table, const char16_t* text) noexcept;
@@ -169,6 +217,8 @@ std::int32_t OutputTypeFromName(const char16_t* text) noexcept;
 const char16_t* OutputTypeName(std::int32_t value) noexcept;
 std::int32_t UnitFromName(const char16_t* text) noexcept;
 const char16_t* UnitName(std::int32_t value) noexcept;
+std::int32_t DirectionStringTypeFromName(const char16_t* text) noexcept;
+const char16_t* DirectionStringTypeName(std::int32_t value) noexcept;
 
 // The maneuver type written for document version v: below 4 the ramps become bears (21 -> 4,
 // 22 -> 3); below 5 the double turns become turns (23, 26 -> 5; 24, 25 -> 6). Everything else,

@@ -50,6 +50,17 @@ struct ObjectMapEntry
 // memory, so ObjectMap().data() may also be walked up to an entry without a class name).
 std::span<const ObjectMapEntry> ObjectMap() noexcept;
 
+// An XML type of a class of the map, in c_xml_ns_tovu: the type the class's objects record in a
+// document, by which the XML reader creates the class again.
+struct XmlTypeEntry
+{
+    const char16_t* typeName;
+    const CLSID* clsid;
+};
+// The XML types of the classes built in this library. AttachModule registers them with the XML
+// type registry (qm::RegisterXmlType), DetachModule takes them out.
+std::span<const XmlTypeEntry> XmlTypes() noexcept;
+
 // The ProgID prefix of every class.
 inline constexpr char16_t kProgIdPrefix[] = u"tovuRovadel";
 // "tovuRovadel.<className>".

@@ -1,0 +1,171 @@
+#include "DirectionStrings.h"
+
+#include "ResultPersistence.h"
+#include "com/ClassIds.h"
+#include "com/NameTables.h"
+#include "platform/com/AutomationOwners.h"
+#include "platform/com/Boundary.h"
+#include "platform/com/ClassFactory.h"
+#include "platform/qm/Stream.h"
+#include "platform/win/Crt.h"
+
+namespace rovadel::com
+{
+namespace
+{
+constexpr char16_t kStrings[] = u"Strings";
+constexpr char16_t kStringTypes[] = u"StringTypes";
+constexpr char16_t kArrayOfString[] = u"ArrayOfString";
+
+// The object of the child element at index, read as an "ArrayOfString" unless it records a
+// registered type of its own.
+HRESULT ReadStringArrayObject(IXMLSerializeData* data, std::int32_t index, ComPtr<IUnknown>& object)
+{
+    return data->GetObject(index, BstrOwner(c_xml_ns_tovu), BstrOwner(kArrayOfString),
+                           object.Put());
+}
+// Releases what holder held and holds the object the stream holds; empty on failure.
+template <class I> HRESULT LoadHeld(ComPtr<I>& holder, IStream* stream)
+{
+    holder.Reset();
+    const HRESULT hr = LoadObject(holder.Put(), stream);
+    if (FAILED(hr))
+        holder.Reset();
+    return hr;
+}
+} // namespace
+
+HRESULT InitDirectionStrings(ComPtr<host::IStringArray>& holder, REFCLSID clsid)
+{
+    return CreateRunningObject(clsid, holder);
+}
+
+HRESULT InitDirectionStringTypes(ComPtr<host::IIntegerArray>& holder)
+{
+    return CreateRunningObject(host::ids::CLSID_IntegerArray, holder);
+}
+
+void FreeDirectionStrings(DirectionStrings& strings)
+{
+    strings.StringTypes.Reset();
+    strings.Strings.Reset();
+}
+
+HRESULT AddDirectionString(DirectionStrings& strings, BSTR text, std::int32_t type)
+{
+    if (!strings.Strings || !strings.StringTypes)
+        return E_UNEXPECTED;
+    try
+    {
+        HRESULT hr = strings.Strings->Add(text);
+        if (FAILED(hr))
+            return hr;
+        hr = strings.StringTypes->Add(type);
+        if (FAILED(hr))
+        {
+            std::int32_t count = 0;
+            if (SUCCEEDED(strings.Strings->get_Count(&count)) && count > 0)
+                strings.Strings->Remove(count - 1);
+        }
+        return hr;
+    }
+    catch (...)
+    {
+        crt::fpreset();
+        return E_FAIL;
+    }
+}
+
+HRESULT LoadDirectionStrings(DirectionStrings& strings, IStream* stream)
+{
+    return LoadHeld(strings.Strings, stream);
+}
+
+HRESULT LoadDirectionStringTypes(DirectionStrings& strings, IStream* stream)
+{
+    return LoadHeld(strings.StringTypes, stream);
+}
+
+HRESULT SerializeDirectionStrings(const DirectionStrings& strings, IXMLSerializeData* data)
+{
+    if (data == nullptr)
+        return E_POINTER;
+    return RunAtBoundary(
+        [&]
+        {
+            HRESULT hr = S_OK;
+            if (strings.Strings)
+            {
+                hr = data->AddObject(BstrOwner(kStrings), strings.Strings.Get());
+                if (FAILED(hr))
+                    return hr;
+            }
+            if (!strings.StringTypes)
+                return S_OK;
+            ComPtr<host::IStringArray> names;
+            hr = CreateRunningObject(CLSID_RVDirectionsStringTypeArray, names);
+            if (FAILED(hr))
+                return hr;
+            std::int32_t count = 0;
+            hr = strings.StringTypes->get_Count(&count);
+            for (std::int32_t i = 0; SUCCEEDED(hr) && i < count; ++i)
+            {
+                std::int32_t type = 0;
+                hr = strings.StringTypes->get_Element(i, &type);
+                if (SUCCEEDED(hr))
+                    hr = names->Add(BstrOwner(DirectionStringTypeName(type)));
+            }
+            if (FAILED(hr))
+                return hr;
+            return data->AddObject(BstrOwner(kStringTypes), names.Get());
+        });
+}
+
+HRESULT DeserializeDirectionStrings(DirectionStrings& strings, IXMLSerializeData* data)
+{
+    if (data == nullptr)
+        return E_POINTER;
+    return RunAtBoundary(
+        [&]
+        {
+            DirectionStrings read = strings;
+            std::int32_t index = -1;
+            HRESULT hr = S_OK;
+            if (FindElement(data, kStrings, index))
+            {
+                ComPtr<IUnknown> object;
+                hr = ReadStringArrayObject(data, index, object);
+                if (FAILED(hr))
+                    return hr;
+                read.Strings = object.As<host::IStringArray>();
+            }
+            if (FindElement(data, kStringTypes, index))
+            {
+                ComPtr<IUnknown> object;
+                hr = ReadStringArrayObject(data, index, object);
+                if (FAILED(hr))
+                    return hr;
+                ComPtr<host::IStringArray> names = object.As<host::IStringArray>();
+                if (!names)
+                    return E_FAIL;
+                ComPtr<host::IIntegerArray> types;
+                hr = InitDirectionStringTypes(types);
+                std::int32_t count = 0;
+                if (SUCCEEDED(hr))
+                    hr = names->get_Count(&count);
+                for (std::int32_t i = 0; SUCCEEDED(hr) && i < count; ++i)
+                {
+                    BstrOwner name;
+                    hr = names->get_Element(i, name.Put());
+                    if (SUCCEEDED(hr))
+                        hr = types->Add(DirectionStringTypeFromName(name.Text()));
+                }
+                if (FAILED(hr))
+                    return hr;
+                read.StringTypes = types;
+            }
+            strings = read;
+            return S_OK;
+        });
+}
+} // namespace rovadel::com

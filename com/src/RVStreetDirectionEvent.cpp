@@ -1,0 +1,318 @@
+#include "RVStreetDirectionEvent.h"
+
+#include "ResultPersistence.h"
+#include "com/ClassIds.h"
+#include "host/ArrayIds.h"
+#include "platform/com/AutomationOwners.h"
+#include "platform/com/Boundary.h"
+#include "platform/com/OutParams.h"
+#include "platform/qm/Stream.h"
+
+#include <iterator>
+
+namespace rovadel::com
+{
+namespace
+{
+constexpr char16_t kTypeName[] = u"RVStreetDirectionEvent";
+constexpr char16_t kEta[] = u"ETA";
+constexpr char16_t kPoint[] = u"Point";
+constexpr char16_t kArriveTimeUtc[] = u"ArriveTimeUTC";
+// The namespace version from which "ArriveTimeUTC" is written.
+constexpr std::int32_t kArriveTimeUtcVersion = 9;
+
+} // namespace
+
+RVStreetDirectionEvent::RVStreetDirectionEvent() noexcept
+{
+    InitDirectionStrings(m_strings.Strings, host::ids::CLSID_StringArray);
+    InitDirectionStringTypes(m_strings.StringTypes);
+}
+
+const char16_t* RVStreetDirectionEvent::GetClassName() { return kTypeName; }
+
+HRESULT RVStreetDirectionEvent::GetClassID(CLSID* classId)
+{
+    return CopyClassId(CLSID_RVStreetDirectionEvent, classId);
+}
+
+const char16_t* RVStreetDirectionEvent::GetErrorSource()
+{
+    return u"\"tovuRovadel.RVStreetDirectionEvent\"";
+}
+
+HRESULT RVStreetDirectionEvent::InternalQueryInterface(REFIID riid, void** ppv)
+{
+    if (riid == IidOf<IPersist>())
+        return AnswerFace(static_cast<IPersistStream*>(this), ppv);
+    return UnknownObject::InternalQueryInterface(riid, ppv);
+}
+
+// --- IRVStreetDirectionEvent ---
+
+HRESULT RVStreetDirectionEvent::get_StringCount(std::int32_t* count)
+{
+    if (count == nullptr)
+        return E_POINTER;
+    *count = 0;
+    return m_strings.Strings ? m_strings.Strings->get_Count(count) : E_UNEXPECTED;
+}
+
+HRESULT RVStreetDirectionEvent::get_String(std::int32_t index, BSTR* text)
+{
+    if (text == nullptr)
+        return E_POINTER;
+    *text = nullptr;
+    if (!m_strings.Strings)
+        return E_UNEXPECTED;
+    std::int32_t count = 0;
+    const HRESULT hr = m_strings.Strings->get_Count(&count);
+    if (FAILED(hr))
+        return hr;
+    if (index < 0 || index >= count)
+        return E_INVALIDARG;
+    return m_strings.Strings->get_Element(index, text);
+}
+
+HRESULT RVStreetDirectionEvent::get_StringType(std::int32_t index, std::int32_t* type)
+{
+    if (type == nullptr)
+        return E_POINTER;
+    *type = 0;
+    if (!m_strings.StringTypes)
+        return E_UNEXPECTED;
+    std::int32_t count = 0;
+    const HRESULT hr = m_strings.StringTypes->get_Count(&count);
+    if (FAILED(hr))
+        return hr;
+    if (index < 0 || index >= count)
+        return E_INVALIDARG;
+    return m_strings.StringTypes->get_Element(index, type);
+}
+
+HRESULT RVStreetDirectionEvent::get_Point(host::IPoint** point)
+{
+    if (point == nullptr)
+        return E_POINTER;
+    m_point.CopyTo(point);
+    return m_point ? S_OK : S_FALSE;
+}
+
+HRESULT RVStreetDirectionEvent::get_ETA(double* eta) { return PutOut(eta, m_eta); }
+
+// --- IRVStreetDirectionEventImpl ---
+
+HRESULT RVStreetDirectionEvent::AddString(BSTR text, std::int32_t type)
+{
+    return AddDirectionString(m_strings, text, type);
+}
+
+HRESULT RVStreetDirectionEvent::putref_Point(host::IPoint* point)
+{
+    if (point != m_point.Get())
+        m_point = point;
+    return S_OK;
+}
+
+HRESULT RVStreetDirectionEvent::put_ETA(double eta)
+{
+    m_eta = eta;
+    return S_OK;
+}
+
+HRESULT RVStreetDirectionEvent::put_UTCOffset(double offset)
+{
+    m_utcOffset = offset;
+    m_hasUtcOffset = true;
+    return S_OK;
+}
+
+HRESULT RVStreetDirectionEvent::get_UTCOffset(double* offset)
+{
+    if (offset == nullptr)
+        return E_POINTER;
+    if (!m_hasUtcOffset)
+        return E_FAIL;
+    *offset = m_utcOffset;
+    return S_OK;
+}
+
+// --- IPersistStream ---
+
+HRESULT RVStreetDirectionEvent::IsDirty() { return S_OK; }
+
+HRESULT RVStreetDirectionEvent::Save(IStream* stream, std::int32_t clearDirty)
+{
+    if (stream == nullptr)
+        return E_POINTER;
+    return RunAtBoundary(
+        [&]
+        {
+            const std::int16_t version = QmStreamGetSaveVersion(
+                QmStreamGetDocumentVersion(stream),
+                static_cast<std::int32_t>(std::size(kSaveVersions)), kSaveVersions);
+            if (version < 0)
+                return S_OK;
+            HRESULT hr = QmStreamWriteValue(stream, version);
+            if (SUCCEEDED(hr))
+                hr = QmStreamWriteValue(stream, m_eta);
+            if (SUCCEEDED(hr))
+                hr = SaveObject(m_point.Get(), stream, clearDirty);
+            if (SUCCEEDED(hr))
+                hr = SaveObject(m_strings.Strings.Get(), stream, clearDirty);
+            if (SUCCEEDED(hr))
+                hr = SaveObject(m_strings.StringTypes.Get(), stream, clearDirty);
+            if (SUCCEEDED(hr) && version >= 1)
+            {
+                hr = QmStreamWriteValue(stream, static_cast<std::uint8_t>(m_hasUtcOffset ? 1 : 0));
+                if (SUCCEEDED(hr))
+                    hr = QmStreamWriteValue(stream, m_utcOffset);
+            }
+            return hr;
+        });
+}
+
+HRESULT RVStreetDirectionEvent::Load(IStream* stream)
+{
+    if (stream == nullptr)
+        return E_POINTER;
+    return RunAtBoundary(
+        [&]
+        {
+            std::int16_t version = 0;
+            HRESULT hr = ReadFormVersion(stream, 1, version);
+            if (FAILED(hr) || version < 0)
+                return hr;
+            // Read into new fields, taken only when the whole form was read.
+            double eta = 0.0;
+            ComPtr<host::IPoint> point;
+            DirectionStrings strings;
+            std::uint8_t hasUtcOffset = m_hasUtcOffset ? 1 : 0;
+            double utcOffset = m_utcOffset;
+            hr = QmStreamReadValue(stream, eta);
+            if (SUCCEEDED(hr))
+                hr = LoadObject(point.Put(), stream);
+            if (SUCCEEDED(hr))
+                hr = LoadDirectionStrings(strings, stream);
+            if (SUCCEEDED(hr))
+                hr = LoadDirectionStringTypes(strings, stream);
+            if (SUCCEEDED(hr) && version >= 1)
+            {
+                hr = QmStreamReadValue(stream, hasUtcOffset);
+                if (SUCCEEDED(hr))
+                    hr = QmStreamReadValue(stream, utcOffset);
+            }
+            if (FAILED(hr))
+                return hr;
+            m_eta = eta;
+            m_point = point;
+            m_strings = strings;
+            m_hasUtcOffset = hasUtcOffset != 0;
+            m_utcOffset = utcOffset;
+            return S_OK;
+        });
+}
+
+HRESULT RVStreetDirectionEvent::GetSizeMax(ULARGE_INTEGER* size)
+{
+    if (size == nullptr)
+        return E_POINTER;
+    size->QuadPart = 2;
+    return S_OK;
+}
+
+// --- IXMLSerialize ---
+
+HRESULT RVStreetDirectionEvent::Serialize(IXMLSerializeData* data)
+{
+    if (data == nullptr)
+        return E_POINTER;
+    return RunAtBoundary(
+        [&]
+        {
+            HRESULT hr = data->put_TypeName(BstrOwner(kTypeName));
+            if (SUCCEEDED(hr))
+                hr = data->put_TypeNamespaceURI(BstrOwner(c_xml_ns_tovu));
+            std::int32_t version = 0;
+            if (SUCCEEDED(hr))
+                hr = DocumentVersion(data, version);
+            if (SUCCEEDED(hr))
+                hr = data->AddDate(BstrOwner(kEta), m_eta);
+            if (SUCCEEDED(hr))
+                hr = data->AddObject(BstrOwner(kPoint), m_point.Get());
+            if (SUCCEEDED(hr))
+                hr = SerializeDirectionStrings(m_strings, data);
+            if (SUCCEEDED(hr) && version >= kArriveTimeUtcVersion && m_hasUtcOffset)
+                hr = data->AddDate(BstrOwner(kArriveTimeUtc), m_eta - m_utcOffset);
+            return hr;
+        });
+}
+
+HRESULT RVStreetDirectionEvent::Deserialize(IXMLSerializeData* data)
+{
+    if (data == nullptr)
+        return E_POINTER;
+    return RunAtBoundary(
+        [&]
+        {
+            // Read into new fields, taken only when every read succeeded; absent elements keep
+            // their fields.
+            double eta = m_eta;
+            ComPtr<host::IPoint> point = m_point;
+            DirectionStrings strings = m_strings;
+            bool hasUtcOffset = m_hasUtcOffset;
+            double utcOffset = m_utcOffset;
+            std::int32_t index = -1;
+            HRESULT hr = S_OK;
+            if (FindElement(data, kEta, index))
+            {
+                hr = data->GetDate(index, &eta);
+                if (FAILED(hr))
+                    return hr;
+            }
+            if (FindElement(data, kPoint, index))
+            {
+                ComPtr<IUnknown> object;
+                hr = data->GetObject(index, BstrOwner(c_xml_ns_tovu), BstrOwner(kPoint),
+                                     object.Put());
+                if (FAILED(hr))
+                    return hr;
+                point = object.As<host::IPoint>();
+            }
+            hr = DeserializeDirectionStrings(strings, data);
+            if (FAILED(hr))
+                return hr;
+            DATE arriveTimeUtc = 0.0;
+            if (FindElement(data, kArriveTimeUtc, index) &&
+                SUCCEEDED(data->GetDate(index, &arriveTimeUtc)))
+            {
+                hasUtcOffset = true;
+                utcOffset = eta - arriveTimeUtc;
+            }
+            m_eta = eta;
+            m_point = point;
+            m_strings = strings;
+            m_hasUtcOffset = hasUtcOffset;
+            m_utcOffset = utcOffset;
+            return S_OK;
+        });
+}
+
+// --- IDocumentVersionSupport, IXMLVersionSupport ---
+
+HRESULT RVStreetDirectionEvent::IsSupportedAtVersion(std::int32_t version, VARIANT_BOOL* supported)
+{
+    return PutOut<VARIANT_BOOL>(supported,
+                                version < kMinimumVersion ? VARIANT_FALSE : VARIANT_TRUE);
+}
+
+HRESULT RVStreetDirectionEvent::ConvertToSupportedObject(std::int32_t, IUnknown** converted)
+{
+    return PutOut<IUnknown*>(converted, nullptr);
+}
+
+HRESULT RVStreetDirectionEvent::GetMinNamespace(BSTR* uri)
+{
+    return PutText(uri, c_xml_ns_tovu_10);
+}
+} // namespace rovadel::com
