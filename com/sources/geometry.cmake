@@ -1,0 +1,3 @@
+# The compressed geometry text of compact directions.
+target_sources(${ROVADEL_TARGET} PRIVATE
+    src/CompressedGeometry.cpp)
