@@ -52,10 +52,7 @@ using rovadel::test::Tags;
 using testing::Contains;
 using testing::HasSubstr;
 
-std::filesystem::path ShippedHome()
-{
-    return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "data";
-}
+std::filesystem::path ShippedHome() { return ROVADEL_INSTALLED_DATA; }
 
 std::filesystem::path ShippedFolder() { return ShippedHome() / "Rovadel" / "Directions"; }
 

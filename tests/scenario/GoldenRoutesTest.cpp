@@ -36,14 +36,11 @@ using rovadel::test::MapRoute;
 using rovadel::test::NetworkBuilder;
 using rovadel::test::Tags;
 
-std::filesystem::path ShippedHome()
-{
-    return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "data";
-}
+std::filesystem::path ShippedHome() { return ROVADEL_INSTALLED_DATA; }
 
 std::filesystem::path GoldenFile(const std::string& name)
 {
-    return std::filesystem::path(__FILE__).parent_path() / "golden" / (name + ".txt");
+    return std::filesystem::path(ROVADEL_SCENARIO_GOLDEN) / (name + ".txt");
 }
 
 // The maneuver type names by the configuration's numbers.

@@ -268,10 +268,7 @@ TEST(InitializedData, UnreadableWorkspacePathFailsTheSwitchToAnotherNetwork)
     EXPECT_EQ(CopySetup(*data, b, setup), E_FAIL);
 }
 
-std::filesystem::path InstalledData()
-{
-    return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "data";
-}
+std::filesystem::path InstalledData() { return ROVADEL_INSTALLED_DATA; }
 
 TEST(InitializedDataConfig, LoadsTheInstalledConfigurationOnceForEveryDataset)
 {
