@@ -16,4 +16,5 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/geodatabase/MemoryTable.cpp
     src/geodatabase/MemoryWorkspace.cpp
     src/geodatabase/References.cpp
+    src/geodatabase/SetObject.cpp
     src/geodatabase/WhereClause.cpp)

@@ -1,7 +1,7 @@
 #pragma once
 
 // The identifiers and codes of the host's geodatabase objects (workspaces, datasets, tables,
-// feature classes, fields, rows, cursors, filters, domains, indexes), role by role.
+// feature classes, fields, rows, cursors, filters, domains, indexes, sets), role by role.
 //
 // Interface ids are kept as text so that each interface declares its own id with
 // ROVADEL_INTERFACE(Self, ids::kIid...); class ids are GUID constants for activation through the
@@ -89,6 +89,8 @@ inline constexpr char kIidIndexEdit[] = "180CB321-4948-42CC-AC96-967836ABE88C";
 inline constexpr char kIidIndexes[] = "E0A467C3-4080-4D74-98ED-A0A6CA7ADDAC";
 // Memory blob stream: the bytes of a blob field value.
 inline constexpr char kIidMemoryBlobStream[] = "BC92995F-E736-11D0-9A93-080009EC734B";
+// A set of objects: add, enumerate from the start, count (ours).
+inline constexpr char kIidSet[] = "49F67762-C5F1-4F2B-B113-FB06EDF40EA7";
 
 // ---- classes ------------------------------------------------------------------------------------
 inline constexpr CLSID CLSID_QueryFilter =
@@ -111,6 +113,8 @@ inline constexpr CLSID CLSID_GeometryDef =
     rovadel::com::ParseGuid("8B8A8274-D1A4-42AE-A3D5-684AD86F71A1");
 inline constexpr CLSID CLSID_Index =
     rovadel::com::ParseGuid("A4A5179F-14C3-4BDF-BB03-6B3552593E3C");
+// Ours: sets of objects (such as the route rows a caller selects).
+inline constexpr CLSID CLSID_Set = rovadel::com::ParseGuid("5D66C240-41DE-401F-8FD7-4787E8B1A5D1");
 } // namespace rovadel::host::ids
 
 namespace rovadel::host

@@ -2,6 +2,7 @@
 
 #include "CreatableClasses.h"
 #include "GpkgWorkspace.h"
+#include "SetObject.h"
 #include "platform/com/ClassFactory.h"
 
 #include <mutex>
@@ -38,6 +39,7 @@ constexpr detail::CreatableClass kCreatableClasses[] = {
     {&ids::CLSID_Index, u"Rovadel.Index", detail::CreateNew<gdb::Index>},
     {&ids::CLSID_MemoryBlobStream, u"Rovadel.MemoryBlobStream",
      detail::CreateNew<gdb::MemoryBlobStream>},
+    {&ids::CLSID_Set, u"Rovadel.Set", detail::CreateNew<gdb::Set>},
 };
 } // namespace
 

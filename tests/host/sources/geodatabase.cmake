@@ -1,6 +1,7 @@
-# The geodatabase over GeoPackage files.
+# The geodatabase over GeoPackage files, and the host set.
 target_sources(${ROVADEL_TARGET} PRIVATE
     geodatabase/GeodatabaseTest.cpp
     geodatabase/GeodatabaseWriteTest.cpp
     geodatabase/MemoryTableTest.cpp
+    geodatabase/SetTest.cpp
     geodatabase/WhereClauseTest.cpp)

@@ -33,10 +33,10 @@ HRESULT CreateIndexObject(IIndexEdit** index);
 HRESULT CreateMemoryBlobStream(IMemoryBlobStream** stream);
 
 // Registers the creatable classes (filters, fields, fields collections, geometry definitions,
-// coded-value domains, indexes, memory blob streams) with the process-wide class registry, so that
-// QmCreateInstance finds them. The library's load hook does it; an explicit call registers the
-// classes that are missing (none, unless something took them out) and leaves the others as they
-// are. S_OK, or the registry's failure.
+// coded-value domains, indexes, memory blob streams, sets, host/geodatabase/Set.h) with the
+// process-wide class registry, so that QmCreateInstance finds them. The library's load hook does
+// it; an explicit call registers the classes that are missing (none, unless something took them
+// out) and leaves the others as they are. S_OK, or the registry's failure.
 HRESULT RegisterGeodatabaseClasses();
 // Takes those classes out of the class registry (the library's unload hook does it).
 void UnregisterGeodatabaseClasses();
