@@ -2,9 +2,10 @@
 
 #include "host/geodatabase/Fields.h"
 #include "host/geodatabase/Tables.h"
-#include "network/ReadIntegerFieldValue.h"
 #include "platform/com/AutomationOwners.h"
-#include "platform/com/ComPtr.h"
+#include "platform/com/ClassFactory.h"
+
+#include <iterator>
 
 using namespace rovadel::host;
 
@@ -62,6 +63,23 @@ bool GetUnitConversionFactor(std::int32_t unit, double* factor)
     return true;
 }
 
+HRESULT MapStringType(std::uint32_t code, std::int32_t* type)
+{
+    // Generator string type -> public string type; the general texts 0, 6, 19 and 20 share 0, and
+    // the cross street and exit move behind branch and toward.
+    static constexpr std::int32_t kPublic[] = {0,  1,  2,  3,  4,  5,  0,  6,  7, 8, 9,
+                                               10, 11, 12, 13, 16, 17, 14, 15, 0, 0};
+    if (code >= std::size(kPublic))
+        return E_UNEXPECTED;
+    *type = kPublic[code];
+    return S_OK;
+}
+
+std::int32_t MapManeuverType(std::uint32_t code) noexcept
+{
+    return code >= 2 && code <= 32 ? static_cast<std::int32_t>(code) - 1 : 0;
+}
+
 HRESULT ReadDoubleFieldValue(IRowBuffer* row, std::int32_t field, double* value)
 {
     if (row == nullptr)
@@ -90,6 +108,15 @@ HRESULT ReadDoubleFieldValue(IRowBuffer* row, std::int32_t field, double* value)
     default:
         return DIRECTIONS_E_BAD_VALUE_TYPE;
     }
+}
+
+HRESULT ReadIntegerFieldValue(IRowBuffer* row, std::int32_t field, std::int32_t* value)
+{
+    std::uint32_t read = 0;
+    const HRESULT hr = ReadIntegerFieldValue(row, static_cast<std::uint32_t>(field), &read);
+    if (SUCCEEDED(hr))
+        *value = static_cast<std::int32_t>(read);
+    return hr;
 }
 
 HRESULT ReadDateFieldValue(const char16_t* name, IRowBuffer* row, double* date)
@@ -132,4 +159,26 @@ void ReadMeasureFieldValue(IClass* table,
             read *= factor;
     }
     *value = read;
+}
+
+namespace
+{
+template <class I> ComPtr<I> CreateGeometry(REFCLSID clsid, HRESULT* failure)
+{
+    ComPtr<I> object;
+    const HRESULT hr = rovadel::com::CreateRunningObject(clsid, object);
+    if (failure != nullptr)
+        *failure = hr;
+    return object;
+}
+} // namespace
+
+ComPtr<IPoint> CreatePointObject(HRESULT* failure)
+{
+    return CreateGeometry<IPoint>(ids::CLSID_Point, failure);
+}
+
+ComPtr<IEnvelope> CreateEnvelopeObject(HRESULT* failure)
+{
+    return CreateGeometry<IEnvelope>(ids::CLSID_Envelope, failure);
 }

@@ -55,11 +55,7 @@ HRESULT ReadNamedInteger(IClass* table, IRowBuffer* row, const char16_t* name, s
     const std::int32_t index = FieldOf(table, name);
     if (index < 0)
         return E_FAIL;
-    std::uint32_t read = 0;
-    const HRESULT hr = ReadIntegerFieldValue(row, static_cast<std::uint32_t>(index), &read);
-    if (SUCCEEDED(hr))
-        *value = static_cast<std::int32_t>(read);
-    return hr;
+    return ReadIntegerFieldValue(row, index, value);
 }
 } // namespace
 

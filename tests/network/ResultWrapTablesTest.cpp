@@ -5,6 +5,7 @@
 #include "HandBuiltTraversal.h"
 #include "network/CRVNetworkFieldMatcherI.h"
 #include "network/ReadIntegerFieldValue.h"
+#include "support/geodatabase/OneValueRow.h"
 
 #include <set>
 #include <string>
@@ -327,28 +328,7 @@ TEST_F(ResultWrapTablesTest, SoftRestrictionColumnsLeaveTheRoleFieldsOut)
 
 // ---- ReadIntegerFieldValue
 
-class OneValueRow final : public ComObject<IRowBuffer>
-{
-  public:
-    explicit OneValueRow(const VARIANT& value, HRESULT answer = S_OK) : m_answer(answer)
-    {
-        VariantInit(&m_value);
-        VariantCopy(&m_value, &value);
-    }
-    ~OneValueRow() override { VariantClear(&m_value); }
-    HRESULT get_Value(std::int32_t, VARIANT* value) override
-    {
-        if (FAILED(m_answer))
-            return m_answer;
-        return VariantCopy(value, &m_value);
-    }
-    HRESULT put_Value(std::int32_t, VARIANT) override { return E_NOTIMPL; }
-    HRESULT get_Fields(IFields**) override { return E_NOTIMPL; }
-
-  private:
-    VARIANT m_value;
-    HRESULT m_answer;
-};
+using rovadel::test::OneValueRow;
 
 TEST(ReadIntegerFieldValueTest, NumericTypesAndTheRest)
 {
@@ -375,31 +355,7 @@ TEST(ReadIntegerFieldValueTest, NumericTypesAndTheRest)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        VARIANT v;
-        VariantInit(&v);
-        v.vt = c.vt;
-        switch (c.vt)
-        {
-        case VT_I2:
-            v.iVal = static_cast<std::int16_t>(c.number);
-            break;
-        case VT_I4:
-            v.lVal = static_cast<std::int32_t>(c.number);
-            break;
-        case VT_R4:
-            v.fltVal = static_cast<float>(c.number);
-            break;
-        case VT_R8:
-        case VT_DATE:
-            v.dblVal = c.number;
-            break;
-        case VT_BOOL:
-            v.boolVal = static_cast<VARIANT_BOOL>(c.number);
-            break;
-        default:
-            break;
-        }
-        auto row = MakeObject<OneValueRow>(v);
+        auto row = MakeObject<OneValueRow>(rovadel::test::NumericValue(c.vt, c.number));
         std::uint32_t value = 77;
         EXPECT_EQ(c.answer, ReadIntegerFieldValue(row.Get(), 3, &value));
         EXPECT_EQ(c.value, value);

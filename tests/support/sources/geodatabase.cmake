@@ -1,4 +1,5 @@
-# Reading tables back as canonical text, and a feature class that counts its fetches, for tests.
+# Reading tables back as canonical text, a feature class that counts its fetches and a row of one
+# value, for tests.
 target_link_libraries(${ROVADEL_TARGET} PUBLIC rovadel::host)
 target_sources(${ROVADEL_TARGET} PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/../geodatabase/CountingFeatureClass.cpp
