@@ -1,5 +1,6 @@
 #include "agents/RowValues.h"
 
+#include "com/NameTables.h"
 #include "host/geodatabase/Fields.h"
 #include "host/geodatabase/Tables.h"
 #include "platform/com/AutomationOwners.h"
@@ -65,10 +66,17 @@ bool GetUnitConversionFactor(std::int32_t unit, double* factor)
 
 HRESULT MapStringType(std::uint32_t code, std::int32_t* type)
 {
-    // Generator string type -> public string type; the general texts 0, 6, 19 and 20 share 0, and
-    // the cross street and exit move behind branch and toward.
-    static constexpr std::int32_t kPublic[] = {0,  1,  2,  3,  4,  5,  0,  6,  7, 8, 9,
-                                               10, 11, 12, 13, 16, 17, 14, 15, 0, 0};
+    // By generator string type (generator/DirStringTags.h): the general texts (0, the schedule 6,
+    // 19 and the landmark 20) share one public type, and the cross street and the exit come after
+    // branch and toward.
+    static constexpr std::int32_t kPublic[] = {
+        tovuDSTGeneral,          tovuDSTDepart,      tovuDSTArrive,
+        tovuDSTLength,           tovuDSTTime,        tovuDSTSummary,
+        tovuDSTGeneral,          tovuDSTTimeWindow,  tovuDSTViolationTime,
+        tovuDSTWaitTime,         tovuDSTServiceTime, tovuDSTEstimatedArrivalTime,
+        tovuDSTCumulativeLength, tovuDSTStreetName,  tovuDSTAltName,
+        tovuDSTCrossStreet,      tovuDSTExit,        tovuDSTBranch,
+        tovuDSTToward,           tovuDSTGeneral,     tovuDSTGeneral};
     if (code >= std::size(kPublic))
         return E_UNEXPECTED;
     *type = kPublic[code];

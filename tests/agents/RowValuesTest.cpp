@@ -26,39 +26,40 @@ TEST(MapStringType, EveryGeneratorTypeHasItsPublicType)
     {
         std::uint32_t tag;
         std::int32_t type;
-        const char* name; // the public name of type
+        const char16_t* name; // the public name of type
     } cases[] = {
-        {kStringTagGeneral, 0, "tovuDSTGeneral"},
-        {kStringTagDepart, 1, "tovuDSTDepart"},
-        {kStringTagArrive, 2, "tovuDSTArrive"},
-        {kStringTagLength, 3, "tovuDSTLength"},
-        {kStringTagTime, 4, "tovuDSTTime"},
-        {kStringTagSummary, 5, "tovuDSTSummary"},
-        {kStringTagSchedule, 0, "tovuDSTGeneral"},
-        {kStringTagTimeWindow, 6, "tovuDSTTimeWindow"},
-        {kStringTagViolationTime, 7, "tovuDSTViolationTime"},
-        {kStringTagWaitTime, 8, "tovuDSTWaitTime"},
-        {kStringTagServiceTime, 9, "tovuDSTServiceTime"},
-        {kStringTagArrivalTime, 10, "tovuDSTEstimatedArrivalTime"},
-        {kStringTagCumulativeLength, 11, "tovuDSTCumulativeLength"},
-        {kStringTagStreetName, 12, "tovuDSTStreetName"},
-        {kStringTagAltNames, 13, "tovuDSTAltName"},
-        {kStringTagCrossStreet, 16, "tovuDSTCrossStreet"},
-        {kStringTagExit, 17, "tovuDSTExit"},
-        {kStringTagBranch, 14, "tovuDSTBranch"},
-        {kStringTagToward, 15, "tovuDSTToward"},
-        {kStringTagUnused, 0, "tovuDSTGeneral"},
-        {kStringTagLandmark, 0, "tovuDSTGeneral"},
+        {kStringTagGeneral, 0, u"tovuDSTGeneral"},
+        {kStringTagDepart, 1, u"tovuDSTDepart"},
+        {kStringTagArrive, 2, u"tovuDSTArrive"},
+        {kStringTagLength, 3, u"tovuDSTLength"},
+        {kStringTagTime, 4, u"tovuDSTTime"},
+        {kStringTagSummary, 5, u"tovuDSTSummary"},
+        {kStringTagSchedule, 0, u"tovuDSTGeneral"},
+        {kStringTagTimeWindow, 6, u"tovuDSTTimeWindow"},
+        {kStringTagViolationTime, 7, u"tovuDSTViolationTime"},
+        {kStringTagWaitTime, 8, u"tovuDSTWaitTime"},
+        {kStringTagServiceTime, 9, u"tovuDSTServiceTime"},
+        {kStringTagArrivalTime, 10, u"tovuDSTEstimatedArrivalTime"},
+        {kStringTagCumulativeLength, 11, u"tovuDSTCumulativeLength"},
+        {kStringTagStreetName, 12, u"tovuDSTStreetName"},
+        {kStringTagAltNames, 13, u"tovuDSTAltName"},
+        {kStringTagCrossStreet, 16, u"tovuDSTCrossStreet"},
+        {kStringTagExit, 17, u"tovuDSTExit"},
+        {kStringTagBranch, 14, u"tovuDSTBranch"},
+        {kStringTagToward, 15, u"tovuDSTToward"},
+        {kStringTagUnused, 0, u"tovuDSTGeneral"},
+        {kStringTagLandmark, 0, u"tovuDSTGeneral"},
     };
     ASSERT_EQ(21u, std::size(cases));
     for (std::uint32_t i = 0; i < std::size(cases); ++i)
     {
         const Case& c = cases[i];
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(i);
         EXPECT_EQ(i, c.tag) << "one row per generator type, in order";
         std::int32_t type = -1;
         EXPECT_EQ(S_OK, MapStringType(c.tag, &type));
         EXPECT_EQ(c.type, type);
+        EXPECT_EQ(std::u16string(c.name), rovadel::com::DirectionStringTypeName(type));
     }
     for (const std::uint32_t code : {21u, 255u, 0xFFFFFFFFu})
     {
