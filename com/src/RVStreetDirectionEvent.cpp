@@ -20,6 +20,8 @@ constexpr char16_t kPoint[] = u"Point";
 constexpr char16_t kArriveTimeUtc[] = u"ArriveTimeUTC";
 // The namespace version from which "ArriveTimeUTC" is written.
 constexpr std::int32_t kArriveTimeUtcVersion = 9;
+// The newest save version, the first that holds the UTC offset.
+constexpr std::int16_t kOffsetSaveVersion = 1;
 
 } // namespace
 
@@ -162,7 +164,7 @@ HRESULT RVStreetDirectionEvent::Save(IStream* stream, std::int32_t clearDirty)
                 hr = SaveObject(m_strings.Strings.Get(), stream, clearDirty);
             if (SUCCEEDED(hr))
                 hr = SaveObject(m_strings.StringTypes.Get(), stream, clearDirty);
-            if (SUCCEEDED(hr) && version >= 1)
+            if (SUCCEEDED(hr) && version >= kOffsetSaveVersion)
             {
                 hr = QmStreamWriteValue(stream, static_cast<std::uint8_t>(m_hasUtcOffset ? 1 : 0));
                 if (SUCCEEDED(hr))
@@ -180,7 +182,7 @@ HRESULT RVStreetDirectionEvent::Load(IStream* stream)
         [&]
         {
             std::int16_t version = 0;
-            HRESULT hr = ReadFormVersion(stream, 1, version);
+            HRESULT hr = ReadFormVersion(stream, kOffsetSaveVersion, version);
             if (FAILED(hr) || version < 0)
                 return hr;
             // Read into new fields, taken only when the whole form was read.
@@ -196,7 +198,7 @@ HRESULT RVStreetDirectionEvent::Load(IStream* stream)
                 hr = LoadDirectionStrings(strings, stream);
             if (SUCCEEDED(hr))
                 hr = LoadDirectionStringTypes(strings, stream);
-            if (SUCCEEDED(hr) && version >= 1)
+            if (SUCCEEDED(hr) && version >= kOffsetSaveVersion)
             {
                 hr = QmStreamReadValue(stream, hasUtcOffset);
                 if (SUCCEEDED(hr))
