@@ -422,6 +422,12 @@ ComPtr<IDomain> GpkgWorkspace::StoredDomain(std::string_view name)
             c.name = v->pszValue != nullptr ? v->pszValue : "";
             domain->codes.push_back(std::move(c));
         }
+        // The file keeps no order of the codes, and GDAL hands them out in the text order of
+        // their values ("1000" before "50"): number codes are answered in increasing order.
+        if (!domain->IsTextDomain())
+            std::stable_sort(domain->codes.begin(), domain->codes.end(),
+                             [](const CodedValueDomain::Code& a, const CodedValueDomain::Code& b)
+                             { return a.number < b.number; });
     }
     return ComPtr<IDomain>(domain.Get());
 }

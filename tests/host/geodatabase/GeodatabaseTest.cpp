@@ -313,6 +313,42 @@ TEST_P(Geodatabase, CodedValueDomainAndIndexAreStored)
     EXPECT_EQ(u"Kind", TakeText(indexedName));
 }
 
+TEST_P(Geodatabase, AStoredDomainAnswersNumberCodesInIncreasingOrder)
+{
+    // GDAL reads the codes back in the text order of their values, which puts 1000 before 50.
+    ComPtr<ICodedValueDomain> domain;
+    ASSERT_EQ(S_OK, CreateCodedValueDomain(domain.Put()));
+    Text dn(u"PointType");
+    domain.As<IDomain>()->put_Name(dn);
+    for (const std::int32_t code : {0, 7, 50, 101, 1000})
+    {
+        Text name(code == 50 ? u"Arrive" : u"Other");
+        ASSERT_EQ(S_OK, domain->AddCode(I4(code), name));
+    }
+    std::int32_t id = 0;
+    ASSERT_EQ(S_OK, m_workspace.As<IWorkspaceDomains>()->AddDomain(domain.As<IDomain>().Get(), &id))
+        << LastGeodatabaseError();
+    m_workspace = nullptr;
+    ASSERT_EQ(S_OK, OpenGeoPackageWorkspace(m_path, m_workspace.Put()));
+    ComPtr<IDomain> stored;
+    ASSERT_EQ(S_OK, m_workspace.As<IWorkspaceDomains>()->get_DomainByName(dn, stored.Put()));
+    auto coded = stored.As<ICodedValueDomain>();
+    ASSERT_TRUE(coded);
+    std::vector<std::int32_t> codes;
+    std::int32_t count = 0;
+    coded->get_CodeCount(&count);
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        Owned value;
+        coded->get_Value(i, value.Get());
+        codes.push_back(value->lVal);
+    }
+    EXPECT_EQ(codes, (std::vector<std::int32_t>{0, 7, 50, 101, 1000}));
+    BSTR name = nullptr;
+    coded->get_Name(2, &name);
+    EXPECT_EQ(u"Arrive", TakeText(name));
+}
+
 TEST_P(Geodatabase, MissingTableOpensWithoutTable)
 {
     CreateStreets();

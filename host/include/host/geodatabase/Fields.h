@@ -34,7 +34,8 @@ struct IDomain : IUnknown
 };
 
 // A coded-value domain: codes (values of the domain's field type) with their names, in the order
-// they were added.
+// they were added. A domain read from a workspace answers number codes in increasing order, text
+// codes in the order of their texts (a GeoPackage keeps no order of its own).
 struct ICodedValueDomain : IUnknown
 {
     ROVADEL_INTERFACE(ICodedValueDomain, ids::kIidCodedValueDomain);
