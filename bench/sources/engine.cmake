@@ -1,0 +1,4 @@
+# Benchmarks of the engine: the output tables' rows through their buffers beside a plain OGR insert
+# of the same values (GDAL linked for that insert and for clearing the /vsimem/ files).
+target_sources(${ROVADEL_TARGET} PRIVATE engine/OutputTablesBench.cpp)
+target_link_libraries(${ROVADEL_TARGET} PRIVATE rovadel::engine GDAL::GDAL)
