@@ -33,6 +33,24 @@ template <class I> HRESULT LoadHeld(ComPtr<I>& holder, IStream* stream)
         holder.Reset();
     return hr;
 }
+
+// Element index of array (a string or integer array) into *element, checked against its count.
+template <class Array, class Value>
+HRESULT GetChecked(Array* array, std::int32_t index, Value* element)
+{
+    if (element == nullptr)
+        return E_POINTER;
+    *element = Value{};
+    if (array == nullptr)
+        return E_UNEXPECTED;
+    std::int32_t count = 0;
+    const HRESULT hr = array->get_Count(&count);
+    if (FAILED(hr))
+        return hr;
+    if (index < 0 || index >= count)
+        return E_INVALIDARG;
+    return array->get_Element(index, element);
+}
 } // namespace
 
 HRESULT InitDirectionStrings(ComPtr<host::IStringArray>& holder, REFCLSID clsid)
@@ -74,6 +92,25 @@ HRESULT AddDirectionString(DirectionStrings& strings, BSTR text, std::int32_t ty
         crt::fpreset();
         return E_FAIL;
     }
+}
+
+HRESULT GetDirectionStringCount(const DirectionStrings& strings, std::int32_t* count)
+{
+    if (count == nullptr)
+        return E_POINTER;
+    *count = 0;
+    return strings.Strings ? strings.Strings->get_Count(count) : E_UNEXPECTED;
+}
+
+HRESULT GetDirectionString(const DirectionStrings& strings, std::int32_t index, BSTR* text)
+{
+    return GetChecked(strings.Strings.Get(), index, text);
+}
+
+HRESULT
+GetDirectionStringType(const DirectionStrings& strings, std::int32_t index, std::int32_t* type)
+{
+    return GetChecked(strings.StringTypes.Get(), index, type);
 }
 
 HRESULT LoadDirectionStrings(DirectionStrings& strings, IStream* stream)

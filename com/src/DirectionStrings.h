@@ -41,6 +41,14 @@ void FreeDirectionStrings(DirectionStrings& strings);
 // floating-point environment reset, when anything throws.
 HRESULT AddDirectionString(DirectionStrings& strings, BSTR text, std::int32_t type);
 
+// The read operations of an owner's texts: their count, a copy of text index, the string type of
+// text index. E_POINTER for a null out pointer (the out value is cleared first otherwise),
+// E_UNEXPECTED when the array is missing, E_INVALIDARG unless 0 <= index < that array's count.
+HRESULT GetDirectionStringCount(const DirectionStrings& strings, std::int32_t* count);
+HRESULT GetDirectionString(const DirectionStrings& strings, std::int32_t index, BSTR* text);
+HRESULT
+GetDirectionStringType(const DirectionStrings& strings, std::int32_t index, std::int32_t* type);
+
 // Replace Strings, or StringTypes, by the array the stream holds at its position (an object with
 // its class id: LoadObject). On failure the holder is empty and the failure answered.
 HRESULT LoadDirectionStrings(DirectionStrings& strings, IStream* stream);

@@ -1,7 +1,9 @@
 #include "com/ObjectMap.h"
 
 #include "ArrayClasses.h"
+#include "RVStreetDirection.h"
 #include "RVStreetDirectionEvent.h"
+#include "RVStreetDirections.h"
 #include "com/ClassFactory.h"
 #include "com/ClassIds.h"
 #include "com/ClassLookup.h"
@@ -37,8 +39,12 @@ constexpr ObjectMapEntry Entry(const CLSID& clsid,
 // Map order. A class built in this library names its creator in its own row:
 //   Entry(CLSID_RVThing, u"RVThing", &ClassFactory<RVThing>::CreateInstance),
 constexpr std::array<ObjectMapEntry, kEntryCount + 1> kObjectMap = {{
-    Entry(CLSID_RVStreetDirections, u"RVStreetDirections"),
-    Entry(CLSID_RVStreetDirection, u"RVStreetDirection"),
+    Entry(CLSID_RVStreetDirections,
+          u"RVStreetDirections",
+          &ClassFactory<RVStreetDirections>::CreateInstance),
+    Entry(CLSID_RVStreetDirection,
+          u"RVStreetDirection",
+          &ClassFactory<RVStreetDirection>::CreateInstance),
     Entry(CLSID_RVStreetDirectionsContainer, u"RVStreetDirectionsContainer"),
     Entry(CLSID_RVStreetDirectionArray,
           u"RVStreetDirectionArray",
@@ -81,6 +87,8 @@ constexpr XmlTypeEntry kXmlTypes[] = {
     {u"ArrayOfRVCompactStreetDirection", &CLSID_RVCompactStreetDirectionArray},
     {u"ArrayOfDirectionsStringType", &CLSID_RVDirectionsStringTypeArray},
     {u"RVStreetDirectionEvent", &CLSID_RVStreetDirectionEvent},
+    {u"RVStreetDirection", &CLSID_RVStreetDirection},
+    {u"RVStreetDirections", &CLSID_RVStreetDirections},
 };
 
 // Creators plugged in at run time, per entry.

@@ -54,42 +54,17 @@ HRESULT RVStreetDirectionEvent::InternalQueryInterface(REFIID riid, void** ppv)
 
 HRESULT RVStreetDirectionEvent::get_StringCount(std::int32_t* count)
 {
-    if (count == nullptr)
-        return E_POINTER;
-    *count = 0;
-    return m_strings.Strings ? m_strings.Strings->get_Count(count) : E_UNEXPECTED;
+    return GetDirectionStringCount(m_strings, count);
 }
 
 HRESULT RVStreetDirectionEvent::get_String(std::int32_t index, BSTR* text)
 {
-    if (text == nullptr)
-        return E_POINTER;
-    *text = nullptr;
-    if (!m_strings.Strings)
-        return E_UNEXPECTED;
-    std::int32_t count = 0;
-    const HRESULT hr = m_strings.Strings->get_Count(&count);
-    if (FAILED(hr))
-        return hr;
-    if (index < 0 || index >= count)
-        return E_INVALIDARG;
-    return m_strings.Strings->get_Element(index, text);
+    return GetDirectionString(m_strings, index, text);
 }
 
 HRESULT RVStreetDirectionEvent::get_StringType(std::int32_t index, std::int32_t* type)
 {
-    if (type == nullptr)
-        return E_POINTER;
-    *type = 0;
-    if (!m_strings.StringTypes)
-        return E_UNEXPECTED;
-    std::int32_t count = 0;
-    const HRESULT hr = m_strings.StringTypes->get_Count(&count);
-    if (FAILED(hr))
-        return hr;
-    if (index < 0 || index >= count)
-        return E_INVALIDARG;
-    return m_strings.StringTypes->get_Element(index, type);
+    return GetDirectionStringType(m_strings, index, type);
 }
 
 HRESULT RVStreetDirectionEvent::get_Point(host::IPoint** point)
@@ -182,7 +157,7 @@ HRESULT RVStreetDirectionEvent::Load(IStream* stream)
         [&]
         {
             std::int16_t version = 0;
-            HRESULT hr = ReadFormVersion(stream, kOffsetSaveVersion, version);
+            HRESULT hr = ReadSavedFormVersion(stream, kSaveVersions, kOffsetSaveVersion, version);
             if (FAILED(hr) || version < 0)
                 return hr;
             // Read into new fields, taken only when the whole form was read.
@@ -272,15 +247,9 @@ HRESULT RVStreetDirectionEvent::Deserialize(IXMLSerializeData* data)
                 if (FAILED(hr))
                     return hr;
             }
-            if (FindElement(data, kPoint, index))
-            {
-                ComPtr<IUnknown> object;
-                hr = data->GetObject(index, BstrOwner(c_xml_ns_tovu), BstrOwner(kPoint),
-                                     object.Put());
-                if (FAILED(hr))
-                    return hr;
-                point = object.As<host::IPoint>();
-            }
+            hr = ReadObjectElement<host::IPoint>(data, kPoint, kPoint, point);
+            if (FAILED(hr))
+                return hr;
             hr = DeserializeDirectionStrings(strings, data);
             if (FAILED(hr))
                 return hr;

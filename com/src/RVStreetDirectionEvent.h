@@ -48,7 +48,8 @@ class RVStreetDirectionEvent final : public UnknownObject<IRVStreetDirectionEven
     HRESULT put_UTCOffset(double offset) override;
     HRESULT get_UTCOffset(double* offset) override;
 
-    // IPersistStream: always dirty; GetSizeMax answers 2.
+    // IPersistStream: always dirty; GetSizeMax answers 2. At a document version where Save writes
+    // nothing (before 4) Load reads nothing either.
     HRESULT IsDirty() override;
     HRESULT Load(IStream* stream) override;
     HRESULT Save(IStream* stream, std::int32_t clearDirty) override;

@@ -3,10 +3,12 @@
 // Small steps every result object's stream and XML forms take.
 
 #include "platform/com/AutomationOwners.h"
+#include "platform/com/ComPtr.h"
 #include "platform/com/Stream.h"
 #include "platform/qm/Stream.h"
 #include "platform/qm/XmlSerialize.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace rovadel::com
@@ -18,6 +20,21 @@ inline HRESULT ReadFormVersion(IStream* stream, std::int16_t newest, std::int16_
     if (FAILED(hr))
         return hr;
     return version > newest ? E_FAIL : S_OK;
+}
+
+// Reads the int16 version of a form written by a save-version table (QmStreamGetSaveVersion of
+// saveVersions by the stream's document version). Where the table gives -1 the form has no bytes
+// at all, so nothing is read and version is -1: the next bytes are another object's. Otherwise as
+// ReadFormVersion.
+template <std::size_t N>
+HRESULT ReadSavedFormVersion(IStream* stream,
+                             const std::int16_t (&saveVersions)[N],
+                             std::int16_t newest,
+                             std::int16_t& version)
+{
+    version = QmStreamGetSaveVersion(QmStreamGetDocumentVersion(stream),
+                                     static_cast<std::int32_t>(N), saveVersions);
+    return version < 0 ? S_OK : ReadFormVersion(stream, newest, version);
 }
 
 // Whether data holds a child element called name, and its index. Throws std::bad_alloc.
@@ -34,5 +51,28 @@ inline HRESULT DocumentVersion(IXMLSerializeData* data, std::int32_t& version)
     const HRESULT hr = XmlNamespaceUtil::GetDocumentNamespace(data, ns.Put());
     version = XmlNamespaceUtil::MapNamespaceToVersion(ns);
     return hr;
+}
+
+// When data holds a child element called name: reads it as an object of type typeName in
+// c_xml_ns_tovu (unless it records a registered type of its own) and holds its face I in holder
+// (none for a null object or one without I). Absent, holder stays. The read's failure is answered,
+// holder unchanged. Throws std::bad_alloc.
+template <class I, class Held>
+HRESULT ReadObjectElement(IXMLSerializeData* data,
+                          const char16_t* name,
+                          const char16_t* typeName,
+                          ComPtr<Held>& holder)
+{
+    std::int32_t index = -1;
+    if (!FindElement(data, name, index))
+        return S_OK;
+    ComPtr<IUnknown> object;
+    const HRESULT hr =
+        data->GetObject(index, BstrOwner(c_xml_ns_tovu), BstrOwner(typeName), object.Put());
+    if (FAILED(hr))
+        return hr;
+    const ComPtr<I> face = object.template As<I>();
+    holder = face.Get();
+    return S_OK;
 }
 } // namespace rovadel::com

@@ -26,8 +26,8 @@ using rovadel::test::TakeText;
 
 namespace
 {
-// A stand-in element for the arrays of direction items and compact directions, whose own classes
-// live elsewhere: one number, persisted as an int32 and as "Value".
+// A stand-in element for the arrays of compact directions, whose own class lives elsewhere: one
+// number, persisted as an int32 and as "Value".
 template <class I> class StandIn final : public UnknownObject<I, IPersistStream, IXMLSerialize>
 {
   public:
@@ -58,10 +58,6 @@ template <class I> class StandIn final : public UnknownObject<I, IPersistStream,
         return data->GetInteger(index, &value);
     }
 };
-template <>
-const CLSID
-    StandIn<IRVStreetDirection>::kClassId = ParseGuid("3A7F0C21-6B5D-4E98-8F1A-0C2D4E6F8A11");
-template <> const char16_t* const StandIn<IRVStreetDirection>::kTypeName = u"StandInDirection";
 template <>
 const CLSID StandIn<IRVCompactStreetDirection>::kClassId =
     ParseGuid("3A7F0C21-6B5D-4E98-8F1A-0C2D4E6F8A12");
@@ -110,6 +106,17 @@ std::vector<std::u16string> Contents(IUnknown* array, bool offsets = true)
     {
         ComPtr<IUnknown> object;
         objects->get_Object(i, object.Put());
+        ComPtr<IRVStreetDirection> direction;
+        if (SUCCEEDED(QueryInterfaceAs(object.Get(), direction.Put())))
+        {
+            double length = 0;
+            direction->get_Length(&length);
+            BSTR text = nullptr;
+            direction->get_String(0, &text);
+            contents.push_back(std::u16string(1, static_cast<char16_t>(u'0' + length)) + u" " +
+                               TakeText(text));
+            continue;
+        }
         ComPtr<IRVStreetDirectionEvent> event;
         if (SUCCEEDED(QueryInterfaceAs(object.Get(), event.Put())))
         {
@@ -179,7 +186,15 @@ ComPtr<IUnknown> Filled(const ArrayClass& c)
 {
     auto array = Create<IUnknown>(*c.clsid);
     if (*c.clsid == CLSID_RVStreetDirectionArray)
-        AddStandIns<IRVStreetDirection, IRVStreetDirectionArray>(array.Get(), {7, 8});
+    {
+        for (const auto& [length, text] : {std::pair{7.0, u"Turn left"}, {8.0, u"Arrive"}})
+        {
+            auto direction = Create<IRVStreetDirectionImpl>(CLSID_RVStreetDirection);
+            direction->put_Length(length);
+            direction->AddString(BstrOwner(text), tovuDSTGeneral);
+            array.As<IRVStreetDirectionArray>()->Add(direction.As<IRVStreetDirection>().Get());
+        }
+    }
     else if (*c.clsid == CLSID_RVCompactStreetDirectionArray)
         AddStandIns<IRVCompactStreetDirection, IRVCompactStreetDirectionArray>(array.Get(), {9});
     else if (*c.clsid == CLSID_RVDirectionsStringTypeArray)
@@ -209,7 +224,6 @@ ComPtr<IUnknown> Filled(const ArrayClass& c)
 class ResultArraysTest : public comtest::ResultObjectsTest
 {
   private:
-    ScopedStandIn<IRVStreetDirection> m_directions;
     ScopedStandIn<IRVCompactStreetDirection> m_compact;
 };
 } // namespace

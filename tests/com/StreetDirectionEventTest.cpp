@@ -197,6 +197,20 @@ TEST_F(StreetDirectionEventTest, EachVersionLoadsBackWhole)
     }
 }
 
+TEST_F(StreetDirectionEventTest, AnEventSavedWhereItHasNoFormReadsNothingOfTheNextObject)
+{
+    // Before version 4 an event writes nothing after its class id: read back, it reads nothing,
+    // and the value after it is read intact.
+    ComPtr<IStream> stream = DocumentStream(3);
+    ASSERT_EQ(SaveObject(NewEvent(Full()).Get(), stream.Get(), 0), S_OK);
+    ASSERT_EQ(QmStreamWriteValue(stream.Get(), std::int32_t{4711}), S_OK);
+    Rewind(stream.Get());
+    ComPtr<IRVStreetDirectionEvent> copy;
+    ASSERT_EQ(LoadObject(copy.Put(), stream.Get()), S_OK);
+    ExpectEqual(FieldsOf(copy.Get()), EventFields{});
+    EXPECT_EQ(Read<std::int32_t>(stream.Get()), 4711);
+}
+
 TEST_F(StreetDirectionEventTest, StreamVersionsAboveOneFailAndNegativeOnesReadNothingElse)
 {
     ComPtr<IRVStreetDirectionEvent> event = NewEvent(Full());
