@@ -5,7 +5,9 @@
 // form, by which a read that fails is checked to have changed nothing.
 
 #include "com/ClassIds.h"
+#include "com/IRVStreetDirection.h"
 #include "com/IRVStreetDirectionEvent.h"
+#include "com/IRVStreetDirections.h"
 #include "com/Module.h"
 #include "com/ResultArrays.h"
 #include "host/ValueArrays.h"
@@ -24,9 +26,13 @@ namespace rovadel::fuzz
 {
 // The result classes, numbered as the targets choose them by the first byte.
 inline constexpr const CLSID* kResultClasses[] = {
-    &com::CLSID_RVStreetDirectionArray,        &com::CLSID_RVStreetDirectionEventArray,
-    &com::CLSID_RVCompactStreetDirectionArray, &com::CLSID_RVDirectionsStringTypeArray,
+    &com::CLSID_RVStreetDirectionArray,
+    &com::CLSID_RVStreetDirectionEventArray,
+    &com::CLSID_RVCompactStreetDirectionArray,
+    &com::CLSID_RVDirectionsStringTypeArray,
     &com::CLSID_RVStreetDirectionEvent,
+    &com::CLSID_RVStreetDirection,
+    &com::CLSID_RVStreetDirections,
 };
 inline constexpr std::size_t kResultClassCount = std::size(kResultClasses);
 
@@ -36,7 +42,8 @@ inline bool ModuleAttached()
     return attached;
 }
 
-// A new object of result class index, holding a text, an event or an arrival to lose.
+// A new object of result class index, holding a text, an event, an arrival, a length or a
+// direction to lose.
 inline ComPtr<IUnknown> FilledResultObject(std::size_t index)
 {
     ComPtr<IUnknown> object;
@@ -46,7 +53,23 @@ inline ComPtr<IUnknown> FilledResultObject(std::size_t index)
     ComPtr<IRVStreetDirectionEventImpl> event;
     ComPtr<IRVStreetDirectionEventArray> events;
     ComPtr<host::IStringArray> texts;
-    if (SUCCEEDED(object.As(event)))
+    ComPtr<IRVStreetDirectionImpl> direction;
+    ComPtr<IRVStreetDirectionsImpl> route;
+    if (SUCCEEDED(object.As(direction)))
+    {
+        direction->put_Length(1.5);
+        direction->AddString(com::BstrOwner(u"Turn left"), 0);
+    }
+    else if (SUCCEEDED(object.As(route)))
+    {
+        route->put_RouteID(3);
+        route->AddStopName(com::BstrOwner(u"Depot"));
+        ComPtr<IUnknown> item;
+        if (SUCCEEDED(QmCreateInstance(com::CLSID_RVStreetDirection, nullptr, CLSCTX_ALL,
+                                       IidOf<IUnknown>(), item.PutVoid())))
+            route->AddDirection(item.Get());
+    }
+    else if (SUCCEEDED(object.As(event)))
     {
         event->put_ETA(2.5);
         event->AddString(com::BstrOwner(u"Turn left"), 0);

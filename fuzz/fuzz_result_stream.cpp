@@ -1,6 +1,8 @@
 // Result objects read back from streams: any bytes given to LoadObject (the module's classes and
 // the host's registered) and, after the first byte, to the Load of the result class that byte
-// chooses, into an object that already holds something: a Load that fails must leave it as it was.
+// chooses, counting from 'A' (the arrays of directions, events and compact directions, the string
+// types, the event, the direction item, a route's directions), into an object that already holds
+// something: a Load that fails must leave it as it was.
 
 #include "FuzzResultObjects.h"
 
@@ -16,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static_cast<void>(LoadObject(object.PutVoid(), IidOf<IUnknown>(), stream.Get()));
     if (size == 0)
         return 0;
-    ComPtr<IUnknown> target = FilledResultObject(data[0] % kResultClassCount);
+    ComPtr<IUnknown> target =
+        FilledResultObject(static_cast<std::uint8_t>(data[0] - 'A') % kResultClassCount);
     ComPtr<IPersistStream> persist;
     ComPtr<IStream> rest;
     if (!target || FAILED(target.As(persist)) ||

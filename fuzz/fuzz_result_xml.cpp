@@ -1,6 +1,6 @@
 // The host's XML reader over the result types: any text read as an object, of the type it records
 // or of the result type the first byte chooses (the arrays of directions, events and compact
-// directions, the string types, the event).
+// directions, the string types, the event, the direction item, a route's directions).
 
 #include "FuzzResultObjects.h"
 #include "host/XmlSerialization.h"
@@ -12,9 +12,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static constexpr const char16_t* kTypes[] = {
-        u"ArrayOfRVStreetDirection",        u"ArrayOfRVStreetDirectionEvent",
-        u"ArrayOfRVCompactStreetDirection", u"ArrayOfDirectionsStringType",
+        u"ArrayOfRVStreetDirection",
+        u"ArrayOfRVStreetDirectionEvent",
+        u"ArrayOfRVCompactStreetDirection",
+        u"ArrayOfDirectionsStringType",
         u"RVStreetDirectionEvent",
+        u"RVStreetDirection",
+        u"RVStreetDirections",
     };
     if (!rovadel::fuzz::ModuleAttached())
         return 0;

@@ -1,5 +1,6 @@
-# Benchmarks of the result objects: the arrays' stream forms beside the host's string array.
-target_sources(${ROVADEL_TARGET} PRIVATE com/ResultArraysBench.cpp)
+# Benchmarks of the result objects: the arrays' stream forms beside the host's string array; a
+# route's street directions saved, loaded, written and read as XML beside a copy of their bytes.
+target_sources(${ROVADEL_TARGET} PRIVATE com/ResultArraysBench.cpp com/StreetDirectionsBench.cpp)
 target_link_libraries(${ROVADEL_TARGET} PRIVATE rovadel::com)
 # The compressed geometry of every street of the West Oakland sample beside a plain read of the
 # same vertices; the sample is read with the test support's header-only reader (the sample's path
