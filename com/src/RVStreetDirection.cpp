@@ -298,12 +298,7 @@ HRESULT RVStreetDirection::put_UTCOffset(double offset)
 
 HRESULT RVStreetDirection::get_UTCOffset(double* offset)
 {
-    if (offset == nullptr)
-        return E_POINTER;
-    if (!m_hasUtcOffset)
-        return E_FAIL;
-    *offset = m_utcOffset;
-    return S_OK;
+    return GivenUtcOffset(m_hasUtcOffset, m_utcOffset, offset);
 }
 
 // --- IPersistStream ---
@@ -410,13 +405,7 @@ HRESULT RVStreetDirection::ReadForm(IStream* stream, std::int16_t version, Field
     return hr;
 }
 
-HRESULT RVStreetDirection::GetSizeMax(ULARGE_INTEGER* size)
-{
-    if (size == nullptr)
-        return E_POINTER;
-    size->QuadPart = 2;
-    return S_OK;
-}
+HRESULT RVStreetDirection::GetSizeMax(ULARGE_INTEGER* size) { return ResultSizeMax(size); }
 
 // --- IXMLSerialize ---
 
@@ -529,13 +518,12 @@ HRESULT RVStreetDirection::ReadXml(IXMLSerializeData* data, Fields& read)
 
 HRESULT RVStreetDirection::IsSupportedAtVersion(std::int32_t version, VARIANT_BOOL* supported)
 {
-    return PutOut<VARIANT_BOOL>(supported,
-                                version < kMinimumVersion ? VARIANT_FALSE : VARIANT_TRUE);
+    return SupportedFromVersion(kMinimumVersion, version, supported);
 }
 
 HRESULT RVStreetDirection::ConvertToSupportedObject(std::int32_t, IUnknown** converted)
 {
-    return PutOut<IUnknown*>(converted, nullptr);
+    return NoSupportedObject(converted);
 }
 
 HRESULT RVStreetDirection::GetMinNamespace(BSTR* uri) { return PutText(uri, c_xml_ns_tovu_92); }

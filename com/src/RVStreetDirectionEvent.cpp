@@ -106,12 +106,7 @@ HRESULT RVStreetDirectionEvent::put_UTCOffset(double offset)
 
 HRESULT RVStreetDirectionEvent::get_UTCOffset(double* offset)
 {
-    if (offset == nullptr)
-        return E_POINTER;
-    if (!m_hasUtcOffset)
-        return E_FAIL;
-    *offset = m_utcOffset;
-    return S_OK;
+    return GivenUtcOffset(m_hasUtcOffset, m_utcOffset, offset);
 }
 
 // --- IPersistStream ---
@@ -190,13 +185,7 @@ HRESULT RVStreetDirectionEvent::Load(IStream* stream)
         });
 }
 
-HRESULT RVStreetDirectionEvent::GetSizeMax(ULARGE_INTEGER* size)
-{
-    if (size == nullptr)
-        return E_POINTER;
-    size->QuadPart = 2;
-    return S_OK;
-}
+HRESULT RVStreetDirectionEvent::GetSizeMax(ULARGE_INTEGER* size) { return ResultSizeMax(size); }
 
 // --- IXMLSerialize ---
 
@@ -273,13 +262,12 @@ HRESULT RVStreetDirectionEvent::Deserialize(IXMLSerializeData* data)
 
 HRESULT RVStreetDirectionEvent::IsSupportedAtVersion(std::int32_t version, VARIANT_BOOL* supported)
 {
-    return PutOut<VARIANT_BOOL>(supported,
-                                version < kMinimumVersion ? VARIANT_FALSE : VARIANT_TRUE);
+    return SupportedFromVersion(kMinimumVersion, version, supported);
 }
 
 HRESULT RVStreetDirectionEvent::ConvertToSupportedObject(std::int32_t, IUnknown** converted)
 {
-    return PutOut<IUnknown*>(converted, nullptr);
+    return NoSupportedObject(converted);
 }
 
 HRESULT RVStreetDirectionEvent::GetMinNamespace(BSTR* uri)

@@ -252,13 +252,7 @@ HRESULT RVStreetDirections::ReadForm(IStream* stream, Fields& read)
     return hr;
 }
 
-HRESULT RVStreetDirections::GetSizeMax(ULARGE_INTEGER* size)
-{
-    if (size == nullptr)
-        return E_POINTER;
-    size->QuadPart = 2;
-    return S_OK;
-}
+HRESULT RVStreetDirections::GetSizeMax(ULARGE_INTEGER* size) { return ResultSizeMax(size); }
 
 // --- IXMLSerialize ---
 
@@ -330,13 +324,12 @@ HRESULT RVStreetDirections::ReadXml(IXMLSerializeData* data, Fields& read)
 
 HRESULT RVStreetDirections::IsSupportedAtVersion(std::int32_t version, VARIANT_BOOL* supported)
 {
-    return PutOut<VARIANT_BOOL>(supported,
-                                version < kMinimumVersion ? VARIANT_FALSE : VARIANT_TRUE);
+    return SupportedFromVersion(kMinimumVersion, version, supported);
 }
 
 HRESULT RVStreetDirections::ConvertToSupportedObject(std::int32_t, IUnknown** converted)
 {
-    return PutOut<IUnknown*>(converted, nullptr);
+    return NoSupportedObject(converted);
 }
 
 HRESULT RVStreetDirections::GetMinNamespace(BSTR* uri) { return PutText(uri, c_xml_ns_tovu_92); }

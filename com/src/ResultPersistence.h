@@ -37,6 +37,41 @@ HRESULT ReadSavedFormVersion(IStream* stream,
     return version < 0 ? S_OK : ReadFormVersion(stream, newest, version);
 }
 
+// The answers the result objects share: IDocumentVersionSupport from a minimum document version
+// (and no older object to stand in), IPersistStream::GetSizeMax (2, the whole 64-bit size), and a
+// UTC offset that may not have been given (E_FAIL then). E_POINTER for a null out pointer.
+inline HRESULT
+SupportedFromVersion(std::int32_t minimum, std::int32_t version, VARIANT_BOOL* supported)
+{
+    if (supported == nullptr)
+        return E_POINTER;
+    *supported = version < minimum ? VARIANT_FALSE : VARIANT_TRUE;
+    return S_OK;
+}
+inline HRESULT NoSupportedObject(IUnknown** converted)
+{
+    if (converted == nullptr)
+        return E_POINTER;
+    *converted = nullptr;
+    return S_OK;
+}
+inline HRESULT ResultSizeMax(ULARGE_INTEGER* size)
+{
+    if (size == nullptr)
+        return E_POINTER;
+    size->QuadPart = 2;
+    return S_OK;
+}
+inline HRESULT GivenUtcOffset(bool given, double value, double* offset)
+{
+    if (offset == nullptr)
+        return E_POINTER;
+    if (!given)
+        return E_FAIL;
+    *offset = value;
+    return S_OK;
+}
+
 // Whether data holds a child element called name, and its index. Throws std::bad_alloc.
 inline bool FindElement(IXMLSerializeData* data, const char16_t* name, std::int32_t& index)
 {

@@ -16,6 +16,7 @@
 
 using namespace rovadel::com;
 using comtest::DeserializeInto;
+using comtest::Document;
 using comtest::WriteXml;
 using rovadel::host::IIntegerArray;
 using rovadel::host::IStringArray;
@@ -89,15 +90,6 @@ std::vector<std::int32_t> TypesOf(IIntegerArray* array)
 IUnknown* Xml(const ComPtr<StringsHolder>& holder)
 {
     return static_cast<IXMLSerialize*>(holder.Get());
-}
-
-// A document of the current namespace whose root holds body.
-std::u16string Document(const std::u16string& body)
-{
-    const std::u16string ns(c_xml_ns_tovu);
-    return u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"" + ns +
-           u"\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:typens=\"" + ns +
-           u"\">" + body + u"</Document>";
 }
 
 // An integer array whose adds fail.

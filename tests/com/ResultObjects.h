@@ -195,6 +195,27 @@ inline HRESULT DeserializeInto(IUnknown* target, std::u16string xml)
     return hr;
 }
 
+// A document of the current namespace whose root holds body (its elements in that namespace,
+// prefix "typens" for the types), for DeserializeInto.
+inline std::u16string Document(const std::u16string& body)
+{
+    const std::u16string ns(c_xml_ns_tovu);
+    return u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"" + ns +
+           u"\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:typens=\"" + ns +
+           u"\">" + body + u"</Document>";
+}
+
+// The text of the first element called name in the host writer's text; "<absent>" without one.
+inline std::u16string ElementText(const std::u16string& xml, const char16_t* name)
+{
+    const std::u16string open = u"<" + std::u16string(name) + u">";
+    const std::size_t at = xml.find(open);
+    if (at == std::u16string::npos)
+        return u"<absent>";
+    const std::size_t from = at + open.size();
+    return xml.substr(from, xml.find(u'<', from) - from);
+}
+
 // The West Oakland network's spatial reference, EPSG:32610 (UTM zone 10N).
 inline ComPtr<rovadel::host::ISpatialReference> WestOaklandReference()
 {

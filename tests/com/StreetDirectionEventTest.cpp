@@ -15,7 +15,9 @@ using namespace rovadel::com;
 using comtest::Bytes;
 using comtest::Create;
 using comtest::DeserializeInto;
+using comtest::Document;
 using comtest::DocumentStream;
+using comtest::ElementText;
 using comtest::EventFields;
 using comtest::ExpectEqual;
 using comtest::FieldsOf;
@@ -51,25 +53,6 @@ template <class T> T Read(IStream* stream)
     T value{};
     EXPECT_EQ(QmStreamReadValue(stream, value), S_OK);
     return value;
-}
-
-std::u16string Text(const std::u16string& xml, const char16_t* element)
-{
-    const std::u16string open = u"<" + std::u16string(element) + u">";
-    const std::size_t at = xml.find(open);
-    if (at == std::u16string::npos)
-        return u"<absent>";
-    const std::size_t from = at + open.size();
-    return xml.substr(from, xml.find(u'<', from) - from);
-}
-
-// A document of the current namespace whose root holds body.
-std::u16string Document(const std::u16string& body)
-{
-    return u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"" +
-           std::u16string(c_xml_ns_tovu) +
-           u"\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:typens=\"" +
-           std::u16string(c_xml_ns_tovu) + u"\">" + body + u"</Document>";
 }
 
 class StreetDirectionEventTest : public comtest::ResultObjectsTest
@@ -254,22 +237,22 @@ TEST_F(StreetDirectionEventTest, ArriveTimeUtcIsWrittenFromNamespaceNineWhenTheO
     fields.utcOffset = -0.25;
     ComPtr<IRVStreetDirectionEvent> event = NewEvent(fields);
     const std::u16string nine = WriteXml(event.Get(), XmlNamespaceUtil::MapVersionToNamespace(9));
-    EXPECT_EQ(Text(nine, u"ArriveTimeUTC"), u"1900-01-01T18:00:00") << "2.75";
-    EXPECT_EQ(Text(nine, u"ETA"), u"1900-01-01T12:00:00");
+    EXPECT_EQ(ElementText(nine, u"ArriveTimeUTC"), u"1900-01-01T18:00:00") << "2.75";
+    EXPECT_EQ(ElementText(nine, u"ETA"), u"1900-01-01T12:00:00");
     auto copy = ReadXml<IRVStreetDirectionEventImpl>(nine, u"RVStreetDirectionEvent");
     double offset = 0;
     ASSERT_EQ(copy->get_UTCOffset(&offset), S_OK);
     EXPECT_EQ(offset, -0.25);
 
     const std::u16string eight = WriteXml(event.Get(), XmlNamespaceUtil::MapVersionToNamespace(8));
-    EXPECT_EQ(Text(eight, u"ArriveTimeUTC"), u"<absent>");
+    EXPECT_EQ(ElementText(eight, u"ArriveTimeUTC"), u"<absent>");
     copy = ReadXml<IRVStreetDirectionEventImpl>(eight, u"RVStreetDirectionEvent");
     EXPECT_EQ(copy->get_UTCOffset(&offset), E_FAIL);
 
     // Never given: never written.
     fields.hasUtcOffset = false;
     const std::u16string none = WriteXml(NewEvent(fields).Get(), c_xml_ns_tovu);
-    EXPECT_EQ(Text(none, u"ArriveTimeUTC"), u"<absent>");
+    EXPECT_EQ(ElementText(none, u"ArriveTimeUTC"), u"<absent>");
 }
 
 TEST_F(StreetDirectionEventTest, EachNamespaceReadsBackEqualThroughTheHostReader)

@@ -19,7 +19,9 @@ using comtest::Create;
 using comtest::DeserializeInto;
 using comtest::DirectionFields;
 using comtest::DirectionFieldsOf;
+using comtest::Document;
 using comtest::DocumentStream;
+using comtest::ElementText;
 using comtest::EventFields;
 using comtest::ExpectEqual;
 using comtest::NewDirection;
@@ -124,26 +126,6 @@ std::vector<std::u16string> RootChildren(const std::u16string& xml)
             ++depth;
     }
     return names;
-}
-
-// The text of the first element called name.
-std::u16string Text(const std::u16string& xml, const char16_t* name)
-{
-    const std::u16string open = u"<" + std::u16string(name) + u">";
-    const std::size_t at = xml.find(open);
-    if (at == std::u16string::npos)
-        return u"<absent>";
-    const std::size_t from = at + open.size();
-    return xml.substr(from, xml.find(u'<', from) - from);
-}
-
-// A document of the current namespace whose root holds body.
-std::u16string Document(const std::u16string& body)
-{
-    return u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"" +
-           std::u16string(c_xml_ns_tovu) +
-           u"\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:typens=\"" +
-           std::u16string(c_xml_ns_tovu) + u"\">" + body + u"</Document>";
 }
 
 class StreetDirectionTest : public comtest::ResultObjectsTest
@@ -462,7 +444,7 @@ TEST_F(StreetDirectionTest, NewerManeuverTypesAreWrittenAsOlderOnesAndNeverMappe
         // XML holds the written type's name, which reads back as that type.
         const std::u16string xml =
             WriteXml(direction.Get(), XmlNamespaceUtil::MapVersionToNamespace(c.version));
-        EXPECT_EQ(Text(xml, u"ManeuverType"), ManeuverTypeName(c.written));
+        EXPECT_EQ(ElementText(xml, u"ManeuverType"), ManeuverTypeName(c.written));
         auto read = ReadXml<IRVStreetDirection>(xml, u"RVStreetDirection");
         ASSERT_TRUE(read);
         ASSERT_EQ(read->get_ManeuverType(&type), S_OK);

@@ -19,6 +19,7 @@ using comtest::Bytes;
 using comtest::CarriedAt;
 using comtest::Create;
 using comtest::DeserializeInto;
+using comtest::Document;
 using comtest::DocumentStream;
 using comtest::ExpectEqual;
 using comtest::NewDirection;
@@ -41,15 +42,6 @@ template <class T> T Read(IStream* stream)
     T value{};
     EXPECT_EQ(QmStreamReadValue(stream, value), S_OK);
     return value;
-}
-
-// A document of the current namespace whose root holds body.
-std::u16string Document(const std::u16string& body)
-{
-    return u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"" +
-           std::u16string(c_xml_ns_tovu) +
-           u"\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:typens=\"" +
-           std::u16string(c_xml_ns_tovu) + u"\">" + body + u"</Document>";
 }
 
 // A small route: an id, a name, one direction, a summary and two stop names.
