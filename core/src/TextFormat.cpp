@@ -314,9 +314,11 @@ FormatHandle MakeScientific(const char* localeName,
 
 bool SameFormat(const UNumberFormat* a, const UNumberFormat* b)
 {
-    // The C handle is the C++ object (as unum.h defines it).
-    return *reinterpret_cast<const icu::NumberFormat*>(a) ==
-           *reinterpret_cast<const icu::NumberFormat*>(b);
+    // The C handle is the C++ object (as unum.h defines it). The member is called by name: ICU
+    // declares it for a Format on the right, so C++20 would also try it with the operands
+    // swapped.
+    return reinterpret_cast<const icu::NumberFormat*>(a)->operator==(
+        *reinterpret_cast<const icu::NumberFormat*>(b));
 }
 
 // The calling thread's configured ICU formats, kept between formatting calls. Setting up an ICU

@@ -60,7 +60,7 @@ class CountingPlugin : public CRoutingPluginI
         calls.push_back("process " + std::to_string(i));
     }
     void Finish() override { calls.push_back("finish"); }
-    virtual CMyUnknownI* GetUnknown() = 0;
+    CMyUnknownI* GetUnknown() override = 0;
 };
 
 void ExpectNotImplemented(const auto& call)

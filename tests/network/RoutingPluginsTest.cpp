@@ -54,8 +54,6 @@ std::u16string Derived(std::uint32_t field, const std::u16string& name)
     return name.empty() ? name : kPrefix[field] + name;
 }
 
-const char16_t* const kFamilies[2] = {u"NAME", u"ALT_NAME"};
-
 class Route
 {
   public:
@@ -305,7 +303,7 @@ class RecordingPlugin : public CRoutingPluginI
         calls.push_back("process " + std::to_string(i));
     }
     void Finish() override { calls.push_back("finish"); }
-    virtual CMyUnknownI* GetUnknown() = 0;
+    CMyUnknownI* GetUnknown() override = 0;
 };
 
 TEST(PluginCollection, EachElementIsProcessedOncePerRouteAndResetFinishesOnlyAStartedRoute)

@@ -162,7 +162,7 @@ class SetupWithPairs : public CDirSetupI
     {
         return m_inner->GetLandmarksSetup(l);
     }
-    virtual CMyUnknownI* GetUnknown() = 0;
+    CMyUnknownI* GetUnknown() override = 0;
 
   private:
     CMyUnkPtr<CDirSetupI> m_inner;

@@ -191,7 +191,8 @@ void AppendRows(gdb::GpkgTable& table,
         bool clearShape = false;
         for (std::size_t at = 0; at < row.values.size(); ++at)
         {
-            const auto& [name, value] = row.values[at];
+            const std::u16string& name = row.values[at].first;
+            const auto& value = row.values[at].second;
             const std::int32_t index = positions(at, name);
             const HRESULT hr = gdb::GuardCalls(
                 iid,

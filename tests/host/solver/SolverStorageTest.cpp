@@ -34,7 +34,6 @@ class Context
 {
   public:
     Context(INetworkDataset* dataset, bool closestFacility, SolverStorage storage)
-        : m_closestFacility(closestFacility)
     {
         const HRESULT hr =
             closestFacility ? CreateClosestFacilitySolverContext(dataset, storage, m_context.Put())
@@ -108,7 +107,6 @@ class Context
     }
 
   private:
-    bool m_closestFacility;
     ComPtr<ISolverContext> m_context;
     ComPtr<ISolver> m_solver;
 };

@@ -205,7 +205,7 @@ class FakeSectors : public CDirConfigSectorsI
         else
             Hand(m_ranges[static_cast<std::size_t>(index)], sector);
     }
-    virtual CMyUnknownI* GetUnknown() = 0;
+    CMyUnknownI* GetUnknown() override = 0;
 
   private:
     static std::uint32_t Hand(const CMyUnkPtr<FakeSector>& from, CMyUnkPtr<CDirConfigSectorI>& to)
@@ -249,7 +249,7 @@ class FakeSwitch : public CDirConfigSwitchI
         item.Release();
         return 0;
     }
-    virtual CMyUnknownI* GetUnknown() = 0;
+    CMyUnknownI* GetUnknown() override = 0;
 
   private:
     static void Hand(const CMyUnkPtr<FakeSector>& from, CMyUnkPtr<CDirConfigCaseI>& to)

@@ -352,8 +352,10 @@ NetworkDescription NetworkBuilder::Description() const
         {
             if (w.tags.m_source != name)
                 continue;
-            for (const auto& [field, value] : w.tags.m_extra)
+            for (const auto& extra : w.tags.m_extra)
             {
+                const std::u16string& field = extra.first;
+                const auto& value = extra.second;
                 const bool known =
                     std::any_of(c.fields.begin(), c.fields.end(),
                                 [&field](const ClassField& f) { return f.name == field; });

@@ -47,7 +47,7 @@ class ListedTables : public CTablesCollI
         return false;
     }
     bool GetDirTable(std::uint32_t, CMyUnkPtr<CRVDirTableI>&) override { return false; }
-    virtual CMyUnknownI* GetUnknown() = 0;
+    CMyUnknownI* GetUnknown() override = 0;
 };
 
 class ListedSources : public CNetworkSourceConvertorI
@@ -70,7 +70,7 @@ class ListedSources : public CNetworkSourceConvertorI
         along = 1;
         return true;
     }
-    virtual CMyUnknownI* GetUnknown() = 0;
+    CMyUnknownI* GetUnknown() override = 0;
 };
 
 } // namespace rovadel::test

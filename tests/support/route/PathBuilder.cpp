@@ -179,8 +179,10 @@ SolveCaches MakeSolveCaches(IUnknown* result,
     caches.turns = MakeMyUnk<CRVTurnsCache>();
     caches.turns->SetResultWrap(caches.wrap);
     const CRVResultWrap& wrap = *caches.wrap;
-    for (const auto& [name, factor] : attributes)
+    for (const auto& attribute : attributes)
     {
+        const std::u16string& name = attribute.first;
+        const double factor = attribute.second;
         std::uint32_t column = 0;
         if (CRVResultWrap::FindAttributeColumn(wrap.GetColumns(ERVColumnSet::EdgeCumulative),
                                                name.c_str(), &column))
