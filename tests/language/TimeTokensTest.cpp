@@ -27,8 +27,6 @@ using rovadel::test::OleDate;
 using rovadel::test::ScopedThreadLocale;
 using rovadel::test::TripBuilder;
 
-constexpr double kMinute = 1.0 / 1440.0;
-
 // Durations are written as whole seconds; "TZChange" with its sign in minutes.
 const char16_t* const kDurationTokens[] = {
     u"TotalTimeSpan",          u"ItemTime",          u"TravelTime",

@@ -359,7 +359,9 @@ TEST(TokenTables, EverySelectKindBuildsFromItsDefinitionAndRefusesAnotherFeed)
     data.definition = world.style->FindTokenPair(u"Fork");
     system.select[0].creator(data, fork);
     system.builtin[RowOf(u"ForkAction")].creator(data, forkAction);
-    EXPECT_EQ(typeid(*fork), typeid(*forkAction));
+    CLngTokenI& made = *fork;
+    CLngTokenI& builtin = *forkAction;
+    EXPECT_EQ(typeid(made), typeid(builtin));
     world.style->AddToken(u"Heading", eTTSelect, eTFTAzimuth).AddCase(1, u"left");
     CMyUnkPtr<CLngTokenFactoryIm> again = world.Factory();
     CMyUnkPtr<CLngTokenI> token;
