@@ -8,4 +8,5 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/solver/SolverContextObject.cpp
     src/solver/SolverGraph.cpp
     src/solver/SolverObject.cpp
-    src/solver/SolverSave.cpp)
+    src/solver/SolverSave.cpp
+    src/solver/StrongPieces.cpp)

@@ -58,6 +58,8 @@ inline constexpr char kIidSolverStartTime[] = "3D8BBAC9-2EBD-4F2F-BAFE-BF9DA41BE
 inline constexpr char kIidSolverOutputPrecision[] = "959BD8E5-B3FC-4F2E-9AD9-9B238680D6AD";
 inline constexpr char kIidSolverDistanceConversion[] = "AC7C7879-423E-4571-BC2F-BF5475E287B5";
 // Settings: whether time windows are given in UTC.
+// Locating points as a solve locates its inputs (ours).
+inline constexpr char kIidSolverLocator[] = "0C4F5B61-7C8E-4C4B-9E1D-2B6A3F1E7D0B";
 inline constexpr char kIidSolverTimeWindowsUtc[] = "67B3C0A4-7766-4DA4-B2B2-B8BE0CB8AB84";
 
 // ---- interfaces: results

@@ -314,15 +314,25 @@ std::vector<InputRow> ReadInputs(SolverContextObject& context, std::size_t class
     return rows;
 }
 
-void Locate(const SolverGraph& graph, INetworkQuery* query, InputRow& in)
+namespace
+{
+// A place this close to an end of its edge lies on the junction there.
+constexpr double kAtEnd = 1e-9;
+} // namespace
+
+void Locate(const SolverGraph& graph, INetworkQuery* query, double toleranceMeters, InputRow& in)
 {
     const bool located = in.place.eid == -1;
     if (located)
     {
-        if (!graph.Snap(in.point.X, in.point.Y, &in.place, &in.side, &in.point))
+        GraphLocation location;
+        if (!graph.Locate(in.point.X, in.point.Y, toleranceMeters, &location))
             FailSolve(SOLVER_E_UNLOCATED, "The network has no edge open to travel under the "
                                           "restrictions in use to locate \"" +
                                               Utf8(in.name) + "\" on.");
+        in.place = location.place;
+        in.side = location.side;
+        in.point = location.at;
         const GraphEdge& e = graph.Edge(in.place.eid);
         in.sourceId = e.sourceId;
         in.sourceOid = e.oid;
@@ -366,7 +376,6 @@ void Locate(const SolverGraph& graph, INetworkQuery* query, InputRow& in)
     // A point on the end of its edge lies on the junction there; the edge it was located on is
     // only one of those that meet there.
     in.junction = 0;
-    constexpr double kAtEnd = 1e-9;
     if (located && in.place.along && in.place.against &&
         (in.place.t < kAtEnd || in.place.t > 1.0 - kAtEnd))
     {
@@ -374,6 +383,38 @@ void Locate(const SolverGraph& graph, INetworkQuery* query, InputRow& in)
         in.junction = in.place.t < kAtEnd ? e.fromJunction : e.toJunction;
     }
 }
+
+namespace
+{
+// The junction a located row lies on: the one it was located on from its point, or the end of
+// its edge its place is at (0: elsewhere).
+std::int32_t JunctionOf(const SolverGraph& graph, const InputRow& in)
+{
+    if (in.junction != 0)
+        return in.junction;
+    const GraphEdge& e = graph.Edge(in.place.eid);
+    if (in.place.t < kAtEnd)
+        return e.fromJunction;
+    if (in.place.t > 1.0 - kAtEnd)
+        return e.toJunction;
+    return 0;
+}
+
+// Two located rows at one place of the network: one junction, or one place along one edge.
+bool SamePlace(const SolverGraph& graph, const InputRow& a, const InputRow& b)
+{
+    const std::int32_t junction = JunctionOf(graph, a);
+    if (junction != 0)
+        return junction == JunctionOf(graph, b);
+    return a.place.eid == b.place.eid && std::fabs(a.place.t - b.place.t) < kAtEnd;
+}
+
+// A piece of no length at a place, travelled along its edge where the place allows that.
+PathPiece ZeroPiece(const EdgePlace& place)
+{
+    return PathPiece{SolverGraph::Directed(place.eid, place.along), place.t, place.t, -1};
+}
+} // namespace
 
 void PlaceOn(const SolverGraph& graph, const EdgePlace& place, InputRow& in)
 {
@@ -449,11 +490,62 @@ std::vector<RouteBuild> RouteStops(const SolverGraph& graph,
             route.stops.push_back(StopRef{0, i});
         route.name =
             !key.empty() ? key : stops[order.front()].name + u" - " + stops[order.back()].name;
+        // Legs of length 0 that start on a stop left free on its junction (the first stop, or
+        // one reached by such legs only): their stops take the edge the next leg leaves by.
+        std::vector<std::size_t> waiting;
+        auto settle = [&](const EdgePlace& place)
+        {
+            for (std::size_t leg : waiting)
+            {
+                route.legs[leg].pieces = {ZeroPiece(place)};
+                for (std::size_t s : {leg, leg + 1})
+                {
+                    PlaceOn(graph, place, stops[order[s]]);
+                    stops[order[s]].junction = 0;
+                }
+            }
+            waiting.clear();
+        };
         for (std::size_t k = 0; k + 1 < order.size(); ++k)
         {
             Continue(tracker);
             const InputRow& from = stops[order[k]];
             const InputRow& to = stops[order[k + 1]];
+            if (SamePlace(graph, from, to))
+            {
+                // Two stops at one place (a stop repeated, a waypoint on a stop): nothing to
+                // drive, however the edges there may be travelled.
+                FoundPath zero;
+                zero.cost = 0.0;
+                if (from.junction != 0 && to.junction != 0)
+                    waiting.push_back(route.legs.size());
+                else
+                {
+                    const InputRow& fixed = from.junction != 0 ? to : from;
+                    EdgePlace place = fixed.place;
+                    // On in the direction of the edge arrived by, else one open to travel.
+                    place.along =
+                        graph.Impedance(SolverGraph::Directed(place.eid, true)) < kInfinity;
+                    if (!route.legs.empty() && from.junction == 0)
+                    {
+                        const PathPiece& last = route.legs.back().pieces.back();
+                        if (SolverGraph::EidOf(last.directed) == place.eid)
+                            place.along = SolverGraph::IsAlong(last.directed);
+                    }
+                    place.against = !place.along;
+                    if (from.junction != 0)
+                        settle(place);
+                    zero.pieces = {ZeroPiece(place)};
+                    for (std::size_t s : {k, k + 1})
+                        if (stops[order[s]].junction != 0)
+                        {
+                            PlaceOn(graph, fixed.place, stops[order[s]]);
+                            stops[order[s]].junction = 0;
+                        }
+                }
+                route.legs.push_back(std::move(zero));
+                continue;
+            }
             EdgePlace origin = from.place;
             if (k > 0 && from.curb == kCurbNoUTurn && !route.legs.empty())
             {
@@ -468,7 +560,7 @@ std::vector<RouteBuild> RouteStops(const SolverGraph& graph,
             }
             // A stop on a junction starts or ends the leg on whichever edge there is driven.
             std::vector<EdgePlace> origins{origin};
-            if (k == 0 && from.junction != 0)
+            if (from.junction != 0)
                 origins = graph.PlacesAt(from.junction, true);
             std::vector<EdgePlace> targets{to.place};
             if (to.junction != 0)
@@ -490,14 +582,27 @@ std::vector<RouteBuild> RouteStops(const SolverGraph& graph,
             if (best.cost == kInfinity)
                 FailSolve(SOLVER_E_NO_ROUTE, "No route was found from \"" + Utf8(from.name) +
                                                  "\" to \"" + Utf8(to.name) + "\".");
-            if (k == 0 && from.junction != 0)
+            if (from.junction != 0)
+            {
+                settle(origins[bestOrigin]);
                 PlaceOn(graph, origins[bestOrigin], stops[order[k]]);
+                stops[order[k]].junction = 0;
+            }
             if (to.junction != 0)
             {
                 PlaceOn(graph, targets[bestTarget], stops[order[k + 1]]);
                 stops[order[k + 1]].junction = 0; // the next leg leaves from the edge arrived on
             }
             route.legs.push_back(std::move(best));
+        }
+        if (!waiting.empty())
+        {
+            // Every stop at one junction: on an edge that leaves it, else one that reaches it.
+            const InputRow& first = stops[order[waiting.front()]];
+            std::vector<EdgePlace> places = graph.PlacesAt(first.junction, true);
+            if (places.empty())
+                places = graph.PlacesAt(first.junction, false);
+            settle(places.empty() ? first.place : places.front());
         }
         routes.push_back(std::move(route));
     }

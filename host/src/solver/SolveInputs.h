@@ -137,8 +137,9 @@ struct RouteBuild
 
 // The rows of one input class of the context.
 std::vector<InputRow> ReadInputs(SolverContextObject& context, std::size_t classIndex);
-// Finds the row's place on the network (from its location fields or its point).
-void Locate(const SolverGraph& graph, INetworkQuery* query, InputRow& in);
+// Finds the row's place on the network (from its location fields, or its point as
+// SolverGraph::Locate finds it with the tolerance in metres).
+void Locate(const SolverGraph& graph, INetworkQuery* query, double toleranceMeters, InputRow& in);
 // The routes of a route solve (inputs[0] the stops) and of a closest-facility solve (inputs[0]
 // the incidents, inputs[1] the facilities).
 std::vector<RouteBuild> RouteStops(const SolverGraph& graph,

@@ -916,7 +916,7 @@ void RunSolve(SolverContextObject& context,
     {
         inputs.push_back(ReadInputs(context, c));
         for (InputRow& in : inputs.back())
-            Locate(graph, query.Get(), in);
+            Locate(graph, query.Get(), settings.searchToleranceMeters, in);
     }
     std::vector<RouteBuild> routes = closestFacility
                                          ? RouteFacilities(graph, settings, inputs, tracker)

@@ -11,6 +11,7 @@
 #include "platform/com/ComPtr.h"
 #include "solver/LabelHeap.h"
 #include "solver/SolveInputs.h"
+#include "solver/StrongPieces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -238,12 +239,22 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
         m_head[2 * i] = m_edges[i].toJunction;
         m_head[2 * i + 1] = m_edges[i].fromJunction;
     }
-    // Junction 0 stands for a head outside the graph.
+    // Junction 0 stands for a head outside the graph. A dead end is one for the travel the
+    // restrictions in use allow: where a car's road ends and only a footway goes on, a car turns.
+    std::vector<std::int32_t> openDegree(static_cast<std::size_t>(junctionCount) + 1, 0);
+    for (std::int32_t eid = 1; eid <= edgeCount; ++eid)
+    {
+        if (!Traversable(eid))
+            continue;
+        const GraphEdge& e = m_edges[static_cast<std::size_t>(eid - 1)];
+        for (std::int32_t j : {e.fromJunction, e.toJunction})
+            if (j >= 1 && j <= junctionCount)
+                ++openDegree[static_cast<std::size_t>(j)];
+    }
     m_junctionFlags.assign(static_cast<std::size_t>(junctionCount) + 1, 0);
     for (std::int32_t j = 1; j <= junctionCount; ++j)
         m_junctionFlags[static_cast<std::size_t>(j)] =
-            kJunctionKnown |
-            (m_junctions[static_cast<std::size_t>(j - 1)].degree <= 1 ? kJunctionDeadEnd : 0);
+            kJunctionKnown | (openDegree[static_cast<std::size_t>(j)] <= 1 ? kJunctionDeadEnd : 0);
 
     // Junctions of roundabouts whose direction the restrictions in use enforce.
     for (std::int32_t eid = 1; eid <= edgeCount; ++eid)
@@ -332,7 +343,49 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
         }
     }
     BuildSearchSlots(turnsFrom);
+    BuildPieces();
     BuildSegmentIndex();
+}
+
+void SolverGraph::BuildPieces()
+{
+    // The junctions (0 stands for none) joined by the open directed edges.
+    const auto junctionCount = static_cast<std::int32_t>(m_junctions.size());
+    std::vector<std::int32_t> heads(m_out.size(), -1);
+    for (std::size_t k = 0; k < m_out.size(); ++k)
+    {
+        const std::int32_t d = m_out[k];
+        if (m_impedance[static_cast<std::size_t>(d)] < kInfinity)
+            heads[k] = m_head[static_cast<std::size_t>(d)];
+    }
+    const std::vector<std::int32_t> piece =
+        StrongPieces(static_cast<std::size_t>(junctionCount) + 1, m_outStart, heads);
+    const std::int32_t pieces =
+        piece.empty() ? 0 : *std::max_element(piece.begin(), piece.end()) + 1;
+    m_junctionPiece = piece;
+    // An open edge whose ends share a piece lies on it; a one-way edge between two pieces lies on
+    // no cycle and so on none.
+    m_edgePiece.assign(m_edges.size(), -1);
+    m_pieceEdges.assign(static_cast<std::size_t>(pieces), 0);
+    for (std::size_t i = 0; i < m_edges.size(); ++i)
+    {
+        const GraphEdge& e = m_edges[i];
+        if (!Traversable(static_cast<std::int32_t>(i) + 1) || e.fromJunction < 1 ||
+            e.fromJunction > junctionCount || e.toJunction < 1 || e.toJunction > junctionCount)
+            continue;
+        const std::int32_t p = piece[static_cast<std::size_t>(e.fromJunction)];
+        if (p != piece[static_cast<std::size_t>(e.toJunction)])
+            continue;
+        m_edgePiece[i] = p;
+        ++m_pieceEdges[static_cast<std::size_t>(p)];
+    }
+    m_pieceMain.assign(m_pieceEdges.size(), 0);
+    const auto largest = std::max_element(m_pieceEdges.begin(), m_pieceEdges.end());
+    for (std::size_t p = 0; p < m_pieceEdges.size(); ++p)
+        m_pieceMain[p] = m_pieceEdges[p] > 0 && (m_pieceEdges[p] >= kSmallPieceEdges ||
+                                                 m_pieceEdges[p] == *largest)
+                             ? 1
+                             : 0;
 }
 
 void SolverGraph::BuildSearchSlots(const std::vector<std::uint8_t>& turnsFrom)
@@ -485,7 +538,7 @@ void SolverGraph::BuildSegmentIndex()
     }
 }
 
-bool SolverGraph::Snap(double x, double y, EdgePlace* place, std::int32_t* side, WKSPoint* at) const
+bool SolverGraph::Nearest(double x, double y, bool mainOnly, double limit, Segment* winner) const
 {
     if (m_levels.empty())
         return false;
@@ -509,9 +562,13 @@ bool SolverGraph::Snap(double x, double y, EdgePlace* place, std::int32_t* side,
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
     const auto top = static_cast<std::uint32_t>(m_levels.size() - 1);
     for (std::size_t n = 0; n < m_levels.back().size(); ++n)
-        queue.push(Entry{bound(m_levels.back()[n]), top, static_cast<std::uint32_t>(n)});
-    double best = kInfinity;
-    Segment winner{-1, -1};
+    {
+        const double b = bound(m_levels.back()[n]);
+        if (b <= limit)
+            queue.push(Entry{b, top, static_cast<std::uint32_t>(n)});
+    }
+    double best = limit;
+    *winner = Segment{-1, -1};
     while (!queue.empty())
     {
         const Entry entry = queue.top();
@@ -523,15 +580,18 @@ bool SolverGraph::Snap(double x, double y, EdgePlace* place, std::int32_t* side,
             // Of segments at the same distance the scan keeps the first in edge and segment
             // order; so does the index.
             const Segment& segment = m_segments[entry.index];
+            if (mainOnly && !MainPiece(m_edgePiece[static_cast<std::size_t>(segment.edge)]))
+                continue;
             const GraphEdge& e = m_edges[static_cast<std::size_t>(segment.edge)];
             const auto k = static_cast<std::size_t>(segment.segment);
             const double distance = Measure(e.points[k - 1], e.points[k], x, y, eastScale).distance;
-            if (distance < best || (distance == best && (segment.edge < winner.edge ||
-                                                         (segment.edge == winner.edge &&
-                                                          segment.segment < winner.segment))))
+            if (distance < best ||
+                (distance == best &&
+                 (winner->edge < 0 || segment.edge < winner->edge ||
+                  (segment.edge == winner->edge && segment.segment < winner->segment))))
             {
                 best = distance;
-                winner = segment;
+                *winner = segment;
             }
             continue;
         }
@@ -544,10 +604,62 @@ bool SolverGraph::Snap(double x, double y, EdgePlace* place, std::int32_t* side,
                 queue.push(Entry{b, entry.level - 1, static_cast<std::uint32_t>(c)});
         }
     }
-    if (winner.edge < 0)
+    return winner->edge >= 0;
+}
+
+bool SolverGraph::Snap(double x, double y, EdgePlace* place, std::int32_t* side, WKSPoint* at) const
+{
+    Segment winner{-1, -1};
+    if (!Nearest(x, y, false, kInfinity, &winner))
         return false;
     SetPlace(static_cast<std::size_t>(winner.edge), static_cast<std::size_t>(winner.segment), x, y,
-             eastScale, place, side, at);
+             EastScale(m_geographic, y), place, side, at);
+    return true;
+}
+
+bool SolverGraph::Locate(double x, double y, double toleranceMeters, GraphLocation* location) const
+{
+    const double eastScale = EastScale(m_geographic, y);
+    auto fill = [&](const Segment& segment, GraphLocation* out)
+    {
+        SetPlace(static_cast<std::size_t>(segment.edge), static_cast<std::size_t>(segment.segment),
+                 x, y, eastScale, &out->place, &out->side, &out->at);
+        out->meters = m_geographic ? geometry::GreatCircleMeters(x, y, out->at.X, out->at.Y)
+                                   : std::hypot(out->at.X - x, out->at.Y - y);
+        // At an end of its edge the place is the junction there, on the junction's piece.
+        const GraphEdge& e = m_edges[static_cast<std::size_t>(segment.edge)];
+        std::int32_t piece = m_edgePiece[static_cast<std::size_t>(segment.edge)];
+        constexpr double kAtEnd = 1e-9;
+        if (out->place.t < kAtEnd || out->place.t > 1.0 - kAtEnd)
+        {
+            const std::int32_t j = out->place.t < kAtEnd ? e.fromJunction : e.toJunction;
+            if (j >= 1 && j < static_cast<std::int32_t>(m_junctionPiece.size()))
+                piece = m_junctionPiece[static_cast<std::size_t>(j)];
+        }
+        out->pieceEdges = PieceEdges(piece);
+        out->mainPiece = MainPiece(piece);
+    };
+    Segment nearest{-1, -1};
+    if (!Nearest(x, y, false, kInfinity, &nearest))
+        return false;
+    *location = GraphLocation{};
+    fill(nearest, location);
+    if (location->mainPiece || location->meters <= kOnPieceMeters)
+        return true;
+    // In degrees of latitude on a geographic network (east offsets are scaled to match).
+    constexpr double kMetersPerDegree = 6371008.8 * 3.14159265358979323846 / 180.0;
+    const double limit = m_geographic ? toleranceMeters / kMetersPerDegree : toleranceMeters;
+    Segment main{-1, -1};
+    if (!(toleranceMeters > 0.0) || !Nearest(x, y, true, limit * (1.0 + 1e-9), &main))
+        return true;
+    GraphLocation moved;
+    fill(main, &moved);
+    if (moved.meters > toleranceMeters)
+        return true;
+    moved.movedOffSmallPiece = true;
+    moved.smallPieceMeters = location->meters;
+    moved.smallPieceEdges = location->pieceEdges;
+    *location = moved;
     return true;
 }
 
@@ -637,6 +749,57 @@ bool SolverGraph::CanEnterRoundabout(std::int32_t arrival, std::int32_t junction
             return true;
     }
     return false;
+}
+
+double SolverGraph::LeavingBearing(std::int32_t directed) const
+{
+    const GraphEdge& e = Edge(EidOf(directed));
+    const std::size_t n = e.points.size();
+    if (n < 2)
+        return 0.0;
+    const bool along = IsAlong(directed);
+    const WKSPoint& a = along ? e.points[0] : e.points[n - 1];
+    // The first point apart from the tail gives the bearing.
+    for (std::size_t i = 1; i < n; ++i)
+    {
+        const WKSPoint& b = along ? e.points[i] : e.points[n - 1 - i];
+        if (b.X != a.X || b.Y != a.Y)
+            return std::atan2(EastScale(m_geographic, a.Y) * (b.X - a.X), b.Y - a.Y);
+    }
+    return 0.0;
+}
+
+bool SolverGraph::FollowsRoundabout(std::int32_t arrival,
+                                    std::int32_t next,
+                                    std::int32_t junction) const
+{
+    // The roundabout edges leaving the junction and arriving at it.
+    std::int32_t leaving = -1;
+    std::int32_t arriving = -1;
+    for (std::int32_t k = m_outStart[static_cast<std::size_t>(junction)];
+         k < m_outStart[static_cast<std::size_t>(junction) + 1]; ++k)
+    {
+        const std::int32_t d = m_out[static_cast<std::size_t>(k)];
+        if (m_roundabout[static_cast<std::size_t>(EidOf(d) - 1)] == 0)
+            continue;
+        if (leaving < 0 && m_impedance[static_cast<std::size_t>(d)] < kInfinity)
+            leaving = d;
+        if (arriving < 0 && m_impedance[static_cast<std::size_t>(d ^ 1)] < kInfinity)
+            arriving = d; // leaves the junction toward where the roundabout's traffic comes from
+    }
+    if (leaving < 0 || arriving < 0)
+        return true;
+    // Angles from the way the arrival came, all in one sense of rotation.
+    constexpr double kTurn = 2.0 * 3.14159265358979323846;
+    const double back = LeavingBearing(arrival ^ 1);
+    auto from = [&](std::int32_t d)
+    { return std::fmod(LeavingBearing(d) - back + 2.0 * kTurn, kTurn); };
+    const double ring = from(leaving);
+    const double against = from(arriving);
+    const double onto = from(next);
+    // The side of the arrival the roundabout is entered to holds no edge of its arriving
+    // traffic; an edge there between the arrival and the roundabout is the exit before it.
+    return ring < against ? onto > 0.0 && onto < ring : onto > ring && onto < kTurn;
 }
 
 std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
@@ -752,7 +915,8 @@ std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
             const std::int32_t next = onto.directed;
             if (next == reverse && !deadEnd)
                 continue;
-            if (ontoRoundaboutOnly && (slotFlags[k] & kSlotRoundabout) == 0)
+            if (ontoRoundaboutOnly && (slotFlags[k] & kSlotRoundabout) == 0 &&
+                !FollowsRoundabout(from.directed, next, j))
                 continue;
             const double c = onto.impedance;
             if (c == kInfinity)

@@ -107,6 +107,26 @@ struct FoundPath
     std::vector<PathPiece> pieces;
 };
 
+// Where a point is located on the network (SolverGraph::Locate).
+struct GraphLocation
+{
+    EdgePlace place;
+    std::int32_t side = 0; // kSideRight or kSideLeft seen along the digitized direction
+    WKSPoint at{0.0, 0.0}; // the located point
+    double meters = 0.0;   // from the point to the located point, on the ground
+    // The strongly connected piece of the network the edge lies on, for the restrictions in use:
+    // its edge count (0 for an edge that lies on no cycle, such as a one-way street leaving a
+    // dead end), and whether it is a main piece (the largest, or one of at least
+    // kSmallPieceEdges edges).
+    std::int32_t pieceEdges = 0;
+    bool mainPiece = false;
+    // The nearest open edge lay on a small piece and the stop was located on the nearest edge of
+    // a main piece instead; the distance and piece of that nearest edge.
+    bool movedOffSmallPiece = false;
+    double smallPieceMeters = 0.0;
+    std::int32_t smallPieceEdges = 0;
+};
+
 class SolverGraph
 {
   public:
@@ -164,6 +184,32 @@ class SolverGraph
     // The same answer found by trying every segment of every open edge (what the index must
     // agree with).
     bool SnapByScan(double x, double y, EdgePlace* place, std::int32_t* side, WKSPoint* at) const;
+
+    // A piece under this many edges that is not the largest is a small piece.
+    static constexpr std::int32_t kSmallPieceEdges = 1000;
+    // A point this close to an edge of a small piece is taken to mean that piece.
+    static constexpr double kOnPieceMeters = 5.0;
+    // Locates a point as a solve locates an input without a network location: on the nearest
+    // open edge (Snap), unless that edge lies on a small piece of the network (one that the rest
+    // cannot reach or be reached from, or an edge on no cycle) farther than kOnPieceMeters and an
+    // edge of a main piece lies within toleranceMeters: the point is then located on the nearest
+    // such edge, as a route from or to it can be found. Independent of the direction of travel;
+    // an index lookup. False for a network without open edges. Projected coordinates are taken
+    // as metres.
+    bool Locate(double x, double y, double toleranceMeters, GraphLocation* location) const;
+    // The piece an edge lies on (-1: none), its edge count and whether it is a main piece.
+    std::int32_t PieceOf(std::int32_t eid) const
+    {
+        return m_edgePiece[static_cast<std::size_t>(eid - 1)];
+    }
+    std::int32_t PieceEdges(std::int32_t piece) const
+    {
+        return piece < 0 ? 0 : m_pieceEdges[static_cast<std::size_t>(piece)];
+    }
+    bool MainPiece(std::int32_t piece) const
+    {
+        return piece >= 0 && m_pieceMain[static_cast<std::size_t>(piece)] != 0;
+    }
     // The point at fraction t of an edge, and the part of its shape between two fractions (in the
     // order given, so t0 > t1 runs against the digitized direction).
     WKSPoint PointAt(std::int32_t eid, double t) const;
@@ -171,10 +217,11 @@ class SolverGraph
 
     // Least-cost paths from one place to each target place; costs of unreachable targets stay
     // infinite. Stops once the `wanted` cheapest targets are settled (0: all). No U-turn at a
-    // junction with more than one edge. At a junction of a roundabout that the restrictions in
-    // use keep one-way, travel arriving on an edge that is no part of the roundabout continues
-    // only onto the roundabout (where it can be entered there), so that a road touching the
-    // roundabout with both carriageways at one junction is never left across it.
+    // junction with more than one open edge. At a junction of a roundabout that the restrictions
+    // in use keep one-way, travel arriving on an edge that is no part of the roundabout continues
+    // onto the roundabout (where it can be entered there) or onto an edge before it in the
+    // roundabout's direction (its first exit), so that a road touching the roundabout with both
+    // carriageways at one junction is never left across it.
     std::vector<FoundPath> Search(const EdgePlace& origin,
                                   const std::vector<EdgePlace>& targets,
                                   std::size_t wanted) const;
@@ -197,6 +244,20 @@ class SolverGraph
     };
     static constexpr std::size_t kFanout = 16;
     void BuildSegmentIndex();
+    // The nearest segment to (x, y) no farther than limit (in the network's units, east offsets
+    // scaled), of any open edge or of the edges of main pieces only; false when there is none.
+    bool Nearest(double x, double y, bool mainOnly, double limit, Segment* winner) const;
+    // The strongly connected pieces of the junctions over the open directed edges (Tarjan's
+    // algorithm without recursion) and each edge's piece.
+    void BuildPieces();
+    // The bearing of travel on the directed edge as it leaves its tail (radians, east of north,
+    // east offsets scaled on a geographic network).
+    double LeavingBearing(std::int32_t directed) const;
+    // True when, at a junction of a one-way roundabout, travel arriving by a directed edge that
+    // is no part of it may leave straight onto another such edge there: the edge lies on the
+    // side the roundabout turns to, between the arrival and the roundabout edge leaving the
+    // junction, so that the move follows the roundabout's direction and crosses none of it.
+    bool FollowsRoundabout(std::int32_t arrival, std::int32_t next, std::int32_t junction) const;
 
     // What the search reads of a directed edge, one slot per directed edge in the order of m_out
     // (grouped by the junction they leave), so that the edges leaving a junction, and what a
@@ -241,6 +302,10 @@ class SolverGraph
     std::vector<std::uint8_t> m_slotFlags;     // per slot: kSlot*
     std::vector<std::uint8_t> m_junctionFlags; // per junction (0: outside): kJunction*
     std::vector<std::int32_t> m_slotOf;        // per directed edge: its slot
+    std::vector<std::int32_t> m_edgePiece;     // per edge: its piece, -1 for none
+    std::vector<std::int32_t> m_junctionPiece; // per junction (0: none): its piece
+    std::vector<std::int32_t> m_pieceEdges;    // per piece: its edge count
+    std::vector<std::uint8_t> m_pieceMain;     // per piece: a main piece
     std::vector<Segment> m_segments;           // in index order
     std::vector<std::vector<Box>> m_levels;    // [0] the segments' boxes, last: the root
 };

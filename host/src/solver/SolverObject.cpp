@@ -191,6 +191,72 @@ std::shared_ptr<const SolverGraph> SolverObject::GraphFor(const GraphSettings& s
     return m_graph;
 }
 
+std::shared_ptr<const SolverGraph> SolverObject::PrepareGraph()
+{
+    INetworkDataset* dataset = m_context->Dataset();
+    GraphSettings graph;
+    for (const AttributeInfo& cost : m_costs)
+    {
+        graph.costs.push_back(CostRule{cost.name, cost.id, cost.units});
+        if (cost.name == m_settings.impedance)
+            graph.impedanceId = cost.id;
+    }
+    if (graph.impedanceId < 0)
+        FailSolve(SOLVER_E_BAD_SETTINGS, "The impedance attribute \"" +
+                                             gdb::ToUtf8(m_settings.impedance) +
+                                             "\" is no cost attribute of the network.");
+    // A network that stamps its state keeps its attributes while the stamp stays: those
+    // found by name are kept for the next solve (their values are read again each time).
+    std::int32_t stamp = 0;
+    ComPtr<INetworkStamp> stamped;
+    if (SUCCEEDED(dataset->QueryInterface(IidOf<INetworkStamp>(), stamped.PutVoid())))
+        stamped->get_Stamp(&stamp);
+    if (!stamped || m_attributesStamp != stamp)
+    {
+        m_restrictionAttributes.clear();
+        m_roadClassId.reset();
+    }
+    m_attributesStamp = stamped ? std::optional<std::int32_t>(stamp) : std::nullopt;
+    for (const std::u16string& name : m_settings.restrictions)
+    {
+        ComPtr<INetworkAttribute> attribute;
+        HRESULT hr = S_OK;
+        const auto known =
+            std::find_if(m_restrictionAttributes.begin(), m_restrictionAttributes.end(),
+                         [&](const auto& k) { return k.first == name; });
+        if (known != m_restrictionAttributes.end())
+            attribute = known->second;
+        else
+        {
+            BSTR text = gdb::NewBstr(name);
+            hr = dataset->get_AttributeByName(text, attribute.Put());
+            SysFreeString(text);
+            if (hr == S_OK && attribute && stamped)
+                m_restrictionAttributes.emplace_back(name, attribute);
+        }
+        std::int32_t usage = -1;
+        if (FAILED(hr) || !attribute || FAILED(attribute->get_UsageType(&usage)) ||
+            usage != kUsageRestriction)
+            FailSolve(SOLVER_E_BAD_SETTINGS, "The restriction attribute \"" +
+                                                 gdb::ToUtf8(name) +
+                                                 "\" is no restriction of the network.");
+        RestrictionRule rule;
+        rule.name = name;
+        if (FAILED(attribute->get_ID(&rule.id)))
+            throw E_FAIL;
+        double value = 0.0;
+        rule.prohibit = !UsageValue(attribute.Get(), &value) || value < 0.0;
+        rule.scale = rule.prohibit ? 1.0 : value;
+        graph.restrictions.push_back(rule);
+    }
+    if (!m_roadClassId)
+        m_roadClassId = RoadClassAttributeId(dataset);
+    graph.roadClassId = *m_roadClassId;
+    if (!stamped)
+        m_roadClassId.reset();
+    return GraphFor(graph, stamp);
+}
+
 HRESULT SolverObject::Solve(ICancelTracker* tracker)
 {
     if (m_context == nullptr)
@@ -198,68 +264,7 @@ HRESULT SolverObject::Solve(ICancelTracker* tracker)
     try
     {
         m_context->Result()->Invalidate();
-        INetworkDataset* dataset = m_context->Dataset();
-        GraphSettings graph;
-        for (const AttributeInfo& cost : m_costs)
-        {
-            graph.costs.push_back(CostRule{cost.name, cost.id, cost.units});
-            if (cost.name == m_settings.impedance)
-                graph.impedanceId = cost.id;
-        }
-        if (graph.impedanceId < 0)
-            FailSolve(SOLVER_E_BAD_SETTINGS, "The impedance attribute \"" +
-                                                 gdb::ToUtf8(m_settings.impedance) +
-                                                 "\" is no cost attribute of the network.");
-        // A network that stamps its state keeps its attributes while the stamp stays: those
-        // found by name are kept for the next solve (their values are read again each time).
-        std::int32_t stamp = 0;
-        ComPtr<INetworkStamp> stamped;
-        if (SUCCEEDED(dataset->QueryInterface(IidOf<INetworkStamp>(), stamped.PutVoid())))
-            stamped->get_Stamp(&stamp);
-        if (!stamped || m_attributesStamp != stamp)
-        {
-            m_restrictionAttributes.clear();
-            m_roadClassId.reset();
-        }
-        m_attributesStamp = stamped ? std::optional<std::int32_t>(stamp) : std::nullopt;
-        for (const std::u16string& name : m_settings.restrictions)
-        {
-            ComPtr<INetworkAttribute> attribute;
-            HRESULT hr = S_OK;
-            const auto known =
-                std::find_if(m_restrictionAttributes.begin(), m_restrictionAttributes.end(),
-                             [&](const auto& k) { return k.first == name; });
-            if (known != m_restrictionAttributes.end())
-                attribute = known->second;
-            else
-            {
-                BSTR text = gdb::NewBstr(name);
-                hr = dataset->get_AttributeByName(text, attribute.Put());
-                SysFreeString(text);
-                if (hr == S_OK && attribute && stamped)
-                    m_restrictionAttributes.emplace_back(name, attribute);
-            }
-            std::int32_t usage = -1;
-            if (FAILED(hr) || !attribute || FAILED(attribute->get_UsageType(&usage)) ||
-                usage != kUsageRestriction)
-                FailSolve(SOLVER_E_BAD_SETTINGS, "The restriction attribute \"" +
-                                                     gdb::ToUtf8(name) +
-                                                     "\" is no restriction of the network.");
-            RestrictionRule rule;
-            rule.name = name;
-            if (FAILED(attribute->get_ID(&rule.id)))
-                throw E_FAIL;
-            double value = 0.0;
-            rule.prohibit = !UsageValue(attribute.Get(), &value) || value < 0.0;
-            rule.scale = rule.prohibit ? 1.0 : value;
-            graph.restrictions.push_back(rule);
-        }
-        if (!m_roadClassId)
-            m_roadClassId = RoadClassAttributeId(dataset);
-        graph.roadClassId = *m_roadClassId;
-        if (!stamped)
-            m_roadClassId.reset();
-        const auto built = GraphFor(graph, stamp);
+        const auto built = PrepareGraph();
         RunSolve(*m_context, m_settings, *built, tracker);
         return S_OK;
     }
@@ -272,6 +277,58 @@ HRESULT SolverObject::Solve(ICancelTracker* tracker)
     catch (...)
     {
         m_context->Result()->Invalidate();
+        return rovadel::com::HResultFromCurrentException();
+    }
+}
+
+HRESULT SolverObject::get_SearchTolerance(double* meters)
+{
+    return PutOut(meters, m_settings.searchToleranceMeters);
+}
+HRESULT SolverObject::put_SearchTolerance(double meters)
+{
+    if (!(meters > 0.0) || !std::isfinite(meters))
+        return E_INVALIDARG;
+    m_settings.searchToleranceMeters = meters;
+    return S_OK;
+}
+
+HRESULT SolverObject::LocatePoint(double x, double y, SolverLocation* location)
+{
+    if (location == nullptr)
+        return E_POINTER;
+    if (m_context == nullptr)
+        return E_UNEXPECTED;
+    try
+    {
+        const auto graph = PrepareGraph();
+        GraphLocation found;
+        if (!graph->Locate(x, y, m_settings.searchToleranceMeters, &found))
+            return S_FALSE;
+        const GraphEdge& e = graph->Edge(found.place.eid);
+        SolverLocation out;
+        out.sourceId = e.sourceId;
+        out.sourceOid = e.oid;
+        out.posAlong = e.fromPosition + found.place.t * (e.toPosition - e.fromPosition);
+        out.side = found.side;
+        out.x = found.at.X;
+        out.y = found.at.Y;
+        out.meters = found.meters;
+        out.pieceEdges = found.pieceEdges;
+        out.mainPiece = found.mainPiece;
+        out.movedOffSmallPiece = found.movedOffSmallPiece;
+        out.smallPieceMeters = found.smallPieceMeters;
+        out.smallPieceEdges = found.smallPieceEdges;
+        *location = out;
+        return S_OK;
+    }
+    catch (const SolveError& e)
+    {
+        SetSolveErrorInfo(e.Message());
+        return e.Result();
+    }
+    catch (...)
+    {
         return rovadel::com::HResultFromCurrentException();
     }
 }

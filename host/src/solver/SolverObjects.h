@@ -204,6 +204,8 @@ struct SolverSettings
     std::int32_t facilityCount = 1;
     std::int32_t travelDirection = kTravelToFacility;
     double outputPrecision = -1.0; // metres; below 0 while not set
+    // How far an input may be moved off a small piece of the network onto a main one.
+    double searchToleranceMeters = 250.0;
 };
 
 class SolverObject final : public ComObject<ISolver,
@@ -214,7 +216,8 @@ class SolverObject final : public ComObject<ISolver,
                                             ISolverStartTime,
                                             ISolverTimeWindowsUtc,
                                             ISolverOutputPrecision,
-                                            ISolverDistanceConversion>
+                                            ISolverDistanceConversion,
+                                            ISolverLocator>
 {
   public:
     SolverObject(bool closestFacility,
@@ -268,6 +271,10 @@ class SolverObject final : public ComObject<ISolver,
                             double* converted) override;
     HRESULT get_OutputPrecision(VARIANT* precision) override;
     HRESULT put_OutputPrecision(VARIANT precision) override;
+    // ISolverLocator
+    HRESULT get_SearchTolerance(double* meters) override;
+    HRESULT put_SearchTolerance(double meters) override;
+    HRESULT LocatePoint(double x, double y, SolverLocation* location) override;
 
   protected:
     const CLSID& ObjectClassId() const noexcept override
@@ -279,6 +286,9 @@ class SolverObject final : public ComObject<ISolver,
   private:
     // The graph for the current settings (kept while the network's stamp and the settings stay).
     std::shared_ptr<const SolverGraph> GraphFor(const GraphSettings& settings, std::int32_t stamp);
+    // The graph settings made from the solver's settings and GraphFor's graph; throws SolveError
+    // for settings the network cannot serve.
+    std::shared_ptr<const SolverGraph> PrepareGraph();
 
     bool m_closestFacility;
     SolverSettings m_settings;

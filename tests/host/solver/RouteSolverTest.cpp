@@ -498,12 +498,14 @@ TEST_F(RouteSolverTest, RestrictionNotUsedByDefaultIsLeftOutOfANewSolver)
     EXPECT_EQ(SOLVER_E_NO_ROUTE, Solve());
 }
 
-// A road whose two one-way carriageways, in from a and out to d, touch a one-way roundabout
-// n-p-r-q at the one junction n.
+// A road in from a touches the clockwise one-way roundabout n-p-r-q at the one junction n, and a
+// road out leaves there too: to e beside the road in, on the side the roundabout's traffic comes
+// from (the road's other carriageway, across the roundabout), or to d on the other side (the
+// first exit in the roundabout's direction).
 class RoundaboutTest : public RouteSolverTest
 {
   protected:
-    void SetUp() override
+    void Build(const char* out)
     {
         m_net.Map(R"(
             d
@@ -511,35 +513,64 @@ class RoundaboutTest : public RouteSolverTest
             |
     a-------n---p
             |   |
-            q---r
+    e       q---r
         )",
                   10.0);
         m_net.Way("an", test::Tags().Name(u"Road In").OneWay("FT"));
-        m_net.Way("nd", test::Tags().Name(u"Road Out").OneWay("FT"));
+        m_net.Way(out, test::Tags().Name(u"Road Out").OneWay("FT"));
         for (const char* ring : {"np", "pr", "rq", "qn"})
             m_net.Way(ring, test::Tags().Name(u"Circle").Roundabout().OneWay("FT"));
         Open();
         Add(u"Stops", Between('a', 'n', 0.5), {{u"Name", u"In"}});
-        Add(u"Stops", Between('n', 'd', 0.5), {{u"Name", u"Out"}});
+        Add(u"Stops", Between(out[0], out[1], 0.5), {{u"Name", u"Out"}});
     }
 };
 
 TEST_F(RoundaboutTest, CarArrivingOnTheRoadGoesRoundRatherThanAcross)
 {
+    Build("ne");
     ASSERT_EQ(S_OK, Solve());
-    // 40 m in, 120 m round, 15 m out.
+    // 40 m in, 120 m round, half of n-e out.
     const std::string route = Route(1);
     EXPECT_NE(std::string::npos, route.find("E" + std::to_string(EdgeOf('n', 'p'))));
     EXPECT_NE(std::string::npos, route.find("E" + std::to_string(EdgeOf('q', 'n'))));
-    EXPECT_DOUBLE_EQ(175.0, Number(u"Routes", 1, u"Total_Length"));
+    EXPECT_NEAR(160.0 + std::hypot(80.0, 20.0) / 2, Number(u"Routes", 1, u"Total_Length"), 1e-9);
+}
+
+TEST_F(RoundaboutTest, FirstExitAtTheNodeOfEntryIsTakenWithoutALap)
+{
+    Build("nd");
+    ASSERT_EQ(S_OK, Solve());
+    // 40 m in, 15 m out: the exit comes before the roundabout in its direction.
+    EXPECT_EQ(std::string::npos, Route(1).find("E" + std::to_string(EdgeOf('n', 'p'))));
+    EXPECT_DOUBLE_EQ(55.0, Number(u"Routes", 1, u"Total_Length"));
 }
 
 TEST_F(RoundaboutTest, WithoutTheOneWayTheRoundaboutBindsNothing)
 {
     // Walking, say: the roundabout is open both ways, and the road is left at once.
+    Build("ne");
     UseRestrictions({});
     ASSERT_EQ(S_OK, Solve());
-    EXPECT_DOUBLE_EQ(55.0, Number(u"Routes", 1, u"Total_Length"));
+    EXPECT_NEAR(40.0 + std::hypot(80.0, 20.0) / 2, Number(u"Routes", 1, u"Total_Length"), 1e-9);
+}
+
+TEST_F(RouteSolverTest, CarDeadEndWhereAFootwayGoesOnAllowsAUTurn)
+{
+    // x ends the street for cars; the footway x-y goes on, closed to cars by "Oneway".
+    m_net.Map(R"(
+        a-------b---x---y
+    )",
+              10.0);
+    m_net.Way("ab");
+    m_net.Way("bx");
+    m_net.Way("xy", test::Tags().Name(u"Footway").OneWay("N"));
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.5), {{u"Name", u"Start"}, {u"CurbApproach", kCurbRightSide}});
+    Add(u"Stops", Between('a', 'b', 0.25), {{u"Name", u"End"}});
+    ASSERT_EQ(S_OK, Solve());
+    // East to x, the U-turn there, and back: 40 + 40 + 40 + 60.
+    EXPECT_DOUBLE_EQ(180.0, Number(u"Routes", 1, u"Total_Length"));
 }
 
 // A street a-b and, nearer to the stops, a way b-c that the "Oneway" restriction closes both ways

@@ -8,4 +8,5 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     solver/RouteSolverTest.cpp
     solver/SolverStorageTest.cpp
     solver/StopIndexTest.cpp
+    solver/StopLocationTest.cpp
     solver/TraversalResultTest.cpp)

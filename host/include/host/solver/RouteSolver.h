@@ -115,6 +115,47 @@ struct ISolverRestrictions : IUnknown
     virtual HRESULT RemoveAllRestrictionAttributeNames() = 0;
 };
 
+// Where a point lies on the network for a solver's impedance and restrictions in use.
+struct SolverLocation
+{
+    std::int32_t sourceId = 0; // the edge source, its feature and the position along it
+    std::int32_t sourceOid = -1;
+    double posAlong = 0.0;
+    std::int32_t side = 0;   // kSideRight or kSideLeft of the feature's digitized direction
+    double x = 0.0;          // the located point
+    double y = 0.0;
+    double meters = 0.0;     // from the point to the located point, on the ground
+    // The strongly connected piece of the network the place lies on for the restrictions in use:
+    // its edge count (0: an edge on no cycle, such as a one-way street leaving a dead end), and
+    // whether it is a main piece (the largest, or one of at least 1,000 edges) from which every
+    // other place of that piece can be reached and left.
+    std::int32_t pieceEdges = 0;
+    bool mainPiece = false;
+    // The nearest edge open to travel lay on a small piece farther than 5 m, and the point was
+    // located on the nearest edge of a main piece within the search tolerance instead: that
+    // nearest edge's distance and piece.
+    bool movedOffSmallPiece = false;
+    double smallPieceMeters = 0.0;
+    std::int32_t smallPieceEdges = 0;
+};
+
+// Locating points as a solve locates the inputs that have no network location: on the nearest
+// edge open to travel under the restrictions in use, whatever its directions of travel; a point
+// nearest a small piece of the network (one the rest cannot reach or be reached from, under
+// 1,000 edges and not the largest) is located on a main piece when one lies within the search
+// tolerance, unless it lies within 5 m of the small piece.
+struct ISolverLocator : IUnknown
+{
+    ROVADEL_INTERFACE(ISolverLocator, ids::kIidSolverLocator);
+
+    // In metres on the ground, 250 by default; above 0 (else E_INVALIDARG).
+    virtual HRESULT get_SearchTolerance(double* meters) = 0;
+    virtual HRESULT put_SearchTolerance(double meters) = 0;
+    // The place of the point (in the network's reference); S_FALSE and location untouched for a
+    // network without an edge open to travel. Fails as Solve does for bad settings.
+    virtual HRESULT LocatePoint(double x, double y, SolverLocation* location) = 0;
+};
+
 // Settings: the start time of routes.
 struct ISolverStartTime : IUnknown
 {
