@@ -56,7 +56,8 @@ std::string FormatSummary(const ImportSummary& s)
 {
     std::ostringstream out;
     out << "read: " << s.nodes << " nodes, " << s.ways << " ways, " << s.relations << " relations\n"
-        << "roads and walkways: " << s.roadWays << " ways\n"
+        << "roads and walkways: " << s.roadWays << " ways (" << s.pedestrianAreas
+        << " pedestrian areas, walked along their outline)\n"
         << "edges: " << s.edges << " (" << s.namedEdges << " named, " << s.oneWayEdges
         << " one-way, " << s.walkwayEdges << " closed to cars, " << s.noWalkingEdges
         << " closed to walkers)\n"

@@ -14,14 +14,15 @@ namespace
 // Who a highway value is open to before its access tags are read.
 enum class Cars
 {
-    Yes,      // open unless tagged closed
-    IfTagged, // closed unless tagged open (tracks)
-    Never,    // walkways, stairs, cycleways, bridleways
+    Yes,           // open unless tagged closed
+    IfTagged,      // closed unless tagged open (tracks)
+    IfMotorTagged, // closed unless motorcar or motor_vehicle opens it (walkways, cycleways)
+    Never,         // stairs
 };
 enum class Walkers
 {
     Yes,      // open unless tagged closed
-    IfTagged, // only with foot=yes|designated (motorways, their links, trunk roads)
+    IfTagged, // only with foot=yes|designated (motorways, trunk roads and their links)
 };
 
 struct HighwayRow
@@ -34,13 +35,13 @@ struct HighwayRow
     bool impliedOneWay;
 };
 
-// The highway values the network keeps. Links are ramps; motorways and their links are one-way
-// unless tagged otherwise.
+// The highway values the network keeps. Links are ramps, open to walkers as their roads are;
+// motorways and their links are one-way unless tagged otherwise.
 constexpr std::array kHighways = {
     HighwayRow{"motorway", kRoadClassHighway, 100.0, Cars::Yes, Walkers::IfTagged, true},
     HighwayRow{"trunk", kRoadClassHighway, 80.0, Cars::Yes, Walkers::IfTagged, false},
     HighwayRow{"motorway_link", kRoadClassRamp, 60.0, Cars::Yes, Walkers::IfTagged, true},
-    HighwayRow{"trunk_link", kRoadClassRamp, 50.0, Cars::Yes, Walkers::Yes, false},
+    HighwayRow{"trunk_link", kRoadClassRamp, 50.0, Cars::Yes, Walkers::IfTagged, false},
     HighwayRow{"primary_link", kRoadClassRamp, 40.0, Cars::Yes, Walkers::Yes, false},
     HighwayRow{"secondary_link", kRoadClassRamp, 40.0, Cars::Yes, Walkers::Yes, false},
     HighwayRow{"tertiary_link", kRoadClassRamp, 30.0, Cars::Yes, Walkers::Yes, false},
@@ -53,11 +54,11 @@ constexpr std::array kHighways = {
     HighwayRow{"service", kRoadClassLocal, 15.0, Cars::Yes, Walkers::Yes, false},
     HighwayRow{"road", kRoadClassLocal, 30.0, Cars::Yes, Walkers::Yes, false},
     HighwayRow{"track", kRoadClassLocal, 15.0, Cars::IfTagged, Walkers::Yes, false},
-    HighwayRow{"footway", kRoadClassWalkway, 5.0, Cars::Never, Walkers::Yes, false},
-    HighwayRow{"path", kRoadClassWalkway, 5.0, Cars::Never, Walkers::Yes, false},
-    HighwayRow{"pedestrian", kRoadClassWalkway, 5.0, Cars::Never, Walkers::Yes, false},
-    HighwayRow{"cycleway", kRoadClassWalkway, 5.0, Cars::Never, Walkers::Yes, false},
-    HighwayRow{"bridleway", kRoadClassWalkway, 5.0, Cars::Never, Walkers::Yes, false},
+    HighwayRow{"footway", kRoadClassWalkway, 5.0, Cars::IfMotorTagged, Walkers::Yes, false},
+    HighwayRow{"path", kRoadClassWalkway, 5.0, Cars::IfMotorTagged, Walkers::Yes, false},
+    HighwayRow{"pedestrian", kRoadClassWalkway, 5.0, Cars::IfMotorTagged, Walkers::Yes, false},
+    HighwayRow{"cycleway", kRoadClassWalkway, 5.0, Cars::IfMotorTagged, Walkers::Yes, false},
+    HighwayRow{"bridleway", kRoadClassWalkway, 5.0, Cars::IfMotorTagged, Walkers::Yes, false},
     HighwayRow{"steps", kRoadClassStairs, 2.0, Cars::Never, Walkers::Yes, false},
 };
 
@@ -76,7 +77,7 @@ bool IsYes(std::string_view v) { return v == "yes" || v == "true" || v == "1"; }
 bool IsNo(std::string_view v) { return v == "no" || v == "false" || v == "0"; }
 
 // What one access value says; Unknown for values that leave the question to a wider key
-// ("agricultural", "unknown", ...).
+// ("unknown", "permit", ...). A way for farm or forest vehicles only is closed to others.
 enum class Access
 {
     Unknown,
@@ -86,7 +87,7 @@ enum class Access
 
 Access ReadAccess(std::string_view v)
 {
-    if (v == "no" || v == "private")
+    if (v == "no" || v == "private" || v == "agricultural" || v == "forestry")
         return Access::Denied;
     if (v == "yes" || v == "designated" || v == "permissive" || v == "destination" ||
         v == "customers" || v == "delivery")
@@ -94,11 +95,14 @@ Access ReadAccess(std::string_view v)
     return Access::Unknown;
 }
 
-// Cars' access in one direction ("forward" or "backward"): the most specific key that decides.
-Access CarAccess(const Tags& tags, std::string_view direction)
+// Cars' access in one direction ("forward" or "backward"): the most specific key that decides,
+// of all four or of the keys for motor vehicles only.
+Access CarAccess(const Tags& tags, std::string_view direction, bool motorKeysOnly = false)
 {
     for (const std::string_view key : {"motorcar", "motor_vehicle", "vehicle", "access"})
     {
+        if (motorKeysOnly && (key == "vehicle" || key == "access"))
+            break;
         const std::string directed = std::string(key) + ":" + std::string(direction);
         for (const std::string_view k : {std::string_view(directed), key})
             if (const auto value = FindTag(tags, k))
@@ -112,6 +116,10 @@ bool OpenToCars(const Tags& tags, Cars cars, std::string_view direction)
 {
     if (cars == Cars::Never)
         return false;
+    // A walkway open to every kind of traffic (access=yes) is still no road; one that names
+    // motor vehicles is one for them.
+    if (cars == Cars::IfMotorTagged)
+        return CarAccess(tags, direction, true) == Access::Allowed;
     const Access access = CarAccess(tags, direction);
     if (cars == Cars::IfTagged)
         return access == Access::Allowed;
@@ -211,17 +219,24 @@ std::optional<WayProfile> MapWay(const Tags& tags, std::string* skipped)
                 *skipped = std::string(*highway);
             return std::nullopt;
         }
-        // A pedestrian square drawn as a closed area is no street.
+        // A kept value drawn as a closed area is no street, but walkers cross a pedestrian
+        // square: they walk along its outline.
         if (const auto area = FindTag(tags, "area"); area && IsYes(*area))
         {
-            if (skipped)
-                *skipped = std::string(*highway) + " area";
-            return std::nullopt;
+            if (row->highway != "pedestrian" && row->highway != "footway")
+            {
+                if (skipped)
+                    *skipped = std::string(*highway) + " area";
+                return std::nullopt;
+            }
+            profile.pedestrianArea = true;
+            cars = Cars::Never;
         }
         profile.highway = std::string(row->highway);
         profile.roadClass = row->roadClass;
         profile.speedKmh = row->speedKmh;
-        cars = row->cars;
+        if (!profile.pedestrianArea)
+            cars = row->cars;
         walkers = row->walkers;
         impliedOneWay = row->impliedOneWay;
     }

@@ -4,6 +4,7 @@
 #include "host/GeodatabaseIds.h"
 #include "host/geometry/Geometry.h"
 #include "platform/win/Crt.h"
+#include "solver/StrongPieces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -230,6 +231,7 @@ class Builder
         m_summary.badNodes = m_extract.badNodes;
         m_summary.roadWays = static_cast<std::int64_t>(m_extract.ways.size());
         m_summary.skippedHighways = m_extract.skippedHighways;
+        m_summary.pedestrianAreas = m_extract.pedestrianAreas;
         if (m_options.progress)
             m_options.progress({"splitting", 0, false});
         SplitWays();
@@ -512,6 +514,76 @@ class Builder
         return m_shapes[static_cast<std::size_t>(&e - m_edges.data())];
     }
 
+    // Each edge's strongly connected piece for cars or for walkers: 1 for the piece of most
+    // edges, 2 for the next, and so on (ties by first edge); 0 for an edge closed to them or on
+    // no cycle (a one-way street leaving a dead end).
+    std::vector<std::int32_t> PiecesOf(bool cars) const
+    {
+        auto open = [&](const Edge& e, bool along)
+        {
+            const WayProfile& p = m_extract.ways[e.way].profile;
+            if (!cars)
+                return p.walkable;
+            return (along ? p.carsAlong : p.carsAgainst) &&
+                   TravelsTowardEnd(p.oneWay, along);
+        };
+        const std::size_t nodes = m_locationNodes.size();
+        std::vector<std::int32_t> starts(nodes + 1, 0);
+        for (const Edge& e : m_edges)
+        {
+            ++starts[e.firstLocation + 1];
+            ++starts[e.lastLocation + 1];
+        }
+        for (std::size_t i = 1; i < starts.size(); ++i)
+            starts[i] += starts[i - 1];
+        std::vector<std::int32_t> heads(2 * m_edges.size(), -1);
+        std::vector<std::int32_t> next(starts.begin(), starts.end() - 1);
+        for (const Edge& e : m_edges)
+        {
+            heads[static_cast<std::size_t>(next[e.firstLocation]++)] =
+                open(e, true) ? static_cast<std::int32_t>(e.lastLocation) : -1;
+            heads[static_cast<std::size_t>(next[e.lastLocation]++)] =
+                open(e, false) ? static_cast<std::int32_t>(e.firstLocation) : -1;
+        }
+        const std::vector<std::int32_t> piece = solver::StrongPieces(nodes, starts, heads);
+        std::vector<std::int32_t> ofEdge(m_edges.size(), -1);
+        std::vector<std::int64_t> edges;
+        for (std::size_t k = 0; k < m_edges.size(); ++k)
+        {
+            const Edge& e = m_edges[k];
+            const std::int32_t p = piece[e.firstLocation];
+            if (p != piece[e.lastLocation] || !(open(e, true) || open(e, false)))
+                continue;
+            ofEdge[k] = p;
+            if (static_cast<std::size_t>(p) >= edges.size())
+                edges.resize(static_cast<std::size_t>(p) + 1, 0);
+            ++edges[static_cast<std::size_t>(p)];
+        }
+        // Ranks by size, larger first; equal sizes in the order their first edges come.
+        std::vector<std::int64_t> firstEdge(edges.size(), -1);
+        for (std::size_t k = 0; k < m_edges.size(); ++k)
+            if (ofEdge[k] >= 0 && firstEdge[static_cast<std::size_t>(ofEdge[k])] < 0)
+                firstEdge[static_cast<std::size_t>(ofEdge[k])] = static_cast<std::int64_t>(k);
+        std::vector<std::size_t> order;
+        for (std::size_t p = 0; p < edges.size(); ++p)
+            if (edges[p] > 0)
+                order.push_back(p);
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b)
+                  {
+                      return edges[a] != edges[b] ? edges[a] > edges[b]
+                                                  : firstEdge[a] < firstEdge[b];
+                  });
+        std::vector<std::int32_t> rank(edges.size(), 0);
+        for (std::size_t r = 0; r < order.size(); ++r)
+            rank[order[r]] = static_cast<std::int32_t>(r) + 1;
+        std::vector<std::int32_t> numbers(m_edges.size(), 0);
+        for (std::size_t k = 0; k < m_edges.size(); ++k)
+            if (ofEdge[k] >= 0)
+                numbers[k] = rank[static_cast<std::size_t>(ofEdge[k])];
+        return numbers;
+    }
+
     ClassDescription StreetsClass()
     {
         ClassDescription c;
@@ -525,7 +597,10 @@ class Builder
             {kNoCarsAlongField, kFieldInteger, 0}, {kNoCarsAgainstField, kFieldInteger, 0},
             {kNoWalkingField, kFieldInteger, 0},   {u"KPH", kFieldDouble, 0},
             {u"Meters", kFieldDouble, 0},          {u"Minutes", kFieldDouble, 0},
+            {kCarPieceField, kFieldInteger, 0},    {kWalkPieceField, kFieldInteger, 0},
         };
+        const std::vector<std::int32_t> carPieces = PiecesOf(true);
+        const std::vector<std::int32_t> walkPieces = PiecesOf(false);
         std::set<std::string> names;
         for (const Edge& e : m_edges)
         {
@@ -564,6 +639,9 @@ class Builder
             put(u"KPH", p.speedKmh);
             put(u"Meters", meters);
             put(u"Minutes", minutes);
+            const auto k = static_cast<std::size_t>(&e - m_edges.data());
+            put(kCarPieceField, carPieces[k]);
+            put(kWalkPieceField, walkPieces[k]);
             c.rows.push_back(std::move(row));
             if (!p.name.empty())
                 ++m_summary.namedEdges;

@@ -203,6 +203,8 @@ class ExtractHandler : public osmium::handler::Handler
                 ++m_extract.skippedHighways[m_skipped];
             return;
         }
+        if (profile->pedestrianArea)
+            ++m_extract.pedestrianAreas;
         RawWay raw;
         raw.id = way.id();
         raw.profile = std::move(*profile);

@@ -74,6 +74,7 @@ struct OsmExtract
     std::int64_t badCoordinates = 0;
     // Ways read but not kept (so that a restriction naming one can say why it is unusable).
     std::unordered_set<std::int64_t> otherWays;
+    std::int64_t pedestrianAreas = 0; // kept ways that are pedestrian squares
     // Ways skipped for their highway value (see MapWay).
     std::map<std::string, std::int64_t> skippedHighways;
 

@@ -27,6 +27,10 @@ inline constexpr char16_t kNameField[] = u"Name";
 inline constexpr char16_t kRefField[] = u"Ref";
 inline constexpr char16_t kOneWayField[] = u"Oneway";
 inline constexpr char16_t kRoadClassField[] = u"RoadClass";
+// Each street's strongly connected piece of the network for cars and for walkers (1 the piece of
+// most edges, 2 the next; 0 closed to them or on no cycle).
+inline constexpr char16_t kCarPieceField[] = u"CarPiece";
+inline constexpr char16_t kWalkPieceField[] = u"WalkPiece";
 inline constexpr char16_t kLengthAttribute[] = u"Meters";
 inline constexpr char16_t kTimeAttribute[] = u"Minutes";
 inline constexpr char16_t kOneWayAttribute[] = u"Oneway";
@@ -63,6 +67,7 @@ struct ImportSummary
     std::int64_t ways = 0;      // ways read
     std::int64_t relations = 0; // relations read
     std::int64_t roadWays = 0;  // ways kept as roads or walkways
+    std::int64_t pedestrianAreas = 0; // of them, pedestrian squares walked along their outline
     std::int64_t edges = 0;     // edge features written
     std::int64_t namedEdges = 0;
     std::int64_t oneWayEdges = 0;
@@ -79,7 +84,7 @@ struct ImportSummary
     std::int64_t unusableRestrictions = 0; // restrictions without a from way, via node and to way
                                            // that meet (via ways are not kept either)
     // Ways skipped for their highway value, by what the summary calls them ("construction",
-    // "pedestrian area").
+    // "service area").
     std::map<std::string, std::int64_t> skippedHighways;
     // Unusable restrictions by why ("via way", "member way outside the extract", ...).
     std::map<std::string, std::int64_t> unusableRestrictionReasons;

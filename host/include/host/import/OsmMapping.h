@@ -41,6 +41,9 @@ struct WayProfile
     bool carsAlong = true;
     bool carsAgainst = true;
     bool walkable = true;
+    // A pedestrian square (highway=pedestrian or footway drawn as an area): walked along its
+    // outline, never open to cars.
+    bool pedestrianArea = false;
     // Closed to cars both ways (walkways, stairs, tracks, private roads).
     bool WalkOnly() const { return !carsAlong && !carsAgainst; }
     std::string name;          // "name"; empty when none
@@ -48,17 +51,19 @@ struct WayProfile
 };
 
 // The profile of a way, or nullopt when it is neither a road nor a walkway (buildings, railways,
-// areas, proposed or abandoned roads, ...). For a skipped way with a highway tag, skipped (when
-// given) receives what the summary counts it as: the highway value ("construction"), or the value
-// and " area" for a kept value drawn as an area ("pedestrian area"); otherwise it is emptied.
+// areas other than pedestrian squares, proposed or abandoned roads, ...). For a skipped way with
+// a highway tag, skipped (when given) receives what the summary counts it as: the highway value
+// ("construction"), or the value and " area" for a kept value drawn as an area ("service area");
+// otherwise it is emptied.
 //
 // Access: access, vehicle, motor_vehicle and motorcar (the most specific key that says yes or no
 // decides; a ":forward" or ":backward" form binds that direction and comes before the plain key)
-// close a way to cars with "no" or "private"; "destination" and the like keep it open. Walkways,
-// stairs, cycleways and bridleways are never open to cars; tracks only with motor_vehicle (or a
-// wider key) saying yes. Walkers may use every way unless foot says "no" or "private", or access
-// says "no" or "private" without foot saying "yes", "designated" or "permissive"; motorways, their
-// links and trunk roads only with foot "yes" or "designated".
+// close a way to cars with "no", "private", "agricultural" or "forestry"; "destination" and the
+// like keep it open. Stairs and pedestrian squares are never open to cars; walkways, cycleways
+// and bridleways only with motorcar or motor_vehicle saying yes; tracks only with motor_vehicle
+// (or a wider key) saying yes. Walkers may use every way unless foot says "no" or "private", or
+// access closes it without foot saying "yes", "designated" or "permissive"; motorways, trunk
+// roads and their links only with foot "yes" or "designated".
 std::optional<WayProfile> MapWay(const Tags& tags, std::string* skipped = nullptr);
 
 // A maxspeed value in km/h: "50", "30 mph", "50 km/h", "25mph", "5 knots"; nullopt for anything
