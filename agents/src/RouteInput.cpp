@@ -316,8 +316,16 @@ HRESULT BuildPathElements(SAgentCoreValues& core,
 
     if (n == 0)
         StoreObjectForId(*context.pathCache, routeId, element);
-    if (f == t)
-        return S_OK; // an edge piece of zero length adds no element
+    // An edge piece of zero length adds no element, unless it is a whole leg between two stops at
+    // one place: that leg keeps its element, so that each stop has its own leg and arrival.
+    auto isStop = [&](std::uint32_t sourceId)
+    { return sourceId == context.firstStopClass || sourceId == context.secondStopClass; };
+    std::uint32_t next = 0;
+    const bool legOfNoLength = f == t && isStop(Word(junction.key.sourceId)) &&
+                               wrap.FindJunction(edge.toJunctionId, &next) &&
+                               isStop(Word(wrap.GetJunctions()[next].key.sourceId));
+    if (f == t && !legOfNoLength)
+        return S_OK;
 
     std::uint32_t at = 0;
     if (!wrap.FindEdge(edge.key.traversalId, &at))

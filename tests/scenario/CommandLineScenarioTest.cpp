@@ -415,6 +415,43 @@ TEST_F(RouteDirections, UnknownStyleIsAUsageErrorListingTheStyles)
     EXPECT_NE(run.err.find("usage: rovadel route"), std::string::npos);
 }
 
+TEST_F(RouteDirections, RepeatedStopsAreLegsOfLengthZeroEachArrivalNumberedByItsPlace)
+{
+    const Outcome plain = Route(Stops({kWood, kEighth}), "--streets");
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    const std::string total = Lines(plain.out).at(3);
+    struct Case
+    {
+        const char* what;
+        std::string stops;
+    };
+    const Case cases[] = {
+        {"a;a;b", Stops({kWood, kWood, kEighth})},
+        {"a;b;b", Stops({kWood, kEighth, kEighth})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The same length as the route of two stops: no loop round the block.
+        const Outcome streets = Route(c.stops, "--streets");
+        ASSERT_EQ(streets.code, 0) << streets.err;
+        EXPECT_EQ(Lines(streets.out).at(4), total) << streets.out;
+        const Outcome run = Route(c.stops);
+        ASSERT_EQ(run.code, 0) << run.err;
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_GE(lines.size(), 3u);
+        // Every stop after the first is arrived at once, in order, by its own name.
+        std::vector<std::string> arrivals;
+        for (const std::string& line : lines)
+            for (const char* stop : {"Stop 1", "Stop 2", "Stop 3"})
+                if (line.find(stop) != std::string::npos &&
+                    (line.find("Arrive") != std::string::npos ||
+                     line.find("arrived") != std::string::npos))
+                    arrivals.push_back(stop);
+        EXPECT_EQ(arrivals, (std::vector<std::string>{"Stop 2", "Stop 3"})) << run.out;
+    }
+}
+
 TEST_F(RouteDirections, StreetsStillListTheStreetsOfTheRoute)
 {
     const Outcome run = Route(Stops({kWood, kEighth}), "--streets");

@@ -46,11 +46,15 @@ const char kRouteUsage[] =
     "  --network FILE       a network made by rovadel import\n"
     "  --stops \"x,y;x,y\"    two or more stops, ';' between them, each x,y in the network's\n"
     "                       reference: metres east,north in the UTM zone a default import\n"
-    "                       chose, longitude,latitude on an import with --srs EPSG:4326\n"
+    "                       chose, longitude,latitude on an import with --srs EPSG:4326;\n"
+    "                       a stop may follow itself (a leg of 0 m)\n"
     "  --lonlat             the stops are longitude,latitude (WGS 84) whatever the network's\n"
     "                       reference; they are projected into it\n"
     "  --tolerance METRES   how far a stop may lie from the nearest street open to the mode\n"
-    "                       (above 0; default 250); a stop farther away is refused\n"
+    "                       (above 0; default 250); a stop farther away is refused. A stop\n"
+    "                       nearest a small piece of streets cut off from the rest is put on\n"
+    "                       the nearest street of the main network within this distance,\n"
+    "                       unless it lies within 5 m of the piece\n"
     "  --mode drive|walk    drive: the quickest way by car, keeping to one-way streets, roads\n"
     "                       open to cars and turn restrictions (default); walk: the shortest\n"
     "                       way on ways open to walkers, one-way streets both ways\n"
@@ -60,7 +64,9 @@ const char kRouteUsage[] =
     "                       en-US); one that is not installed falls back with a notice\n"
     "  --units mi|km        lengths in miles (default) or kilometres\n"
     "  --details            adds each direction's maneuver type, turn angle and length so far\n"
-    "  --streets            prints the stops, totals and streets of the route instead\n"
+    "  --streets            prints the stops (with the piece of the network each lies on\n"
+    "                       where it is not the main one), totals and streets of the route\n"
+    "                       instead\n"
     "  --help               print this text\n";
 
 struct OptionSpec

@@ -320,6 +320,34 @@ std::string Meters(double meters)
     return digits + " m";
 }
 
+// "1 edge", "12 edges".
+std::string Edges(std::int32_t count)
+{
+    return std::to_string(count) + (count == 1 ? " edge" : " edges");
+}
+
+// Why stops may be unreachable: those located on a small piece of the network, as a clause
+// ("; stop 2 lies on ..."); empty when every stop lies on a main piece.
+std::string CutOffStops(const RouteReport& report, const char* mode)
+{
+    std::string text;
+    for (std::size_t i = 0; i < report.stops.size(); ++i)
+    {
+        const RouteStopReport& stop = report.stops[i];
+        if (stop.mainPiece)
+            continue;
+        text += "; stop " + std::to_string(i + 1) + " lies on ";
+        if (stop.pieceEdges == 0)
+            text += std::string("a one-way stretch between parts of the network that ") + mode +
+                    " cannot travel both ways between";
+        else
+            text += "a piece of " + Edges(stop.pieceEdges) +
+                    " cut off from the rest of the network for " + mode +
+                    " (no way in, or no way out)";
+    }
+    return text;
+}
+
 // A longitude and latitude (WGS 84) in the network's reference.
 StopPoint FromLonLat(INetworkDataset* dataset, const StopPoint& lonLat)
 {
@@ -447,27 +475,33 @@ SolvedRoute SolveRouteWithContext(const std::string& networkPath,
         report.stops.push_back({"Stop " + std::to_string(i + 1), stops[i], at, at, 0.0, {}});
     }
 
-    // Each stop twice, as a route of its own: the solve only locates them.
-    std::map<std::int32_t, std::size_t> locating;
-    for (std::size_t i = 0; i < report.stops.size(); ++i)
-        for (std::int32_t copy = 1; copy <= 2; ++copy)
-            locating[writer.Add(report.stops[i].projected, report.stops[i].name, copy,
-                                "locate " + std::to_string(i + 1))] = i;
-    if (const HRESULT hr = solver->Solve(nullptr); FAILED(hr))
-    {
-        if (hr == SOLVER_E_UNLOCATED)
-            throw RouteError("no stop can be located: " + Describe(hr));
-        throw RouteError("locating the stops failed: " + Describe(hr));
-    }
-    for (const auto& [index, at] : LocatedInputs(context.Get(), locating))
-        report.stops[index].located = at;
+    // Each stop located as the solve will locate it.
+    auto locator = solverObject.As<ISolverLocator>();
+    if (!locator)
+        throw RouteError("the route solver cannot locate stops");
+    Check(locator->put_SearchTolerance(options.toleranceMeters), "setting the search tolerance");
     const char* mode = options.walking ? "walking" : "cars";
+    for (RouteStopReport& stop : report.stops)
+    {
+        SolverLocation location;
+        const HRESULT hr = locator->LocatePoint(stop.projected.x, stop.projected.y, &location);
+        Check(hr, "locating the stops");
+        if (hr != S_OK)
+            throw RouteError(std::string("no stop can be located: the network has no street open "
+                                         "to ") +
+                             mode);
+        stop.located = {location.x, location.y};
+        stop.movedMeters = location.meters;
+        stop.mainPiece = location.mainPiece;
+        stop.pieceEdges = location.pieceEdges;
+        stop.movedOffSmallPiece = location.movedOffSmallPiece;
+        stop.smallPieceMeters = location.smallPieceMeters;
+    }
     std::size_t far = 0;
     std::string refusal;
     for (std::size_t i = 0; i < report.stops.size(); ++i)
     {
-        RouteStopReport& stop = report.stops[i];
-        stop.movedMeters = GroundMeters(stop.projected, stop.located, geographic);
+        const RouteStopReport& stop = report.stops[i];
         if (stop.movedMeters <= options.toleranceMeters)
             continue;
         ++far;
@@ -488,7 +522,6 @@ SolvedRoute SolveRouteWithContext(const std::string& networkPath,
                        "into the network's reference";
         throw RouteError(refusal);
     }
-    writer.Clear();
 
     std::map<std::int32_t, std::size_t> routed;
     for (std::size_t i = 0; i < report.stops.size(); ++i)
@@ -500,7 +533,8 @@ SolvedRoute SolveRouteWithContext(const std::string& networkPath,
         if (hr == SOLVER_E_UNLOCATED)
             throw RouteError("a stop cannot be located: " + message);
         if (hr == SOLVER_E_NO_ROUTE)
-            throw RouteError("no route connects the stops: " + message);
+            throw RouteError("no route connects the stops: " + message +
+                             CutOffStops(report, mode));
         throw RouteError("the solve failed: " + message);
     }
     for (const auto& [index, at] : LocatedInputs(context.Get(), routed))
@@ -655,9 +689,21 @@ std::string FormatRoute(const RouteReport& report)
     std::ostringstream out;
     out << "stops:\n";
     for (const RouteStopReport& stop : report.stops)
-        out << Printf("  %s: %.6f,%.6f (moved %s onto the network at %.6f,%.6f)\n",
+    {
+        // Which piece of the network: said where it is not simply the main one.
+        std::string piece;
+        if (!stop.mainPiece)
+            piece = stop.pieceEdges == 0
+                        ? ", on a one-way stretch between pieces of the network"
+                        : ", on a small piece of the network (" + Edges(stop.pieceEdges) + ")";
+        else if (stop.movedOffSmallPiece)
+            piece = ", on the main piece of the network rather than a small piece " +
+                    Meters(stop.smallPieceMeters) + " away";
+        out << Printf("  %s: %.6f,%.6f (moved %s onto the network at %.6f,%.6f%s)\n",
                       stop.name.c_str(), stop.point.x, stop.point.y,
-                      Meters(stop.movedMeters).c_str(), stop.located.x, stop.located.y);
+                      Meters(stop.movedMeters).c_str(), stop.located.x, stop.located.y,
+                      piece.c_str());
+    }
     out << Printf("total: %.0f m, %.1f min\n", report.meters, report.minutes) << "streets:\n";
     for (std::size_t i = 0; i < report.streets.size(); ++i)
     {

@@ -15,4 +15,5 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     import/ImportOutputTest.cpp
     import/NetworkRouteTest.cpp
     import/OsmImportTest.cpp
-    import/OsmMappingTest.cpp)
+    import/OsmMappingTest.cpp
+    import/StopPiecesTest.cpp)

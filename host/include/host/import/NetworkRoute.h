@@ -50,6 +50,14 @@ struct RouteStopReport
     StopPoint located;        // on the network
     double movedMeters = 0.0; // from projected to located, on the ground
     std::string street;       // the name of the street it was located on (empty when unnamed)
+    // The piece of the network it was located on for the mode (host/solver/RouteSolver.h,
+    // SolverLocation): on a main piece, else the edges of its small piece (0: a one-way street
+    // between pieces); and whether it was moved onto a main piece off a small one that lay
+    // nearer, at that distance.
+    bool mainPiece = true;
+    std::int32_t pieceEdges = 0;
+    bool movedOffSmallPiece = false;
+    double smallPieceMeters = 0.0;
 };
 
 struct RouteStreetReport
@@ -75,11 +83,14 @@ class RouteError : public std::runtime_error
 };
 
 // Opens the network and solves one route through the stops in order. Every stop is first located
-// on the nearest street open to the mode; one farther than the tolerance is refused before the
-// route is solved, with its distance ("stop 2 is 2,013 m from the nearest street open to
-// walking"), and a hint to give --lonlat when every stop is that far from a projected network
-// and all read as longitude and latitude. Throws RouteError for a missing or unreadable network,
-// such a stop, and a route that cannot be found.
+// as the solver locates it (ISolverLocator: the nearest street open to the mode, or the nearest of
+// the main piece of the network within the tolerance when the nearest lies on a small cut-off
+// piece); one farther than the tolerance is refused before the route is solved, with its distance
+// ("stop 2 is 2,013 m from the nearest street open to walking"), and a hint to give --lonlat when
+// every stop is that far from a projected network and all read as longitude and latitude. Stops
+// may repeat: a leg between two stops at one place has length 0. Throws RouteError for a missing
+// or unreadable network, such a stop, and a route that cannot be found (naming a stop that lies
+// on a small piece of the network as the cause).
 RouteReport SolveRoute(const std::string& networkPath,
                        const std::vector<StopPoint>& stops,
                        const RouteOptions& options = {});
