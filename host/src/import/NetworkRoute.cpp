@@ -198,7 +198,7 @@ bool HasAttribute(INetworkDataset* dataset, std::u16string_view name)
     return dataset->get_AttributeByName(n, attribute.Put()) == S_OK && attribute;
 }
 
-// Writes stops into the solver's stops class and removes them again.
+// Writes stops into the solver's stops class.
 class StopWriter
 {
   public:
@@ -237,17 +237,6 @@ class StopWriter
         std::int32_t oid = 0;
         Check(feature->get_OID(&oid), "reading a stop's object id");
         return oid;
-    }
-
-    void Clear()
-    {
-        auto table = ComPtr<IFeatureClass>(m_stops).As<ITable>();
-        if (!table)
-            throw RouteError("the stops class is no table");
-        std::vector<ComPtr<IRow>> rows;
-        EachRow(table.Get(), [&](IRow* row) { rows.emplace_back(row); });
-        for (const ComPtr<IRow>& row : rows)
-            Check(row->Delete(), "removing a stop");
     }
 
   private:
