@@ -547,7 +547,10 @@ std::vector<RouteBuild> RouteStops(const SolverGraph& graph,
                 continue;
             }
             EdgePlace origin = from.place;
-            if (k > 0 && from.curb == kCurbNoUTurn && !route.legs.empty())
+            // (A leg of length 0 still waiting for its edge leaves the stop free on its
+            // junction, where any edge will do.)
+            if (k > 0 && from.curb == kCurbNoUTurn && !route.legs.empty() &&
+                !route.legs.back().pieces.empty())
             {
                 const bool along = ArrivesAlong(route.legs.back());
                 origin.along = along;

@@ -287,6 +287,19 @@ TEST_F(ZeroLegTest, RepeatedStopsGiveLegsOfLengthZero)
     }
 }
 
+TEST_F(ZeroLegTest, RepeatedStopOnAJunctionWithoutUTurnsLeavesByAnyEdge)
+{
+    // The second stop, at b like the first, may not be left by a U-turn: with nothing arrived
+    // by, any edge at b will do.
+    ClearStops();
+    Add(u"Stops", m_net.Point('b'), {{u"Name", u"One"}});
+    Add(u"Stops", m_net.Point('b'), {{u"Name", u"Two"}, {u"CurbApproach", kCurbNoUTurn}});
+    Add(u"Stops", Between('e', 'f', 0.5), {{u"Name", u"Three"}});
+    ASSERT_EQ(S_OK, Solve());
+    // Down the one-way b-f and along f-e: 30 + 40.
+    EXPECT_NEAR(70.0, Number(u"Routes", 1, u"Total_Length"), 1e-9);
+}
+
 TEST_F(ZeroLegTest, RepeatedStopAtTheEndOfAOneWayStreetDrivesNothing)
 {
     // f, where the one-way b-f ends, twice: a leg of length 0, and from f the route goes on
