@@ -7,4 +7,5 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/../src/RouteInput.cpp)
 # Directions of a solved route for the route command.
 target_sources(${ROVADEL_TARGET} PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/../src/DirectionLines.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../src/RouteDirections.cpp)

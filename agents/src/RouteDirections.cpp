@@ -1,16 +1,21 @@
 #include "agents/RouteDirections.h"
 
+#include "agents/DirectionLines.h"
 #include "agents/RouteInput.h"
 #include "agents/SAgentCoreValues.h"
 #include "com/ClassFactory.h"
 #include "com/NameTables.h"
 #include "config/CDirConfigI.h"
+#include "config/CDirConfigResourceI.h"
+#include "config/CDirLanguagesI.h"
 #include "config/CDirLocaleI.h"
 #include "config/CDirSetupI.h"
 #include "config/IDirectionsEngineInitializedData.h"
 #include "config/RVDirectionsEngineInitializedData.h"
 #include "core/CMyUnkWrap.h"
+#include "core/ThreadLocale.h"
 #include "generator/CDirGeneratorI.h"
+#include "generator/CDirStopI.h"
 #include "generator/CDirectionsI.h"
 #include "host/geodatabase/Tables.h"
 #include "host/import/OsmImport.h"
@@ -22,8 +27,7 @@
 #include "platform/com/AutomationOwners.h"
 #include "platform/win/Crt.h"
 
-#include <charconv>
-#include <cmath>
+#include <string_view>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
@@ -40,36 +44,56 @@ constexpr std::uint32_t kKilometres = 1;
 // Item kinds of the result tree.
 constexpr std::uint32_t kItemBelongsToPrevious = 10;
 
-std::string Fixed(double value, int decimals)
-{
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    return std::string(buffer, result.ptr);
-}
+// String tags of a direction text.
+constexpr std::uint32_t kTagArrive = 2;
+constexpr std::uint32_t kTagLength = 3;
+constexpr std::uint32_t kTagTime = 4;
+constexpr std::uint32_t kTagSummary = 5;
+constexpr std::uint32_t kTagCumulativeLength = 12;
+constexpr std::uint32_t kTagLandmark = 20;
 
-// The texts of a direction text object: those that say what to do (general, depart, arrive),
-// else the first.
-std::string Instruction(CLngTextI* texts)
+// The strings of a direction text with their tags, empty ones left out.
+std::vector<std::pair<std::uint32_t, std::string>> TaggedStrings(CLngTextI* texts)
 {
+    std::vector<std::pair<std::uint32_t, std::string>> strings;
     if (texts == nullptr)
-        return {};
-    std::string said;
-    std::string first;
+        return strings;
     for (std::uint32_t k = 0; k < texts->GetCount(); ++k)
     {
         CMyUnkPtr<CLngStringI> string;
         std::uint32_t tag = 0;
         if (!texts->GetString(k, string) || !string || string->GetText() == nullptr ||
-            string->GetText()[0] == u'\0')
+            string->GetText()[0] == u'\0' || !texts->GetTag(k, tag))
             continue;
-        const std::string text = Utf16ToUtf8(string->GetText());
-        if (first.empty())
-            first = text;
-        if (texts->GetTag(k, tag) && tag <= 2)
-            said += (said.empty() ? "" : " ") + text;
+        strings.emplace_back(tag, Utf16ToUtf8(string->GetText()));
     }
-    return said.empty() ? first : said;
+    return strings;
+}
+
+// The first string of a tag, or nothing.
+std::string StringOf(const std::vector<std::pair<std::uint32_t, std::string>>& strings,
+                     std::uint32_t tag)
+{
+    for (const auto& [t, text] : strings)
+        if (t == tag)
+            return text;
+    return {};
+}
+
+// The instruction of a direction text: its general, departure or arrival strings, else (an
+// event of a landmark) its landmark string.
+std::string Instruction(const std::vector<std::pair<std::uint32_t, std::string>>& strings,
+                        bool* arrival = nullptr)
+{
+    std::string said;
+    for (const auto& [tag, text] : strings)
+        if (tag <= kTagArrive)
+        {
+            said += (said.empty() ? "" : " ") + text;
+            if (arrival != nullptr && tag == kTagArrive)
+                *arrival = true;
+        }
+    return said.empty() ? StringOf(strings, kTagLandmark) : said;
 }
 
 bool SameIgnoringCase(const std::u16string& a, const char16_t* b)
@@ -128,60 +152,44 @@ std::u16string ChooseStyle(CDirGeneratorI& generator, const DirectionsOptions& o
     return current != nullptr ? current : u"";
 }
 
-void AppendDirections(const CMyUnkPtr<CDirectionsI>& directions,
-                      const DirectionsOptions& options,
-                      DirectionsReport& report)
+void AppendDirections(const CMyUnkPtr<CDirectionsI>& directions, DirectionLineTexts& out)
 {
-    const char* unit = options.kilometres ? " km" : " mi";
     CMyUnkPtr<CLngTextI> summary;
     directions->GetTexts(summary);
-    report.lines.push_back("summary: " + Instruction(summary.Get()));
+    for (const auto& [tag, text] : TaggedStrings(summary.Get()))
+        if (tag == kTagSummary)
+            out.summary.push_back(text);
 
     std::uint32_t count = 0;
     directions->GetItemCount(count);
-    std::uint32_t number = 0;
     for (std::uint32_t i = 0; i < count; ++i)
     {
         CMyUnkPtr<CDirItemI> item;
         directions->GetItem(static_cast<std::int32_t>(i), item);
         if (!item)
             continue;
+        DirectionLineItem line;
         std::uint32_t kind = 0;
         item->GetType(kind);
+        line.continuation = kind == kItemBelongsToPrevious;
         CMyUnkPtr<CDirManeuverInfoI> maneuver;
         CMyUnkPtr<CLngTextI> texts;
         if (item->GetManeuverInfo(maneuver) && maneuver)
-            maneuver->GetTexts(texts);
-        const std::string text = Instruction(texts.Get());
-        if (text.empty())
-            continue;
-        double length = 0.0;
-        double time = 0.0;
-        double cumulative = 0.0;
-        item->GetLength(length);
-        item->GetTime(time);
-        item->GetCumulativeLength(cumulative);
-        std::string line = (kind == kItemBelongsToPrevious ? "   " : std::to_string(++number) + ". ") + text;
-        std::string measures;
-        if (length > 0.0)
-            measures = Fixed(length, 2) + unit;
-        if (!options.walking && time > 0.0)
-            measures += (measures.empty() ? "" : ", ") + Fixed(time, 1) + " min";
-        if (!measures.empty())
-            line += " (" + measures + ")";
-        if (options.details && maneuver)
         {
+            maneuver->GetTexts(texts);
             std::uint32_t type = 0;
-            double angle = 0.0;
             maneuver->GetManeuverType(type);
-            maneuver->GetTurnAngle(angle);
+            maneuver->GetTurnAngle(line.turnAngle);
             const std::int32_t publicType =
                 type >= 2 && type <= 32 ? static_cast<std::int32_t>(type) - 1 : 0;
             const char16_t* name = com::ManeuverTypeName(publicType);
-            line += " [" + Utf16ToUtf8(name != nullptr ? name : u"?") + ", turn " +
-                    Fixed(angle, 0) + " deg, at " + Fixed(cumulative, 2) + unit + "]";
+            line.maneuver = Utf16ToUtf8(name != nullptr ? name : u"?");
         }
-        report.lines.push_back(line);
+        const auto strings = TaggedStrings(texts.Get());
+        line.instruction = Instruction(strings, &line.arrival);
+        line.length = StringOf(strings, kTagLength);
+        line.time = StringOf(strings, kTagTime);
+        line.cumulative = StringOf(strings, kTagCumulativeLength);
         std::uint32_t events = 0;
         item->GetSubItemCount(events);
         for (std::uint32_t e = 0; e < events; ++e)
@@ -191,10 +199,87 @@ void AppendDirections(const CMyUnkPtr<CDirectionsI>& directions,
             CMyUnkPtr<CLngTextI> eventTexts;
             if (event)
                 event->GetTexts(eventTexts);
-            const std::string said = Instruction(eventTexts.Get());
+            std::string said = Instruction(TaggedStrings(eventTexts.Get()));
             if (!said.empty())
-                report.lines.push_back("      " + said);
+                line.events.push_back(std::move(said));
         }
+        out.items.push_back(std::move(line));
+    }
+}
+
+// The word the stops of the route command are named by in a language: its string "StopLabel",
+// a braced literal ("{Stop}"); empty when the language has none.
+std::u16string StopLabel(CDirConfigI& config, CDirLocaleI& locale)
+{
+    CMyUnkPtr<CDirLanguagesI> languages;
+    config.GetLanguages(languages);
+    CMyString name;
+    locale.GetFullName(name);
+    const char16_t* closest =
+        languages ? FindClosestLanguage(languages, name.GetText()) : nullptr;
+    CMyUnkPtr<CDirConfigResourceI> resources;
+    const char16_t* text = nullptr;
+    if (closest == nullptr || !languages->GetResources(closest, resources) || !resources ||
+        !resources->GetString(u"StopLabel", text) || text == nullptr)
+        return {};
+    std::u16string_view literal(text);
+    while (!literal.empty() && u_isWhitespace(literal.front()))
+        literal.remove_prefix(1);
+    while (!literal.empty() && u_isWhitespace(literal.back()))
+        literal.remove_suffix(1);
+    if (literal.size() < 2 || literal.front() != u'{' || literal.back() != u'}' ||
+        literal.substr(1, literal.size() - 2).find_first_of(u"{}") != std::u16string_view::npos)
+        return {};
+    return std::u16string(literal.substr(1, literal.size() - 2));
+}
+
+// Puts the calling thread in the locale of the directions' language while they are generated, so
+// that the measure formats write numbers as that language does (the process's own locale
+// decides nothing), and the thread's locale before it back afterwards.
+class ScopedDirectionsLocale
+{
+  public:
+    explicit ScopedDirectionsLocale(CDirGeneratorI& generator)
+    {
+        char16_t language[kThreadLocalePartUnits] = {};
+        char16_t country[kThreadLocalePartUnits] = {};
+        m_saved = GetThreadLocaleNames(nullptr, language, country, nullptr, nullptr);
+        if (m_saved)
+        {
+            m_language = Utf16ToUtf8(language);
+            m_country = Utf16ToUtf8(country);
+        }
+        CMyUnkPtr<CDirLocaleI> locale;
+        if (generator.GetLocale(locale) && locale)
+            SetThreadLocaleFromNames(Utf16ToUtf8(locale->GetLanguage()).c_str(),
+                                     Utf16ToUtf8(locale->GetCountry()).c_str());
+    }
+    ~ScopedDirectionsLocale()
+    {
+        if (m_saved)
+            SetThreadLocaleFromNames(m_language.c_str(), m_country.c_str());
+    }
+    ScopedDirectionsLocale(const ScopedDirectionsLocale&) = delete;
+    ScopedDirectionsLocale& operator=(const ScopedDirectionsLocale&) = delete;
+
+  private:
+    bool m_saved = false;
+    std::string m_language;
+    std::string m_country;
+};
+
+// The route command's stops carry names it made up ("Stop 2"): each is named anew by its number
+// in the route with the word of the directions' language.
+void NameStops(CPathI& path, const std::u16string& label)
+{
+    CMyUnkPtr<CDirStopsCollI> stops;
+    if (label.empty() || !path.GetStops(stops) || !stops)
+        return;
+    for (std::uint32_t k = 0; k < stops->GetCount(); ++k)
+    {
+        CMyUnkPtr<CDirStopI> stop;
+        if (stops->GetItem(k, stop) && stop)
+            stop->SetName((label + u" " + Utf8ToUtf16(std::to_string(k + 1))).c_str());
     }
 }
 } // namespace
@@ -259,6 +344,9 @@ DirectionsSession OpenDirectionsSession(const host::osm::SolvedRoute& solved,
                                   Utf16ToUtf8(language) + ", was not found.");
     }
     generator->SetLengthUnits(options.kilometres ? kKilometres : kMiles);
+    CMyUnkPtr<CDirLocaleI> used;
+    if (generator->GetLocale(used) && used)
+        session.stopLabel = StopLabel(*config, *used);
     return session;
 }
 
@@ -286,19 +374,23 @@ DirectionsReport GenerateDirections(DirectionsSession& session,
     if (!session.network->SetSolveData(input.route, input.pathCache, input.junctionsCache,
                                        input.turnsCache))
         Fail("the network's tables refuse the route");
+    const ScopedDirectionsLocale locale(*session.generator);
+    DirectionLineTexts texts;
     for (std::uint32_t p = 0; p < input.route->GetPathCount(); ++p)
     {
         CMyUnkPtr<CPathI> path;
         input.route->GetPath(p, path);
+        NameStops(*path, session.stopLabel);
         const std::uint32_t code = session.generator->Generate(path, nullptr, nullptr);
         if (code != 0)
             Fail("generating the directions failed: " + GenerationFailure(code));
         const CMyUnkPtr<CDirectionsI>* directions = path->GetDirections();
         if (directions == nullptr || !*directions)
             Fail("generating the directions gave none");
-        AppendDirections(*directions, options, report);
+        AppendDirections(*directions, texts);
     }
     session.network->ResetCaches();
+    report.lines = FormatDirectionLines(texts, options.details);
     return report;
 }
 

@@ -268,21 +268,35 @@ TEST_F(RouteDirections, DemoRouteReadsAsItsGoldenInEnglishAndGerman)
     ExpectGolden("demo-route.de.txt", german.out);
 }
 
-// One direction item line of --details output.
+// One direction item line of --details output: "2. Turn right onto 8th Street (0.2 mi, 1 min)
+// [tovuDMTTurnRight, 83°, 194 ft]".
 struct SItemLine
 {
     std::string text;
-    double length = 0.0;
+    double length = 0.0; // miles
     bool timed = false;
     std::string type;
-    double cumulative = 0.0;
+    double cumulative = 0.0; // miles
 };
+
+// A length string ("194 ft", "0.2 mi", "59 m", "0.3 km", a no-break space between number and
+// unit) in miles; -1 for anything else.
+double Miles(const std::string& text)
+{
+    static const std::regex length("^([0-9]+(?:\\.[0-9]+)?)\u00a0(ft|mi|m|km)$");
+    std::smatch m;
+    if (!std::regex_match(text, m, length))
+        return -1.0;
+    const double value = std::stod(m[1]);
+    const std::string unit = m[2];
+    return unit == "mi" ? value : unit == "ft" ? value / 5280.0 : unit == "km" ? value / 1.60933
+                                                                             : value / 1609.33;
+}
 
 std::vector<SItemLine> Items(const std::vector<std::string>& lines)
 {
-    static const std::regex item(R"(^\d+\. (.*?)(?: \((?:([0-9.]+) (?:mi|km))?(?:, )?)"
-                                 R"((?:([0-9.]+) min)?\))? \[(\w+), turn -?[0-9]+ deg, )"
-                                 R"(at ([0-9.]+) (?:mi|km)\]$)");
+    static const std::regex item(R"(^\d+\. (.*?)(?: \(([^(),]+)(?:, ([^()]+))?\))? )"
+                                 R"(\[(\w+), -?[0-9]+°(?:, ([^\]]+))?\]$)");
     std::vector<SItemLine> items;
     for (const std::string& line : lines)
     {
@@ -291,10 +305,10 @@ std::vector<SItemLine> Items(const std::vector<std::string>& lines)
             continue;
         SItemLine parsed;
         parsed.text = m[1];
-        parsed.length = m[2].matched ? std::stod(m[2]) : 0.0;
+        parsed.length = m[2].matched ? Miles(m[2]) : 0.0;
         parsed.timed = m[3].matched;
         parsed.type = m[4];
-        parsed.cumulative = std::stod(m[5]);
+        parsed.cumulative = m[5].matched ? Miles(m[5]) : 0.0;
         items.push_back(parsed);
     }
     return items;
@@ -322,9 +336,12 @@ TEST_F(RouteDirections, RoutesByCarAndOnFootMeetTheQualityBar)
         ASSERT_EQ(run.code, 0) << run.err;
         const std::vector<std::string> lines = Lines(run.out);
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.front().rfind("summary: ", 0), 0u) << lines.front();
+        // The summary's lines, then the items.
+        const bool walking = !c.options.empty();
+        const std::size_t summaryLines = walking ? 1 : 2;
+        EXPECT_EQ(lines.front().rfind("Total distance: ", 0), 0u) << lines.front();
         const std::vector<SItemLine> items = Items(lines);
-        ASSERT_EQ(items.size() + 1, lines.size()) << run.out;
+        ASSERT_EQ(items.size() + summaryLines, lines.size()) << run.out;
 
         const Outcome streets = Route(c.stops, c.options + " --streets");
         std::set<std::string> streetNames;
@@ -339,6 +356,7 @@ TEST_F(RouteDirections, RoutesByCarAndOnFootMeetTheQualityBar)
         std::size_t arrives = 0;
         std::set<std::string> said;
         double sum = 0.0;
+        std::size_t timed = 0;
         for (const SItemLine& item : items)
         {
             SCOPED_TRACE(item.text);
@@ -346,9 +364,13 @@ TEST_F(RouteDirections, RoutesByCarAndOnFootMeetTheQualityBar)
             EXPECT_TRUE(said.insert(item.text).second) << "repeated";
             departs += item.type == "tovuDMTDepart";
             arrives += item.type == "tovuDMTStop";
+            EXPECT_GE(item.length, 0.0) << "a length string of the configured units";
+            EXPECT_GE(item.cumulative, 0.0) << "a length string of the configured units";
             sum += item.length;
-            const bool walking = !c.options.empty();
-            EXPECT_EQ(item.timed, !walking && item.length > 0.0);
+            timed += item.timed ? 1 : 0;
+            // Every item but the arrival has a length; times are said by car only.
+            EXPECT_EQ(item.length > 0.0, item.type != "tovuDMTStop");
+            EXPECT_TRUE(!walking || !item.timed);
             // The words say the maneuver.
             if (item.text.find(" right") != std::string::npos && item.type != "tovuDMTStop" &&
                 item.type != "tovuDMTDepart")
@@ -372,8 +394,11 @@ TEST_F(RouteDirections, RoutesByCarAndOnFootMeetTheQualityBar)
         EXPECT_EQ(departs, c.stopCount - 1);
         EXPECT_EQ(arrives, c.stopCount - 1);
         EXPECT_EQ(items.back().type, "tovuDMTStop");
-        // Lengths are printed to 0.01 mi.
-        EXPECT_NEAR(sum, items.back().cumulative, 0.005 * static_cast<double>(items.size()) + 0.01);
+        // Times by car only (items under half a minute say none); the summary says the total.
+        EXPECT_TRUE(!walking || timed == 0);
+        EXPECT_EQ(lines[1].rfind("Total driving time: ", 0) == 0, !walking) << run.out;
+        // Lengths are printed to the foot below 0.1 mi, to 0.1 mi above.
+        EXPECT_NEAR(sum, items.back().cumulative, 0.05 * static_cast<double>(items.size()));
     }
 }
 
@@ -386,22 +411,54 @@ TEST_F(RouteDirections, OptionsChangeUnitsStyleAndLanguage)
     const auto mi = Items(Lines(miles.out));
     const auto km = Items(Lines(kilometres.out));
     ASSERT_EQ(mi.size(), km.size());
-    EXPECT_NEAR(km.back().cumulative, mi.back().cumulative * 1.60933, 0.02);
+    ASSERT_FALSE(km.empty()) << kilometres.out;
+    EXPECT_NEAR(km.back().cumulative, mi.back().cumulative, 0.05);
+    EXPECT_NE(kilometres.out.find("\u00a0m)"), std::string::npos) << kilometres.out;
+    EXPECT_NE(miles.out.find("\u00a0ft)"), std::string::npos) << miles.out;
 
     const Outcome walking = Route(stops, "--style walking");
     ASSERT_EQ(walking.code, 0) << walking.err;
     EXPECT_NE(walking.out.find("Walk "), std::string::npos) << walking.out;
-    EXPECT_NE(walking.out.find(" min)"), std::string::npos) << "the car's times stay by car";
+    EXPECT_NE(walking.out.find("\u00a0min)"), std::string::npos) << "the car's times stay by car";
     const Outcome onFoot = Route(stops, "--mode walk");
     ASSERT_EQ(onFoot.code, 0) << onFoot.err;
     EXPECT_NE(onFoot.out.find("Walk "), std::string::npos) << onFoot.out;
-    EXPECT_EQ(onFoot.out.find(" min"), std::string::npos) << onFoot.out;
+    EXPECT_EQ(onFoot.out.find("\u00a0min"), std::string::npos) << onFoot.out;
 
     const Outcome unknown = Route(stops, "--language xx-YY");
     EXPECT_EQ(unknown.code, 0) << unknown.err;
     EXPECT_EQ(unknown.out, Route(stops).out);
     EXPECT_NE(unknown.err.find("language, xx-YY, was not found"), std::string::npos)
         << unknown.err;
+}
+
+TEST_F(RouteDirections, NumbersAndStopNamesFollowTheDirectionsLanguageNotTheProcessLocale)
+{
+    const std::string stops = Stops({kWood, kEighth});
+    const Outcome german = Route(stops, "--language de-DE --units km");
+    ASSERT_EQ(german.code, 0) << german.err;
+    EXPECT_NE(german.out.find("(0,3\u00a0km, 1\u00a0Min.)"), std::string::npos) << german.out;
+    EXPECT_NE(german.out.find("Gesamtstrecke: 0,4 Kilometer"), std::string::npos) << german.out;
+    EXPECT_NE(german.out.find("Stopp 2"), std::string::npos) << german.out;
+    EXPECT_EQ(german.out.find("Stop 2"), std::string::npos) << german.out;
+
+    // The process's locale says nothing about the directions' numbers.
+    const char* before = std::getenv("LANG");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("LANG", "de_DE.UTF-8", 1);
+    const Outcome english = Route(stops, "--units km");
+    const Outcome germanAgain = Route(stops, "--language de-DE --units km");
+    setenv("LANG", "C.UTF-8", 1);
+    const Outcome germanInC = Route(stops, "--language de-DE --units km");
+    if (before != nullptr)
+        setenv("LANG", saved.c_str(), 1);
+    else
+        unsetenv("LANG");
+    ASSERT_EQ(english.code, 0) << english.err;
+    EXPECT_NE(english.out.find("(0.3\u00a0km, 1\u00a0min)"), std::string::npos) << english.out;
+    EXPECT_NE(english.out.find("Stop 2"), std::string::npos) << english.out;
+    EXPECT_EQ(germanAgain.out, german.out);
+    EXPECT_EQ(germanInC.out, german.out);
 }
 
 TEST_F(RouteDirections, UnknownStyleIsAUsageErrorListingTheStyles)
@@ -449,6 +506,9 @@ TEST_F(RouteDirections, RepeatedStopsAreLegsOfLengthZeroEachArrivalNumberedByIts
                      line.find("arrived") != std::string::npos))
                     arrivals.push_back(stop);
         EXPECT_EQ(arrivals, (std::vector<std::string>{"Stop 2", "Stop 3"})) << run.out;
+        // The leg of no length says no departure: nothing without a heading, no empty slot.
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find("  "), std::string::npos) << line;
     }
 }
 
@@ -458,6 +518,6 @@ TEST_F(RouteDirections, StreetsStillListTheStreetsOfTheRoute)
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find("Wood Street"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("8th Street"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("summary:"), std::string::npos);
+    EXPECT_EQ(run.out.find("Total distance"), std::string::npos);
 }
 } // namespace

@@ -34,7 +34,7 @@ struct DirectionsOptions
 struct DirectionsReport
 {
     std::vector<std::string> notices; // for standard error
-    std::vector<std::string> lines;
+    std::vector<std::string> lines; // FormatDirectionLines of agents/DirectionLines.h
 };
 
 class DirectionsError : public std::runtime_error
@@ -60,12 +60,15 @@ struct DirectionsSession
     CMyUnkPtr<CDirSetupI> setup;
     CMyUnkPtr<CDirGeneratorI> generator;
     std::vector<std::string> notices;
+    // The word the route command's stops are named by in the directions' language ("Stop 2").
+    std::u16string stopLabel;
 };
 DirectionsSession OpenDirectionsSession(const host::osm::SolvedRoute& solved,
                                         const DirectionsOptions& options);
 
-// The solve read into the route model and its paths generated. Throws DirectionsError, saying
-// what failed when a generation answers a code other than 0.
+// The solve read into the route model and its paths generated, with the calling thread in the
+// locale of the directions' language meanwhile; the stops named in that language. Throws
+// DirectionsError, saying what failed when a generation answers a code other than 0.
 DirectionsReport GenerateDirections(DirectionsSession& session,
                                     const host::osm::SolvedRoute& solved,
                                     const DirectionsOptions& options);
