@@ -2,6 +2,7 @@
 
 #include "platform/com/AutomationOwners.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/Counted.h"
 #include "platform/win/Crt.h"
 
 #include <filesystem>
@@ -176,6 +177,46 @@ TEST_F(XmlDomTest, NodesRefuseBadNamesCyclesAndChildrenOfTexts)
     EXPECT_EQ(E_FAIL, text->appendChild(Element(u"C").Get(), nullptr));
     EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE,
               QmCreateXML(GUID_NULL, IidOf<IXMLDOMDocument>(), bad.PutVoid()));
+}
+
+// A node of no DOM: every operation refused.
+class ForeignNode final : public rovadel::com::Counted<IXMLDOMText>
+{
+  public:
+    ForeignNode() { AddRef(); }
+    HRESULT get_nodeType(std::int32_t*) override { return E_NOTIMPL; }
+    HRESULT get_nodeName(BSTR*) override { return E_NOTIMPL; }
+    HRESULT get_text(BSTR*) override { return E_NOTIMPL; }
+    HRESULT get_parentNode(IXMLDOMNode**) override { return E_NOTIMPL; }
+    HRESULT hasChildNodes(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT get_firstChild(IXMLDOMNode**) override { return E_NOTIMPL; }
+    HRESULT get_lastChild(IXMLDOMNode**) override { return E_NOTIMPL; }
+    HRESULT appendChild(IXMLDOMNode*, IXMLDOMNode**) override { return E_NOTIMPL; }
+    HRESULT removeChild(IXMLDOMNode*, IXMLDOMNode**) override { return E_NOTIMPL; }
+    HRESULT get_xml(BSTR*) override { return E_NOTIMPL; }
+};
+
+TEST_F(XmlDomTest, NodesOfNoDomAreRefusedAndElementsKeepTheirOwnNamespace)
+{
+    ComPtr<IXMLDOMElement> root = Element(u"A");
+    const auto foreign = ComPtr<IXMLDOMText>::Attach(new ForeignNode());
+    EXPECT_EQ(E_INVALIDARG, root->appendChild(foreign.Get(), nullptr));
+    EXPECT_EQ(E_INVALIDARG, root->removeChild(foreign.Get(), nullptr));
+    EXPECT_EQ(E_INVALIDARG, root->appendChild(nullptr, nullptr));
+
+    // Elements made one after the other in two namespaces.
+    VariantOwner type;
+    type.Get()->vt = VT_I4;
+    type.Get()->lVal = NODE_ELEMENT;
+    for (const char16_t* uri : {u"urn:b", u"urn:a", u"urn:b"})
+    {
+        ComPtr<IXMLDOMNode> child;
+        ASSERT_EQ(S_OK, document->createNode(*type, BstrOwner(u"B"), BstrOwner(uri), child.Put()));
+        ASSERT_EQ(S_OK, root->appendChild(child.Get(), nullptr));
+    }
+    EXPECT_EQ(u"<A xmlns=\"http://www.rovadel.org/kovala/directions\"><B xmlns=\"urn:b\"/>"
+              u"<B xmlns=\"urn:a\"/><B xmlns=\"urn:b\"/></A>",
+              Xml(root.Get()));
 }
 
 TEST_F(XmlDomTest, SaveWritesTheTextAsUtf8)

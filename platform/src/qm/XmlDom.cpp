@@ -11,6 +11,7 @@
 #include "platform/win/Crt.h"
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,19 +26,33 @@ std::u16string TextOf(BSTR text)
     return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text));
 }
 
-// The tree part every node shares, reached from any of its faces by dynamic_cast.
+std::u16string_view ViewOf(BSTR text)
+{
+    return text == nullptr ? std::u16string_view() : std::u16string_view(text, SysStringLen(text));
+}
+
+class NodeBase;
+
+// A node held by its parent: its counted face and its tree part, so that walking the tree never
+// asks a face for its tree part again.
+template <class I> struct Held
+{
+    ComPtr<I> face;
+    NodeBase* node;
+};
+
+// The tree part every node shares, reached from a face that comes from outside by asking it for
+// kIidNodeTree.
 class NodeBase
 {
   public:
     NodeBase(DOMNodeType type, std::u16string name) : m_type(type), m_name(std::move(name)) {}
     virtual ~NodeBase()
     {
-        for (const ComPtr<IXMLDOMNode>& child : m_children)
-            if (NodeBase* c = dynamic_cast<NodeBase*>(child.Get()))
-                c->m_parent = nullptr;
-        for (const ComPtr<IXMLDOMAttribute>& attribute : m_attributes)
-            if (NodeBase* a = dynamic_cast<NodeBase*>(attribute.Get()))
-                a->m_parent = nullptr;
+        for (const Held<IXMLDOMNode>& child : m_children)
+            child.node->m_parent = nullptr;
+        for (const Held<IXMLDOMAttribute>& attribute : m_attributes)
+            attribute.node->m_parent = nullptr;
     }
     NodeBase(const NodeBase&) = delete;
     NodeBase& operator=(const NodeBase&) = delete;
@@ -46,14 +61,27 @@ class NodeBase
 
     DOMNodeType m_type;
     std::u16string m_name;
-    std::u16string m_namespace;   // elements
+    // Of an element: shared by the elements a document creates in one namespace in a row.
+    std::shared_ptr<const std::u16string> m_namespace;
     std::u16string m_value;       // text, attribute value, processing-instruction data
     NodeBase* m_parent = nullptr; // for an attribute: its element
-    std::vector<ComPtr<IXMLDOMNode>> m_children;
-    std::vector<ComPtr<IXMLDOMAttribute>> m_attributes;
+    std::vector<Held<IXMLDOMNode>> m_children;
+    std::vector<Held<IXMLDOMAttribute>> m_attributes;
 };
 
-NodeBase* BaseOf(IUnknown* node) { return dynamic_cast<NodeBase*>(node); }
+// The id under which a node of this DOM answers its tree part (no interface: never handed out).
+constexpr IID kIidNodeTree = rovadel::com::ParseGuid("5C0B7E1A-3F64-4D2B-9A81-6E2F0C4D7B93");
+
+// The tree part of a node of this DOM, or null for anything else. The caller holds the node.
+NodeBase* BaseOf(IUnknown* node)
+{
+    void* tree = nullptr;
+    if (node == nullptr || FAILED(node->QueryInterface(kIidNodeTree, &tree)) || tree == nullptr)
+        return nullptr;
+    NodeBase* base = static_cast<NodeBase*>(tree);
+    base->Face()->Release();
+    return base;
+}
 
 // One level of namespace declarations while writing.
 struct Scope
@@ -62,31 +90,47 @@ struct Scope
     const Scope* outer;
 };
 
-bool Declares(const NodeBase& element, std::u16string_view prefix, std::u16string_view uri)
+// Whether an attribute name is the declaration of prefix ("xmlns" for none, "xmlns:prefix").
+bool IsDeclarationOf(std::u16string_view name, std::u16string_view prefix)
 {
-    const std::u16string wanted = prefix.empty() ? u"xmlns" : u"xmlns:" + std::u16string(prefix);
-    for (const ComPtr<IXMLDOMAttribute>& attribute : element.m_attributes)
-    {
-        const NodeBase* a = BaseOf(attribute.Get());
-        if (a->m_name == wanted)
-            return a->m_value == uri;
-    }
+    constexpr std::u16string_view xmlns = u"xmlns";
+    if (name.substr(0, xmlns.size()) != xmlns)
+        return false;
+    name.remove_prefix(xmlns.size());
+    if (prefix.empty())
+        return name.empty();
+    return !name.empty() && name.front() == u':' && name.substr(1) == prefix;
+}
+
+// Whether the element declares prefix: false when it does not; else *sameUri tells whether with
+// uri.
+bool Declares(const NodeBase& element,
+              std::u16string_view prefix,
+              std::u16string_view uri,
+              bool* sameUri)
+{
+    for (const Held<IXMLDOMAttribute>& attribute : element.m_attributes)
+        if (IsDeclarationOf(attribute.node->m_name, prefix))
+        {
+            *sameUri = attribute.node->m_value == uri;
+            return true;
+        }
     return false;
 }
 
-bool DeclaredInScope(const Scope* scope, std::u16string_view prefix, std::u16string_view uri)
+// Whether the nearest declaration of prefix in scope (the element first, then its ancestors)
+// binds it to uri.
+bool DeclaredInScope(const NodeBase& element,
+                     const Scope* scope,
+                     std::u16string_view prefix,
+                     std::u16string_view uri)
 {
+    bool sameUri = false;
+    if (Declares(element, prefix, uri, &sameUri))
+        return sameUri;
     for (; scope != nullptr; scope = scope->outer)
-    {
-        const std::u16string wanted =
-            prefix.empty() ? u"xmlns" : u"xmlns:" + std::u16string(prefix);
-        for (const ComPtr<IXMLDOMAttribute>& attribute : scope->element->m_attributes)
-        {
-            const NodeBase* a = BaseOf(attribute.Get());
-            if (a->m_name == wanted)
-                return a->m_value == uri;
-        }
-    }
+        if (Declares(*scope->element, prefix, uri, &sameUri))
+            return sameUri;
     return false;
 }
 
@@ -123,9 +167,9 @@ void AppendXml(const NodeBase& node, std::u16string& out, const Scope* scope)
         out += u"?>";
         return;
     case NODE_DOCUMENT:
-        for (const ComPtr<IXMLDOMNode>& child : node.m_children)
+        for (const Held<IXMLDOMNode>& child : node.m_children)
         {
-            AppendXml(*BaseOf(child.Get()), out, nullptr);
+            AppendXml(*child.node, out, nullptr);
             out += u'\n';
         }
         return;
@@ -134,22 +178,18 @@ void AppendXml(const NodeBase& node, std::u16string& out, const Scope* scope)
     }
     out += u'<';
     out += node.m_name;
-    if (!node.m_namespace.empty())
+    if (node.m_namespace && !node.m_namespace->empty())
     {
         const std::size_t colon = node.m_name.find(u':');
         const std::u16string_view prefix = colon == std::u16string::npos
                                                ? std::u16string_view()
                                                : std::u16string_view(node.m_name).substr(0, colon);
-        if (!Declares(node, prefix, node.m_namespace) &&
-            !DeclaredInScope(scope, prefix, node.m_namespace))
+        if (!DeclaredInScope(node, scope, prefix, *node.m_namespace))
             AppendAttribute(out, prefix.empty() ? u"xmlns" : u"xmlns:" + std::u16string(prefix),
-                            node.m_namespace);
+                            *node.m_namespace);
     }
-    for (const ComPtr<IXMLDOMAttribute>& attribute : node.m_attributes)
-    {
-        const NodeBase* a = BaseOf(attribute.Get());
-        AppendAttribute(out, a->m_name, a->m_value);
-    }
+    for (const Held<IXMLDOMAttribute>& attribute : node.m_attributes)
+        AppendAttribute(out, attribute.node->m_name, attribute.node->m_value);
     if (node.m_children.empty())
     {
         out += u"/>";
@@ -157,8 +197,8 @@ void AppendXml(const NodeBase& node, std::u16string& out, const Scope* scope)
     }
     out += u'>';
     const Scope inner{&node, scope};
-    for (const ComPtr<IXMLDOMNode>& child : node.m_children)
-        AppendXml(*BaseOf(child.Get()), out, &inner);
+    for (const Held<IXMLDOMNode>& child : node.m_children)
+        AppendXml(*child.node, out, &inner);
     out += u"</";
     out += node.m_name;
     out += u'>';
@@ -172,8 +212,8 @@ void AppendText(const NodeBase& node, std::u16string& out)
         out += node.m_value;
         return;
     }
-    for (const ComPtr<IXMLDOMNode>& child : node.m_children)
-        AppendText(*BaseOf(child.Get()), out);
+    for (const Held<IXMLDOMNode>& child : node.m_children)
+        AppendText(*child.node, out);
 }
 
 HRESULT HandNode(const ComPtr<IXMLDOMNode>& node, IXMLDOMNode** out)
@@ -200,6 +240,8 @@ template <class I> class Node : public rovadel::com::Counted<I>, public NodeBase
     {
         if (void* p = rovadel::com::Counted<I>::FindInterface(iid))
             return p;
+        if (iid == kIidNodeTree)
+            return static_cast<NodeBase*>(this);
         return this->template Offer<IXMLDOMNode, I>(iid);
     }
 
@@ -243,11 +285,12 @@ template <class I> class Node : public rovadel::com::Counted<I>, public NodeBase
     }
     HRESULT get_firstChild(IXMLDOMNode** child) override
     {
-        return HandNode(m_children.empty() ? ComPtr<IXMLDOMNode>() : m_children.front(), child);
+        return HandNode(m_children.empty() ? ComPtr<IXMLDOMNode>() : m_children.front().face,
+                        child);
     }
     HRESULT get_lastChild(IXMLDOMNode** child) override
     {
-        return HandNode(m_children.empty() ? ComPtr<IXMLDOMNode>() : m_children.back(), child);
+        return HandNode(m_children.empty() ? ComPtr<IXMLDOMNode>() : m_children.back().face, child);
     }
 
     HRESULT appendChild(IXMLDOMNode* child, IXMLDOMNode** appended) override
@@ -266,10 +309,13 @@ template <class I> class Node : public rovadel::com::Counted<I>, public NodeBase
             [&]
             {
                 const ComPtr<IXMLDOMNode> keep(child);
-                m_children.reserve(m_children.size() + 1);
+                // Room first, so that nothing fails once the child is taken from its parent;
+                // growing by half keeps appending in constant time.
+                if (m_children.size() == m_children.capacity())
+                    m_children.reserve(m_children.size() + m_children.size() / 2 + 4);
                 if (c->m_parent != nullptr)
                     Detach(*c->m_parent, *c);
-                m_children.push_back(keep);
+                m_children.push_back({keep, c});
                 c->m_parent = this;
                 if (appended != nullptr)
                     keep.CopyTo(appended);
@@ -311,7 +357,7 @@ template <class I> class Node : public rovadel::com::Counted<I>, public NodeBase
     static void Detach(NodeBase& parent, NodeBase& child)
     {
         for (auto it = parent.m_children.begin(); it != parent.m_children.end(); ++it)
-            if (BaseOf(it->Get()) == &child)
+            if (it->node == &child)
             {
                 child.m_parent = nullptr;
                 parent.m_children.erase(it);
@@ -380,7 +426,8 @@ class AttributeNode final : public Node<IXMLDOMAttribute>
 class ElementNode final : public Node<IXMLDOMElement>
 {
   public:
-    ElementNode(std::u16string name, std::u16string ns) : Node(NODE_ELEMENT, std::move(name))
+    ElementNode(std::u16string name, std::shared_ptr<const std::u16string> ns)
+        : Node(NODE_ELEMENT, std::move(name))
     {
         m_namespace = std::move(ns);
     }
@@ -391,9 +438,9 @@ class ElementNode final : public Node<IXMLDOMElement>
             return E_POINTER;
         VariantInit(value);
         const std::u16string wanted = TextOf(name);
-        for (const ComPtr<IXMLDOMAttribute>& attribute : m_attributes)
-            if (BaseOf(attribute.Get())->m_name == wanted)
-                return attribute->get_value(value);
+        for (const Held<IXMLDOMAttribute>& attribute : m_attributes)
+            if (attribute.node->m_name == wanted)
+                return attribute.face->get_value(value);
         value->vt = VT_NULL;
         return S_FALSE;
     }
@@ -428,18 +475,20 @@ class ElementNode final : public Node<IXMLDOMElement>
         return RunAtBoundary(
             [&]
             {
-                for (ComPtr<IXMLDOMAttribute>& held : m_attributes)
-                    if (BaseOf(held.Get())->m_name == a->m_name)
+                for (Held<IXMLDOMAttribute>& held : m_attributes)
+                    if (held.node->m_name == a->m_name)
                     {
-                        ComPtr<IXMLDOMAttribute> old =
-                            std::exchange(held, ComPtr<IXMLDOMAttribute>(attribute));
-                        BaseOf(old.Get())->m_parent = nullptr;
+                        Held<IXMLDOMAttribute> old =
+                            std::exchange(held, {ComPtr<IXMLDOMAttribute>(attribute), a});
+                        old.node->m_parent = nullptr;
                         a->m_parent = this;
                         if (replaced != nullptr)
-                            *replaced = old.Detach();
+                            *replaced = old.face.Detach();
                         return;
                     }
-                m_attributes.emplace_back(attribute);
+                if (m_attributes.size() == m_attributes.capacity())
+                    m_attributes.reserve(m_attributes.size() + m_attributes.size() / 2 + 4);
+                m_attributes.push_back({ComPtr<IXMLDOMAttribute>(attribute), a});
                 a->m_parent = this;
             });
     }
@@ -485,7 +534,7 @@ class DocumentNode final : public Node<IXMLDOMDocument>
             node,
             [&]() -> IXMLDOMProcessingInstruction*
             { return new ProcessingInstructionNode(TextOf(target), TextOf(data)); },
-            TextOf(target));
+            ViewOf(target));
     }
 
     HRESULT createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXMLDOMNode** node) override
@@ -502,12 +551,12 @@ class DocumentNode final : public Node<IXMLDOMDocument>
             return Create(
                 node,
                 [&]() -> IXMLDOMNode*
-                { return new ElementNode(TextOf(name), TextOf(namespaceURI)); },
-                TextOf(name));
+                { return new ElementNode(TextOf(name), Namespace(namespaceURI)); },
+                ViewOf(name));
         case NODE_ATTRIBUTE:
             return Create(
                 node, [&]() -> IXMLDOMNode* { return new AttributeNode(TextOf(name)); },
-                TextOf(name));
+                ViewOf(name));
         case NODE_TEXT:
             return Create(
                 node, [&]() -> IXMLDOMNode* { return new TextNode(u""); }, u"text");
@@ -519,15 +568,15 @@ class DocumentNode final : public Node<IXMLDOMDocument>
     HRESULT createElement(BSTR name, IXMLDOMElement** element) override
     {
         return Create(
-            element, [&]() -> IXMLDOMElement* { return new ElementNode(TextOf(name), u""); },
-            TextOf(name));
+            element, [&]() -> IXMLDOMElement* { return new ElementNode(TextOf(name), nullptr); },
+            ViewOf(name));
     }
 
     HRESULT createAttribute(BSTR name, IXMLDOMAttribute** attribute) override
     {
         return Create(
             attribute, [&]() -> IXMLDOMAttribute* { return new AttributeNode(TextOf(name)); },
-            TextOf(name));
+            ViewOf(name));
     }
 
     HRESULT createTextNode(BSTR text, IXMLDOMText** node) override
@@ -541,10 +590,10 @@ class DocumentNode final : public Node<IXMLDOMDocument>
         if (element == nullptr)
             return E_POINTER;
         *element = nullptr;
-        for (const ComPtr<IXMLDOMNode>& child : m_children)
-            if (BaseOf(child.Get())->m_type == NODE_ELEMENT)
-                return child->QueryInterface(IidOf<IXMLDOMElement>(),
-                                             reinterpret_cast<void**>(element));
+        for (const Held<IXMLDOMNode>& child : m_children)
+            if (child.node->m_type == NODE_ELEMENT)
+                return child.face->QueryInterface(IidOf<IXMLDOMElement>(),
+                                                  reinterpret_cast<void**>(element));
         return S_FALSE;
     }
 
@@ -577,7 +626,7 @@ class DocumentNode final : public Node<IXMLDOMDocument>
     }
 
     template <class Out, class Make>
-    static HRESULT Create(Out** out, Make&& make, const std::u16string& name)
+    static HRESULT Create(Out** out, Make&& make, std::u16string_view name)
     {
         if (out == nullptr)
             return E_POINTER;
@@ -592,6 +641,16 @@ class DocumentNode final : public Node<IXMLDOMDocument>
                 *out = created;
             });
     }
+
+    // The namespace text of the elements created last, shared with the next ones in it.
+    std::shared_ptr<const std::u16string> Namespace(BSTR uri)
+    {
+        if (!m_lastNamespace || *m_lastNamespace != ViewOf(uri))
+            m_lastNamespace = std::make_shared<const std::u16string>(ViewOf(uri));
+        return m_lastNamespace;
+    }
+
+    std::shared_ptr<const std::u16string> m_lastNamespace;
 
     VARIANT_BOOL m_async = VARIANT_TRUE;
     VARIANT_BOOL m_resolveExternals = VARIANT_FALSE;
