@@ -4,6 +4,7 @@
 #include "RVStreetDirection.h"
 #include "RVStreetDirectionEvent.h"
 #include "RVStreetDirections.h"
+#include "RVStreetDirectionsContainer.h"
 #include "com/ClassFactory.h"
 #include "com/ClassIds.h"
 #include "com/ClassLookup.h"
@@ -45,7 +46,9 @@ constexpr std::array<ObjectMapEntry, kEntryCount + 1> kObjectMap = {{
     Entry(CLSID_RVStreetDirection,
           u"RVStreetDirection",
           &ClassFactory<RVStreetDirection>::CreateInstance),
-    Entry(CLSID_RVStreetDirectionsContainer, u"RVStreetDirectionsContainer"),
+    Entry(CLSID_RVStreetDirectionsContainer,
+          u"RVStreetDirectionsContainer",
+          &ClassFactory<RVStreetDirectionsContainer>::CreateInstance),
     Entry(CLSID_RVStreetDirectionArray,
           u"RVStreetDirectionArray",
           &ClassFactory<RVStreetDirectionArray>::CreateInstance),

@@ -22,7 +22,7 @@ namespace
 {
 constexpr CLSID kUnknownClsid = ParseGuid("01234567-89AB-CDEF-0123-456789ABCDEF");
 // The row the factory tests plug their test class into.
-constexpr const CLSID& kTestRow = CLSID_RVStreetDirectionsContainer;
+constexpr const CLSID& kTestRow = CLSID_RVDirectionsExporter;
 
 // Plugs a creator into a row for the scope of a test.
 class ScopedPlug

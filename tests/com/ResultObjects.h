@@ -263,10 +263,9 @@ struct EventFields
     double utcOffset = 0.0;
 };
 
-// A new event (through the class registry) holding fields, its point in EPSG:32610.
-inline ComPtr<IRVStreetDirectionEvent> NewEvent(const EventFields& fields)
+// Writes fields into a new event through its write face, its point in EPSG:32610.
+inline void FillEvent(IRVStreetDirectionEventImpl* event, const EventFields& fields)
 {
-    auto event = Create<IRVStreetDirectionEventImpl>(rovadel::com::CLSID_RVStreetDirectionEvent);
     event->put_ETA(fields.eta);
     if (fields.hasPoint)
         event->putref_Point(WestOaklandPoint(fields.x, fields.y).Get());
@@ -274,6 +273,13 @@ inline ComPtr<IRVStreetDirectionEvent> NewEvent(const EventFields& fields)
         EXPECT_EQ(event->AddString(rovadel::com::BstrOwner(text), type), S_OK);
     if (fields.hasUtcOffset)
         event->put_UTCOffset(fields.utcOffset);
+}
+
+// A new event (through the class registry) holding fields, its point in EPSG:32610.
+inline ComPtr<IRVStreetDirectionEvent> NewEvent(const EventFields& fields)
+{
+    auto event = Create<IRVStreetDirectionEventImpl>(rovadel::com::CLSID_RVStreetDirectionEvent);
+    FillEvent(event.Get(), fields);
     return event.As<IRVStreetDirectionEvent>();
 }
 
@@ -343,10 +349,9 @@ struct DirectionFields
     double utcOffset = 0.0;
 };
 
-// A new direction item (through the class registry) holding fields, as its write face.
-inline ComPtr<IRVStreetDirectionImpl3> NewDirection(const DirectionFields& fields)
+// Writes fields into a new direction item through its write face.
+inline void FillDirection(IRVStreetDirectionImpl* direction, const DirectionFields& fields)
 {
-    auto direction = Create<IRVStreetDirectionImpl3>(rovadel::com::CLSID_RVStreetDirection);
     direction->put_PathID(fields.pathId);
     direction->put_Length(fields.length);
     direction->put_CumulativeLength(fields.cumulativeLength);
@@ -387,6 +392,13 @@ inline ComPtr<IRVStreetDirectionImpl3> NewDirection(const DirectionFields& field
     }
     if (fields.hasUtcOffset)
         direction->put_UTCOffset(fields.utcOffset);
+}
+
+// A new direction item (through the class registry) holding fields, as its write face.
+inline ComPtr<IRVStreetDirectionImpl3> NewDirection(const DirectionFields& fields)
+{
+    auto direction = Create<IRVStreetDirectionImpl3>(rovadel::com::CLSID_RVStreetDirection);
+    FillDirection(direction.Get(), fields);
     return direction;
 }
 
@@ -553,10 +565,9 @@ struct RouteFields
     std::vector<std::u16string> stopNames;
 };
 
-// New street directions (through the class registry) holding fields, as their write face.
-inline ComPtr<IRVStreetDirectionsImpl> NewRoute(const RouteFields& fields)
+// Writes fields into new street directions through their write face.
+inline void FillRoute(IRVStreetDirectionsImpl* route, const RouteFields& fields)
 {
-    auto route = Create<IRVStreetDirectionsImpl>(rovadel::com::CLSID_RVStreetDirections);
     EXPECT_EQ(route->put_RouteID(fields.routeId), S_OK);
     EXPECT_EQ(route->put_RouteName(rovadel::com::BstrOwner(fields.routeName)), S_OK);
     if (fields.hasSummary)
@@ -567,6 +578,13 @@ inline ComPtr<IRVStreetDirectionsImpl> NewRoute(const RouteFields& fields)
         EXPECT_EQ(route->AddDirection(NewDirection(direction).Get()), S_OK);
     for (const std::u16string& name : fields.stopNames)
         EXPECT_EQ(route->AddStopName(rovadel::com::BstrOwner(name)), S_OK);
+}
+
+// New street directions (through the class registry) holding fields, as their write face.
+inline ComPtr<IRVStreetDirectionsImpl> NewRoute(const RouteFields& fields)
+{
+    auto route = Create<IRVStreetDirectionsImpl>(rovadel::com::CLSID_RVStreetDirections);
+    FillRoute(route.Get(), fields);
     return route;
 }
 
@@ -636,6 +654,23 @@ inline RouteFields CarriedAt(RouteFields fields, std::int32_t version, bool inXm
     for (DirectionFields& direction : fields.directions)
         direction = CarriedAt(direction, version, inXml);
     return fields;
+}
+
+// A small route: an id, a name, one direction, a summary and two stop names.
+inline RouteFields SmallRoute()
+{
+    RouteFields route;
+    route.routeId = 7;
+    route.routeName = u"Home - Work";
+    DirectionFields direction;
+    direction.pathId = 1;
+    direction.length = 1.5;
+    direction.strings = {{u"Go north on Market St", tovuDSTGeneral}};
+    route.directions = {direction};
+    route.hasSummary = true;
+    route.summary.length = 1.5;
+    route.stopNames = {u"Home", u"Work"};
+    return route;
 }
 
 // A route through West Oakland of two stop-to-stop paths (PathIDs 1, 1, 2, 2) and three stops,

@@ -29,6 +29,7 @@ using comtest::ReadXml;
 using comtest::Rewind;
 using comtest::RouteFields;
 using comtest::RouteFieldsOf;
+using comtest::SmallRoute;
 using comtest::StreamOn;
 using comtest::WestOaklandRoute;
 using comtest::WriteXml;
@@ -42,23 +43,6 @@ template <class T> T Read(IStream* stream)
     T value{};
     EXPECT_EQ(QmStreamReadValue(stream, value), S_OK);
     return value;
-}
-
-// A small route: an id, a name, one direction, a summary and two stop names.
-RouteFields Small()
-{
-    RouteFields route;
-    route.routeId = 7;
-    route.routeName = u"Home - Work";
-    comtest::DirectionFields direction;
-    direction.pathId = 1;
-    direction.length = 1.5;
-    direction.strings = {{u"Go north on Market St", tovuDSTGeneral}};
-    route.directions = {direction};
-    route.hasSummary = true;
-    route.summary.length = 1.5;
-    route.stopNames = {u"Home", u"Work"};
-    return route;
 }
 
 class StreetDirectionsTest : public comtest::ResultObjectsTest
@@ -93,7 +77,7 @@ TEST_F(StreetDirectionsTest, NewRouteIsEmptyAndClean)
 
 TEST_F(StreetDirectionsTest, FacesCheckTheirArgumentsAndStopNamesOutsideTheListFail)
 {
-    ComPtr<IRVStreetDirectionsImpl> impl = NewRoute(Small());
+    ComPtr<IRVStreetDirectionsImpl> impl = NewRoute(SmallRoute());
     auto route = impl.As<IRVStreetDirections>();
     BSTR name = reinterpret_cast<BSTR>(0x1);
     EXPECT_EQ(impl->get_StopName(-1, &name), E_FAIL);
@@ -222,14 +206,14 @@ TEST_F(StreetDirectionsTest, SaveWritesVersionZeroAndAllSixRowsAtEveryDocumentVe
 TEST_F(StreetDirectionsTest, StreamVersionMinusOneReadsInFullAndVersionOneFails)
 {
     ComPtr<IStream> stream = DocumentStream(9);
-    ASSERT_EQ(NewRoute(Small()).As<IPersistStream>()->Save(stream.Get(), 0), S_OK);
+    ASSERT_EQ(NewRoute(SmallRoute()).As<IPersistStream>()->Save(stream.Get(), 0), S_OK);
     std::vector<std::uint8_t> bytes = Bytes(stream.Get());
     bytes[0] = bytes[1] = 0xFF;
     auto route = Create<IPersistStream>(CLSID_RVStreetDirections);
     ComPtr<IStream> minusOne = StreamOn(bytes);
     ASSERT_EQ(route->Load(minusOne.Get()), S_OK);
     EXPECT_EQ(comtest::Position(minusOne.Get()), bytes.size());
-    ExpectEqual(RouteFieldsOf(route.Get()), CarriedAt(Small(), 9, false));
+    ExpectEqual(RouteFieldsOf(route.Get()), CarriedAt(SmallRoute(), 9, false));
 
     bytes[0] = 1;
     bytes[1] = 0;
@@ -256,16 +240,16 @@ TEST_F(StreetDirectionsTest, SerialisingAFreshRouteWritesItsIdNameAndEmptyListsB
 
 TEST_F(StreetDirectionsTest, DeserialisingOnlyARouteNameChangesOnlyTheName)
 {
-    ComPtr<IRVStreetDirectionsImpl> route = NewRoute(Small());
+    ComPtr<IRVStreetDirectionsImpl> route = NewRoute(SmallRoute());
     ASSERT_EQ(DeserializeInto(route.Get(), Document(u"<RouteName>Work - Home</RouteName>")), S_OK);
-    RouteFields expected = Small();
+    RouteFields expected = SmallRoute();
     expected.routeName = u"Work - Home";
     ExpectEqual(RouteFieldsOf(route.Get()), expected);
 }
 
 TEST_F(StreetDirectionsTest, ListsReadAsNoneAnswerUnexpected)
 {
-    ComPtr<IRVStreetDirectionsImpl> route = NewRoute(Small());
+    ComPtr<IRVStreetDirectionsImpl> route = NewRoute(SmallRoute());
     ASSERT_EQ(
         DeserializeInto(route.Get(),
                         Document(u"<Directions xsi:nil=\"true\"/>"
@@ -360,7 +344,7 @@ TEST_F(StreetDirectionsTest, TruncatedCopiesOfEachStreamFailAndLeaveTheRouteAsIt
         ComPtr<IStream> stream = DocumentStream(version);
         ASSERT_EQ(source.As<IPersistStream>()->Save(stream.Get(), 0), S_OK);
         const std::vector<std::uint8_t> bytes = Bytes(stream.Get());
-        ComPtr<IRVStreetDirectionsImpl> route = NewRoute(Small());
+        ComPtr<IRVStreetDirectionsImpl> route = NewRoute(SmallRoute());
         ASSERT_EQ(route.As<IPersistStream>()->Save(DocumentStream(9).Get(), 1), S_OK);
         // Every cut in the first and last bytes, and a cut every 397 bytes between them (a
         // direction's own test cuts it at every byte).
@@ -375,7 +359,7 @@ TEST_F(StreetDirectionsTest, TruncatedCopiesOfEachStreamFailAndLeaveTheRouteAsIt
                       S_OK);
             Rewind(truncated.Get());
             ASSERT_TRUE(FAILED(route.As<IPersistStream>()->Load(truncated.Get())));
-            ExpectEqual(RouteFieldsOf(route.Get()), CarriedAt(Small(), 9, false));
+            ExpectEqual(RouteFieldsOf(route.Get()), CarriedAt(SmallRoute(), 9, false));
             EXPECT_EQ(route.As<IPersistStream>()->IsDirty(), S_FALSE);
             if (HasFailure())
                 return;
@@ -402,7 +386,7 @@ TEST_F(StreetDirectionsTest, ADocumentWithOneBadValueFailsAndLeavesTheRouteAsItW
          u"<RVStreetDirection xsi:type=\"typens:ArrayOfString\""},
         {"the summary's length", u"<Length>2.5</Length>", u"<Length>2,5</Length>"},
     };
-    ComPtr<IRVStreetDirectionsImpl> route = NewRoute(Small());
+    ComPtr<IRVStreetDirectionsImpl> route = NewRoute(SmallRoute());
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -411,7 +395,7 @@ TEST_F(StreetDirectionsTest, ADocumentWithOneBadValueFailsAndLeavesTheRouteAsItW
         ASSERT_NE(at, std::u16string::npos) << std::string(good.begin(), good.end());
         xml.replace(at, c.from.size(), c.to);
         EXPECT_TRUE(FAILED(DeserializeInto(route.Get(), xml)));
-        ExpectEqual(RouteFieldsOf(route.Get()), Small());
+        ExpectEqual(RouteFieldsOf(route.Get()), SmallRoute());
     }
     ASSERT_EQ(DeserializeInto(route.Get(), good), S_OK);
     ExpectEqual(RouteFieldsOf(route.Get()), CarriedAt(WestOaklandRoute(), 9, true));

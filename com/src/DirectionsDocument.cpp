@@ -1,0 +1,206 @@
+#include "DirectionsDocument.h"
+
+#include "DirectionElements.h"
+#include "core/CMyDateTime.h"
+#include "host/ObjectArray.h"
+#include "platform/com/AutomationOwners.h"
+#include "platform/com/Boundary.h"
+#include "platform/com/ComPtr.h"
+#include "platform/qm/String.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace rovadel::com
+{
+namespace
+{
+// The texts the document takes as they are, made once.
+struct ConstantTexts
+{
+    ConstantTexts() : ns(DirectionsNamespaceURI)
+    {
+        std::u16string text = u"\n";
+        for (BstrOwner& indent : indents)
+        {
+            *indent.Put() = NewBstr(text);
+            text += u"  ";
+        }
+    }
+    std::array<BstrOwner, 9> indents;
+    BstrOwner ns;
+};
+
+// Made on first use; a failure to make them is thrown, and they are tried again on the next call.
+const ConstantTexts& Constants()
+{
+    static const ConstantTexts texts;
+    return texts;
+}
+
+// A copy of a constant text, as the DOM takes its names and texts.
+BstrOwner Text(std::u16string_view text) { return BstrOwner(text); }
+} // namespace
+
+BSTR IndentText(int k) { return Constants().indents.at(static_cast<std::size_t>(k)).Get(); }
+
+// --- Node operations ---
+
+HRESULT CreateDirectionsElement(BSTR name, IXMLDOMDocument* document, IXMLDOMElement** element)
+{
+    if (element == nullptr)
+        return E_POINTER;
+    *element = nullptr;
+    return RunAtBoundary(
+        [&]
+        {
+            VARIANT type{};
+            type.vt = VT_I4;
+            type.lVal = NODE_ELEMENT;
+            ComPtr<IXMLDOMNode> node;
+            HRESULT hr = document->createNode(type, name, Constants().ns, node.Put());
+            if (FAILED(hr))
+                return hr;
+            return QueryInterfaceAs(node.Get(), element);
+        });
+}
+
+HRESULT
+SetDirectionsAttribute(BSTR name, BSTR text, IXMLDOMElement* element, IXMLDOMDocument* document)
+{
+    ComPtr<IXMLDOMAttribute> attribute;
+    HRESULT hr = document->createAttribute(name, attribute.Put());
+    if (FAILED(hr))
+        return hr;
+    // The DOM copies the value; a null text is the empty value.
+    VARIANT value{};
+    value.vt = VT_BSTR;
+    value.bstrVal = text;
+    hr = attribute->put_value(value);
+    if (FAILED(hr))
+        return hr;
+    return element->setAttributeNode(attribute.Get(), nullptr);
+}
+
+HRESULT AppendDirectionsText(BSTR text, IXMLDOMNode* parent, IXMLDOMDocument* document)
+{
+    ComPtr<IXMLDOMNode> node;
+    return AppendDirectionsTextNode(text, parent, document, node.Put());
+}
+
+HRESULT AppendDirectionsTextNode(BSTR text,
+                                 IXMLDOMNode* parent,
+                                 IXMLDOMDocument* document,
+                                 IXMLDOMNode** node)
+{
+    if (node == nullptr)
+        return E_POINTER;
+    *node = nullptr;
+    ComPtr<IXMLDOMText> created;
+    const HRESULT hr = document->createTextNode(text, created.Put());
+    if (FAILED(hr))
+        return hr;
+    return parent->appendChild(created.Get(), node);
+}
+
+HRESULT AppendDirectionsChild(IXMLDOMNode* child, IXMLDOMNode* parent)
+{
+    return parent->appendChild(child, nullptr);
+}
+
+// --- Numbers and times ---
+
+std::u16string DirectionsNumberText(double value)
+{
+    // The formatter writes '.' in every locale and never reads or sets the C library's.
+    return qm::FormatPrintf(u"%f", {value});
+}
+
+std::u16string FormatDirectionsTime(const DirectionsTimeState& state,
+                                    double arrival,
+                                    bool hasOffset,
+                                    double offset)
+{
+    if (!state.etaOn)
+        return {};
+    std::u16string offsetText;
+    if (hasOffset)
+    {
+        const bool negative = offset < 0.0;
+        const double span = negative ? -offset : offset;
+        SCalendarFields fields{};
+        // An offset the calendar cannot split (not finite, or beyond its range) is left out.
+        if (CalendarFromDate(span, &fields))
+        {
+            // The whole days of the span rounded to the second, as the calendar rounds the hour.
+            const double days = std::trunc(span + 0.5 / 86400.0);
+            offsetText =
+                qm::FormatPrintf(u"%s%02d:%02d", {negative ? u"-" : u"+",
+                                                  static_cast<long long>(fields.hour + 24.0 * days),
+                                                  static_cast<long long>(fields.minute)});
+        }
+    }
+    if (state.addToday)
+        arrival += state.today;
+    SCalendarFields fields{};
+    if (!CalendarFromDate(arrival, &fields))
+        return {};
+    std::u16string text = qm::FormatPrintf(
+        u"%04d-%02d-%02dT%02d:%02d:%02d",
+        {fields.year, fields.month, fields.day, fields.hour, fields.minute, fields.second});
+    text += offsetText;
+    return text;
+}
+
+// --- The document ---
+
+HRESULT BuildDirectionsDocument(host::IObjectArray* routes,
+                                DirectionsTimeState& state,
+                                IXMLDOMDocument** document) noexcept
+{
+    if (document == nullptr)
+        return E_POINTER;
+    *document = nullptr;
+    if (routes == nullptr)
+        return E_FAIL;
+    return RunAtBoundary(
+        [&]
+        {
+            ComPtr<IXMLDOMDocument> built;
+            HRESULT hr =
+                QmCreateXML(CLSID_DOMDocument60, IidOf<IXMLDOMDocument>(), built.PutVoid());
+            if (FAILED(hr))
+                return hr;
+            if (!built)
+                return E_FAIL;
+            DirectionElements writer{built.Get(), state};
+            writer.Check(built->put_async(VARIANT_FALSE));
+            writer.Check(built->put_resolveExternals(VARIANT_FALSE));
+            writer.Check(built->put_preserveWhiteSpace(VARIANT_TRUE));
+            writer.Check(built->put_validateOnParse(VARIANT_FALSE));
+
+            ComPtr<IXMLDOMProcessingInstruction> declaration;
+            writer.Check(built->createProcessingInstruction(Text(u"xml"), Text(u"version='1.0'"),
+                                                            declaration.Put()));
+            writer.Child(declaration.Get(), built.Get());
+
+            const ComPtr<IXMLDOMElement> root = writer.Element(Text(u"RV:DIRECTIONS"));
+            writer.Attribute(root.Get(), Text(u"version"), std::u16string_view(u"1.0"));
+            writer.Attribute(root.Get(), Text(u"xmlns:RV"), DirectionsNamespaceURI);
+            writer.Attribute(root.Get(), Text(u"xmlns"), DirectionsNamespaceURI);
+            writer.Child(root.Get(), built.Get());
+
+            std::int32_t count = 0;
+            writer.Check(routes->get_Count(&count));
+            for (std::int32_t i = 0; i < count; ++i)
+            {
+                ComPtr<IUnknown> entry;
+                writer.Check(routes->get_Element(i, entry.Put()));
+                writer.WriteRouteElement(entry.Get(), root.Get());
+            }
+            *document = built.Detach();
+            return S_OK;
+        });
+}
+} // namespace rovadel::com
