@@ -68,46 +68,6 @@ bool FindNetworkAttribute(INetworkDataset* dataset,
     return false;
 }
 
-// Registers an attribute of the dataset that the wrap holds as a column in the path cache (and,
-// for an avoided restriction, in the junctions and turns caches). Answers its units, or -1 when it
-// was not registered.
-std::int32_t RegisterAttribute(INetworkDataset* dataset,
-                               const CRVResultWrap& wrap,
-                               const CMyString& name,
-                               bool restriction,
-                               SRouteInput& input)
-{
-    std::u16string own;
-    std::int32_t units = 0;
-    if (!FindNetworkAttribute(dataset, name, &own, &units))
-        return -1;
-    std::uint32_t column = 0;
-    bool accumulated = true;
-    if (!CRVResultWrap::FindAttributeColumn(wrap.GetColumns(ERVColumnSet::EdgeCumulative),
-                                            own.c_str(), &column))
-    {
-        accumulated = false;
-        if (!CRVResultWrap::FindAttributeColumn(wrap.GetColumns(ERVColumnSet::EdgeSoftRestriction),
-                                                own.c_str(), &column))
-            return units;
-    }
-    double factor = 1.0;
-    if (!GetUnitConversionFactor(units, &factor))
-        factor = 1.0;
-    input.pathCache->AddAttribute(static_cast<std::int32_t>(column), factor, own.c_str(),
-                                  accumulated);
-    if (restriction)
-    {
-        if (CRVResultWrap::FindAttributeColumn(wrap.GetColumns(ERVColumnSet::Junction), own.c_str(),
-                                               &column))
-            input.junctionsCache->AddAttribute(column, own.c_str());
-        if (CRVResultWrap::FindAttributeColumn(wrap.GetColumns(ERVColumnSet::Turn), own.c_str(),
-                                               &column))
-            input.turnsCache->AddAttribute(column, own.c_str());
-    }
-    return units;
-}
-
 bool UsesTimeWindows(ISolverContext* context)
 {
     ComPtr<IUnknown> solver;
@@ -400,7 +360,7 @@ HRESULT BuildRoutePath(SAgentCoreValues& core,
             bool waypoint = false;
             hr = ReadStopFields(core, context.networkDataset, context.traversal, *stop,
                                 context.timeUnits, context.lengthUnits, wrap, *context.pathCache,
-                                timing, junction, &waypoint);
+                                timing, junction, context.options, &waypoint);
             if (FAILED(hr))
                 break;
             if (!waypoint || c == 0 || c + 1 == chain.size())
@@ -422,6 +382,9 @@ HRESULT BuildRoutePath(SAgentCoreValues& core,
         hr = BuildPathElements(core, junction, context, stopIndex, Word(routeId), timing, path);
         if (FAILED(hr))
             break;
+        if (context.options.storeJunctionElement && path.GetElementCount() == 0)
+            StoreObjectForId(*context.pathCache, Word(routeId),
+                             CreateJunctionElement(junction.key));
     }
     ReleaseRouteTimeData(timing);
     if (FAILED(hr))
@@ -478,14 +441,16 @@ HRESULT BuildRouteInput(SAgentCoreValues& core,
         ComPtr<INetworkDataset> dataset;
         if (networkDataset != nullptr)
             networkDataset->QueryInterface(IidOf<INetworkDataset>(), dataset.PutVoid());
-        context.timeUnits =
-            RegisterAttribute(dataset.Get(), *wrap, core.TimeAttributeName, false, input);
-        context.lengthUnits =
-            RegisterAttribute(dataset.Get(), *wrap, core.LengthAttributeName, false, input);
+        auto registerAttribute = [&](const CMyString& name, bool restriction)
+        {
+            return RegisterCacheAttribute(dataset.Get(), *wrap, name, restriction, *input.pathCache,
+                                          *input.junctionsCache, *input.turnsCache);
+        };
+        context.timeUnits = registerAttribute(core.TimeAttributeName, false);
+        context.lengthUnits = registerAttribute(core.LengthAttributeName, false);
         for (std::int32_t r = 0; r < restrictions.entries.GetSize(); ++r)
             if (restrictions.entries[r].avoid != 0)
-                RegisterAttribute(dataset.Get(), *wrap,
-                                  CMyString(restrictions.entries[r].name.c_str()), true, input);
+                registerAttribute(CMyString(restrictions.entries[r].name.c_str()), true);
 
         context.solverContext = solverContext;
         context.networkDataset = networkDataset;
@@ -505,32 +470,13 @@ HRESULT BuildRouteInput(SAgentCoreValues& core,
                 return hr;
             if (hr != S_OK || !row)
                 break;
-            CMyUnkPtr<CPathIm> path = MakeMyUnk<CPathIm>();
-            CMyUnkPtr<CDirStopsCollIm> stops = MakeMyUnk<CDirStopsCollIm>();
-            path->SetStops(stops);
-            CMyArray<SRVPathCacheAttribute>& attributes = input.pathCache->GetAttributes();
-            for (std::int32_t a = 0; a < attributes.GetSize(); ++a)
-                attributes[a].running = 0.0;
-            input.turnsCache->SetNewRoute(true);
-
-            std::uint32_t id = 0;
-            if (FAILED(ReadIntegerFieldValue(row.Get(), Word(idField), &id)))
-            {
-                core.RecordMessage(kMessageBadValueType);
-                return DIRECTIONS_E_BAD_VALUE_TYPE;
-            }
-            VariantOwner name;
-            if (FAILED(hr = row->get_Value(nameField, name.Get())))
+            CMyUnkPtr<CPathIm> path;
+            CMyUnkPtr<CDirStopsCollIm> stops;
+            if (FAILED(
+                    hr = StartRoutePath(core, row.Get(), idField, nameField, context, path, stops)))
                 return hr;
-            if (name->vt == VT_BSTR)
-                path->SetName(name->bstrVal != nullptr && name->bstrVal[0] != u'\0'
-                                  ? name->bstrVal
-                                  : u"<Null>");
-            else if (name->vt == VT_EMPTY || name->vt == VT_NULL)
-                path->SetName(u"<Null>");
-            path->SetID(id);
-            if (BuildRoutePath(core, row.Get(), static_cast<std::int32_t>(id), context, *path,
-                               *stops) == S_OK)
+            if (BuildRoutePath(core, row.Get(), static_cast<std::int32_t>(path->GetID()), context,
+                               *path, *stops) == S_OK)
                 input.route->AddPath(path);
         }
         input.pathCache->ReleaseResultWrap();
@@ -543,4 +489,91 @@ HRESULT BuildRouteInput(SAgentCoreValues& core,
     {
         return E_OUTOFMEMORY;
     }
+}
+
+std::int32_t RegisterCacheAttribute(INetworkDataset* dataset,
+                                    const CRVResultWrap& wrap,
+                                    const CMyString& name,
+                                    bool restriction,
+                                    CRVPathCache& pathCache,
+                                    CRVJunctionsCache& junctionsCache,
+                                    CRVTurnsCache& turnsCache)
+{
+    std::u16string own;
+    std::int32_t units = 0;
+    if (!FindNetworkAttribute(dataset, name, &own, &units))
+        return -1;
+    std::uint32_t column = 0;
+    bool accumulated = true;
+    if (!CRVResultWrap::FindAttributeColumn(wrap.GetColumns(ERVColumnSet::EdgeCumulative),
+                                            own.c_str(), &column))
+    {
+        accumulated = false;
+        if (!CRVResultWrap::FindAttributeColumn(wrap.GetColumns(ERVColumnSet::EdgeSoftRestriction),
+                                                own.c_str(), &column))
+            return units;
+    }
+    double factor = 1.0;
+    if (!GetUnitConversionFactor(units, &factor))
+        factor = 1.0;
+    pathCache.AddAttribute(static_cast<std::int32_t>(column), factor, own.c_str(), accumulated);
+    if (restriction)
+    {
+        if (CRVResultWrap::FindAttributeColumn(wrap.GetColumns(ERVColumnSet::Junction), own.c_str(),
+                                               &column))
+            junctionsCache.AddAttribute(column, own.c_str());
+        if (CRVResultWrap::FindAttributeColumn(wrap.GetColumns(ERVColumnSet::Turn), own.c_str(),
+                                               &column))
+            turnsCache.AddAttribute(column, own.c_str());
+    }
+    return units;
+}
+
+HRESULT StartRoutePath(SAgentCoreValues& core,
+                       IRowBuffer* row,
+                       std::int32_t idField,
+                       std::int32_t nameField,
+                       const SRoutePathContext& context,
+                       CMyUnkPtr<CPathIm>& path,
+                       CMyUnkPtr<CDirStopsCollIm>& stops)
+{
+    path = MakeMyUnk<CPathIm>();
+    stops = MakeMyUnk<CDirStopsCollIm>();
+    path->SetStops(stops);
+    if (context.pathCache != nullptr)
+    {
+        CMyArray<SRVPathCacheAttribute>& attributes = context.pathCache->GetAttributes();
+        for (std::int32_t a = 0; a < attributes.GetSize(); ++a)
+            attributes[a].running = 0.0;
+    }
+    if (context.turnsCache != nullptr)
+        context.turnsCache->SetNewRoute(true);
+    if (row == nullptr)
+        return E_POINTER;
+
+    std::uint32_t id = 0;
+    if (FAILED(ReadIntegerFieldValue(row, Word(idField), &id)))
+    {
+        if (context.options.valueMessages)
+            core.RecordMessage(kMessageBadValueType);
+        return DIRECTIONS_E_BAD_VALUE_TYPE;
+    }
+    VariantOwner name;
+    const HRESULT hr = row->get_Value(nameField, name.Get());
+    if (FAILED(hr))
+        return hr;
+    if (name->vt == VT_BSTR)
+    {
+        const bool empty = name->bstrVal == nullptr || name->bstrVal[0] == u'\0';
+        if (!empty)
+            path->SetName(name->bstrVal);
+        else if (context.options.nullNames)
+            path->SetName(u"<Null>");
+    }
+    else if ((name->vt == VT_EMPTY || name->vt == VT_NULL) && context.options.nullNames)
+    {
+        path->SetName(u"<Null>");
+    }
+    path->SetID(id);
+    return S_OK;
 }

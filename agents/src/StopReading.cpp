@@ -78,6 +78,7 @@ HRESULT ReadStopFields(SAgentCoreValues& core,
                        CRVPathCache& pathCache,
                        SRouteTimeData& timing,
                        const SRVJunctionRecord& junction,
+                       const SRouteReadOptions& options,
                        bool* waypoint)
 {
     if (traversal == nullptr || waypoint == nullptr)
@@ -96,7 +97,7 @@ HRESULT ReadStopFields(SAgentCoreValues& core,
         return E_UNEXPECTED;
 
     const std::int32_t nameField = FieldOf(table.Get(), u"Name");
-    const char16_t* name = u"<Null>";
+    const char16_t* name = options.nullNames ? u"<Null>" : nullptr;
     VariantOwner nameValue;
     if (nameField >= 0)
     {
@@ -111,7 +112,8 @@ HRESULT ReadStopFields(SAgentCoreValues& core,
             return DIRECTIONS_E_BAD_VALUE_TYPE;
         }
     }
-    stop.SetName(name);
+    if (name != nullptr)
+        stop.SetName(name);
 
     const std::int32_t typeField = FieldOf(table.Get(), u"LocationType");
     std::uint32_t locationType = 0;
@@ -167,8 +169,8 @@ HRESULT ReadStopFields(SAgentCoreValues& core,
         const SPointF64 point{junction.x, junction.y};
         stop.SetLocation(&point);
     }
-    return ReadStopCurbApproach(core, traversal, networkDataset, table.Get(), row.Get(), stop,
-                                wrap, junction);
+    return ReadStopCurbApproach(core, traversal, networkDataset, table.Get(), row.Get(), stop, wrap,
+                                junction, options);
 }
 
 HRESULT ReadStopTimeWindows(SAgentCoreValues& core,
@@ -316,6 +318,7 @@ HRESULT IsStopOnArrivingEdge(SAgentCoreValues& core,
                              const SRVJunctionRecord& junction,
                              IClass* table,
                              IRowBuffer* row,
+                             const SRouteReadOptions& options,
                              bool* notOnEdge)
 {
     *notOnEdge = false;
@@ -328,7 +331,7 @@ HRESULT IsStopOnArrivingEdge(SAgentCoreValues& core,
     if (SUCCEEDED(hr))
         hr = ReadNamedInteger(table, row, u"SourceOID", &oid);
     if (FAILED(hr))
-        return MapStopReadError(core, hr);
+        return options.valueMessages ? MapStopReadError(core, hr) : hr;
     bool same = false;
     if (FAILED(hr = IsSameNetworkSource(core, traversal, networkDataset, sourceId,
                                         edge.key.sourceId, &same)))
@@ -344,7 +347,8 @@ HRESULT ReadStopCurbApproach(SAgentCoreValues& core,
                              IRowBuffer* row,
                              CDirStopI& stop,
                              const CRVResultWrap& wrap,
-                             const SRVJunctionRecord& junction)
+                             const SRVJunctionRecord& junction,
+                             const SRouteReadOptions& options)
 {
     const std::int32_t fields[] = {FieldOf(table, u"ArriveCurbApproach"),
                                    FieldOf(table, u"DepartCurbApproach")};
@@ -370,7 +374,7 @@ HRESULT ReadStopCurbApproach(SAgentCoreValues& core,
         return S_OK;
     bool notOnEdge = false;
     const HRESULT hr = IsStopOnArrivingEdge(core, traversal, networkDataset, wrap, junction, table,
-                                            row, &notOnEdge);
+                                            row, options, &notOnEdge);
     if (FAILED(hr))
         return hr;
     if (notOnEdge)

@@ -9,6 +9,7 @@
 //   HRESULT hr = BuildRouteInput(core, context, dataset, result, routes, restrictions, input);
 
 #include "agents/RouteTiming.h"
+#include "core/CMyString.h"
 #include "core/CMyUnkPtr.h"
 #include "network/CRVJunctionsCache.h"
 #include "network/CRVPathCache.h"
@@ -27,6 +28,7 @@ struct SRestrictionAttributeList;
 
 namespace rovadel::host
 {
+struct INetworkDataset;
 struct IRowBuffer;
 struct ISolverContext;
 struct ITable;
@@ -44,6 +46,22 @@ struct SRouteInput
     CMyUnkPtr<CRVTurnsCache> turnsCache;
 };
 
+// Where the readers of a solve differ: the agents read with the defaults, the directions engine
+// turns every option the other way.
+struct SRouteReadOptions
+{
+    // Empty and null route and stop names become "<Null>"; otherwise such a name stays unset.
+    bool nullNames = true;
+    // A route id, or a stop's "SourceID" or "SourceOID" read for its curb approach, of a type that
+    // is no number records message 113; otherwise that failure is answered without a message. A
+    // stop name of a wrong type records it either way.
+    bool valueMessages = true;
+    // After each junction record, a path that still holds no element (its stops lie on one
+    // junction) keeps that junction's element under its route id in the path cache, where the
+    // route's first edge piece is kept otherwise.
+    bool storeJunctionElement = false;
+};
+
 // What BuildRoutePath reads besides the route row.
 struct SRoutePathContext
 {
@@ -59,6 +77,7 @@ struct SRoutePathContext
     std::uint32_t secondStopClass = 0;
     std::int32_t timeUnits = 0;
     std::int32_t lengthUnits = 0;
+    SRouteReadOptions options;
 };
 
 // Builds the route model of every row of routeTable over the solve's result object. E_POINTER for
@@ -72,6 +91,31 @@ HRESULT BuildRouteInput(SAgentCoreValues& core,
                         rovadel::host::ITable* routeTable,
                         const SRestrictionAttributeList& restrictions,
                         SRouteInput& input);
+
+// Registers attribute name of the network dataset, when the wrap holds it as a column, in the
+// path cache (with its unit factor; accumulated when it is a cumulative column) and, for a
+// restriction, in the junctions and turns caches. Answers the attribute's units, -1 when the
+// dataset has no attribute of that name (ignoring case).
+std::int32_t RegisterCacheAttribute(rovadel::host::INetworkDataset* dataset,
+                                    const CRVResultWrap& wrap,
+                                    const CMyString& name,
+                                    bool restriction,
+                                    CRVPathCache& pathCache,
+                                    CRVJunctionsCache& junctionsCache,
+                                    CRVTurnsCache& turnsCache);
+
+// A new path for route row `row` with its empty stops, its id read from idField and its name from
+// nameField; the path cache's running values start again at 0 and the turns cache is told that a
+// route starts. The id is a number (truncated toward zero); any other value answers
+// DIRECTIONS_E_BAD_VALUE_TYPE (message 113 with options.valueMessages). A text is the name; null
+// and empty values give "<Null>" with options.nullNames, any other value leaves no name.
+HRESULT StartRoutePath(SAgentCoreValues& core,
+                       rovadel::host::IRowBuffer* row,
+                       std::int32_t idField,
+                       std::int32_t nameField,
+                       const SRoutePathContext& context,
+                       CMyUnkPtr<CPathIm>& path,
+                       CMyUnkPtr<CDirStopsCollIm>& stops);
 
 // The path of one route: S_OK when it got stops, S_FALSE when it has no traversal or no stop.
 HRESULT BuildRoutePath(SAgentCoreValues& core,

@@ -13,6 +13,7 @@
 
 class CDirStopI;
 struct SAgentCoreValues;
+struct SRouteReadOptions;
 struct SRouteTimeData;
 
 namespace rovadel::host
@@ -25,7 +26,8 @@ struct ITraversalResult;
 
 // Fills stop from the row of the junction record's stop (the object id is the row's object id,
 // the input class the junction's traversal-result source) and tells whether it is a waypoint
-// ("LocationType" 1). E_UNEXPECTED when the stop's source, table or row is missing;
+// ("LocationType" 1). A missing "Name" field and an empty or null name give "<Null>" with
+// options.nullNames, else no name. E_UNEXPECTED when the stop's source, table or row is missing;
 // DIRECTIONS_E_BAD_VALUE_TYPE with message 113 for a "Name" that is no text.
 HRESULT ReadStopFields(SAgentCoreValues& core,
                        IUnknown* networkDataset,
@@ -37,6 +39,7 @@ HRESULT ReadStopFields(SAgentCoreValues& core,
                        CRVPathCache& pathCache,
                        SRouteTimeData& timing,
                        const SRVJunctionRecord& junction,
+                       const SRouteReadOptions& options,
                        bool* waypoint);
 
 // The stop's time window ("TimeWindowStart", "TimeWindowEnd", set only when both read; UTC
@@ -69,10 +72,12 @@ HRESULT ReadStopCurbApproach(SAgentCoreValues& core,
                              rovadel::host::IRowBuffer* row,
                              CDirStopI& stop,
                              const CRVResultWrap& wrap,
-                             const SRVJunctionRecord& junction);
+                             const SRVJunctionRecord& junction,
+                             const SRouteReadOptions& options);
 
 // notOnEdge: whether the stop's row names another place than the edge piece the route arrives by
-// (false when no edge arrives).
+// (false when no edge arrives). A missing "SourceID" or "SourceOID" answers E_FAIL, one of a bad
+// type DIRECTIONS_E_BAD_VALUE_TYPE, which records message 113 with options.valueMessages.
 HRESULT IsStopOnArrivingEdge(SAgentCoreValues& core,
                              rovadel::host::ITraversalResult* traversal,
                              IUnknown* networkDataset,
@@ -80,6 +85,7 @@ HRESULT IsStopOnArrivingEdge(SAgentCoreValues& core,
                              const SRVJunctionRecord& junction,
                              rovadel::host::IClass* table,
                              rovadel::host::IRowBuffer* row,
+                             const SRouteReadOptions& options,
                              bool* notOnEdge);
 
 HRESULT IsSameNetworkSource(SAgentCoreValues& core,
