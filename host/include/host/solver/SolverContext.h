@@ -120,6 +120,15 @@ struct INetworkContext : IUnknown
     virtual HRESULT get_NetworkDataset(INetworkDataset** dataset) = 0;
 };
 
+// A result object that stands for the result of another context, which it hands out. No object of
+// this layer answers it; a reader given such a result reads the solve of the context it names.
+struct IResultContextWrapper : IUnknown
+{
+    ROVADEL_INTERFACE(IResultContextWrapper, ids::kIidResultContextWrapper);
+
+    virtual HRESULT get_Context(ISolverContext** context) = 0;
+};
+
 // The agent face of the solver context.
 struct IAgentContext : IUnknown
 {
