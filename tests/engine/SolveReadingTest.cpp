@@ -1,0 +1,601 @@
+// The directions engine's reading of host solves on ASCII maps: the solver's settings, the
+// traversal result (wrapped and unpopulated too), the stop classes, the route class and one path
+// per route row with its elements and stops, read by the agents' routines with the engine's
+// options, and the failures of each step.
+
+#include "EngineDoubles.h"
+#include "com/Unknown.h"
+#include "core/CMyUnkWrap.h"
+#include "engine/EngineSolveReading.h"
+#include "generator/CDirStopIm.h"
+#include "host/geodatabase/GeoPackage.h"
+#include "host/geodatabase/MemoryWorkspace.h"
+#include "host/geodatabase/Set.h"
+#include "host/solver/SolverTestSupport.h"
+#include "network/CRVResultWrap.h"
+#include "platform/com/ErrorInfo.h"
+#include "route/CPathElementI.h"
+#include "route/CRouteIm.h"
+
+#include <string>
+#include <vector>
+
+namespace rovadel::host::solvertest
+{
+namespace
+{
+using engine_test::ContextInFront;
+using engine_test::ResultInFront;
+using engine_test::RowWithValue;
+using engine_test::TableSource;
+
+inline constexpr IID kEngineIid = com::ParseGuid("BA49A3DA-F253-405C-92E4-FABAF3FCB3F9");
+
+// The engine as the reading reports through it.
+class ReportingEngine final : public com::UnknownErrorBase
+{
+  public:
+    const char16_t* GetErrorSource() override { return u"\"tovuRovadel.RVDirectionsEngine\""; }
+};
+
+struct ErrorReport
+{
+    bool present = false;
+    std::u16string description;
+    std::u16string source;
+    GUID guid = GUID_NULL;
+};
+
+ErrorReport TakeErrorInfo()
+{
+    ErrorReport report;
+    ComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, info.Put()) != S_OK || !info)
+        return report;
+    report.present = true;
+    BSTR text = nullptr;
+    info->GetDescription(&text);
+    report.description = TakeText(text);
+    info->GetSource(&text);
+    report.source = TakeText(text);
+    info->GetGUID(&report.guid);
+    return report;
+}
+
+class EngineReadingTest : public SolverFixture
+{
+  protected:
+    // a----b----c----d along one street ("Main"), b-e a side street.
+    void Street()
+    {
+        m_net.Map(R"(
+            a----b----c----d
+                 |
+                 e
+        )",
+                  20.0);
+        m_net.Way("abcd", test::Tags().Name(u"Main"));
+        m_net.Way("be", test::Tags().Name(u"Side"));
+    }
+
+    // The steps of a run up to the routes: the solver's settings, the solve result, the caches
+    // over the wrap (minutes and metres registered), the stop class ids and the route class with
+    // its two fields. context: the parameters' context (the fixture's by default).
+    void Prepare(ISolverContext* context = nullptr)
+    {
+        StartEngineRunState(m_run, &m_engine, kEngineIid);
+        m_run.context = context != nullptr ? context : m_context.Get();
+        m_run.reading.TimeAttributeName = u"Minutes";
+        m_run.reading.LengthAttributeName = u"Length";
+        ASSERT_EQ(S_OK, ReadEngineSolverSettings(m_run));
+        ASSERT_EQ(S_OK, GetEngineSolveResult(m_run, nullptr));
+        m_run.network = m_dataset;
+        ASSERT_EQ(S_OK, LoadRestrictionAttributeList(m_run.restrictions, m_run.context.Get()));
+        m_wrap = MakeMyUnk<CRVResultWrap>();
+        ASSERT_EQ(S_OK, m_wrap->Init(m_run.traversal.Get(), m_run.restrictions));
+        m_run.pathCache = MakeMyUnk<CRVPathCache>(m_wrap);
+        m_run.junctionsCache = MakeMyUnk<CRVJunctionsCache>(m_wrap);
+        m_run.turnsCache = MakeMyUnk<CRVTurnsCache>();
+        m_run.turnsCache->SetResultWrap(m_wrap);
+        for (const auto& [name, units] : {std::pair{u"Minutes", &m_run.timeAttributeUnits},
+                                          std::pair{u"Length", &m_run.lengthAttributeUnits}})
+            *units =
+                RegisterCacheAttribute(m_dataset.Get(), *m_wrap, CMyString(name), false,
+                                       *m_run.pathCache, *m_run.junctionsCache, *m_run.turnsCache);
+        ASSERT_EQ(S_OK, FindEngineStopClassIds(m_run));
+        ASSERT_EQ(S_OK, FindEngineRouteClass(m_run.context.Get(), m_routes.Put()));
+        m_routes->FindField(Text(u"ObjectID"), &m_idField);
+        m_routes->FindField(Text(u"Name"), &m_nameField);
+        ASSERT_GE(m_idField, 0);
+        ASSERT_GE(m_nameField, 0);
+        m_route = MakeMyUnk<CRouteIm>();
+    }
+
+    HRESULT ReadAll()
+    {
+        return ReadAllEngineRoutes(m_routes.Get(), m_idField, m_nameField, m_run, *m_wrap,
+                                   *m_route);
+    }
+
+    CMyUnkPtr<CPathI> PathOf(std::uint32_t i) const
+    {
+        CMyUnkPtr<CPathI> path;
+        EXPECT_TRUE(m_route->GetPath(i, path));
+        return path;
+    }
+
+    static std::vector<CMyUnkPtr<CDirStopI>> StopsOf(const CPathI& path)
+    {
+        CMyUnkPtr<CDirStopsCollI> stops;
+        std::vector<CMyUnkPtr<CDirStopI>> out;
+        if (!path.GetStops(stops))
+            return out;
+        for (std::uint32_t i = 0; i < stops->GetCount(); ++i)
+        {
+            CMyUnkPtr<CDirStopI> stop;
+            stops->GetItem(i, stop);
+            out.push_back(stop);
+        }
+        return out;
+    }
+
+    static std::vector<std::uint32_t> Legs(const CPathI& path)
+    {
+        std::vector<std::uint32_t> legs;
+        for (std::uint32_t i = 0; i < path.GetElementCount(); ++i)
+        {
+            CMyUnkPtr<CPathElementI> element;
+            path.GetElement(i, element);
+            legs.push_back(element->GetStopIndex());
+        }
+        return legs;
+    }
+
+    // The element the path cache keeps under the route id; null when none.
+    CMyUnkPtr<CPathElementI> StoredElement(std::uint32_t routeId) const
+    {
+        const CMyArray<SRVPathObject>& objects = m_run.pathCache->GetObjects();
+        for (std::int32_t i = 0; i < objects.GetSize(); ++i)
+            if (objects[i].id == routeId)
+                return objects[i].object;
+        return {};
+    }
+
+    ComPtr<IRow> RouteRow(std::int32_t oid)
+    {
+        ComPtr<IFeature> feature;
+        EXPECT_EQ(S_OK, m_routes->GetFeature(oid, feature.Put()));
+        return feature.As<IRow>();
+    }
+
+    ReportingEngine m_engine;
+    EngineRunState m_run;
+    CMyUnkPtr<CRVResultWrap> m_wrap;
+    ComPtr<IFeatureClass> m_routes;
+    std::int32_t m_idField = -1;
+    std::int32_t m_nameField = -1;
+    CMyUnkPtr<CRouteIm> m_route;
+};
+
+TEST_F(EngineReadingTest, EveryStopsObjectIdIsItsInputRowsOneFirstStopIncluded)
+{
+    Street();
+    Open();
+    const std::int32_t last = Add(u"Stops", Between('c', 'd', 0.5), {{u"Sequence", 3}});
+    const std::int32_t middle = Add(u"Stops", Between('b', 'c', 0.5), {{u"Sequence", 2}});
+    const std::int32_t first = Add(u"Stops", Between('a', 'b', 0.5), {{u"Sequence", 1}});
+    ASSERT_EQ(S_OK, Solve());
+    Prepare();
+    ASSERT_EQ(S_OK, ReadAll());
+    ASSERT_EQ(1u, m_route->GetPathCount());
+    const auto stops = StopsOf(*PathOf(0));
+    ASSERT_EQ(3u, stops.size());
+    const std::int32_t rows[] = {first, middle, last};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(static_cast<std::uint32_t>(rows[i]), stops[i]->GetObjectId());
+        EXPECT_EQ(m_run.firstClassId, stops[i]->GetInputClassId());
+        // Unnamed rows: no "<Null>" text.
+        EXPECT_EQ(u"", std::u16string(stops[i]->GetName()));
+    }
+}
+
+TEST_F(EngineReadingTest, RouteRevisitingAJunctionIsOnePathWithAStopIndexPerLeg)
+{
+    Street();
+    Open();
+    // Out to e and back past b to a-b: b is passed twice, b-e travelled both ways.
+    Add(u"Stops", Between('b', 'c', 0.5));
+    Add(u"Stops", Between('b', 'e', 0.8));
+    Add(u"Stops", Between('a', 'b', 0.5));
+    ASSERT_EQ(S_OK, Solve());
+    Prepare();
+    ASSERT_EQ(S_OK, ReadAll());
+    ASSERT_EQ(1u, m_route->GetPathCount());
+    const CMyUnkPtr<CPathI> path = PathOf(0);
+    EXPECT_EQ(3u, StopsOf(*path).size());
+    EXPECT_EQ((std::vector<std::uint32_t>{0, 0, 1, 1}), Legs(*path));
+    // The route's first edge piece is what the path cache keeps for it.
+    const CMyUnkPtr<CPathElementI> stored = StoredElement(path->GetID());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(kElementKindEdge, stored->GetElementType());
+}
+
+TEST_F(EngineReadingTest, TwoRoutesOfOneSolveAreTwoPathsWithTheirIdsAndNames)
+{
+    Street();
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.5), {{u"RouteName", u"One"}});
+    Add(u"Stops", Between('c', 'd', 0.5), {{u"RouteName", u"One"}});
+    Add(u"Stops", Between('b', 'e', 0.5), {{u"RouteName", u"Two"}});
+    Add(u"Stops", Between('a', 'b', 0.2), {{u"RouteName", u"Two"}});
+    ASSERT_EQ(S_OK, Solve());
+    Prepare();
+    ASSERT_EQ(S_OK, ReadAll());
+    ASSERT_EQ(2u, m_route->GetPathCount());
+    for (std::uint32_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const CMyUnkPtr<CPathI> path = PathOf(i);
+        EXPECT_EQ(String(u"Routes", static_cast<std::int32_t>(path->GetID()), u"Name"),
+                  std::u16string(path->GetName()));
+        EXPECT_EQ(2u, StopsOf(*path).size());
+        EXPECT_GT(path->GetElementCount(), 0u);
+    }
+    EXPECT_NE(PathOf(0)->GetID(), PathOf(1)->GetID());
+}
+
+TEST_F(EngineReadingTest, RouteIdAndNameValuesAsTheEngineReadsThem)
+{
+    Street();
+    Open();
+    // Twelve routes, so that there is a route 12.
+    for (int r = 1; r <= 12; ++r)
+    {
+        const std::u16string name = u"R" + std::u16string(1, static_cast<char16_t>(u'a' + r));
+        Add(u"Stops", Between('a', 'b', 0.5), {{u"RouteName", name.c_str()}});
+        Add(u"Stops", Between('c', 'd', 0.5), {{u"RouteName", name.c_str()}});
+    }
+    ASSERT_EQ(S_OK, Solve());
+    Prepare();
+    const FieldSet twelve(u"ObjectID", 12.9);
+    const FieldSet empty(u"Name", u"");
+    FieldSet null(u"Name", 0);
+    null.value.vt = VT_NULL;
+    struct Case
+    {
+        const char* what;
+        const FieldSet& value;
+        std::uint32_t id;
+    };
+    const Case cases[] = {
+        {"a double id is truncated", twelve, 12},
+        {"a null name leaves none", null, 1},
+        {"an empty text is the name", empty, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_route = MakeMyUnk<CRouteIm>();
+        auto row = MakeObject<RowWithValue>(RouteRow(1).Get(),
+                                            c.value.name == u"ObjectID" ? m_idField : m_nameField,
+                                            c.value.value);
+        ASSERT_EQ(S_OK, BuildEngineRouteInput(row.Get(), m_idField, m_nameField, m_run, *m_wrap,
+                                              *m_route));
+        ASSERT_EQ(1u, m_route->GetPathCount());
+        EXPECT_EQ(c.id, PathOf(0)->GetID());
+        EXPECT_EQ(2u, StopsOf(*PathOf(0)).size());
+        if (c.value.name == u"Name")
+        {
+            EXPECT_EQ(u"", std::u16string(PathOf(0)->GetName()));
+        }
+    }
+}
+
+TEST_F(EngineReadingTest, SelectedRoutesMemberThatIsNoRowIsSkipped)
+{
+    Street();
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.5), {{u"RouteName", u"One"}});
+    Add(u"Stops", Between('c', 'd', 0.5), {{u"RouteName", u"One"}});
+    Add(u"Stops", Between('b', 'e', 0.5), {{u"RouteName", u"Two"}});
+    Add(u"Stops", Between('a', 'b', 0.2), {{u"RouteName", u"Two"}});
+    ASSERT_EQ(S_OK, Solve());
+    Prepare();
+    ComPtr<ISet> selected;
+    ASSERT_EQ(S_OK, CreateSetObject(selected.Put()));
+    ASSERT_EQ(S_OK, selected->Add(NewPoint(0.0, 0.0).Get()));
+    ASSERT_EQ(S_OK, selected->Add(RouteRow(2).Get()));
+    ASSERT_EQ(S_OK, ReadSelectedEngineRoutes(selected.Get(), m_idField, m_nameField, m_run, *m_wrap,
+                                             *m_route));
+    ASSERT_EQ(1u, m_route->GetPathCount());
+    EXPECT_EQ(2u, PathOf(0)->GetID());
+}
+
+TEST_F(EngineReadingTest, ClosestFacilityStopsKeepTheClassIdsOfIncidentsAndFacilities)
+{
+    Street();
+    Open(true);
+    const std::int32_t incident = Add(u"Incidents", Between('a', 'b', 0.5));
+    const std::int32_t facility = Add(u"Facilities", Between('c', 'd', 0.5));
+    ASSERT_EQ(S_OK, Solve());
+    Prepare();
+    EXPECT_NE(m_run.firstClassId, m_run.secondClassId);
+    ASSERT_EQ(S_OK, ReadAll());
+    ASSERT_EQ(1u, m_route->GetPathCount());
+    const auto stops = StopsOf(*PathOf(0));
+    ASSERT_EQ(2u, stops.size());
+    EXPECT_EQ(m_run.firstClassId, stops[0]->GetInputClassId());
+    EXPECT_EQ(static_cast<std::uint32_t>(incident), stops[0]->GetObjectId());
+    EXPECT_EQ(m_run.secondClassId, stops[1]->GetInputClassId());
+    EXPECT_EQ(static_cast<std::uint32_t>(facility), stops[1]->GetObjectId());
+}
+
+TEST_F(EngineReadingTest, RouteWhoseStopsCoincideKeepsItsZeroLengthFirstEdgeAsTheStoredElement)
+{
+    Street();
+    Open();
+    Add(u"Stops", Between('b', 'c', 0.5));
+    Add(u"Stops", Between('b', 'c', 0.5));
+    ASSERT_EQ(S_OK, Solve());
+    Prepare();
+    ASSERT_EQ(S_OK, ReadAll());
+    ASSERT_EQ(1u, m_route->GetPathCount());
+    const CMyUnkPtr<CPathI> path = PathOf(0);
+    EXPECT_EQ(2u, StopsOf(*path).size());
+    // The leg of no length is the path's one element and the object stored for the route; a
+    // junction element offered afterwards does not replace it.
+    ASSERT_EQ(1u, path->GetElementCount());
+    CMyUnkPtr<CPathElementI> leg;
+    ASSERT_TRUE(path->GetElement(0, leg));
+    EXPECT_EQ(leg->GetFromPosition(), leg->GetToPosition());
+    const CMyUnkPtr<CPathElementI> stored = StoredElement(path->GetID());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(leg.Get(), stored.Get());
+    EXPECT_EQ(1, m_run.pathCache->GetObjects().GetSize());
+}
+
+TEST_F(EngineReadingTest, StopWithoutTraversedEdgeIsReadWithoutTimeZoneAndItsJunctionIsStored)
+{
+    Street();
+    Open();
+    const std::int32_t first = Add(u"Stops", Between('a', 'b', 0.5));
+    Add(u"Stops", Between('c', 'd', 0.5));
+    ASSERT_EQ(S_OK, Solve());
+    // The traversal result without edge records.
+    ComPtr<ITable> edges;
+    ASSERT_EQ(S_OK,
+              Result().As<ITraversalResultQuery>()->get_ElementTable(kTraversalEdges, edges.Put()));
+    std::int32_t count = 0;
+    ASSERT_EQ(S_OK, edges->RowCount(nullptr, &count));
+    ASSERT_GT(count, 0);
+    for (std::int32_t oid = 1; oid <= count; ++oid)
+    {
+        ComPtr<IRow> row;
+        ASSERT_EQ(S_OK, edges->GetRow(oid, row.Put()));
+        ASSERT_EQ(S_OK, row->Delete());
+    }
+    Prepare();
+    ASSERT_EQ(S_OK, ReadAll());
+    ASSERT_EQ(1u, m_route->GetPathCount());
+    const CMyUnkPtr<CPathI> path = PathOf(0);
+    EXPECT_EQ(0u, path->GetElementCount());
+    const auto stops = StopsOf(*path);
+    ASSERT_EQ(1u, stops.size());
+    EXPECT_EQ(static_cast<std::uint32_t>(first), stops[0]->GetObjectId());
+    std::uint32_t zone = 0;
+    EXPECT_FALSE(stops[0]->GetTimeZoneIndex(zone));
+    const CMyUnkPtr<CPathElementI> stored = StoredElement(path->GetID());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(kElementKindJunction, stored->GetElementType());
+    std::uint32_t source = 0;
+    stored->GetSourceID(source);
+    EXPECT_EQ(m_run.firstClassId, source);
+}
+
+TEST_F(EngineReadingTest, WrappedResultIsReadAsTheSolveOfTheContextItNames)
+{
+    Street();
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.5));
+    Add(u"Stops", Between('c', 'd', 0.5));
+    ASSERT_EQ(S_OK, Solve());
+    auto wrapper = MakeObject<ContextInFront>(m_context.Get(),
+                                              engine_test::WrappedResultOf(m_context.Get()).Get());
+    Prepare(wrapper.Get());
+    EXPECT_EQ(m_context.Get(), m_run.context.Get());
+    ASSERT_EQ(S_OK, ReadAll());
+    EXPECT_EQ(1u, m_route->GetPathCount());
+}
+
+TEST_F(EngineReadingTest, UnpopulatedTraversalIsUpdatedWithTheCallersTrackerBeforeItIsRead)
+{
+    Street();
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.5));
+    Add(u"Stops", Between('c', 'd', 0.5));
+    ASSERT_EQ(S_OK, Solve());
+    auto result = MakeObject<ResultInFront>(Result().Get());
+    result->populated = false;
+    auto context =
+        MakeObject<ContextInFront>(m_context.Get(), static_cast<ITraversalResult*>(result.Get()));
+    ComPtr<ICancelTracker> tracker;
+    ASSERT_EQ(S_OK, CreateCancelTracker(tracker.Put()));
+    StartEngineRunState(m_run, &m_engine, kEngineIid);
+    m_run.context = context.Get();
+    ASSERT_EQ(S_OK, GetEngineSolveResult(m_run, tracker.Get()));
+    EXPECT_EQ(1, result->updates);
+    EXPECT_EQ(tracker.Get(), result->updateTracker);
+    EXPECT_EQ(static_cast<ITraversalResult*>(result.Get()), m_run.traversal.Get());
+
+    // A populated one is read as it is.
+    result->updates = 0;
+    ASSERT_EQ(S_OK, GetEngineSolveResult(m_run, tracker.Get()));
+    EXPECT_EQ(0, result->updates);
+}
+
+// Failures of the solve's steps, by the step that answers them.
+
+TEST_F(EngineReadingTest, SolverSettingsFailWithoutSettingsFaceOrOutputShape)
+{
+    Street();
+    Open();
+    StartEngineRunState(m_run, &m_engine, kEngineIid);
+    m_run.context = m_context;
+    ASSERT_EQ(S_OK, RefuseInterface<ISolverSettings>(m_solver.Get()));
+    EXPECT_EQ(E_UNEXPECTED, ReadEngineSolverSettings(m_run));
+    ASSERT_EQ(S_OK, m_solver.As<IInterfaceRefusal>()->AcceptInterface(IidOf<ISolverSettings>()));
+    ASSERT_EQ(S_OK, RefuseInterface<IRouteSolver>(m_solver.Get()));
+    EXPECT_EQ(E_FAIL, ReadEngineSolverSettings(m_run));
+    ASSERT_EQ(S_OK, m_solver.As<IInterfaceRefusal>()->AcceptInterface(IidOf<IRouteSolver>()));
+    ASSERT_EQ(S_OK, ReadEngineSolverSettings(m_run));
+    EXPECT_EQ(kOutputShapeTrue, m_run.outputShapeKind);
+    EXPECT_EQ(u"Minutes", std::u16string(m_run.impedanceAttributeName.GetText()));
+}
+
+TEST_F(EngineReadingTest, SolveResultFailsWithoutValidSolveOrTraversalResult)
+{
+    Street();
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.5));
+    Add(u"Stops", Between('c', 'd', 0.5));
+    StartEngineRunState(m_run, &m_engine, kEngineIid);
+    m_run.context = m_context;
+    EXPECT_EQ(E_UNEXPECTED, GetEngineSolveResult(m_run, nullptr)) << "not solved";
+    ASSERT_EQ(S_OK, Solve());
+    ASSERT_EQ(S_OK, RefuseInterface<ITraversalResult>(Result().Get()));
+    EXPECT_EQ(E_UNEXPECTED, GetEngineSolveResult(m_run, nullptr)) << "no traversal result";
+    auto noResult =
+        MakeObject<ContextInFront>(m_context.Get(), engine_test::WrappedResultOf(nullptr).Get());
+    m_run.context = noResult.Get();
+    EXPECT_EQ(E_UNEXPECTED, GetEngineSolveResult(m_run, nullptr)) << "wrapper without context";
+    EXPECT_FALSE(m_run.traversal);
+}
+
+TEST_F(EngineReadingTest, StopClassIdsFailForAnotherSolverOrAMissingSource)
+{
+    Street();
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.5));
+    Add(u"Stops", Between('c', 'd', 0.5));
+    ASSERT_EQ(S_OK, Solve());
+    StartEngineRunState(m_run, &m_engine, kEngineIid);
+    m_run.context = m_context;
+    ASSERT_EQ(S_OK, GetEngineSolveResult(m_run, nullptr));
+    ASSERT_EQ(S_OK, FindEngineStopClassIds(m_run));
+    EXPECT_EQ(m_run.firstClassId, m_run.secondClassId);
+
+    ASSERT_EQ(S_OK, RefuseInterface<IRouteSolver>(m_solver.Get()));
+    EXPECT_EQ(E_UNEXPECTED, FindEngineStopClassIds(m_run)) << "neither route nor closest facility";
+    ASSERT_EQ(S_OK, m_solver.As<IInterfaceRefusal>()->AcceptInterface(IidOf<IRouteSolver>()));
+
+    auto result = MakeObject<ResultInFront>(Result().Get());
+    result->hidden = u"Stops";
+    m_run.traversal = result.Get();
+    EXPECT_EQ(E_UNEXPECTED, FindEngineStopClassIds(m_run)) << "no source \"Stops\"";
+}
+
+TEST_F(EngineReadingTest, RouteClassIsOnlyAClassNamedRoutesOrCFRoutes)
+{
+    Street();
+    Open();
+    ComPtr<IFeatureClass> routes;
+    ASSERT_EQ(S_OK, FindEngineRouteClass(m_context.Get(), routes.Put()));
+    EXPECT_EQ(Class(u"Routes").Get(), routes.Get());
+    ASSERT_EQ(S_OK, RefuseInterface<ISolverClass>(Class(u"Routes").Get()));
+    EXPECT_EQ(E_UNEXPECTED, FindEngineRouteClass(m_context.Get(), routes.Put()));
+    EXPECT_FALSE(routes);
+}
+
+TEST_F(EngineReadingTest, TextRouteIdFailsWithoutMessage)
+{
+    Street();
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.5));
+    Add(u"Stops", Between('c', 'd', 0.5));
+    ASSERT_EQ(S_OK, Solve());
+    Prepare();
+    SetErrorInfo(0, nullptr);
+    const FieldSet text(u"ObjectID", u"1");
+    auto row = MakeObject<RowWithValue>(RouteRow(1).Get(), m_idField, text.value);
+    EXPECT_EQ(MakeHResult(0x80045022u),
+              BuildEngineRouteInput(row.Get(), m_idField, m_nameField, m_run, *m_wrap, *m_route));
+    EXPECT_EQ(0u, m_route->GetPathCount());
+    EXPECT_EQ(0, m_run.reading.PendingError);
+    EXPECT_FALSE(TakeErrorInfo().present);
+    EXPECT_EQ(E_POINTER,
+              BuildEngineRouteInput(nullptr, m_idField, m_nameField, m_run, *m_wrap, *m_route));
+}
+
+TEST_F(EngineReadingTest, RouteWithoutStopRecordsIsSkipped)
+{
+    Street();
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.5), {{u"RouteName", u"One"}});
+    Add(u"Stops", Between('c', 'd', 0.5), {{u"RouteName", u"One"}});
+    Add(u"Stops", Between('b', 'e', 0.5), {{u"RouteName", u"Two"}});
+    Add(u"Stops", Between('a', 'b', 0.2), {{u"RouteName", u"Two"}});
+    ASSERT_EQ(S_OK, Solve());
+    Prepare();
+    const FieldSet other(u"ObjectID", 99);
+    auto row = MakeObject<RowWithValue>(RouteRow(1).Get(), m_idField, other.value);
+    EXPECT_EQ(S_OK,
+              BuildEngineRouteInput(row.Get(), m_idField, m_nameField, m_run, *m_wrap, *m_route));
+    EXPECT_EQ(0u, m_route->GetPathCount());
+}
+
+TEST_F(EngineReadingTest, StopNameOfANumberTypeIsReportedWithMessage113)
+{
+    Street();
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.5));
+    Add(u"Stops", Between('c', 'd', 0.5));
+    ASSERT_EQ(S_OK, Solve());
+    Prepare();
+    // The stop rows of a class whose "Name" holds numbers.
+    ComPtr<IWorkspace> workspace;
+    ASSERT_EQ(S_OK, CreateMemoryWorkspace(workspace.Put()));
+    ComPtr<IFieldsEdit> fields;
+    ASSERT_EQ(S_OK, CreateFieldsObject(fields.Put()));
+    for (const auto& [name, type] :
+         {std::pair{u"ObjectID", kFieldObjectId}, std::pair{u"Name", kFieldInteger}})
+    {
+        ComPtr<IFieldEdit> field;
+        ASSERT_EQ(S_OK, CreateFieldObject(field.Put()));
+        field->put_Name(Text(name));
+        field->put_Type(type);
+        fields->AddField(field.As<IField>().Get());
+    }
+    ComPtr<ITable> table;
+    ASSERT_EQ(S_OK, workspace.As<IFeatureWorkspace>()->CreateTable(
+                        Text(u"NumberNames"), fields.As<IFields>().Get(), nullptr, nullptr, nullptr,
+                        table.Put()));
+    ComPtr<IRow> row;
+    ASSERT_EQ(S_OK, table->CreateRow(row.Put()));
+    const FieldSet seven(u"Name", 7);
+    ASSERT_EQ(S_OK, row->put_Value(1, seven.value));
+    ASSERT_EQ(S_OK, row->Store());
+    auto result = MakeObject<ResultInFront>(m_run.traversal.Get());
+    result->sources[99] = MakeObject<TableSource>(99, table.Get()).As<ITraversalResultSource>();
+    m_run.traversal = result.Get();
+
+    SRVJunctionRecord junction;
+    junction.key.sourceId = 99;
+    junction.key.sourceOid = 1;
+    SRouteTimeData timing;
+    InitRouteTimeData(timing);
+    CMyUnkPtr<CDirStopIm> stop = MakeMyUnk<CDirStopIm>();
+    bool waypoint = false;
+    EXPECT_EQ(MakeHResult(0x80045022u),
+              ReadEngineStopFields(m_run, *m_wrap, timing, junction, *stop, &waypoint));
+    const ErrorReport report = TakeErrorInfo();
+    ASSERT_TRUE(report.present);
+    EXPECT_EQ(u"Invalid field value.", report.description);
+    EXPECT_EQ(u"\"tovuRovadel.RVDirectionsEngine\"", report.source);
+    EXPECT_EQ(kEngineIid, report.guid);
+    EXPECT_EQ(0, m_run.reading.PendingError);
+    ReleaseRouteTimeData(timing);
+}
+} // namespace
+} // namespace rovadel::host::solvertest
