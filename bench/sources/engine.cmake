@@ -2,3 +2,6 @@
 # of the same values (GDAL linked for that insert and for clearing the /vsimem/ files).
 target_sources(${ROVADEL_TARGET} PRIVATE engine/OutputTablesBench.cpp)
 target_link_libraries(${ROVADEL_TARGET} PRIVATE rovadel::engine GDAL::GDAL)
+# The engine's reading of the West Oakland demo solve beside the agents' route input of it (the
+# sample's path is defined by the host fragment for the whole benchmark program).
+target_sources(${ROVADEL_TARGET} PRIVATE engine/SolveReadingBench.cpp)
