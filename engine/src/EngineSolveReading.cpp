@@ -101,6 +101,26 @@ ResultObject(ISolverContext* context, ComPtr<IUnknown>& result, ComPtr<ITraversa
         traversal.Reset();
     return S_OK;
 }
+// The input of every route row that next hands out (S_OK), until it answers S_FALSE; the first
+// failure ends the walk.
+template <class Next>
+HRESULT BuildEachRoute(Next& next,
+                       std::int32_t idField,
+                       std::int32_t nameField,
+                       EngineRunState& run,
+                       CRVResultWrap& wrap,
+                       CRouteIm& route)
+{
+    for (;;)
+    {
+        ComPtr<IRow> row;
+        HRESULT hr = next(row);
+        if (hr != S_OK)
+            return SUCCEEDED(hr) ? S_OK : hr;
+        if (FAILED(hr = BuildEngineRouteInput(row.Get(), idField, nameField, run, wrap, route)))
+            return hr;
+    }
+}
 } // namespace
 
 HRESULT ReadEngineSolverSettings(EngineRunState& run)
@@ -266,22 +286,19 @@ HRESULT ReadAllEngineRoutes(IFeatureClass* routeClass,
             if (routeClass == nullptr)
                 return E_POINTER;
             ComPtr<IFeatureCursor> cursor;
-            HRESULT hr = routeClass->Search(nullptr, VARIANT_TRUE, cursor.Put());
+            const HRESULT hr = routeClass->Search(nullptr, VARIANT_TRUE, cursor.Put());
             if (FAILED(hr))
                 return hr;
             if (!cursor)
                 return E_UNEXPECTED;
-            for (;;)
+            auto next = [&](ComPtr<IRow>& row)
             {
-                ComPtr<IFeature> row;
-                if (FAILED(hr = cursor->NextFeature(row.Put())))
-                    return hr;
-                if (hr != S_OK || !row)
-                    return S_OK;
-                if (FAILED(hr = BuildEngineRouteInput(row.Get(), idField, nameField, run, wrap,
-                                                      route)))
-                    return hr;
-            }
+                ComPtr<IFeature> feature;
+                const HRESULT found = cursor->NextFeature(feature.Put());
+                row = feature.Get();
+                return found == S_OK && !row ? S_FALSE : found;
+            };
+            return BuildEachRoute(next, idField, nameField, run, wrap, route);
         });
 }
 
@@ -297,23 +314,23 @@ HRESULT ReadSelectedEngineRoutes(ISet* selected,
         {
             if (selected == nullptr)
                 return E_POINTER;
-            HRESULT hr = selected->Reset();
+            const HRESULT hr = selected->Reset();
             if (FAILED(hr))
                 return hr;
-            for (;;)
+            // The next member that is a row; members of other kinds are passed over.
+            auto next = [&](ComPtr<IRow>& row)
             {
-                ComPtr<IUnknown> member;
-                if (FAILED(hr = selected->Next(member.Put())))
-                    return hr;
-                if (hr != S_OK || !member)
-                    return S_OK;
-                ComPtr<IRow> row;
-                if (FAILED(member.As(row)) || !row)
-                    continue;
-                if (FAILED(hr = BuildEngineRouteInput(row.Get(), idField, nameField, run, wrap,
-                                                      route)))
-                    return hr;
-            }
+                for (;;)
+                {
+                    ComPtr<IUnknown> member;
+                    const HRESULT found = selected->Next(member.Put());
+                    if (found != S_OK || !member)
+                        return FAILED(found) ? found : S_FALSE;
+                    if (SUCCEEDED(member.As(row)) && row)
+                        return S_OK;
+                }
+            };
+            return BuildEachRoute(next, idField, nameField, run, wrap, route);
         });
 }
 

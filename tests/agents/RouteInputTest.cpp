@@ -2,14 +2,16 @@
 // turn elements in travel order, its stops read from their rows, and the path cache's values.
 
 #include "agents/RouteInput.h"
+
 #include "agents/SAgentCoreValues.h"
-#include "core/CMyUnkWrap.h"
 #include "agents/StopReading.h"
+#include "core/CMyUnkWrap.h"
 #include "generator/CDirStopIm.h"
 #include "host/import/NetworkRoute.h"
 #include "host/solver/SolverTestSupport.h"
 #include "network/SRestrictionAttributeList.h"
 #include "route/CPathElementI.h"
+#include "support/route/PathContents.h"
 
 #include <cmath>
 #include <string>
@@ -18,6 +20,10 @@ namespace rovadel::host::solvertest
 {
 namespace
 {
+using rovadel::test::ElementOf;
+using rovadel::test::Legs;
+using rovadel::test::StopsOf;
+
 std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
 
 // The path cache holds lengths in miles.
@@ -26,19 +32,6 @@ constexpr double kMetresPerMile = 1609.33;
 class RouteInputTest : public SolverFixture
 {
   protected:
-    // a----b----c----d along one street ("Main"), b-e a side street.
-    void Street()
-    {
-        m_net.Map(R"(
-            a----b----c----d
-                 |
-                 e
-        )",
-                  20.0);
-        m_net.Way("abcd", rovadel::test::Tags().Name(u"Main"));
-        m_net.Way("be", rovadel::test::Tags().Name(u"Side"));
-    }
-
     // The route input of the last solve, with minutes as the time and metres as the length.
     SRouteInput Build(HRESULT expected = S_OK)
     {
@@ -58,37 +51,6 @@ class RouteInputTest : public SolverFixture
         CMyUnkPtr<CPathI> path;
         EXPECT_TRUE(input.route->GetPath(i, path));
         return path;
-    }
-
-    static CMyUnkPtr<CPathElementI> ElementOf(const CPathI& path, std::uint32_t i)
-    {
-        CMyUnkPtr<CPathElementI> element;
-        EXPECT_TRUE(path.GetElement(i, element));
-        return element;
-    }
-
-    static std::vector<CMyUnkPtr<CDirStopI>> StopsOf(const CPathI& path)
-    {
-        CMyUnkPtr<CDirStopsCollI> stops;
-        std::vector<CMyUnkPtr<CDirStopI>> out;
-        if (!path.GetStops(stops))
-            return out;
-        for (std::uint32_t i = 0; i < stops->GetCount(); ++i)
-        {
-            CMyUnkPtr<CDirStopI> stop;
-            stops->GetItem(i, stop);
-            out.push_back(stop);
-        }
-        return out;
-    }
-
-    // The stop legs of the path's edges, in order.
-    static std::vector<std::uint32_t> Legs(const CPathI& path)
-    {
-        std::vector<std::uint32_t> legs;
-        for (std::uint32_t i = 0; i < path.GetElementCount(); ++i)
-            legs.push_back(ElementOf(path, i)->GetStopIndex());
-        return legs;
     }
 
     // The path cache's per-edge values of an attribute for route id.
@@ -114,7 +76,7 @@ class RouteInputTest : public SolverFixture
 
 TEST_F(RouteInputTest, WaypointBetweenStopsStartsNoLegAndIsNoStopOfThePath)
 {
-    Street();
+    DrawMainStreetWithSideStreet();
     Open();
     const std::int32_t a = Add(u"Stops", Between('a', 'b', 0.5), {{u"Name", u"A"}});
     Add(u"Stops", Between('b', 'c', 0.5), {{u"Name", u"W"}, {u"LocationType", kLocationWaypoint}});
@@ -145,7 +107,7 @@ TEST_F(RouteInputTest, WaypointBetweenStopsStartsNoLegAndIsNoStopOfThePath)
 
 TEST_F(RouteInputTest, StopObjectIdIsItsInputRowsObjectIdNotItsPosition)
 {
-    Street();
+    DrawMainStreetWithSideStreet();
     Open();
     const std::int32_t last = Add(u"Stops", Between('c', 'd', 0.5), {{u"Sequence", 2}});
     const std::int32_t first = Add(u"Stops", Between('a', 'b', 0.5), {{u"Sequence", 1}});
@@ -178,7 +140,7 @@ TEST_F(RouteInputTest, EdgeAgainstItsDigitizedDirectionGetsFractionsAndSourcePos
 
 TEST_F(RouteInputTest, EdgePieceOfZeroLengthAddsNoElementJunctionOrTurn)
 {
-    Street();
+    DrawMainStreetWithSideStreet();
     Open();
     Add(u"Stops", Between('a', 'b', 0.5));
     Add(u"Stops", Between('c', 'd', 0.5));
@@ -213,7 +175,7 @@ TEST_F(RouteInputTest, EdgePieceOfZeroLengthAddsNoElementJunctionOrTurn)
 
 TEST_F(RouteInputTest, TwoRoutesOfOneSolveGiveTwoPathsWithTheirIdsNamesAndValues)
 {
-    Street();
+    DrawMainStreetWithSideStreet();
     Open();
     Add(u"Stops", Between('a', 'b', 0.5), {{u"RouteName", u"One"}});
     Add(u"Stops", Between('c', 'd', 0.5), {{u"RouteName", u"One"}});
@@ -245,7 +207,7 @@ TEST_F(RouteInputTest, TwoRoutesOfOneSolveGiveTwoPathsWithTheirIdsNamesAndValues
 
 TEST_F(RouteInputTest, RouteRevisitingAJunctionKeepsEveryEdgesOwnCachedValue)
 {
-    Street();
+    DrawMainStreetWithSideStreet();
     Open();
     // Out to e and back past b to a-b: b is passed twice, b-e travelled both ways.
     Add(u"Stops", Between('b', 'c', 0.5));
@@ -274,7 +236,7 @@ TEST_F(RouteInputTest, RouteRevisitingAJunctionKeepsEveryEdgesOwnCachedValue)
 
 TEST_F(RouteInputTest, CurbSidesAreKeptWhereTheStopLiesOnTheEdgeItIsReachedBy)
 {
-    Street();
+    DrawMainStreetWithSideStreet();
     Open();
     Add(u"Stops", Between('a', 'b', 0.5));
     Add(u"Stops", Between('b', 'c', 0.5, 1.0));
@@ -298,7 +260,7 @@ TEST_F(RouteInputTest, CurbSidesAreKeptWhereTheStopLiesOnTheEdgeItIsReachedBy)
 
 TEST_F(RouteInputTest, StopRowNamingAnotherFeatureThanTheArrivingEdgeClearsItsCurbSide)
 {
-    Street();
+    DrawMainStreetWithSideStreet();
     Open();
     Add(u"Stops", Between('a', 'b', 0.5));
     const std::int32_t middle = Add(u"Stops", Between('b', 'c', 0.5, 1.0));
@@ -325,7 +287,7 @@ TEST_F(RouteInputTest, StopRowNamingAnotherFeatureThanTheArrivingEdgeClearsItsCu
 
 TEST_F(RouteInputTest, RouteTableWithoutNameFieldRecordsItsMessage)
 {
-    Street();
+    DrawMainStreetWithSideStreet();
     Open();
     Add(u"Stops", Between('a', 'b', 0.5));
     Add(u"Stops", Between('c', 'd', 0.5));
@@ -345,7 +307,7 @@ TEST_F(RouteInputTest, RouteTableWithoutNameFieldRecordsItsMessage)
 
 TEST_F(RouteInputTest, StopJunctionWithoutTraversedEdgeGetsNoTimeZoneAndIsNoFailure)
 {
-    Street();
+    DrawMainStreetWithSideStreet();
     Open();
     Add(u"Stops", Between('a', 'b', 0.5));
     Add(u"Stops", Between('c', 'd', 0.5));

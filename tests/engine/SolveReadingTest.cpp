@@ -16,6 +16,7 @@
 #include "platform/com/ErrorInfo.h"
 #include "route/CPathElementI.h"
 #include "route/CRouteIm.h"
+#include "support/route/PathContents.h"
 
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ using engine_test::ContextInFront;
 using engine_test::ResultInFront;
 using engine_test::RowWithValue;
 using engine_test::TableSource;
+using test::Legs;
+using test::StopsOf;
 
 inline constexpr IID kEngineIid = com::ParseGuid("BA49A3DA-F253-405C-92E4-FABAF3FCB3F9");
 
@@ -65,17 +68,26 @@ ErrorReport TakeErrorInfo()
 class EngineReadingTest : public SolverFixture
 {
   protected:
-    // a----b----c----d along one street ("Main"), b-e a side street.
-    void Street()
+    // One route on the street map from a-b to c-d, solved.
+    void SolveOneRoute()
     {
-        m_net.Map(R"(
-            a----b----c----d
-                 |
-                 e
-        )",
-                  20.0);
-        m_net.Way("abcd", test::Tags().Name(u"Main"));
-        m_net.Way("be", test::Tags().Name(u"Side"));
+        DrawMainStreetWithSideStreet();
+        Open();
+        Add(u"Stops", Between('a', 'b', 0.5));
+        Add(u"Stops", Between('c', 'd', 0.5));
+        ASSERT_EQ(S_OK, Solve());
+    }
+
+    // Two routes on the street map, "One" (a-b to c-d) and "Two" (b-e to a-b), solved.
+    void SolveTwoRoutes()
+    {
+        DrawMainStreetWithSideStreet();
+        Open();
+        Add(u"Stops", Between('a', 'b', 0.5), {{u"RouteName", u"One"}});
+        Add(u"Stops", Between('c', 'd', 0.5), {{u"RouteName", u"One"}});
+        Add(u"Stops", Between('b', 'e', 0.5), {{u"RouteName", u"Two"}});
+        Add(u"Stops", Between('a', 'b', 0.2), {{u"RouteName", u"Two"}});
+        ASSERT_EQ(S_OK, Solve());
     }
 
     // The steps of a run up to the routes: the solver's settings, the solve result, the caches
@@ -124,33 +136,6 @@ class EngineReadingTest : public SolverFixture
         return path;
     }
 
-    static std::vector<CMyUnkPtr<CDirStopI>> StopsOf(const CPathI& path)
-    {
-        CMyUnkPtr<CDirStopsCollI> stops;
-        std::vector<CMyUnkPtr<CDirStopI>> out;
-        if (!path.GetStops(stops))
-            return out;
-        for (std::uint32_t i = 0; i < stops->GetCount(); ++i)
-        {
-            CMyUnkPtr<CDirStopI> stop;
-            stops->GetItem(i, stop);
-            out.push_back(stop);
-        }
-        return out;
-    }
-
-    static std::vector<std::uint32_t> Legs(const CPathI& path)
-    {
-        std::vector<std::uint32_t> legs;
-        for (std::uint32_t i = 0; i < path.GetElementCount(); ++i)
-        {
-            CMyUnkPtr<CPathElementI> element;
-            path.GetElement(i, element);
-            legs.push_back(element->GetStopIndex());
-        }
-        return legs;
-    }
-
     // The element the path cache keeps under the route id; null when none.
     CMyUnkPtr<CPathElementI> StoredElement(std::uint32_t routeId) const
     {
@@ -179,7 +164,7 @@ class EngineReadingTest : public SolverFixture
 
 TEST_F(EngineReadingTest, EveryStopsObjectIdIsItsInputRowsOneFirstStopIncluded)
 {
-    Street();
+    DrawMainStreetWithSideStreet();
     Open();
     const std::int32_t last = Add(u"Stops", Between('c', 'd', 0.5), {{u"Sequence", 3}});
     const std::int32_t middle = Add(u"Stops", Between('b', 'c', 0.5), {{u"Sequence", 2}});
@@ -203,7 +188,7 @@ TEST_F(EngineReadingTest, EveryStopsObjectIdIsItsInputRowsOneFirstStopIncluded)
 
 TEST_F(EngineReadingTest, RouteRevisitingAJunctionIsOnePathWithAStopIndexPerLeg)
 {
-    Street();
+    DrawMainStreetWithSideStreet();
     Open();
     // Out to e and back past b to a-b: b is passed twice, b-e travelled both ways.
     Add(u"Stops", Between('b', 'c', 0.5));
@@ -224,13 +209,7 @@ TEST_F(EngineReadingTest, RouteRevisitingAJunctionIsOnePathWithAStopIndexPerLeg)
 
 TEST_F(EngineReadingTest, TwoRoutesOfOneSolveAreTwoPathsWithTheirIdsAndNames)
 {
-    Street();
-    Open();
-    Add(u"Stops", Between('a', 'b', 0.5), {{u"RouteName", u"One"}});
-    Add(u"Stops", Between('c', 'd', 0.5), {{u"RouteName", u"One"}});
-    Add(u"Stops", Between('b', 'e', 0.5), {{u"RouteName", u"Two"}});
-    Add(u"Stops", Between('a', 'b', 0.2), {{u"RouteName", u"Two"}});
-    ASSERT_EQ(S_OK, Solve());
+    SolveTwoRoutes();
     Prepare();
     ASSERT_EQ(S_OK, ReadAll());
     ASSERT_EQ(2u, m_route->GetPathCount());
@@ -248,7 +227,7 @@ TEST_F(EngineReadingTest, TwoRoutesOfOneSolveAreTwoPathsWithTheirIdsAndNames)
 
 TEST_F(EngineReadingTest, RouteIdAndNameValuesAsTheEngineReadsThem)
 {
-    Street();
+    DrawMainStreetWithSideStreet();
     Open();
     // Twelve routes, so that there is a route 12.
     for (int r = 1; r <= 12; ++r)
@@ -295,13 +274,7 @@ TEST_F(EngineReadingTest, RouteIdAndNameValuesAsTheEngineReadsThem)
 
 TEST_F(EngineReadingTest, SelectedRoutesMemberThatIsNoRowIsSkipped)
 {
-    Street();
-    Open();
-    Add(u"Stops", Between('a', 'b', 0.5), {{u"RouteName", u"One"}});
-    Add(u"Stops", Between('c', 'd', 0.5), {{u"RouteName", u"One"}});
-    Add(u"Stops", Between('b', 'e', 0.5), {{u"RouteName", u"Two"}});
-    Add(u"Stops", Between('a', 'b', 0.2), {{u"RouteName", u"Two"}});
-    ASSERT_EQ(S_OK, Solve());
+    SolveTwoRoutes();
     Prepare();
     ComPtr<ISet> selected;
     ASSERT_EQ(S_OK, CreateSetObject(selected.Put()));
@@ -315,7 +288,7 @@ TEST_F(EngineReadingTest, SelectedRoutesMemberThatIsNoRowIsSkipped)
 
 TEST_F(EngineReadingTest, ClosestFacilityStopsKeepTheClassIdsOfIncidentsAndFacilities)
 {
-    Street();
+    DrawMainStreetWithSideStreet();
     Open(true);
     const std::int32_t incident = Add(u"Incidents", Between('a', 'b', 0.5));
     const std::int32_t facility = Add(u"Facilities", Between('c', 'd', 0.5));
@@ -334,7 +307,7 @@ TEST_F(EngineReadingTest, ClosestFacilityStopsKeepTheClassIdsOfIncidentsAndFacil
 
 TEST_F(EngineReadingTest, RouteWhoseStopsCoincideKeepsItsZeroLengthFirstEdgeAsTheStoredElement)
 {
-    Street();
+    DrawMainStreetWithSideStreet();
     Open();
     Add(u"Stops", Between('b', 'c', 0.5));
     Add(u"Stops", Between('b', 'c', 0.5));
@@ -358,7 +331,7 @@ TEST_F(EngineReadingTest, RouteWhoseStopsCoincideKeepsItsZeroLengthFirstEdgeAsTh
 
 TEST_F(EngineReadingTest, StopWithoutTraversedEdgeIsReadWithoutTimeZoneAndItsJunctionIsStored)
 {
-    Street();
+    DrawMainStreetWithSideStreet();
     Open();
     const std::int32_t first = Add(u"Stops", Between('a', 'b', 0.5));
     Add(u"Stops", Between('c', 'd', 0.5));
@@ -396,11 +369,7 @@ TEST_F(EngineReadingTest, StopWithoutTraversedEdgeIsReadWithoutTimeZoneAndItsJun
 
 TEST_F(EngineReadingTest, WrappedResultIsReadAsTheSolveOfTheContextItNames)
 {
-    Street();
-    Open();
-    Add(u"Stops", Between('a', 'b', 0.5));
-    Add(u"Stops", Between('c', 'd', 0.5));
-    ASSERT_EQ(S_OK, Solve());
+    SolveOneRoute();
     auto wrapper = MakeObject<ContextInFront>(m_context.Get(),
                                               engine_test::WrappedResultOf(m_context.Get()).Get());
     Prepare(wrapper.Get());
@@ -411,11 +380,7 @@ TEST_F(EngineReadingTest, WrappedResultIsReadAsTheSolveOfTheContextItNames)
 
 TEST_F(EngineReadingTest, UnpopulatedTraversalIsUpdatedWithTheCallersTrackerBeforeItIsRead)
 {
-    Street();
-    Open();
-    Add(u"Stops", Between('a', 'b', 0.5));
-    Add(u"Stops", Between('c', 'd', 0.5));
-    ASSERT_EQ(S_OK, Solve());
+    SolveOneRoute();
     auto result = MakeObject<ResultInFront>(Result().Get());
     result->populated = false;
     auto context =
@@ -439,7 +404,7 @@ TEST_F(EngineReadingTest, UnpopulatedTraversalIsUpdatedWithTheCallersTrackerBefo
 
 TEST_F(EngineReadingTest, SolverSettingsFailWithoutSettingsFaceOrOutputShape)
 {
-    Street();
+    DrawMainStreetWithSideStreet();
     Open();
     StartEngineRunState(m_run, &m_engine, kEngineIid);
     m_run.context = m_context;
@@ -456,7 +421,7 @@ TEST_F(EngineReadingTest, SolverSettingsFailWithoutSettingsFaceOrOutputShape)
 
 TEST_F(EngineReadingTest, SolveResultFailsWithoutValidSolveOrTraversalResult)
 {
-    Street();
+    DrawMainStreetWithSideStreet();
     Open();
     Add(u"Stops", Between('a', 'b', 0.5));
     Add(u"Stops", Between('c', 'd', 0.5));
@@ -475,11 +440,7 @@ TEST_F(EngineReadingTest, SolveResultFailsWithoutValidSolveOrTraversalResult)
 
 TEST_F(EngineReadingTest, StopClassIdsFailForAnotherSolverOrAMissingSource)
 {
-    Street();
-    Open();
-    Add(u"Stops", Between('a', 'b', 0.5));
-    Add(u"Stops", Between('c', 'd', 0.5));
-    ASSERT_EQ(S_OK, Solve());
+    SolveOneRoute();
     StartEngineRunState(m_run, &m_engine, kEngineIid);
     m_run.context = m_context;
     ASSERT_EQ(S_OK, GetEngineSolveResult(m_run, nullptr));
@@ -498,7 +459,7 @@ TEST_F(EngineReadingTest, StopClassIdsFailForAnotherSolverOrAMissingSource)
 
 TEST_F(EngineReadingTest, RouteClassIsOnlyAClassNamedRoutesOrCFRoutes)
 {
-    Street();
+    DrawMainStreetWithSideStreet();
     Open();
     ComPtr<IFeatureClass> routes;
     ASSERT_EQ(S_OK, FindEngineRouteClass(m_context.Get(), routes.Put()));
@@ -510,11 +471,7 @@ TEST_F(EngineReadingTest, RouteClassIsOnlyAClassNamedRoutesOrCFRoutes)
 
 TEST_F(EngineReadingTest, TextRouteIdFailsWithoutMessage)
 {
-    Street();
-    Open();
-    Add(u"Stops", Between('a', 'b', 0.5));
-    Add(u"Stops", Between('c', 'd', 0.5));
-    ASSERT_EQ(S_OK, Solve());
+    SolveOneRoute();
     Prepare();
     SetErrorInfo(0, nullptr);
     const FieldSet text(u"ObjectID", u"1");
@@ -530,13 +487,7 @@ TEST_F(EngineReadingTest, TextRouteIdFailsWithoutMessage)
 
 TEST_F(EngineReadingTest, RouteWithoutStopRecordsIsSkipped)
 {
-    Street();
-    Open();
-    Add(u"Stops", Between('a', 'b', 0.5), {{u"RouteName", u"One"}});
-    Add(u"Stops", Between('c', 'd', 0.5), {{u"RouteName", u"One"}});
-    Add(u"Stops", Between('b', 'e', 0.5), {{u"RouteName", u"Two"}});
-    Add(u"Stops", Between('a', 'b', 0.2), {{u"RouteName", u"Two"}});
-    ASSERT_EQ(S_OK, Solve());
+    SolveTwoRoutes();
     Prepare();
     const FieldSet other(u"ObjectID", 99);
     auto row = MakeObject<RowWithValue>(RouteRow(1).Get(), m_idField, other.value);
@@ -547,11 +498,7 @@ TEST_F(EngineReadingTest, RouteWithoutStopRecordsIsSkipped)
 
 TEST_F(EngineReadingTest, StopNameOfANumberTypeIsReportedWithMessage113)
 {
-    Street();
-    Open();
-    Add(u"Stops", Between('a', 'b', 0.5));
-    Add(u"Stops", Between('c', 'd', 0.5));
-    ASSERT_EQ(S_OK, Solve());
+    SolveOneRoute();
     Prepare();
     // The stop rows of a class whose "Name" holds numbers.
     ComPtr<IWorkspace> workspace;

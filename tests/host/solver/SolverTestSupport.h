@@ -106,6 +106,20 @@ class SolverFixture : public ::testing::Test
         ASSERT_TRUE(m_solver);
     }
 
+    // Draws a----b----c----d along one street ("Main"), 100 m between letters, and b-e, a side
+    // street ("Side"); Open() comes next.
+    void DrawMainStreetWithSideStreet()
+    {
+        m_net.Map(R"(
+            a----b----c----d
+                 |
+                 e
+        )",
+                  20.0);
+        m_net.Way("abcd", test::Tags().Name(u"Main"));
+        m_net.Way("be", test::Tags().Name(u"Side"));
+    }
+
     // Replaces the solver's restriction attributes by these names.
     void UseRestrictions(const std::vector<std::u16string>& names)
     {
