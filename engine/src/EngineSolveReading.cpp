@@ -74,7 +74,8 @@ HRESULT SourceId(ITraversalResult* traversal, const char16_t* name, std::uint32_
     return S_OK;
 }
 
-// The output shape kind of solver face I; S_OK only when the face answers one.
+// The output shape kind of solver face I: true only when the solver has the face and its read
+// answers S_OK.
 template <class I> bool ReadOutputShape(IUnknown* solver, std::int32_t* kind)
 {
     ComPtr<I> face;
