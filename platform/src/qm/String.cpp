@@ -64,7 +64,15 @@ std::u16string AsText(const FormatArg::Value& v)
     return {};
 }
 
-std::u16string Ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+// prefix followed by body, widened: numbers are ASCII.
+std::u16string Ascii(std::string_view prefix, std::string_view body)
+{
+    std::u16string text;
+    text.reserve(prefix.size() + body.size());
+    text.append(prefix.begin(), prefix.end());
+    text.append(body.begin(), body.end());
+    return text;
+}
 
 // Pads body (with its sign/prefix already in front) to the width.
 std::u16string
@@ -84,13 +92,14 @@ std::u16string FormatInteger(const Directive& directive, const FormatArg::Value&
 {
     const char c = directive.conversion;
     std::string digits;
-    std::string prefix;
+    std::string_view prefix;
     if (c == 'd' || c == 'i')
     {
         const std::int64_t value = AsSigned(v);
         const std::uint64_t magnitude =
             value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-        digits = std::to_string(magnitude);
+        char buffer[32];
+        digits.assign(buffer, std::to_chars(buffer, buffer + sizeof buffer, magnitude).ptr);
         prefix = value < 0 ? "-" : directive.plus ? "+" : directive.space ? " " : "";
     }
     else
@@ -116,17 +125,17 @@ std::u16string FormatInteger(const Directive& directive, const FormatArg::Value&
     Directive padding = directive;
     if (directive.precision >= 0)
         padding.zero = false;
-    return Pad(padding, Ascii(prefix + digits), prefix.size(), true);
+    return Pad(padding, Ascii(prefix, digits), prefix.size(), true);
 }
 
 std::u16string FormatReal(const Directive& directive, double value)
 {
     const char c = directive.conversion;
     const bool upper = c == 'E' || c == 'G' || c == 'F';
-    std::string prefix = std::signbit(value) ? "-"
-                         : directive.plus    ? "+"
-                         : directive.space   ? " "
-                                             : "";
+    const std::string_view prefix = std::signbit(value) ? "-"
+                                    : directive.plus    ? "+"
+                                    : directive.space   ? " "
+                                                        : "";
     const double magnitude = std::fabs(value);
     std::string body;
     if (std::isnan(value))
@@ -165,7 +174,7 @@ std::u16string FormatReal(const Directive& directive, double value)
     Directive padding = directive;
     if (!std::isfinite(value))
         padding.zero = false;
-    return Pad(padding, Ascii(prefix + body), prefix.size(), true);
+    return Pad(padding, Ascii(prefix, body), prefix.size(), true);
 }
 
 std::u16string FormatOne(const Directive& directive, const FormatArg::Value* v)
@@ -336,7 +345,10 @@ std::u16string FormatPrintf(std::u16string_view format, std::initializer_list<Fo
             out.push_back(format[i++]);
             continue;
         }
-        out += FormatOne(directive, next());
+        if (out.empty())
+            out = FormatOne(directive, next());
+        else
+            out += FormatOne(directive, next());
         i = at;
     }
     return out;
