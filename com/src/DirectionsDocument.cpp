@@ -9,6 +9,7 @@
 #include "platform/qm/String.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -37,6 +38,16 @@ const ConstantTexts& Constants()
 {
     static const ConstantTexts texts;
     return texts;
+}
+
+// Appends value with at least width digits, zeros in front ("%0*d" of a value not negative).
+void AppendDigits(std::u16string& text, std::uint64_t value, int width)
+{
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    for (auto n = end - digits; n < width; ++n)
+        text += u'0';
+    text.append(static_cast<const char*>(digits), end);
 }
 
 // A copy of a constant text, as the DOM takes its names and texts.
@@ -124,32 +135,39 @@ std::u16string FormatDirectionsTime(const DirectionsTimeState& state,
 {
     if (!state.etaOn)
         return {};
-    std::u16string offsetText;
-    if (hasOffset)
-    {
-        const bool negative = offset < 0.0;
-        const double span = negative ? -offset : offset;
-        SCalendarFields fields{};
-        // An offset the calendar cannot split (not finite, or beyond its range) is left out.
-        if (CalendarFromDate(span, &fields))
-        {
-            // The whole days of the span rounded to the second, as the calendar rounds the hour.
-            const double days = std::trunc(span + 0.5 / 86400.0);
-            offsetText =
-                qm::FormatPrintf(u"%s%02d:%02d", {negative ? u"-" : u"+",
-                                                  static_cast<long long>(fields.hour + 24.0 * days),
-                                                  static_cast<long long>(fields.minute)});
-        }
-    }
     if (state.addToday)
         arrival += state.today;
-    SCalendarFields fields{};
-    if (!CalendarFromDate(arrival, &fields))
+    SCalendarFields date{};
+    if (!CalendarFromDate(arrival, &date))
         return {};
-    std::u16string text = qm::FormatPrintf(
-        u"%04d-%02d-%02dT%02d:%02d:%02d",
-        {fields.year, fields.month, fields.day, fields.hour, fields.minute, fields.second});
-    text += offsetText;
+    // "%04d-%02d-%02dT%02d:%02d:%02d", then the offset "%s%02d:%02d".
+    std::u16string text;
+    text.reserve(32);
+    AppendDigits(text, date.year, 4);
+    text += u'-';
+    AppendDigits(text, date.month, 2);
+    text += u'-';
+    AppendDigits(text, date.day, 2);
+    text += u'T';
+    AppendDigits(text, date.hour, 2);
+    text += u':';
+    AppendDigits(text, date.minute, 2);
+    text += u':';
+    AppendDigits(text, date.second, 2);
+    if (!hasOffset)
+        return text;
+    const bool negative = offset < 0.0;
+    const double span = negative ? -offset : offset;
+    SCalendarFields fields{};
+    // An offset the calendar cannot split (not finite, or beyond its range) is left out.
+    if (!CalendarFromDate(span, &fields))
+        return text;
+    // The hours count the whole days of the span rounded to the second, as the calendar rounds.
+    const auto days = static_cast<std::uint64_t>(std::trunc(span + 0.5 / 86400.0));
+    text += negative ? u'-' : u'+';
+    AppendDigits(text, fields.hour + 24 * days, 2);
+    text += u':';
+    AppendDigits(text, fields.minute, 2);
     return text;
 }
 
