@@ -105,7 +105,12 @@ ComPtr<IXMLDOMElement> DirectionElements::OpenList(BSTR name, IXMLDOMNode* paren
     return element;
 }
 
-ComPtr<IXMLDOMNode> DirectionElements::Indent(IXMLDOMNode* parent, int k)
+void DirectionElements::Indent(IXMLDOMNode* parent, int k)
+{
+    Check(AppendDirectionsText(IndentText(k), parent, m_document));
+}
+
+ComPtr<IXMLDOMNode> DirectionElements::IndentNode(IXMLDOMNode* parent, int k)
 {
     ComPtr<IXMLDOMNode> node;
     Check(AppendDirectionsTextNode(IndentText(k), parent, m_document, node.Put()));
@@ -210,7 +215,7 @@ void DirectionElements::WritePathElements(IRVStreetDirections* route, IXMLDOMEle
             }
             WriteDirectionElement(read.Get(), BstrOwner(IntegerText(j + 1)), path.Get(), 4);
             if (j < count - 1)
-                afterPrevious = Indent(path.Get(), 3);
+                afterPrevious = IndentNode(path.Get(), 3);
         }
         if (j < count)
             Indent(routeElement, 2);

@@ -64,8 +64,9 @@ class DirectionElements
     void Attribute(IXMLDOMElement* element, BSTR name, std::u16string_view text);
     void Number(IXMLDOMElement* element, BSTR name, double value);
     void Child(IXMLDOMNode* child, IXMLDOMNode* parent);
-    // Appends IndentText(k) to parent and answers the node appended.
-    ComPtr<IXMLDOMNode> Indent(IXMLDOMNode* parent, int k);
+    // Appends IndentText(k) to parent; IndentNode also answers the node appended.
+    void Indent(IXMLDOMNode* parent, int k);
+    ComPtr<IXMLDOMNode> IndentNode(IXMLDOMNode* parent, int k);
     // A new element of a list (STRINGS, EVENTS) at layout level `level`, appended to parent with
     // the layout text before its first child.
     ComPtr<IXMLDOMElement> OpenList(BSTR name, IXMLDOMNode* parent, int level);
