@@ -146,6 +146,95 @@ HRESULT GpkgTable::AddIndex(IIndex* index)
         });
 }
 
+std::optional<GpkgTable::UnreadableNumber>
+GpkgTable::FindUnreadableNumber(const std::vector<std::string>* fields)
+{
+    struct Checked
+    {
+        std::string name;
+        std::int32_t type;
+    };
+    std::vector<Checked> columns;
+    for (std::size_t p = 0; p < m_columns.size(); ++p)
+    {
+        const Column& c = m_columns[p];
+        if (c.kind != Column::Kind::Attribute ||
+            (c.type != kFieldSmallInteger && c.type != kFieldInteger && c.type != kFieldSingle &&
+             c.type != kFieldDouble))
+            continue;
+        const std::string name = m_layer->GetLayerDefn()->GetFieldDefn(c.ogrIndex)->GetNameRef();
+        if (fields != nullptr && std::none_of(fields->begin(), fields->end(),
+                                              [&](const std::string& f)
+                                              { return EqualNoCase(f, name); }))
+            continue;
+        columns.push_back({name, c.type});
+    }
+    const char* fid = m_layer->GetFIDColumn();
+    if (columns.empty() || fid == nullptr || *fid == '\0')
+        return std::nullopt;
+    // The range of a whole-number field of the host.
+    auto range = [](std::int32_t type)
+    {
+        return type == kFieldSmallInteger ? std::make_pair(-32768LL, 32767LL)
+                                          : std::make_pair(-2147483648LL, 2147483647LL);
+    };
+    // One pass over the table for all the fields; only identifiers of the table's own columns
+    // reach the statement. The id goes through an expression, so that GDAL keeps it as a field
+    // of the result.
+    std::string select = "SELECT " + QuoteIdentifier(fid) + " + 0 AS row_id";
+    std::string where;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+    {
+        const std::string c = QuoteIdentifier(columns[i].name);
+        std::string bad = "typeof(" + c + ") IN ('text', 'blob')";
+        if (columns[i].type == kFieldSmallInteger || columns[i].type == kFieldInteger)
+        {
+            const auto [low, high] = range(columns[i].type);
+            bad = "(" + bad + " OR (typeof(" + c + ") <> 'null' AND (" + c + " < " +
+                  std::to_string(low) + " OR " + c + " > " + std::to_string(high) + " OR " + c +
+                  " <> CAST(" + c + " AS INTEGER))))";
+        }
+        select += ", " + bad + " AS b" + std::to_string(i) + ", typeof(" + c + ") AS t" +
+                  std::to_string(i) + ", CAST(" + c + " AS TEXT) AS v" + std::to_string(i);
+        where += (where.empty() ? "" : " OR ") + bad;
+    }
+    const std::string sql =
+        select + " FROM " + QuoteIdentifier(m_name) + " WHERE " + where + " LIMIT 1";
+    CPLErrorReset();
+    OGRLayer* result = m_workspace->Dataset().ExecuteSQL(sql.c_str(), nullptr, nullptr);
+    if (result == nullptr)
+        FailGdal(GDB_E_FAILED, "the values of " + m_name + " cannot be checked");
+    std::optional<UnreadableNumber> found;
+    if (FeaturePtr f{result->GetNextFeature()})
+        for (std::size_t i = 0; i < columns.size() && !found; ++i)
+        {
+            const std::string n = std::to_string(i);
+            if (f->GetFieldAsInteger(("b" + n).c_str()) == 0)
+                continue;
+            std::string text = f->GetFieldAsString(("v" + n).c_str());
+            const std::string stored = f->GetFieldAsString(("t" + n).c_str());
+            if (text.size() > 40)
+            {
+                std::size_t cut = 40;
+                while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+                    --cut;
+                text = text.substr(0, cut) + "...";
+            }
+            std::string why;
+            if (stored == "text" || stored == "blob")
+                why = "the number field holds the " + stored + " \"" + text + "\"";
+            else
+            {
+                const auto [low, high] = range(columns[i].type);
+                why = "the whole-number field holds " + text + ", which is no whole number from " +
+                      std::to_string(low) + " to " + std::to_string(high);
+            }
+            found = UnreadableNumber{f->GetFieldAsInteger64("row_id"), columns[i].name, why};
+        }
+    m_workspace->Dataset().ReleaseResultSet(result);
+    return found;
+}
+
 HRESULT GpkgTable::get_Indexes(IIndexes** indexes)
 {
     return Guard(

@@ -6,6 +6,7 @@
 #include "WhereClause.h"
 
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace rovadel::host::gdb
@@ -96,6 +97,19 @@ class GpkgTable final : public ComObject<ITable,
     // makes of them, without the geometry object; for a class TakesPlainPolylines.
     void SetPolyline(OGRFeature& feature,
                      const std::vector<std::vector<std::pair<double, double>>>& parts) const;
+    // A value of a number field that the file stores in a form GDAL cannot read faithfully: a text
+    // or a blob (read as 0 or as the number the text begins with), and in a whole-number field a
+    // fraction or a number beyond the field's range (cut, or wrapped around). The first row
+    // holding one among the given fields (matched ignoring case; fields that are no number fields
+    // are passed over), or among all number fields when fields is null: its id, the field's name
+    // and what is wrong ("holds the text \"abc\""). nullopt when the rows hold none.
+    struct UnreadableNumber
+    {
+        std::int64_t oid = 0;
+        std::string field;
+        std::string why;
+    };
+    std::optional<UnreadableNumber> FindUnreadableNumber(const std::vector<std::string>* fields);
     // Inserts (oid < 0) or rewrites the feature; answers its id.
     std::int64_t Write(OGRFeature& feature, bool insert);
     void Remove(std::int64_t oid);

@@ -318,10 +318,13 @@ HRESULT NetworkDatasetObject::get_TimeZoneIndex(INetworkElement* element, std::i
             std::int32_t index = -1;
             if (v->vt == VT_I4)
                 index = v->lVal;
-            else if (v->vt == VT_R8)
-                index = static_cast<std::int32_t>(v->dblVal);
-            else if (v->vt == VT_R4)
-                index = static_cast<std::int32_t>(v->fltVal);
+            else if (v->vt == VT_R8 || v->vt == VT_R4)
+            {
+                // A number outside the range of the indexes is no zone.
+                const double number = v->vt == VT_R8 ? v->dblVal : v->fltVal;
+                if (number >= -2147483648.0 && number < 2147483648.0)
+                    index = static_cast<std::int32_t>(number);
+            }
             for (const auto& [known, id] : m_data->description.timeZones)
                 if (known == index)
                 {

@@ -18,6 +18,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -591,8 +592,31 @@ std::vector<ClassDescription> NetworkTables(const NetworkDescription& d)
     return tables;
 }
 
+// The units codes of docs/network-format.md, section 4 (0: unknown).
+bool IsUnitsCode(std::int32_t units)
+{
+    return units == kUnitsUnknown || units == kUnitsInches ||
+           (units >= kUnitsFeet && units <= kUnitsDecimeters) ||
+           (units >= kUnitsSeconds && units <= kUnitsDays);
+}
+
+bool IsLengthUnits(std::int32_t units)
+{
+    return IsUnitsCode(units) && network::MetersPerUnit(units) > 0.0;
+}
+
+bool IsTimeUnits(std::int32_t units)
+{
+    return units >= kUnitsSeconds && units <= kUnitsDays;
+}
+
 void Validate(const NetworkDescription& d)
 {
+    // A units code the callers do not know converts their values by a factor of 1: metres would
+    // be read as miles.
+    if (d.directions && !IsLengthUnits(d.directions->defaultLengthUnits))
+        Invalid("the default length units of the directions settings have the code " +
+                std::to_string(d.directions->defaultLengthUnits) + ", which is no unit of length");
     std::map<std::int32_t, int> sourceIds;
     for (const SourceDescription& s : d.sources)
     {
@@ -602,6 +626,12 @@ void Validate(const NetworkDescription& d)
             Invalid("two sources share the id " + std::to_string(s.id));
         if (s.elementType < kElementJunction || s.elementType > kElementTurn)
             Invalid("source " + Utf8(s.name) + " has an unknown element type");
+        if (s.directions)
+            for (const LandmarkDescription& l : s.directions->landmarks)
+                if (l.distanceUnits != kUnitsUnknown && !IsLengthUnits(l.distanceUnits))
+                    Invalid("source " + Utf8(s.name) + ": the landmark table " + Utf8(l.table) +
+                            " has the distance units code " + std::to_string(l.distanceUnits) +
+                            ", which is no unit of length");
     }
     std::map<std::int32_t, int> attributeIds;
     for (const AttributeDescription& a : d.attributes)
@@ -611,6 +641,9 @@ void Validate(const NetworkDescription& d)
         if (a.dataType < kDataInteger || a.dataType > kDataBoolean || a.usage < kUsageCost ||
             a.usage > kUsageHierarchy)
             Invalid("attribute " + Utf8(a.name) + " has an unknown data type or usage");
+        if (!IsUnitsCode(a.units))
+            Invalid("attribute " + Utf8(a.name) + " has the unknown units code " +
+                    std::to_string(a.units));
         for (const EvaluatorDescription& e : a.evaluators)
             if (e.kind != u"field" && e.kind != u"constant" && e.kind != u"length" &&
                 e.kind != u"time" && e.kind != u"oneway")
@@ -696,6 +729,11 @@ void ValidateEvaluators(const NetworkDescription& d,
             if (a == d.attributes.end())
                 Invalid(std::string(what) + Utf8(*name) + " is not an attribute of the network");
             requireEdgeEvaluators(*a, what);
+            const bool length = name == &d.directions->lengthAttribute;
+            if (length ? !IsLengthUnits(a->units) : !IsTimeUnits(a->units))
+                Invalid(std::string(what) + Utf8(*name) + " has the units code " +
+                        std::to_string(a->units) + ", which is no unit of " +
+                        (length ? "length" : "time"));
         }
     }
 }
@@ -703,19 +741,83 @@ void ValidateEvaluators(const NetworkDescription& d,
 // ---- reading
 // -------------------------------------------------------------------------------------
 
+// "12.5", "1e+20": a stored number as the messages quote it.
+std::string Quoted(double v)
+{
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return std::string(buffer, end);
+}
+
+// The first 40 bytes of a text for a message (a character cut there left out), "..." when more
+// follow.
+std::string Excerpt(const std::string& text)
+{
+    if (text.size() <= 40)
+        return text;
+    std::size_t end = 40;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end) + "...";
+}
+
+// A stored value the network cannot use: the open is refused, naming the table, the row (its
+// object id) and the field.
+[[noreturn]] void RefuseValue(std::u16string_view table,
+                              std::int32_t oid,
+                              std::u16string_view field,
+                              const std::string& why)
+{
+    Invalid(Utf8(table) + " row " + std::to_string(oid) + ", field " + Utf8(field) + ": " + why);
+}
+
 struct StoredRow
 {
     std::int32_t oid = -1;
     ComPtr<IGeometry> shape;
     RowValues values; // by folded field name
+    // The table the row was read from, for messages (a name that outlives the row: a literal or
+    // a name of the description).
+    std::u16string_view table;
 };
+
+// The numbers a table of a GeoPackage stores in a form its fields cannot answer faithfully (a
+// text in a number field, a fraction or a number beyond 32 bits in a whole-number field) refuse
+// the open: among the given fields, or all number fields when fields is null. note adds to the
+// message of a field.
+void CheckStoredNumbers(ITable* table,
+                        std::u16string_view name,
+                        const std::vector<std::string>* fields,
+                        const std::function<std::string(const std::u16string&)>& note = {})
+{
+    auto* gpkg = dynamic_cast<gdb::GpkgTable*>(table);
+    if (gpkg == nullptr)
+        return;
+    std::optional<gdb::GpkgTable::UnreadableNumber> found;
+    Check(gdb::Guard(IidOf<ITable>(),
+                     [&]
+                     {
+                         found = gpkg->FindUnreadableNumber(fields);
+                         return S_OK;
+                     }),
+          "checking the values of " + Utf8(name));
+    if (found)
+    {
+        const std::u16string field = Wide(found->field);
+        RefuseValue(name, static_cast<std::int32_t>(found->oid), field,
+                    found->why + (note ? note(field) : std::string()));
+    }
+}
 
 // Every row of a table or feature class, and its folded field names when asked; false when the
 // workspace holds none of that name.
+// The tables of the network (not the source classes, whose fields are the owner's) have every
+// number they store checked first (CheckStoredNumbers).
 bool ReadRows(IFeatureWorkspace* workspace,
               std::u16string_view name,
               std::vector<StoredRow>* rows,
-              std::vector<std::u16string>* fieldNames = nullptr)
+              std::vector<std::u16string>* fieldNames = nullptr,
+              ComPtr<ITable>* opened = nullptr)
 {
     Bstr n(name);
     ComPtr<ITable> table;
@@ -723,6 +825,10 @@ bool ReadRows(IFeatureWorkspace* workspace,
     Check(hr, "opening " + Utf8(name));
     if (!table)
         return false;
+    if (opened != nullptr)
+        *opened = table;
+    if (name.starts_with(u"network_"))
+        CheckStoredNumbers(table.Get(), name, nullptr);
     ComPtr<IFields> fields;
     Check(table->get_Fields(fields.Put()), "reading the fields of " + Utf8(name));
     std::int32_t count = 0;
@@ -749,6 +855,7 @@ bool ReadRows(IFeatureWorkspace* workspace,
         if (next != S_OK || !row)
             break;
         StoredRow stored;
+        stored.table = name;
         Check(row->get_OID(&stored.oid), "reading an object id");
         for (std::int32_t i = 0; i < count; ++i)
         {
@@ -805,30 +912,83 @@ std::u16string TextOf(const RowValues& row, const char16_t* name)
     return {};
 }
 
-std::optional<double> NumberOf(const RowValues& row, const char16_t* name)
+std::u16string TextOf(const StoredRow& row, const char16_t* name)
 {
-    const FieldValue* v = Find(row, name);
+    return TextOf(row.values, name);
+}
+
+// A text that is wholly one number (blanks around it allowed).
+std::optional<double> ReadNumber(std::u16string_view text)
+{
+    std::string s = Utf8(text);
+    const std::size_t first = s.find_first_not_of(" \t");
+    const std::size_t last = s.find_last_not_of(" \t");
+    if (first == std::string::npos)
+        return std::nullopt;
+    s = s.substr(first, last - first + 1);
+    double x = 0.0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), x);
+    if (ec != std::errc() || end != s.data() + s.size())
+        return std::nullopt;
+    return x;
+}
+
+// Whether a stored value is one the network can use as a number: NULL (nothing stored), a
+// finite number, or a text that is wholly a finite number. why says what is wrong otherwise.
+bool UsableNumber(const FieldValue& v, std::string* why)
+{
+    if (const auto* d = std::get_if<double>(&v); d != nullptr && !std::isfinite(*d))
+    {
+        *why = Quoted(*d) + " is not a finite number";
+        return false;
+    }
+    if (const auto* t = std::get_if<std::u16string>(&v); t != nullptr && !t->empty())
+    {
+        const std::optional<double> x = ReadNumber(*t);
+        if (!x || !std::isfinite(*x))
+        {
+            *why = "\"" + Excerpt(Utf8(*t)) + "\" is not a finite number";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The number a row stores in a field: nullopt when the field is missing, NULL or an empty text;
+// a value that is no finite number refuses the open.
+std::optional<double> NumberOf(const StoredRow& row, const char16_t* name)
+{
+    const FieldValue* v = Find(row.values, name);
     if (v == nullptr)
         return std::nullopt;
+    std::string why;
+    if (!UsableNumber(*v, &why))
+        RefuseValue(row.table, row.oid, name, why);
     if (const auto* i = std::get_if<std::int32_t>(v))
         return *i;
     if (const auto* d = std::get_if<double>(v))
         return *d;
-    if (const auto* t = std::get_if<std::u16string>(v))
-    {
-        const std::string s = Utf8(*t);
-        double x = 0.0;
-        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), x);
-        if (ec == std::errc() && end == s.data() + s.size() && !s.empty())
-            return x;
-    }
+    if (const auto* t = std::get_if<std::u16string>(v); t != nullptr && !t->empty())
+        return ReadNumber(*t);
     return std::nullopt;
 }
 
-std::int32_t IntOf(const RowValues& row, const char16_t* name, std::int32_t fallback = 0)
+// The same for a whole number of 32 bits: a number outside that range refuses the open.
+std::optional<std::int32_t> OptionalIntOf(const StoredRow& row, const char16_t* name)
 {
     const std::optional<double> v = NumberOf(row, name);
-    return v && std::isfinite(*v) ? static_cast<std::int32_t>(*v) : fallback;
+    if (!v)
+        return std::nullopt;
+    if (!(*v >= -2147483648.0 && *v < 2147483648.0))
+        RefuseValue(row.table, row.oid, name,
+                    Quoted(*v) + " is out of range for a whole number (-2147483648 to "
+                                 "2147483647)");
+    return static_cast<std::int32_t>(*v);
+}
+
+std::int32_t IntOf(const StoredRow& row, const char16_t* name, std::int32_t fallback = 0)
+{
+    return OptionalIntOf(row, name).value_or(fallback);
 }
 
 std::vector<std::vector<XY>> PartsOf(IGeometry* shape)
@@ -875,6 +1035,95 @@ std::vector<std::vector<XY>> PartsOf(IGeometry* shape)
     return parts;
 }
 
+// A field of a source that an evaluator reads (of kind field or time, for the source or for every
+// source), with an attribute that reads it.
+struct ReadField
+{
+    std::u16string name;
+    const AttributeDescription* attribute = nullptr;
+    // Read as a number: by an attribute that is no boolean (a boolean also takes the texts Y,
+    // YES, T, TRUE and 1).
+    bool number = false;
+};
+
+std::vector<ReadField> ReadFieldsOf(const NetworkDescription& d, const SourceDescription& s)
+{
+    std::vector<ReadField> fields;
+    for (const AttributeDescription& a : d.attributes)
+        for (const EvaluatorDescription& e : a.evaluators)
+        {
+            if ((e.kind != u"field" && e.kind != u"time") || e.expression.empty() ||
+                (e.sourceId != s.id && e.sourceId != 0))
+                continue;
+            const bool number = a.dataType != kDataBoolean;
+            const auto known = std::find_if(fields.begin(), fields.end(), [&](const ReadField& f)
+                                            { return network::SameName(f.name, e.expression); });
+            if (known == fields.end())
+                fields.push_back({e.expression, &a, number});
+            else if (number && !known->number)
+                *known = {e.expression, &a, true};
+        }
+    return fields;
+}
+
+// Every value that an evaluator reads as a number is one: a text that is no number (which would
+// count as 0, or as the default speed) or a number that is not finite refuses the open, naming
+// the row and the field; so does a text that the file stores in a number field, which GDAL reads
+// as 0. NULL is left to the evaluation (a cost without a number is an error of its edge).
+void CheckReadFields(const NetworkDescription& d,
+                     const SourceDescription& s,
+                     const std::vector<StoredRow>& rows,
+                     ITable* table)
+{
+    const std::vector<ReadField> fields = ReadFieldsOf(d, s);
+    if (fields.empty())
+        return;
+    auto readBy = [](const ReadField& f)
+    { return " (the attribute " + Utf8(f.attribute->name) + " reads it)"; };
+    std::vector<std::pair<std::u16string, const ReadField*>> numbers; // by folded name
+    for (const ReadField& f : fields)
+        if (f.number)
+            numbers.emplace_back(FoldName(f.name), &f);
+    for (const StoredRow& r : rows)
+        for (const auto& [folded, field] : numbers)
+        {
+            const auto v = r.values.find(folded);
+            std::string why;
+            if (v != r.values.end() && !UsableNumber(v->second, &why))
+                RefuseValue(s.name, r.oid, field->name, why + readBy(*field));
+        }
+    std::vector<std::string> names;
+    for (const ReadField& f : fields)
+        names.push_back(Utf8(f.name));
+    CheckStoredNumbers(table, s.name, &names,
+                       [&](const std::u16string& name)
+                       {
+                           const auto field = std::find_if(
+                               fields.begin(), fields.end(), [&](const ReadField& f)
+                               { return network::SameName(f.name, name); });
+                           return field != fields.end() ? readBy(*field) : std::string();
+                       });
+}
+
+// Coordinates beyond this magnitude are no place on the earth in any unit a network uses; they
+// would overflow the solver's extents and distances.
+constexpr double kCoordinateLimit = 1e10;
+
+// The parts of a row's shape; a coordinate that is not finite or lies beyond the limit refuses
+// the open.
+std::vector<std::vector<XY>> CheckedPartsOf(const StoredRow& row)
+{
+    std::vector<std::vector<XY>> parts = PartsOf(row.shape.Get());
+    for (const std::vector<XY>& part : parts)
+        for (const XY& p : part)
+            for (const double v : {p.x, p.y})
+                if (!(std::fabs(v) <= kCoordinateLimit))
+                    RefuseValue(row.table, row.oid, u"Shape",
+                                "the coordinate " + Quoted(v) +
+                                    " is not a finite number of at most 1e+10 in magnitude");
+    return parts;
+}
+
 std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
 {
     auto features = ComPtr<IWorkspace>(workspace).As<IFeatureWorkspace>();
@@ -891,14 +1140,31 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
     std::vector<StoredRow> rows;
     if (!ReadRows(features.Get(), u"network_settings", &rows))
         throw StoreError(GDB_E_NOT_FOUND, "the workspace holds no network dataset");
-    std::map<std::u16string, std::u16string> settings;
+    // The row of each key (of a key stored twice, the last).
+    std::map<std::u16string, const StoredRow*> settings;
     for (const StoredRow& r : rows)
-        settings[FoldName(TextOf(r.values, u"Key"))] = TextOf(r.values, u"Value");
-    auto setting = [&](const char16_t* key) { return settings[FoldName(key)]; };
+        settings[FoldName(TextOf(r, u"Key"))] = &r;
+    auto setting = [&](const char16_t* key)
+    {
+        const auto it = settings.find(FoldName(key));
+        return it == settings.end() ? std::u16string() : TextOf(*it->second, u"Value");
+    };
     auto intSetting = [&](const char16_t* key, std::int32_t fallback)
     {
-        RowValues one{{u"v", setting(key)}};
-        return IntOf(one, u"v", fallback);
+        const auto it = settings.find(FoldName(key));
+        if (it == settings.end())
+            return fallback;
+        // The value is a text: a whole number of 32 bits must be the whole of it.
+        const StoredRow& r = *it->second;
+        const std::u16string text = TextOf(r, u"Value");
+        if (text.empty())
+            return fallback;
+        const std::optional<double> v = ReadNumber(text);
+        if (!v || !(*v >= -2147483648.0 && *v < 2147483648.0))
+            RefuseValue(r.table, r.oid, u"Value",
+                        "the setting " + Utf8(key) + " is \"" + Excerpt(Utf8(text)) +
+                            "\", not a whole number from -2147483648 to 2147483647");
+        return static_cast<std::int32_t>(*v);
     };
     d.name = setting(u"Name");
     d.spatialReference = Utf8(setting(u"SpatialReference"));
@@ -920,10 +1186,10 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
         ReadRows(features.Get(), u"network_attribute_mappings", &rows);
         std::stable_sort(rows.begin(), rows.end(),
                          [](const StoredRow& a, const StoredRow& b)
-                         { return IntOf(a.values, u"Sequence") < IntOf(b.values, u"Sequence"); });
+                         { return IntOf(a, u"Sequence") < IntOf(b, u"Sequence"); });
         for (const StoredRow& r : rows)
-            dir.attributeMappings.emplace_back(TextOf(r.values, u"ConfigurationName"),
-                                               TextOf(r.values, u"AttributeName"));
+            dir.attributeMappings.emplace_back(TextOf(r, u"ConfigurationName"),
+                                               TextOf(r, u"AttributeName"));
         d.directions = dir;
     }
 
@@ -931,7 +1197,7 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
     auto bySequence = [](const char16_t* key)
     {
         return [key](const StoredRow& a, const StoredRow& b)
-        { return IntOf(a.values, key) < IntOf(b.values, key); };
+        { return IntOf(a, key) < IntOf(b, key); };
     };
     std::vector<StoredRow> names, shieldRows, fieldRows, landmarkRows;
     ReadRows(features.Get(), u"network_street_names", &names);
@@ -951,53 +1217,53 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
     for (const StoredRow& r : rows)
     {
         SourceDescription s;
-        s.id = IntOf(r.values, u"SourceID");
-        s.classId = IntOf(r.values, u"ClassID", s.id);
-        s.name = TextOf(r.values, u"Name");
-        s.elementType = IntOf(r.values, u"ElementType");
-        if (IntOf(r.values, u"HasDirections") != 0)
+        s.id = IntOf(r, u"SourceID");
+        s.classId = IntOf(r, u"ClassID", s.id);
+        s.name = TextOf(r, u"Name");
+        s.elementType = IntOf(r, u"ElementType");
+        if (IntOf(r, u"HasDirections") != 0)
         {
             SourceDirectionsDescription sd;
-            sd.adminAreaField = TextOf(r.values, u"AdminAreaField");
-            const std::int32_t shieldKind = IntOf(r.values, u"ShieldKind");
+            sd.adminAreaField = TextOf(r, u"AdminAreaField");
+            const std::int32_t shieldKind = IntOf(r, u"ShieldKind");
             if (shieldKind != 0)
             {
                 ShieldsDescription sh;
                 sh.combined = shieldKind == 1;
-                sh.combinedField = TextOf(r.values, u"ShieldCombinedField");
-                sh.typeField = TextOf(r.values, u"ShieldTypeField");
-                sh.numberField = TextOf(r.values, u"ShieldNumberField");
+                sh.combinedField = TextOf(r, u"ShieldCombinedField");
+                sh.typeField = TextOf(r, u"ShieldTypeField");
+                sh.numberField = TextOf(r, u"ShieldNumberField");
                 for (const StoredRow& x : shieldRows)
-                    if (IntOf(x.values, u"SourceID") == s.id)
-                        sh.descriptions.emplace_back(TextOf(x.values, u"ShieldType"),
-                                                     TextOf(x.values, u"Description"));
+                    if (IntOf(x, u"SourceID") == s.id)
+                        sh.descriptions.emplace_back(TextOf(x, u"ShieldType"),
+                                                     TextOf(x, u"Description"));
                 sd.shields = sh;
             }
             for (const StoredRow& x : names)
-                if (IntOf(x.values, u"SourceID") == s.id)
+                if (IntOf(x, u"SourceID") == s.id)
                 {
                     NameFieldSet set;
                     for (int k = 0; k < 8; ++k)
-                        set.fields[k] = TextOf(x.values, kNameFields[k]);
+                        set.fields[k] = TextOf(x, kNameFields[k]);
                     sd.nameSets.push_back(set);
                 }
             for (const StoredRow& x : fieldRows)
-                if (IntOf(x.values, u"SourceID") == s.id)
+                if (IntOf(x, u"SourceID") == s.id)
                     sd.attributeFields.push_back(
-                        {TextOf(x.values, u"AttributeName"),
-                         {TextOf(x.values, u"Field0"), TextOf(x.values, u"Field1"),
-                          TextOf(x.values, u"Field2")}});
+                        {TextOf(x, u"AttributeName"),
+                         {TextOf(x, u"Field0"), TextOf(x, u"Field1"),
+                          TextOf(x, u"Field2")}});
             for (const StoredRow& x : landmarkRows)
-                if (IntOf(x.values, u"SourceID") == s.id)
+                if (IntOf(x, u"SourceID") == s.id)
                 {
                     LandmarkDescription l;
-                    l.kind = IntOf(x.values, u"Kind");
-                    l.enabled = IntOf(x.values, u"Enabled", 1) != 0;
-                    l.table = TextOf(x.values, u"TableName");
-                    l.secondText = TextOf(x.values, u"SecondText");
-                    l.thirdText = TextOf(x.values, u"ThirdText");
-                    l.distance = NumberOf(x.values, u"Distance");
-                    l.distanceUnits = IntOf(x.values, u"DistanceUnits", kUnitsUnknown);
+                    l.kind = IntOf(x, u"Kind");
+                    l.enabled = IntOf(x, u"Enabled", 1) != 0;
+                    l.table = TextOf(x, u"TableName");
+                    l.secondText = TextOf(x, u"SecondText");
+                    l.thirdText = TextOf(x, u"ThirdText");
+                    l.distance = NumberOf(x, u"Distance");
+                    l.distanceUnits = IntOf(x, u"DistanceUnits", kUnitsUnknown);
                     sd.landmarks.push_back(l);
                 }
             s.directions = sd;
@@ -1018,21 +1284,21 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
     for (const StoredRow& r : rows)
     {
         AttributeDescription a;
-        a.id = IntOf(r.values, u"AttributeID");
-        a.name = TextOf(r.values, u"Name");
-        a.usage = IntOf(r.values, u"UsageType", kUsageDescriptor);
-        a.dataType = IntOf(r.values, u"DataType", kDataDouble);
-        a.units = IntOf(r.values, u"Units", kUnitsUnknown);
-        a.useByDefault = IntOf(r.values, u"UseByDefault", 1) != 0;
+        a.id = IntOf(r, u"AttributeID");
+        a.name = TextOf(r, u"Name");
+        a.usage = IntOf(r, u"UsageType", kUsageDescriptor);
+        a.dataType = IntOf(r, u"DataType", kDataDouble);
+        a.units = IntOf(r, u"Units", kUnitsUnknown);
+        a.useByDefault = IntOf(r, u"UseByDefault", 1) != 0;
         for (const StoredRow& x : parameterRows)
-            if (IntOf(x.values, u"AttributeID") == a.id)
-                a.parameters.push_back({TextOf(x.values, u"Name"), IntOf(x.values, u"Usage"),
-                                        NumberOf(x.values, u"Value")});
+            if (IntOf(x, u"AttributeID") == a.id)
+                a.parameters.push_back({TextOf(x, u"Name"), IntOf(x, u"Usage"),
+                                        NumberOf(x, u"Value")});
         for (const StoredRow& x : evaluatorRows)
-            if (IntOf(x.values, u"AttributeID") == a.id)
-                a.evaluators.push_back({IntOf(x.values, u"SourceID"), IntOf(x.values, u"Direction"),
-                                        TextOf(x.values, u"Kind"), TextOf(x.values, u"Expression"),
-                                        NumberOf(x.values, u"Number").value_or(0.0)});
+            if (IntOf(x, u"AttributeID") == a.id)
+                a.evaluators.push_back({IntOf(x, u"SourceID"), IntOf(x, u"Direction"),
+                                        TextOf(x, u"Kind"), TextOf(x, u"Expression"),
+                                        NumberOf(x, u"Number").value_or(0.0)});
         d.attributes.push_back(a);
     }
     std::stable_sort(d.attributes.begin(), d.attributes.end(),
@@ -1042,8 +1308,8 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
     rows.clear();
     ReadRows(features.Get(), u"network_time_zones", &rows);
     for (const StoredRow& r : rows)
-        d.timeZones.emplace_back(IntOf(r.values, u"TimeZoneIndex", -1),
-                                 TextOf(r.values, u"TimeZoneID"));
+        d.timeZones.emplace_back(IntOf(r, u"TimeZoneIndex", -1),
+                                 TextOf(r, u"TimeZoneID"));
     Validate(d);
     // Only the fields that evaluators read are kept in memory.
     std::set<std::u16string> evaluated;
@@ -1058,8 +1324,10 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
     for (const SourceDescription& s : d.sources)
     {
         std::vector<StoredRow> sourceRows;
-        if (!ReadRows(features.Get(), s.name, &sourceRows, &sourceFields[s.id]))
+        ComPtr<ITable> sourceTable;
+        if (!ReadRows(features.Get(), s.name, &sourceRows, &sourceFields[s.id], &sourceTable))
             Invalid("the network's source class \"" + Utf8(s.name) + "\" is missing");
+        CheckReadFields(d, s, sourceRows, sourceTable.Get());
         if (!data->reference && s.elementType != kElementTurn)
             for (const StoredRow& r : sourceRows)
                 if (r.shape && SUCCEEDED(r.shape->get_SpatialReference(data->reference.Put())) &&
@@ -1070,14 +1338,14 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
         {
             input.edgeSources.push_back({s.id, s.classId != 0 ? s.classId : s.id, {}});
             for (const StoredRow& r : sourceRows)
-                input.edgeSources.back().features.push_back({r.oid, PartsOf(r.shape.Get())});
+                input.edgeSources.back().features.push_back({r.oid, CheckedPartsOf(r)});
         }
         else if (s.elementType == kElementJunction)
         {
             input.junctionSources.push_back({s.id, {}});
             for (const StoredRow& r : sourceRows)
             {
-                const auto parts = PartsOf(r.shape.Get());
+                const auto parts = CheckedPartsOf(r);
                 if (!parts.empty() && !parts[0].empty())
                     input.junctionSources.back().features.push_back({r.oid, parts[0][0]});
             }
@@ -1091,16 +1359,15 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
                 for (int k = 1; k <= 20; ++k)
                 {
                     const std::u16string n = Wide("Edge" + std::to_string(k));
-                    const auto fcid = NumberOf(r.values, (n + u"FCID").c_str());
-                    const auto fid = NumberOf(r.values, (n + u"FID").c_str());
+                    const auto fcid = OptionalIntOf(r, (n + u"FCID").c_str());
+                    const auto fid = OptionalIntOf(r, (n + u"FID").c_str());
                     if (!fcid || !fid)
                         break;
-                    turn.steps.push_back({static_cast<std::int32_t>(*fcid),
-                                          static_cast<std::int32_t>(*fid),
-                                          NumberOf(r.values, (n + u"Pos").c_str()).value_or(0.5)});
+                    turn.steps.push_back(
+                        {*fcid, *fid, NumberOf(r, (n + u"Pos").c_str()).value_or(0.5)});
                 }
-                if (const auto direction = NumberOf(r.values, u"Edge1Direction"))
-                    turn.firstDirection = static_cast<std::int32_t>(*direction);
+                if (const auto direction = OptionalIntOf(r, u"Edge1Direction"))
+                    turn.firstDirection = *direction;
                 input.turnSources.back().features.push_back(turn);
             }
         }

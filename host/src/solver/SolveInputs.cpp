@@ -84,6 +84,15 @@ std::optional<double> NumberOf(const VARIANT& v)
     }
 }
 
+// The value as a whole number of 32 bits; nullopt for one that is none or lies outside the range.
+std::optional<std::int32_t> WholeNumberOf(const VARIANT& v)
+{
+    const std::optional<double> number = NumberOf(v);
+    if (!number || !(*number >= -2147483648.0 && *number < 2147483648.0))
+        return std::nullopt;
+    return static_cast<std::int32_t>(*number);
+}
+
 std::int32_t FieldMap::operator()(std::u16string_view name)
 {
     auto& cache = m_positions->byName;
@@ -275,25 +284,24 @@ std::vector<InputRow> ReadInputs(SolverContextObject& context, std::size_t class
         if (routeName.vt == VT_BSTR && SysStringLen(routeName.bstrVal) > 0)
             in.routeName = TextOf(routeName.bstrVal);
         in.sequence = NumberOf(source.At(sequencePosition));
-        in.locationType =
-            static_cast<std::int32_t>(NumberOf(source.At(locationTypePosition)).value_or(0));
-        in.curb = static_cast<std::int32_t>(NumberOf(source.At(curbPosition)).value_or(0));
+        in.locationType = WholeNumberOf(source.At(locationTypePosition)).value_or(0);
+        in.curb = WholeNumberOf(source.At(curbPosition)).value_or(0);
         in.windowStart = NumberOf(source.At(windowStartPosition));
         in.windowEnd = NumberOf(source.At(windowEndPosition));
         in.attr.reserve(costs.size());
         for (std::size_t k = 0; k < costs.size(); ++k)
             in.attr.push_back(NumberOf(source.At(attrPositions[k])).value_or(0.0));
-        const auto sourceId = NumberOf(source.At(sourceIdPosition));
-        const auto sourceOid = NumberOf(source.At(sourceOidPosition));
+        const auto sourceId = WholeNumberOf(source.At(sourceIdPosition));
+        const auto sourceOid = WholeNumberOf(source.At(sourceOidPosition));
         const auto posAlong = NumberOf(source.At(posAlongPosition));
-        const auto side = NumberOf(source.At(sidePosition));
+        const auto side = WholeNumberOf(source.At(sidePosition));
         if (sourceId && sourceOid && posAlong)
         {
-            in.sourceId = static_cast<std::int32_t>(*sourceId);
-            in.sourceOid = static_cast<std::int32_t>(*sourceOid);
+            in.sourceId = *sourceId;
+            in.sourceOid = *sourceOid;
             in.posAlong = *posAlong;
             in.place.eid = 0;
-            in.side = side ? static_cast<std::int32_t>(*side) : kSideRight;
+            in.side = side.value_or(kSideRight);
         }
         else
         {

@@ -496,17 +496,18 @@ void SolverGraph::BuildSegmentIndex()
 
     // Neighbours along a Hilbert curve through the segments' centres share nodes.
     std::vector<std::uint64_t> keys(m_segments.size());
-    const double width = std::max(extent.xmax - extent.xmin, 1e-300);
-    const double height = std::max(extent.ymax - extent.ymin, 1e-300);
+    // Halves, so that neither the extent's size nor a centre overflows; a cell of the curve for a
+    // fraction that is no number (an extent of no size) is the first.
+    const double width = std::max(extent.xmax / 2 - extent.xmin / 2, 1e-300);
+    const double height = std::max(extent.ymax / 2 - extent.ymin / 2, 1e-300);
+    auto cell = [](double fraction)
+    { return fraction > 0.0 ? static_cast<std::uint32_t>(std::min(fraction, 1.0) * 65535.0) : 0u; };
     for (std::size_t n = 0; n < m_segments.size(); ++n)
     {
         const Box& box = boxes[n];
-        const double cx = ((box.xmin + box.xmax) / 2 - extent.xmin) / width;
-        const double cy = ((box.ymin + box.ymax) / 2 - extent.ymin) / height;
-        keys[n] = (HilbertIndex(static_cast<std::uint32_t>(std::clamp(cx, 0.0, 1.0) * 65535.0),
-                                static_cast<std::uint32_t>(std::clamp(cy, 0.0, 1.0) * 65535.0))
-                   << 32) |
-                  n;
+        const double cx = ((box.xmin / 2 + box.xmax / 2) / 2 - extent.xmin / 2) / width;
+        const double cy = ((box.ymin / 2 + box.ymax / 2) / 2 - extent.ymin / 2) / height;
+        keys[n] = (HilbertIndex(cell(cx), cell(cy)) << 32) | n;
     }
     std::sort(keys.begin(), keys.end());
     std::vector<Segment> segments;

@@ -99,7 +99,8 @@ TEST(NetworkEvaluatorCheck, NetworkThatCannotEvaluateItsCostsIsRefusedAtOpen)
     EXPECT_EQ(WriteAndOpen(d, "letter case").first, S_OK);
 }
 
-// A cost read from a field that is null or not a number used to count as 0.
+// A cost read from a field that is null used to count as 0. (A text that is no number refuses the
+// whole network when it is opened: tests/host/network/HostileNetworkTest.cpp.)
 TEST(NetworkEvaluatorCheck, CostFieldWithoutANumberIsAnErrorOfThatEdge)
 {
     NetworkDescription d = Town();
@@ -109,9 +110,14 @@ TEST(NetworkEvaluatorCheck, CostFieldWithoutANumberIsAnErrorOfThatEdge)
         {21, u"Speed", kUsageCost, kDataDouble, kUnitsUnknown, {}, {{0, 0, u"field", u"KPH", 0.0}}});
     for (ClassDescription& c : d.classes)
         if (c.name == u"Streets")
+        {
             for (auto& [field, value] : c.rows[0].values)
                 if (field == u"KPH")
                     value = std::monostate{}; // null
+            for (auto& [field, value] : c.rows[1].values)
+                if (field == u"Ref")
+                    value = std::monostate{};
+        }
     ComPtr<INetworkDataset> dataset;
     ASSERT_EQ(WriteAndOpen(d, "values", &dataset).first, S_OK);
     auto query = dataset.As<INetworkQuery>();
@@ -122,7 +128,7 @@ TEST(NetworkEvaluatorCheck, CostFieldWithoutANumberIsAnErrorOfThatEdge)
         std::int32_t attribute;
         bool number;
     };
-    // Edge 1 has Ref "12" and a null KPH, edge 2 Ref "twelve" and KPH 30.
+    // Edge 1 has Ref "12" and a null KPH, edge 2 a null Ref and KPH 30.
     const Case cases[] = {{1, 20, true}, {2, 20, false}, {1, 21, false}, {2, 21, true}};
     for (const Case& c : cases)
     {
