@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace rovadel::host::test
 {
@@ -276,6 +277,15 @@ TEST(Wks, EnvelopeMembers)
     std::memcpy(&bits, &e.ZMin, sizeof bits);
     EXPECT_EQ(bits, 0x7FF8000000000001ull);
     EXPECT_EQ(e.ZMax, 5.0);
+    EXPECT_FALSE(e.IsEmpty());
+    WKSEnvelopeZ copy{};
+    copy = e;
+    EXPECT_EQ(copy.XMin, 1.0);
+    EXPECT_EQ(copy.YMax, 4.0);
+    EXPECT_FALSE(copy.ValidZ());
+    copy.XMin = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(copy.IsEmpty());
+    EXPECT_FALSE(e.IsEmpty());
 }
 
 TEST(Wkb, RoundTripsEveryKindWithZAndM)
