@@ -3,8 +3,10 @@
 #include "host/geodatabase/GeoPackage.h"
 #include "host/geodatabase/MemoryWorkspace.h"
 #include "host/geometry/Geometry.h"
+#include "host/solver/Agents.h"
 #include "host/solver/SolverFactory.h"
 #include "platform/com/Boundary.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/com/OutParams.h"
 #include "solver/SolveInputs.h"
 #include "solver/SolverObjects.h"
@@ -207,6 +209,21 @@ HRESULT AgentSet::Add(BSTR name, IUnknown* agent)
             m_agents.emplace_back(text, ComPtr<IUnknown>(agent));
             return S_OK;
         });
+}
+
+void AgentSet::InvalidateSolveData() const
+{
+    // A copy: an agent may change the set while it is told.
+    const std::vector<std::pair<std::u16string, ComPtr<IUnknown>>> agents = m_agents;
+    ComPtr<IErrorInfo> error;
+    GetErrorInfo(0, error.Put());
+    for (const auto& entry : agents)
+    {
+        ComPtr<IRVAgent> agent;
+        if (entry.second && SUCCEEDED(entry.second.As(agent)) && agent)
+            agent->InvalidateSolveData();
+    }
+    SetErrorInfo(0, error.Get());
 }
 
 HRESULT AgentSet::Remove(BSTR name)

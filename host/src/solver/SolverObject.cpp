@@ -257,10 +257,25 @@ std::shared_ptr<const SolverGraph> SolverObject::PrepareGraph()
     return GraphFor(graph, stamp);
 }
 
+namespace
+{
+// Tells the context's agents, when the solve ends whichever way, that their solve data are gone.
+struct AgentsNotice
+{
+    const AgentSet* agents;
+    ~AgentsNotice()
+    {
+        if (agents != nullptr)
+            agents->InvalidateSolveData();
+    }
+};
+} // namespace
+
 HRESULT SolverObject::Solve(ICancelTracker* tracker)
 {
     if (m_context == nullptr)
         return E_UNEXPECTED;
+    const AgentsNotice notice{m_context->Agents()};
     try
     {
         m_context->Result()->Invalidate();

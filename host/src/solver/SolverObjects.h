@@ -64,6 +64,10 @@ class AgentSet final : public ComObject<IAgentSet>
     HRESULT Add(BSTR name, IUnknown* agent) override;
     HRESULT Remove(BSTR name) override;
 
+    // Calls IRVAgent::InvalidateSolveData on every agent that answers it, in set order; their
+    // answers are ignored and the thread's error information is kept.
+    void InvalidateSolveData() const;
+
   private:
     std::vector<std::pair<std::u16string, ComPtr<IUnknown>>> m_agents;
 };
@@ -328,6 +332,7 @@ class SolverContextObject final
     const std::vector<ComPtr<SolverClassObject>>& Inputs() const noexcept { return m_inputs; }
     SolverClassObject* RouteClass() const noexcept { return m_routes.Get(); }
     SolveResultObject* Result() const noexcept { return m_result.Get(); }
+    AgentSet* Agents() const noexcept { return m_agents.Get(); }
     // The network's sources with their classes, read at the first solve and kept (opening a
     // source class reads its schema from the network's workspace).
     const std::vector<NetworkSourceInfo>& NetworkSources();

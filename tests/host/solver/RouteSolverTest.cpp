@@ -1,6 +1,9 @@
 // Route solves on ASCII-map networks, read back through the host interfaces.
 
+#include "host/ComObject.h"
+#include "host/solver/Agents.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/com/OutParams.h"
 #include "solver/SolverTestSupport.h"
 
 namespace rovadel::host::solvertest
@@ -706,6 +709,54 @@ TEST_F(RouteSolverTest, CancelledSolveLeavesNoResult)
     EXPECT_EQ(S_OK, Solve(tracker.Get()));
     Class(u"Routes")->FeatureCount(nullptr, &rows);
     EXPECT_EQ(1, rows);
+}
+// An agent that counts how often the solver tells it its solve data are gone.
+class CountingAgent final : public ComObject<IRVAgent>
+{
+  public:
+    HRESULT get_Name(BSTR* name) override { return com::PutText(name, u"CountingAgent"); }
+    HRESULT IsValidFor(INetworkDataset*, ISolverContextReference*, VARIANT_BOOL* valid) override
+    {
+        *valid = VARIANT_TRUE;
+        return S_OK;
+    }
+    HRESULT Initialize(INetworkDataset*, ISolverContextReference*) override { return S_OK; }
+    HRESULT InvalidateSolveData() override
+    {
+        ++invalidations;
+        SetErrorInfo(0, nullptr); // as an agent reporting a failure of its own would
+        return E_FAIL;            // ignored by the solver
+    }
+    HRESULT ApplyNetworkDefaults() override { return S_OK; }
+
+    int invalidations = 0;
+};
+
+TEST_F(RouteSolverTest, EverySolveTellsTheAgentsOfTheSetOnceFailedOrNot)
+{
+    Block();
+    Open();
+    ComPtr<IAgentSet> agents;
+    ASSERT_EQ(S_OK, m_context->get_Agents(agents.Put()));
+    const ComPtr<CountingAgent> agent = MakeObject<CountingAgent>();
+    ComPtr<ICancelTracker> notAnAgent;
+    ASSERT_EQ(S_OK, CreateCancelTracker(notAnAgent.Put()));
+    ASSERT_EQ(S_OK, agents->Add(Text(u"Directions"), static_cast<IRVAgent*>(agent.Get())));
+    ASSERT_EQ(S_OK, agents->Add(Text(u"Other"), notAnAgent.Get()));
+
+    Add(u"Stops", Between('a', 'b', 0.5));
+    Add(u"Stops", Between('e', 'f', 0.5));
+    ASSERT_EQ(S_OK, Solve());
+    EXPECT_EQ(1, agent->invalidations);
+    ComPtr<ICancelTracker> tracker;
+    ASSERT_EQ(S_OK, CreateCancelTracker(tracker.Put()));
+    tracker->Cancel();
+    EXPECT_EQ(SOLVER_E_CANCELLED, Solve(tracker.Get()));
+    EXPECT_EQ(2, agent->invalidations);
+    // The failure's own message survives the agents being told.
+    EXPECT_FALSE(LastError().empty());
+    ASSERT_EQ(S_OK, Solve());
+    EXPECT_EQ(3, agent->invalidations);
 }
 } // namespace
 } // namespace rovadel::host::solvertest
