@@ -68,6 +68,8 @@ bool FindNetworkAttribute(INetworkDataset* dataset,
     return false;
 }
 
+} // namespace
+
 bool UsesTimeWindows(ISolverContext* context)
 {
     ComPtr<IUnknown> solver;
@@ -77,7 +79,6 @@ bool UsesTimeWindows(ISolverContext* context)
            SUCCEEDED(solver.As(route)) && route && SUCCEEDED(route->get_UseTimeWindows(&use)) &&
            use == VARIANT_TRUE;
 }
-} // namespace
 
 CMyUnkPtr<CPathElementIm> CreateJunctionElement(const SRVElementKey& record)
 {

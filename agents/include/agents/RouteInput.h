@@ -8,6 +8,7 @@
 //   SRouteInput input;
 //   HRESULT hr = BuildRouteInput(core, context, dataset, result, routes, restrictions, input);
 
+#include "agents/AgentFailures.h"
 #include "agents/RouteTiming.h"
 #include "core/CMyString.h"
 #include "core/CMyUnkPtr.h"
@@ -34,9 +35,6 @@ struct ISolverContext;
 struct ITable;
 struct ITraversalResult;
 } // namespace rovadel::host
-
-// Product failures of the route input.
-inline constexpr HRESULT DIRECTIONS_E_NO_SOLVE = MakeHResult(0x80045026u);
 
 struct SRouteInput
 {
@@ -146,6 +144,9 @@ HRESULT MapTraversalSource(SAgentCoreValues& core,
                            std::int32_t sourceId,
                            bool* found,
                            std::int32_t* networkSourceId);
+
+// Whether the context's solver is a route solver that uses time windows.
+bool UsesTimeWindows(rovadel::host::ISolverContext* context);
 
 // The stop class ids among the traversal result's input sources: "Stops" (both), "Incidents"
 // (first), "Facilities" (second). S_FALSE when either is missing.

@@ -43,6 +43,15 @@ CountingFeatureClass::CountingFeatureClass(host::IFeatureClass* inner) : m_class
     m_class.As(m_random);
 }
 
+void CountingFeatureClass::RecordWhereClause(host::IQueryFilter* filter)
+{
+    BSTR clause = nullptr;
+    if (filter != nullptr)
+        filter->get_WhereClause(&clause);
+    whereClauses.emplace_back(clause != nullptr ? clause : u"");
+    SysFreeString(clause);
+}
+
 void* CountingFeatureClass::FindInterface(REFIID iid) noexcept
 {
     if (void* p = ComObject::FindInterface(iid))
@@ -102,6 +111,7 @@ CountingFeatureClass::Search(host::IQueryFilter* filter,
                              VARIANT_BOOL recycling,
                              host::ICursor** cursor)
 {
+    RecordWhereClause(filter);
     ROVADEL_PASS(m_table.Get(), Search(filter, recycling, cursor));
 }
 HRESULT CountingFeatureClass::CreateRow(host::IRow** row)
@@ -155,6 +165,7 @@ HRESULT CountingFeatureClass::Search(host::IQueryFilter* filter,
                                      VARIANT_BOOL recycling,
                                      host::IFeatureCursor** cursor)
 {
+    RecordWhereClause(filter);
     ROVADEL_PASS(m_class.Get(), Search(filter, recycling, cursor));
 }
 HRESULT CountingFeatureClass::CreateFeature(host::IFeature** feature)

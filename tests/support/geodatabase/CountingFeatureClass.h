@@ -15,6 +15,7 @@
 #include "platform/com/ComPtr.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace rovadel::test
@@ -30,6 +31,9 @@ class CountingFeatureClass final
     std::vector<std::uint32_t> bulkSizes; // ids per bulk fetch (features or rows)
     std::uint32_t singleFeatures = 0;     // features and rows by id
     std::uint32_t readerRows = 0;         // rows through a random-access reader made here
+    // The where clause of every search (through either face), in order; "" for a search without
+    // a filter.
+    std::vector<std::u16string> whereClauses;
     // When set, every bulk fetch fails.
     bool failBulk = false;
 
@@ -77,6 +81,8 @@ class CountingFeatureClass final
     void* FindInterface(REFIID iid) noexcept override;
 
   private:
+    void RecordWhereClause(host::IQueryFilter* filter);
+
     ComPtr<host::IFeatureClass> m_class;
     ComPtr<host::ITable> m_table;
     ComPtr<host::IGeoDataset> m_geo;

@@ -22,9 +22,8 @@ struct IRVAgent : IUnknown
     virtual HRESULT get_Name(BSTR* name) = 0;
     // Whether the agent can serve a context over dataset: VARIANT_FALSE, with S_OK, when it
     // cannot (for instance when the context's set already holds an agent of its name).
-    virtual HRESULT IsValidFor(INetworkDataset* dataset,
-                               ISolverContextReference* context,
-                               VARIANT_BOOL* valid) = 0;
+    virtual HRESULT
+    IsValidFor(INetworkDataset* dataset, ISolverContextReference* context, VARIANT_BOOL* valid) = 0;
     // Binds the agent to a context over dataset and takes the network's defaults.
     virtual HRESULT Initialize(INetworkDataset* dataset, ISolverContextReference* context) = 0;
     // Drops what the agent prepared from the last solve; the next run reads the solve again.
