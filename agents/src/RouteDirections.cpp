@@ -1,35 +1,30 @@
 #include "agents/RouteDirections.h"
 
+#include "agents/AgentFailures.h"
 #include "agents/DirectionLines.h"
-#include "agents/RouteInput.h"
-#include "agents/SAgentCoreValues.h"
+#include "agents/PreparedDataCheck.h"
+#include "agents/SolveDataPreparation.h"
 #include "com/ClassFactory.h"
+#include "com/ClassIds.h"
+#include "com/Module.h"
 #include "com/NameTables.h"
 #include "config/CDirConfigI.h"
 #include "config/CDirConfigResourceI.h"
 #include "config/CDirLanguagesI.h"
 #include "config/CDirLocaleI.h"
-#include "config/CDirSetupI.h"
-#include "config/IDirectionsEngineInitializedData.h"
 #include "config/RVDirectionsEngineInitializedData.h"
-#include "core/CMyUnkWrap.h"
 #include "core/ThreadLocale.h"
 #include "generator/CDirGeneratorI.h"
 #include "generator/CDirStopI.h"
 #include "generator/CDirectionsI.h"
-#include "host/geodatabase/Tables.h"
-#include "host/import/OsmImport.h"
 #include "language/CLngStringI.h"
 #include "language/CLngTextI.h"
-#include "network/CDataSourceCollection.h"
-#include "network/CRVDirNetwork.h"
-#include "network/SRestrictionAttributeList.h"
 #include "platform/com/AutomationOwners.h"
+#include "platform/qm/MessageCatalogue.h"
 #include "platform/win/Crt.h"
 
 #include <string_view>
 #include <unicode/uchar.h>
-#include <unicode/ustring.h>
 
 namespace rovadel::directions
 {
@@ -38,9 +33,6 @@ namespace
 using rovadel::crt::Utf16ToUtf8;
 using rovadel::crt::Utf8ToUtf16;
 
-// Generator length units: 0 miles, 1 kilometres.
-constexpr std::uint32_t kMiles = 0;
-constexpr std::uint32_t kKilometres = 1;
 // Item kinds of the result tree.
 constexpr std::uint32_t kItemBelongsToPrevious = 10;
 
@@ -96,11 +88,6 @@ std::string Instruction(const std::vector<std::pair<std::uint32_t, std::string>>
     return said.empty() ? StringOf(strings, kTagLandmark) : said;
 }
 
-bool SameIgnoringCase(const std::u16string& a, const char16_t* b)
-{
-    return u_strcasecmp(a.c_str(), b != nullptr ? b : u"", U_FOLD_CASE_DEFAULT) == 0;
-}
-
 [[noreturn]] void Fail(const std::string& what) { throw DirectionsError(what); }
 
 std::string GenerationFailure(std::uint32_t code)
@@ -116,40 +103,79 @@ std::string GenerationFailure(std::uint32_t code)
     }
 }
 
-// The style to use: the one asked for (any letter case), on foot a pedestrian style, else the
-// configuration's default.
-std::u16string ChooseStyle(CDirGeneratorI& generator, const DirectionsOptions& options)
+// The configured styles, in configuration order.
+std::vector<std::u16string> StyleNames(CDirAgentCore& core)
 {
-    const std::uint32_t count = generator.GetStyleCount();
+    std::vector<std::u16string> names;
+    ComPtr<host::IStringArray> styles;
+    std::int32_t count = 0;
+    if (FAILED(core.GetAvailableStyleNames(styles.Put())) || FAILED(styles->get_Count(&count)))
+        return names;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        com::BstrOwner name;
+        if (SUCCEEDED(styles->get_Element(i, name.Put())))
+            names.emplace_back(name.View());
+    }
+    return names;
+}
+
+// The style asked for (any letter case), on foot a pedestrian style; else the configuration's
+// default stays.
+void ApplyStyle(CDirAgentCore& core, const DirectionsOptions& options)
+{
+    const std::vector<std::u16string> styles = StyleNames(core);
     if (!options.style.empty())
     {
-        const std::u16string wanted = Utf8ToUtf16(options.style);
-        std::string known;
-        for (std::uint32_t i = 0; i < count; ++i)
+        const HRESULT hr = core.SetStyleName(Utf8ToUtf16(options.style).c_str());
+        if (hr == DIRECTIONS_E_STYLE_NOT_FOUND)
         {
-            const char16_t* name = generator.GetStyleName(i);
-            if (SameIgnoringCase(wanted, name))
-                return name;
-            known += (known.empty() ? "" : ", ") + Utf16ToUtf8(name != nullptr ? name : u"");
+            std::string known;
+            for (const std::u16string& name : styles)
+                known += (known.empty() ? "" : ", ") + Utf16ToUtf8(name);
+            throw UnknownStyleError("there is no style " + options.style + " (the styles are " +
+                                    known + ")");
         }
-        throw UnknownStyleError("there is no style " + options.style + " (the styles are " +
-                                known + ")");
+        if (FAILED(hr))
+            Fail("the style " + options.style + " cannot be applied");
+        return;
     }
-    if (options.walking)
+    if (!options.walking)
+        return;
+    for (const std::u16string& name : styles)
     {
-        for (std::uint32_t i = 0; i < count; ++i)
+        std::u16string folded = name;
+        for (char16_t& c : folded)
+            c = static_cast<char16_t>(u_tolower(c));
+        if (folded.find(u"pedestrian") != std::u16string::npos ||
+            folded.find(u"walk") != std::u16string::npos)
         {
-            const std::u16string name = generator.GetStyleName(i);
-            std::u16string folded = name;
-            for (char16_t& c : folded)
-                c = static_cast<char16_t>(u_tolower(c));
-            if (folded.find(u"pedestrian") != std::u16string::npos ||
-                folded.find(u"walk") != std::u16string::npos)
-                return name;
+            core.SetStyleName(name.c_str());
+            return;
         }
     }
-    const char16_t* current = generator.GetCurrentStyleName();
-    return current != nullptr ? current : u"";
+}
+
+// What the core's pending message says, after ": "; empty when none is pending (it is cleared).
+std::string PendingText(CDirAgentCore& core)
+{
+    if (core.PendingError == 0)
+        return {};
+    core.PendingError = 0;
+    const qm::HRESMODULE module = com::ResourceModule();
+    const std::u16string_view text =
+        (module != nullptr ? *module : qm::MessageCatalogue::BuiltIn()).Find(core.PendingMessage);
+    return text.empty() ? std::string() : ": " + Utf16ToUtf8(std::u16string(text));
+}
+
+// The solve read into the core's route model and the generator configured for it.
+void Prepare(CDirAgentCore& core)
+{
+    if (FAILED(PrepareSolveData(core)))
+        Fail("the solved route cannot be read" + PendingText(core));
+    if (FAILED(core.ConfigureGenerator()))
+        Fail("the directions generator cannot be configured" + PendingText(core));
+    core.Prepared = kCorePrepared;
 }
 
 void AppendDirections(const CMyUnkPtr<CDirectionsI>& directions, DirectionLineTexts& out)
@@ -215,8 +241,7 @@ std::u16string StopLabel(CDirConfigI& config, CDirLocaleI& locale)
     config.GetLanguages(languages);
     CMyString name;
     locale.GetFullName(name);
-    const char16_t* closest =
-        languages ? FindClosestLanguage(languages, name.GetText()) : nullptr;
+    const char16_t* closest = languages ? FindClosestLanguage(languages, name.GetText()) : nullptr;
     CMyUnkPtr<CDirConfigResourceI> resources;
     const char16_t* text = nullptr;
     if (closest == nullptr || !languages->GetResources(closest, resources) || !resources ||
@@ -287,65 +312,49 @@ void NameStops(CPathI& path, const std::u16string& label)
 DirectionsSession OpenDirectionsSession(const host::osm::SolvedRoute& solved,
                                         const DirectionsOptions& options)
 {
+    // A program that links the library statically plugs in its initialized data itself.
+    com::PlugClass<RVDirectionsEngineInitializedData>(com::CLSID_RVDirectionsEngineInitializedData);
+    com::AttachModule();
+
     DirectionsSession session;
-    IUnknown* dataset = solved.dataset.Get();
-    ComPtr<IDirectionsEngineInitializedData> data;
-    if (com::ClassFactory<RVDirectionsEngineInitializedData>::CreateInstance(
-            nullptr, IidOf<IDirectionsEngineInitializedData>(), data.PutVoid()) != S_OK ||
-        FAILED(data->Initialize(dataset)) || FAILED(data->SetSourceContainer(dataset)))
+    session.core = std::make_unique<CDirAgentCore>();
+    CDirAgentCore& core = *session.core;
+    const auto context = solved.context.As<host::ISolverContextReference>();
+    HRESULT hr = core.Initialize(solved.dataset.Get(), context.Get());
+    if (FAILED(hr) && !(core.InitializedData && core.InitializedData->IsInitialized() != 0))
         Fail("the network's directions settings cannot be read");
     CMyUnkPtr<CDirConfigI> config;
-    if (FAILED(data->GetDirectionsConfig(config)) || !config)
+    if (FAILED(hr) || FAILED(hr = core.ApplyDirectionsLanguage()) ||
+        FAILED(core.InitializedData->GetDirectionsConfig(config)) || !config)
         Fail("the directions configuration cannot be read (is ROVADEL_HOME the installation "
-             "folder?)");
+             "folder?)" +
+             PendingText(core));
 
-    if (FAILED(LoadRestrictionAttributeList(session.restrictions, solved.context.Get())))
-        Fail("the solver's restrictions cannot be read");
-    session.network = MakeMyUnk<CRVDirNetwork>(solved.dataset.Get(), solved.dataset.Get());
-    if (!session.network->Init() || !session.network->LoadAttributes(session.restrictions))
-        Fail("the directions network cannot be built over the network");
-    if (FAILED(data->CopyDirectionsSetup(session.setup)) || !session.setup)
-        Fail("the network's directions setup cannot be built");
+    // The command's own defaults stand in for the network's: standard output, miles, en-US.
+    core.SetOutputType(tovuDOTStandard);
+    core.SetLengthUnits(options.kilometres ? tovuRVUKilometers : tovuRVUMiles);
     // On foot the network's minutes are driving times: no times then.
-    session.setup->SetEnabled(1, !options.walking);
-    session.network->SetDirectionsSetup(session.setup);
-
-    CMyUnkPtr<CDirGeneratorI>& generator = session.generator;
-    if (!CreateDirGenerator(generator) || !generator->Initialize(config))
-        Fail("the directions generator refuses the configuration");
-    CMyUnkPtr<CDataSourceCollection> sources;
-    data->GetDataSources(sources);
-    if (!generator->SetNetwork(session.network) ||
-        (sources && !generator->SetDataSources(sources)))
-        Fail("the directions generator refuses the network");
-    generator->SetNotifiers(session.setup);
-    const std::u16string style = ChooseStyle(*generator, options);
-    if (!style.empty() && !generator->SetStyleByName(style.c_str()))
-        Fail("the style " + Utf16ToUtf8(style) + " cannot be applied");
-    const std::u16string language =
-        Utf8ToUtf16(options.language.empty() ? "en-US" : options.language);
-    CMyUnkPtr<CDirLocaleI> locale;
-    std::uint32_t usedDefault = 0;
-    if (!CreateDirLocale(language.c_str(), locale) || !generator->SetLocale(locale, &usedDefault))
-        Fail("the language " + Utf16ToUtf8(language) + " cannot be used");
-    if (usedDefault != 0)
+    if (options.walking)
+        core.DisplayTime = false;
+    ApplyStyle(core, options);
+    const std::string language = options.language.empty() ? "en-US" : options.language;
+    hr = core.SetLanguage(Utf8ToUtf16(language).c_str());
+    if (hr == DIRECTIONS_E_LANGUAGE_NOT_FOUND)
     {
-        CMyUnkPtr<CDirLocaleI> used;
-        std::string name = "default";
-        CMyString full;
-        if (generator->GetLocale(used) && used)
-        {
-            used->GetFullName(full);
-            name = Utf16ToUtf8(full.GetText());
-        }
-        session.notices.push_back("Default " + name +
+        core.PendingError = 0;
+        core.SetLanguage(u"en-US");
+        com::BstrOwner used;
+        core.GetLanguage(used.Put());
+        session.notices.push_back("Default " + Utf16ToUtf8(std::u16string(used.View())) +
                                   " language was used for directions because the specified "
                                   "language, " +
-                                  Utf16ToUtf8(language) + ", was not found.");
+                                  language + ", was not found.");
     }
-    generator->SetLengthUnits(options.kilometres ? kKilometres : kMiles);
+    else if (FAILED(hr))
+        Fail("the language " + language + " cannot be used");
+    Prepare(core);
     CMyUnkPtr<CDirLocaleI> used;
-    if (generator->GetLocale(used) && used)
+    if (core.Generator->GetLocale(used) && used)
         session.stopLabel = StopLabel(*config, *used);
     return session;
 }
@@ -356,32 +365,19 @@ DirectionsReport GenerateDirections(DirectionsSession& session,
 {
     DirectionsReport report;
     report.notices = session.notices;
-    SAgentCoreValues core;
-    core.DisplayTime = !options.walking;
-    if (!options.walking)
-        core.TimeAttributeName = host::osm::kTimeAttribute;
-    core.LengthAttributeName = host::osm::kLengthAttribute;
-    ComPtr<IUnknown> result;
-    ComPtr<IUnknown> routes;
-    if (FAILED(solved.context->get_Result(result.Put())) ||
-        FAILED(solved.context->get_ClassByName(com::BstrOwner(u"Routes"), routes.Put())) ||
-        !routes)
-        Fail("the solve has no routes");
-    SRouteInput input;
-    if (FAILED(BuildRouteInput(core, solved.context.Get(), solved.dataset.Get(), result.Get(),
-                               routes.As<host::ITable>().Get(), session.restrictions, input)))
-        Fail("the solved route cannot be read");
-    if (!session.network->SetSolveData(input.route, input.pathCache, input.junctionsCache,
-                                       input.turnsCache))
-        Fail("the network's tables refuse the route");
-    const ScopedDirectionsLocale locale(*session.generator);
+    CDirAgentCore& core = *session.core;
+    if (core.Prepared == 0)
+        Prepare(core);
+    else if (FAILED(ReloadRouteStops(core)))
+        Fail("the solved route cannot be read" + PendingText(core));
+    const ScopedDirectionsLocale locale(*core.Generator);
     DirectionLineTexts texts;
-    for (std::uint32_t p = 0; p < input.route->GetPathCount(); ++p)
+    for (std::uint32_t p = 0; p < core.Route->GetPathCount(); ++p)
     {
         CMyUnkPtr<CPathI> path;
-        input.route->GetPath(p, path);
+        core.Route->GetPath(p, path);
         NameStops(*path, session.stopLabel);
-        const std::uint32_t code = session.generator->Generate(path, nullptr, nullptr);
+        const std::uint32_t code = core.Generator->Generate(path, nullptr, nullptr);
         if (code != 0)
             Fail("generating the directions failed: " + GenerationFailure(code));
         const CMyUnkPtr<CDirectionsI>* directions = path->GetDirections();
@@ -389,7 +385,7 @@ DirectionsReport GenerateDirections(DirectionsSession& session,
             Fail("generating the directions gave none");
         AppendDirections(*directions, texts);
     }
-    session.network->ResetCaches();
+    ResetNetworkTables(core);
     report.lines = FormatDirectionLines(texts, options.details);
     return report;
 }

@@ -1,6 +1,6 @@
 // Directions of the demo route across the West Oakland sample (scenario): the sample imported
-// and the route solved once, the directions network and generator configured once; each
-// iteration reads the solve into the route model (route input) and generates its directions.
+// and the route solved once, the agent core bound to it once; each iteration prepares the solve
+// again (the route input among it) and generates its directions.
 // BM_WestOaklandRouteInput is the route input alone, the plain pass over the same solve that
 // the directions' time is read against (the "input_share" counter: route input / whole run).
 
@@ -69,7 +69,7 @@ void BM_WestOaklandRouteInput(benchmark::State& state)
 {
     SDemo& demo = Demo();
     for (auto _ : state)
-        benchmark::DoNotOptimize(RouteInputSeconds(demo.solved, demo.session->restrictions));
+        benchmark::DoNotOptimize(RouteInputSeconds(demo.solved, demo.session->core->Restrictions));
 }
 BENCHMARK(BM_WestOaklandRouteInput)->Unit(benchmark::kMicrosecond);
 
@@ -80,13 +80,15 @@ void BM_WestOaklandDirections(benchmark::State& state)
     double input = 0.0;
     for (auto _ : state)
     {
+        // Unprepared, so that the run reads the solve again as the first run after a solve does.
+        demo.session->core->Prepared = 0;
         const auto start = std::chrono::steady_clock::now();
         directions::DirectionsReport report =
             directions::GenerateDirections(*demo.session, demo.solved, demo.options);
         whole += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(report.lines);
         state.PauseTiming();
-        input += RouteInputSeconds(demo.solved, demo.session->restrictions);
+        input += RouteInputSeconds(demo.solved, demo.session->core->Restrictions);
         state.ResumeTiming();
     }
     state.counters["input_share"] = whole > 0.0 ? input / whole : 0.0;

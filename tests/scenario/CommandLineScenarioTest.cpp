@@ -266,6 +266,19 @@ TEST_F(RouteDirections, DemoRouteReadsAsItsGoldenInEnglishAndGerman)
     EXPECT_EQ(german.code, 0) << german.err;
     EXPECT_EQ(german.err, "");
     ExpectGolden("demo-route.de.txt", german.out);
+    // The defaults named, in any letter case: the same texts.
+    const std::pair<const char*, const char*> named[] = {
+        {"--style Driving --language en-US --units mi", "demo-route.en.txt"},
+        {"--style driving --language DE --units mi", "demo-route.de.txt"},
+    };
+    for (const auto& [options, golden] : named)
+    {
+        SCOPED_TRACE(options);
+        const Outcome run = Route(Stops({kWood, kEighth}), options);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(Golden(golden), run.out);
+    }
 }
 
 // One direction item line of --details output: "2. Turn right onto 8th Street (0.2 mi, 1 min)

@@ -1,21 +1,18 @@
 #pragma once
 
-// Directions for a route solved by the route command: the directions network and the generator set
-// up from the installed configuration over the solve's network (a session), then the solve read
-// into the route model and every path generated; the result as text lines for people.
+// Directions for a route solved by the route command: an agent core bound to the solve's context
+// with the command's options and the solve prepared as the agents prepare it (a session), then
+// every path generated; the result as text lines for people.
 //
 //   SolvedRoute solved = SolveRouteWithContext(network, stops, routeOptions);
 //   DirectionsReport report = RouteDirections(solved, options);   // or, run after run:
 //   DirectionsSession session = OpenDirectionsSession(solved, options);
 //   report = GenerateDirections(session, solved, options);
 
-#include "config/CDirSetupI.h"
-#include "core/CMyUnkPtr.h"
-#include "generator/CDirGeneratorI.h"
+#include "agents/CDirAgentCore.h"
 #include "host/import/NetworkRoute.h"
-#include "network/CRVDirNetwork.h"
-#include "network/SRestrictionAttributeList.h"
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,7 +31,7 @@ struct DirectionsOptions
 struct DirectionsReport
 {
     std::vector<std::string> notices; // for standard error
-    std::vector<std::string> lines; // FormatDirectionLines of agents/DirectionLines.h
+    std::vector<std::string> lines;   // FormatDirectionLines of agents/DirectionLines.h
 };
 
 class DirectionsError : public std::runtime_error
@@ -50,15 +47,12 @@ class UnknownStyleError : public DirectionsError
     using DirectionsError::DirectionsError;
 };
 
-// The network and the generator configured for the solve's network and the options; the notices
-// of the language fallback. Throws DirectionsError (UnknownStyleError for a style the
-// configuration lacks).
+// The agent core bound to the solve's context, with the options applied through its setters and
+// the solve prepared; the notices of the language fallback. Throws DirectionsError
+// (UnknownStyleError for a style the configuration lacks).
 struct DirectionsSession
 {
-    SRestrictionAttributeList restrictions;
-    CMyUnkPtr<CRVDirNetwork> network;
-    CMyUnkPtr<CDirSetupI> setup;
-    CMyUnkPtr<CDirGeneratorI> generator;
+    std::unique_ptr<CDirAgentCore> core;
     std::vector<std::string> notices;
     // The word the route command's stops are named by in the directions' language ("Stop 2").
     std::u16string stopLabel;
@@ -66,8 +60,9 @@ struct DirectionsSession
 DirectionsSession OpenDirectionsSession(const host::osm::SolvedRoute& solved,
                                         const DirectionsOptions& options);
 
-// The solve read into the route model and its paths generated, with the calling thread in the
-// locale of the directions' language meanwhile; the stops named in that language. Throws
+// Every path of the prepared solve generated (the solve prepared again first when the core was
+// unprepared since, its stops checked otherwise), with the calling thread in the locale of the
+// directions' language meanwhile; the stops named in that language. Throws
 // DirectionsError, saying what failed when a generation answers a code other than 0.
 DirectionsReport GenerateDirections(DirectionsSession& session,
                                     const host::osm::SolvedRoute& solved,
