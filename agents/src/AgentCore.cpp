@@ -26,13 +26,15 @@ using rovadel::agents::detail::IsEmptyText;
 using rovadel::agents::detail::SameIgnoringCase;
 using rovadel::com::RunAtBoundary;
 
-namespace rovadel::agents::detail
+namespace
 {
+// A new, empty host string array, created and run as host objects are.
 HRESULT NewStringArray(ComPtr<IStringArray>& array)
 {
-    return com::CreateRunningObject(ids::CLSID_StringArray, array);
+    return rovadel::com::CreateRunningObject(ids::CLSID_StringArray, array);
 }
 
+// Adds text to array (E_OUTOFMEMORY when the BSTR cannot be made).
 HRESULT AddText(IStringArray& array, const char16_t* text)
 {
     BSTR copy = SysAllocString(text != nullptr ? text : u"");
@@ -42,10 +44,7 @@ HRESULT AddText(IStringArray& array, const char16_t* text)
     SysFreeString(copy);
     return hr;
 }
-} // namespace rovadel::agents::detail
 
-namespace
-{
 // Makes the agent's initialized data through the class registry, as the host creates objects.
 HRESULT CreateAgentInitializedData(ComPtr<IDirectionsEngineInitializedData>& data)
 {
@@ -77,6 +76,23 @@ void SetThreadNumberSymbols()
         UErrorCode status = U_ZERO_ERROR;
         unum_setSymbol(format, symbol, text, -1, &status);
     }
+}
+
+// A new host string array of the non-empty texts name(0) .. name(count - 1), in order.
+template <class Name> HRESULT NewTextArray(std::uint32_t count, Name name, IStringArray** out)
+{
+    ComPtr<IStringArray> array;
+    HRESULT hr = NewStringArray(array);
+    if (FAILED(hr))
+        return hr;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const char16_t* text = name(i);
+        if (!IsEmptyText(text) && FAILED(hr = AddText(*array, text)))
+            return hr;
+    }
+    *out = array.Detach();
+    return S_OK;
 }
 
 // The full name of the generator's locale; null when it has none.
@@ -224,7 +240,7 @@ HRESULT CDirAgentCore::ApplyDirectionsLanguage()
                 // A style stored before the configuration was known (set, read from XML or a
                 // stream) that it does not have: the generator could not apply it, so the
                 // default stands in and the caller is told.
-                RecordMessage(static_cast<std::uint16_t>(qm::IDS_STYLE_NOT_FOUND));
+                RecordMessage(qm::IDS_STYLE_NOT_FOUND);
                 StyleName = DefaultStyle;
             }
             Configured = 1;
@@ -281,10 +297,6 @@ HRESULT CDirAgentCore::GetAvailableLanguages(IStringArray** languages)
     return RunAtBoundary(
         [&]() -> HRESULT
         {
-            ComPtr<IStringArray> array;
-            HRESULT hr = rovadel::agents::detail::NewStringArray(array);
-            if (FAILED(hr))
-                return hr;
             CMyUnkPtr<CDirLanguagesI> list = Languages;
             if (Configured != 0)
             {
@@ -292,21 +304,16 @@ HRESULT CDirAgentCore::GetAvailableLanguages(IStringArray** languages)
                 list = nullptr;
                 if (!InitializedData)
                     return E_UNEXPECTED;
-                if (FAILED(hr = InitializedData->GetDirectionsConfig(config)))
+                const HRESULT hr = InitializedData->GetDirectionsConfig(config);
+                if (FAILED(hr))
                     return hr;
                 if (config)
                     config->GetLanguages(list);
             }
-            const std::uint32_t count = list ? list->GetCount() : 0;
-            for (std::uint32_t i = 0; i < count; ++i)
-            {
-                const char16_t* name = list->GetName(static_cast<std::int32_t>(i));
-                if (!IsEmptyText(name) &&
-                    FAILED(hr = rovadel::agents::detail::AddText(*array, name)))
-                    return hr;
-            }
-            *languages = array.Detach();
-            return S_OK;
+            return NewTextArray(
+                list ? list->GetCount() : 0,
+                [&](std::uint32_t i) { return list->GetName(static_cast<std::int32_t>(i)); },
+                languages);
         });
 }
 
@@ -316,19 +323,10 @@ HRESULT CDirAgentCore::GetAvailableStyleNames(IStringArray** styles)
         return E_POINTER;
     *styles = nullptr;
     return RunAtBoundary(
-        [&]() -> HRESULT
+        [&]()
         {
-            ComPtr<IStringArray> array;
-            HRESULT hr = rovadel::agents::detail::NewStringArray(array);
-            if (FAILED(hr))
-                return hr;
-            const std::uint32_t count =
-                Configured != 0 && GeneratorCreated != 0 ? Generator->GetStyleCount() : 0;
-            for (std::uint32_t i = 0; i < count; ++i)
-                if (FAILED(
-                        hr = rovadel::agents::detail::AddText(*array, Generator->GetStyleName(i))))
-                    return hr;
-            *styles = array.Detach();
-            return S_OK;
+            return NewTextArray(
+                Configured != 0 && GeneratorCreated != 0 ? Generator->GetStyleCount() : 0,
+                [&](std::uint32_t i) { return Generator->GetStyleName(i); }, styles);
         });
 }

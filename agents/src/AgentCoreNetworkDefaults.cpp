@@ -3,6 +3,7 @@
 
 #include "AgentCoreSupport.h"
 #include "agents/CDirAgentCore.h"
+#include "agents/RouteInput.h"
 #include "agents/SolveDataPreparation.h"
 #include "host/DirectionsSettings.h"
 #include "host/NetworkIds.h"
@@ -37,26 +38,7 @@ HRESULT CDirAgentCore::FindNetworkAttribute(const char16_t* name, INetworkAttrib
             HRESULT hr = InitializedData->GetNetworkDataset(dataset.Put());
             if (FAILED(hr))
                 return hr;
-            if (!dataset)
-                return S_FALSE;
-            std::int32_t count = 0;
-            if (FAILED(hr = dataset->get_AttributeCount(&count)))
-                return hr;
-            for (std::int32_t i = 0; i < count; ++i)
-            {
-                ComPtr<INetworkAttribute> candidate;
-                BstrOwner own;
-                if (FAILED(hr = dataset->get_Attribute(i, candidate.Put())))
-                    return hr;
-                if (!candidate || FAILED(hr = candidate->get_Name(own.Put())))
-                    return FAILED(hr) ? hr : E_UNEXPECTED;
-                if (SameIgnoringCase(own.Text(), name))
-                {
-                    *attribute = candidate.Detach();
-                    return S_OK;
-                }
-            }
-            return S_FALSE;
+            return FindDatasetAttribute(dataset.Get(), name, attribute);
         });
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
-// Helpers the agent core's files share: comparison of names as the host compares them, copies
-// into BSTRs and host string arrays.
+// Helpers the agent core's files share: comparison of names as the host compares them, the
+// length units of directions, copies into BSTRs.
 
 #include "com/NameTables.h"
-#include "host/ValueArrays.h"
 #include "platform/com/Automation.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/HResult.h"
@@ -44,9 +43,4 @@ inline HRESULT CopyText(const char16_t* text, BSTR* out)
     *out = SysAllocString(text != nullptr ? text : u"");
     return *out != nullptr ? S_OK : E_OUTOFMEMORY;
 }
-
-// A new, empty host string array, created and run as host objects are.
-HRESULT NewStringArray(ComPtr<rovadel::host::IStringArray>& array);
-// Adds text to array (E_OUTOFMEMORY when the BSTR cannot be made).
-HRESULT AddText(rovadel::host::IStringArray& array, const char16_t* text);
 } // namespace rovadel::agents::detail

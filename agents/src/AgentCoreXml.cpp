@@ -180,7 +180,7 @@ HRESULT CDirAgentCore::ReadXML(IXMLSerializeData* data, bool compact)
             {
                 const std::int32_t units = rovadel::com::UnitFromName(read.lengthUnits->c_str());
                 if (units == rovadel::com::kNameNotFound || FAILED(SetLengthUnits(units)))
-                    RecordMessage(static_cast<std::uint16_t>(qm::IDS_INVALID_LENGTH_UNITS));
+                    RecordMessage(qm::IDS_INVALID_LENGTH_UNITS);
             }
             if (read.timeAttributeName)
             {

@@ -15,6 +15,7 @@
 #include "network/SRestrictionAttributeList.h"
 #include "platform/com/AutomationOwners.h"
 #include "platform/com/ComPtr.h"
+#include "platform/qm/MessageCatalogue.h"
 #include "route/CPathElementIm.h"
 
 #include <new>
@@ -29,10 +30,6 @@ using rovadel::com::VariantOwner;
 
 namespace
 {
-constexpr std::uint16_t kMessageNoSolve = 108;
-constexpr std::uint16_t kMessageRouteFields = 112;
-constexpr std::uint16_t kMessageBadValueType = 113;
-
 std::uint32_t Word(std::int32_t value) { return static_cast<std::uint32_t>(value); }
 
 bool SameIgnoringCase(const char16_t* a, const char16_t* b)
@@ -46,29 +43,45 @@ bool FindNetworkAttribute(INetworkDataset* dataset,
                           std::u16string* ownName,
                           std::int32_t* units)
 {
-    if (dataset == nullptr || name.IsEmpty())
+    ComPtr<INetworkAttribute> attribute;
+    BstrOwner text;
+    if (FindDatasetAttribute(dataset, name.GetText(), attribute.Put()) != S_OK || !attribute ||
+        FAILED(attribute->get_Name(text.Put())))
         return false;
+    attribute->get_Units(units);
+    *ownName = std::u16string(text.View());
+    return true;
+}
+} // namespace
+
+HRESULT
+FindDatasetAttribute(INetworkDataset* dataset, const char16_t* name, INetworkAttribute** attribute)
+{
+    if (attribute == nullptr)
+        return E_POINTER;
+    *attribute = nullptr;
+    if (dataset == nullptr || name == nullptr || name[0] == u'\0')
+        return S_FALSE;
     std::int32_t count = 0;
-    if (FAILED(dataset->get_AttributeCount(&count)))
-        return false;
+    HRESULT hr = dataset->get_AttributeCount(&count);
+    if (FAILED(hr))
+        return hr;
     for (std::int32_t i = 0; i < count; ++i)
     {
-        ComPtr<INetworkAttribute> attribute;
-        BstrOwner text;
-        if (FAILED(dataset->get_Attribute(i, attribute.Put())) || !attribute ||
-            FAILED(attribute->get_Name(text.Put())))
-            continue;
-        if (SameIgnoringCase(text.Text(), name.GetText()))
+        ComPtr<INetworkAttribute> candidate;
+        BstrOwner own;
+        if (FAILED(hr = dataset->get_Attribute(i, candidate.Put())))
+            return hr;
+        if (!candidate || FAILED(hr = candidate->get_Name(own.Put())))
+            return FAILED(hr) ? hr : E_UNEXPECTED;
+        if (SameIgnoringCase(own.Text(), name))
         {
-            attribute->get_Units(units);
-            *ownName = std::u16string(text.View());
-            return true;
+            *attribute = candidate.Detach();
+            return S_OK;
         }
     }
-    return false;
+    return S_FALSE;
 }
-
-} // namespace
 
 bool UsesTimeWindows(ISolverContext* context)
 {
@@ -414,7 +427,7 @@ HRESULT BuildRouteInput(SAgentCoreValues& core,
         if (FindStopClassIds(traversal.Get(), &context.firstStopClass, &context.secondStopClass) !=
             S_OK)
         {
-            core.RecordMessage(kMessageNoSolve);
+            core.RecordMessage(qm::IDS_SOLVE_REQUIRED);
             return DIRECTIONS_E_NO_SOLVE;
         }
         std::int32_t idField = -1;
@@ -423,7 +436,7 @@ HRESULT BuildRouteInput(SAgentCoreValues& core,
         routeTable->FindField(BstrOwner(u"Name"), &nameField);
         if (idField < 0 || nameField < 0)
         {
-            core.RecordMessage(kMessageRouteFields);
+            core.RecordMessage(qm::IDS_INSUFFICIENT_SOLVE_RESULT);
             return DIRECTIONS_E_FIELD_MISSING;
         }
         ComPtr<ICursor> cursor;
@@ -556,7 +569,7 @@ HRESULT StartRoutePath(SAgentCoreValues& core,
     if (FAILED(ReadIntegerFieldValue(row, Word(idField), &id)))
     {
         if (context.options.valueMessages)
-            core.RecordMessage(kMessageBadValueType);
+            core.RecordMessage(qm::IDS_INVALID_FIELD_VALUE);
         return DIRECTIONS_E_BAD_VALUE_TYPE;
     }
     VariantOwner name;

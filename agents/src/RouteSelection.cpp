@@ -62,7 +62,7 @@ bool IsRouteSelected(SAgentCoreValues& core, const CPathI& path, ISet* routes)
         const HRESULT hr = ReadIntegerFieldValue(row.Get(), field, &value);
         if (hr == DIRECTIONS_E_BAD_VALUE_TYPE)
         {
-            core.RecordFailure(hr, static_cast<std::uint16_t>(qm::IDS_INVALID_FIELD_VALUE));
+            core.RecordFailure(hr, qm::IDS_INVALID_FIELD_VALUE);
             return false;
         }
         if (FAILED(hr))

@@ -11,6 +11,7 @@
 #include "network/ReadIntegerFieldValue.h"
 #include "platform/com/AutomationOwners.h"
 #include "platform/com/ComPtr.h"
+#include "platform/qm/MessageCatalogue.h"
 
 #include <string>
 
@@ -20,9 +21,6 @@ using rovadel::com::VariantOwner;
 
 namespace
 {
-constexpr std::uint16_t kMessageBadValueType = 113;
-constexpr std::uint16_t kMessageFieldMissing = 114;
-
 std::int32_t FieldOf(IClass* table, const char16_t* name)
 {
     std::int32_t index = -1;
@@ -62,9 +60,9 @@ HRESULT ReadNamedInteger(IClass* table, IRowBuffer* row, const char16_t* name, s
 HRESULT MapStopReadError(SAgentCoreValues& core, HRESULT hr)
 {
     if (hr == DIRECTIONS_E_FIELD_MISSING)
-        core.RecordMessage(kMessageFieldMissing);
+        core.RecordMessage(qm::IDS_INSUFFICIENT_STOPS);
     else if (hr == DIRECTIONS_E_BAD_VALUE_TYPE)
-        core.RecordMessage(kMessageBadValueType);
+        core.RecordMessage(qm::IDS_INVALID_FIELD_VALUE);
     return hr;
 }
 
@@ -108,7 +106,7 @@ HRESULT ReadStopFields(SAgentCoreValues& core,
             name = nameValue->bstrVal != nullptr ? nameValue->bstrVal : u"";
         else if (nameValue->vt != VT_EMPTY && nameValue->vt != VT_NULL)
         {
-            core.RecordMessage(kMessageBadValueType);
+            core.RecordMessage(qm::IDS_INVALID_FIELD_VALUE);
             return DIRECTIONS_E_BAD_VALUE_TYPE;
         }
     }

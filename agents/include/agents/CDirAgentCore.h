@@ -148,7 +148,7 @@ class CDirAgentCore : public SAgentCoreValues
     // Records message id for the caller's own answer hr, and answers hr.
     HRESULT Fail(HRESULT hr, std::uint32_t id) noexcept
     {
-        RecordMessage(static_cast<std::uint16_t>(id));
+        RecordMessage(id);
         return hr;
     }
 

@@ -29,6 +29,7 @@ struct SRestrictionAttributeList;
 
 namespace rovadel::host
 {
+struct INetworkAttribute;
 struct INetworkDataset;
 struct IRowBuffer;
 struct ISolverContext;
@@ -144,6 +145,12 @@ HRESULT MapTraversalSource(SAgentCoreValues& core,
                            std::int32_t sourceId,
                            bool* found,
                            std::int32_t* networkSourceId);
+
+// The dataset's first attribute whose name equals name ignoring case: S_OK; S_FALSE and null
+// when there is none (or no dataset or name); a failing host call answered.
+HRESULT FindDatasetAttribute(rovadel::host::INetworkDataset* dataset,
+                             const char16_t* name,
+                             rovadel::host::INetworkAttribute** attribute);
 
 // Whether the context's solver is a route solver that uses time windows.
 bool UsesTimeWindows(rovadel::host::ISolverContext* context);

@@ -34,15 +34,16 @@ struct SAgentCoreValues
     // of answering it (S_OK when the caller's own answer is reported).
     HRESULT PendingResult = S_OK;
 
-    // Records string-table message id as the pending error (for the caller's own answer).
-    void RecordMessage(std::uint16_t id) noexcept
+    // Records string-table message id (103 to 125) as the pending error (for the caller's own
+    // answer).
+    void RecordMessage(std::uint32_t id) noexcept
     {
         PendingError = 1;
-        PendingMessage = id;
+        PendingMessage = static_cast<std::uint16_t>(id);
         PendingResult = S_OK;
     }
     // Records message id with the failure hr it reports.
-    void RecordFailure(HRESULT hr, std::uint16_t id) noexcept
+    void RecordFailure(HRESULT hr, std::uint32_t id) noexcept
     {
         RecordMessage(id);
         PendingResult = hr;
