@@ -1,0 +1,5 @@
+# The preparation of a solve's data by the agent core across the West Oakland sample, with the
+# network adapter built and kept, beside the route input alone (the sample's and the installation
+# folder's paths are defined by the host and network fragments for the whole benchmark program).
+target_sources(${ROVADEL_TARGET} PRIVATE agents/PreparationBench.cpp)
+target_link_libraries(${ROVADEL_TARGET} PRIVATE rovadel::agents)
