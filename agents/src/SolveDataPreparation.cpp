@@ -1,6 +1,6 @@
 #include "agents/SolveDataPreparation.h"
 
-#include "AgentCoreSupport.h"
+#include "CDirAgentCoreSupport.h"
 #include "agents/AgentFailures.h"
 #include "agents/CDirAgentCore.h"
 #include "agents/RouteInput.h"

@@ -47,8 +47,8 @@ inline constexpr std::uint16_t kCorePrepared = 0xFFFF;
 class CDirAgentCore : public SAgentCoreValues
 {
   public:
-    // Makes the generator (GeneratorCreated tells whether it could) and room for five entries of
-    // the source map. Throws std::bad_alloc when that room cannot be had.
+    // Makes the generator; GeneratorCreated tells whether it could. The source map starts empty
+    // and takes its room when the route input adds to it.
     CDirAgentCore();
     ~CDirAgentCore();
     CDirAgentCore(const CDirAgentCore&) = delete;

@@ -1,6 +1,6 @@
 // The agent core's settings in XML: written from document version 5 on, read back key by key.
 
-#include "AgentCoreSupport.h"
+#include "CDirAgentCoreSupport.h"
 #include "agents/CDirAgentCore.h"
 #include "com/NameTables.h"
 #include "platform/com/AutomationOwners.h"

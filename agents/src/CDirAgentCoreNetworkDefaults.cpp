@@ -1,7 +1,7 @@
 // The agent core's defaults from the network: the solver's impedance and the network dataset's
 // directions settings, and the lookup of the dataset's attributes by name.
 
-#include "AgentCoreSupport.h"
+#include "CDirAgentCoreSupport.h"
 #include "agents/CDirAgentCore.h"
 #include "agents/RouteInput.h"
 #include "agents/SolveDataPreparation.h"

@@ -1,7 +1,7 @@
 // The agent core's settings: the setters that check and store the caller's choices, and the
 // getters of the effective time attribute and language.
 
-#include "AgentCoreSupport.h"
+#include "CDirAgentCoreSupport.h"
 #include "agents/AgentFailures.h"
 #include "agents/CDirAgentCore.h"
 #include "com/NameTables.h"

@@ -1,10 +1,10 @@
 // The agent core's life: construction, binding to a solver context, the initialized data, and
 // the configuration of the generator with language and style.
 
-#include "AgentCoreSupport.h"
-#include "agents/AgentFailures.h"
 #include "agents/CDirAgentCore.h"
-#include "agents/SolveDataPreparation.h"
+
+#include "CDirAgentCoreSupport.h"
+#include "agents/AgentFailures.h"
 #include "com/ClassIds.h"
 #include "config/CDirConfigI.h"
 #include "config/CDirLocaleI.h"
