@@ -5,6 +5,8 @@
 // form, by which a read that fails is checked to have changed nothing.
 
 #include "com/ClassIds.h"
+#include "com/IRVCompactStreetDirection.h"
+#include "com/IRVCompactStreetDirections.h"
 #include "com/IRVStreetDirection.h"
 #include "com/IRVStreetDirectionEvent.h"
 #include "com/IRVStreetDirections.h"
@@ -33,6 +35,10 @@ inline constexpr const CLSID* kResultClasses[] = {
     &com::CLSID_RVStreetDirectionEvent,
     &com::CLSID_RVStreetDirection,
     &com::CLSID_RVStreetDirections,
+    &com::CLSID_RVCompactStreetDirection,
+    &com::CLSID_RVCompactStreetDirections,
+    &com::CLSID_RVCompactStreetDirectionSummary,
+    &com::CLSID_RVCompactStreetDirectionsContainer,
 };
 inline constexpr std::size_t kResultClassCount = std::size(kResultClasses);
 
@@ -42,8 +48,8 @@ inline bool ModuleAttached()
     return attached;
 }
 
-// A new object of result class index, holding a text, an event, an arrival, a length or a
-// direction to lose.
+// A new object of result class index, holding a text, an event, an arrival, a length, a route id
+// or a direction to lose.
 inline ComPtr<IUnknown> FilledResultObject(std::size_t index)
 {
     ComPtr<IUnknown> object;
@@ -55,7 +61,30 @@ inline ComPtr<IUnknown> FilledResultObject(std::size_t index)
     ComPtr<host::IStringArray> texts;
     ComPtr<IRVStreetDirectionImpl> direction;
     ComPtr<IRVStreetDirectionsImpl> route;
-    if (SUCCEEDED(object.As(direction)))
+    ComPtr<IRVCompactStreetDirectionImpl3> compact;
+    ComPtr<IRVCompactStreetDirectionsImpl> compactRoute;
+    ComPtr<IRVCompactStreetDirectionSummaryImpl> summary;
+    if (SUCCEEDED(object.As(compact)))
+    {
+        compact->put_Text(com::BstrOwner(u"Turn left"));
+        compact->put_CompressedGeometry(com::BstrOwner(u"+0+1+1+1+2+3|+1+4"));
+        compact->AddString(com::BstrOwner(u"Adeline St"), 12);
+        compact->put_UTCOffset(-0.25);
+    }
+    else if (SUCCEEDED(object.As(compactRoute)))
+    {
+        compactRoute->put_RouteID(7);
+        compactRoute->put_RouteName(com::BstrOwner(u"Stop 1 - Stop 2"));
+        ComPtr<IUnknown> item;
+        if (SUCCEEDED(QmCreateInstance(com::CLSID_RVCompactStreetDirection, nullptr, CLSCTX_ALL,
+                                       IidOf<IUnknown>(), item.PutVoid())))
+            compactRoute->AddDirection(item.Get());
+    }
+    else if (SUCCEEDED(object.As(summary)))
+    {
+        summary->put_TotalLength(1.5);
+    }
+    else if (SUCCEEDED(object.As(direction)))
     {
         direction->put_Length(1.5);
         direction->AddString(com::BstrOwner(u"Turn left"), 0);

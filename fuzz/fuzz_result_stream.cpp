@@ -1,8 +1,9 @@
 // Result objects read back from streams: any bytes given to LoadObject (the module's classes and
 // the host's registered) and, after the first byte, to the Load of the result class that byte
 // chooses, counting from 'A' (the arrays of directions, events and compact directions, the string
-// types, the event, the direction item, a route's directions), into an object that already holds
-// something: a Load that fails must leave it as it was.
+// types, the event, the direction item, a route's directions, the compact direction, a route's
+// compact directions, their summary and the container, which has no stream form), into an object
+// that already holds something: a Load that fails must leave it as it was.
 
 #include "FuzzResultObjects.h"
 

@@ -1,6 +1,7 @@
 // The host's XML reader over the result types: any text read as an object, of the type it records
 // or of the result type the first byte chooses (the arrays of directions, events and compact
-// directions, the string types, the event, the direction item, a route's directions).
+// directions, the string types, the event, the direction item, a route's directions, the compact
+// direction, a route's compact directions and their summary).
 
 #include "FuzzResultObjects.h"
 #include "host/XmlSerialization.h"
@@ -19,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         u"RVStreetDirectionEvent",
         u"RVStreetDirection",
         u"RVStreetDirections",
+        u"RVCompactStreetDirection",
+        u"RVCompactStreetDirections",
+        u"RVCompactStreetDirectionSummary",
     };
     if (!rovadel::fuzz::ModuleAttached())
         return 0;

@@ -1,6 +1,10 @@
 #include "com/ObjectMap.h"
 
 #include "ArrayClasses.h"
+#include "RVCompactStreetDirection.h"
+#include "RVCompactStreetDirectionSummary.h"
+#include "RVCompactStreetDirections.h"
+#include "RVCompactStreetDirectionsContainer.h"
 #include "RVStreetDirection.h"
 #include "RVStreetDirectionEvent.h"
 #include "RVStreetDirections.h"
@@ -69,10 +73,18 @@ constexpr std::array<ObjectMapEntry, kEntryCount + 1> kObjectMap = {{
           u"RVCompactStreetDirectionsAgent",
           nullptr,
           &CATID_RVDirectionsAgents),
-    Entry(CLSID_RVCompactStreetDirectionsContainer, u"RVCompactStreetDirectionsContainer"),
-    Entry(CLSID_RVCompactStreetDirectionSummary, u"RVCompactStreetDirectionSummary"),
-    Entry(CLSID_RVCompactStreetDirections, u"RVCompactStreetDirections"),
-    Entry(CLSID_RVCompactStreetDirection, u"RVCompactStreetDirection"),
+    Entry(CLSID_RVCompactStreetDirectionsContainer,
+          u"RVCompactStreetDirectionsContainer",
+          &ClassFactory<RVCompactStreetDirectionsContainer>::CreateInstance),
+    Entry(CLSID_RVCompactStreetDirectionSummary,
+          u"RVCompactStreetDirectionSummary",
+          &ClassFactory<RVCompactStreetDirectionSummary>::CreateInstance),
+    Entry(CLSID_RVCompactStreetDirections,
+          u"RVCompactStreetDirections",
+          &ClassFactory<RVCompactStreetDirections>::CreateInstance),
+    Entry(CLSID_RVCompactStreetDirection,
+          u"RVCompactStreetDirection",
+          &ClassFactory<RVCompactStreetDirection>::CreateInstance),
     Entry(CLSID_RVCompactStreetDirectionArray,
           u"RVCompactStreetDirectionArray",
           &ClassFactory<RVCompactStreetDirectionArray>::CreateInstance),
@@ -92,6 +104,9 @@ constexpr XmlTypeEntry kXmlTypes[] = {
     {u"RVStreetDirectionEvent", &CLSID_RVStreetDirectionEvent},
     {u"RVStreetDirection", &CLSID_RVStreetDirection},
     {u"RVStreetDirections", &CLSID_RVStreetDirections},
+    {u"RVCompactStreetDirection", &CLSID_RVCompactStreetDirection},
+    {u"RVCompactStreetDirections", &CLSID_RVCompactStreetDirections},
+    {u"RVCompactStreetDirectionSummary", &CLSID_RVCompactStreetDirectionSummary},
 };
 
 // Creators plugged in at run time, per entry.

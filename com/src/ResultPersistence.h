@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace rovadel::com
 {
@@ -109,5 +110,57 @@ HRESULT ReadObjectElement(IXMLSerializeData* data,
     const ComPtr<I> face = object.template As<I>();
     holder = face.Get();
     return S_OK;
+}
+
+// Readers of one child element of data into a field, for Deserialize: when data holds the element,
+// its value is read into value (a failing read is answered and value is left as it was); an absent
+// element leaves value as it was and answers S_OK. Throw std::bad_alloc.
+inline HRESULT ReadDoubleElement(IXMLSerializeData* data, const char16_t* name, double& value)
+{
+    std::int32_t index = -1;
+    double read = 0.0;
+    if (!FindElement(data, name, index))
+        return S_OK;
+    const HRESULT hr = data->GetDouble(index, &read);
+    if (SUCCEEDED(hr))
+        value = read;
+    return hr;
+}
+
+inline HRESULT ReadDateElement(IXMLSerializeData* data, const char16_t* name, DATE& value)
+{
+    std::int32_t index = -1;
+    DATE read = 0.0;
+    if (!FindElement(data, name, index))
+        return S_OK;
+    const HRESULT hr = data->GetDate(index, &read);
+    if (SUCCEEDED(hr))
+        value = read;
+    return hr;
+}
+
+inline HRESULT
+ReadIntegerElement(IXMLSerializeData* data, const char16_t* name, std::int32_t& value)
+{
+    std::int32_t index = -1;
+    std::int32_t read = 0;
+    if (!FindElement(data, name, index))
+        return S_OK;
+    const HRESULT hr = data->GetInteger(index, &read);
+    if (SUCCEEDED(hr))
+        value = read;
+    return hr;
+}
+
+inline HRESULT ReadTextElement(IXMLSerializeData* data, const char16_t* name, std::u16string& value)
+{
+    std::int32_t index = -1;
+    BstrOwner read;
+    if (!FindElement(data, name, index))
+        return S_OK;
+    const HRESULT hr = data->GetString(index, read.Put());
+    if (SUCCEEDED(hr))
+        value.assign(read.View());
+    return hr;
 }
 } // namespace rovadel::com

@@ -26,61 +26,6 @@ using rovadel::test::TakeText;
 
 namespace
 {
-// A stand-in element for the arrays of compact directions, whose own class lives elsewhere: one
-// number, persisted as an int32 and as "Value".
-template <class I> class StandIn final : public UnknownObject<I, IPersistStream, IXMLSerialize>
-{
-  public:
-    static const CLSID kClassId;
-    static const char16_t* const kTypeName;
-
-    std::int32_t value = 0;
-
-    HRESULT GetClassID(CLSID* classId) override { return CopyClassId(kClassId, classId); }
-    HRESULT IsDirty() override { return S_OK; }
-    HRESULT Load(IStream* stream) override { return QmStreamReadValue(stream, value); }
-    HRESULT Save(IStream* stream, std::int32_t) override
-    {
-        return QmStreamWriteValue(stream, value);
-    }
-    HRESULT GetSizeMax(ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    HRESULT Serialize(IXMLSerializeData* data) override
-    {
-        data->put_TypeName(BstrOwner(kTypeName));
-        data->put_TypeNamespaceURI(BstrOwner(c_xml_ns_tovu));
-        return data->AddInteger(BstrOwner(u"Value"), value);
-    }
-    HRESULT Deserialize(IXMLSerializeData* data) override
-    {
-        std::int32_t index = -1;
-        if (data->Find(BstrOwner(u"Value"), &index) != S_OK)
-            return E_FAIL;
-        return data->GetInteger(index, &value);
-    }
-};
-template <>
-const CLSID StandIn<IRVCompactStreetDirection>::kClassId =
-    ParseGuid("3A7F0C21-6B5D-4E98-8F1A-0C2D4E6F8A12");
-template <>
-const char16_t* const StandIn<IRVCompactStreetDirection>::kTypeName = u"StandInCompactDirection";
-
-// The stand-ins registered as classes and XML types while it lives.
-template <class I> class ScopedStandIn
-{
-  public:
-    ScopedStandIn()
-        : m_class(StandIn<I>::kClassId, u"Test.StandIn", &ClassFactory<StandIn<I>>::CreateInstance)
-    {
-        qm::RegisterXmlType(c_xml_ns_tovu, StandIn<I>::kTypeName, StandIn<I>::kClassId);
-    }
-    ~ScopedStandIn() { qm::UnregisterXmlType(c_xml_ns_tovu, StandIn<I>::kTypeName); }
-    ScopedStandIn(const ScopedStandIn&) = delete;
-    ScopedStandIn& operator=(const ScopedStandIn&) = delete;
-
-  private:
-    ScopedClassRegistration m_class;
-};
-
 // What an array of any of the four classes holds, element by element, as text; the events' UTC
 // offsets only when asked for (streams and namespaces before version 9 carry none).
 std::vector<std::u16string> Contents(IUnknown* array, bool offsets = true)
@@ -106,15 +51,25 @@ std::vector<std::u16string> Contents(IUnknown* array, bool offsets = true)
     {
         ComPtr<IUnknown> object;
         objects->get_Object(i, object.Put());
+        // A direction item or a compact direction: its length and its first text.
         ComPtr<IRVStreetDirection> direction;
+        ComPtr<IRVCompactStreetDirection> compact;
+        double length = 0;
+        BSTR first = nullptr;
         if (SUCCEEDED(QueryInterfaceAs(object.Get(), direction.Put())))
         {
-            double length = 0;
             direction->get_Length(&length);
-            BSTR text = nullptr;
-            direction->get_String(0, &text);
+            direction->get_String(0, &first);
+        }
+        else if (SUCCEEDED(QueryInterfaceAs(object.Get(), compact.Put())))
+        {
+            compact->get_Length(&length);
+            compact->get_Text(&first);
+        }
+        if (direction || compact)
+        {
             contents.push_back(std::u16string(1, static_cast<char16_t>(u'0' + length)) + u" " +
-                               TakeText(text));
+                               TakeText(first));
             continue;
         }
         ComPtr<IRVStreetDirectionEvent> event;
@@ -132,32 +87,8 @@ std::vector<std::u16string> Contents(IUnknown* array, bool offsets = true)
             contents.push_back(text);
             continue;
         }
-        // A stand-in: its class id's last byte and its number.
-        ComPtr<IPersistStream> persist;
-        EXPECT_EQ(QueryInterfaceAs(object.Get(), persist.Put()), S_OK);
-        CLSID clsid{};
-        persist->GetClassID(&clsid);
-        ComPtr<IStream> stream = DocumentStream(9);
-        persist->Save(stream.Get(), 0);
-        const auto bytes = comtest::Bytes(stream.Get());
-        contents.push_back(std::u16string(1, static_cast<char16_t>(clsid.Data4[7])) +
-                           std::u16string(1, static_cast<char16_t>(bytes.at(0))));
     }
     return contents;
-}
-
-template <class I, class ArrayInterface>
-void AddStandIns(IUnknown* array, std::initializer_list<std::int32_t> values)
-{
-    ComPtr<ArrayInterface> elements;
-    ASSERT_EQ(QueryInterfaceAs(array, elements.Put()), S_OK);
-    for (std::int32_t value : values)
-    {
-        auto* element = AllocOrThrow<StandIn<I>>();
-        element->value = value;
-        ComPtr<I> face = ComPtr<I>::Attach(element->FirstFace());
-        ASSERT_EQ(elements->Add(face.Get()), S_OK);
-    }
 }
 
 // One array class with its construction values as the tests see them.
@@ -196,7 +127,13 @@ ComPtr<IUnknown> Filled(const ArrayClass& c)
         }
     }
     else if (*c.clsid == CLSID_RVCompactStreetDirectionArray)
-        AddStandIns<IRVCompactStreetDirection, IRVCompactStreetDirectionArray>(array.Get(), {9});
+    {
+        auto direction = Create<IRVCompactStreetDirectionImpl>(CLSID_RVCompactStreetDirection);
+        direction->put_Length(9.0);
+        direction->put_Text(BstrOwner(u"Arrive"));
+        array.As<IRVCompactStreetDirectionArray>()->Add(
+            direction.As<IRVCompactStreetDirection>().Get());
+    }
     else if (*c.clsid == CLSID_RVDirectionsStringTypeArray)
     {
         array.As<IStringArray>()->Add(BstrOwner(u"tovuDSTDepart"));
@@ -223,8 +160,6 @@ ComPtr<IUnknown> Filled(const ArrayClass& c)
 
 class ResultArraysTest : public comtest::ResultObjectsTest
 {
-  private:
-    ScopedStandIn<IRVCompactStreetDirection> m_compact;
 };
 } // namespace
 

@@ -21,6 +21,12 @@ inline BSTR NewBstr(std::u16string_view text)
     return b;
 }
 
+// The text of text, up to its length (empty for null).
+inline std::u16string_view BstrView(BSTR text) noexcept
+{
+    return text == nullptr ? std::u16string_view() : std::u16string_view(text, SysStringLen(text));
+}
+
 // Owns one BSTR: null, a copy of a text, or what a call wrote through Put().
 class BstrOwner
 {
