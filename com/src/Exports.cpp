@@ -1,5 +1,6 @@
 // The entry points librovadel.so exports with C linkage, and its load and unload hooks.
 
+#include "Registration.h"
 #include "com/ClassFactory.h"
 #include "com/ClassIds.h"
 #include "com/Module.h"
@@ -45,3 +46,10 @@ ROVADEL_EXPORT HRESULT DllCanUnloadNow() { return rovadel::com::CanUnloadModule(
 ROVADEL_EXPORT HRESULT DllRegisterServer() { return S_OK; }
 
 ROVADEL_EXPORT HRESULT DllUnregisterServer() { return S_OK; }
+
+// Writes the registration of every class of the object map into the registry store
+// (Registration.h): S_OK, SELFREG_E_CLASS or E_FAIL.
+ROVADEL_EXPORT HRESULT tovuDllRegisterServer() { return rovadel::com::RegisterObjectMap(); }
+
+// Removes that registration: S_OK (also for classes not registered), SELFREG_E_CLASS or E_FAIL.
+ROVADEL_EXPORT HRESULT tovuDllUnregisterServer() { return rovadel::com::UnregisterObjectMap(); }

@@ -3,6 +3,7 @@
 #include "platform/win/Crt.h"
 
 #include <cstdlib>
+#include <mutex>
 
 #ifndef ROVADEL_INSTALL_HOME
 #define ROVADEL_INSTALL_HOME "/usr/local/share/rovadel"
@@ -24,5 +25,32 @@ std::u16string TOVUSxS::GetCurrentInstallDir()
     return rovadel::crt::Utf8ToUtf16(GetCurrentInstallDirNarrow());
 }
 
-SxSInstallation TOVUSxS::GetCurrentInstallation() { return {}; }
+namespace
+{
+struct InstallationRecord
+{
+    std::mutex mutex;
+    SxSInstallation installation;
+};
+
+InstallationRecord& Record()
+{
+    static InstallationRecord record;
+    return record;
+}
+} // namespace
+
+SxSInstallation TOVUSxS::GetCurrentInstallation()
+{
+    InstallationRecord& record = Record();
+    std::lock_guard lock(record.mutex);
+    return record.installation;
+}
+
+void TOVUSxS::SetCurrentInstallation(const SxSInstallation& installation)
+{
+    InstallationRecord& record = Record();
+    std::lock_guard lock(record.mutex);
+    record.installation = installation;
+}
 } // namespace qm

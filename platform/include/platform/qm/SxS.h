@@ -27,5 +27,8 @@ class TOVUSxS
     // The current side-by-side installation; this platform has a single installation whose texts
     // are both empty, so registry paths are not rewritten.
     static SxSInstallation GetCurrentInstallation();
+    // Replaces the record GetCurrentInstallation answers for the rest of the process (tests, to
+    // try the rewriting of registry paths); an empty record puts the default back.
+    static void SetCurrentInstallation(const SxSInstallation& installation);
 };
 } // namespace qm
