@@ -1,6 +1,11 @@
 // The rovadel program run as a user runs it, its output and exit code read back: help for each
-// command, usage errors, an import of the access extract and routes on it.
+// command, usage errors, an import of the access extract and routes on it, and the registration
+// of the library's classes in a registry store.
 
+#include "com/ClassIds.h"
+#include "platform/com/ClassFactory.h"
+#include "platform/qm/RegString.h"
+#include "platform/win/Registry.h"
 #include "support/platform/TempFolder.h"
 
 #include <cmath>
@@ -146,6 +151,62 @@ TEST_F(CommandLine, ImportShowsNoProgressWhenStandardErrorIsNoTerminal)
     EXPECT_NE(run.out.find("skipped highway values: "), std::string::npos) << run.out;
 }
 
+TEST_F(CommandLine, RegisterWritesTheClassesIntoTheStoreAndRemoveTakesThemOut)
+{
+    using rovadel::com::CLSID_RVCompactStreetDirections;
+    using rovadel::com::CLSID_RVStreetDirectionsAgent;
+    const std::string store = (m_folder.Path() / "registry.reg").string();
+    const rovadel::test::ScopedEnv setting("ROVADEL_REGISTRY", store);
+    // This process has no class of the library: every answer below comes from the store.
+    ASSERT_FALSE(rovadel::com::IsClassRegistered(CLSID_RVStreetDirectionsAgent));
+    const std::string library = std::string("register --library '") + ROVADEL_SHARED_OBJECT + "'";
+
+    Outcome run = Rovadel(library);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("registered the classes of"), std::string::npos) << run.out;
+    LPOLESTR progId = nullptr;
+    ASSERT_EQ(ProgIDFromCLSID(CLSID_RVStreetDirectionsAgent, &progId), S_OK);
+    EXPECT_EQ(std::u16string(progId), u"tovuRovadel.RVStreetDirectionsAgent.1");
+    CoTaskMemFree(progId);
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(u"tovuRovadel.RVCompactStreetDirections", &clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_RVCompactStreetDirections);
+    const std::u16string server = qm::GetRegString(
+        HKEY_CLASSES_ROOT, u"CLSID\\{C21BC9A1-B784-48F1-8FE7-DF7F12F77D72}\\InprocServer32", u"");
+    EXPECT_TRUE(std::filesystem::equivalent(std::string(server.begin(), server.end()),
+                                            ROVADEL_SHARED_OBJECT))
+        << "the library's own path";
+    EXPECT_EQ(qm::GetRegString(HKEY_CLASSES_ROOT,
+                               u"CLSID\\{C21BC9A1-B784-48F1-8FE7-DF7F12F77D72}\\InprocServer32",
+                               u"ThreadingModel"),
+              u"Apartment");
+    const std::string registered = ReadFile(store);
+    run = Rovadel(library);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(ReadFile(store), registered) << "registering again gives the same keys";
+
+    for (int time = 0; time < 2; ++time)
+    {
+        SCOPED_TRACE(time);
+        run = Rovadel(library + " --remove");
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_NE(run.out.find("removed the registration of"), std::string::npos) << run.out;
+        EXPECT_EQ(ProgIDFromCLSID(CLSID_RVStreetDirectionsAgent, &progId), REGDB_E_CLASSNOTREG);
+        EXPECT_EQ(CLSIDFromProgID(u"tovuRovadel.RVCompactStreetDirections", &clsid),
+                  CO_E_CLASSSTRING);
+        EXPECT_EQ(ReadFile(store).find("tovuRovadel"), std::string::npos);
+    }
+
+    run = Rovadel("register --library '" + (m_folder.Path() / "none.so").string() + "'");
+    EXPECT_EQ(run.code, 3);
+    EXPECT_NE(run.err.find("cannot be loaded"), std::string::npos) << run.err;
+    run = Rovadel("register --everything");
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("usage: rovadel register"), std::string::npos) << run.err;
+    run = Rovadel("help");
+    EXPECT_NE(run.out.find("register"), std::string::npos) << run.out;
+}
+
 TEST_F(CommandLine, LonLatStopsAreProjectedAndTheOutputSaysHowFarEachMoved)
 {
     const std::string network = ProjectedNetwork();
@@ -184,7 +245,8 @@ TEST_F(CommandLine, FarStopIsRefusedWithItsDistanceBeforeTheSolve)
     EXPECT_EQ(walk.code, 0) << walk.err;
     EXPECT_NE(walk.out.find("Farm Track"), std::string::npos) << walk.out;
     // With a tolerance above the distance the car's route is solved.
-    const Outcome wider = Rovadel("route --network '" + network + "'" + stops + " --tolerance 400 --streets");
+    const Outcome wider =
+        Rovadel("route --network '" + network + "'" + stops + " --tolerance 400 --streets");
     EXPECT_EQ(wider.code, 0) << wider.err;
 }
 
@@ -441,8 +503,7 @@ TEST_F(RouteDirections, OptionsChangeUnitsStyleAndLanguage)
     const Outcome unknown = Route(stops, "--language xx-YY");
     EXPECT_EQ(unknown.code, 0) << unknown.err;
     EXPECT_EQ(unknown.out, Route(stops).out);
-    EXPECT_NE(unknown.err.find("language, xx-YY, was not found"), std::string::npos)
-        << unknown.err;
+    EXPECT_NE(unknown.err.find("language, xx-YY, was not found"), std::string::npos) << unknown.err;
 }
 
 TEST_F(RouteDirections, NumbersAndStopNamesFollowTheDirectionsLanguageNotTheProcessLocale)

@@ -4,11 +4,13 @@
 //   rovadel help          lists the commands
 //   rovadel import        imports an OpenStreetMap extract into a network GeoPackage
 //   rovadel route         solves a route on a network and prints its stops, totals and streets
+//   rovadel register      registers the library's classes in the registry store (or removes them)
 //
 // Exit codes: 0 success, 1 the installation is not usable, 2 a usage error, 3 the command failed
 // (a missing or unreadable file, a stop that cannot be located, no route).
 
 #include "NetworkCommands.h"
+#include "RegisterCommand.h"
 #include "platform/qm/SxS.h"
 
 #include <cstdio>
@@ -87,6 +89,8 @@ const Command kCommands[] = {
      "--network FILE --stops \"x,y;x,y\" [--lonlat] [--tolerance M] [--mode drive|walk]: "
      "solve and print a route",
      rovadel::tool::RunRoute},
+    {"register", "[--remove] [--library FILE]: register the classes in the registry store",
+     rovadel::tool::RunRegister},
 };
 
 int RunHelp(const Arguments&)
