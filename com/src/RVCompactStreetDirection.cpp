@@ -17,7 +17,6 @@ namespace rovadel::com
 {
 namespace
 {
-constexpr char16_t kTypeName[] = u"RVCompactStreetDirection";
 constexpr char16_t kLength[] = u"Length";
 constexpr char16_t kTime[] = u"Time";
 constexpr char16_t kText[] = u"Text";
@@ -52,18 +51,6 @@ RVCompactStreetDirection::RVCompactStreetDirection() noexcept
     InitDirectionStringTypes(m_fields.strings.StringTypes);
 }
 
-const char16_t* RVCompactStreetDirection::GetClassName() { return kTypeName; }
-
-HRESULT RVCompactStreetDirection::GetClassID(CLSID* classId)
-{
-    return CopyClassId(CLSID_RVCompactStreetDirection, classId);
-}
-
-const char16_t* RVCompactStreetDirection::GetErrorSource()
-{
-    return u"\"tovuRovadel.RVCompactStreetDirection\"";
-}
-
 HRESULT RVCompactStreetDirection::InternalQueryInterface(REFIID riid, void** ppv)
 {
     if (riid == IidOf<IRVCompactStreetDirection>())
@@ -71,9 +58,7 @@ HRESULT RVCompactStreetDirection::InternalQueryInterface(REFIID riid, void** ppv
     if (riid == IidOf<IRVCompactStreetDirectionImpl>() ||
         riid == IidOf<IRVCompactStreetDirectionImpl2>())
         return AnswerFace(static_cast<IRVCompactStreetDirectionImpl3*>(this), ppv);
-    if (riid == IidOf<IPersist>())
-        return AnswerFace(static_cast<IPersistStream*>(this), ppv);
-    return UnknownObject::InternalQueryInterface(riid, ppv);
+    return PersistedResult::InternalQueryInterface(riid, ppv);
 }
 
 HRESULT RVCompactStreetDirection::CompressedText(std::u16string& text)
@@ -238,12 +223,7 @@ HRESULT RVCompactStreetDirection::put_UTCOffset(double offset)
 
 HRESULT RVCompactStreetDirection::get_UTCOffset(double* offset)
 {
-    if (offset == nullptr)
-        return E_POINTER;
-    if (!m_fields.hasUtcOffset)
-        return E_FAIL;
-    *offset = m_fields.utcOffset;
-    return S_OK;
+    return GivenUtcOffset(m_fields.hasUtcOffset, m_fields.utcOffset, offset);
 }
 
 HRESULT RVCompactStreetDirection::SetGeometry(host::IGeometry* geometry,
@@ -269,27 +249,15 @@ HRESULT RVCompactStreetDirection::get_Geometry(host::IGeometry** geometry)
     return m_geometry->QueryInterface(IidOf<host::IGeometry>(), reinterpret_cast<void**>(geometry));
 }
 
-// --- IPersistStream ---
+// --- the stream and XML forms ---
 
-HRESULT RVCompactStreetDirection::IsDirty() { return S_OK; }
-
-HRESULT RVCompactStreetDirection::Save(IStream* stream, std::int32_t clearDirty)
+HRESULT RVCompactStreetDirection::WriteForm(IStream* stream, std::int32_t clearDirty)
 {
-    if (stream == nullptr)
-        return E_POINTER;
-    return RunAtBoundary(
-        [&]
-        {
-            const std::int16_t version = QmStreamGetSaveVersion(
-                QmStreamGetDocumentVersion(stream),
-                static_cast<std::int32_t>(std::size(kSaveVersions)), kSaveVersions);
-            return version < 0 ? S_OK : WriteForm(stream, version, clearDirty);
-        });
-}
-
-HRESULT
-RVCompactStreetDirection::WriteForm(IStream* stream, std::int16_t version, std::int32_t clearDirty)
-{
+    const std::int16_t version =
+        QmStreamGetSaveVersion(QmStreamGetDocumentVersion(stream),
+                               static_cast<std::int32_t>(std::size(kSaveVersions)), kSaveVersions);
+    if (version < 0)
+        return S_OK;
     std::u16string compressed;
     HRESULT hr = CompressedText(compressed);
     if (SUCCEEDED(hr) && version == 0)
@@ -330,31 +298,16 @@ RVCompactStreetDirection::WriteForm(IStream* stream, std::int16_t version, std::
     return hr;
 }
 
-HRESULT RVCompactStreetDirection::Load(IStream* stream)
+HRESULT RVCompactStreetDirection::ReadForm(IStream* stream, CompactDirectionFields& read)
 {
-    if (stream == nullptr)
-        return E_POINTER;
-    return RunAtBoundary(
-        [&]
-        {
-            std::int16_t version = 0;
-            HRESULT hr = ReadSavedFormVersion(stream, kSaveVersions, kNewestForm, version);
-            if (FAILED(hr) || version < 0)
-                return hr;
-            // Rows of a newer form than the stream's keep their values.
-            Fields read = m_fields;
-            hr = ReadForm(stream, version, read);
-            if (SUCCEEDED(hr))
-                m_fields = std::move(read);
-            return hr;
-        });
-}
-
-HRESULT RVCompactStreetDirection::ReadForm(IStream* stream, std::int16_t version, Fields& read)
-{
+    // Rows of a newer form than the stream's keep their values.
+    std::int16_t version = 0;
+    HRESULT hr = ReadSavedFormVersion(stream, kSaveVersions, kNewestForm, version);
+    if (FAILED(hr) || version < 0)
+        return hr;
     BstrOwner text;
     BstrOwner compressed;
-    HRESULT hr = QmStreamReadValue(stream, read.length);
+    hr = QmStreamReadValue(stream, read.length);
     if (SUCCEEDED(hr))
         hr = QmStreamReadValue(stream, read.time);
     if (SUCCEEDED(hr))
@@ -392,26 +345,9 @@ HRESULT RVCompactStreetDirection::ReadForm(IStream* stream, std::int16_t version
     return hr;
 }
 
-HRESULT RVCompactStreetDirection::GetSizeMax(ULARGE_INTEGER* size)
-{
-    if (size == nullptr)
-        return E_POINTER;
-    size->QuadPart = 2;
-    return S_OK;
-}
-
-// --- IXMLSerialize ---
-
-HRESULT RVCompactStreetDirection::Serialize(IXMLSerializeData* data)
-{
-    if (data == nullptr)
-        return E_POINTER;
-    return RunAtBoundary([&] { return WriteXml(data); });
-}
-
 HRESULT RVCompactStreetDirection::WriteXml(IXMLSerializeData* data)
 {
-    HRESULT hr = data->put_TypeName(BstrOwner(kTypeName));
+    HRESULT hr = data->put_TypeName(BstrOwner(kClassName));
     if (SUCCEEDED(hr))
         hr = data->put_TypeNamespaceURI(BstrOwner(c_xml_ns_tovu));
     std::int32_t version = 0;
@@ -454,22 +390,7 @@ HRESULT RVCompactStreetDirection::WriteXml(IXMLSerializeData* data)
     return hr;
 }
 
-HRESULT RVCompactStreetDirection::Deserialize(IXMLSerializeData* data)
-{
-    if (data == nullptr)
-        return E_POINTER;
-    return RunAtBoundary(
-        [&]
-        {
-            Fields read = m_fields;
-            const HRESULT hr = ReadXml(data, read);
-            if (SUCCEEDED(hr))
-                m_fields = std::move(read);
-            return hr;
-        });
-}
-
-HRESULT RVCompactStreetDirection::ReadXml(IXMLSerializeData* data, Fields& read)
+HRESULT RVCompactStreetDirection::ReadXml(IXMLSerializeData* data, CompactDirectionFields& read)
 {
     std::u16string maneuverType;
     bool hasManeuverType = false;
@@ -509,24 +430,5 @@ HRESULT RVCompactStreetDirection::ReadXml(IXMLSerializeData* data, Fields& read)
         read.utcOffset = read.eta - arriveTimeUtc;
     }
     return S_OK;
-}
-
-// --- IDocumentVersionSupport, IXMLVersionSupport ---
-
-HRESULT RVCompactStreetDirection::IsSupportedAtVersion(std::int32_t version,
-                                                       VARIANT_BOOL* supported)
-{
-    return PutOut<VARIANT_BOOL>(supported,
-                                version < kMinimumVersion ? VARIANT_FALSE : VARIANT_TRUE);
-}
-
-HRESULT RVCompactStreetDirection::ConvertToSupportedObject(std::int32_t, IUnknown** converted)
-{
-    return PutOut<IUnknown*>(converted, nullptr);
-}
-
-HRESULT RVCompactStreetDirection::GetMinNamespace(BSTR* uri)
-{
-    return PutText(uri, c_xml_ns_tovu_93);
 }
 } // namespace rovadel::com

@@ -1,19 +1,14 @@
 #include "RVCompactStreetDirectionSummary.h"
 
 #include "ResultPersistence.h"
-#include "com/ClassIds.h"
 #include "platform/com/AutomationOwners.h"
-#include "platform/com/Boundary.h"
 #include "platform/com/OutParams.h"
 #include "platform/qm/Stream.h"
-
-#include <utility>
 
 namespace rovadel::com
 {
 namespace
 {
-constexpr char16_t kTypeName[] = u"RVCompactStreetDirectionSummary";
 constexpr char16_t kTotalLength[] = u"TotalLength";
 constexpr char16_t kTotalTime[] = u"TotalTime";
 constexpr char16_t kTotalDriveTime[] = u"TotalDriveTime";
@@ -21,25 +16,6 @@ constexpr char16_t kEnvelope[] = u"Envelope";
 // The host type the envelope is read as.
 constexpr char16_t kEnvelopeType[] = u"Envelope";
 } // namespace
-
-const char16_t* RVCompactStreetDirectionSummary::GetClassName() { return kTypeName; }
-
-HRESULT RVCompactStreetDirectionSummary::GetClassID(CLSID* classId)
-{
-    return CopyClassId(CLSID_RVCompactStreetDirectionSummary, classId);
-}
-
-const char16_t* RVCompactStreetDirectionSummary::GetErrorSource()
-{
-    return u"\"tovuRovadel.RVCompactStreetDirectionSummary\"";
-}
-
-HRESULT RVCompactStreetDirectionSummary::InternalQueryInterface(REFIID riid, void** ppv)
-{
-    if (riid == IidOf<IPersist>())
-        return AnswerFace(static_cast<IPersistStream*>(this), ppv);
-    return UnknownObject::InternalQueryInterface(riid, ppv);
-}
 
 // --- IRVCompactStreetDirectionSummary ---
 
@@ -99,23 +75,7 @@ HRESULT RVCompactStreetDirectionSummary::putref_Envelope(host::IEnvelope* envelo
     return S_OK;
 }
 
-// --- IPersistStream ---
-
-HRESULT RVCompactStreetDirectionSummary::IsDirty() { return m_dirty ? S_OK : S_FALSE; }
-
-HRESULT RVCompactStreetDirectionSummary::Save(IStream* stream, std::int32_t clearDirty)
-{
-    if (stream == nullptr)
-        return E_POINTER;
-    return RunAtBoundary(
-        [&]
-        {
-            const HRESULT hr = WriteForm(stream, clearDirty);
-            if (SUCCEEDED(hr) && clearDirty != 0)
-                m_dirty = false;
-            return hr;
-        });
-}
+// --- the stream and XML forms ---
 
 HRESULT RVCompactStreetDirectionSummary::WriteForm(IStream* stream, std::int32_t clearDirty)
 {
@@ -131,31 +91,12 @@ HRESULT RVCompactStreetDirectionSummary::WriteForm(IStream* stream, std::int32_t
     return hr;
 }
 
-HRESULT RVCompactStreetDirectionSummary::Load(IStream* stream)
+HRESULT RVCompactStreetDirectionSummary::ReadForm(IStream* stream, CompactSummaryFields& read)
 {
-    if (stream == nullptr)
-        return E_POINTER;
-    return RunAtBoundary(
-        [&]
-        {
-            // Every version up to 0 (a negative one too) is read as version 0.
-            std::int16_t version = 0;
-            HRESULT hr = ReadFormVersion(stream, kStreamVersion, version);
-            if (FAILED(hr))
-                return hr;
-            Fields read;
-            hr = ReadForm(stream, read);
-            if (FAILED(hr))
-                return hr;
-            m_fields = std::move(read);
-            m_dirty = false;
-            return S_OK;
-        });
-}
-
-HRESULT RVCompactStreetDirectionSummary::ReadForm(IStream* stream, Fields& read)
-{
-    HRESULT hr = QmStreamReadValue(stream, read.totalLength);
+    std::int16_t version = 0;
+    HRESULT hr = ReadFormVersion(stream, kStreamVersion, version);
+    if (SUCCEEDED(hr))
+        hr = QmStreamReadValue(stream, read.totalLength);
     if (SUCCEEDED(hr))
         hr = QmStreamReadValue(stream, read.totalTime);
     if (SUCCEEDED(hr))
@@ -165,26 +106,9 @@ HRESULT RVCompactStreetDirectionSummary::ReadForm(IStream* stream, Fields& read)
     return hr;
 }
 
-HRESULT RVCompactStreetDirectionSummary::GetSizeMax(ULARGE_INTEGER* size)
-{
-    if (size == nullptr)
-        return E_POINTER;
-    size->QuadPart = 2;
-    return S_OK;
-}
-
-// --- IXMLSerialize ---
-
-HRESULT RVCompactStreetDirectionSummary::Serialize(IXMLSerializeData* data)
-{
-    if (data == nullptr)
-        return E_POINTER;
-    return RunAtBoundary([&] { return WriteXml(data); });
-}
-
 HRESULT RVCompactStreetDirectionSummary::WriteXml(IXMLSerializeData* data)
 {
-    HRESULT hr = data->put_TypeName(BstrOwner(kTypeName));
+    HRESULT hr = data->put_TypeName(BstrOwner(kClassName));
     if (SUCCEEDED(hr))
         hr = data->put_TypeNamespaceURI(BstrOwner(c_xml_ns_tovu));
     if (SUCCEEDED(hr))
@@ -198,22 +122,8 @@ HRESULT RVCompactStreetDirectionSummary::WriteXml(IXMLSerializeData* data)
     return hr;
 }
 
-HRESULT RVCompactStreetDirectionSummary::Deserialize(IXMLSerializeData* data)
-{
-    if (data == nullptr)
-        return E_POINTER;
-    return RunAtBoundary(
-        [&]
-        {
-            Fields read = m_fields;
-            const HRESULT hr = ReadXml(data, read);
-            if (SUCCEEDED(hr))
-                m_fields = std::move(read);
-            return hr;
-        });
-}
-
-HRESULT RVCompactStreetDirectionSummary::ReadXml(IXMLSerializeData* data, Fields& read)
+HRESULT RVCompactStreetDirectionSummary::ReadXml(IXMLSerializeData* data,
+                                                 CompactSummaryFields& read)
 {
     HRESULT hr = ReadDoubleElement(data, kTotalLength, read.totalLength);
     if (SUCCEEDED(hr))
@@ -223,25 +133,5 @@ HRESULT RVCompactStreetDirectionSummary::ReadXml(IXMLSerializeData* data, Fields
     if (SUCCEEDED(hr))
         hr = ReadObjectElement<host::IEnvelope>(data, kEnvelope, kEnvelopeType, read.envelope);
     return hr;
-}
-
-// --- IDocumentVersionSupport, IXMLVersionSupport ---
-
-HRESULT RVCompactStreetDirectionSummary::IsSupportedAtVersion(std::int32_t version,
-                                                              VARIANT_BOOL* supported)
-{
-    return PutOut<VARIANT_BOOL>(supported,
-                                version < kMinimumVersion ? VARIANT_FALSE : VARIANT_TRUE);
-}
-
-HRESULT RVCompactStreetDirectionSummary::ConvertToSupportedObject(std::int32_t,
-                                                                  IUnknown** converted)
-{
-    return PutOut<IUnknown*>(converted, nullptr);
-}
-
-HRESULT RVCompactStreetDirectionSummary::GetMinNamespace(BSTR* uri)
-{
-    return PutText(uri, c_xml_ns_tovu_93);
 }
 } // namespace rovadel::com

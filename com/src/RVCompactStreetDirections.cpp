@@ -8,13 +8,11 @@
 #include "platform/com/OutParams.h"
 #include "platform/qm/Stream.h"
 
-#include <utility>
 
 namespace rovadel::com
 {
 namespace
 {
-constexpr char16_t kTypeName[] = u"RVCompactStreetDirections";
 constexpr char16_t kRouteId[] = u"RouteID";
 constexpr char16_t kRouteName[] = u"RouteName";
 constexpr char16_t kSummary[] = u"Summary";
@@ -23,25 +21,6 @@ constexpr char16_t kDirections[] = u"Directions";
 constexpr char16_t kSummaryType[] = u"RVCompactStreetDirectionSummary";
 constexpr char16_t kDirectionsType[] = u"ArrayOfRVCompactStreetDirection";
 } // namespace
-
-const char16_t* RVCompactStreetDirections::GetClassName() { return kTypeName; }
-
-HRESULT RVCompactStreetDirections::GetClassID(CLSID* classId)
-{
-    return CopyClassId(CLSID_RVCompactStreetDirections, classId);
-}
-
-const char16_t* RVCompactStreetDirections::GetErrorSource()
-{
-    return u"\"tovuRovadel.RVCompactStreetDirections\"";
-}
-
-HRESULT RVCompactStreetDirections::InternalQueryInterface(REFIID riid, void** ppv)
-{
-    if (riid == IidOf<IPersist>())
-        return AnswerFace(static_cast<IPersistStream*>(this), ppv);
-    return UnknownObject::InternalQueryInterface(riid, ppv);
-}
 
 HRESULT RVCompactStreetDirections::EnsureCompactDirectionArray()
 {
@@ -138,23 +117,7 @@ HRESULT RVCompactStreetDirections::AddDirection(IUnknown* direction)
     return hr;
 }
 
-// --- IPersistStream ---
-
-HRESULT RVCompactStreetDirections::IsDirty() { return m_dirty ? S_OK : S_FALSE; }
-
-HRESULT RVCompactStreetDirections::Save(IStream* stream, std::int32_t clearDirty)
-{
-    if (stream == nullptr)
-        return E_POINTER;
-    return RunAtBoundary(
-        [&]
-        {
-            const HRESULT hr = WriteForm(stream, clearDirty);
-            if (SUCCEEDED(hr) && clearDirty != 0)
-                m_dirty = false;
-            return hr;
-        });
-}
+// --- the stream and XML forms ---
 
 HRESULT RVCompactStreetDirections::WriteForm(IStream* stream, std::int32_t clearDirty)
 {
@@ -170,32 +133,14 @@ HRESULT RVCompactStreetDirections::WriteForm(IStream* stream, std::int32_t clear
     return hr;
 }
 
-HRESULT RVCompactStreetDirections::Load(IStream* stream)
+HRESULT RVCompactStreetDirections::ReadForm(IStream* stream, CompactDirectionsFields& read)
 {
-    if (stream == nullptr)
-        return E_POINTER;
-    return RunAtBoundary(
-        [&]
-        {
-            // Every version up to 0 (a negative one too) is read as version 0.
-            std::int16_t version = 0;
-            HRESULT hr = ReadFormVersion(stream, kStreamVersion, version);
-            if (FAILED(hr))
-                return hr;
-            Fields read;
-            hr = ReadForm(stream, read);
-            if (FAILED(hr))
-                return hr;
-            m_fields = std::move(read);
-            m_dirty = false;
-            return S_OK;
-        });
-}
-
-HRESULT RVCompactStreetDirections::ReadForm(IStream* stream, Fields& read)
-{
+    // Every version up to 0 (a negative one too) is read as version 0.
+    std::int16_t version = 0;
     BstrOwner name;
-    HRESULT hr = QmStreamReadValue(stream, read.routeId);
+    HRESULT hr = ReadFormVersion(stream, kStreamVersion, version);
+    if (SUCCEEDED(hr))
+        hr = QmStreamReadValue(stream, read.routeId);
     if (SUCCEEDED(hr))
         hr = ReadString(name.Put(), stream);
     if (SUCCEEDED(hr))
@@ -210,26 +155,9 @@ HRESULT RVCompactStreetDirections::ReadForm(IStream* stream, Fields& read)
     return hr;
 }
 
-HRESULT RVCompactStreetDirections::GetSizeMax(ULARGE_INTEGER* size)
-{
-    if (size == nullptr)
-        return E_POINTER;
-    size->QuadPart = 2;
-    return S_OK;
-}
-
-// --- IXMLSerialize ---
-
-HRESULT RVCompactStreetDirections::Serialize(IXMLSerializeData* data)
-{
-    if (data == nullptr)
-        return E_POINTER;
-    return RunAtBoundary([&] { return WriteXml(data); });
-}
-
 HRESULT RVCompactStreetDirections::WriteXml(IXMLSerializeData* data)
 {
-    HRESULT hr = data->put_TypeName(BstrOwner(kTypeName));
+    HRESULT hr = data->put_TypeName(BstrOwner(kClassName));
     if (SUCCEEDED(hr))
         hr = data->put_TypeNamespaceURI(BstrOwner(c_xml_ns_tovu));
     if (SUCCEEDED(hr))
@@ -243,22 +171,7 @@ HRESULT RVCompactStreetDirections::WriteXml(IXMLSerializeData* data)
     return hr;
 }
 
-HRESULT RVCompactStreetDirections::Deserialize(IXMLSerializeData* data)
-{
-    if (data == nullptr)
-        return E_POINTER;
-    return RunAtBoundary(
-        [&]
-        {
-            Fields read = m_fields;
-            const HRESULT hr = ReadXml(data, read);
-            if (SUCCEEDED(hr))
-                m_fields = std::move(read);
-            return hr;
-        });
-}
-
-HRESULT RVCompactStreetDirections::ReadXml(IXMLSerializeData* data, Fields& read)
+HRESULT RVCompactStreetDirections::ReadXml(IXMLSerializeData* data, CompactDirectionsFields& read)
 {
     HRESULT hr = ReadIntegerElement(data, kRouteId, read.routeId);
     if (SUCCEEDED(hr))
@@ -270,24 +183,5 @@ HRESULT RVCompactStreetDirections::ReadXml(IXMLSerializeData* data, Fields& read
         hr = ReadObjectElement<IRVCompactStreetDirectionArray>(data, kDirections, kDirectionsType,
                                                                read.directions);
     return hr;
-}
-
-// --- IDocumentVersionSupport, IXMLVersionSupport ---
-
-HRESULT RVCompactStreetDirections::IsSupportedAtVersion(std::int32_t version,
-                                                        VARIANT_BOOL* supported)
-{
-    return PutOut<VARIANT_BOOL>(supported,
-                                version < kMinimumVersion ? VARIANT_FALSE : VARIANT_TRUE);
-}
-
-HRESULT RVCompactStreetDirections::ConvertToSupportedObject(std::int32_t, IUnknown** converted)
-{
-    return PutOut<IUnknown*>(converted, nullptr);
-}
-
-HRESULT RVCompactStreetDirections::GetMinNamespace(BSTR* uri)
-{
-    return PutText(uri, c_xml_ns_tovu_93);
 }
 } // namespace rovadel::com

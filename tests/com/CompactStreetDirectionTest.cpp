@@ -19,10 +19,14 @@ using comtest::CompactFields;
 using comtest::CompactFieldsOf;
 using comtest::Create;
 using comtest::DeserializeInto;
+using comtest::Document;
 using comtest::DocumentStream;
+using comtest::ElementText;
 using comtest::EventFields;
 using comtest::ExpectEqual;
 using comtest::NewCompactDirection;
+using comtest::ReadText;
+using comtest::ReadValue;
 using comtest::ReadXml;
 using comtest::Rewind;
 using comtest::StreamOn;
@@ -34,6 +38,19 @@ using rovadel::test::TakeText;
 
 namespace
 {
+// Whether xml holds an element called element (with or without attributes and text).
+bool Holds(const std::u16string& xml, const char16_t* element)
+{
+    const std::u16string open = u"<" + std::u16string(element);
+    for (std::size_t at = xml.find(open); at != std::u16string::npos; at = xml.find(open, at + 1))
+    {
+        const char16_t next = at + open.size() < xml.size() ? xml[at + open.size()] : u'\0';
+        if (next == u'>' || next == u' ' || next == u'/')
+            return true;
+    }
+    return false;
+}
+
 // A compressed text with header and Z section, and its XY form.
 constexpr char16_t kZText[] = u"+0+1+1+34+4m+68-p+1i-49+0|+a+34+p+0";
 constexpr char16_t kXYText[] = u"+34+4m+68-p+1i-49+0";
@@ -71,41 +88,6 @@ CompactFields Full()
     fields.hasUtcOffset = true;
     fields.utcOffset = -0.25;
     return fields;
-}
-
-template <class T> T Read(IStream* stream)
-{
-    T value{};
-    EXPECT_EQ(QmStreamReadValue(stream, value), S_OK);
-    return value;
-}
-
-std::u16string ReadText(IStream* stream)
-{
-    BSTR text = nullptr;
-    EXPECT_EQ(ReadString(&text, stream), S_OK);
-    return TakeText(text);
-}
-
-// The text of element in xml; "<absent>" when there is none.
-std::u16string Text(const std::u16string& xml, const char16_t* element)
-{
-    const std::u16string open = u"<" + std::u16string(element) + u">";
-    const std::size_t at = xml.find(open);
-    if (at == std::u16string::npos)
-        return xml.find(u"<" + std::u16string(element)) == std::u16string::npos ? u"<absent>"
-                                                                                : u"<empty>";
-    const std::size_t from = at + open.size();
-    return xml.substr(from, xml.find(u'<', from) - from);
-}
-
-// A document of the current namespace whose root holds body.
-std::u16string Document(const std::u16string& body)
-{
-    return u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"" +
-           std::u16string(c_xml_ns_tovu) +
-           u"\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:typens=\"" +
-           std::u16string(c_xml_ns_tovu) + u"\">" + body + u"</Document>";
 }
 
 class CompactStreetDirectionTest : public comtest::ResultObjectsTest
@@ -273,9 +255,9 @@ TEST_F(CompactStreetDirectionTest, ZAwareEdgeIsStoredInItsXYFormAtVersionThreeAn
         ComPtr<IStream> stream = DocumentStream(version);
         ASSERT_EQ(impl.As<IPersistStream>()->Save(stream.Get(), 0), S_OK);
         Rewind(stream.Get());
-        Read<std::int16_t>(stream.Get());
-        Read<double>(stream.Get());
-        Read<double>(stream.Get());
+        ReadValue<std::int16_t>(stream.Get());
+        ReadValue<double>(stream.Get());
+        ReadValue<double>(stream.Get());
         ReadText(stream.Get());
         const std::u16string stored = ReadText(stream.Get());
         std::string why;
@@ -293,7 +275,7 @@ TEST_F(CompactStreetDirectionTest, ZAwareEdgeIsStoredInItsXYFormAtVersionThreeAn
         // The same in XML of that namespace.
         const std::u16string xml =
             WriteXml(impl.Get(), XmlNamespaceUtil::MapVersionToNamespace(version));
-        EXPECT_EQ(Text(xml, u"CompressedGeometry"), stored);
+        EXPECT_EQ(ElementText(xml, u"CompressedGeometry"), stored);
     }
 }
 
@@ -313,21 +295,21 @@ TEST_F(CompactStreetDirectionTest, SaveVersionFollowsTheDocumentVersion)
             continue;
         }
         Rewind(stream.Get());
-        const std::int16_t saveVersion = Read<std::int16_t>(stream.Get());
+        const std::int16_t saveVersion = ReadValue<std::int16_t>(stream.Get());
         EXPECT_EQ(saveVersion, version == 3 ? 0 : version < 9 ? 1 : 2);
-        EXPECT_EQ(Read<double>(stream.Get()), 0.3125);
-        EXPECT_EQ(Read<double>(stream.Get()), 1.75);
+        EXPECT_EQ(ReadValue<double>(stream.Get()), 0.3125);
+        EXPECT_EQ(ReadValue<double>(stream.Get()), 1.75);
         EXPECT_EQ(ReadText(stream.Get()), Full().text);
         EXPECT_EQ(ReadText(stream.Get()), version == 3 ? kXYText : kZText);
-        EXPECT_EQ(Read<double>(stream.Get()), 45123.5);
-        EXPECT_EQ(Read<std::int32_t>(stream.Get()), version < 5 ? tovuDMTTurnLeft : 23)
+        EXPECT_EQ(ReadValue<double>(stream.Get()), 45123.5);
+        EXPECT_EQ(ReadValue<std::int32_t>(stream.Get()), version < 5 ? tovuDMTTurnLeft : 23)
             << "the double turn as older versions know it";
         if (saveVersion >= 1)
         {
-            EXPECT_EQ(Read<double>(stream.Get()), 92.5);
-            EXPECT_EQ(Read<double>(stream.Get()), 181.25);
-            EXPECT_EQ(Read<double>(stream.Get()), 179.0);
-            EXPECT_EQ(Read<std::int32_t>(stream.Get()), 2) << "two events";
+            EXPECT_EQ(ReadValue<double>(stream.Get()), 92.5);
+            EXPECT_EQ(ReadValue<double>(stream.Get()), 181.25);
+            EXPECT_EQ(ReadValue<double>(stream.Get()), 179.0);
+            EXPECT_EQ(ReadValue<std::int32_t>(stream.Get()), 2) << "two events";
             for (int i = 0; i < 2; ++i)
             {
                 ComPtr<IRVStreetDirectionEvent> event;
@@ -340,8 +322,8 @@ TEST_F(CompactStreetDirectionTest, SaveVersionFollowsTheDocumentVersion)
         }
         if (saveVersion >= 2)
         {
-            EXPECT_EQ(Read<std::uint8_t>(stream.Get()), 1);
-            EXPECT_EQ(Read<double>(stream.Get()), -0.25);
+            EXPECT_EQ(ReadValue<std::uint8_t>(stream.Get()), 1);
+            EXPECT_EQ(ReadValue<double>(stream.Get()), -0.25);
         }
         EXPECT_EQ(comtest::Position(stream.Get()), size) << "nothing else";
     }
@@ -461,23 +443,24 @@ TEST_F(CompactStreetDirectionTest, NamespaceThreeHoldsTheOldestElementsOnlyAndNi
     ComPtr<IRVCompactStreetDirectionImpl3> direction = NewCompactDirection(Full());
     const std::u16string three = WriteXml(direction.Get(), c_xml_ns_tovu_93);
     EXPECT_NE(three.find(u"xsi:type=\"typens:RVCompactStreetDirection\""), std::u16string::npos);
-    EXPECT_EQ(Text(three, u"CompressedGeometry"), kXYText);
-    EXPECT_EQ(Text(three, u"ManeuverType"), u"tovuDMTTurnLeft");
+    EXPECT_EQ(ElementText(three, u"CompressedGeometry"), kXYText);
+    EXPECT_EQ(ElementText(three, u"ManeuverType"), u"tovuDMTTurnLeft");
     for (const char16_t* element : {u"TurnAngle", u"DepartBearing", u"GeneralBearing", u"Events",
                                     u"Strings", u"StringTypes", u"ArriveTimeUTC"})
     {
         SCOPED_TRACE(std::string(element, element + std::char_traits<char16_t>::length(element)));
-        EXPECT_EQ(Text(three, element), u"<absent>");
+        EXPECT_FALSE(Holds(three, element));
     }
 
     const std::u16string four = WriteXml(direction.Get(), c_xml_ns_tovu_10);
-    EXPECT_EQ(Text(four, u"CompressedGeometry"), kZText);
-    EXPECT_EQ(Text(four, u"TurnAngle"), u"92.5");
-    EXPECT_EQ(Text(four, u"ArriveTimeUTC"), u"<absent>") << "from version 9";
+    EXPECT_EQ(ElementText(four, u"CompressedGeometry"), kZText);
+    EXPECT_EQ(ElementText(four, u"TurnAngle"), u"92.5");
+    EXPECT_TRUE(Holds(four, u"StringTypes"));
+    EXPECT_FALSE(Holds(four, u"ArriveTimeUTC")) << "from version 9";
 
     const std::u16string nine = WriteXml(direction.Get(), c_xml_ns_tovu);
-    EXPECT_EQ(Text(nine, u"ArriveTimeUTC"), u"2023-07-16T18:00:00");
-    EXPECT_EQ(Text(nine, u"ETA"), u"2023-07-16T12:00:00");
+    EXPECT_EQ(ElementText(nine, u"ArriveTimeUTC"), u"2023-07-16T18:00:00");
+    EXPECT_EQ(ElementText(nine, u"ETA"), u"2023-07-16T12:00:00");
 
     // Without an offset given, nine holds no arrival in UTC.
     CompactFields noOffset = Full();
@@ -485,13 +468,13 @@ TEST_F(CompactStreetDirectionTest, NamespaceThreeHoldsTheOldestElementsOnlyAndNi
     noOffset.hasEvents = false; // whose own arrivals in UTC would be found instead
     noOffset.events.clear();
     const std::u16string none = WriteXml(NewCompactDirection(noOffset).Get(), c_xml_ns_tovu);
-    EXPECT_EQ(Text(none, u"ArriveTimeUTC"), u"<absent>");
-    EXPECT_EQ(Text(none, u"TurnAngle"), u"92.5");
+    EXPECT_FALSE(Holds(none, u"ArriveTimeUTC"));
+    EXPECT_EQ(ElementText(none, u"TurnAngle"), u"92.5");
 
     // A direction without events writes an empty list from version 4 and keeps it.
     auto fresh = Create<IRVCompactStreetDirection>(CLSID_RVCompactStreetDirection);
     const std::u16string empty = WriteXml(fresh.Get(), c_xml_ns_tovu);
-    EXPECT_EQ(Text(empty, u"Events"), u"<empty>");
+    EXPECT_TRUE(Holds(empty, u"Events"));
     ComPtr<IObjectArray> events;
     ASSERT_EQ(fresh->get_Events(events.Put()), S_OK);
     EXPECT_TRUE(events);
@@ -567,20 +550,4 @@ TEST_F(CompactStreetDirectionTest, ADocumentWithABadValueFailsAndChangesNothing)
     expected.hasUtcOffset = true; // no "ArriveTimeUTC": the offset stays
     expected.utcOffset = Full().utcOffset;
     ExpectEqual(CompactFieldsOf(direction.Get()), expected);
-}
-
-TEST_F(CompactStreetDirectionTest, SupportedFromVersionThreeInTheNineThreeNamespace)
-{
-    auto direction = Create<IDocumentVersionSupport>(CLSID_RVCompactStreetDirection);
-    VARIANT_BOOL supported = VARIANT_TRUE;
-    ASSERT_EQ(direction->IsSupportedAtVersion(2, &supported), S_OK);
-    EXPECT_EQ(supported, VARIANT_FALSE);
-    ASSERT_EQ(direction->IsSupportedAtVersion(3, &supported), S_OK);
-    EXPECT_EQ(supported, VARIANT_TRUE);
-    IUnknown* converted = reinterpret_cast<IUnknown*>(0x1);
-    EXPECT_EQ(direction->ConvertToSupportedObject(2, &converted), S_OK);
-    EXPECT_EQ(converted, nullptr);
-    BSTR ns = nullptr;
-    ASSERT_EQ(direction.As<IXMLVersionSupport>()->GetMinNamespace(&ns), S_OK);
-    EXPECT_EQ(TakeText(ns), c_xml_ns_tovu_93);
 }

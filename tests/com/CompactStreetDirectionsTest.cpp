@@ -23,6 +23,7 @@ using comtest::DocumentStream;
 using comtest::ExpectEqual;
 using comtest::NewCompactDirection;
 using comtest::NewSummary;
+using comtest::ReadValue;
 using comtest::ReadXml;
 using comtest::Rewind;
 using comtest::StreamOn;
@@ -163,13 +164,6 @@ RouteFields RouteCarriedAt(RouteFields fields, std::int32_t version, bool inXml)
     for (CompactFields& direction : fields.directions)
         direction = CompactCarriedAt(direction, version, inXml);
     return fields;
-}
-
-template <class T> T Read(IStream* stream)
-{
-    T value{};
-    EXPECT_EQ(QmStreamReadValue(stream, value), S_OK);
-    return value;
 }
 
 // The XML of object in a namespace, without the xsi:type of the element called element.
@@ -468,10 +462,10 @@ TEST_F(CompactStreetDirectionsTest, SummaryFacesDirtyFlagAndForms)
         ASSERT_EQ(full.As<IPersistStream>()->Save(stream.Get(), 1), S_OK);
         EXPECT_EQ(full.As<IPersistStream>()->IsDirty(), S_FALSE);
         Rewind(stream.Get());
-        EXPECT_EQ(Read<std::int16_t>(stream.Get()), 0);
-        EXPECT_EQ(Read<double>(stream.Get()), 1.8125);
-        EXPECT_EQ(Read<double>(stream.Get()), 6.5);
-        EXPECT_EQ(Read<double>(stream.Get()), 6.25);
+        EXPECT_EQ(ReadValue<std::int16_t>(stream.Get()), 0);
+        EXPECT_EQ(ReadValue<double>(stream.Get()), 1.8125);
+        EXPECT_EQ(ReadValue<double>(stream.Get()), 6.5);
+        EXPECT_EQ(ReadValue<double>(stream.Get()), 6.25);
         ComPtr<IEnvelope> saved;
         ASSERT_EQ(LoadObject(saved.Put(), stream.Get()), S_OK);
         EXPECT_EQ(comtest::Position(stream.Get()), Bytes(stream.Get()).size());
@@ -492,11 +486,12 @@ TEST_F(CompactStreetDirectionsTest, SummaryFacesDirtyFlagAndForms)
     EXPECT_EQ(WriteXml(summary.Get(), c_xml_ns_tovu).find(u"<Envelope"), std::u16string::npos);
 }
 
-TEST_F(CompactStreetDirectionsTest, RouteAndSummaryAreSupportedFromVersionThree)
+TEST_F(CompactStreetDirectionsTest, ThePersistedClassesAreSupportedFromVersionThree)
 {
-    for (const CLSID* clsid :
-         {&CLSID_RVCompactStreetDirections, &CLSID_RVCompactStreetDirectionSummary})
+    for (const CLSID* clsid : {&CLSID_RVCompactStreetDirection, &CLSID_RVCompactStreetDirections,
+                               &CLSID_RVCompactStreetDirectionSummary})
     {
+        SCOPED_TRACE(rovadel::com::GuidToNarrowText(*clsid));
         auto object = Create<IDocumentVersionSupport>(*clsid);
         VARIANT_BOOL supported = VARIANT_TRUE;
         ASSERT_EQ(object->IsSupportedAtVersion(2, &supported), S_OK);

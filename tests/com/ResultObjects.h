@@ -137,6 +137,22 @@ template <class I> ComPtr<I> LoadedCopy(IUnknown* object, REFCLSID clsid, std::i
     return copy.template As<I>();
 }
 
+// One value of a stream form, read where the stream stands.
+template <class T> T ReadValue(IStream* stream)
+{
+    T value{};
+    EXPECT_EQ(QmStreamReadValue(stream, value), S_OK);
+    return value;
+}
+
+// One text of a stream form (ReadString), read where the stream stands.
+inline std::u16string ReadText(IStream* stream)
+{
+    BSTR text = nullptr;
+    EXPECT_EQ(ReadString(&text, stream), S_OK);
+    return rovadel::test::TakeText(text);
+}
+
 // The object written by the host's XML writer as the root of a document in namespace ns.
 inline std::u16string WriteXml(IUnknown* object, const char16_t* ns)
 {

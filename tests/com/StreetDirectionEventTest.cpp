@@ -22,6 +22,7 @@ using comtest::EventFields;
 using comtest::ExpectEqual;
 using comtest::FieldsOf;
 using comtest::NewEvent;
+using comtest::ReadValue;
 using comtest::ReadXml;
 using comtest::Rewind;
 using comtest::StreamOn;
@@ -45,14 +46,6 @@ EventFields Full()
     fields.hasUtcOffset = true;
     fields.utcOffset = -0.25;
     return fields;
-}
-
-// Reads one value of the stream form.
-template <class T> T Read(IStream* stream)
-{
-    T value{};
-    EXPECT_EQ(QmStreamReadValue(stream, value), S_OK);
-    return value;
 }
 
 class StreetDirectionEventTest : public comtest::ResultObjectsTest
@@ -141,9 +134,9 @@ TEST_F(StreetDirectionEventTest, StreamFormFollowsTheDocumentVersion)
         }
         Rewind(stream.Get());
         // Version, ETA, point, texts, types; from save version 1 the offset flag and offset.
-        const std::int16_t saveVersion = Read<std::int16_t>(stream.Get());
+        const std::int16_t saveVersion = ReadValue<std::int16_t>(stream.Get());
         EXPECT_EQ(saveVersion, version < 9 ? 0 : 1);
-        EXPECT_EQ(Read<double>(stream.Get()), 45123.5);
+        EXPECT_EQ(ReadValue<double>(stream.Get()), 45123.5);
         ComPtr<IPoint> point;
         ASSERT_EQ(LoadObject(point.Put(), stream.Get()), S_OK);
         ComPtr<rovadel::host::IStringArray> strings;
@@ -155,8 +148,8 @@ TEST_F(StreetDirectionEventTest, StreamFormFollowsTheDocumentVersion)
         EXPECT_EQ(count, 3);
         if (saveVersion == 1)
         {
-            EXPECT_EQ(Read<std::uint8_t>(stream.Get()), 1);
-            EXPECT_EQ(Read<double>(stream.Get()), -0.25);
+            EXPECT_EQ(ReadValue<std::uint8_t>(stream.Get()), 1);
+            EXPECT_EQ(ReadValue<double>(stream.Get()), -0.25);
         }
         EXPECT_EQ(comtest::Position(stream.Get()), size) << "nothing else";
     }
@@ -191,7 +184,7 @@ TEST_F(StreetDirectionEventTest, AnEventSavedWhereItHasNoFormReadsNothingOfTheNe
     ComPtr<IRVStreetDirectionEvent> copy;
     ASSERT_EQ(LoadObject(copy.Put(), stream.Get()), S_OK);
     ExpectEqual(FieldsOf(copy.Get()), EventFields{});
-    EXPECT_EQ(Read<std::int32_t>(stream.Get()), 4711);
+    EXPECT_EQ(ReadValue<std::int32_t>(stream.Get()), 4711);
 }
 
 TEST_F(StreetDirectionEventTest, StreamVersionsAboveOneFailAndNegativeOnesReadNothingElse)

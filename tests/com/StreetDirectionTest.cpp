@@ -25,6 +25,7 @@ using comtest::ElementText;
 using comtest::EventFields;
 using comtest::ExpectEqual;
 using comtest::NewDirection;
+using comtest::ReadValue;
 using comtest::ReadXml;
 using comtest::Rewind;
 using comtest::StreamOn;
@@ -77,14 +78,6 @@ DirectionFields Full()
     fields.hasUtcOffset = true;
     fields.utcOffset = -7.0 / 24;
     return fields;
-}
-
-// Reads one value of the stream form.
-template <class T> T Read(IStream* stream)
-{
-    T value{};
-    EXPECT_EQ(QmStreamReadValue(stream, value), S_OK);
-    return value;
 }
 
 // The number of elements of the array object the stream holds next (a string or integer array).
@@ -314,22 +307,22 @@ TEST_F(StreetDirectionTest, FreshDirectionStreamFormFollowsTheDocumentVersion)
             continue;
         }
         Rewind(stream.Get());
-        EXPECT_EQ(Read<std::int16_t>(stream.Get()), version < 4 ? 0 : 1);
-        EXPECT_EQ(Read<std::int32_t>(stream.Get()), 0) << "PathID";
+        EXPECT_EQ(ReadValue<std::int16_t>(stream.Get()), version < 4 ? 0 : 1);
+        EXPECT_EQ(ReadValue<std::int32_t>(stream.Get()), 0) << "PathID";
         EXPECT_EQ(ArrayCount<rovadel::host::IStringArray>(stream.Get()), 0) << "Strings";
         for (const char* field : {"Length", "Time", "DriveTime"})
-            EXPECT_EQ(Read<double>(stream.Get()), 0.0) << field;
+            EXPECT_EQ(ReadValue<double>(stream.Get()), 0.0) << field;
         EXPECT_TRUE(NextObjectIsNull(stream.Get())) << "Envelope";
         EXPECT_TRUE(NextObjectIsNull(stream.Get())) << "ManeuverPoint";
         EXPECT_EQ(ArrayCount<rovadel::host::IIntegerArray>(stream.Get()), 0) << "StringTypes";
         for (const char* field : {"CumulativeLength", "EstimatedArrivalTime"})
-            EXPECT_EQ(Read<double>(stream.Get()), 0.0) << field;
+            EXPECT_EQ(ReadValue<double>(stream.Get()), 0.0) << field;
         if (version >= 4)
         {
             for (const char* field : {"TurnAngle", "DepartBearing", "GeneralBearing"})
-                EXPECT_EQ(Read<double>(stream.Get()), 0.0) << field;
-            EXPECT_EQ(Read<std::int32_t>(stream.Get()), 0) << "ManeuverType";
-            EXPECT_EQ(Read<std::int32_t>(stream.Get()), 0) << "event count";
+                EXPECT_EQ(ReadValue<double>(stream.Get()), 0.0) << field;
+            EXPECT_EQ(ReadValue<std::int32_t>(stream.Get()), 0) << "ManeuverType";
+            EXPECT_EQ(ReadValue<std::int32_t>(stream.Get()), 0) << "event count";
         }
         EXPECT_EQ(comtest::Position(stream.Get()), size) << "nothing else";
     }
@@ -367,7 +360,7 @@ TEST_F(StreetDirectionTest, ADirectionSavedWhereItHasNoFormReadsNothingOfTheNext
     ComPtr<IRVStreetDirection> first;
     ASSERT_EQ(copy->get_Element(0, first.Put()), S_OK);
     ExpectEqual(DirectionFieldsOf(first.Get()), DirectionFields{});
-    EXPECT_EQ(Read<std::int32_t>(stream.Get()), 4711);
+    EXPECT_EQ(ReadValue<std::int32_t>(stream.Get()), 4711);
 }
 
 TEST_F(StreetDirectionTest, StreamVersionsAboveOneFailAndNegativeOnesReadNothingElse)

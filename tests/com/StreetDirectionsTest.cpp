@@ -25,6 +25,7 @@ using comtest::ExpectEqual;
 using comtest::NewDirection;
 using comtest::NewEvent;
 using comtest::NewRoute;
+using comtest::ReadValue;
 using comtest::ReadXml;
 using comtest::Rewind;
 using comtest::RouteFields;
@@ -38,13 +39,6 @@ using rovadel::test::TakeText;
 
 namespace
 {
-template <class T> T Read(IStream* stream)
-{
-    T value{};
-    EXPECT_EQ(QmStreamReadValue(stream, value), S_OK);
-    return value;
-}
-
 class StreetDirectionsTest : public comtest::ResultObjectsTest
 {
 };
@@ -182,8 +176,8 @@ TEST_F(StreetDirectionsTest, SaveWritesVersionZeroAndAllSixRowsAtEveryDocumentVe
         ASSERT_EQ(route.As<IPersistStream>()->Save(stream.Get(), 0), S_OK);
         const std::size_t size = Bytes(stream.Get()).size();
         Rewind(stream.Get());
-        EXPECT_EQ(Read<std::int16_t>(stream.Get()), 0);
-        EXPECT_EQ(Read<std::int32_t>(stream.Get()), 12);
+        EXPECT_EQ(ReadValue<std::int16_t>(stream.Get()), 0);
+        EXPECT_EQ(ReadValue<std::int32_t>(stream.Get()), 12);
         BstrOwner name;
         ASSERT_EQ(ReadString(name.Put(), stream.Get()), S_OK);
         EXPECT_EQ(name.View(), u"Depot");
