@@ -348,6 +348,27 @@ TEST_F(SelectTokens, RoadClassWithoutRoadGroupIsTheCaseOfMinusOne)
     EXPECT_EQ(Text(u"#Class"), "plain");
 }
 
+TEST_F(SelectTokens, RoadClassWithoutRecordedClassIsTheClassOfTheRoadTheItemSpeaksOf)
+{
+    // Only a level change records a class: a turn onto a walkway says "walkway", not the
+    // unknown class it said before for every item.
+    world.style->AddToken(u"Class", eTTSelect, eTFTClassValue)
+        .AddCase(0xFFFFFFFFu, u"c.unknown")
+        .AddCase(3, u"c.plain")
+        .AddCase(10, u"c.left")
+        .AddCase(12, u"c.right");
+    const std::uint32_t group = world.network->AddAttribute(u"ROADGROUP", kAttributeValueInteger);
+    world.network->SetInt(0, group, 3);
+    world.network->SetInt(1, group, 10);
+    world.network->SetInt(2, group, 12);
+    CRouteItemImpl& item = AddItem(SPathPosition(1, 0.0));
+    EXPECT_EQ(Text(u"#Class"), "left") << "the road at the item's position";
+    Values(0).SetUInt32(u"MANEUVER_END_ROAD", 2);
+    EXPECT_EQ(Text(u"#Class"), "right") << "the road the maneuver ends on";
+    SetResult(item, 17, 3.0);
+    EXPECT_EQ(Text(u"#Class"), "plain") << "a recorded class comes first";
+}
+
 TEST_F(SelectTokens, ValuesOfTheRecognitionChooseTheirCases)
 {
     world.style->AddToken(u"Course", eTTSelect, eTFTElevationCourse)

@@ -1,13 +1,12 @@
 #include "tokens/CLngTokenAttribute.h"
 
-#include "core/CMyURLStrExImpl.h"
-#include "core/CRDataType.h"
 #include "core/Utf16Text.h"
 #include "generator/CRouteItemI.h"
 #include "language/CLngGenerationContext.h"
 #include "route/CDirectionsNetworkI.h"
 #include "route/CNetworkAttributeI.h"
 #include "tokens/CImpactPosCalc.h"
+#include "tokens/TokenItemAccess.h"
 
 #include <stdexcept>
 #include <utility>
@@ -65,18 +64,7 @@ bool CLngTokenAttribute::GetText(const CLngGenerationContext* context, const cha
     {
         CMyUnkPtr<CRouteItemI> item;
         GetCurrentItem(context, item);
-        // An item that ends on another road names it; otherwise the item's own position.
-        CMyUnkPtr<CMyStrURLIEx> values;
-        CMyUnkPtr<CRDataType> value;
-        if (item->GetValues(values) && values && values->Get(u"MANEUVER_END_ROAD", value) != 0 &&
-            value && value->GetTypeId() == kRDTypeUINT32)
-            element = static_cast<CRUINT32Type*>(value.Get())->GetValue();
-        else
-        {
-            SPathPosition position;
-            item->GetPosition(position);
-            element = position.element;
-        }
+        element = detail::ItemRoadElement(*item);
     }
     text = ReadValueText(element);
     return true;

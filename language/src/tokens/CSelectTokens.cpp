@@ -146,7 +146,13 @@ bool CRoadClassToken::GetValue(const CLngGenerationContext* context, std::uint32
     std::uint32_t k = 0;
     detail::ReadCurrentItem(record, ETokenFailure::GenericException, item, k);
     CMyUnkPtr<CRecognitionDataI> data;
-    return item->GetResultData(data) && data && data->GetInt(kRecAttrLevelRoadClass, value);
+    if (item->GetResultData(data) && data && data->GetInt(kRecAttrLevelRoadClass, value))
+        return true;
+    // Only a level change records a class; every other item says the class of the road it
+    // speaks of, as the network gives it.
+    value = static_cast<std::uint32_t>(
+        m_network->GetIntValue(detail::ItemRoadElement(*item), m_roadGroup));
+    return true;
 }
 
 CRecognitionSelectToken::CRecognitionSelectToken(const CMyUnkPtr<CDirConfigTokenI>& definition,

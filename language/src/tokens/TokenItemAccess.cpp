@@ -131,6 +131,16 @@ bool GetItemUInt32(CRouteItemI& item, const char16_t* name, std::uint32_t& value
     return true;
 }
 
+std::uint32_t ItemRoadElement(CRouteItemI& item)
+{
+    std::uint32_t element = 0;
+    if (GetItemUInt32(item, u"MANEUVER_END_ROAD", element))
+        return element;
+    SPathPosition position;
+    item.GetPosition(position);
+    return position.element;
+}
+
 SPathPosition NextItemPosition(const SDirOutputRecord& record, std::uint32_t index)
 {
     SPathPosition next;

@@ -51,6 +51,10 @@ void ReadItemAt(const SDirOutputRecord& record,
 // The item's named value when it is of the UINT32 type; false otherwise (value untouched).
 bool GetItemUInt32(CRouteItemI& item, const char16_t* name, std::uint32_t& value);
 
+// The element of the road an item speaks of: the road its maneuver ends on ("MANEUVER_END_ROAD")
+// when it has one, else its position's element.
+std::uint32_t ItemRoadElement(CRouteItemI& item);
+
 // Where the stretch of the current item ends (the next item that is not an event, else the route
 // end); throws "User erro." when there is none.
 SPathPosition NextItemPosition(const SDirOutputRecord& record, std::uint32_t index);
