@@ -42,6 +42,7 @@ constexpr std::uint32_t kTagLength = 3;
 constexpr std::uint32_t kTagTime = 4;
 constexpr std::uint32_t kTagSummary = 5;
 constexpr std::uint32_t kTagCumulativeLength = 12;
+constexpr std::uint32_t kTagStreetName = 13;
 constexpr std::uint32_t kTagLandmark = 20;
 
 // The strings of a direction text with their tags, empty ones left out.
@@ -216,6 +217,7 @@ void AppendDirections(const CMyUnkPtr<CDirectionsI>& directions, DirectionLineTe
         line.length = StringOf(strings, kTagLength);
         line.time = StringOf(strings, kTagTime);
         line.cumulative = StringOf(strings, kTagCumulativeLength);
+        line.street = StringOf(strings, kTagStreetName);
         std::uint32_t events = 0;
         item->GetSubItemCount(events);
         for (std::uint32_t e = 0; e < events; ++e)
@@ -359,12 +361,10 @@ DirectionsSession OpenDirectionsSession(const host::osm::SolvedRoute& solved,
     return session;
 }
 
-DirectionsReport GenerateDirections(DirectionsSession& session,
-                                    const host::osm::SolvedRoute& solved,
-                                    const DirectionsOptions& options)
+DirectionLineTexts GenerateDirectionTexts(DirectionsSession& session,
+                                          const host::osm::SolvedRoute& solved,
+                                          const DirectionsOptions& options)
 {
-    DirectionsReport report;
-    report.notices = session.notices;
     CDirAgentCore& core = *session.core;
     if (core.Prepared == 0)
         Prepare(core);
@@ -386,7 +386,17 @@ DirectionsReport GenerateDirections(DirectionsSession& session,
         AppendDirections(*directions, texts);
     }
     ResetNetworkTables(core);
-    report.lines = FormatDirectionLines(texts, options.details);
+    return texts;
+}
+
+DirectionsReport GenerateDirections(DirectionsSession& session,
+                                    const host::osm::SolvedRoute& solved,
+                                    const DirectionsOptions& options)
+{
+    DirectionsReport report;
+    report.notices = session.notices;
+    report.lines =
+        FormatDirectionLines(GenerateDirectionTexts(session, solved, options), options.details);
     return report;
 }
 

@@ -23,6 +23,7 @@ struct DirectionLineItem
     std::string length;      // empty when the item has no length string
     std::string time;        // empty when the item has no time string
     std::string cumulative;  // the cumulative length string
+    std::string street;      // the street-name string (given in the complete generation mode)
     std::string maneuver;    // the public maneuver type name (tovuDMT...), for details
     double turnAngle = 0.0;  // degrees, for details
     std::vector<std::string> events;

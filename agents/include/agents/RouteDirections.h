@@ -10,6 +10,7 @@
 //   report = GenerateDirections(session, solved, options);
 
 #include "agents/CDirAgentCore.h"
+#include "agents/DirectionLines.h"
 #include "host/import/NetworkRoute.h"
 
 #include <memory>
@@ -64,6 +65,11 @@ DirectionsSession OpenDirectionsSession(const host::osm::SolvedRoute& solved,
 // unprepared since, its stops checked otherwise), with the calling thread in the locale of the
 // directions' language meanwhile; the stops named in that language. Throws
 // DirectionsError, saying what failed when a generation answers a code other than 0.
+DirectionLineTexts GenerateDirectionTexts(DirectionsSession& session,
+                                          const host::osm::SolvedRoute& solved,
+                                          const DirectionsOptions& options);
+
+// GenerateDirectionTexts laid out as lines (FormatDirectionLines), with the session's notices.
 DirectionsReport GenerateDirections(DirectionsSession& session,
                                     const host::osm::SolvedRoute& solved,
                                     const DirectionsOptions& options);
