@@ -512,7 +512,7 @@ TEST_F(RouteDirections, NumbersAndStopNamesFollowTheDirectionsLanguageNotTheProc
     const Outcome german = Route(stops, "--language de-DE --units km");
     ASSERT_EQ(german.code, 0) << german.err;
     EXPECT_NE(german.out.find("(0,3\u00a0km, 1\u00a0Min.)"), std::string::npos) << german.out;
-    EXPECT_NE(german.out.find("Gesamtstrecke: 0,4 Kilometer"), std::string::npos) << german.out;
+    EXPECT_NE(german.out.find("Gesamtstrecke: 0,4\u00a0Kilometer"), std::string::npos) << german.out;
     EXPECT_NE(german.out.find("Stopp 2"), std::string::npos) << german.out;
     EXPECT_EQ(german.out.find("Stop 2"), std::string::npos) << german.out;
 

@@ -212,20 +212,28 @@ TEST_F(ImportedNetwork, InitializedDataOfTheLoadedLibraryBuildsTheSetupTheImport
         ASSERT_TRUE(streets->GetNameField(0, kStreetNameKey, text));
         EXPECT_EQ(TextOf(text), osm::kNameField);
         ASSERT_TRUE(streets->GetNameField(1, kStreetNameKey, text));
-        EXPECT_EQ(TextOf(text), osm::kRefField);
-        EXPECT_EQ(streets->GetShieldFieldsKind(), 2u);
-        ASSERT_TRUE(streets->GetShieldTypeField(text));
-        EXPECT_EQ(TextOf(text), u"ShieldType");
-        ASSERT_TRUE(streets->GetShieldNumberField(text));
-        EXPECT_EQ(TextOf(text), u"ShieldNumber");
-        // One description per shield type of the extract's refs ("A 1", "B 27").
-        CMyUnkPtr<CDirShieldDescI> shields;
-        ASSERT_TRUE(streets->GetShieldDesc(shields));
-        for (const char16_t* type : {u"A", u"B"})
+        EXPECT_EQ(TextOf(text), osm::kFirstRefField);
+        // No shields: a street is said by its name, the ref after it.
+        EXPECT_EQ(streets->GetShieldFieldsKind(), 0u);
+        // The name, first ref and kind of way of each street as source attributes.
+        ASSERT_EQ(streets->GetAttributeFieldCount(), 3u);
+        const struct
         {
-            SCOPED_TRACE(rovadel::crt::Utf16ToUtf8(type));
-            const char16_t* description = nullptr;
-            EXPECT_TRUE(shields->FindDescription(type, description));
+            const char16_t* attribute;
+            const char16_t* field;
+        } fields[] = {{u"Name", osm::kNameField},
+                      {u"Ref", osm::kFirstRefField},
+                      {u"Highway", osm::kHighwayField}};
+        for (std::int32_t k = 0; k < 3; ++k)
+        {
+            const char16_t* attribute = nullptr;
+            const char16_t* along = nullptr;
+            const char16_t* against = nullptr;
+            std::uint32_t type = 0;
+            streets->GetAttributeField(k, attribute, along, against, type);
+            EXPECT_EQ(TextOf(attribute), fields[k].attribute);
+            EXPECT_EQ(TextOf(along), fields[k].field);
+            EXPECT_EQ(TextOf(against), fields[k].field);
         }
         // The turn source has no directions settings and so no source setup.
         CMyUnkPtr<CDirSourceSetupI> turns;

@@ -2,6 +2,7 @@
 
 #include "host/NetworkIds.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -301,6 +302,18 @@ Shield SplitRef(std::string_view ref)
         !std::isdigit(static_cast<unsigned char>(first[digits])))
         return {"", std::string(first)};
     return {std::string(first.substr(0, letters)), std::string(first.substr(digits))};
+}
+
+std::string FirstRef(std::string_view ref)
+{
+    // A mapper's note that the ref is not known yet is no ref to say.
+    constexpr std::string_view kFixme = "fixme";
+    for (const std::string& item : SplitList(ref))
+        if (!std::equal(item.begin(), item.end(), kFixme.begin(), kFixme.end(),
+                        [](char a, char b)
+                        { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+            return item;
+    return {};
 }
 
 SignTexts ReadSignTexts(const Tags& wayTags, std::string_view junctionRef)

@@ -591,8 +591,9 @@ class Builder
         c.shapeType = kGeometryPolyline;
         c.fields = {
             {u"OSM_ID", kFieldDouble, 0},          {kNameField, kFieldString, 200},
-            {kRefField, kFieldString, 100},        {u"ShieldType", kFieldString, 20},
-            {u"ShieldNumber", kFieldString, 30},   {u"Highway", kFieldString, 30},
+            {kRefField, kFieldString, 100},        {kFirstRefField, kFieldString, 100},
+            {u"ShieldType", kFieldString, 20},     {u"ShieldNumber", kFieldString, 30},
+            {kHighwayField, kFieldString, 30},
             {kRoadClassField, kFieldInteger, 0},   {kOneWayField, kFieldString, 2},
             {kNoCarsAlongField, kFieldInteger, 0}, {kNoCarsAgainstField, kFieldInteger, 0},
             {kNoWalkingField, kFieldInteger, 0},   {u"KPH", kFieldDouble, 0},
@@ -626,9 +627,10 @@ class Builder
             put(u"OSM_ID", static_cast<double>(way.id));
             put(kNameField, text(p.name));
             put(kRefField, text(p.ref));
+            put(kFirstRefField, text(FirstRef(p.ref)));
             put(u"ShieldType", text(shield.type));
             put(u"ShieldNumber", text(shield.number));
-            put(u"Highway", text(p.highway));
+            put(kHighwayField, text(p.highway));
             put(kRoadClassField, p.roadClass);
             put(kOneWayField, std::u16string(p.oneWay == OneWay::Along     ? u"FT"
                                              : p.oneWay == OneWay::Against ? u"TF"
@@ -651,8 +653,6 @@ class Builder
                 ++m_summary.walkwayEdges;
             if (!p.walkable)
                 ++m_summary.noWalkingEdges;
-            if (!shield.type.empty())
-                m_shieldTypes.insert(shield.type);
         }
         m_summary.edges = static_cast<std::int64_t>(m_edges.size());
         return c;
@@ -899,18 +899,21 @@ class Builder
         streets.id = kStreetsSourceId;
         streets.name = kStreetsClass;
         streets.elementType = kElementEdge;
+        // The directions say a street by its name, with its first ref after it (the
+        // alternate name); an unnamed road by that ref. No shields: a shield would take the
+        // place of the name (the ShieldType and ShieldNumber fields are for maps).
         SourceDirectionsDescription directions;
         NameFieldSet primary;
         primary.fields[2] = kNameField;
         NameFieldSet alternate;
-        alternate.fields[2] = kRefField;
+        alternate.fields[2] = kFirstRefField;
         directions.nameSets = {primary, alternate};
-        ShieldsDescription shields;
-        shields.typeField = u"ShieldType";
-        shields.numberField = u"ShieldNumber";
-        for (const std::string& type : m_shieldTypes)
-            shields.descriptions.emplace_back(U16(type), U16(type));
-        directions.shields = std::move(shields);
+        // The name and ref of each street as they stand, whichever of the two the names of the
+        // route give first along it, and the kind of way, for the ways without name or ref
+        // ("the footpath", "the steps"): the source attributes Name, Ref and Highway.
+        directions.attributeFields = {{kNameField, {kNameField, u"", u""}},
+                                      {kRefField, {kFirstRefField, u"", u""}},
+                                      {kHighwayField, {kHighwayField, u"", u""}}};
         streets.directions = std::move(directions);
         network.sources.push_back(std::move(streets));
 
@@ -1003,7 +1006,6 @@ class Builder
     std::vector<std::uint32_t> m_endsBegin;  // by location, and one past the last
     std::vector<std::pair<std::int32_t, std::int32_t>> m_edgesOfWay; // by way: first oid, count
     std::vector<std::pair<std::int64_t, std::size_t>> m_waysById;   // (id, way index), ascending
-    std::set<std::string> m_shieldTypes;
     std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t>> m_turnsMade;
     std::unique_ptr<Projector> m_projector;
     std::vector<std::vector<Point>> m_shapes; // by edge, as m_edges

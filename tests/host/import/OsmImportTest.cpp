@@ -130,6 +130,7 @@ TEST(OsmImport, WaysSplitAtSharedNodesWithTheirValues)
     EXPECT_EQ(Text(streets.rows[2], kRefField), "B 27");
     EXPECT_EQ(Text(streets.rows[2], u"ShieldType"), "B");
     EXPECT_EQ(Text(streets.rows[2], u"ShieldNumber"), "27");
+    EXPECT_EQ(Text(streets.rows[2], kFirstRefField), "B 27");
     // 0.001 degrees of latitude are about 111 m; 30 mph is 48.28 km/h.
     const ClassRow& side = streets.rows[7];
     EXPECT_NEAR(Double(side, u"Meters"), 111.2, 0.2);
@@ -195,10 +196,14 @@ TEST(OsmImport, DirectionsSettingsNameTheStreetNameShieldAndSignpostFields)
     ASSERT_TRUE(streets.directions);
     ASSERT_EQ(streets.directions->nameSets.size(), 2u);
     EXPECT_EQ(streets.directions->nameSets[0].fields[2], kNameField);
-    EXPECT_EQ(streets.directions->nameSets[1].fields[2], kRefField);
-    ASSERT_TRUE(streets.directions->shields);
-    EXPECT_EQ(streets.directions->shields->typeField, u"ShieldType");
-    EXPECT_EQ(streets.directions->shields->numberField, u"ShieldNumber");
+    EXPECT_EQ(streets.directions->nameSets[1].fields[2], kFirstRefField);
+    // No shields: a shield would be said in the place of the street's name.
+    EXPECT_FALSE(streets.directions->shields);
+    ASSERT_EQ(streets.directions->attributeFields.size(), 3u);
+    EXPECT_EQ(streets.directions->attributeFields[0].attribute, kNameField);
+    EXPECT_EQ(streets.directions->attributeFields[1].attribute, kRefField);
+    EXPECT_EQ(streets.directions->attributeFields[1].fields[0], kFirstRefField);
+    EXPECT_EQ(streets.directions->attributeFields[2].fields[0], kHighwayField);
 }
 
 TEST(OsmImport, GeographicReferenceKeepsLongitudeAndLatitude)

@@ -211,6 +211,19 @@ TEST(OsmMapping, RefsSplitIntoShieldTypeAndNumber)
     }
 }
 
+TEST(OsmMapping, FirstRefIsTheFirstOfTheListAsWrittenWithoutAFixme)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"CG-1", "CG-1"}, {"B 2;B 5", "B 2"}, {" A 4 ; E 40", "A 4"},
+        {"FIXME", ""},    {"fixme;D 6007", "D 6007"}, {"", ""},
+    };
+    for (const auto& [ref, first] : cases)
+    {
+        SCOPED_TRACE(ref);
+        EXPECT_EQ(FirstRef(ref), first);
+    }
+}
+
 TEST(OsmMapping, SignTextsFromDestinationTags)
 {
     const SignTexts texts = ReadSignTexts(

@@ -25,6 +25,10 @@ inline constexpr char16_t kSignpostsClass[] = u"Signposts";
 inline constexpr char16_t kSignpostStreetsTable[] = u"Signposts_Streets";
 inline constexpr char16_t kNameField[] = u"Name";
 inline constexpr char16_t kRefField[] = u"Ref";
+// The first ref of a way as its signs show it ("B 2" of "B 2;B 5"): the directions' alternate name.
+inline constexpr char16_t kFirstRefField[] = u"FirstRef";
+// The way's highway value, read by the directions as the source attribute "Highway".
+inline constexpr char16_t kHighwayField[] = u"Highway";
 inline constexpr char16_t kOneWayField[] = u"Oneway";
 inline constexpr char16_t kRoadClassField[] = u"RoadClass";
 // Each street's strongly connected piece of the network for cars and for walkers (1 the piece of

@@ -82,6 +82,9 @@ struct Shield
     std::string number;
 };
 Shield SplitRef(std::string_view ref);
+// The first ref of a list as written ("CG-1" of "CG-1", "B 2" of "B 2;B 5"), a "FIXME" left out;
+// empty for none.
+std::string FirstRef(std::string_view ref);
 
 // The signpost texts of a ramp: "destination" and "destination:ref" give the destinations and
 // branches (split at ';'), "junction:ref" the exit name (also taken from the ref of a
