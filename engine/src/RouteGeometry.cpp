@@ -42,36 +42,6 @@ template <class I> ComPtr<I> FaceOf(IUnknown* object) noexcept
     return face;
 }
 
-// The shape of row rowId of the traversal result's class of an element kind. E_UNEXPECTED for a
-// missing row or one without shape.
-HRESULT ElementShape(RouteGeometryContext& context,
-                     std::int32_t kind,
-                     std::uint32_t rowId,
-                     ComPtr<IGeometry>& shape)
-{
-    shape.Reset();
-    if (!context.elementClasses)
-        return E_UNEXPECTED;
-    ComPtr<ITable> table;
-    HRESULT hr = context.elementClasses->get_ElementTable(kind, table.Put());
-    if (FAILED(hr))
-        return hr;
-    if (!table)
-        return E_UNEXPECTED;
-    ComPtr<IRow> row;
-    hr = table->GetRow(static_cast<std::int32_t>(rowId), row.Put());
-    if (hr == rovadel::host::GDB_E_ROW_NOT_FOUND)
-        return E_UNEXPECTED;
-    if (FAILED(hr))
-        return hr;
-    const ComPtr<IFeature> feature = FaceOf<IFeature>(row.Get());
-    if (!feature)
-        return E_UNEXPECTED;
-    if (FAILED(hr = feature->get_Shape(shape.Put())))
-        return hr;
-    return shape ? S_OK : E_UNEXPECTED;
-}
-
 // The row id of an element's traversal-result feature; E_INVALIDARG when it has none.
 HRESULT RowIdOf(const CPathElementI* element, std::uint32_t& rowId)
 {
@@ -98,7 +68,8 @@ HRESULT CopyShapeInto(IGeometry* shape, IPoint* point)
 HRESULT PlaceAtJunctionRow(RouteGeometryContext& context, std::uint32_t rowId, IPoint* point)
 {
     ComPtr<IGeometry> shape;
-    const HRESULT hr = ElementShape(context, rovadel::host::kTraversalJunctions, rowId, shape);
+    const HRESULT hr =
+        ReadTraversalShape(context, rovadel::host::kTraversalJunctions, rowId, shape);
     return FAILED(hr) ? hr : CopyShapeInto(shape.Get(), point);
 }
 
@@ -135,6 +106,34 @@ void ReleaseRouteGeometryContext(RouteGeometryContext& context) noexcept
     context.elementClasses.Reset();
 }
 
+HRESULT ReadTraversalShape(RouteGeometryContext& context,
+                           std::int32_t kind,
+                           std::uint32_t rowId,
+                           ComPtr<IGeometry>& shape)
+{
+    shape.Reset();
+    if (!context.elementClasses)
+        return E_UNEXPECTED;
+    ComPtr<ITable> table;
+    HRESULT hr = context.elementClasses->get_ElementTable(kind, table.Put());
+    if (FAILED(hr))
+        return hr;
+    if (!table)
+        return E_UNEXPECTED;
+    ComPtr<IRow> row;
+    hr = table->GetRow(static_cast<std::int32_t>(rowId), row.Put());
+    if (hr == rovadel::host::GDB_E_ROW_NOT_FOUND)
+        return E_UNEXPECTED;
+    if (FAILED(hr))
+        return hr;
+    const ComPtr<IFeature> feature = FaceOf<IFeature>(row.Get());
+    if (!feature)
+        return E_UNEXPECTED;
+    if (FAILED(hr = feature->get_Shape(shape.Put())))
+        return hr;
+    return shape ? S_OK : E_UNEXPECTED;
+}
+
 HRESULT PlaceItemPoint(RouteGeometryContext& context,
                        const CPathI& path,
                        CDirNetworkInfoI* networkInfo,
@@ -168,10 +167,10 @@ HRESULT PlaceItemPoint(RouteGeometryContext& context,
     // gives its start; only a junction element names a junction row.
     const bool edge = stored->GetElementType() == kElementKindEdge;
     ComPtr<IGeometry> shape;
-    if (FAILED(hr = ElementShape(context,
-                                 edge ? rovadel::host::kTraversalEdges
-                                      : rovadel::host::kTraversalJunctions,
-                                 rowId, shape)))
+    if (FAILED(hr = ReadTraversalShape(context,
+                                       edge ? rovadel::host::kTraversalEdges
+                                            : rovadel::host::kTraversalJunctions,
+                                       rowId, shape)))
         return hr;
     if (edge)
     {
@@ -236,7 +235,7 @@ HRESULT PlacePointAtElementPosition(RouteGeometryContext& context,
         std::uint32_t rowId = 0;
         ComPtr<IGeometry> shape;
         if (FAILED(hr = RowIdOf(element.Get(), rowId)) ||
-            FAILED(hr = ElementShape(context, rovadel::host::kTraversalEdges, rowId, shape)))
+            FAILED(hr = ReadTraversalShape(context, rovadel::host::kTraversalEdges, rowId, shape)))
             return hr;
         if (endCase)
         {

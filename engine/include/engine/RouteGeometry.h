@@ -52,6 +52,13 @@ struct RouteGeometryContext
 // Releases the path cache and the traversal-result classes.
 void ReleaseRouteGeometryContext(RouteGeometryContext& context) noexcept;
 
+// The shape of row rowId of the traversal result's class of an element kind (1 junctions, 2
+// edges). E_UNEXPECTED for a missing row or one without shape, or a context without classes.
+HRESULT ReadTraversalShape(RouteGeometryContext& context,
+                           std::int32_t kind,
+                           std::uint32_t rowId,
+                           ComPtr<rovadel::host::IGeometry>& shape);
+
 // The point of a direction item. With network information, the point at its from element and
 // from position. Without, the point of the element the path cache keeps under the route id: the
 // first vertex of an edge's shape, a junction's point (M aware with measure 0 when the context

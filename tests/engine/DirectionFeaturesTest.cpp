@@ -1,0 +1,624 @@
+// The direction features of a hand-made result tree over a host solve of an ASCII map, written
+// into "Direction Points" and "Direction Lines" classes of a GeoPackage and read back through the
+// host: sequences over items and events, arrival times and offsets, stop fields, point types and
+// texts, event places and levels, line rows with their pieces, measures and levels, and failures.
+
+#include "engine/DirectionFeatures.h"
+
+#include "EngineSolveFixture.h"
+#include "OutputTablesFixture.h"
+#include "com/NameTables.h"
+#include "generator/CDirectionsImpl.h"
+#include "generator/CRouteItemI.h"
+#include "generator/DirStringTags.h"
+#include "host/geometry/GeometryFactory.h"
+#include "host/geometry/PointCollection.h"
+#include "language/CLngStringIm.h"
+#include "language/CLngTextIm.h"
+#include "support/route/PathContents.h"
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rovadel::host::solvertest
+{
+namespace
+{
+constexpr double kCentimetre = 0.01;
+
+// One value read back: null, a number or a text.
+struct Value
+{
+    bool null = true;
+    double number = 0.0;
+    std::u16string text;
+};
+
+struct ReadRow
+{
+    std::map<std::u16string, Value> values;
+    std::vector<Vertex> vertices;
+
+    bool IsNull(const char16_t* field) const { return values.at(field).null; }
+    double Number(const char16_t* field) const
+    {
+        const Value& v = values.at(field);
+        EXPECT_FALSE(v.null) << "null field";
+        return v.number;
+    }
+    std::u16string Text(const char16_t* field) const { return values.at(field).text; }
+};
+
+std::vector<Vertex> VerticesOf(IGeometry* shape)
+{
+    std::vector<Vertex> out;
+    ComPtr<IPointCollection> points;
+    if (shape == nullptr ||
+        FAILED(shape->QueryInterface(IidOf<IPointCollection>(), points.PutVoid())))
+    {
+        auto point = ComPtr<IGeometry>(shape).As<IPoint>();
+        Vertex v{0.0, 0.0};
+        if (point && SUCCEEDED(point->QueryCoords(&v.x, &v.y)))
+            out.push_back(v);
+        return out;
+    }
+    std::int32_t n = 0;
+    points->get_PointCount(&n);
+    for (std::int32_t i = 0; i < n; ++i)
+    {
+        ComPtr<IPoint> p;
+        points->get_Point(i, p.Put());
+        Vertex v{0.0, 0.0};
+        p->QueryCoords(&v.x, &v.y);
+        p->get_M(&v.m);
+        out.push_back(v);
+    }
+    return out;
+}
+
+// Every row of a class in object-id order.
+std::vector<ReadRow> RowsOf(IFeatureClass* features)
+{
+    std::vector<ReadRow> rows;
+    ComPtr<IFields> fields;
+    EXPECT_EQ(S_OK, features->get_Fields(fields.Put()));
+    std::int32_t count = 0;
+    fields->get_FieldCount(&count);
+    std::vector<std::u16string> names;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        ComPtr<IField> field;
+        fields->get_Field(i, field.Put());
+        BSTR name = nullptr;
+        field->get_Name(&name);
+        names.push_back(TakeText(name));
+    }
+    ComPtr<IFeatureCursor> cursor;
+    EXPECT_EQ(S_OK, features->Search(nullptr, VARIANT_FALSE, cursor.Put()));
+    ComPtr<IFeature> feature;
+    while (cursor && cursor->NextFeature(feature.Put()) == S_OK && feature)
+    {
+        ReadRow row;
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            Variant v;
+            feature->get_Value(i, v.Get());
+            Value value;
+            switch (v->vt)
+            {
+            case VT_I2:
+                value = {false, static_cast<double>(v->iVal), {}};
+                break;
+            case VT_I4:
+                value = {false, static_cast<double>(v->lVal), {}};
+                break;
+            case VT_R8:
+            case VT_DATE:
+                value = {false, v->vt == VT_R8 ? v->dblVal : v->date, {}};
+                break;
+            case VT_BSTR:
+                value = {false, 0.0, std::u16string(v->bstrVal, SysStringLen(v->bstrVal))};
+                break;
+            default:
+                break;
+            }
+            row.values[names[i]] = value;
+        }
+        ComPtr<IGeometry> shape;
+        feature->get_Shape(shape.Put());
+        row.vertices = VerticesOf(shape.Get());
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+CMyUnkPtr<CLngTextI> Texts(const std::vector<std::pair<std::uint32_t, const char16_t*>>& entries)
+{
+    CMyUnkPtr<CLngTextIm> texts = MakeMyUnk<CLngTextIm>();
+    for (const auto& [tag, text] : entries)
+        texts->Add(tag, MakeMyUnk<CLngStringIm>(text));
+    return texts;
+}
+
+// The generator's code of a public maneuver type.
+std::uint32_t Code(tovuDirectionsManeuverType type) { return static_cast<std::uint32_t>(type) + 1; }
+
+// A direction item as the tests describe it.
+struct ItemSpec
+{
+    std::uint32_t kind = 0;
+    std::uint32_t stopIndex = 0;
+    bool maneuver = true;
+    std::uint32_t maneuverCode = Code(tovuDMTStraight);
+    double azimuth = 0.0;
+    std::vector<std::pair<std::uint32_t, const char16_t*>> texts;
+    std::optional<SDirNetworkValues> network;
+    SDirTimes times;
+    std::vector<SDirSubItemValues> events;
+};
+
+CMyUnkPtr<CDirItemI> MakeItem(const ItemSpec& spec)
+{
+    SDirItemValues values;
+    values.kind = spec.kind;
+    values.stopIndex = spec.stopIndex;
+    values.times = spec.times;
+    CMyUnkPtr<CDirManeuverInfoI> maneuver;
+    if (spec.maneuver)
+    {
+        SDirManeuverValues m;
+        m.maneuverType = spec.maneuverCode;
+        m.azimuth = spec.azimuth;
+        maneuver = MakeMyUnk<CDirManeuverInfoImpl>(m, Texts(spec.texts), nullptr);
+    }
+    CMyUnkPtr<CDirNetworkInfoI> network;
+    if (spec.network)
+        network = MakeMyUnk<CDirNetworkInfoImpl>(*spec.network);
+    CMyUnkPtr<CDirItemImpl> item = MakeMyUnk<CDirItemImpl>(values, maneuver, nullptr, network);
+    for (const SDirSubItemValues& event : spec.events)
+        item->AddSubItem(MakeMyUnk<CDirSubItemImpl>(event, Texts({{kStringTagGeneral, u"Event"}})));
+    return item;
+}
+
+// The network place of an item: elements f (from pf percent) to t (to pt percent), middle m.
+SDirNetworkValues Place(std::uint32_t f, double pf, std::uint32_t t, double pt, std::uint32_t m)
+{
+    SDirNetworkValues values;
+    values.fromElement = f;
+    values.fromPercent = pf;
+    values.toElement = t;
+    values.toPercent = pt;
+    values.middleElement = m;
+    values.segmentMeters = 11.0;
+    values.segmentMinutes = 1.5;
+    values.maneuverSegmentMeters = 22.0;
+    values.maneuverSegmentMinutes = 2.5;
+    return values;
+}
+
+SDirSubItemValues EventAt(std::uint32_t element, double fraction)
+{
+    SDirSubItemValues values;
+    values.elementIndex = element;
+    values.fraction = fraction;
+    return values;
+}
+
+class DirectionFeaturesTest : public EngineSolveFixture, public engine::test::OutputTablesFixture
+{
+  protected:
+    void SetUp() override
+    {
+        SolveOneRoute();
+        Prepare();
+        ASSERT_EQ(S_OK, ReadAll());
+        ASSERT_EQ(1u, m_route->GetPathCount());
+        m_path = PathOf(0);
+        ASSERT_EQ(3u, m_path->GetElementCount());
+        m_geometry.elementClasses = m_run.traversal.As<ITraversalResultElementTables>();
+        m_geometry.pathCache = m_run.pathCache;
+        m_output.geometry = &m_geometry;
+        m_sources.facilitiesClassId = m_run.firstClassId;
+        m_sources.incidentsClassId = m_run.secondClassId;
+        MakeWorkspace(false);
+        // The outputs in the map's own spatial reference.
+        ComPtr<IGeometry> shape;
+        ASSERT_EQ(S_OK, ReadTraversalShape(m_geometry, kTraversalJunctions, 1, shape));
+        m_reference = nullptr;
+        ASSERT_EQ(S_OK, shape->get_SpatialReference(m_reference.Put()));
+        m_output.spatialReference = m_reference;
+        CreateOutputs(false);
+    }
+
+    // The two output classes; with idFields the points carry "StopOID".
+    void CreateOutputs(bool idFields)
+    {
+        m_points = std::make_unique<RVDirectionPointsClass>(
+            idFields ? u"Direction Points With Ids" : u"Direction Points", false, idFields, false);
+        ASSERT_EQ(S_OK, Create(*m_points, false));
+        ASSERT_EQ(S_OK, Create(m_lines, false));
+    }
+
+    void TearDown() override { ReleaseRouteGeometryContext(m_geometry); }
+
+    HRESULT Write(const std::vector<ItemSpec>& items, std::uint32_t hasLevels = 0)
+    {
+        CMyUnkPtr<CDirectionsImpl> directions = MakeMyUnk<CDirectionsImpl>();
+        directions->SetHasLevels(hasLevels);
+        for (const ItemSpec& spec : items)
+            directions->AddItem(MakeItem(spec));
+        m_path->SetDirections(directions);
+        return WriteRouteDirectionFeatures(m_output, m_sources, *m_path, *m_points, m_lines);
+    }
+
+    std::vector<ReadRow> Points() { return RowsOf(m_points->BoundClass()); }
+    std::vector<ReadRow> Lines() { return RowsOf(m_lines.BoundClass()); }
+
+    CMyUnkPtr<CPathI> m_path;
+    RouteGeometryContext m_geometry;
+    DirectionFeaturesOutput m_output;
+    DirectionStopSources m_sources;
+    std::unique_ptr<RVDirectionPointsClass> m_points;
+    RVDirectionLinesClass m_lines{u"Direction Lines"};
+};
+
+#define EXPECT_VERTEX_AT(expected, vertex)                                                         \
+    do                                                                                             \
+    {                                                                                              \
+        const auto e_ = (expected);                                                                \
+        const Vertex v_ = (vertex);                                                                \
+        EXPECT_NEAR(e_.first, v_.x, kCentimetre);                                                  \
+        EXPECT_NEAR(e_.second, v_.y, kCentimetre);                                                 \
+    } while (false)
+
+TEST_F(DirectionFeaturesTest, SequencesRunOverItemsAndTheirEventsAndSkipItemsWithoutManeuver)
+{
+    ItemSpec depart;
+    depart.kind = kRouteItemDeparture;
+    depart.maneuverCode = Code(tovuDMTDepart);
+    depart.network = Place(0, 0.0, 0, 100.0, 0);
+    ItemSpec straight;
+    straight.network = Place(1, 0.0, 1, 100.0, 1);
+    straight.events = {EventAt(1, 0.25), EventAt(1, 0.5), EventAt(1, 0.75)};
+    ItemSpec silent;
+    silent.maneuver = false;
+    ItemSpec arrive;
+    arrive.kind = kRouteItemArrival;
+    arrive.maneuverCode = Code(tovuDMTStop);
+    arrive.network = Place(2, 100.0, 2, 100.0, 2);
+    ASSERT_EQ(S_OK, Write({depart, straight, silent, arrive}));
+    const std::vector<ReadRow> points = Points();
+    ASSERT_EQ(6u, points.size());
+    const double sequences[] = {1, 2, 3, 4, 5, 7};
+    const double types[] = {tovuDPTDepart,       tovuDPTStraight,     tovuDPTGeneralEvent,
+                            tovuDPTGeneralEvent, tovuDPTGeneralEvent, tovuDPTArrive};
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sequences[i], points[i].Number(u"Sequence"));
+        EXPECT_EQ(types[i], points[i].Number(u"DirectionPointType"));
+        EXPECT_EQ(m_path->GetID(), points[i].Number(u"RouteID"));
+    }
+    // The stop fields of the departure (stop 0) and the arrival (stop index 0 + 1).
+    const auto stops = test::StopsOf(*m_path);
+    EXPECT_EQ(stops[0]->GetObjectId(), points[0].Number(u"StopID"));
+    EXPECT_EQ(stops[1]->GetObjectId(), points[5].Number(u"StopID"));
+    EXPECT_TRUE(points[1].IsNull(u"StopID"));
+    // The departure stands at the first stop's place on the street, the events along b-c.
+    EXPECT_VERTEX_AT(Between('a', 'b', 0.5, 0.0), points[0].vertices.at(0));
+    EXPECT_VERTEX_AT(Between('b', 'c', 0.25, 0.0), points[2].vertices.at(0));
+    EXPECT_VERTEX_AT(Between('c', 'd', 0.5, 0.0), points[5].vertices.at(0));
+}
+
+TEST_F(DirectionFeaturesTest, ArrivalTimeIsUtcAndTheOffsetWholeMinutesTowardZero)
+{
+    struct Case
+    {
+        const char* name;
+        bool timed;
+        double offset;
+        double minutes;
+    };
+    const Case cases[] = {
+        {"-0.25 days", true, -0.25, -360.0},
+        {"0.0104 days", true, 0.0104, 14.0},
+        {"-0.0104 days", true, -0.0104, -14.0},
+        {"no time", false, 0.0, 0.0},
+    };
+    std::vector<ItemSpec> items;
+    constexpr double kStart = 45000.5;
+    for (const Case& c : cases)
+    {
+        ItemSpec item;
+        if (c.timed)
+        {
+            item.times.startTime = CMyDateTime(kStart);
+            item.times.startUTCOffset = CMyDateTime(c.offset);
+        }
+        items.push_back(item);
+    }
+    ASSERT_EQ(S_OK, Write(items));
+    const std::vector<ReadRow> points = Points();
+    ASSERT_EQ(std::size(cases), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        if (!c.timed)
+        {
+            EXPECT_TRUE(points[i].IsNull(u"ArrivalTime"));
+            EXPECT_TRUE(points[i].IsNull(u"ArrivalUTCOffset"));
+            continue;
+        }
+        EXPECT_EQ(c.minutes, points[i].Number(u"ArrivalUTCOffset"));
+        EXPECT_NEAR(kStart - c.offset, points[i].Number(u"ArrivalTime"), 1e-6);
+    }
+}
+
+TEST_F(DirectionFeaturesTest, TextsGoToTheirFieldsTheLaterOfOneFieldWinning)
+{
+    ItemSpec depart;
+    depart.kind = kRouteItemDeparture;
+    depart.maneuverCode = Code(tovuDMTDepart);
+    depart.azimuth = 87.5;
+    depart.texts = {{kStringTagDepart, u"Start at Stop 1"},
+                    {kStringTagLength, u"0.1 mi"},
+                    {kStringTagStreetName, u"Main"},
+                    {kStringTagToward, u"Side"},
+                    {kStringTagGeneral, u"Go east"}};
+    ItemSpec arrive;
+    arrive.kind = kRouteItemArrival;
+    arrive.maneuverCode = Code(tovuDMTStop);
+    ASSERT_EQ(S_OK, Write({depart, arrive}));
+    const std::vector<ReadRow> points = Points();
+    ASSERT_EQ(2u, points.size());
+    EXPECT_EQ(u"Go east", points[0].Text(u"DisplayText"));
+    EXPECT_EQ(u"Main", points[0].Text(u"Name"));
+    EXPECT_EQ(u"Side", points[0].Text(u"TowardName"));
+    EXPECT_EQ(87.5, points[0].Number(u"Azimuth"));
+    for (const char16_t* field : {u"ExitName", u"AlternateName", u"IntersectingName", u"BranchName",
+                                  u"ShortVoiceInstruction", u"VoiceInstruction"})
+        EXPECT_TRUE(points[0].IsNull(field));
+    // Without a street-name text the stop's name stays.
+    const auto stops = test::StopsOf(*m_path);
+    const std::u16string name = stops[1]->GetName();
+    if (name.empty())
+        EXPECT_TRUE(points[1].IsNull(u"Name"));
+    else
+        EXPECT_EQ(name, points[1].Text(u"Name"));
+}
+
+TEST_F(DirectionFeaturesTest, EveryManeuverCodeHasItsPointType)
+{
+    struct Case
+    {
+        std::uint32_t code;
+        std::int32_t type;
+    };
+    const Case cases[] = {
+        {0, tovuDPTUnknown},
+        {1, tovuDPTUnknown},
+        {Code(tovuDMTStop), tovuDPTArrive},
+        {Code(tovuDMTTurnLeft), tovuDPTLeftTurn},
+        {Code(tovuDMTSharpRight), tovuDPTSharpRight},
+        {Code(tovuDMTHighwayExit), tovuDPTUnknown},
+        {Code(tovuDMTForkLeft), tovuDPTLeftFork},
+        {Code(tovuDMTTripItem), tovuDPTUnknown},
+        {Code(tovuDMTEndOfFerry), tovuDPTOffFerry},
+        {Code(tovuDMTTurnLeftRight), tovuDPTLeftTurnAndImmediateRightTurn},
+        {Code(tovuDMTTurnRightLeft), tovuDPTRightTurnAndImmediateLeftTurn},
+        {Code(tovuDMTPassage), tovuDPTDoor},
+        {33, tovuDPTUnknown},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.type, DirectionPointTypeOfManeuver(c.code)) << c.code;
+}
+
+TEST_F(DirectionFeaturesTest, AnEventAtFractionOneHalfLiesHalfWayAlongItsElement)
+{
+    ItemSpec item;
+    item.network = Place(0, 0.0, 2, 100.0, 1);
+    item.events = {EventAt(1, 0.5), EventAt(2, std::numeric_limits<double>::max())};
+    ASSERT_EQ(S_OK, Write({item}));
+    const std::vector<ReadRow> points = Points();
+    ASSERT_EQ(3u, points.size());
+    EXPECT_VERTEX_AT(Between('b', 'c', 0.5, 0.0), points[1].vertices.at(0));
+    // An event without a position stands at its item's point.
+    EXPECT_VERTEX_AT(Between('a', 'b', 0.5, 0.0), points[2].vertices.at(0));
+}
+
+TEST_F(DirectionFeaturesTest, AnEventOfAnItemWithoutAStartLevelHasNoLevel)
+{
+    ItemSpec unknown;
+    unknown.network = Place(0, 0.0, 0, 100.0, 0);
+    unknown.events = {EventAt(0, 0.5)};
+    ItemSpec known;
+    known.network = Place(1, 0.0, 1, 100.0, 1);
+    known.network->hasStartLevel = 1;
+    known.network->startLevel = 3;
+    known.events = {EventAt(1, 0.5)};
+    ASSERT_EQ(S_OK, Write({unknown, known}, 1));
+    const std::vector<ReadRow> points = Points();
+    ASSERT_EQ(4u, points.size());
+    EXPECT_TRUE(points[0].IsNull(u"Level"));
+    EXPECT_TRUE(points[1].IsNull(u"Level"));
+    EXPECT_EQ(3.0, points[2].Number(u"Level"));
+    EXPECT_EQ(3.0, points[3].Number(u"Level"));
+}
+
+TEST_F(DirectionFeaturesTest, LineRowsSplitAtTheMiddleElementAndNameTheirPoint)
+{
+    ItemSpec both;
+    both.network = Place(0, 0.0, 2, 100.0, 1);
+    both.network->hasStartLevel = 1;
+    both.network->startLevel = -1;
+    ItemSpec segmentOnly;
+    segmentOnly.network = Place(1, 0.0, 2, 50.0, 1);
+    ItemSpec maneuverOnly;
+    maneuverOnly.network = Place(1, 30.0, 1, 70.0, 2);
+    ItemSpec none;
+    ASSERT_EQ(S_OK, Write({both, segmentOnly, maneuverOnly, none}));
+    const std::vector<ReadRow> points = Points();
+    const std::vector<ReadRow> lines = Lines();
+    ASSERT_EQ(4u, points.size());
+    ASSERT_EQ(4u, lines.size());
+    const double pointIds[] = {points[0].Number(u"ObjectID"), points[0].Number(u"ObjectID"),
+                               points[1].Number(u"ObjectID"), points[2].Number(u"ObjectID")};
+    const std::int32_t types[] = {tovuDLTManeuverSegment, tovuDLTSegment, tovuDLTSegment,
+                                  tovuDLTManeuverSegment};
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pointIds[i], lines[i].Number(u"DirectionPointID"));
+        EXPECT_EQ(types[i], lines[i].Number(u"DirectionLineType"));
+        EXPECT_EQ(m_path->GetID(), lines[i].Number(u"RouteID"));
+        EXPECT_EQ(types[i] == tovuDLTSegment ? 11.0 : 22.0, lines[i].Number(u"Meters"));
+        EXPECT_EQ(types[i] == tovuDLTSegment ? 1.5 : 2.5, lines[i].Number(u"Minutes"));
+    }
+    // The first item: a-b from the stop to b, then b to d's stop; a start level without a middle
+    // level gives the maneuver segment its from level only.
+    EXPECT_VERTEX_AT(Between('a', 'b', 0.5, 0.0), lines[0].vertices.front());
+    EXPECT_VERTEX_AT(m_net.Point('b'), lines[0].vertices.back());
+    EXPECT_VERTEX_AT(m_net.Point('b'), lines[1].vertices.front());
+    EXPECT_VERTEX_AT(Between('c', 'd', 0.5, 0.0), lines[1].vertices.back());
+    EXPECT_EQ(-1.0, lines[0].Number(u"FromLevel"));
+    EXPECT_TRUE(lines[0].IsNull(u"ToLevel"));
+    EXPECT_TRUE(lines[1].IsNull(u"FromLevel"));
+    EXPECT_TRUE(lines[1].IsNull(u"ToLevel"));
+    // The middle element is the from element: one segment from b to a quarter along c-d.
+    EXPECT_VERTEX_AT(m_net.Point('b'), lines[2].vertices.front());
+    EXPECT_VERTEX_AT(Between('c', 'd', 0.25, 0.0), lines[2].vertices.back());
+    // One element, middle past it: the maneuver segment from 0.3 to 0.7 of b-c.
+    ASSERT_EQ(2u, lines[3].vertices.size());
+    EXPECT_VERTEX_AT(Between('b', 'c', 0.3, 0.0), lines[3].vertices.front());
+    EXPECT_VERTEX_AT(Between('b', 'c', 0.7, 0.0), lines[3].vertices.back());
+}
+
+TEST_F(DirectionFeaturesTest, LinesCarryRouteMeasuresOverTheirStretch)
+{
+    // Measures of the route's cached length, unscaled.
+    std::int32_t attribute = -1;
+    ASSERT_TRUE(FindCumulativeAttributeByName(*m_run.pathCache, u"Length", &attribute));
+    m_run.pathCache->GetAttributes()[attribute].factor = 0.0;
+    m_geometry.measures = true;
+    m_geometry.measureAttribute = attribute;
+    m_geometry.largestMeasure = 1e9;
+    struct Case
+    {
+        const char* name;
+        SDirNetworkValues place;
+        // Measures at the ends of each line, as shares of the route's 200 m (-1: no line).
+        double maneuver[2];
+        double segment[2];
+    };
+    const Case cases[] = {
+        {"split at the middle element", Place(0, 0.0, 2, 100.0, 1), {0.0, 50.0}, {50.0, 200.0}},
+        {"middle is the from element", Place(1, 50.0, 2, 50.0, 1), {-1, -1}, {100.0, 175.0}},
+        {"middle past the last element", Place(2, 0.0, 2, 50.0, 3), {150.0, 175.0}, {-1, -1}},
+    };
+    // The route's whole length in the attribute's units.
+    double total = 0.0;
+    {
+        auto whole = NewPolyline();
+        auto none = NewPolyline();
+        const auto info = MakeMyUnk<CDirNetworkInfoImpl>(Place(0, 0.0, 2, 100.0, 0));
+        ASSERT_EQ(S_OK,
+                  BuildDirectionLineGeometry(m_geometry, *m_path, *info, none.Get(), whole.Get()));
+        total = VerticesOf(whole.Get()).back().m;
+        ASSERT_GT(total, 0.0);
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto maneuver = NewPolyline();
+        auto segment = NewPolyline();
+        const auto info = MakeMyUnk<CDirNetworkInfoImpl>(c.place);
+        ASSERT_EQ(S_OK, BuildDirectionLineGeometry(m_geometry, *m_path, *info, maneuver.Get(),
+                                                   segment.Get()));
+        for (const auto& [line, ends] :
+             {std::pair{maneuver.Get(), c.maneuver}, std::pair{segment.Get(), c.segment}})
+        {
+            const std::vector<Vertex> vertices = VerticesOf(line);
+            if (ends[0] < 0)
+            {
+                EXPECT_TRUE(vertices.empty());
+                continue;
+            }
+            ASSERT_FALSE(vertices.empty());
+            EXPECT_NEAR(total * ends[0] / 200.0, vertices.front().m, total * 1e-3);
+            EXPECT_NEAR(total * ends[1] / 200.0, vertices.back().m, total * 1e-3);
+        }
+    }
+}
+
+TEST_F(DirectionFeaturesTest, AMissingCumulativeEntryFailsTheWriteKeepingEarlierRows)
+{
+    const std::int32_t index = m_run.pathCache->AddAttribute(-1, 1.0, CMyString(u"None"), true);
+    ItemSpec first;
+    first.network = Place(0, 0.0, 0, 100.0, 0);
+    ItemSpec second;
+    second.network = Place(1, 0.0, 1, 100.0, 1);
+    m_geometry.measures = true;
+    m_geometry.measureAttribute = index;
+    EXPECT_EQ(E_UNEXPECTED, Write({first, second}));
+    EXPECT_TRUE(Points().empty());
+    // Measures off: both written.
+    m_geometry.measures = false;
+    ASSERT_EQ(S_OK, Write({first, second}));
+    EXPECT_EQ(2u, Points().size());
+    EXPECT_EQ(2u, Lines().size());
+}
+
+TEST_F(DirectionFeaturesTest, StopOidIsReadFromTheStopsRowOfTheStop)
+{
+    // A class of stop rows with a "StopOID" field, object ids as the solve's stops.
+    const auto stops = test::StopsOf(*m_path);
+    ComPtr<IFieldsEdit> fields;
+    ASSERT_EQ(S_OK, CreateFieldsObject(fields.Put()));
+    for (const auto& [name, type] :
+         {std::pair{u"ObjectID", kFieldObjectId}, std::pair{u"StopOID", kFieldInteger}})
+    {
+        ComPtr<IFieldEdit> field;
+        ASSERT_EQ(S_OK, CreateFieldObject(field.Put()));
+        field->put_Name(Text(name));
+        field->put_Type(type);
+        fields->AddField(field.As<IField>().Get());
+    }
+    auto shape = ShapeTemplate();
+    fields->AddField(shape.Get());
+    ComPtr<IFeatureClass> input;
+    ASSERT_EQ(S_OK, Features()->CreateFeatureClass(Text(u"Input"), fields.As<IFields>().Get(),
+                                                   nullptr, nullptr, kFeatureTypeSimple,
+                                                   Text(u"Shape"), Text(u""), input.Put()));
+    std::int32_t stopOid = -1;
+    input->FindField(Text(u"StopOID"), &stopOid);
+    for (std::uint32_t oid = 1; oid <= stops.back()->GetObjectId(); ++oid)
+    {
+        ComPtr<IFeature> row;
+        ASSERT_EQ(S_OK, input->CreateFeature(row.Put()));
+        Variant v;
+        v.Get()->vt = VT_I4;
+        v.Get()->lVal = static_cast<std::int32_t>(100 + oid);
+        row->put_Value(stopOid, *v);
+        row->putref_Shape(NewPoint(0.0, 0.0).Get());
+        ASSERT_EQ(S_OK, row->Store());
+    }
+    m_points =
+        std::make_unique<RVDirectionPointsClass>(u"Direction Points With Ids", false, true, false);
+    ASSERT_EQ(S_OK, Create(*m_points, false));
+    m_sources.stops = input;
+    m_sources.stopsIdField = stopOid;
+    ItemSpec depart;
+    depart.kind = kRouteItemDeparture;
+    ASSERT_EQ(S_OK, Write({depart}));
+    const std::vector<ReadRow> points = Points();
+    ASSERT_EQ(1u, points.size());
+    EXPECT_EQ(100.0 + stops[0]->GetObjectId(), points[0].Number(u"StopOID"));
+}
+} // namespace
+} // namespace rovadel::host::solvertest
