@@ -5,6 +5,7 @@
 // layers are made (with their spatial indexes) and the shapes built outside the timed part of
 // each.
 
+#include "OutputClassesBench.h"
 #include "engine/RVDirectionLinesClass.h"
 #include "engine/RVDirectionPointsClass.h"
 #include "host/geodatabase/GeoPackage.h"
@@ -78,46 +79,12 @@ std::string WriteThroughBuffers(const std::vector<Item>& items,
                                 double* seconds)
 {
     ComPtr<host::IWorkspace> workspace;
-    if (FAILED(host::CreateGeoPackageWorkspace(path, workspace.Put())))
-        return host::LastGeodatabaseError();
-    const auto features = workspace.As<host::IFeatureWorkspace>();
-    auto shapeTemplate = [&](std::int32_t type)
-    {
-        ComPtr<host::IGeometryDefEdit> def;
-        host::CreateGeometryDef(def.Put());
-        def->put_GeometryType(type);
-        def->putref_SpatialReference(reference);
-        ComPtr<host::IFieldEdit> field;
-        host::CreateFieldObject(field.Put());
-        const rovadel::com::BstrOwner name(u"Shape");
-        field->put_Name(name);
-        field->put_Type(host::kFieldGeometry);
-        field->putref_GeometryDef(def.As<host::IGeometryDef>().Get());
-        return field.As<host::IField>();
-    };
     RVDirectionPointsClass pointsClass(u"Direction Points", false, false, false);
     RVDirectionLinesClass linesClass(u"Direction Lines");
-    if (FAILED(CreateDirectionsFeatureClass(pointsClass, features.Get(), nullptr,
-                                            shapeTemplate(host::kGeometryPoint).Get())) ||
-        FAILED(CreateDirectionsFeatureClass(linesClass, features.Get(), nullptr,
-                                            shapeTemplate(host::kGeometryPolyline).Get())))
-        return host::LastGeodatabaseError();
-    // The classes are written as a later run finds them: in a file opened again.
-    pointsClass.Bind(nullptr);
-    linesClass.Bind(nullptr);
-    workspace = nullptr;
-    if (FAILED(host::OpenGeoPackageWorkspace(path, workspace.Put())))
-        return host::LastGeodatabaseError();
-    ComPtr<host::IFeatureClass> opened;
-    const rovadel::com::BstrOwner pointsName(u"Direction Points");
-    const rovadel::com::BstrOwner linesName(u"Direction Lines");
-    if (FAILED(
-            workspace.As<host::IFeatureWorkspace>()->OpenFeatureClass(pointsName, opened.Put())) ||
-        FAILED(pointsClass.Open(opened.Get())) ||
-        FAILED(
-            workspace.As<host::IFeatureWorkspace>()->OpenFeatureClass(linesName, opened.Put())) ||
-        FAILED(linesClass.Open(opened.Get())))
-        return "the classes cannot be bound";
+    const std::string failure =
+        CreateOutputClasses(path, reference, pointsClass, linesClass, workspace);
+    if (!failure.empty())
+        return failure;
     std::vector<ComPtr<host::IGeometry>> points;
     std::vector<ComPtr<host::IGeometry>> lines;
     for (const Item& it : items)
@@ -182,72 +149,15 @@ std::string WriteThroughBuffers(const std::vector<Item>& items,
     return error;
 }
 
-struct DatasetClose
-{
-    void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
-};
-
 // The same values with OGR alone, into layers of the same fields.
 std::string WritePlain(const std::vector<Item>& items, const std::string& path, double* seconds)
 {
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GPKG");
-    std::unique_ptr<GDALDataset, DatasetClose> ds(
-        driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
-    if (!ds)
-        return "the plain GeoPackage cannot be created";
-    OGRSpatialReference srs;
-    srs.importFromEPSG(32610);
-    srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    const char* options[] = {"FID=ObjectID", "GEOMETRY_NAME=Shape", nullptr};
-    OGRLayer* points =
-        ds->CreateLayer("Direction Points", &srs, wkbPoint, const_cast<char**>(options));
-    OGRLayer* lines =
-        ds->CreateLayer("Direction Lines", &srs, wkbMultiLineString, const_cast<char**>(options));
-    const std::pair<const char*, OGRFieldType> pointFields[] = {
-        {"RouteID", OFTInteger},
-        {"Sequence", OFTInteger},
-        {"DirectionPointType", OFTInteger},
-        {"StopID", OFTInteger},
-        {"DisplayText", OFTString},
-        {"Azimuth", OFTReal},
-        {"ArrivalTime", OFTDateTime},
-        {"ArrivalUTCOffset", OFTReal},
-        {"Name", OFTString},
-        {"ExitName", OFTString},
-        {"AlternateName", OFTString},
-        {"IntersectingName", OFTString},
-        {"BranchName", OFTString},
-        {"TowardName", OFTString},
-        {"Level", OFTInteger},
-        {"ShortVoiceInstruction", OFTString},
-        {"VoiceInstruction", OFTString}};
-    const std::pair<const char*, OGRFieldType> lineFields[] = {{"DirectionPointID", OFTInteger},
-                                                               {"RouteID", OFTInteger},
-                                                               {"DirectionLineType", OFTInteger},
-                                                               {"Meters", OFTReal},
-                                                               {"Minutes", OFTReal},
-                                                               {"FromLevel", OFTInteger},
-                                                               {"ToLevel", OFTInteger}};
-    for (const auto& [name, type] : pointFields)
-    {
-        OGRFieldDefn f(name, type);
-        points->CreateField(&f);
-    }
-    for (const auto& [name, type] : lineFields)
-    {
-        OGRFieldDefn f(name, type);
-        lines->CreateField(&f);
-    }
-    // The layers are written as the classes are: in a file opened again.
-    ds.reset();
-    ds.reset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE));
-    points = ds ? ds->GetLayerByName("Direction Points") : nullptr;
-    lines = ds ? ds->GetLayerByName("Direction Lines") : nullptr;
-    if (points == nullptr || lines == nullptr)
-        return "the plain layers cannot be opened";
-    // Written out as a created class is, with its spatial index, which the rows then keep up.
-    if (points->SyncToDisk() != OGRERR_NONE || lines->SyncToDisk() != OGRERR_NONE)
-        return "the plain layers cannot be written";
+    GdalDataset ds;
+    const std::string failure = CreatePlainLayers(path, 32610, ds);
+    if (!failure.empty())
+        return failure;
+    OGRLayer* points = ds->GetLayerByName("Direction Points");
+    OGRLayer* lines = ds->GetLayerByName("Direction Lines");
     std::vector<OGRPoint> pointShapes;
     std::vector<OGRMultiLineString> lineShapes;
     for (const Item& it : items)

@@ -1,7 +1,11 @@
 # Benchmarks of the engine: the output tables' rows through their buffers beside a plain OGR insert
 # of the same values (GDAL linked for that insert and for clearing the /vsimem/ files).
-target_sources(${ROVADEL_TARGET} PRIVATE engine/OutputTablesBench.cpp)
+target_sources(${ROVADEL_TARGET} PRIVATE engine/OutputClassesBench.cpp engine/OutputTablesBench.cpp)
 target_link_libraries(${ROVADEL_TARGET} PRIVATE rovadel::engine GDAL::GDAL)
 # The engine's reading of the West Oakland demo solve beside the agents' route input of it (the
 # sample's path is defined by the host fragment for the whole benchmark program).
 target_sources(${ROVADEL_TARGET} PRIVATE engine/SolveReadingBench.cpp)
+# The direction features of a staircase route on the city grid (bench/host/GridNetwork.h, listed
+# by the host fragment) beside a plain OGR insert of the same rows.
+target_sources(${ROVADEL_TARGET} PRIVATE engine/DirectionFeaturesBench.cpp)
+target_include_directories(${ROVADEL_TARGET} PRIVATE "${PROJECT_SOURCE_DIR}/bench/host")
