@@ -5,8 +5,8 @@
 
 #include "engine/DirectionFeatures.h"
 
-#include "EngineSolveFixture.h"
 #include "OutputTablesFixture.h"
+#include "RouteGeometryFixture.h"
 #include "com/NameTables.h"
 #include "generator/CDirectionsImpl.h"
 #include "generator/CRouteItemI.h"
@@ -209,19 +209,12 @@ SDirSubItemValues EventAt(std::uint32_t element, double fraction)
     return values;
 }
 
-class DirectionFeaturesTest : public EngineSolveFixture, public engine::test::OutputTablesFixture
+class DirectionFeaturesTest : public RouteGeometryFixture, public engine::test::OutputTablesFixture
 {
   protected:
     void SetUp() override
     {
-        SolveOneRoute();
-        Prepare();
-        ASSERT_EQ(S_OK, ReadAll());
-        ASSERT_EQ(1u, m_route->GetPathCount());
-        m_path = PathOf(0);
-        ASSERT_EQ(3u, m_path->GetElementCount());
-        m_geometry.elementClasses = m_run.traversal.As<ITraversalResultElementTables>();
-        m_geometry.pathCache = m_run.pathCache;
+        ReadMainStreetRoute();
         m_output.geometry = &m_geometry;
         m_sources.facilitiesClassId = m_run.firstClassId;
         m_sources.incidentsClassId = m_run.secondClassId;
@@ -244,23 +237,19 @@ class DirectionFeaturesTest : public EngineSolveFixture, public engine::test::Ou
         ASSERT_EQ(S_OK, Create(m_lines, false));
     }
 
-    void TearDown() override { ReleaseRouteGeometryContext(m_geometry); }
-
     HRESULT Write(const std::vector<ItemSpec>& items, std::uint32_t hasLevels = 0)
     {
         CMyUnkPtr<CDirectionsImpl> directions = MakeMyUnk<CDirectionsImpl>();
         directions->SetHasLevels(hasLevels);
         for (const ItemSpec& spec : items)
             directions->AddItem(MakeItem(spec));
-        m_path->SetDirections(directions);
-        return WriteRouteDirectionFeatures(m_output, m_sources, *m_path, *m_points, m_lines);
+        m_routePath->SetDirections(directions);
+        return WriteRouteDirectionFeatures(m_output, m_sources, *m_routePath, *m_points, m_lines);
     }
 
     std::vector<ReadRow> Points() { return RowsOf(m_points->BoundClass()); }
     std::vector<ReadRow> Lines() { return RowsOf(m_lines.BoundClass()); }
 
-    CMyUnkPtr<CPathI> m_path;
-    RouteGeometryContext m_geometry;
     DirectionFeaturesOutput m_output;
     DirectionStopSources m_sources;
     std::unique_ptr<RVDirectionPointsClass> m_points;
@@ -302,10 +291,10 @@ TEST_F(DirectionFeaturesTest, SequencesRunOverItemsAndTheirEventsAndSkipItemsWit
         SCOPED_TRACE(i);
         EXPECT_EQ(sequences[i], points[i].Number(u"Sequence"));
         EXPECT_EQ(types[i], points[i].Number(u"DirectionPointType"));
-        EXPECT_EQ(m_path->GetID(), points[i].Number(u"RouteID"));
+        EXPECT_EQ(m_routePath->GetID(), points[i].Number(u"RouteID"));
     }
     // The stop fields of the departure (stop 0) and the arrival (stop index 0 + 1).
-    const auto stops = test::StopsOf(*m_path);
+    const auto stops = test::StopsOf(*m_routePath);
     EXPECT_EQ(stops[0]->GetObjectId(), points[0].Number(u"StopID"));
     EXPECT_EQ(stops[1]->GetObjectId(), points[5].Number(u"StopID"));
     EXPECT_TRUE(points[1].IsNull(u"StopID"));
@@ -385,7 +374,7 @@ TEST_F(DirectionFeaturesTest, TextsGoToTheirFieldsTheLaterOfOneFieldWinning)
                                   u"ShortVoiceInstruction", u"VoiceInstruction"})
         EXPECT_TRUE(points[0].IsNull(field));
     // Without a street-name text the stop's name stays.
-    const auto stops = test::StopsOf(*m_path);
+    const auto stops = test::StopsOf(*m_routePath);
     const std::u16string name = stops[1]->GetName();
     if (name.empty())
         EXPECT_TRUE(points[1].IsNull(u"Name"));
@@ -476,7 +465,7 @@ TEST_F(DirectionFeaturesTest, LineRowsSplitAtTheMiddleElementAndNameTheirPoint)
         SCOPED_TRACE(i);
         EXPECT_EQ(pointIds[i], lines[i].Number(u"DirectionPointID"));
         EXPECT_EQ(types[i], lines[i].Number(u"DirectionLineType"));
-        EXPECT_EQ(m_path->GetID(), lines[i].Number(u"RouteID"));
+        EXPECT_EQ(m_routePath->GetID(), lines[i].Number(u"RouteID"));
         EXPECT_EQ(types[i] == tovuDLTSegment ? 11.0 : 22.0, lines[i].Number(u"Meters"));
         EXPECT_EQ(types[i] == tovuDLTSegment ? 1.5 : 2.5, lines[i].Number(u"Minutes"));
     }
@@ -528,7 +517,7 @@ TEST_F(DirectionFeaturesTest, LinesCarryRouteMeasuresOverTheirStretch)
         auto none = NewPolyline();
         const auto info = MakeMyUnk<CDirNetworkInfoImpl>(Place(0, 0.0, 2, 100.0, 0));
         ASSERT_EQ(S_OK,
-                  BuildDirectionLineGeometry(m_geometry, *m_path, *info, none.Get(), whole.Get()));
+                  BuildDirectionLineGeometry(m_geometry, *m_routePath, *info, none.Get(), whole.Get()));
         total = VerticesOf(whole.Get()).back().m;
         ASSERT_GT(total, 0.0);
     }
@@ -538,7 +527,7 @@ TEST_F(DirectionFeaturesTest, LinesCarryRouteMeasuresOverTheirStretch)
         auto maneuver = NewPolyline();
         auto segment = NewPolyline();
         const auto info = MakeMyUnk<CDirNetworkInfoImpl>(c.place);
-        ASSERT_EQ(S_OK, BuildDirectionLineGeometry(m_geometry, *m_path, *info, maneuver.Get(),
+        ASSERT_EQ(S_OK, BuildDirectionLineGeometry(m_geometry, *m_routePath, *info, maneuver.Get(),
                                                    segment.Get()));
         for (const auto& [line, ends] :
              {std::pair{maneuver.Get(), c.maneuver}, std::pair{segment.Get(), c.segment}})
@@ -577,7 +566,7 @@ TEST_F(DirectionFeaturesTest, AMissingCumulativeEntryFailsTheWriteKeepingEarlier
 TEST_F(DirectionFeaturesTest, StopOidIsReadFromTheStopsRowOfTheStop)
 {
     // A class of stop rows with a "StopOID" field, object ids as the solve's stops.
-    const auto stops = test::StopsOf(*m_path);
+    const auto stops = test::StopsOf(*m_routePath);
     ComPtr<IFieldsEdit> fields;
     ASSERT_EQ(S_OK, CreateFieldsObject(fields.Put()));
     for (const auto& [name, type] :

@@ -4,7 +4,7 @@
 
 #include "engine/RouteGeometry.h"
 
-#include "EngineSolveFixture.h"
+#include "RouteGeometryFixture.h"
 #include "generator/CDirectionsImpl.h"
 #include "host/geometry/Awareness.h"
 #include "host/geometry/Curve.h"
@@ -69,29 +69,9 @@ ComPtr<IGeometry> Line(const std::vector<Vertex>& vertices, bool zAware = false)
     return line;
 }
 
-class RouteGeometryTest : public EngineSolveFixture
+class RouteGeometryTest : public RouteGeometryFixture
 {
   protected:
-    // Main street a-b-c-d from halfway along a-b to halfway along c-d: elements a-b (from the
-    // stop), b-c and c-d (to the stop).
-    void ReadMainStreetRoute()
-    {
-        SolveOneRoute();
-        Prepare();
-        ASSERT_EQ(S_OK, ReadAll());
-        ASSERT_EQ(1u, m_route->GetPathCount());
-        m_path = PathOf(0);
-        ASSERT_EQ(3u, m_path->GetElementCount());
-        StartGeometry();
-    }
-
-    void StartGeometry()
-    {
-        m_geometry.elementClasses = m_run.traversal.As<ITraversalResultElementTables>();
-        m_geometry.pathCache = m_run.pathCache;
-        ASSERT_TRUE(m_geometry.elementClasses);
-    }
-
     // Measures from a path-cache attribute whose entry for the route has these values and totals.
     void MeasureBy(std::uint32_t routeId,
                    const std::vector<double>& values,
@@ -118,14 +98,9 @@ class RouteGeometryTest : public EngineSolveFixture
     {
         auto point = NewPoint();
         EXPECT_EQ(expected,
-                  PlacePointAtElementPosition(m_geometry, *m_path, index, position, point.Get()));
+                  PlacePointAtElementPosition(m_geometry, *m_routePath, index, position, point.Get()));
         return CoordsOf(point.Get());
     }
-
-    void TearDown() override { ReleaseRouteGeometryContext(m_geometry); }
-
-    CMyUnkPtr<CPathI> m_path;
-    RouteGeometryContext m_geometry;
 };
 
 #define EXPECT_AT(expected, actual)                                                                \
@@ -164,7 +139,7 @@ TEST_F(RouteGeometryTest, AnEdgeShapeWithoutVerticesFallsBackToTheJunction)
     ReadMainStreetRoute();
     // Empty the shape of the last element's edge row.
     CMyUnkPtr<CPathElementI> last;
-    ASSERT_TRUE(m_path->GetElement(2, last));
+    ASSERT_TRUE(m_routePath->GetElement(2, last));
     ComPtr<ITable> edges;
     ASSERT_EQ(S_OK, m_geometry.elementClasses->get_ElementTable(kTraversalEdges, edges.Put()));
     ComPtr<IRow> row;
@@ -185,7 +160,7 @@ TEST_F(RouteGeometryTest, MissingElementsAndRowsAreRefused)
     Place(3, 50.0, E_INVALIDARG);
     RouteGeometryContext empty;
     auto point = NewPoint();
-    EXPECT_EQ(E_UNEXPECTED, PlacePointAtElementPosition(empty, *m_path, 1, 50.0, point.Get()));
+    EXPECT_EQ(E_UNEXPECTED, PlacePointAtElementPosition(empty, *m_routePath, 1, 50.0, point.Get()));
 }
 
 TEST_F(RouteGeometryTest, ItemPointWithNetworkPlaceIsItsFromPosition)
@@ -196,7 +171,7 @@ TEST_F(RouteGeometryTest, ItemPointWithNetworkPlaceIsItsFromPosition)
     values.fromPercent = 50.0;
     const auto info = MakeMyUnk<CDirNetworkInfoImpl>(values);
     auto point = NewPoint();
-    ASSERT_EQ(S_OK, PlaceItemPoint(m_geometry, *m_path, info.Get(), point.Get()));
+    ASSERT_EQ(S_OK, PlaceItemPoint(m_geometry, *m_routePath, info.Get(), point.Get()));
     EXPECT_AT(Between('b', 'c', 0.5, 0.0), CoordsOf(point.Get()));
 }
 
@@ -221,9 +196,9 @@ TEST_F(RouteGeometryTest, AnItemWithoutNetworkPlaceOfALaterRouteWithCoincidingSt
     for (std::uint32_t p = 0; p < 2; ++p)
     {
         SCOPED_TRACE(p);
-        m_path = PathOf(p);
+        m_routePath = PathOf(p);
         auto point = NewPoint();
-        ASSERT_EQ(S_OK, PlaceItemPoint(m_geometry, *m_path, nullptr, point.Get()));
+        ASSERT_EQ(S_OK, PlaceItemPoint(m_geometry, *m_routePath, nullptr, point.Get()));
         EXPECT_AT(expected[p], CoordsOf(point.Get()));
         bool aware = true;
         ReadMAware(point.Get(), aware);
@@ -232,19 +207,19 @@ TEST_F(RouteGeometryTest, AnItemWithoutNetworkPlaceOfALaterRouteWithCoincidingSt
     // With measures the point starts the route's measures.
     m_geometry.measures = true;
     auto point = NewPoint();
-    ASSERT_EQ(S_OK, PlaceItemPoint(m_geometry, *m_path, nullptr, point.Get()));
+    ASSERT_EQ(S_OK, PlaceItemPoint(m_geometry, *m_routePath, nullptr, point.Get()));
     double m = std::nan("");
     point->get_M(&m);
     EXPECT_EQ(0.0, m);
     // A route the cache keeps nothing for.
     m_run.pathCache->GetObjects().RemoveAll();
-    EXPECT_EQ(E_UNEXPECTED, PlaceItemPoint(m_geometry, *m_path, nullptr, point.Get()));
+    EXPECT_EQ(E_UNEXPECTED, PlaceItemPoint(m_geometry, *m_routePath, nullptr, point.Get()));
 }
 
 TEST_F(RouteGeometryTest, PointMeasuresAreTheAttributesRunningValueOverItsFactor)
 {
     ReadMainStreetRoute();
-    const std::uint32_t id = m_path->GetID();
+    const std::uint32_t id = m_routePath->GetID();
     struct Case
     {
         const char* name;
@@ -264,7 +239,7 @@ TEST_F(RouteGeometryTest, PointMeasuresAreTheAttributesRunningValueOverItsFactor
         SCOPED_TRACE(c.name);
         MeasureBy(id, {10.0, 20.0, 30.0}, {10.0, 30.0, 60.0}, c.factor);
         auto point = NewPoint();
-        ASSERT_EQ(S_OK, PlacePointAtElementPosition(m_geometry, *m_path, c.element, c.position,
+        ASSERT_EQ(S_OK, PlacePointAtElementPosition(m_geometry, *m_routePath, c.element, c.position,
                                                     point.Get()));
         bool aware = false;
         ReadMAware(point.Get(), aware);
@@ -279,8 +254,8 @@ TEST_F(RouteGeometryTest, WithoutMeasuresPointsStayUnmeasured)
 {
     ReadMainStreetRoute();
     auto point = NewPoint();
-    EXPECT_EQ(S_FALSE, SetPointMeasure(m_geometry, point.Get(), m_path->GetID(), 1, 0.5));
-    ASSERT_EQ(S_OK, PlacePointAtElementPosition(m_geometry, *m_path, 1, 50.0, point.Get()));
+    EXPECT_EQ(S_FALSE, SetPointMeasure(m_geometry, point.Get(), m_routePath->GetID(), 1, 0.5));
+    ASSERT_EQ(S_OK, PlacePointAtElementPosition(m_geometry, *m_routePath, 1, 50.0, point.Get()));
     bool aware = true;
     ReadMAware(point.Get(), aware);
     EXPECT_FALSE(aware);
@@ -289,7 +264,7 @@ TEST_F(RouteGeometryTest, WithoutMeasuresPointsStayUnmeasured)
 TEST_F(RouteGeometryTest, PolylineMeasuresOutsideTheRangeAreDropped)
 {
     ReadMainStreetRoute();
-    const std::uint32_t id = m_path->GetID();
+    const std::uint32_t id = m_routePath->GetID();
     struct Case
     {
         const char* name;
@@ -332,12 +307,12 @@ TEST_F(RouteGeometryTest, PolylineMeasuresOutsideTheRangeAreDropped)
 TEST_F(RouteGeometryTest, AMissingCumulativeEntryAnswersUnexpected)
 {
     ReadMainStreetRoute();
-    const std::uint32_t id = m_path->GetID();
+    const std::uint32_t id = m_routePath->GetID();
     MeasureBy(id, {10.0, 20.0}, {10.0, 30.0}, 1.0);
     auto point = NewPoint();
     EXPECT_EQ(E_UNEXPECTED, SetPointMeasure(m_geometry, point.Get(), id + 7, 0, 0.5));
     EXPECT_EQ(E_UNEXPECTED, SetPointMeasure(m_geometry, point.Get(), id, 2, 0.5));
-    EXPECT_EQ(E_UNEXPECTED, PlacePointAtElementPosition(m_geometry, *m_path, 2, 50.0, point.Get()));
+    EXPECT_EQ(E_UNEXPECTED, PlacePointAtElementPosition(m_geometry, *m_routePath, 2, 50.0, point.Get()));
     auto line = Line({{0.0, 0.0}, {1.0, 0.0}});
     EXPECT_EQ(E_UNEXPECTED, SetPolylineMeasures(m_geometry, line.Get(), id, 0, 0.0, 2, 1.0));
     m_geometry.measureAttribute = 99;
