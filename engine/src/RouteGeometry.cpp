@@ -9,12 +9,14 @@
 #include "host/geometry/Curve.h"
 #include "host/geometry/Point.h"
 #include "host/geometry/PointCollection.h"
+#include "platform/com/ErrorInfo.h"
 #include "route/CPathElementI.h"
 #include "route/CPathI.h"
 #include "route/SNetworkElement.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 using rovadel::host::IClone;
 using rovadel::host::ICurve;
@@ -34,6 +36,12 @@ using rovadel::host::IZAware;
 
 namespace
 {
+std::u16string Utf16Number(std::uint32_t n)
+{
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+}
+
 template <class I> ComPtr<I> FaceOf(IUnknown* object) noexcept
 {
     ComPtr<I> face;
@@ -73,6 +81,32 @@ HRESULT PlaceAtJunctionRow(RouteGeometryContext& context, std::uint32_t rowId, I
     return FAILED(hr) ? hr : CopyShapeInto(shape.Get(), point);
 }
 
+// E_UNEXPECTED, with error information that names what the measure attribute lacks.
+HRESULT ReportMissingMeasure(const SRVPathCacheAttribute& attribute,
+                             std::uint32_t routeId,
+                             std::uint32_t index) noexcept
+{
+    try
+    {
+        const char16_t* name = attribute.name.GetText();
+        std::u16string text = u"The measure attribute \"" +
+                              std::u16string(name != nullptr ? name : u"") +
+                              u"\" has no value for element " + Utf16Number(index) + u" of route " +
+                              Utf16Number(routeId);
+        ComPtr<ICreateErrorInfo> creator;
+        if (SUCCEEDED(CreateErrorInfo(creator.Put())))
+        {
+            creator->SetDescription(text.data());
+            SetErrorInfo(0, creator.As<IErrorInfo>().Get());
+        }
+    }
+    catch (...)
+    {
+        // The failure is answered by its HRESULT; its description is a courtesy.
+    }
+    return E_UNEXPECTED;
+}
+
 // The route measure at ratio along element index of route routeId, before the attribute's factor.
 HRESULT RouteMeasure(RouteGeometryContext& context,
                      std::uint32_t routeId,
@@ -87,7 +121,7 @@ HRESULT RouteMeasure(RouteGeometryContext& context,
     const SRVPathRouteItem* entry = CRVPathCache::FindRouteItem(attribute, routeId);
     if (entry == nullptr || index >= static_cast<std::uint32_t>(entry->values.GetSize()) ||
         index >= static_cast<std::uint32_t>(entry->totals.GetSize()))
-        return E_UNEXPECTED;
+        return ReportMissingMeasure(attribute, routeId, index);
     const auto at = static_cast<std::int32_t>(index);
     const double value = entry->values[at];
     const double start = entry->totals[at] - value;

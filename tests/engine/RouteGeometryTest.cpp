@@ -97,8 +97,8 @@ class RouteGeometryTest : public RouteGeometryFixture
     XY Place(std::uint32_t index, double position, HRESULT expected = S_OK)
     {
         auto point = NewPoint();
-        EXPECT_EQ(expected,
-                  PlacePointAtElementPosition(m_geometry, *m_routePath, index, position, point.Get()));
+        EXPECT_EQ(expected, PlacePointAtElementPosition(m_geometry, *m_routePath, index, position,
+                                                        point.Get()));
         return CoordsOf(point.Get());
     }
 };
@@ -312,7 +312,13 @@ TEST_F(RouteGeometryTest, AMissingCumulativeEntryAnswersUnexpected)
     auto point = NewPoint();
     EXPECT_EQ(E_UNEXPECTED, SetPointMeasure(m_geometry, point.Get(), id + 7, 0, 0.5));
     EXPECT_EQ(E_UNEXPECTED, SetPointMeasure(m_geometry, point.Get(), id, 2, 0.5));
-    EXPECT_EQ(E_UNEXPECTED, PlacePointAtElementPosition(m_geometry, *m_routePath, 2, 50.0, point.Get()));
+    const ErrorReport report = TakeErrorInfo();
+    EXPECT_TRUE(report.present);
+    EXPECT_NE(std::u16string::npos,
+              report.description.find(u"\"Measure\" has no value for element 2"))
+        << std::string(report.description.begin(), report.description.end());
+    EXPECT_EQ(E_UNEXPECTED,
+              PlacePointAtElementPosition(m_geometry, *m_routePath, 2, 50.0, point.Get()));
     auto line = Line({{0.0, 0.0}, {1.0, 0.0}});
     EXPECT_EQ(E_UNEXPECTED, SetPolylineMeasures(m_geometry, line.Get(), id, 0, 0.0, 2, 1.0));
     m_geometry.measureAttribute = 99;
