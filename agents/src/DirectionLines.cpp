@@ -28,11 +28,18 @@ std::vector<std::string> FormatDirectionLines(const DirectionLineTexts& texts, b
 {
     std::vector<std::string> lines = texts.summary;
     std::size_t number = 0;
-    for (const DirectionLineItem& item : texts.items)
+    for (std::size_t k = 0; k < texts.items.size(); ++k)
     {
+        const DirectionLineItem& item = texts.items[k];
         if (item.instruction.empty())
             continue;
-        if (!item.continuation && !item.arrival && item.length.empty())
+        // The numbered item after this one that has an instruction.
+        const DirectionLineItem* next = nullptr;
+        for (std::size_t j = k + 1; j < texts.items.size() && next == nullptr; ++j)
+            if (!texts.items[j].continuation && !texts.items[j].instruction.empty())
+                next = &texts.items[j];
+        const bool leadsOn = item.departure && next != nullptr && !next->arrival;
+        if (!item.continuation && !item.arrival && item.length.empty() && !leadsOn)
             continue;
         std::string line = item.continuation ? "   " : std::to_string(++number) + ". ";
         line += item.instruction + Measures(item);

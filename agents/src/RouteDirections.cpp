@@ -35,6 +35,7 @@ using rovadel::crt::Utf8ToUtf16;
 
 // Item kinds of the result tree.
 constexpr std::uint32_t kItemBelongsToPrevious = 10;
+constexpr std::uint32_t kItemDeparture = 9;
 
 // String tags of a direction text.
 constexpr std::uint32_t kTagArrive = 2;
@@ -43,6 +44,9 @@ constexpr std::uint32_t kTagTime = 4;
 constexpr std::uint32_t kTagSummary = 5;
 constexpr std::uint32_t kTagCumulativeLength = 12;
 constexpr std::uint32_t kTagStreetName = 13;
+constexpr std::uint32_t kTagExit = 16;
+constexpr std::uint32_t kTagBranch = 17;
+constexpr std::uint32_t kTagToward = 18;
 constexpr std::uint32_t kTagLandmark = 20;
 
 // The strings of a direction text with their tags, empty ones left out.
@@ -179,7 +183,9 @@ void Prepare(CDirAgentCore& core)
     core.Prepared = kCorePrepared;
 }
 
-void AppendDirections(const CMyUnkPtr<CDirectionsI>& directions, DirectionLineTexts& out)
+void AppendDirections(const CMyUnkPtr<CDirectionsI>& directions,
+                      DirectionLineTexts& out,
+                      std::vector<DirectionsItem>* items)
 {
     CMyUnkPtr<CLngTextI> summary;
     directions->GetTexts(summary);
@@ -214,10 +220,31 @@ void AppendDirections(const CMyUnkPtr<CDirectionsI>& directions, DirectionLineTe
         }
         const auto strings = TaggedStrings(texts.Get());
         line.instruction = Instruction(strings, &line.arrival);
+        line.departure = kind == kItemDeparture;
         line.length = StringOf(strings, kTagLength);
         line.time = StringOf(strings, kTagTime);
         line.cumulative = StringOf(strings, kTagCumulativeLength);
         line.street = StringOf(strings, kTagStreetName);
+        if (items != nullptr && !line.instruction.empty())
+        {
+            DirectionsItem said;
+            said.kind = kind;
+            said.type = line.maneuver;
+            said.turnAngle = line.turnAngle;
+            said.text = line.instruction;
+            said.street = line.street;
+            said.exit = StringOf(strings, kTagExit);
+            said.branch = StringOf(strings, kTagBranch);
+            said.toward = StringOf(strings, kTagToward);
+            item->GetLength(said.length);
+            item->GetCumulativeLength(said.cumulative);
+            item->GetStopIndex(said.stopIndex);
+            SPointF64 point{};
+            said.hasPoint = maneuver && maneuver->GetManeuverPoint(point);
+            said.x = point.x;
+            said.y = point.y;
+            items->push_back(std::move(said));
+        }
         std::uint32_t events = 0;
         item->GetSubItemCount(events);
         for (std::uint32_t e = 0; e < events; ++e)
@@ -363,7 +390,8 @@ DirectionsSession OpenDirectionsSession(const host::osm::SolvedRoute& solved,
 
 DirectionLineTexts GenerateDirectionTexts(DirectionsSession& session,
                                           const host::osm::SolvedRoute& solved,
-                                          const DirectionsOptions& options)
+                                          const DirectionsOptions& options,
+                                          std::vector<DirectionsItem>* items)
 {
     CDirAgentCore& core = *session.core;
     if (core.Prepared == 0)
@@ -383,7 +411,7 @@ DirectionLineTexts GenerateDirectionTexts(DirectionsSession& session,
         const CMyUnkPtr<CDirectionsI>* directions = path->GetDirections();
         if (directions == nullptr || !*directions)
             Fail("generating the directions gave none");
-        AppendDirections(*directions, texts);
+        AppendDirections(*directions, texts, items);
     }
     ResetNetworkTables(core);
     return texts;
@@ -395,8 +423,8 @@ DirectionsReport GenerateDirections(DirectionsSession& session,
 {
     DirectionsReport report;
     report.notices = session.notices;
-    report.lines =
-        FormatDirectionLines(GenerateDirectionTexts(session, solved, options), options.details);
+    report.lines = FormatDirectionLines(
+        GenerateDirectionTexts(session, solved, options, &report.items), options.details);
     return report;
 }
 

@@ -19,6 +19,7 @@ struct DirectionLineItem
 {
     std::string instruction; // the general, departure or arrival string
     bool arrival = false;    // its instruction is an arrival's
+    bool departure = false;  // the item is a departure
     bool continuation = false; // belongs to the item before it: indented, not numbered
     std::string length;      // empty when the item has no length string
     std::string time;        // empty when the item has no time string
@@ -37,7 +38,9 @@ struct DirectionLineTexts
 
 // The lines. An item without an instruction is left out, and so is a numbered item without a
 // length that is not an arrival (a departure or turn of no length, as between two stops at one
-// place); a left-out item takes no number. With details, each numbered line ends with its maneuver type, turn angle and
+// place), except a departure that a maneuver at its own place follows (a route that starts on a
+// ramp): every leg that goes anywhere begins with its departure. A left-out item takes no
+// number. With details, each numbered line ends with its maneuver type, turn angle and
 // cumulative length in square brackets.
 std::vector<std::string> FormatDirectionLines(const DirectionLineTexts& texts, bool details);
 } // namespace rovadel::directions

@@ -13,6 +13,7 @@
 #include "agents/DirectionLines.h"
 #include "host/import/NetworkRoute.h"
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,10 +30,33 @@ struct DirectionsOptions
     bool details = false; // maneuver type, turn angle and cumulative length per item
 };
 
+// One direction item as the result tree holds it, for programs that judge directions rather than
+// print them.
+struct DirectionsItem
+{
+    std::uint32_t kind = 0;      // the item kind (1 maneuver, 8 arrival, 9 departure, ...)
+    std::string type;            // the public maneuver type name ("tovuDMTTurnLeft")
+    double turnAngle = 0.0;      // degrees, 0 straight on
+    std::string text;            // the instruction
+    std::string street;          // the street name string, empty when the item has none
+    std::string exit;            // the signpost's exit number string
+    std::string branch;          // the signpost's branch string
+    std::string toward;          // the signpost's toward string
+    double length = 0.0;         // in the directions' units (miles or kilometres)
+    double cumulative = 0.0;     // the length before the item, in the same units
+    bool hasPoint = false;       // the maneuver point, in the network's reference
+    double x = 0.0;
+    double y = 0.0;
+    std::uint32_t stopIndex = 0; // the route part (stop leg) the item belongs to, from 0
+};
+
 struct DirectionsReport
 {
     std::vector<std::string> notices; // for standard error
     std::vector<std::string> lines;   // FormatDirectionLines of agents/DirectionLines.h
+    // Every item that has an instruction, in the order of the result tree (events are not
+    // items); the street and signpost strings only in the generation modes that write them.
+    std::vector<DirectionsItem> items;
 };
 
 class DirectionsError : public std::runtime_error
@@ -64,10 +88,12 @@ DirectionsSession OpenDirectionsSession(const host::osm::SolvedRoute& solved,
 // Every path of the prepared solve generated (the solve prepared again first when the core was
 // unprepared since, its stops checked otherwise), with the calling thread in the locale of the
 // directions' language meanwhile; the stops named in that language. Throws
-// DirectionsError, saying what failed when a generation answers a code other than 0.
+// DirectionsError, saying what failed when a generation answers a code other than 0. Every item
+// that has an instruction is also added to items, when given.
 DirectionLineTexts GenerateDirectionTexts(DirectionsSession& session,
                                           const host::osm::SolvedRoute& solved,
-                                          const DirectionsOptions& options);
+                                          const DirectionsOptions& options,
+                                          std::vector<DirectionsItem>* items = nullptr);
 
 // GenerateDirectionTexts laid out as lines (FormatDirectionLines), with the session's notices.
 DirectionsReport GenerateDirections(DirectionsSession& session,

@@ -397,15 +397,11 @@ std::vector<StopPoint> ParseStops(std::string_view text)
     return stops;
 }
 
-SolvedRoute SolveRouteWithContext(const std::string& networkPath,
-                                  const std::vector<StopPoint>& stops,
-                                  const RouteOptions& options)
+ComPtr<INetworkDataset> OpenRouteNetwork(const std::string& networkPath)
 {
     std::error_code ec;
     if (!networkPath.starts_with("/vsimem/") && !std::filesystem::exists(networkPath, ec))
         throw RouteError("the network " + networkPath + " does not exist");
-    if (stops.size() < 2)
-        throw RouteError("a route needs at least two stops");
     ComPtr<INetworkDataset> dataset;
     if (const HRESULT hr = OpenNetworkDatasetFile(networkPath, dataset.Put()); FAILED(hr))
     {
@@ -413,7 +409,23 @@ SolvedRoute SolveRouteWithContext(const std::string& networkPath,
         throw RouteError("cannot open the network " + networkPath + ": " +
                          (message.empty() ? HResultText(hr) : message));
     }
+    return dataset;
+}
 
+SolvedRoute SolveRouteWithContext(const std::string& networkPath,
+                                  const std::vector<StopPoint>& stops,
+                                  const RouteOptions& options)
+{
+    ComPtr<INetworkDataset> dataset = OpenRouteNetwork(networkPath);
+    return SolveRouteWithContext(dataset, stops, options);
+}
+
+SolvedRoute SolveRouteWithContext(const ComPtr<INetworkDataset>& dataset,
+                                  const std::vector<StopPoint>& stops,
+                                  const RouteOptions& options)
+{
+    if (stops.size() < 2)
+        throw RouteError("a route needs at least two stops");
     ComPtr<ISolverContext> context;
     Check(CreateRouteSolverContext(dataset.Get(), context.Put()), "creating the route solver");
     ComPtr<IUnknown> solverObject;

@@ -110,6 +110,14 @@ SolvedRoute SolveRouteWithContext(const std::string& networkPath,
                                   const std::vector<StopPoint>& stops,
                                   const RouteOptions& options = {});
 
+// The network opened as SolveRouteWithContext opens it (RouteError when it is missing or
+// unreadable), and a route solved on a network already open, so that a program solving many
+// routes opens it once.
+ComPtr<INetworkDataset> OpenRouteNetwork(const std::string& networkPath);
+SolvedRoute SolveRouteWithContext(const ComPtr<INetworkDataset>& dataset,
+                                  const std::vector<StopPoint>& stops,
+                                  const RouteOptions& options = {});
+
 // The report as text lines.
 std::string FormatRoute(const RouteReport& report);
 } // namespace rovadel::host::osm
