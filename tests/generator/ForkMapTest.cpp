@@ -1,6 +1,6 @@
 // The fork recognizer of a style over drawn maps: a one-way highway that forks into two one-way
-// branches, and the same junction drawn two-way, where the branch the route does not take also
-// leads into the route's next road (a merge, no fork).
+// branches, and the same junction drawn two-way: still a fork, for a two-way branch leads into
+// the junction as well as out of it and makes no merge.
 
 #include "core/CMyUnkWrap.h"
 #include "host/NetworkIds.h"
@@ -81,9 +81,11 @@ TEST_F(ForkMap, OneWayHighwayForkGivesTheSideOfTheBranchTaken)
     EXPECT_EQ(Run("abd"), (Lines{"Fork (1, 0)-(1, 0) stop 0 {2=2, 13=6}"}));
 }
 
-TEST_F(ForkMap, TwoWayJunctionIsAMergeAndNoFork)
+TEST_F(ForkMap, TwoWayBranchesLeadingInAsWellAsOutDoNotMakeTheForkAMerge)
 {
     Draw("");
-    EXPECT_EQ(Run("abc"), Lines{});
+    EXPECT_EQ(Run("abc"), (Lines{"Fork (1, 0)-(1, 0) stop 0 {2=1, 13=6}"}));
+    EXPECT_EQ(Run("abd"), (Lines{"Fork (1, 0)-(1, 0) stop 0 {2=2, 13=6}"}));
 }
+
 } // namespace

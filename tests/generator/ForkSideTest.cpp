@@ -73,8 +73,9 @@ Branch ShapedAt(double bearing, double shapeBearing)
     return b;
 }
 
-// A highway Y 50 degrees wide is one road split, so both branches count although they lie more
-// than 45 degrees apart.
+// Branches count within 45 degrees of straight ahead (a Y of 60 degrees is a fork); a road split
+// lets a branch farther off count. A branch 45 degrees or more farther off than another leaves
+// that other the obvious way on, and no fork.
 INSTANTIATE_TEST_SUITE_P(
     Junctions,
     ForkSide,
@@ -84,16 +85,26 @@ INSTANTIATE_TEST_SUITE_P(
         SideCase{"NarrowYOnTheLeftBranch", {At(-10), At(20)}, 0, true, 1},
         SideCase{"ThreeWaysOnTheMiddleOne", {At(-40), At(0), At(40)}, 1, true, 0},
         SideCase{"ThreeWaysOnTheLeftOne", {At(-40), At(0), At(40)}, 0, true, 1},
-        SideCase{"BranchAt45DegreesCounts", {At(0), At(45)}, 0, true, 1},
-        SideCase{"BranchAt46DegreesDoesNot", {At(0), At(46)}, 0, false, kUnwritten},
+        SideCase{"BranchAt45DegreesCounts", {At(-10), At(45)}, 0, true, 1},
+        SideCase{"BranchAt46DegreesDoesNot", {At(-10), At(46)}, 0, false, kUnwritten},
         SideCase{"BranchAt46DegreesOnTheRoutesRoadSplitCounts",
-                 {WithSplit(0, 3), WithSplit(46, 3)},
+                 {WithSplit(-10, 3), WithSplit(46, 3)},
                  0,
                  true,
                  1},
         SideCase{"BranchAt46DegreesOnAnotherRoadSplitDoesNot",
-                 {WithSplit(0, 3), WithSplit(46, 4)},
+                 {WithSplit(-10, 3), WithSplit(46, 4)},
                  0,
+                 false,
+                 kUnwritten},
+        SideCase{"WideYIsAForkItsBranchesMeasuredFromStraightAhead",
+                 {At(-30), At(30)},
+                 1,
+                 true,
+                 2},
+        SideCase{"StraightWayWithTheOtherFarOffIsTheObviousOneAndNoFork",
+                 {At(0), At(45)},
+                 1,
                  false,
                  kUnwritten},
         SideCase{"OnlyTheRoutesBranch", {At(0), At(90)}, 0, false, kUnwritten},

@@ -178,3 +178,80 @@ TEST_F(RuleMapTown, SourceOfAWalkwayAndOfAStreet)
     EXPECT_FALSE(At(u"checkSource(eSTWalkways)", E('b', 'c'), E('c', 'f')));
 }
 } // namespace
+
+// Main runs west to east a-b-e and on bending 27 degrees at e to f; Side leaves b north (c) and
+// Lane leaves e straight on (g); the one-way Feeder leads into e from the south (d).
+class RuleMapWays : public RuleMap
+{
+  protected:
+    void SetUp() override
+    {
+        m_net.Map(R"(
+                  c
+                  |
+            a-----b-----e-----g
+                        | \
+                        d   f
+        )",
+                  10.0);
+        m_net.Way("abe", Tags().Name(u"Main"));
+        m_net.Way("ef", Tags().Name(u"Main"));
+        m_net.Way("bc", Tags().Name(u"Side"));
+        m_net.Way("eg", Tags().Name(u"Lane"));
+        m_net.Way("de", Tags().Name(u"Feeder").OneWay("FT"));
+    }
+    void Walk(const std::string& letters)
+    {
+        m_route.emplace(m_net, MapRoute::NetworkWithAzimuths(), std::vector<std::u16string>{},
+                        std::vector<std::u16string>{u"Oneway"});
+        ASSERT_TRUE(m_route->IsReady());
+        m_route->Walk(letters);
+        m_factory = CreateRuleEvaluatorFactory(m_route->NetworkPtr(), m_route->Names());
+    }
+};
+
+TEST_F(RuleMapWays, ObviousWayOnAndMergesAtTheJunctions)
+{
+    const struct
+    {
+        const char* walk;
+        char from;
+        char at;
+        char to;
+        const char16_t* rule;
+        bool holds;
+    } cases[] = {
+        {"abef", 'a', 'b', 'e', u"checkObvious()", true},  // past a side street at 90 degrees
+        {"abc", 'a', 'b', 'c', u"checkObvious()", false},  // the turn into it
+        {"abef", 'b', 'e', 'f', u"checkObvious()", false}, // a bend beside a like road ahead
+        {"abeg", 'b', 'e', 'g', u"checkObvious()", false}, // off the named road, 27 degrees apart
+        {"abeg", 'b', 'e', 'g', u"checkObvious(60, 20)", true}, // far off from 20 degrees on
+        {"abef", 'a', 'b', 'e', u"checkObvious(0)", true},      // straight on bends nothing
+        {"abef", 'b', 'e', 'f', u"checkMerge()", true},         // Feeder leads in, one-way
+        {"abef", 'a', 'b', 'e', u"checkMerge()", false},        // Side is two-way: a way on
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.walk) + " at " + c.at + ": " +
+                     std::string(c.rule, c.rule + std::char_traits<char16_t>::length(c.rule)));
+        Walk(c.walk);
+        EXPECT_EQ(At(c.rule, E(c.from, c.at), E(c.at, c.to)), c.holds);
+    }
+    Walk("abef");
+    EXPECT_FALSE(At(u"checkObvious()", 0, 0)) << "the route's start is no junction";
+    EXPECT_FALSE(At(u"checkObvious()", 0, 1, 0.5)) << "inside an element";
+}
+
+TEST_F(RuleMapWays, ObviousThresholdsAreWholeDegreesUpTo180)
+{
+    Walk("abef");
+    for (const char16_t* rule : {u"checkObvious(181)", u"checkObvious(-1)", u"checkObvious(x)",
+                                 u"checkObvious(60, 45, 20, 5)x"})
+    {
+        CMyUnkPtr<CTokenEvaluatorI> root;
+        EXPECT_THROW(m_factory->ParseRuleExpression(CMyString(rule), m_facts, root),
+                     std::runtime_error);
+    }
+    EXPECT_TRUE(At(u"checkObvious(60, 45, 20, 5)", E('a', 'b'), E('b', 'e')))
+        << "a surplus parameter is never read";
+}

@@ -141,8 +141,22 @@ TEST_F(Azimuth, ARoadWhoseDirectionFieldHasTextSaysNothing)
     EXPECT_EQ(Text(u"#Azimuth"), "") << "the end road has a direction";
 }
 
-TEST_F(Azimuth, StartAndEndAtOnePointSayNothing)
+TEST_F(Azimuth, NextItemAtTheItemsOwnPlaceLeavesNoHeadingEmptyTheBearingComesFromFurtherOn)
 {
+    // The route's last element turns north to end at (10, 30).
+    SetShape(3, {{30.0, 0.0}, {10.0, 30.0}});
+    AddItem(SPathPosition(1, 0.0));
+    AddItem(SPathPosition(0, 1.0));
+    route.current->SetCurrentIndex(0);
+    EXPECT_EQ(Text(u"#Azimuth"), "N") << "toward the route's end";
+    AddItem(SPathPosition(2, 1.0));
+    route.current->SetCurrentIndex(0);
+    EXPECT_EQ(Text(u"#Azimuth"), "E") << "toward the first later item elsewhere";
+}
+
+TEST_F(Azimuth, StartEndAndEveryLaterPlaceAtOnePointSayNothing)
+{
+    SetShape(3, {{30.0, 0.0}, {10.0, 0.0}});
     AddItem(SPathPosition(1, 0.0));
     AddItem(SPathPosition(0, 1.0));
     route.current->SetCurrentIndex(0);

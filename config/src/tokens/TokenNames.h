@@ -33,14 +33,16 @@ inline constexpr std::array<SDirConfigName, 3> kSectorSpanTypeNames{{
     {2, u"eSSTOther"},
 }};
 
-inline constexpr std::array<SDirConfigName, 31> kManeuverTypeNames{{
+// Every maneuver type the output knows, 21 (leaving a ferry) included, so that a style can say it.
+inline constexpr std::array<SDirConfigName, 32> kManeuverTypeNames{{
     {1, u"tovuDMTUnknown"},         {2, u"tovuDMTStop"},           {3, u"tovuDMTStraight"},
     {4, u"tovuDMTBearLeft"},        {5, u"tovuDMTBearRight"},      {6, u"tovuDMTTurnLeft"},
     {7, u"tovuDMTTurnRight"},       {8, u"tovuDMTSharpLeft"},      {9, u"tovuDMTSharpRight"},
     {10, u"tovuDMTUTurn"},          {11, u"tovuDMTFerry"},         {12, u"tovuDMTRoundabout"},
     {13, u"tovuDMTHighwayMerge"},   {14, u"tovuDMTHighwayExit"},   {15, u"tovuDMTHighwayChange"},
     {16, u"tovuDMTForkCenter"},     {17, u"tovuDMTForkLeft"},      {18, u"tovuDMTForkRight"},
-    {19, u"tovuDMTDepart"},         {20, u"tovuDMTTripItem"},      {22, u"tovuDMTRampRight"},
+    {19, u"tovuDMTDepart"},         {20, u"tovuDMTTripItem"},      {21, u"tovuDMTEndOfFerry"},
+    {22, u"tovuDMTRampRight"},
     {23, u"tovuDMTRampLeft"},       {24, u"tovuDMTTurnLeftRight"}, {25, u"tovuDMTTurnRightLeft"},
     {26, u"tovuDMTTurnRightRight"}, {27, u"tovuDMTTurnLeftLeft"},  {28, u"tovuDMTPedestrianRamp"},
     {29, u"tovuDMTElevator"},       {30, u"tovuDMTEscalator"},     {31, u"tovuDMTStairs"},

@@ -30,6 +30,7 @@ class CDistanceCalculatorI;
 class CMyUnknownI;
 class CNamesSetupI;
 class CRoadGroupHlp;
+class CWayOnJudge;
 
 // One road that leaves the junction.
 struct SForkBranch
@@ -46,10 +47,12 @@ class CForkRecognize
 {
   public:
     // referenceFrom: the reference road group is the previous element's (1) or the next
-    // element's (0). groupFilter 1: only branches of the reference road group count, and a fork
+    // element's (0). groupFilter 1: only branches of the reference road group count, a fork
     // whose branches all carry the route's base name on a road of group 2 is the same road, no
-    // fork. mergeTest 1: a junction where two or more roads lead into the next element is a
-    // merge, no fork. Looks the attributes up once; missing ones only disable what needs them.
+    // fork, and neither is a junction where the route's way on is the obvious one
+    // (generator/CWayOnJudge.h). mergeTest 1: a junction where two or more roads lead into the
+    // next element is a merge, no fork. Looks the attributes up once; missing ones only disable
+    // what needs them. Branches count within 45 degrees of straight ahead.
     CForkRecognize(CMyUnkPtr<CDirectionsNetworkI> network,
                    const CMyUnkPtr<CNamesSetupI>& namesSetup,
                    CMyUnkPtr<CRoadGroupHlp> roadGroups,
@@ -118,4 +121,6 @@ class CForkRecognize
     std::uint32_t m_baseNamesFound = 0;
     CMyVector<SForkBranch> m_branches;
     CMyVector<SPointF64> m_points;
+    // The obvious-way-on test of the fork recognizer's decisions (empty for the token's).
+    CMyUnkPtr<CWayOnJudge> m_wayOn;
 };

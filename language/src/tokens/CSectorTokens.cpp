@@ -125,8 +125,23 @@ void CWorldPartToken::Generate(const CLngGenerationContext* context,
         SPathPosition(bearingStart, 0.0) < next)
         start = SPathPosition(bearingStart, 0.0);
 
-    const SPointF64 end = detail::GetRoutePointAtPosition(record, *m_network, m_shape, next);
+    SPointF64 end = detail::GetRoutePointAtPosition(record, *m_network, m_shape, next);
     const SPointF64 from = detail::GetRoutePointAtPosition(record, *m_network, m_shape, start);
+    // A maneuver at the item's own place (a departure onto a ramp or a roundabout) would leave
+    // no bearing: the first later item elsewhere, else the route's end, gives it.
+    const std::uint32_t count = record.items->GetCount();
+    for (std::uint32_t j = k + 1; j < count && end.x == from.x && end.y == from.y; ++j)
+    {
+        CMyUnkPtr<CRouteItemI> later;
+        if (!record.items->GetItem(j, later) || !later || later->GetKind() == kRouteItemEvent)
+            continue;
+        SPathPosition at;
+        later->GetPosition(at);
+        end = detail::GetRoutePointAtPosition(record, *m_network, m_shape, at);
+    }
+    if (end.x == from.x && end.y == from.y && record.path->GetElementCount() != 0)
+        end = detail::GetRoutePointAtPosition(
+            record, *m_network, m_shape, SPathPosition(record.path->GetElementCount() - 1, 1.0));
     // The bearing at the ground's scale, through the calculator the record measures shapes with.
     CDistanceCalculatorI* calculator =
         record.shapeBuffer != nullptr ? record.shapeBuffer->calculator.Get() : nullptr;

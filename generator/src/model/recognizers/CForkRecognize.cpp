@@ -1,11 +1,12 @@
-// The fork-side decision: the branches that leave a junction within 45 degrees of the route's
-// continuation, ordered by their azimuth angles and, where two tie, by the directions of their
-// shapes.
+// The fork-side decision: the branches that leave a junction within 45 degrees of straight ahead,
+// ordered by their azimuth angles and, where two tie, by the directions of their shapes.
 
 #include "generator/CForkRecognize.h"
 
 #include "config/CNamesSetupI.h"
+#include "core/CMyUnkWrap.h"
 #include "core/Ensure.h"
+#include "generator/CWayOnJudge.h"
 #include "generator/RecognitionAttributes.h"
 #include "route/CDirShapeI.h"
 #include "route/CDirectionsNetworkI.h"
@@ -20,7 +21,8 @@
 
 namespace
 {
-// Branches within this many degrees of the route's continuation count.
+// Branches within this many degrees of straight ahead count. Measured from the route's own
+// branch, a Y of two roads 30 degrees either side of straight would be no fork.
 constexpr std::int32_t kBranchSpread = 45;
 // Shape segments reach at least 5 m from the junction.
 constexpr double kSegmentMiles = 5.0 / 1609.0;
@@ -79,6 +81,8 @@ CForkRecognize::CForkRecognize(CMyUnkPtr<CDirectionsNetworkI> network,
     find(u"ROAD_SPLIT_ID", m_roadSplitId);
     find(u"MANEUVERCLASS", m_maneuverClass);
     m_calculatorFound = net.GetTables(m_calculator) && m_calculator ? 1u : 0u;
+    if (m_groupFilter != 0)
+        m_wayOn = MakeMyUnk<CWayOnJudge>(m_network, namesSetup);
     m_branches.Resize(10);
     m_branches.Resize(0);
 }
@@ -98,6 +102,10 @@ bool CForkRecognize::GetForkSide(std::uint32_t previous, std::uint32_t next, std
     if (!CollectBranches(*adjacency, p, next, sameRoad))
         return false;
     if (m_branches.GetSize() < 2 || sameRoad != 0)
+        return false;
+    // Where one way on is the one a traveller takes without being told, the others turn off it:
+    // no fork, however close they lie.
+    if (m_wayOn && m_wayOn->Read(p, next) && m_wayOn->HasObviousWay(SObviousRule{}))
         return false;
     return DecideSide(p, side);
 }
@@ -130,14 +138,30 @@ bool CForkRecognize::FindBranchAdjacency(std::uint32_t& previous,
         std::uint32_t fromJunction = 0;
         std::uint32_t toJunction = 0;
         m_network->GetEdgeJunctions(next, fromJunction, toJunction);
+        // A two-way road leads into the junction as well as out of it: only roads that lead in
+        // and are no way on (their far junction is no way on's) make a merge, besides the
+        // arrival itself.
+        CMyVector<std::uint32_t> waysOn;
+        CMyUnkPtr<CAdjBrowserI> out;
+        m_network->GetAdjacencies(previous, 1, 1, out);
+        std::uint32_t edge = 0;
+        std::uint32_t far = 0;
+        while (out && out->Next(edge, far))
+            waysOn.Add(far);
         CMyUnkPtr<CAdjBrowserI> leadingIn;
         m_network->GetAdjacencies(next, 0, 1, leadingIn);
         std::uint32_t others = 0;
-        std::uint32_t edge = 0;
-        std::uint32_t far = 0;
         while (leadingIn && leadingIn->Next(edge, far))
-            if (far != fromJunction && ++others >= 2)
+        {
+            if (far == fromJunction)
+                continue;
+            bool wayOn = false;
+            if (edge != previous)
+                for (const std::uint32_t junction : waysOn)
+                    wayOn = wayOn || junction == far;
+            if (!wayOn && ++others >= 2)
                 return false;
+        }
     }
     m_network->GetAdjacencies(previous, 1, 1, adjacency);
     return static_cast<bool>(adjacency);
@@ -250,9 +274,10 @@ bool CForkRecognize::CollectBranches(CAdjBrowserI& adjacency,
         if (!GetBranchAngle(previous, edge, angle))
             continue;
         const std::int32_t relative = ToSignedDegrees(angle - routeAngle);
+        const std::int32_t offStraight = ToSignedDegrees(angle);
         const bool sharesSplit = m_roadSplitId.found != 0 && nextSplit != -1 &&
                                  m_network->GetIntValue(edge, m_roadSplitId.index) == nextSplit;
-        if (!sharesSplit && (relative < -kBranchSpread || relative > kBranchSpread))
+        if (!sharesSplit && (offStraight < -kBranchSpread || offStraight > kBranchSpread))
             continue;
         const std::int32_t group = GetRoadGroup(edge);
         const std::uint32_t isRoute = edge == next ? 1u : 0u;

@@ -138,6 +138,8 @@ constexpr SRuleFunction kFunctions[] = {
     {u"checkFact", &MakeCheckFact, u"", true},
     {u"checkSource", &MakeCheckSource, u"SOURCE_TYPE", false},
     {u"checkKey", &MakeCheckKey, u"", false},
+    {u"checkObvious", &MakeCheckObvious, u"", false},
+    {u"checkMerge", &MakeCheckMerge, u"", false},
 };
 
 bool SameName(const char16_t* a, const char16_t* b)

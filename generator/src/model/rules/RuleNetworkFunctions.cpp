@@ -8,6 +8,7 @@
 #include "core/ThreadLocale.h"
 #include "generator/CFactsAccessI.h"
 #include "generator/CTokenEvaluatorI.h"
+#include "generator/CWayOnJudge.h"
 #include "generator/PathPositionOrder.h"
 #include "generator/RuleParseError.h"
 #include "model/rules/RuleFunctions.h"
@@ -560,4 +561,91 @@ void MakeCheckIntersection(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI
         Refuse(*context.lexer, ERuleErrorReason::eMissingAttribute);
     InitRoadGroupHelper(binding.roadGroup, binding.network);
     node = MakeMyUnk<CCheckIntersection>(std::move(binding));
+}
+
+namespace
+{
+// checkObvious([maxBend[, farOff[, nameMargin]]]): the route's way on at the junction before the
+// current position is the obvious one (generator/CWayOnJudge.h); false inside an element, at the
+// route's start and where the junction cannot be read.
+class CCheckObvious : public CTokenEvaluatorI
+{
+  public:
+    CCheckObvious(CMyUnkPtr<CWayOnJudge> judge, const SObviousRule& rule)
+        : m_judge(std::move(judge)), m_rule(rule)
+    {
+    }
+
+    bool Evaluate(const SRuleContext& context) override
+    {
+        const SPathPosition& position = *context.current;
+        std::uint32_t current = position.element;
+        if (position.fraction == 1.0)
+            ++current;
+        else if (position.fraction != 0.0)
+            return false;
+        if (current == 0 || current >= ElementCount(context))
+            return false;
+        return m_judge->Read(current - 1, current) && m_judge->IsObvious(m_rule);
+    }
+    void CollectFactIds(CMyVector<std::uint32_t>&) override {}
+
+  private:
+    CMyUnkPtr<CWayOnJudge> m_judge;
+    SObviousRule m_rule;
+};
+} // namespace
+
+namespace
+{
+// checkMerge(): another road joins the route at the junction before the current position
+// (generator/CWayOnJudge.h); false inside an element and at the route's start.
+class CCheckMerge : public CTokenEvaluatorI
+{
+  public:
+    explicit CCheckMerge(CMyUnkPtr<CWayOnJudge> judge) : m_judge(std::move(judge)) {}
+
+    bool Evaluate(const SRuleContext& context) override
+    {
+        const SPathPosition& position = *context.current;
+        std::uint32_t current = position.element;
+        if (position.fraction == 1.0)
+            ++current;
+        else if (position.fraction != 0.0)
+            return false;
+        if (current == 0 || current >= ElementCount(context))
+            return false;
+        return m_judge->Read(current - 1, current) && m_judge->IsJoined();
+    }
+    void CollectFactIds(CMyVector<std::uint32_t>&) override {}
+
+  private:
+    CMyUnkPtr<CWayOnJudge> m_judge;
+};
+} // namespace
+
+void MakeCheckMerge(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
+{
+    if (context.network.IsEmpty())
+        Refuse(*context.lexer, ERuleErrorReason::eMissingAttribute);
+    node = MakeMyUnk<CCheckMerge>(MakeMyUnk<CWayOnJudge>(context.network, context.names));
+}
+
+void MakeCheckObvious(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
+{
+    SObviousRule rule;
+    double* const thresholds[] = {&rule.maxBend, &rule.farOff, &rule.nameMargin};
+    CMyString text;
+    for (double* threshold : thresholds)
+    {
+        if (!context.lexer->Next(text))
+            break;
+        std::int32_t degrees = 0;
+        if (!ParseWholeNumber(text, degrees) || degrees < 0 || degrees > 180)
+            Refuse(*context.lexer, ERuleErrorReason::eBadParameter);
+        *threshold = degrees;
+    }
+    if (context.network.IsEmpty())
+        Refuse(*context.lexer, ERuleErrorReason::eMissingAttribute);
+    node = MakeMyUnk<CCheckObvious>(MakeMyUnk<CWayOnJudge>(context.network, context.names), rule);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The rule functions that read the network: attribute comparisons, the turn-angle window and
-// the crossing-road intersection.
+// The rule functions that read the network: attribute comparisons, the turn-angle window, the
+// crossing-road intersection and the obvious way on.
 
 #include "core/CMyUnkPtr.h"
 
@@ -18,3 +18,7 @@ void MakeChangedFrom(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& nod
 void MakeCheckSource(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
 void MakeCheckTurnAngle(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
 void MakeCheckIntersection(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
+// The route's way on is the obvious one (generator/CWayOnJudge.h), with optional thresholds.
+void MakeCheckObvious(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
+// Another road joins the route at the junction (generator/CWayOnJudge.h).
+void MakeCheckMerge(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);

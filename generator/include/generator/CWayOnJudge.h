@@ -1,0 +1,103 @@
+#pragma once
+
+// CWayOnJudge: the ways on at the junction between two consecutive route elements, as a traveller
+// arriving there sees them, and whether the route's way is the obvious one, the way a traveller
+// takes without being told. The ways are the edges that leave the junction and that the solve's
+// restrictions let the mode enter, the way back along the arrival excepted; each has its angle off
+// straight ahead (degrees in [-180, 180), positive to the right), its road group and its name.
+//
+// The route's way is obvious when it bends at most maxBend degrees off straight ahead and every
+// other way is one of:
+//   - far off its line: at least farOff degrees further from straight ahead than the route's;
+//   - minor: a road of a lower group (a walkway beside a street, a ramp beside a highway, a
+//     street beside a main road), or an unnamed way of the route's group where the route's is
+//     named (a service road, a drive);
+//   - a road of another name where the route keeps the name it arrived on, at least nameMargin
+//     degrees further from straight ahead than the route's.
+// So a street that bends past a side street, or goes on past a service road, is said nothing;
+// a turn at a T, a fork of two like roads and a bend where a like road goes straight on are
+// decisions. The judge also tells whether another road joins the route there (a merge).
+//
+//   CMyUnkPtr<CWayOnJudge> judge = MakeMyUnk<CWayOnJudge>(network, namesSetup);
+//   if (judge->Read(i - 1, i) && judge->IsObvious(SObviousRule{})) ...   // nothing to say
+//
+// One caller at a time: the ways are working storage of the last Read.
+
+#include "core/CMyString.h"
+#include "core/CMyUnkPtr.h"
+#include "core/CMyVector.h"
+
+#include <cstdint>
+
+class CDirectionsNetworkI;
+class CMyUnknownI;
+class CNamesSetupI;
+
+struct SWayOn
+{
+    std::uint32_t element = 0;
+    // Degrees off straight ahead, [-180, 180), positive to the right.
+    double angle = 0.0;
+    std::int32_t group = -1;
+    std::uint32_t isRoute = 0;
+    CMyString name;
+    // The junction at the way's far end.
+    std::uint32_t far = 0;
+};
+
+struct SObviousRule
+{
+    double maxBend = 60.0;
+    double farOff = 45.0;
+    double nameMargin = 20.0;
+};
+
+class CWayOnJudge
+{
+  public:
+    CWayOnJudge(CMyUnkPtr<CDirectionsNetworkI> network, const CMyUnkPtr<CNamesSetupI>& names);
+    CWayOnJudge(const CWayOnJudge&) = delete;
+    CWayOnJudge& operator=(const CWayOnJudge&) = delete;
+
+    // Reads the ways on between route elements previous and next. False when the network lacks
+    // the azimuths, previous ends inside its edge or next starts inside its own (no junction),
+    // a bearing at the junction is unknown, or next is not among the ways.
+    bool Read(std::uint32_t previous, std::uint32_t next);
+    // The ways of the last Read that answered true, the route's first.
+    const CMyVector<SWayOn>& Ways() const noexcept { return m_ways; }
+    // The name the route arrived on at the last Read.
+    const CMyString& ArrivalName() const noexcept { return m_arrivalName; }
+    // Whether the route's way of the last Read is the obvious way on.
+    bool IsObvious(const SObviousRule& rule) const;
+    // Whether any way of the last Read is the obvious way on (the route's or another).
+    bool HasObviousWay(const SObviousRule& rule) const;
+    // Whether another road joins the route at the junction of the last Read: a road that leads
+    // into the route's way on and is itself no way on (a one-way road into the junction), the
+    // arrival apart.
+    bool IsJoined();
+
+    // How a road group ranks for minor ways: higher is more important.
+    static std::int32_t GroupRank(std::int32_t group) noexcept;
+
+    virtual CMyUnknownI* GetUnknown() = 0;
+
+  protected:
+    virtual ~CWayOnJudge();
+
+  private:
+    CMyString NameOf(std::uint32_t element) const;
+    bool IsObviousWay(std::int32_t index, const SObviousRule& rule) const;
+
+    CMyUnkPtr<CDirectionsNetworkI> m_network;
+    std::uint32_t m_fromAzimuth = 0;
+    std::uint32_t m_toAzimuth = 0;
+    std::uint32_t m_roadGroup = 0;
+    std::uint32_t m_name = 0;
+    bool m_azimuths = false;
+    bool m_hasRoadGroup = false;
+    bool m_hasName = false;
+    CMyVector<SWayOn> m_ways;
+    CMyString m_arrivalName;
+    std::uint32_t m_previous = 0;
+    std::uint32_t m_next = 0;
+};

@@ -1,0 +1,232 @@
+// The ways on at a junction of the route and the obvious way on (generator/CWayOnJudge.h).
+
+#include "generator/CWayOnJudge.h"
+
+#include "config/CNamesSetupI.h"
+#include "route/CDirectionsNetworkI.h"
+#include "route/SNetworkElement.h"
+
+#include <cmath>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <utility>
+
+namespace
+{
+// Road groups (the ROADGROUP values).
+constexpr std::int32_t kGroupRamp = 0;
+constexpr std::int32_t kGroupFerry = 1;
+constexpr std::int32_t kGroupHighway = 2;
+constexpr std::int32_t kGroupStreet = 3;
+constexpr std::int32_t kGroupRoundabout = 4;
+constexpr std::int32_t kGroupMajorRoad = 6;
+constexpr std::int32_t kGroupWalkway = 10;
+constexpr std::int32_t kGroupTurningArc = 11;
+
+bool IsKnownAzimuth(double value) noexcept { return std::isfinite(value) && value >= 0.0; }
+
+// x brought into [-180, 180).
+double ToSigned(double x) noexcept
+{
+    x = std::fmod(x, 360.0);
+    if (x < -180.0)
+        x += 360.0;
+    if (x >= 180.0)
+        x -= 360.0;
+    return x;
+}
+
+bool SameName(const CMyString& a, const CMyString& b)
+{
+    return u_strcasecmp(reinterpret_cast<const UChar*>(a.GetText()),
+                        reinterpret_cast<const UChar*>(b.GetText()), U_FOLD_CASE_DEFAULT) == 0;
+}
+} // namespace
+
+CWayOnJudge::CWayOnJudge(CMyUnkPtr<CDirectionsNetworkI> network,
+                         const CMyUnkPtr<CNamesSetupI>& names)
+    : m_network(std::move(network))
+{
+    if (!m_network)
+        return;
+    const bool from = m_network->FindAttribute(u"FROMAZIMUTH", m_fromAzimuth);
+    const bool to = m_network->FindAttribute(u"TOAZIMUTH", m_toAzimuth);
+    m_azimuths = from && to;
+    m_hasRoadGroup = m_network->FindAttribute(u"ROADGROUP", m_roadGroup);
+    if (names && names->GetCount() > 0)
+    {
+        const CMyString& field = names->GetFieldName(0, eNamesFieldName);
+        m_hasName = !field.IsEmpty() && m_network->FindAttribute(field.GetText(), m_name);
+    }
+}
+
+CWayOnJudge::~CWayOnJudge() = default;
+
+std::int32_t CWayOnJudge::GroupRank(std::int32_t group) noexcept
+{
+    switch (group)
+    {
+    case kGroupHighway:
+        return 6;
+    case kGroupMajorRoad:
+        return 5;
+    case kGroupStreet:
+    case kGroupRoundabout:
+        return 4;
+    case kGroupRamp:
+    case kGroupTurningArc:
+        return 3;
+    case kGroupFerry:
+        return 2;
+    case kGroupWalkway:
+        return 1;
+    case -1:
+        return 4;
+    default:
+        // Stairs, escalators, elevators and pedestrian ramps.
+        return 0;
+    }
+}
+
+CMyString CWayOnJudge::NameOf(std::uint32_t element) const
+{
+    if (!m_hasName)
+        return CMyString();
+    const char16_t* text = m_network->GetStringValue(element, m_name);
+    return CMyString(text != nullptr ? text : u"");
+}
+
+bool CWayOnJudge::Read(std::uint32_t previous, std::uint32_t next)
+{
+    m_ways.Resize(0);
+    if (!m_network || !m_azimuths)
+        return false;
+    SNetworkElement p;
+    SNetworkElement n;
+    m_network->GetRouteElement(previous, p);
+    m_network->GetRouteElement(next, n);
+    // Only the ends of edges are junctions.
+    if ((p.toFraction != 1.0 && p.anyPosition == 0) || (n.fromFraction != 0.0 && n.anyPosition == 0))
+        return false;
+    const double arrival = m_network->GetDoubleValue(previous, m_toAzimuth);
+    if (!IsKnownAzimuth(arrival))
+        return false;
+    m_arrivalName = NameOf(previous);
+
+    CMyUnkPtr<CAdjBrowserI> adjacency;
+    if (!m_network->GetAdjacencies(previous, 1, 1, adjacency) || !adjacency)
+        return false;
+    bool routeFound = false;
+    std::uint32_t edge = 0;
+    std::uint32_t far = 0;
+    while (adjacency->Next(edge, far))
+    {
+        SNetworkElement e;
+        m_network->GetRouteElement(edge, e);
+        // The route's way may be a piece of the edge the junction lists (a stop lies on it).
+        const bool isRoute = edge == next || (e.elementId == n.elementId &&
+                                              e.sourceId == n.sourceId && e.along == n.along);
+        // The way back along the arrival is no way on.
+        if (!isRoute && e.elementId == p.elementId && e.sourceId == p.sourceId &&
+            e.along != p.along)
+            continue;
+        const double leaving = m_network->GetDoubleValue(edge, m_fromAzimuth);
+        if (!IsKnownAzimuth(leaving))
+        {
+            if (isRoute)
+                return false;
+            continue;
+        }
+        SWayOn way;
+        way.element = edge;
+        way.angle = ToSigned(leaving - arrival + 180.0);
+        way.group = m_hasRoadGroup ? m_network->GetIntValue(edge, m_roadGroup) : -1;
+        way.isRoute = isRoute ? 1u : 0u;
+        way.name = NameOf(edge);
+        way.far = far;
+        m_ways.Add(way);
+        if (way.isRoute != 0 && !routeFound)
+        {
+            routeFound = true;
+            std::swap(m_ways[0], m_ways[m_ways.GetSize() - 1]);
+        }
+    }
+    if (!routeFound)
+        m_ways.Resize(0);
+    m_previous = previous;
+    m_next = next;
+    return routeFound;
+}
+
+bool CWayOnJudge::IsJoined()
+{
+    if (m_ways.IsEmpty())
+        return false;
+    std::uint32_t fromJunction = 0;
+    std::uint32_t toJunction = 0;
+    m_network->GetEdgeJunctions(m_next, fromJunction, toJunction);
+    SNetworkElement arrival;
+    m_network->GetRouteElement(m_previous, arrival);
+    CMyUnkPtr<CAdjBrowserI> leadingIn;
+    if (!m_network->GetAdjacencies(m_next, 0, 1, leadingIn) || !leadingIn)
+        return false;
+    std::uint32_t edge = 0;
+    std::uint32_t far = 0;
+    while (leadingIn->Next(edge, far))
+    {
+        if (far == fromJunction || edge == m_previous)
+            continue;
+        SNetworkElement e;
+        m_network->GetRouteElement(edge, e);
+        if (e.elementId == arrival.elementId && e.sourceId == arrival.sourceId)
+            continue;
+        // A two-way road leads in as well as out.
+        bool wayOn = false;
+        for (const SWayOn& way : m_ways)
+            wayOn = wayOn || way.far == far;
+        if (!wayOn)
+            return true;
+    }
+    return false;
+}
+
+bool CWayOnJudge::IsObvious(const SObviousRule& rule) const
+{
+    return !m_ways.IsEmpty() && IsObviousWay(0, rule);
+}
+
+bool CWayOnJudge::HasObviousWay(const SObviousRule& rule) const
+{
+    for (std::int32_t k = 0; k < m_ways.GetSize(); ++k)
+        if (IsObviousWay(k, rule))
+            return true;
+    return false;
+}
+
+bool CWayOnJudge::IsObviousWay(std::int32_t index, const SObviousRule& rule) const
+{
+    // Bearings are read to fractions of a degree; a threshold holds within half a degree.
+    constexpr double kSlack = 0.5;
+    const SWayOn& way = m_ways[index];
+    const double bend = std::fabs(way.angle);
+    if (bend > rule.maxBend + kSlack)
+        return false;
+    const bool keepsName = !m_arrivalName.IsEmpty() && SameName(way.name, m_arrivalName);
+    for (std::int32_t k = 0; k < m_ways.GetSize(); ++k)
+    {
+        if (k == index)
+            continue;
+        const SWayOn& other = m_ways[k];
+        const double off = std::fabs(other.angle) - bend;
+        if (off >= rule.farOff - kSlack)
+            continue;
+        if (GroupRank(other.group) < GroupRank(way.group))
+            continue;
+        if (other.group == way.group && other.name.IsEmpty() && !way.name.IsEmpty())
+            continue;
+        if (keepsName && !SameName(other.name, m_arrivalName) && off >= rule.nameMargin - kSlack)
+            continue;
+        return false;
+    }
+    return true;
+}
