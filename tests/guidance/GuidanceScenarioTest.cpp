@@ -1,0 +1,910 @@
+// Guidance scenarios, by kind of place: each a junction drawn as a small OpenStreetMap extract,
+// imported, solved and directed with the shipped styles as `rovadel route` does it, and held to
+// the maneuvers a traveller expects there (docs/guidance.md). Each test runs the scenarios of one
+// kind of place and prints how many pass; ROVADEL_GUIDANCE_SHOW=1 prints every route's items.
+
+#include "GuidanceScenario.h"
+
+#include "support/config/InstallationFolder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace rovadel::test
+{
+namespace
+{
+struct Situation
+{
+    const char* name;
+    std::vector<Scenario> (*scenarios)();
+};
+
+// A crossing of four residential streets at b, 40 m each way.
+Scenario Crossing(const char* name)
+{
+    return Scenario(name, R"(
+            c
+
+    a       b       e
+
+            d
+)", 10)
+        .Way("ab", "highway=residential;name=West Street")
+        .Way("be", "highway=residential;name=East Street")
+        .Way("cb", "highway=residential;name=North Street")
+        .Way("bd", "highway=residential;name=South Street");
+}
+
+// Main Street from a through b to e, and Side Street leaving b toward x at the angle the drawing
+// gives it.
+Scenario Branch(const char* name, const char* map, double cell)
+{
+    return Scenario(name, map, cell)
+        .Way("abe", "highway=residential;name=Main Street")
+        .Way("bx", "highway=residential;name=Side Street");
+}
+
+std::vector<Scenario> Turns()
+{
+    return {
+        Crossing("left at a crossing")
+            .Stops({"ab", "bc"})
+            .Expect("Depart 'West Street'; TurnLeft 'North Street'; Stop"),
+        Crossing("right at a crossing")
+            .Stops({"ab", "bd"})
+            .Expect("Depart 'West Street'; TurnRight 'South Street'; Stop"),
+        Crossing("straight on at a crossing onto another name")
+            .Stops({"ab", "be"})
+            .Expect("Depart 'West Street'; Straight 'East Street'; Stop"),
+        Crossing("back the other way from a crossing")
+            .Stops({"bd", "bc"})
+            .Expect("Depart 'South Street'; Straight 'North Street'; Stop"),
+        Scenario("end of road to the right", R"(
+    a---------b---------e
+              |
+              |
+              d
+)", 10)
+            .Way("ab", "highway=residential;name=West Street")
+            .Way("be", "highway=residential;name=West Street")
+            .Way("db", "highway=residential;name=Hill Road")
+            .Stops({"db", "be"})
+            .Expect("Depart 'Hill Road'; TurnRight 'West Street'; Stop"),
+        Scenario("end of road to the left", R"(
+    a---------b---------e
+              |
+              |
+              d
+)", 10)
+            .Way("abe", "highway=residential;name=West Street")
+            .Way("db", "highway=residential;name=Hill Road")
+            .Stops({"db", "ab"})
+            .Expect("Depart 'Hill Road'; TurnLeft 'West Street'; Stop"),
+    };
+}
+
+// Turns of given angles off Main Street (east from a to e through b): the branch's end x lies
+// at the angle from b.
+std::vector<Scenario> AngleBins()
+{
+    return {
+        Branch("bear right at 25 degrees", R"(
+a              b              e
+                              
+                              
+                              
+                              
+                              
+                              
+                              x
+)", 5)
+            .Stops({"ab", "bx"})
+            .Expect("Depart 'Main Street'; BearRight 'Side Street'; Stop"),
+        Branch("bear left at 40 degrees", R"(
+                     x
+                     
+                     
+                     
+                     
+a              b              e
+)", 5)
+            .Stops({"ab", "bx"})
+            .Expect("Depart 'Main Street'; BearLeft 'Side Street'; Stop"),
+        Branch("turn right at 50 degrees", R"(
+a              b              e
+                              
+                              
+                              
+                              
+                              
+                    x
+)", 5)
+            .Stops({"ab", "bx"})
+            .Expect("Depart 'Main Street'; TurnRight 'Side Street'; Stop"),
+        Branch("turn left at 115 degrees", R"(
+        x
+         
+         
+         
+         
+         
+         
+         
+         
+         
+         
+         
+         
+         
+         
+a              b              e
+)", 5)
+            .Stops({"ab", "bx"})
+            .Expect("Depart 'Main Street'; TurnLeft 'Side Street'; Stop"),
+        Branch("sharp right at 125 degrees", R"(
+a              b              e
+               
+               
+               
+               
+               
+               
+               
+               
+               
+        x
+)", 5)
+            .Stops({"ab", "bx"})
+            .Expect("Depart 'Main Street'; SharpRight 'Side Street'; Stop"),
+        Branch("sharp left at 160 degrees", R"(
+    x                         
+                              
+                              
+                              
+a              b              e
+)", 5)
+            .Stops({"ab", "bx"})
+            .Expect("Depart 'Main Street'; SharpLeft 'Side Street'; Stop"),
+        Branch("a reversal of 170 degrees is a U-turn", R"(
+a                  b          e
+                              
+                              
+  x
+)", 5)
+            .Stops({"ab", "bx"})
+            .Expect("Depart 'Main Street'; UTurn 'Side Street'; Stop"),
+    };
+}
+
+// A Y: Main Street from a to b, two branches about 31 degrees either side.
+Scenario Fork(const char* name, const char* highway, const char* left, const char* right)
+{
+    return Scenario(name, R"(
+                         c
+
+
+
+    a              b
+
+
+
+                         d
+)", 10)
+        .Way("ab", std::string("highway=") + highway + ";name=Main Street")
+        .Way("bc", std::string("highway=") + highway + ";name=" + left)
+        .Way("bd", std::string("highway=") + highway + ";name=" + right);
+}
+
+std::vector<Scenario> Forks()
+{
+    return {
+        Fork("left branch of a fork of two streets", "secondary", "North Road", "South Road")
+            .Stops({"ab", "bc"})
+            .Expect("Depart 'Main Street'; ForkLeft 'North Road'; Stop"),
+        Fork("right branch of a fork of two streets", "secondary", "North Road", "South Road")
+            .Stops({"ab", "bd"})
+            .Expect("Depart 'Main Street'; ForkRight 'South Road'; Stop"),
+        Fork("fork of two residential streets", "residential", "Upper Lane", "Lower Lane")
+            .Stops({"ab", "bd"})
+            .Expect("Depart 'Main Street'; ForkRight 'Lower Lane'; Stop"),
+        Fork("fork where both branches keep the name", "secondary", "Main Street", "Main Street")
+            .Stops({"ab", "bc"})
+            .Expect("Depart 'Main Street'; ForkLeft 'Main Street'; Stop"),
+        Scenario("middle of a three-way split", R"(
+                         c
+
+
+    a              b               e
+
+
+                         d
+)", 10)
+            .Way("ab", "highway=secondary;name=Main Street")
+            .Way("bc", "highway=secondary;name=North Road")
+            .Way("be", "highway=secondary;name=Middle Road")
+            .Way("bd", "highway=secondary;name=South Road")
+            .Stops({"ab", "be"})
+            .Expect("Depart 'Main Street'; ForkCenter 'Middle Road'; Stop"),
+        Scenario("left of a three-way split", R"(
+                         c
+
+
+    a              b               e
+
+
+                         d
+)", 10)
+            .Way("ab", "highway=secondary;name=Main Street")
+            .Way("bc", "highway=secondary;name=North Road")
+            .Way("be", "highway=secondary;name=Middle Road")
+            .Way("bd", "highway=secondary;name=South Road")
+            .Stops({"ab", "bc"})
+            .Expect("Depart 'Main Street'; ForkLeft 'North Road'; Stop"),
+        Scenario("motorway that splits into two motorways", R"(
+                                   c
+                                   
+    a              b                
+                                   
+                                   d
+)", 40)
+            .Way("ab", "highway=motorway;ref=A 1;oneway=yes")
+            .Way("bc", "highway=motorway;ref=A 1;oneway=yes")
+            .Way("bd", "highway=motorway;ref=A 7;oneway=yes")
+            .Stops({"ab", "bd"})
+            .Expect("Depart 'A 1'; ForkRight 'A 7'; Stop"),
+        Scenario("exit ramp that splits in two", R"(
+    a          b                                    e
+
+
+
+                          f              g
+
+
+                                         h
+)", 20)
+            .Way("abe", "highway=motorway;ref=A 1;oneway=yes")
+            .Way("bf", "highway=motorway_link;oneway=yes")
+            .Way("fg", "highway=motorway_link;oneway=yes;destination=Nordstadt")
+            .Way("fh", "highway=motorway_link;oneway=yes;destination=Südstadt")
+            .Stops({"ab", "fh"})
+            .Expect("Depart 'A 1'; HighwayExit; ForkRight; Stop"),
+    };
+}
+
+std::vector<Scenario> NonForks()
+{
+    return {
+        Scenario("a two-way road that becomes a one-way pair", R"(
+                              c-----------e
+                             /
+    a-----------------b
+                             \
+                              d-----------f
+)", 10)
+            .Way("ab", "highway=secondary;name=Ring Road")
+            .Way("bce", "highway=secondary;name=Ring Road;oneway=yes")
+            .Way("fdb", "highway=secondary;name=Ring Road;oneway=yes")
+            .Stops({"ab", "ce"})
+            .Expect("Depart 'Ring Road'; Stop"),
+        Scenario("a one-way pair that joins into a two-way road", R"(
+    e-----------c
+                 \
+                  b-----------------a
+                 /
+    f-----------d
+)", 10)
+            .Way("ecb", "highway=secondary;name=Ring Road;oneway=yes")
+            .Way("bdf", "highway=secondary;name=Ring Road;oneway=yes")
+            .Way("ba", "highway=secondary;name=Ring Road")
+            .Stops({"ec", "ba"})
+            .Expect("Depart 'Ring Road'; Stop"),
+        Scenario("the only other branch points back", R"(
+    a                   b                   e
+                                            
+                                            
+         x
+)", 10)
+            .Way("abe", "highway=residential;name=Main Street")
+            .Way("bx", "highway=residential;name=Back Lane")
+            .Stops({"ab", "be"})
+            .Expect("Depart 'Main Street'; Stop"),
+        Scenario("a footway ahead beside a road that bends", R"(
+                                            x
+                                            
+                                            
+    a                   b                    
+                                            
+                                            
+                                            
+                                            
+                                      e
+)", 10)
+            .Way("abe", "highway=residential;name=Main Street")
+            .Way("bx", "highway=footway")
+            .Stops({"ab", "be"})
+            .Expect("Depart 'Main Street'; Stop"),
+    };
+}
+
+std::vector<Scenario> Obvious()
+{
+    return {
+        Scenario("straight on past a side street", R"(
+                    c
+
+    a               b               e
+)", 10)
+            .Way("abe", "highway=residential;name=Main Street")
+            .Way("bc", "highway=residential;name=Side Street")
+            .Stops({"ab", "be"})
+            .Expect("Depart 'Main Street'; Stop"),
+        Scenario("a main road that bends past a service road straight ahead", R"(
+    a               b               x
+                                     
+                                     
+                                     
+                                     
+                                e
+)", 10)
+            .Way("abe", "highway=secondary;name=Main Road")
+            .Way("bx", "highway=service")
+            .Stops({"ab", "be"})
+            .Expect("Depart 'Main Road'; Stop"),
+        Scenario("a street that bends 35 degrees with a side street across", R"(
+                    c
+                    
+    a               b                  
+                                     
+                                     
+                                     
+                                 e
+)", 10)
+            .Way("abe", "highway=residential;name=Main Street")
+            .Way("bc", "highway=residential;name=Side Street")
+            .Stops({"ab", "be"})
+            .Expect("Depart 'Main Street'; Stop"),
+        Scenario("a motorway past its exit ramp", R"(
+    a          b                                    e
+
+
+
+                          f              g
+)", 20)
+            .Way("abe", "highway=motorway;ref=A 1;oneway=yes")
+            .Way("bfg", "highway=motorway_link;oneway=yes")
+            .Stops({"ab", "be"})
+            .Expect("Depart 'A 1'; Stop"),
+        Scenario("a name that changes on the way on is said once", R"(
+    a               b               e
+                    
+                    c
+)", 10)
+            .Way("ab", "highway=residential;name=Old Street")
+            .Way("be", "highway=residential;name=New Street")
+            .Way("bc", "highway=residential;name=Side Street")
+            .Stops({"ab", "be"})
+            .Expect("Depart 'Old Street'; Straight 'New Street'; Stop"),
+        Scenario("a name that is gone over a bridge and back", R"(
+    a          b       c          e
+)", 20)
+            .Way("ab", "highway=residential;name=River Road")
+            .Way("bc", "highway=residential;bridge=yes")
+            .Way("ce", "highway=residential;name=River Road")
+            .Stops({"ab", "ce"})
+            .Expect("Depart 'River Road'; Stop"),
+    };
+}
+
+// A side street (s) meets a dual carriageway: the south carriageway runs east (w1 to e1), the
+// north one west (e2 to w2), 20 m apart; the side street crosses both (A, B).
+Scenario DualCarriageway(const char* name)
+{
+    return Scenario(name, R"(
+    w                    B                    e
+
+
+
+    v                    A                    f
+
+
+
+
+                         s
+)", 5)
+        .Way("vAf", "highway=secondary;name=Main Road;oneway=yes")
+        .Way("eBw", "highway=secondary;name=Main Road;oneway=yes")
+        .Way("sAB", "highway=residential;name=Side Street");
+}
+
+std::vector<Scenario> SeveralNodes()
+{
+    return {
+        DualCarriageway("left turn across a divided road is one turn")
+            .Stops({"sA", "wB"})
+            .Expect("Depart 'Side Street'; TurnLeft 'Main Road'; Stop"),
+        DualCarriageway("right turn onto a divided road")
+            .Stops({"sA", "Af"})
+            .Expect("Depart 'Side Street'; TurnRight 'Main Road'; Stop"),
+        DualCarriageway("U-turn over a divided road is one U-turn")
+            .Stops({"vA", "Bw"})
+            .Expect("Depart 'Main Road'; UTurn 'Main Road'; Stop"),
+        DualCarriageway("left from a divided road into a side street")
+            .Stops({"eB", "sA"})
+            .Expect("Depart 'Main Road'; TurnLeft 'Side Street'; Stop"),
+        Scenario("staggered crossing of a main road", R"(
+                          n
+                          
+                          
+                          
+    w               c     d               e
+                    
+                    
+                    
+                    s
+)", 5)
+            .Way("wcde", "highway=secondary;name=Main Road")
+            .Way("sc", "highway=residential;name=Church Street")
+            .Way("dn", "highway=residential;name=Church Street")
+            .Stops({"sc", "dn"})
+            .Expect("Depart 'Church Street'; TurnRightLeft 'Church Street'; Stop"),
+        Scenario("staggered pair of left turns is a U-turn onto the other carriageway", R"(
+    w                    B                    e
+                         |
+                         |
+                         |
+    v                    A                    f
+)", 5)
+            .Way("vAf", "highway=secondary;name=Main Road;oneway=yes")
+            .Way("eBw", "highway=secondary;name=Main Road;oneway=yes")
+            .Way("AB", "highway=secondary;name=Main Road")
+            .Stops({"vA", "Bw"})
+            .Expect("Depart 'Main Road'; UTurn 'Main Road'; Stop"),
+        Scenario("right-turn slip lane before a junction is one turn", R"(
+                            n
+                            
+                            
+    w                       j                         e
+                             
+                              
+                               
+                                k
+                            
+                            
+                            m
+                            
+                            
+                            s
+)", 5)
+            .Way("wje", "highway=secondary;name=Main Road")
+            .Way("smj", "highway=residential;name=Mill Lane")
+            .Way("jn", "highway=residential;name=Mill Lane")
+            .Way("mke", "highway=residential;oneway=yes")
+            .Stops({"sm", "je"})
+            .Expect("Depart 'Mill Lane'; TurnRight 'Main Road'; Stop"),
+        Scenario("two turns in quick succession are one item", R"(
+    a               b
+                    
+                    
+                    
+                    
+                    c               d
+)", 5)
+            .Way("ab", "highway=residential;name=First Street")
+            .Way("bc", "highway=residential;name=Short Lane")
+            .Way("cd", "highway=residential;name=Second Street")
+            .Stops({"ab", "cd"})
+            .Expect("Depart 'First Street'; TurnRightLeft 'Second Street'; Stop"),
+    };
+}
+
+// Six arms round a roundabout 30 m across (its ring A to F runs anticlockwise): East Road (a),
+// Northeast Road (b), Northwest Road (c), West Road (d), Southwest Road (e), Southeast Road (f).
+Scenario Hexagon(const char* name, double cell = 5)
+{
+    return Scenario(name, R"(
+              c           b
+
+
+
+
+                 C     B
+
+
+
+
+        d     D           A     a
+
+
+
+
+                 E     F
+
+
+
+
+              e           f
+)", cell)
+        .Way("AB", "highway=tertiary;junction=roundabout")
+        .Way("BC", "highway=tertiary;junction=roundabout")
+        .Way("CD", "highway=tertiary;junction=roundabout")
+        .Way("DE", "highway=tertiary;junction=roundabout")
+        .Way("EF", "highway=tertiary;junction=roundabout")
+        .Way("FA", "highway=tertiary;junction=roundabout");
+}
+
+Scenario HexagonArms(const char* name, const char* southeast = "", const char* southwest = "")
+{
+    return Hexagon(name)
+        .Way("aA", "highway=tertiary;name=East Road")
+        .Way("bB", "highway=tertiary;name=Northeast Road")
+        .Way("cC", "highway=tertiary;name=Northwest Road")
+        .Way("dD", "highway=tertiary;name=West Road")
+        .Way("eE", std::string("highway=tertiary;name=Southwest Road") + southwest)
+        .Way("fF", std::string("highway=tertiary;name=Southeast Road") + southeast);
+}
+
+// An octagonal roundabout 80 m across with North Road (n), West Road (w) and South Road (s), and
+// East Road (a) split round an island into an exit leg from P and an entry leg into Q.
+Scenario SplitArm(const char* name)
+{
+    return Scenario(name, R"(
+                          n
+
+
+
+
+
+
+                 G     N
+      w
+
+
+             W             Q
+
+
+                                  x      a
+
+
+             H             P
+
+
+
+                 S     J
+
+
+
+
+
+
+              s
+)", 5)
+        .Way("QN", "highway=tertiary;junction=roundabout")
+        .Way("NG", "highway=tertiary;junction=roundabout")
+        .Way("GW", "highway=tertiary;junction=roundabout")
+        .Way("WH", "highway=tertiary;junction=roundabout")
+        .Way("HS", "highway=tertiary;junction=roundabout")
+        .Way("SJ", "highway=tertiary;junction=roundabout")
+        .Way("JP", "highway=tertiary;junction=roundabout")
+        .Way("PQ", "highway=tertiary;junction=roundabout")
+        .Way("nN", "highway=tertiary;name=North Road")
+        .Way("wW", "highway=tertiary;name=West Road")
+        .Way("sS", "highway=tertiary;name=South Road")
+        .Way("Px", "highway=tertiary;name=East Road;oneway=yes")
+        .Way("xQ", "highway=tertiary;name=East Road;oneway=yes")
+        .Way("xa", "highway=tertiary;name=East Road");
+}
+
+std::vector<Scenario> Roundabouts()
+{
+    return {
+        HexagonArms("first exit")
+            .Stops({"dD", "eE"})
+            .Expect("Depart 'West Road'; Roundabout 'Southwest Road' #1; Stop"),
+        HexagonArms("second exit")
+            .Stops({"dD", "fF"})
+            .Expect("Depart 'West Road'; Roundabout 'Southeast Road' #2; Stop"),
+        HexagonArms("third exit")
+            .Stops({"dD", "aA"})
+            .Expect("Depart 'West Road'; Roundabout 'East Road' #3; Stop"),
+        HexagonArms("fourth exit")
+            .Stops({"dD", "bB"})
+            .Expect("Depart 'West Road'; Roundabout 'Northeast Road' #4; Stop"),
+        HexagonArms("fifth exit")
+            .Stops({"dD", "cC"})
+            .Expect("Depart 'West Road'; Roundabout 'Northwest Road' #5; Stop"),
+        HexagonArms("an arm that only enters is not counted", ";oneway=yes")
+            .Stops({"dD", "aA"})
+            .Expect("Depart 'West Road'; Roundabout 'East Road' #2; Stop"),
+        HexagonArms("an arm that only leaves is counted", "", ";oneway=-1")
+            .Stops({"dD", "aA"})
+            .Expect("Depart 'West Road'; Roundabout 'East Road' #3; Stop"),
+        SplitArm("an arm split round an island counts once")
+            .Stops({"wW", "nN"})
+            .Expect("Depart 'West Road'; Roundabout 'North Road' #3; Stop"),
+        SplitArm("the road on after an exit round a splitter island")
+            .Stops({"wW", "xa"})
+            .Expect("Depart 'West Road'; Roundabout 'East Road' #2; Stop"),
+        Hexagon("a large named rotary", 15)
+            .Way("aA", "highway=primary;name=East Avenue")
+            .Way("bB", "highway=primary;name=Northeast Avenue")
+            .Way("cC", "highway=primary;name=Northwest Avenue")
+            .Way("dD", "highway=primary;name=West Avenue")
+            .Way("eE", "highway=primary;name=Southwest Avenue")
+            .Way("fF", "highway=primary;name=Southeast Avenue")
+            .Stops({"dD", "bB"})
+            .Expect("Depart 'West Avenue'; Roundabout 'Northeast Avenue' #4; Stop"),
+    };
+}
+
+// A motorway A 1 eastward (a to e) with the exit ramp b-f-g ending at Gewerbeparkstrasse (h-g-k,
+// north to south).
+Scenario OffRamp(const char* name)
+{
+    return Scenario(name, R"(
+    a          b                                    e
+
+
+
+                          f
+                                            h
+                                            
+                                            g
+                                            
+                                            k
+)", 10)
+        .Way("abe", "highway=motorway;ref=A 1;oneway=yes")
+        .Way("bfg", "highway=motorway_link;oneway=yes")
+        .Way("hgk", "highway=tertiary;name=Gewerbeparkstraße");
+}
+
+// Ring Road (a to e) with the on-ramp r-s-t onto the motorway A 1 (u to w, eastward).
+Scenario OnRamp(const char* name, const char* rampTags)
+{
+    return Scenario(name, R"(
+    a          r                      e
+
+
+
+                          s
+
+    u                                        t          w
+)", 10)
+        .Way("are", "highway=secondary;name=Ring Road")
+        .Way("rst", std::string("highway=motorway_link;oneway=yes") + rampTags)
+        .Way("utw", "highway=motorway;ref=A 1;oneway=yes");
+}
+
+std::vector<Scenario> Ramps()
+{
+    return {
+        OffRamp("turn right at the end of an exit ramp")
+            .Stops({"ab", "gk"})
+            .Expect("Depart 'A 1'; HighwayExit; TurnRight 'Gewerbeparkstraße'; Stop"),
+        OffRamp("turn left at the end of an exit ramp")
+            .Stops({"ab", "hg"})
+            .Expect("Depart 'A 1'; HighwayExit; TurnLeft 'Gewerbeparkstraße'; Stop"),
+        OffRamp("exit ramp with its signpost")
+            .Way("b", "highway=motorway")
+            .NodeTags('b', "highway=motorway_junction;ref=12")
+            .Stops({"ab", "gk"})
+            .Expect("Depart 'A 1'; HighwayExit; TurnRight 'Gewerbeparkstraße'; Stop"),
+        OnRamp("on-ramp onto a motorway", "")
+            .Stops({"ar", "tw"})
+            .Expect("Depart 'Ring Road'; HighwayMerge 'A 1'; Stop"),
+        OnRamp("on-ramp whose signpost names a destination", ";destination=Berlin")
+            .Stops({"ar", "tw"})
+            .Expect("Depart 'Ring Road'; HighwayMerge 'A 1' >'Berlin'; Stop"),
+        Scenario("exit ramp whose signpost names a destination", R"(
+    a          b                                    e
+
+
+
+                          f              g
+)", 20)
+            .Way("abe", "highway=motorway;ref=A 1;oneway=yes")
+            .Way("bfg", "highway=motorway_link;oneway=yes;destination=Hamburg")
+            .Stops({"ab", "fg"})
+            .Expect("Depart 'A 1'; HighwayExit >'Hamburg'; Stop"),
+        Scenario("two motorways that merge", R"(
+    a                    b                    e
+
+
+
+    c
+)", 20)
+            .Way("abe", "highway=motorway;ref=A 1;oneway=yes")
+            .Way("cb", "highway=motorway;ref=A 7;oneway=yes")
+            .Stops({"cb", "be"})
+            .Expect("Depart 'A 7'; HighwayMerge 'A 1'; Stop"),
+        Scenario("urban slip road that is a right turn", R"(
+    a                    b            c        e
+                                      
+                                      
+                                      d
+                                      
+                                      
+                                      
+                                      f
+)", 10)
+            .Way("abce", "highway=primary;name=Long Avenue")
+            .Way("bd", "highway=primary_link;oneway=yes")
+            .Way("cdf", "highway=secondary;name=Cross Street")
+            .Stops({"ab", "df"})
+            .Expect("Depart 'Long Avenue'; TurnRight 'Cross Street'; Stop"),
+        Scenario("ramp that meets a trunk road at a T and turns back", R"(
+    w                    t                    e
+                         
+                         
+                         
+                         
+                         
+                         r
+                         
+                         
+                         
+                         s
+                         
+                         
+                         
+                         q
+)", 10)
+            .Way("wte", "highway=trunk;ref=B 3")
+            .Way("srt", "highway=trunk_link")
+            .Way("qs", "highway=residential;name=Field Lane")
+            .Stops({"qs", "wt"})
+            .Expect("Depart 'Field Lane'; HighwayMerge; TurnLeft 'B 3'; Stop"),
+    };
+}
+
+std::vector<Scenario> Ferries()
+{
+    return {
+        Scenario("onto a ferry and off it", R"(
+    a          b                    c          d
+)", 20)
+            .Way("ab", "highway=residential;name=Harbour Road")
+            .Way("bc", "route=ferry;name=Lake Ferry")
+            .Way("cd", "highway=residential;name=Quay Street")
+            .Stops({"ab", "cd"})
+            .Expect("Depart 'Harbour Road'; Ferry; EndOfFerry 'Quay Street'; Stop"),
+    };
+}
+
+std::vector<Scenario> Starts()
+{
+    return {
+        OnRamp("a route that starts on a ramp", "")
+            .Stops({"rs", "tw"})
+            .Expect("Depart; HighwayMerge 'A 1'; Stop"),
+        Crossing("a route that starts just before its turn")
+            .Stops({"ab:0.9", "bc"})
+            .Expect("Depart 'West Street'; TurnLeft 'North Street'; Stop"),
+        HexagonArms("a route that starts on a roundabout")
+            .Stops({"DE", "aA"})
+            .Expect("Depart; Roundabout 'East Road'; Stop"),
+        Crossing("two legs each begin with their departure")
+            .Stops({"ab", "bc", "bd"})
+            .Expect("Depart 'West Street'; TurnLeft 'North Street'; Stop; Depart 'North Street'; "
+                    "Straight 'South Street'; Stop"),
+    };
+}
+
+std::vector<Scenario> Walking()
+{
+    return {
+        Scenario("walking along a street past side streets", R"(
+              c                 f
+
+    a         b                 d         e
+
+              g
+)", 10)
+            .Walk()
+            .Way("abde", "highway=residential;name=Main Street")
+            .Way("cbg", "highway=residential;name=Side Street")
+            .Way("df", "highway=residential;name=Back Lane")
+            .Stops({"ab", "de"})
+            .Expect("Depart 'Main Street'; Stop"),
+        Scenario("walking along a footway past side paths", R"(
+              c                 f
+
+    a         b                 d         e
+)", 10)
+            .Walk()
+            .Way("abde", "highway=footway;name=Riverside Walk")
+            .Way("bc", "highway=footway")
+            .Way("df", "highway=path")
+            .Stops({"ab", "de"})
+            .Expect("Depart 'Riverside Walk'; Stop"),
+        Crossing("walking round a corner")
+            .Walk()
+            .Stops({"ab", "bc"})
+            .Expect("Depart 'West Street'; TurnLeft 'North Street'; Stop"),
+        HexagonArms("walking through a roundabout")
+            .Walk()
+            .Stops({"dD", "aA"})
+            .Expect("Depart 'West Road'; Roundabout 'East Road' #0; Stop"),
+        Scenario("walking over a crossing of a road", R"(
+                    c
+
+    a               b               e
+
+                    d
+)", 10)
+            .Walk()
+            .Way("abe", "highway=footway;name=Park Path")
+            .Way("cbd", "highway=secondary;name=High Street")
+            .Stops({"ab", "be"})
+            .Expect("Depart 'Park Path'; Stop"),
+        Scenario("walking up stairs", R"(
+    a          b          c          d
+)", 10)
+            .Walk()
+            .Way("ab", "highway=footway;name=Lower Walk")
+            .Way("bc", "highway=steps")
+            .Way("cd", "highway=footway;name=Upper Walk")
+            .Stops({"ab", "cd"})
+            .Expect("Depart 'Lower Walk'; Stairs; Straight 'Upper Walk'; Stop"),
+    };
+}
+
+const Situation kSituations[] = {
+    {"turns", Turns},
+    {"angle bins", AngleBins},
+    {"forks", Forks},
+    {"non-forks", NonForks},
+    {"obvious continuations", Obvious},
+    {"junctions of several nodes", SeveralNodes},
+    {"roundabouts", Roundabouts},
+    {"ramps and motorways", Ramps},
+    {"ferries", Ferries},
+    {"route starts", Starts},
+    {"walking", Walking},
+};
+
+class Guidance : public testing::TestWithParam<Situation>
+{
+};
+
+TEST_P(Guidance, EveryScenarioSaysWhatATravellerExpects)
+{
+    const InstallationFolder installation(ROVADEL_INSTALLED_DATA);
+    const Situation& situation = GetParam();
+    const bool show = std::getenv("ROVADEL_GUIDANCE_SHOW") != nullptr;
+    std::size_t passed = 0;
+    const std::vector<Scenario> scenarios = situation.scenarios();
+    for (const Scenario& scenario : scenarios)
+    {
+        const ScenarioOutcome outcome = RunScenario(scenario);
+        std::string lines;
+        for (const std::string& line : outcome.lines)
+            lines += "\n    " + line;
+        if (outcome.passed)
+            ++passed;
+        else
+            ADD_FAILURE() << scenario.name << ": " << outcome.message << "\n  expected: "
+                          << scenario.expected << "\n  said:" << lines;
+        if (show)
+            std::printf("%s %s:%s\n", outcome.passed ? "pass" : "FAIL", scenario.name.c_str(),
+                        lines.c_str());
+    }
+    std::printf("guidance %s: %zu of %zu scenarios pass\n", situation.name, passed,
+                scenarios.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedStyles,
+                         Guidance,
+                         testing::ValuesIn(kSituations),
+                         [](const testing::TestParamInfo<Situation>& param)
+                         {
+                             std::string name = param.param.name;
+                             for (char& c : name)
+                                 c = c == ' ' || c == '-' ? '_' : c;
+                             return name;
+                         });
+} // namespace
+} // namespace rovadel::test
