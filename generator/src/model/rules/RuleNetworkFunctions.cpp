@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
@@ -566,12 +567,14 @@ void MakeCheckIntersection(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI
 namespace
 {
 // checkObvious([maxBend[, farOff[, nameMargin]]]): the route's way on at the junction before the
-// current position is the obvious one (generator/CWayOnJudge.h); false inside an element, at the
-// route's start and where the junction cannot be read.
-class CCheckObvious : public CTokenEvaluatorI
+// current position is the obvious one; checkMerge(): another road joins the route there
+// (generator/CWayOnJudge.h). Both are false inside an element, at the route's start and where the
+// junction cannot be read.
+class CCheckJunction : public CTokenEvaluatorI
 {
   public:
-    CCheckObvious(CMyUnkPtr<CWayOnJudge> judge, const SObviousRule& rule)
+    // rule: the obvious-way-on test; none: the merge test.
+    CCheckJunction(CMyUnkPtr<CWayOnJudge> judge, std::optional<SObviousRule> rule)
         : m_judge(std::move(judge)), m_rule(rule)
     {
     }
@@ -586,41 +589,15 @@ class CCheckObvious : public CTokenEvaluatorI
             return false;
         if (current == 0 || current >= ElementCount(context))
             return false;
-        return m_judge->Read(current - 1, current) && m_judge->IsObvious(m_rule);
+        if (!m_judge->Read(current - 1, current))
+            return false;
+        return m_rule ? m_judge->IsObvious(*m_rule) : m_judge->IsJoined();
     }
     void CollectFactIds(CMyVector<std::uint32_t>&) override {}
 
   private:
     CMyUnkPtr<CWayOnJudge> m_judge;
-    SObviousRule m_rule;
-};
-} // namespace
-
-namespace
-{
-// checkMerge(): another road joins the route at the junction before the current position
-// (generator/CWayOnJudge.h); false inside an element and at the route's start.
-class CCheckMerge : public CTokenEvaluatorI
-{
-  public:
-    explicit CCheckMerge(CMyUnkPtr<CWayOnJudge> judge) : m_judge(std::move(judge)) {}
-
-    bool Evaluate(const SRuleContext& context) override
-    {
-        const SPathPosition& position = *context.current;
-        std::uint32_t current = position.element;
-        if (position.fraction == 1.0)
-            ++current;
-        else if (position.fraction != 0.0)
-            return false;
-        if (current == 0 || current >= ElementCount(context))
-            return false;
-        return m_judge->Read(current - 1, current) && m_judge->IsJoined();
-    }
-    void CollectFactIds(CMyVector<std::uint32_t>&) override {}
-
-  private:
-    CMyUnkPtr<CWayOnJudge> m_judge;
+    std::optional<SObviousRule> m_rule;
 };
 } // namespace
 
@@ -628,7 +605,8 @@ void MakeCheckMerge(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node
 {
     if (context.network.IsEmpty())
         Refuse(*context.lexer, ERuleErrorReason::eMissingAttribute);
-    node = MakeMyUnk<CCheckMerge>(MakeMyUnk<CWayOnJudge>(context.network, context.names));
+    node = MakeMyUnk<CCheckJunction>(MakeMyUnk<CWayOnJudge>(context.network, context.names),
+                                     std::nullopt);
 }
 
 void MakeCheckObvious(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
@@ -647,5 +625,5 @@ void MakeCheckObvious(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& no
     }
     if (context.network.IsEmpty())
         Refuse(*context.lexer, ERuleErrorReason::eMissingAttribute);
-    node = MakeMyUnk<CCheckObvious>(MakeMyUnk<CWayOnJudge>(context.network, context.names), rule);
+    node = MakeMyUnk<CCheckJunction>(MakeMyUnk<CWayOnJudge>(context.network, context.names), rule);
 }
