@@ -1,0 +1,5 @@
+# Compact directions of a generated route: the output settings prepared once per preparation of
+# the solve data, and the builders of a route's compact result objects.
+target_sources(${ROVADEL_TARGET} PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/../src/CompactOutputSettings.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../src/CompactResultBuilding.cpp)
