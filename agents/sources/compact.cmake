@@ -3,3 +3,6 @@
 target_sources(${ROVADEL_TARGET} PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/../src/CompactOutputSettings.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../src/CompactResultBuilding.cpp)
+# Compact directions of a route solved by the route command, as text lines.
+target_sources(${ROVADEL_TARGET} PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/../src/CompactRouteDirections.cpp)

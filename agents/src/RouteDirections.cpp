@@ -388,10 +388,8 @@ DirectionsSession OpenDirectionsSession(const host::osm::SolvedRoute& solved,
     return session;
 }
 
-DirectionLineTexts GenerateDirectionTexts(DirectionsSession& session,
-                                          const host::osm::SolvedRoute& solved,
-                                          const DirectionsOptions& options,
-                                          std::vector<DirectionsItem>* items)
+void GeneratePaths(DirectionsSession& session,
+                   const std::function<void(CPathI& path, CDirectionsI& directions)>& visit)
 {
     CDirAgentCore& core = *session.core;
     if (core.Prepared == 0)
@@ -399,7 +397,6 @@ DirectionLineTexts GenerateDirectionTexts(DirectionsSession& session,
     else if (FAILED(ReloadRouteStops(core)))
         Fail("the solved route cannot be read" + PendingText(core));
     const ScopedDirectionsLocale locale(*core.Generator);
-    DirectionLineTexts texts;
     for (std::uint32_t p = 0; p < core.Route->GetPathCount(); ++p)
     {
         CMyUnkPtr<CPathI> path;
@@ -411,9 +408,19 @@ DirectionLineTexts GenerateDirectionTexts(DirectionsSession& session,
         const CMyUnkPtr<CDirectionsI>* directions = path->GetDirections();
         if (directions == nullptr || !*directions)
             Fail("generating the directions gave none");
-        AppendDirections(*directions, texts, items);
+        visit(*path, **directions);
     }
     ResetNetworkTables(core);
+}
+
+DirectionLineTexts GenerateDirectionTexts(DirectionsSession& session,
+                                          const host::osm::SolvedRoute& solved,
+                                          const DirectionsOptions& options,
+                                          std::vector<DirectionsItem>* items)
+{
+    DirectionLineTexts texts;
+    GeneratePaths(session, [&texts, items](CPathI&, CDirectionsI& directions)
+                  { AppendDirections(CMyUnkPtr<CDirectionsI>(&directions), texts, items); });
     return texts;
 }
 

@@ -1,5 +1,6 @@
 #include "NetworkCommands.h"
 
+#include "agents/CompactRouteDirections.h"
 #include "agents/RouteDirections.h"
 
 #include "host/import/NetworkRoute.h"
@@ -38,6 +39,7 @@ const char kRouteUsage[] =
     "usage: rovadel route --network FILE --stops \"x,y;x,y[;...]\" [--lonlat]\n"
     "                     [--tolerance METRES] [--mode drive|walk] [--style NAME]\n"
     "                     [--language TAG] [--units mi|km] [--details] [--streets]\n"
+    "                     [--compact]\n"
     "\n"
     "Solves a route through the stops in order and prints its directions: the summary, then one\n"
     "numbered line per direction with its length and time, events indented below it.\n"
@@ -67,6 +69,9 @@ const char kRouteUsage[] =
     "  --streets            prints the stops (with the piece of the network each lies on\n"
     "                       where it is not the main one), totals and streets of the route\n"
     "                       instead\n"
+    "  --compact            prints compact directions instead: the route's totals, then per\n"
+    "                       maneuver its text, length, time and maneuver type, with its\n"
+    "                       compressed geometry on an indented line\n"
     "  --help               print this text\n";
 
 struct OptionSpec
@@ -226,7 +231,8 @@ int RunRoute(const Arguments& arguments)
                                                     {"--language", true},
                                                     {"--units", true},
                                                     {"--details", false},
-                                                    {"--streets", false}});
+                                                    {"--streets", false},
+                                                    {"--compact", false}});
     if (options.help)
     {
         std::printf("%s", kRouteUsage);
@@ -295,7 +301,9 @@ int RunRoute(const Arguments& arguments)
         }
         const host::osm::SolvedRoute solved =
             host::osm::SolveRouteWithContext(std::string(*network), points, routeOptions);
-        const directions::DirectionsReport report = directions::RouteDirections(solved, directions);
+        const directions::DirectionsReport report =
+            Named(options, "--compact") ? directions::CompactRouteDirections(solved, directions)
+                                        : directions::RouteDirections(solved, directions);
         for (const std::string& notice : report.notices)
             std::fprintf(stderr, "rovadel: %s\n", notice.c_str());
         for (const std::string& line : report.lines)

@@ -11,9 +11,12 @@
 
 #include "agents/CDirAgentCore.h"
 #include "agents/DirectionLines.h"
+#include "generator/CDirectionsI.h"
 #include "host/import/NetworkRoute.h"
+#include "route/CPathI.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -94,6 +97,12 @@ DirectionLineTexts GenerateDirectionTexts(DirectionsSession& session,
                                           const host::osm::SolvedRoute& solved,
                                           const DirectionsOptions& options,
                                           std::vector<DirectionsItem>* items = nullptr);
+
+// The paths of the prepared solve generated in order, as GenerateDirectionTexts generates them,
+// each handed to visit with its directions (the locale of the directions' language still set).
+// Throws DirectionsError as GenerateDirectionTexts does.
+void GeneratePaths(DirectionsSession& session,
+                   const std::function<void(CPathI& path, CDirectionsI& directions)>& visit);
 
 // GenerateDirectionTexts laid out as lines (FormatDirectionLines), with the session's notices.
 DirectionsReport GenerateDirections(DirectionsSession& session,
