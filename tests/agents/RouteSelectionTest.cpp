@@ -5,7 +5,6 @@
 
 #include "agents/RouteInput.h"
 #include "agents/SAgentCoreValues.h"
-#include "host/geodatabase/MemoryWorkspace.h"
 #include "host/geodatabase/Set.h"
 #include "host/solver/SolverTestSupport.h"
 #include "network/ReadIntegerFieldValue.h"
@@ -75,45 +74,6 @@ class RouteSelectionTest : public SolverFixture
                 IsRouteSelected(m_core, *m_paths[1], set)};
     }
 
-    // Rows of a table of its own (object-id field "OID") whose field of that name and type holds
-    // the values.
-    static std::vector<ComPtr<IUnknown>>
-    RowsOf(const char16_t* field, std::int32_t type, const std::vector<FieldSet>& values)
-    {
-        ComPtr<IWorkspace> workspace;
-        EXPECT_EQ(S_OK, CreateMemoryWorkspace(workspace.Put()));
-        ComPtr<IFieldsEdit> fields;
-        EXPECT_EQ(S_OK, CreateFieldsObject(fields.Put()));
-        const std::pair<const char16_t*, std::int32_t> specs[] = {{u"OID", kFieldObjectId},
-                                                                  {field, type}};
-        for (const auto& [name, fieldType] : specs)
-        {
-            ComPtr<IFieldEdit> edit;
-            EXPECT_EQ(S_OK, CreateFieldObject(edit.Put()));
-            edit->put_Name(Text(name));
-            edit->put_Type(fieldType);
-            if (fieldType == kFieldString)
-                edit->put_Length(10);
-            EXPECT_EQ(S_OK, fields->AddField(edit.As<IField>().Get()));
-        }
-        ComPtr<ITable> table;
-        EXPECT_EQ(S_OK, workspace.As<IFeatureWorkspace>()->CreateTable(
-                            Text(u"Selection"), fields.As<IFields>().Get(), nullptr, nullptr,
-                            nullptr, table.Put()));
-        std::vector<ComPtr<IUnknown>> rows;
-        for (const FieldSet& value : values)
-        {
-            ComPtr<IRow> row;
-            EXPECT_EQ(S_OK, table->CreateRow(row.Put()));
-            std::int32_t index = -1;
-            EXPECT_EQ(S_OK, table->FindField(Text(value.name), &index));
-            EXPECT_EQ(S_OK, row->put_Value(index, value.value));
-            EXPECT_EQ(S_OK, row->Store());
-            rows.push_back(row.As<IUnknown>());
-        }
-        return rows;
-    }
-
     SAgentCoreValues m_core;
     SRouteInput m_input;
     std::vector<CMyUnkPtr<CPathI>> m_paths;
@@ -141,14 +101,15 @@ TEST_F(RouteSelectionTest, ObjectsThatAreNoRowsSelectNothing)
 
 TEST_F(RouteSelectionTest, NumbersOfOtherTypesCountByTheirWholePart)
 {
-    const auto rows = RowsOf(u"ObjectID", kFieldDouble, {{u"ObjectID", 2.9}});
+    const auto rows = OwnTableRows(u"ObjectID", kFieldDouble, {{u"ObjectID", 2.9}});
     EXPECT_EQ((std::vector<bool>{false, true}), Selected(SetOf(rows).Get()));
     EXPECT_EQ(0, m_core.PendingError);
 }
 
 TEST_F(RouteSelectionTest, TextObjectIdsSelectNothingAndRecordInvalidFieldValue)
 {
-    const auto rows = RowsOf(u"ObjectID", kFieldString, {{u"ObjectID", u"1"}, {u"ObjectID", u"2"}});
+    const auto rows =
+        OwnTableRows(u"ObjectID", kFieldString, {{u"ObjectID", u"1"}, {u"ObjectID", u"2"}});
     EXPECT_FALSE(IsRouteSelected(m_core, *m_paths[1], SetOf(rows).Get()));
     EXPECT_EQ(1, m_core.PendingError);
     EXPECT_EQ(113, m_core.PendingMessage);
@@ -157,7 +118,7 @@ TEST_F(RouteSelectionTest, TextObjectIdsSelectNothingAndRecordInvalidFieldValue)
 
 TEST_F(RouteSelectionTest, RowsWhoseTableLacksObjectIdSelectNothing)
 {
-    const auto rows = RowsOf(u"RouteID", kFieldInteger, {{u"RouteID", 2}});
+    const auto rows = OwnTableRows(u"RouteID", kFieldInteger, {{u"RouteID", 2}});
     EXPECT_EQ((std::vector<bool>{false, false}), Selected(SetOf(rows).Get()));
     EXPECT_EQ(0, m_core.PendingError);
 }

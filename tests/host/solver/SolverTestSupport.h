@@ -4,6 +4,7 @@
 // input rows placed by the map's letters.
 
 #include "host/geodatabase/GeoPackage.h"
+#include "host/geodatabase/MemoryWorkspace.h"
 #include "host/geodatabase/Tables.h"
 #include "host/geometry/GeometryFactory.h"
 #include "host/geometry/Point.h"
@@ -183,6 +184,45 @@ class SolverFixture : public ::testing::Test
     }
 
     HRESULT Solve(ICancelTracker* tracker = nullptr) { return m_solver->Solve(tracker); }
+
+    // Rows of a table of its own (object-id field "OID") whose field of that name and type holds
+    // the values.
+    static std::vector<ComPtr<IUnknown>>
+    OwnTableRows(const char16_t* field, std::int32_t type, const std::vector<FieldSet>& values)
+    {
+        ComPtr<IWorkspace> workspace;
+        EXPECT_EQ(S_OK, CreateMemoryWorkspace(workspace.Put()));
+        ComPtr<IFieldsEdit> fields;
+        EXPECT_EQ(S_OK, CreateFieldsObject(fields.Put()));
+        const std::pair<const char16_t*, std::int32_t> specs[] = {{u"OID", kFieldObjectId},
+                                                                  {field, type}};
+        for (const auto& [name, fieldType] : specs)
+        {
+            ComPtr<IFieldEdit> edit;
+            EXPECT_EQ(S_OK, CreateFieldObject(edit.Put()));
+            edit->put_Name(Text(name));
+            edit->put_Type(fieldType);
+            if (fieldType == kFieldString)
+                edit->put_Length(10);
+            EXPECT_EQ(S_OK, fields->AddField(edit.As<IField>().Get()));
+        }
+        ComPtr<ITable> table;
+        EXPECT_EQ(S_OK, workspace.As<IFeatureWorkspace>()->CreateTable(
+                            Text(u"Selection"), fields.As<IFields>().Get(), nullptr, nullptr,
+                            nullptr, table.Put()));
+        std::vector<ComPtr<IUnknown>> rows;
+        for (const FieldSet& value : values)
+        {
+            ComPtr<IRow> row;
+            EXPECT_EQ(S_OK, table->CreateRow(row.Put()));
+            std::int32_t index = -1;
+            EXPECT_EQ(S_OK, table->FindField(Text(value.name), &index));
+            EXPECT_EQ(S_OK, row->put_Value(index, value.value));
+            EXPECT_EQ(S_OK, row->Store());
+            rows.push_back(row.As<IUnknown>());
+        }
+        return rows;
+    }
 
     ComPtr<IUnknown> Result()
     {
