@@ -1,6 +1,8 @@
 // The entry points librovadel.so exports with C linkage, and its load and unload hooks.
 
 #include "Registration.h"
+
+#include "agents/AgentClasses.h"
 #include "com/ClassFactory.h"
 #include "com/ClassIds.h"
 #include "com/Module.h"
@@ -17,6 +19,7 @@ void PlugClassesOfOtherLibraries()
 {
     rovadel::com::PlugClass<RVDirectionsEngineInitializedData>(
         rovadel::com::CLSID_RVDirectionsEngineInitializedData);
+    PlugAgentClasses();
 }
 
 // What the library does when it is loaded: plug the creators in, load the user's message

@@ -95,7 +95,7 @@ constexpr std::array<ObjectMapEntry, kEntryCount + 1> kObjectMap = {{
 }};
 
 // The XML types of the classes built in this library (a class given its creator above adds its
-// type here).
+// type here) and of the agents, which are plugged in.
 constexpr XmlTypeEntry kXmlTypes[] = {
     {u"ArrayOfRVStreetDirection", &CLSID_RVStreetDirectionArray},
     {u"ArrayOfRVStreetDirectionEvent", &CLSID_RVStreetDirectionEventArray},
@@ -107,6 +107,7 @@ constexpr XmlTypeEntry kXmlTypes[] = {
     {u"RVCompactStreetDirection", &CLSID_RVCompactStreetDirection},
     {u"RVCompactStreetDirections", &CLSID_RVCompactStreetDirections},
     {u"RVCompactStreetDirectionSummary", &CLSID_RVCompactStreetDirectionSummary},
+    {u"RVStreetDirectionsAgent", &CLSID_RVStreetDirectionsAgent},
 };
 
 // Creators plugged in at run time, per entry.
