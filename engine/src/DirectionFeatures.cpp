@@ -15,7 +15,6 @@
 
 #include <array>
 #include <cmath>
-#include <limits>
 
 using rovadel::host::IFeature;
 using rovadel::host::IFeatureClass;
@@ -236,15 +235,9 @@ HRESULT WriteEventRows(DirectionFeaturesOutput& output,
         CMyUnkPtr<CLngTextI> texts;
         event->GetTexts(texts);
         SetDirectionPointTexts(texts.Get(), row);
-        // An event without a position on its element stands where its item does.
-        const double fraction = event->GetFraction();
-        if (FAILED(hr = writer.point->SetEmpty()))
-            return hr;
-        hr = fraction == std::numeric_limits<double>::max()
-                 ? PlaceItemPoint(*output.geometry, path, networkInfo, writer.point.Get())
-                 : PlacePointAtElementPosition(*output.geometry, path, event->GetElementIndex(),
-                                               fraction * 100.0, writer.point.Get());
-        if (FAILED(hr))
+        if (FAILED(hr = writer.point->SetEmpty()) ||
+            FAILED(hr = PlaceEventPoint(*output.geometry, path, networkInfo, *event,
+                                        writer.point.Get())))
             return hr;
         CMyDateTime time;
         CMyDateTime offset;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 using rovadel::host::IClone;
@@ -308,6 +309,19 @@ HRESULT PlacePointAtElementPosition(RouteGeometryContext& context,
     }
     hr = SetPointMeasure(context, point, path.GetID(), index, position / 100.0);
     return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT PlaceEventPoint(RouteGeometryContext& context,
+                        const CPathI& path,
+                        CDirNetworkInfoI* itemNetworkInfo,
+                        CDirSubItemI& event,
+                        IPoint* point)
+{
+    const double fraction = event.GetFraction();
+    if (fraction == std::numeric_limits<double>::max())
+        return PlaceItemPoint(context, path, itemNetworkInfo, point);
+    return PlacePointAtElementPosition(context, path, event.GetElementIndex(), fraction * 100.0,
+                                       point);
 }
 
 HRESULT SetPointMeasure(RouteGeometryContext& context,

@@ -28,6 +28,7 @@
 #include <cstdint>
 
 class CDirNetworkInfoI;
+class CDirSubItemI;
 class CPathI;
 
 namespace rovadel::host
@@ -81,6 +82,16 @@ HRESULT PlacePointAtElementPosition(RouteGeometryContext& context,
                                     std::uint32_t index,
                                     double position,
                                     rovadel::host::IPoint* point);
+
+// The point of an event of a direction item: at its fraction along its element, as
+// PlacePointAtElementPosition places it. An event without a position (its fraction is the
+// largest double) stands at its item's point (PlaceItemPoint with the item's network
+// information), in the tables and in the JSON sets alike.
+HRESULT PlaceEventPoint(RouteGeometryContext& context,
+                        const CPathI& path,
+                        CDirNetworkInfoI* itemNetworkInfo,
+                        CDirSubItemI& event,
+                        rovadel::host::IPoint* point);
 
 // Gives point the route measure at ratio along element index of route routeId: the measure
 // attribute's value at the element's start plus ratio of its value over the element, divided by
