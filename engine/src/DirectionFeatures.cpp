@@ -170,7 +170,7 @@ HRESULT SetStopFields(const DirectionStopSources& sources,
     return S_OK;
 }
 
-// Empties geometry and gives it the output's spatial reference.
+// Gives a new geometry the output's spatial reference; E_OUTOFMEMORY when it could not be made.
 HRESULT PrepareGeometry(IGeometry* geometry, rovadel::host::ISpatialReference* reference)
 {
     if (geometry == nullptr)
