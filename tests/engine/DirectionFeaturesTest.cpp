@@ -8,13 +8,16 @@
 #include "OutputTablesFixture.h"
 #include "RouteGeometryFixture.h"
 #include "com/NameTables.h"
+#include "engine/IRVDirectionsEngineParams.h"
 #include "generator/CDirectionsImpl.h"
 #include "generator/CRouteItemI.h"
 #include "generator/DirStringTags.h"
+#include "host/ComObject.h"
 #include "host/geometry/GeometryFactory.h"
 #include "host/geometry/PointCollection.h"
 #include "language/CLngStringIm.h"
 #include "language/CLngTextIm.h"
+#include "route/CRouteIm.h"
 #include "support/route/PathContents.h"
 
 #include <cmath>
@@ -208,6 +211,97 @@ SDirSubItemValues EventAt(std::uint32_t element, double fraction)
     values.fraction = fraction;
     return values;
 }
+
+// The solver's input classes as the engine parameters hand them out.
+class Inputs final : public ComObject<IRVDirectionsInputs>
+{
+  public:
+    Inputs(bool closestFacility, ComPtr<IFeatureClass> stops, std::int32_t stopsIdField)
+        : m_closestFacility(closestFacility), m_stops(std::move(stops)),
+          m_stopsIdField(stopsIdField)
+    {
+    }
+    HRESULT get_StopsIdField(std::int32_t* index) override
+    {
+        *index = m_stopsIdField;
+        return S_OK;
+    }
+    HRESULT get_Stops(IFeatureClass** stops) override
+    {
+        *stops = nullptr;
+        return m_stops.CopyTo(stops);
+    }
+    HRESULT get_IncidentsIdField(std::int32_t* index) override
+    {
+        *index = -1;
+        return S_OK;
+    }
+    HRESULT get_Incidents(IFeatureClass** incidents) override
+    {
+        *incidents = nullptr;
+        return S_OK;
+    }
+    HRESULT get_FacilitiesIdField(std::int32_t* index) override
+    {
+        *index = -1;
+        return S_OK;
+    }
+    HRESULT get_Facilities(IFeatureClass** facilities) override
+    {
+        *facilities = nullptr;
+        return S_OK;
+    }
+    HRESULT get_HasIncidentsAndFacilities(VARIANT_BOOL* has) override
+    {
+        *has = m_closestFacility ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+    HRESULT get_HasIdFields(VARIANT_BOOL* has) override
+    {
+        *has = m_stopsIdField >= 0 ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+
+  private:
+    bool m_closestFacility;
+    ComPtr<IFeatureClass> m_stops;
+    std::int32_t m_stopsIdField;
+};
+
+// Pairs of values by route id.
+class Lookup final : public ComObject<IRVDirectionsLookup>
+{
+  public:
+    HRESULT get_IsEmpty(VARIANT_BOOL* empty) override
+    {
+        *empty = m_pairs.empty() ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+    HRESULT Add(std::int32_t key, std::uint32_t first, std::uint32_t second) override
+    {
+        m_pairs.emplace(key, std::pair{first, second});
+        return S_OK;
+    }
+    HRESULT GetFirst(std::int32_t key, std::uint32_t* value) override
+    {
+        const auto found = m_pairs.find(key);
+        if (found == m_pairs.end())
+            return S_FALSE;
+        *value = found->second.first;
+        return S_OK;
+    }
+    HRESULT GetSecond(std::int32_t key, std::uint32_t* value) override
+    {
+        const auto found = m_pairs.find(key);
+        if (found == m_pairs.end())
+            return S_FALSE;
+        *value = found->second.second;
+        return S_OK;
+    }
+
+  private:
+    std::map<std::int32_t, std::pair<std::uint32_t, std::uint32_t>> m_pairs;
+};
 
 class DirectionFeaturesTest : public RouteGeometryFixture, public engine::test::OutputTablesFixture
 {
@@ -516,8 +610,8 @@ TEST_F(DirectionFeaturesTest, LinesCarryRouteMeasuresOverTheirStretch)
         auto whole = NewPolyline();
         auto none = NewPolyline();
         const auto info = MakeMyUnk<CDirNetworkInfoImpl>(Place(0, 0.0, 2, 100.0, 0));
-        ASSERT_EQ(S_OK,
-                  BuildDirectionLineGeometry(m_geometry, *m_routePath, *info, none.Get(), whole.Get()));
+        ASSERT_EQ(S_OK, BuildDirectionLineGeometry(m_geometry, *m_routePath, *info, none.Get(),
+                                                   whole.Get()));
         total = VerticesOf(whole.Get()).back().m;
         ASSERT_GT(total, 0.0);
     }
@@ -608,6 +702,106 @@ TEST_F(DirectionFeaturesTest, StopOidIsReadFromTheStopsRowOfTheStop)
     const std::vector<ReadRow> points = Points();
     ASSERT_EQ(1u, points.size());
     EXPECT_EQ(100.0 + stops[0]->GetObjectId(), points[0].Number(u"StopOID"));
+}
+// The whole route through the engine parameters' inputs and lookup: the classes bound by
+// schemas of their flags, in load mode while the paths are written and out of it afterwards.
+class DirectionFeaturesWriterTest : public DirectionFeaturesTest
+{
+  protected:
+    HRESULT WriteRoute(const std::vector<ItemSpec>& items,
+                       IRVDirectionsInputs* inputs,
+                       IRVDirectionsLookup* lookup)
+    {
+        CMyUnkPtr<CDirectionsImpl> directions = MakeMyUnk<CDirectionsImpl>();
+        for (const ItemSpec& spec : items)
+            directions->AddItem(MakeItem(spec));
+        m_routePath->SetDirections(directions);
+        return WriteDirectionFeatures(m_output, inputs, lookup, m_sources.facilitiesClassId,
+                                      m_sources.incidentsClassId, m_points->BoundClass(),
+                                      m_lines.BoundClass(), m_route.Get());
+    }
+
+    static bool InLoadMode(IFeatureClass* features)
+    {
+        ComPtr<IClassLoad> load = ComPtr<IFeatureClass>(features).As<IClassLoad>();
+        VARIANT_BOOL on = VARIANT_TRUE;
+        EXPECT_TRUE(load);
+        EXPECT_EQ(S_OK, load->get_LoadOnlyMode(&on));
+        return on != VARIANT_FALSE;
+    }
+};
+
+TEST_F(DirectionFeaturesWriterTest, EveryPathIsWrittenAndTheLoadModeEnds)
+{
+    ItemSpec depart;
+    depart.kind = kRouteItemDeparture;
+    depart.maneuverCode = Code(tovuDMTDepart);
+    depart.network = Place(0, 0.0, 2, 100.0, 1);
+    const auto inputs = MakeObject<Inputs>(false, nullptr, -1);
+    const auto lookup = MakeObject<Lookup>();
+    ASSERT_EQ(S_OK, WriteRoute({depart}, inputs.Get(), lookup.Get()));
+    EXPECT_FALSE(InLoadMode(m_points->BoundClass()));
+    EXPECT_FALSE(InLoadMode(m_lines.BoundClass()));
+    EXPECT_EQ(1u, Points().size());
+    EXPECT_EQ(2u, Lines().size());
+    EXPECT_EQ(E_UNEXPECTED,
+              WriteDirectionFeatures(m_output, nullptr, lookup.Get(), 0, 0, m_points->BoundClass(),
+                                     m_lines.BoundClass(), m_route.Get()));
+    EXPECT_EQ(E_UNEXPECTED,
+              WriteDirectionFeatures(m_output, inputs.Get(), lookup.Get(), 0, 0,
+                                     m_points->BoundClass(), m_lines.BoundClass(), nullptr));
+}
+
+TEST_F(DirectionFeaturesWriterTest,
+       AMissingCumulativeEntryEndsTheLoadModeKeepingTheErrorInformation)
+{
+    const std::int32_t index = m_run.pathCache->AddAttribute(-1, 1.0, CMyString(u"None"), true);
+    m_geometry.measures = true;
+    m_geometry.measureAttribute = index;
+    ItemSpec item;
+    item.network = Place(1, 0.0, 1, 100.0, 1);
+    const auto inputs = MakeObject<Inputs>(false, nullptr, -1);
+    const auto lookup = MakeObject<Lookup>();
+    EXPECT_EQ(E_UNEXPECTED, WriteRoute({item}, inputs.Get(), lookup.Get()));
+    const ErrorReport report = TakeErrorInfo();
+    EXPECT_NE(std::u16string::npos, report.description.find(u"\"None\" has no value"));
+    EXPECT_FALSE(InLoadMode(m_points->BoundClass()));
+    EXPECT_FALSE(InLoadMode(m_lines.BoundClass()));
+}
+
+TEST_F(DirectionFeaturesWriterTest, ClosestFacilityStopsTakeTheLookupsValuesOfTheirRoute)
+{
+    // The first stop a facility, the second an incident.
+    constexpr std::uint32_t kFacilities = 7;
+    constexpr std::uint32_t kIncidents = 8;
+    m_sources.facilitiesClassId = kFacilities;
+    m_sources.incidentsClassId = kIncidents;
+    const auto stops = test::StopsOf(*m_routePath);
+    stops[0]->SetInputClassId(kFacilities);
+    stops[1]->SetInputClassId(kIncidents);
+    m_points =
+        std::make_unique<RVDirectionPointsClass>(u"Closest Facility Points", true, false, true);
+    ASSERT_EQ(S_OK, Create(*m_points, false));
+    ItemSpec depart;
+    depart.kind = kRouteItemDeparture;
+    ItemSpec arrive;
+    arrive.kind = kRouteItemArrival;
+    const auto inputs = MakeObject<Inputs>(true, nullptr, -1);
+    const auto lookup = MakeObject<Lookup>();
+    lookup->Add(static_cast<std::int32_t>(m_routePath->GetID()), 501, 502);
+    ASSERT_EQ(S_OK, WriteRoute({depart, arrive}, inputs.Get(), lookup.Get()));
+    std::vector<ReadRow> points = Points();
+    ASSERT_EQ(2u, points.size());
+    EXPECT_EQ(501.0, points[0].Number(u"StopID"));
+    EXPECT_EQ(502.0, points[1].Number(u"StopID"));
+    // A route the lookup does not hold keeps its stops' object ids.
+    const auto other = MakeObject<Lookup>();
+    other->Add(static_cast<std::int32_t>(m_routePath->GetID()) + 1, 601, 602);
+    ASSERT_EQ(S_OK, WriteRoute({depart, arrive}, inputs.Get(), other.Get()));
+    points = Points();
+    ASSERT_EQ(4u, points.size());
+    EXPECT_EQ(stops[0]->GetObjectId(), points[2].Number(u"StopID"));
+    EXPECT_EQ(stops[1]->GetObjectId(), points[3].Number(u"StopID"));
 }
 } // namespace
 } // namespace rovadel::host::solvertest

@@ -10,6 +10,9 @@
 //   DirectionStopSources sources;          // the stop classes, their id fields and class ids
 //   sources.lookup = ...;                  // the lookup's values for the path's route id
 //   WriteRouteDirectionFeatures(output, sources, *path, pointsSchema, linesSchema);
+//   // or every path of a route, through the engine parameters' inputs and lookup:
+//   WriteDirectionFeatures(output, inputs, lookup, facilitiesId, incidentsId, points, lines,
+//   route);
 //
 // Within a path the sequence numbers run 1, 2, 3 ... over items and their events in order; an
 // item without maneuver information writes nothing and leaves its number out.
@@ -27,6 +30,9 @@
 #include <cstdint>
 
 class CDirManeuverInfoI;
+class CRouteI;
+struct IRVDirectionsInputs;
+struct IRVDirectionsLookup;
 class CDirNetworkInfoI;
 class CLngTextI;
 class CPathI;
@@ -135,3 +141,17 @@ HRESULT WriteRouteDirectionFeatures(DirectionFeaturesOutput& output,
                                     const CPathI& path,
                                     const RVDirectionPointsClass& pointsSchema,
                                     const RVDirectionLinesClass& linesSchema);
+
+// Every path of route written through the two output classes, bound by schemas of the inputs'
+// flags (closest facility, id fields) and the lookup's use, with both classes in load mode: the
+// lines class switched on first and off last. The first failure ends the walk and is answered
+// (with the load mode switched off again); E_UNEXPECTED for a null input, lookup, class or route;
+// a binding's failure; a failure to store what was loaded.
+HRESULT WriteDirectionFeatures(DirectionFeaturesOutput& output,
+                               IRVDirectionsInputs* inputs,
+                               IRVDirectionsLookup* lookup,
+                               std::uint32_t facilitiesClassId,
+                               std::uint32_t incidentsClassId,
+                               rovadel::host::IFeatureClass* points,
+                               rovadel::host::IFeatureClass* lines,
+                               const CRouteI* route);
