@@ -22,6 +22,7 @@
 #include "platform/com/AutomationOwners.h"
 #include "platform/qm/MessageCatalogue.h"
 #include "platform/win/Crt.h"
+#include "route/CDirShapeI.h"
 
 #include <string_view>
 #include <unicode/uchar.h>
@@ -243,6 +244,18 @@ void AppendDirections(const CMyUnkPtr<CDirectionsI>& directions,
             said.hasPoint = maneuver && maneuver->GetManeuverPoint(point);
             said.x = point.x;
             said.y = point.y;
+            CMyUnkPtr<CDirGeometryInfoI> geometry;
+            CMyUnkPtr<CDirShapeI> shape;
+            std::uint32_t points = 0;
+            if (item->GetGeometryInfo(geometry) && geometry && geometry->GetShape(shape) && shape &&
+                shape->QueryPointCount(points) && points > 0)
+            {
+                std::vector<SPointF64> copied(points);
+                std::uint32_t read = 0;
+                if (shape->QueryPoints(0, copied.data(), points, read))
+                    for (std::uint32_t k = 0; k < read; ++k)
+                        said.shape.emplace_back(copied[k].x, copied[k].y);
+            }
             items->push_back(std::move(said));
         }
         std::uint32_t events = 0;

@@ -20,6 +20,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rovadel::directions
@@ -51,6 +52,8 @@ struct DirectionsItem
     double x = 0.0;
     double y = 0.0;
     std::uint32_t stopIndex = 0; // the route part (stop leg) the item belongs to, from 0
+    // The item's stretch of the route, in the network's reference (empty when it has none).
+    std::vector<std::pair<double, double>> shape;
 };
 
 struct DirectionsReport
