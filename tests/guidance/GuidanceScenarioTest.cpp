@@ -114,6 +114,35 @@ a              b              e
 )", 5)
             .Stops({"ab", "bx"})
             .Expect("Depart 'Main Street'; BearLeft 'Side Street'; Stop"),
+        Branch("bear right at 42 degrees", R"(
+a              b              e
+                              
+                              
+                              
+                              
+                              
+                              
+                              
+                              
+                         x
+)", 5)
+            .Stops({"ab", "bx"})
+            .Expect("Depart 'Main Street'; BearRight 'Side Street'; Stop"),
+        Branch("turn right at 48 degrees", R"(
+a              b              e
+                              
+                              
+                              
+                              
+                              
+                              
+                              
+                              
+                              
+                        x
+)", 5)
+            .Stops({"ab", "bx"})
+            .Expect("Depart 'Main Street'; TurnRight 'Side Street'; Stop"),
         Branch("turn right at 50 degrees", R"(
 a              b              e
                               
@@ -244,6 +273,33 @@ std::vector<Scenario> Forks()
             .Way("bd", "highway=secondary;name=South Road")
             .Stops({"ab", "bc"})
             .Expect("Depart 'Main Street'; ForkLeft 'North Road'; Stop"),
+        Scenario("right of a three-way split", R"(
+                         c
+
+
+    a              b               e
+
+
+                         d
+)", 10)
+            .Way("ab", "highway=secondary;name=Main Street")
+            .Way("bc", "highway=secondary;name=North Road")
+            .Way("be", "highway=secondary;name=Middle Road")
+            .Way("bd", "highway=secondary;name=South Road")
+            .Stops({"ab", "bd"})
+            .Expect("Depart 'Main Street'; ForkRight 'South Road'; Stop"),
+        Scenario("left branch of a motorway that splits", R"(
+                                   c
+                                   
+    a              b                
+                                   
+                                   d
+)", 40)
+            .Way("ab", "highway=motorway;ref=A 1;oneway=yes")
+            .Way("bc", "highway=motorway;ref=A 1;oneway=yes")
+            .Way("bd", "highway=motorway;ref=A 7;oneway=yes")
+            .Stops({"ab", "bc"})
+            .Expect("Depart 'A 1'; ForkLeft 'A 1'; Stop"),
         Scenario("motorway that splits into two motorways", R"(
                                    c
                                    
@@ -272,6 +328,22 @@ std::vector<Scenario> Forks()
             .Way("fh", "highway=motorway_link;oneway=yes;destination=Südstadt")
             .Stops({"ab", "fh"})
             .Expect("Depart 'A 1'; HighwayExit; ForkRight; Stop"),
+        Scenario("left branch of an exit ramp that splits in two", R"(
+    a          b                                    e
+
+
+
+                          f              g
+
+
+                                         h
+)", 20)
+            .Way("abe", "highway=motorway;ref=A 1;oneway=yes")
+            .Way("bf", "highway=motorway_link;oneway=yes")
+            .Way("fg", "highway=motorway_link;oneway=yes;destination=Nordstadt")
+            .Way("fh", "highway=motorway_link;oneway=yes;destination=Südstadt")
+            .Stops({"ab", "fg"})
+            .Expect("Depart 'A 1'; HighwayExit; ForkLeft; Stop"),
     };
 }
 
@@ -326,6 +398,33 @@ std::vector<Scenario> NonForks()
             .Way("abe", "highway=residential;name=Main Street")
             .Way("bx", "highway=footway")
             .Stops({"ab", "be"})
+            .Expect("Depart 'Main Street'; Stop"),
+        Scenario("a one-way road that joins from the side", R"(
+    x
+    
+    
+    
+    
+    a                   b                   e
+)", 10)
+            .Way("abe", "highway=secondary;name=Main Road")
+            .Way("xb", "highway=secondary;name=Link Road;oneway=yes")
+            .Stops({"ab", "be"})
+            .Expect("Depart 'Main Road'; Stop"),
+        Scenario("the other branch of a Y is one-way toward the junction", R"(
+                         c
+
+
+
+    a              b
+
+
+
+                         d
+)", 10)
+            .Way("abc", "highway=secondary;name=Main Street")
+            .Way("db", "highway=secondary;name=South Road;oneway=yes")
+            .Stops({"ab", "bc"})
             .Expect("Depart 'Main Street'; Stop"),
     };
 }
@@ -396,6 +495,37 @@ std::vector<Scenario> Obvious()
             .Way("ce", "highway=residential;name=River Road")
             .Stops({"ab", "ce"})
             .Expect("Depart 'River Road'; Stop"),
+        Scenario("a street past a branch closed to cars", R"(
+                                        x
+                                        
+                                        
+    a               b               e
+)", 10)
+            .Way("abe", "highway=residential;name=Main Street")
+            .Way("bx", "highway=residential;name=School Lane;motor_vehicle=no")
+            .Stops({"ab", "be"})
+            .Expect("Depart 'Main Street'; Stop"),
+        Scenario("a main road past a residential street that forks off", R"(
+    a               b               e
+                                     
+                                     
+                                     
+                                x
+)", 10)
+            .Way("abe", "highway=primary;name=Main Road")
+            .Way("bx", "highway=residential;name=Quiet Lane")
+            .Stops({"ab", "be"})
+            .Expect("Depart 'Main Road'; Stop"),
+        Scenario("a named street onto an unnamed one is said nothing", R"(
+    a               b               e
+                    
+                    c
+)", 10)
+            .Way("ab", "highway=residential;name=Old Street")
+            .Way("be", "highway=residential")
+            .Way("bc", "highway=residential;name=Side Street")
+            .Stops({"ab", "be"})
+            .Expect("Depart 'Old Street'; Stop"),
     };
 }
 
@@ -771,6 +901,14 @@ std::vector<Scenario> Ferries()
             .Way("cd", "highway=residential;name=Quay Street")
             .Stops({"ab", "cd"})
             .Expect("Depart 'Harbour Road'; Ferry; EndOfFerry 'Quay Street'; Stop"),
+        Scenario("off a ferry onto an unnamed road", R"(
+    a          b                    c          d
+)", 20)
+            .Way("ab", "highway=residential;name=Harbour Road")
+            .Way("bc", "route=ferry;name=Lake Ferry")
+            .Way("cd", "highway=unclassified")
+            .Stops({"ab", "cd"})
+            .Expect("Depart 'Harbour Road'; Ferry; EndOfFerry ''; Stop"),
     };
 }
 
@@ -824,6 +962,26 @@ std::vector<Scenario> Walking()
             .Walk()
             .Stops({"ab", "bc"})
             .Expect("Depart 'West Street'; TurnLeft 'North Street'; Stop"),
+        Crossing("walking straight over a crossing onto another name")
+            .Walk()
+            .Stops({"ab", "be"})
+            .Expect("Depart 'West Street'; Straight 'East Street'; Stop"),
+        Scenario("walking off a street onto a footway", R"(
+a              b              e
+               
+               
+               
+               
+               
+               
+               
+               x
+)", 5)
+            .Walk()
+            .Way("abe", "highway=residential;name=Main Street")
+            .Way("bx", "highway=footway;name=Garden Path")
+            .Stops({"ab", "bx"})
+            .Expect("Depart 'Main Street'; TurnRight 'Garden Path'; Stop"),
         HexagonArms("walking through a roundabout")
             .Walk()
             .Stops({"dD", "aA"})
@@ -886,8 +1044,8 @@ TEST_P(Guidance, EveryScenarioSaysWhatATravellerExpects)
         if (outcome.passed)
             ++passed;
         else
-            ADD_FAILURE() << scenario.name << ": " << outcome.message << "\n  expected: "
-                          << scenario.expected << "\n  said:" << lines;
+            ADD_FAILURE() << scenario.name << ": " << outcome.message
+                          << "\n  expected: " << scenario.expected << "\n  said:" << lines;
         if (show)
             std::printf("%s %s:%s\n", outcome.passed ? "pass" : "FAIL", scenario.name.c_str(),
                         lines.c_str());
