@@ -1,0 +1,421 @@
+// Directions on real extracts judged as a traveller would: seeded routes by car and on foot on
+// Monaco, Andorra and part of Campo Grande, each located, solved and directed through the route
+// command's path (host/import/NetworkRoute.h, agents/RouteDirections.h) with the shipped styles,
+// and every item held against the junctions of the imported streets (docs/guidance.md):
+//   - every leg has exactly one departure, with a heading, and one arrival;
+//   - a fork has a second way on within 60 degrees of straight ahead;
+//   - no item lies within 20 m of the one before it, unless it is the arrival or the one before
+//     is the departure (a route that starts at a maneuver says it right after its departure);
+//   - no straight, bear or fork item leads onto the street the route is on where the road goes
+//     on within 20 degrees of straight;
+//   - fewer than 3 items in 100 lie at an obvious through junction (the route keeps its street
+//     within 20 degrees of straight and every other way on lies more than 60 degrees off).
+// The figures are printed. The first and the last hold everywhere; the other three are not yet
+// met on real data (junctions mapped as several nodes, dual carriageways that split and join
+// again) and are held to the figures of today, per extract and mode, so that none grows.
+
+#include "agents/RouteDirections.h"
+#include "com/NameTables.h"
+#include "host/geodatabase/GeoPackage.h"
+#include "host/import/NetworkRoute.h"
+#include "host/import/OsmImport.h"
+#include "host/network/NetworkStore.h"
+#include "platform/com/ComPtr.h"
+#include "support/config/InstallationFolder.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace host = rovadel::host;
+namespace osm = rovadel::host::osm;
+namespace directions = rovadel::directions;
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+// Bearings are read this far from the junction along each way.
+constexpr double kBearingMeters = 10.0;
+
+using Point = std::pair<double, double>;
+
+double Distance(const Point& a, const Point& b)
+{
+    return std::hypot(b.first - a.first, b.second - a.second);
+}
+
+// Degrees clockwise from north of the line from the first point of a polyline to its point
+// kBearingMeters along it (or its last point); nullopt for a polyline of no length.
+std::optional<double> BearingAlong(const std::vector<Point>& line)
+{
+    if (line.size() < 2)
+        return std::nullopt;
+    double walked = 0.0;
+    std::size_t k = 1;
+    for (; k < line.size(); ++k)
+    {
+        walked += Distance(line[k - 1], line[k]);
+        if (walked >= kBearingMeters)
+            break;
+    }
+    const Point& to = line[std::min(k, line.size() - 1)];
+    if (Distance(line.front(), to) == 0.0)
+        return std::nullopt;
+    return std::atan2(to.first - line.front().first, to.second - line.front().second) * 180.0 / kPi;
+}
+
+// a - b in [-180, 180).
+double Difference(double a, double b)
+{
+    double d = std::fmod(a - b, 360.0);
+    if (d < -180.0)
+        d += 360.0;
+    if (d >= 180.0)
+        d -= 360.0;
+    return d;
+}
+
+const host::FieldValue* Find(const host::ClassRow& row, std::u16string_view field)
+{
+    for (const auto& value : row.values)
+        if (value.first == field)
+            return &value.second;
+    return nullptr;
+}
+std::int32_t Integer(const host::ClassRow& row, std::u16string_view field)
+{
+    const host::FieldValue* v = Find(row, field);
+    const auto* i = v ? std::get_if<std::int32_t>(v) : nullptr;
+    return i ? *i : 0;
+}
+std::u16string Text(const host::ClassRow& row, std::u16string_view field)
+{
+    const host::FieldValue* v = Find(row, field);
+    const auto* t = v ? std::get_if<std::u16string>(v) : nullptr;
+    return t ? *t : std::u16string();
+}
+
+// The junctions of the imported streets: at each, the ways that leave it that the mode may take,
+// each with its bearing.
+class Junctions
+{
+  public:
+    struct Way
+    {
+        double bearing = 0.0;
+    };
+
+    Junctions(const host::NetworkDescription& network, bool walking)
+    {
+        for (const host::ClassDescription& c : network.classes)
+        {
+            if (c.name != osm::kStreetsClass)
+                continue;
+            for (const host::ClassRow& row : c.rows)
+            {
+                std::vector<Point> shape = row.parts.front();
+                const std::u16string oneway = Text(row, u"Oneway");
+                const bool along = walking ? Integer(row, u"NoWalking") == 0
+                                           : oneway != u"TF" && Integer(row, u"NoCarsFT") == 0;
+                const bool against = walking ? Integer(row, u"NoWalking") == 0
+                                             : oneway != u"FT" && Integer(row, u"NoCarsTF") == 0;
+                m_streets.push_back(shape);
+                if (along)
+                    Add(shape);
+                std::vector<Point> reversed(shape.rbegin(), shape.rend());
+                if (against)
+                    Add(reversed);
+            }
+        }
+    }
+
+    // The ways on leaving the junction at the point (within a metre), none when none is there.
+    const std::vector<Way>* At(const Point& p) const
+    {
+        const auto found = m_ways.find(Key(p));
+        return found != m_ways.end() ? &found->second : nullptr;
+    }
+    // Whether a street meets at the point (open to the mode or not).
+    bool IsJunction(const Point& p) const { return m_ways.count(Key(p)) != 0; }
+
+    const std::vector<std::vector<Point>>& Streets() const { return m_streets; }
+
+  private:
+    static std::pair<long long, long long> Key(const Point& p)
+    {
+        return {std::llround(p.first), std::llround(p.second)};
+    }
+    void Add(const std::vector<Point>& line)
+    {
+        if (const std::optional<double> bearing = BearingAlong(line))
+            m_ways[Key(line.front())].push_back({*bearing});
+    }
+
+    std::map<std::pair<long long, long long>, std::vector<Way>> m_ways;
+    std::vector<std::vector<Point>> m_streets;
+};
+
+struct Figures
+{
+    int routes = 0;
+    int refused = 0;
+    int legs = 0;
+    int legsWrong = 0;
+    int items = 0;
+    int forks = 0;
+    int forksWithoutSecondWay = 0;
+    int closePairs = 0;
+    int sameStreet = 0;
+    int atObviousJunction = 0;
+    std::vector<std::string> examples;
+};
+
+bool IsType(const directions::DirectionsItem& item, const char* type)
+{
+    return item.type == std::string("tovuDMT") + type;
+}
+
+bool SaysAHeading(const std::string& text)
+{
+    for (const char* word : {"north", "south", "east", "west"})
+        if (text.find(word) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Judges one route's items; adds to the figures.
+void Judge(const directions::DirectionsReport& report,
+           const Junctions& junctions,
+           Figures& figures,
+           const std::string& route)
+{
+    const auto& items = report.items;
+    std::map<std::uint32_t, std::pair<int, int>> legs; // departures, arrivals
+    auto example = [&](const std::string& what, std::size_t i)
+    {
+        if (figures.examples.size() < (std::getenv("ROVADEL_GUIDANCE_ALL") ? 1000u : 12u))
+        {
+            char at[64];
+            std::snprintf(at, sizeof at, " at %.1f,%.1f", items[i].x, items[i].y);
+            figures.examples.push_back(route + " item " + std::to_string(i + 1) + at + ": " + what +
+                                       ": \"" + items[i].text + "\"");
+        }
+    };
+    for (std::size_t i = 0; i < items.size(); ++i)
+    {
+        const directions::DirectionsItem& item = items[i];
+        if (item.kind == 9)
+        {
+            ++legs[item.stopIndex].first;
+            if (!SaysAHeading(item.text))
+            {
+                ++legs[item.stopIndex].second; // counts the leg wrong below
+                example("a departure without a heading", i);
+            }
+            continue;
+        }
+        if (item.kind == 8)
+        {
+            ++legs[item.stopIndex].second;
+            continue;
+        }
+        ++figures.items;
+        if (i == 0)
+            continue;
+        const directions::DirectionsItem& before = items[i - 1];
+        const double gap = (item.cumulative - before.cumulative) * 1000.0;
+        if (gap < 20.0 && before.kind != 9)
+        {
+            ++figures.closePairs;
+            example("within 20 m of the item before", i);
+        }
+        // The route's heading into the junction and out of it.
+        std::vector<Point> back(before.shape.rbegin(), before.shape.rend());
+        const std::optional<double> backBearing = BearingAlong(back);
+        const std::optional<double> leaving = BearingAlong(item.shape);
+        if (!item.hasPoint || !backBearing || !leaving)
+            continue;
+        const double ahead = *backBearing + 180.0;
+        const double turn = Difference(*leaving, ahead);
+        const std::vector<Junctions::Way>* ways = junctions.At({item.x, item.y});
+        // The other ways on: not the way back, not the route's own.
+        std::vector<double> others;
+        if (ways != nullptr)
+        {
+            bool routeSeen = false;
+            for (const Junctions::Way& way : *ways)
+            {
+                const double off = Difference(way.bearing, ahead);
+                if (std::fabs(Difference(way.bearing, *backBearing)) < 10.0)
+                    continue;
+                if (!routeSeen && std::fabs(Difference(way.bearing, *leaving)) < 10.0)
+                {
+                    routeSeen = true;
+                    continue;
+                }
+                others.push_back(off);
+            }
+        }
+        const bool fork =
+            IsType(item, "ForkLeft") || IsType(item, "ForkRight") || IsType(item, "ForkCenter");
+        if (fork)
+        {
+            ++figures.forks;
+            bool second = false;
+            for (const double off : others)
+                second = second || std::fabs(off) <= 60.0;
+            if (!second)
+            {
+                ++figures.forksWithoutSecondWay;
+                example("a fork without a second way on ahead", i);
+            }
+        }
+        const bool sameStreet = !item.street.empty() && item.street == before.street;
+        if (sameStreet && std::fabs(turn) < 20.0 &&
+            (fork || IsType(item, "Straight") || IsType(item, "BearLeft") ||
+             IsType(item, "BearRight")))
+        {
+            ++figures.sameStreet;
+            example("straight on along the same street", i);
+        }
+        bool farOff = ways != nullptr;
+        for (const double off : others)
+            farOff = farOff && std::fabs(off) > 60.0;
+        // A roundabout is a maneuver of its own, whatever its entry looks like.
+        const bool roundabout = IsType(item, "Roundabout");
+        if (sameStreet && std::fabs(turn) < 20.0 && farOff && !roundabout)
+        {
+            ++figures.atObviousJunction;
+            example("at an obvious through junction", i);
+        }
+    }
+    for (const auto& [leg, counts] : legs)
+    {
+        ++figures.legs;
+        if (counts.first != 1 || counts.second != 1)
+            ++figures.legsWrong;
+    }
+}
+
+// The most items of a kind allowed today (the rule is none).
+struct Ceilings
+{
+    int forksWithoutSecondWay;
+    int closePairs;
+    int sameStreet;
+};
+
+struct Extract
+{
+    const char* file;
+    int driving;
+    int walking;
+    Ceilings drivingCeilings;
+    Ceilings walkingCeilings;
+};
+
+class GuidanceOnRealData : public ::testing::TestWithParam<Extract>
+{
+};
+
+TEST_P(GuidanceOnRealData, SeededRoutesSayWhatATravellerNeedsAndNothingElse)
+{
+    const rovadel::test::InstallationFolder installation(ROVADEL_INSTALLED_DATA);
+    const Extract& extract = GetParam();
+    const std::string osmPath = std::string(ROVADEL_SCENARIO_DATA) + "/" + extract.file;
+    osm::ImportSummary summary;
+    const host::NetworkDescription network = osm::BuildOsmNetwork(osmPath, {}, summary);
+    const std::string path = std::string("/vsimem/guidance-real/") + extract.file + ".gpkg";
+    ComPtr<host::IWorkspace> workspace;
+    ASSERT_EQ(S_OK, host::CreateGeoPackageWorkspace(path, workspace.Put()));
+    ASSERT_EQ(S_OK, host::WriteNetworkDataset(workspace.Get(), network));
+    const ComPtr<host::INetworkDataset> dataset = osm::OpenRouteNetwork(path);
+
+    for (const bool walking : {false, true})
+    {
+        SCOPED_TRACE(walking ? "on foot" : "by car");
+        const Junctions junctions(network, walking);
+        std::mt19937 random(walking ? 51u : 15u);
+        // A place along a street, chosen by street and fraction.
+        auto place = [&]
+        {
+            const auto& streets = junctions.Streets();
+            const auto& shape = streets[random() % streets.size()];
+            const std::size_t k = random() % (shape.size() - 1);
+            const double s = std::uniform_real_distribution<double>(0.1, 0.9)(random);
+            return osm::StopPoint{shape[k].first + s * (shape[k + 1].first - shape[k].first),
+                                  shape[k].second + s * (shape[k + 1].second - shape[k].second)};
+        };
+        osm::RouteOptions routeOptions;
+        routeOptions.walking = walking;
+        directions::DirectionsOptions options;
+        options.walking = walking;
+        options.kilometres = true;
+        Figures figures;
+        const int wanted = walking ? extract.walking : extract.driving;
+        for (int attempt = 0; figures.routes < wanted && attempt < 4 * wanted; ++attempt)
+        {
+            const std::vector<osm::StopPoint> stops = {place(), place()};
+            osm::SolvedRoute solved;
+            try
+            {
+                solved = osm::SolveRouteWithContext(dataset, stops, routeOptions);
+            }
+            catch (const osm::RouteError&)
+            {
+                ++figures.refused;
+                continue;
+            }
+            // A session is bound to its solve's context: one for each route.
+            directions::DirectionsSession session =
+                directions::OpenDirectionsSession(solved, options);
+            // The complete texts, with each item's street string.
+            session.core->SetOutputType(tovuDOTCompleteNoEvents);
+            const directions::DirectionsReport report =
+                directions::GenerateDirections(session, solved, options);
+            ++figures.routes;
+            char name[96];
+            std::snprintf(name, sizeof name, "route %d (%.1f,%.1f to %.1f,%.1f)", figures.routes,
+                          stops[0].x, stops[0].y, stops[1].x, stops[1].y);
+            Judge(report, junctions, figures, name);
+        }
+        const double per100 =
+            figures.items > 0 ? 100.0 * figures.atObviousJunction / figures.items : 0.0;
+        std::printf("%s %s: %d routes (%d pairs refused), %d legs (%d without one departure with "
+                    "a heading and one arrival), %d items, %d forks (%d without a second way on "
+                    "ahead), %d items within 20 m of the one before, %d straight on along the "
+                    "same street, %.1f per 100 items at an obvious through junction\n",
+                    extract.file, walking ? "walking" : "driving", figures.routes, figures.refused,
+                    figures.legs, figures.legsWrong, figures.items, figures.forks,
+                    figures.forksWithoutSecondWay, figures.closePairs, figures.sameStreet, per100);
+        std::string examples;
+        for (const std::string& e : figures.examples)
+            examples += "\n  " + e;
+        EXPECT_EQ(figures.routes, wanted);
+        EXPECT_EQ(figures.legsWrong, 0) << examples;
+        const Ceilings& most = walking ? extract.walkingCeilings : extract.drivingCeilings;
+        EXPECT_LE(figures.forksWithoutSecondWay, most.forksWithoutSecondWay) << examples;
+        EXPECT_LE(figures.closePairs, most.closePairs) << examples;
+        EXPECT_LE(figures.sameStreet, most.sameStreet) << examples;
+        EXPECT_LT(per100, 3.0) << examples;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Extracts,
+    GuidanceOnRealData,
+    ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {8, 25, 11}, {0, 121, 0}},
+                      Extract{"andorra.osm.pbf", 100, 50, {39, 83, 78}, {0, 66, 1}},
+                      Extract{"campo-grande.osm.gz", 100, 50, {0, 64, 44}, {0, 64, 7}}),
+    [](const ::testing::TestParamInfo<Extract>& param)
+    {
+        std::string name = param.param.file;
+        return name.substr(0, name.find_first_of(".-"));
+    });
+} // namespace
