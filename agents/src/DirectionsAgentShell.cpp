@@ -11,6 +11,7 @@
 #include "host/geodatabase/Set.h"
 #include "host/geometry/SpatialReference.h"
 #include "platform/qm/MessageCatalogue.h"
+#include "platform/qm/Stream.h"
 #include "platform/qm/String.h"
 #include "route/CPathI.h"
 #include "route/CRouteIm.h"
@@ -124,8 +125,13 @@ class CAgentRun
     IUnknown* m_previous;
 };
 
-// Step 8: the solve data prepared afresh, or the prepared data checked.
-HRESULT PrepareRun(CDirAgentCore& core, CAgentResults& results)
+// Step 8: the solve data prepared afresh, or the prepared data checked. What the agent prepares
+// after a fresh preparation belongs to it: when that fails, or finds the run cancelled before it
+// could run, the data are left unprepared, so that the next run prepares both again instead of
+// reloading the stops over settings that were never made.
+HRESULT PrepareRun(CDirAgentCore& core,
+                   CAgentResults& results,
+                   rovadel::host::ICancelTracker* tracker)
 {
     if (core.Prepared != 0)
         return ReloadRouteStops(core);
@@ -133,9 +139,13 @@ HRESULT PrepareRun(CDirAgentCore& core, CAgentResults& results)
     if (FAILED(hr) || FAILED(hr = core.ConfigureGenerator()))
         return hr;
     core.Prepared = kCorePrepared;
-    if (FAILED(hr = results.AfterPreparation()))
+    hr = results.AfterPreparation(tracker);
+    if (hr == S_OK)
+        return S_OK;
+    core.Prepared = 0;
+    if (FAILED(hr))
         core.PendingError = 0;
-    return hr;
+    return FAILED(hr) ? hr : S_OK;
 }
 } // namespace
 
@@ -175,7 +185,7 @@ HRESULT ExecuteAgentRoad(CDirAgentCore& core,
     if (FAILED(results.CreateContainer(made)) || !made)
         return E_OUTOFMEMORY;
     reuse = core.Prepared != 0 ? VARIANT_TRUE : VARIANT_FALSE;
-    if (FAILED(hr = PrepareRun(core, results)))
+    if (FAILED(hr = PrepareRun(core, results, tracker)))
         return hr;
     if (!core.Route || core.Route->GetPathCount() == 0)
         return Fail(core, DIRECTIONS_E_NO_SOLVE, qm::IDS_SOLVE_REQUIRED);
@@ -222,6 +232,25 @@ HRESULT CopyText(const char16_t* text, BSTR* out)
         return S_OK;
     *out = SysAllocString(text);
     return *out == nullptr ? E_OUTOFMEMORY : S_OK;
+}
+
+std::int32_t StreamFormVersion(std::int32_t documentVersion)
+{
+    if (documentVersion == 1)
+        return 0;
+    return documentVersion == 2 || documentVersion == 3 ? 1 : 2;
+}
+
+HRESULT WriteLanguage(CDirAgentCore& core, IStream* stream)
+{
+    com::BstrOwner language;
+    const HRESULT hr = core.GetLanguage(language.Put());
+    return FAILED(hr) ? hr : WriteString(language.Get(), stream);
+}
+
+HRESULT WriteStyleName(CDirAgentCore& core, IStream* stream)
+{
+    return WriteString(core.StyleName.IsEmpty() ? u"" : core.StyleName.GetText(), stream);
 }
 
 HRESULT OutputSpatialReferenceOf(CDirAgentCore& core,

@@ -23,6 +23,7 @@
 #include "core/CMyString.h"
 #include "host/solver/Agents.h"
 #include "platform/com/Automation.h"
+#include "platform/com/AutomationOwners.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Stream.h"
@@ -51,9 +52,11 @@ class CAgentResults
   public:
     // A new empty container, as the face results are added through.
     virtual HRESULT CreateContainer(ComPtr<IUnknown>& container) = 0;
-    // Runs after a fresh preparation succeeded. A failure ends Execute with it and no error
-    // information; the solve data stay prepared.
-    virtual HRESULT AfterPreparation() { return S_OK; }
+    // Runs after a fresh preparation succeeded, before the routes. A failure ends Execute with it
+    // and no error information; S_FALSE tells that the run was found cancelled (tracker, which
+    // may be null) before the agent's own preparation could run. Either leaves the solve data
+    // unprepared.
+    virtual HRESULT AfterPreparation(rovadel::host::ICancelTracker* /*tracker*/) { return S_OK; }
     // The previous container's result for route routeId, or null to generate it.
     virtual ComPtr<IUnknown> FindPrevious(IUnknown* previous, std::int32_t routeId) = 0;
     // The result of a generated path.
@@ -92,6 +95,24 @@ HRESULT ReportPendingError(CDirAgentCore& core,
 
 // A new BSTR copy of text (null text: null) into *out: E_POINTER, E_OUTOFMEMORY.
 HRESULT CopyText(const char16_t* text, BSTR* out);
+
+// What the agents' stream forms share. The form's version by the document version being written:
+// 0 for 1, 1 for 2 and 3, 2 for any other.
+std::int32_t StreamFormVersion(std::int32_t documentVersion);
+// The core's language, and its style (an empty style, the configuration never loaded, as the
+// empty text), as stream texts.
+HRESULT WriteLanguage(CDirAgentCore& core, IStream* stream);
+HRESULT WriteStyleName(CDirAgentCore& core, IStream* stream);
+// A language or style read from a stream: applied by setter when given; when it is empty or
+// refused, the configured default (once the core knows it).
+template <class Setter>
+void ApplyNameOrDefault(const rovadel::com::BstrOwner& name, const CMyString& fallback, Setter&& set)
+{
+    if (!name.IsEmpty() && SUCCEEDED(set(name.Text())))
+        return;
+    if (!fallback.IsEmpty())
+        set(fallback.GetText());
+}
 
 template <class AgentFace>
 class CDirectionsAgentShell

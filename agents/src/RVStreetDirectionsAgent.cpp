@@ -12,15 +12,6 @@ namespace rovadel::agents
 {
 namespace
 {
-// The stream form's version by the document version being written: 0 for 1, 1 for 2 and 3, 2
-// for any other.
-std::int32_t StreamVersion(std::int32_t documentVersion)
-{
-    if (documentVersion == 1)
-        return 0;
-    return documentVersion == 2 || documentVersion == 3 ? 1 : 2;
-}
-
 std::int32_t StreamFlag(bool value) { return value ? -1 : 0; }
 
 // The stream form as read, before any of it is applied.
@@ -52,17 +43,6 @@ HRESULT ReadForm(IStream* stream, SStreetAgentForm& form)
                               FAILED(hr = ReadString(form.style.Put(), stream))))
         return hr;
     return S_OK;
-}
-
-// A language or style read from a stream: applied by setter when given; when it is empty or
-// refused, the configured default (once the core knows it).
-template <class Setter>
-void ApplyNameOrDefault(const com::BstrOwner& name, const CMyString& fallback, Setter&& set)
-{
-    if (!name.IsEmpty() && SUCCEEDED(set(name.Text())))
-        return;
-    if (!fallback.IsEmpty())
-        set(fallback.GetText());
 }
 } // namespace
 
@@ -207,7 +187,7 @@ HRESULT RVStreetDirectionsAgent::Save(IStream* stream, std::int32_t clearDirty)
         {
             if (stream == nullptr)
                 return E_POINTER;
-            const std::int32_t version = StreamVersion(QmStreamGetDocumentVersion(stream));
+            const std::int32_t version = StreamFormVersion(QmStreamGetDocumentVersion(stream));
             com::BstrOwner timeAttribute;
             HRESULT hr = m_core.GetTimeAttributeName(timeAttribute.Put());
             if (FAILED(hr) || FAILED(hr = QmStreamWriteValue(stream, version)) ||
@@ -216,19 +196,10 @@ HRESULT RVStreetDirectionsAgent::Save(IStream* stream, std::int32_t clearDirty)
                 FAILED(hr = WriteString(timeAttribute.Get(), stream)) ||
                 FAILED(hr = QmStreamWriteValue(stream, StreamFlag(m_core.AutoShowDirections))))
                 return hr;
-            if (version >= 1)
-            {
-                com::BstrOwner language;
-                if (FAILED(hr = m_core.GetLanguage(language.Put())) ||
-                    FAILED(hr = WriteString(language.Get(), stream)))
-                    return hr;
-            }
-            // An empty style (the configuration never loaded) is written as the empty text; a
-            // load falls back to the configured default for it.
-            if (version >= 2 &&
-                (FAILED(hr = QmStreamWriteValue(stream, m_core.OutputType)) ||
-                 FAILED(hr = WriteString(m_core.StyleName.IsEmpty() ? u"" : m_core.StyleName.GetText(),
-                                         stream))))
+            if (version >= 1 && FAILED(hr = WriteLanguage(m_core, stream)))
+                return hr;
+            if (version >= 2 && (FAILED(hr = QmStreamWriteValue(stream, m_core.OutputType)) ||
+                                 FAILED(hr = WriteStyleName(m_core, stream))))
                 return hr;
             if (clearDirty != 0)
                 m_core.Dirty = 0;
