@@ -108,6 +108,7 @@ constexpr XmlTypeEntry kXmlTypes[] = {
     {u"RVCompactStreetDirections", &CLSID_RVCompactStreetDirections},
     {u"RVCompactStreetDirectionSummary", &CLSID_RVCompactStreetDirectionSummary},
     {u"RVStreetDirectionsAgent", &CLSID_RVStreetDirectionsAgent},
+    {u"RVCompactStreetDirectionsAgent", &CLSID_RVCompactStreetDirectionsAgent},
 };
 
 // Creators plugged in at run time, per entry.

@@ -1,11 +1,27 @@
 // Compact directions on ASCII-map solves: the output settings taken from the solver, the network
 // and the spatial references, and the compact objects built from a generated route (texts by
 // output type, geometry that decodes onto the route's streets, measures in the route's M domain,
-// zero-length lines of items without network information).
+// zero-length lines of items without network information); then the compact agent: its runs and
+// their reuse of the previous container and of the output settings, its stream and XML forms,
+// its version support and error information.
 
 #include "agents/CompactResultBuilding.h"
 
 #include "AgentCoreFixture.h"
+#include "RVCompactStreetDirectionsAgent.h"
+#include "agents/AgentClasses.h"
+#include "agents/AgentFailures.h"
+#include "agents/IRVCompactStreetDirectionsAgent.h"
+#include "core/ComIdentity.h"
+#include "host/ComObject.h"
+#include "host/XmlSerialization.h"
+#include "host/solver/CancelTracker.h"
+#include "platform/com/ClassFactory.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/com/Guid.h"
+#include "platform/com/Stream.h"
+#include "platform/qm/Stream.h"
+#include "platform/qm/XmlSerialize.h"
 #include "agents/RowValues.h"
 #include "agents/SolveDataPreparation.h"
 #include "com/IRVCompactStreetDirections.h"
@@ -499,6 +515,347 @@ TEST_F(CompactBuildTest, ElementGeometryModeDrawsFromTheTraversalResultAtTheExte
             EXPECT_TRUE(std::fabs(v.y - by) < 1e-3 || std::fabs(v.x - bx) < 1e-3)
                 << v.x << " " << v.y;
     }
+}
+} // namespace
+} // namespace rovadel::host::solvertest
+
+// The compact agent.
+namespace rovadel::host::solvertest
+{
+namespace
+{
+using Agent = IRVCompactStreetDirectionsAgent2;
+
+// The description of the thread's error object (taken out of its slot); empty when there is none.
+std::u16string TakeErrorDescription()
+{
+    ComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, info.Put()) != S_OK || !info)
+        return {};
+    BSTR text = nullptr;
+    info->GetDescription(&text);
+    return TakeText(text);
+}
+
+std::vector<std::uint8_t> Saved(IUnknown* agent, std::int32_t documentVersion)
+{
+    ComPtr<IStream> stream;
+    EXPECT_EQ(S_OK, QmCreateDocumentStream(documentVersion, stream.Put()));
+    EXPECT_EQ(S_OK, ComPtr<IUnknown>(agent).As<IPersistStream>()->Save(stream.Get(), 1));
+    return com::StreamBytes(stream.Get());
+}
+
+HRESULT Loaded(IUnknown* agent, const std::vector<std::uint8_t>& bytes)
+{
+    ComPtr<IStream> stream;
+    EXPECT_EQ(S_OK, com::CreateMemoryStreamOn(bytes.data(), bytes.size(), stream.Put()));
+    return ComPtr<IUnknown>(agent).As<IPersistStream>()->Load(stream.Get());
+}
+
+class CompactAgentTest : public CompactBuildTest
+{
+  protected:
+    void SetUp() override
+    {
+        CompactBuildTest::SetUp();
+        ASSERT_EQ(S_OK, PlugAgentClasses());
+        TakeErrorDescription();
+    }
+
+    static ComPtr<Agent> NewAgent()
+    {
+        ComPtr<Agent> agent;
+        EXPECT_EQ(S_OK, QmCreateInstance(com::CLSID_RVCompactStreetDirectionsAgent, nullptr,
+                                         CLSCTX_ALL, IidOf<Agent>(), agent.PutVoid()));
+        return agent;
+    }
+    ComPtr<Agent> BoundAgent()
+    {
+        ComPtr<Agent> agent = NewAgent();
+        EXPECT_EQ(S_OK, agent.As<IRVAgent>()->Initialize(
+                            m_dataset.Get(), m_context.As<ISolverContextReference>().Get()));
+        return agent;
+    }
+    // The output settings of the object behind the agent's face.
+    static const SCompactOutputSettings& SettingsOf(Agent& agent)
+    {
+        return static_cast<agents::RVCompactStreetDirectionsAgent&>(agent).OutputSettings();
+    }
+    static ComPtr<IRVCompactStreetDirections> Route(Agent& agent)
+    {
+        ComPtr<IRVCompactStreetDirectionsContainer> container;
+        EXPECT_EQ(S_OK, agent.get_DirectionsContainer(container.Put()));
+        ComPtr<IRVCompactStreetDirections> route;
+        std::int32_t count = 0;
+        if (container && SUCCEEDED(container->get_Count(&count)) && count == 1)
+        {
+            EXPECT_EQ(S_OK, container->get_Item(0, route.Put()));
+        }
+        return route;
+    }
+    void SetOutputPrecision(double metres)
+    {
+        VARIANT precision;
+        VariantInit(&precision);
+        precision.vt = VT_R8;
+        precision.dblVal = metres;
+        ASSERT_EQ(S_OK,
+                  SolverObject().As<ISolverDistanceConversion>()->put_OutputPrecision(precision));
+    }
+};
+
+TEST_F(CompactAgentTest, SecondExecuteTakesTheRoutesOfTheFirstAndKeepsItsOutputSettings)
+{
+    Solved();
+    const ComPtr<Agent> agent = BoundAgent();
+    ASSERT_EQ(S_OK, agent->Execute(nullptr, nullptr));
+    const ComPtr<IRVCompactStreetDirections> first = Route(*agent);
+    ASSERT_TRUE(first);
+    std::int32_t count = 0;
+    ASSERT_EQ(S_OK, first->get_DirectionCount(&count));
+    EXPECT_GE(count, 3);
+    std::int32_t routeId = 0;
+    EXPECT_EQ(S_OK, first->get_RouteID(&routeId));
+    EXPECT_EQ(1, routeId);
+    EXPECT_NEAR(2.0, SettingsOf(*agent).XYResolution, 0.001);
+
+    // A finer output precision of the solver is not seen while the data stay prepared.
+    SetOutputPrecision(0.5);
+    ASSERT_EQ(S_OK, agent->Execute(nullptr, nullptr));
+    EXPECT_TRUE(IsSameComObject(first.Get(), Route(*agent).Get()));
+    EXPECT_NEAR(2.0, SettingsOf(*agent).XYResolution, 0.001);
+
+    // Once the data are gone the next run prepares them, and the settings with them.
+    ASSERT_EQ(S_OK, agent.As<IRVAgent>()->InvalidateSolveData());
+    ASSERT_EQ(S_OK, agent->Execute(nullptr, nullptr));
+    EXPECT_FALSE(IsSameComObject(first.Get(), Route(*agent).Get()));
+    EXPECT_NEAR(0.5, SettingsOf(*agent).XYResolution, 1e-9);
+}
+
+TEST_F(CompactAgentTest, FailedElementGeometryModeReadIsPreparedAgainByTheNextRun)
+{
+    Solved();
+    const ComPtr<Agent> agent = BoundAgent();
+    ASSERT_EQ(S_OK, RefuseInterface<INetworkElementGeometryMode>(m_dataset.Get()));
+    EXPECT_EQ(E_NOINTERFACE, agent->Execute(nullptr, nullptr));
+    EXPECT_EQ(u"", TakeErrorDescription()) << "no error information";
+    EXPECT_FALSE(Route(*agent));
+    // Were the data left prepared, this run would reload the stops and build with the initial
+    // XY resolution of 1.
+    ASSERT_EQ(S_OK, m_dataset.As<IInterfaceRefusal>()->AcceptInterface(
+                        IidOf<INetworkElementGeometryMode>()));
+    SetOutputPrecision(0.5);
+    ASSERT_EQ(S_OK, agent->Execute(nullptr, nullptr));
+    EXPECT_TRUE(Route(*agent));
+    EXPECT_NEAR(0.5, SettingsOf(*agent).XYResolution, 1e-9);
+}
+
+TEST_F(CompactAgentTest, RunCancelledRightAfterAFreshPreparationIsPreparedAgainByTheNextRun)
+{
+    Solved();
+    const ComPtr<Agent> agent = BoundAgent();
+    ComPtr<ICancelTracker> tracker;
+    ASSERT_EQ(S_OK, CreateCancelTracker(tracker.Put()));
+    ASSERT_EQ(S_OK, tracker->put_CancelAfter(1));
+    EXPECT_EQ(E_ABORT, agent->Execute(nullptr, tracker.Get()));
+    EXPECT_EQ(1.0, SettingsOf(*agent).XYResolution) << "never prepared";
+    ASSERT_EQ(S_OK, agent->Execute(nullptr, nullptr));
+    EXPECT_NEAR(2.0, SettingsOf(*agent).XYResolution, 0.001);
+}
+
+// The words of a stream form and what follows them, read back in the layout of its version.
+struct SStreamForm
+{
+    std::int32_t version = -9;
+    std::int32_t units = 0;
+    std::u16string timeAttribute;
+    std::optional<std::u16string> language;
+    std::optional<std::int32_t> outputType;
+    std::optional<std::u16string> style;
+    bool more = false;
+};
+
+SStreamForm ReadStreamForm(const std::vector<std::uint8_t>& bytes)
+{
+    SStreamForm form;
+    ComPtr<IStream> stream;
+    EXPECT_EQ(S_OK, com::CreateMemoryStreamOn(bytes.data(), bytes.size(), stream.Put()));
+    const auto text = [&stream]
+    {
+        BSTR read = nullptr;
+        EXPECT_EQ(S_OK, ReadString(&read, stream.Get()));
+        return TakeText(read);
+    };
+    EXPECT_EQ(S_OK, QmStreamReadValue(stream.Get(), form.version));
+    EXPECT_EQ(S_OK, QmStreamReadValue(stream.Get(), form.units));
+    form.timeAttribute = text();
+    if (form.version >= 1)
+        form.language = text();
+    if (form.version >= 2)
+    {
+        std::int32_t type = 0;
+        EXPECT_EQ(S_OK, QmStreamReadValue(stream.Get(), type));
+        form.outputType = type;
+        form.style = text();
+    }
+    std::uint8_t next = 0;
+    form.more = SUCCEEDED(QmStreamReadValue(stream.Get(), next));
+    return form;
+}
+
+TEST_F(CompactAgentTest, StreamFormHoldsTheFieldsOfItsDocumentVersion)
+{
+    Street();
+    Open();
+    const ComPtr<Agent> agent = BoundAgent();
+    ASSERT_EQ(S_OK, agent->put_LengthUnits(9));
+    ASSERT_EQ(S_OK, agent->put_OutputType(tovuDOTInstructionsOnly));
+
+    const SStreamForm three = ReadStreamForm(Saved(agent.Get(), 3));
+    EXPECT_EQ(1, three.version);
+    EXPECT_EQ(9, three.units);
+    EXPECT_EQ(u"Minutes", three.timeAttribute);
+    EXPECT_EQ(u"en-US", three.language.value_or(u"none"));
+    EXPECT_FALSE(three.more) << "no output type or style at document version 3";
+
+    for (const std::int32_t documentVersion : {4, 9})
+    {
+        SCOPED_TRACE(documentVersion);
+        const SStreamForm form = ReadStreamForm(Saved(agent.Get(), documentVersion));
+        EXPECT_EQ(2, form.version);
+        EXPECT_EQ(tovuDOTInstructionsOnly, form.outputType.value_or(-1));
+        EXPECT_FALSE(form.style.value_or(u"").empty()) << "the configured style";
+        EXPECT_FALSE(form.more);
+    }
+
+    // Each form loads into a new agent with what it holds.
+    const ComPtr<Agent> loaded = BoundAgent();
+    ASSERT_EQ(S_OK, loaded->put_Language(Text(u"de").Get()));
+    ASSERT_EQ(S_OK, Loaded(loaded.Get(), Saved(agent.Get(), 9)));
+    std::int32_t value = 0;
+    EXPECT_EQ(S_OK, loaded->get_LengthUnits(&value));
+    EXPECT_EQ(9, value);
+    EXPECT_EQ(S_OK, loaded->get_OutputType(&value));
+    EXPECT_EQ(tovuDOTInstructionsOnly, value);
+    BSTR language = nullptr;
+    EXPECT_EQ(S_OK, loaded->get_Language(&language));
+    EXPECT_EQ(u"en-US", TakeText(language));
+    EXPECT_EQ(S_FALSE, loaded.As<IPersistStream>()->IsDirty());
+}
+
+TEST_F(CompactAgentTest, VersionTwoStreamWithAnUnknownOutputTypeKeepsTheTypeAndLoads)
+{
+    Street();
+    Open();
+    const ComPtr<Agent> agent = BoundAgent();
+    ASSERT_EQ(S_OK, agent->put_OutputType(tovuDOTCompleteNoEvents));
+    ComPtr<IStream> stream;
+    ASSERT_EQ(S_OK, QmCreateDocumentStream(9, stream.Put()));
+    ASSERT_EQ(S_OK, QmStreamWriteValue(stream.Get(), std::int32_t{2}));
+    ASSERT_EQ(S_OK, QmStreamWriteValue(stream.Get(), std::int32_t{10}));
+    ASSERT_EQ(S_OK, WriteString(u"Minutes", stream.Get()));
+    ASSERT_EQ(S_OK, WriteString(u"de", stream.Get()));
+    ASSERT_EQ(S_OK, QmStreamWriteValue(stream.Get(), std::int32_t{7}));
+    ASSERT_EQ(S_OK, WriteString(u"", stream.Get()));
+    EXPECT_EQ(S_OK, Loaded(agent.Get(), com::StreamBytes(stream.Get())));
+    std::int32_t value = 0;
+    EXPECT_EQ(S_OK, agent->get_OutputType(&value));
+    EXPECT_EQ(tovuDOTCompleteNoEvents, value);
+    EXPECT_EQ(S_OK, agent->get_LengthUnits(&value));
+    EXPECT_EQ(10, value);
+    BSTR text = nullptr;
+    EXPECT_EQ(S_OK, agent->get_StyleName(&text));
+    EXPECT_FALSE(TakeText(text).empty()) << "the configured default style for an empty one";
+
+    // A stream that ends early changes nothing.
+    std::vector<std::uint8_t> bytes = Saved(agent.Get(), 9);
+    bytes.resize(bytes.size() - 2);
+    ASSERT_EQ(S_OK, agent->put_LengthUnits(3));
+    EXPECT_TRUE(FAILED(Loaded(agent.Get(), bytes)));
+    EXPECT_EQ(S_OK, agent->get_LengthUnits(&value));
+    EXPECT_EQ(3, value);
+}
+
+// Reads xml's root element into agent through the host's reader and agent's IXMLSerialize.
+HRESULT ReadInto(Agent& agent, const std::u16string& xml)
+{
+    static constexpr CLSID kBound =
+        com::ParseGuid("0E4D9B61-27C3-4A58-9F1E-6B2D8C0A5E37"); // ours, for tests only
+    static constexpr char16_t kType[] = u"RovadelBoundCompactAgent";
+    com::ScopedClassRegistration registration(kBound, u"Rovadel.Test.BoundCompactAgent",
+                                              [&agent](IUnknown*, REFIID riid, void** ppv)
+                                              { return agent.QueryInterface(riid, ppv); });
+    qm::RegisterXmlType(c_xml_ns_tovu, kType, kBound);
+    ComPtr<IUnknown> object;
+    const HRESULT hr =
+        ReadXmlDocument(xml, c_xml_ns_tovu, kType, IidOf<IUnknown>(), object.PutVoid());
+    qm::UnregisterXmlType(c_xml_ns_tovu, kType);
+    return hr;
+}
+
+TEST_F(CompactAgentTest, DeserializeOfAnUnknownStyleSucceedsWithItsMessagePending)
+{
+    Street();
+    Open();
+    const ComPtr<Agent> agent = BoundAgent();
+    BSTR before = nullptr;
+    ASSERT_EQ(S_OK, agent->get_StyleName(&before));
+    const std::u16string style = TakeText(before);
+    ASSERT_FALSE(style.empty());
+    ASSERT_EQ(S_OK, ReadInto(*agent, std::u16string(u"<Agent xmlns=\"") + c_xml_ns_tovu +
+                                         u"\"><StyleName>No Such Style</StyleName></Agent>"));
+    EXPECT_EQ(u"", TakeErrorDescription());
+    const CDirAgentCore& core = static_cast<agents::RVCompactStreetDirectionsAgent&>(*agent).Core();
+    EXPECT_EQ(1, core.PendingError);
+    EXPECT_EQ(120, core.PendingMessage);
+    BSTR after = nullptr;
+    // The next call clears it: a later failure without a message of its own reports none.
+    ASSERT_EQ(S_OK, agent->get_StyleName(&after));
+    EXPECT_EQ(style, TakeText(after));
+    EXPECT_EQ(E_INVALIDARG, agent->put_OutputType(5));
+    EXPECT_EQ(u"", TakeErrorDescription());
+}
+
+TEST_F(CompactAgentTest, FacesVersionsErrorsAndAnUnconfiguredStyle)
+{
+    const ComPtr<Agent> agent = NewAgent();
+    const auto versions = agent.As<IDocumentVersionSupport>();
+    VARIANT_BOOL supported = VARIANT_TRUE;
+    EXPECT_EQ(S_OK, versions->IsSupportedAtVersion(2, &supported));
+    EXPECT_EQ(VARIANT_FALSE, supported);
+    EXPECT_EQ(S_OK, versions->IsSupportedAtVersion(3, &supported));
+    EXPECT_EQ(VARIANT_TRUE, supported);
+    ULARGE_INTEGER size{};
+    EXPECT_EQ(S_OK, agent.As<IPersistStream>()->GetSizeMax(&size));
+    EXPECT_EQ(1024u, size.QuadPart);
+    CLSID classId{};
+    EXPECT_EQ(S_OK, agent.As<IPersistStream>()->GetClassID(&classId));
+    EXPECT_EQ(com::CLSID_RVCompactStreetDirectionsAgent, classId);
+    const auto errors = agent.As<ISupportErrorInfo>();
+    for (const IID& iid : {IidOf<IRVCompactStreetDirectionsAgent>(),
+                           IidOf<IRVCompactStreetDirectionsAgent2>(), IidOf<IRVAgent>()})
+        EXPECT_EQ(S_OK, errors->InterfaceSupportsErrorInfo(iid));
+    EXPECT_EQ(S_FALSE, errors->InterfaceSupportsErrorInfo(IidOf<IRVAgentImpl>()));
+    EXPECT_TRUE(IsSameComObject(agent.Get(), agent.As<IRVCompactStreetDirectionsAgent>().Get()));
+    BSTR name = nullptr;
+    EXPECT_EQ(S_OK, agent.As<IRVAgent>()->get_Name(&name));
+    EXPECT_EQ(u"CompactStreetDirectionsAgent", TakeText(name));
+
+    EXPECT_EQ(DIRECTIONS_E_LENGTH_UNITS, agent->put_LengthUnits(7));
+    EXPECT_EQ(u"Invalid directions length units.", TakeErrorDescription());
+    EXPECT_EQ(E_INVALIDARG, agent->put_StyleName(Text(u"").Get()));
+    EXPECT_EQ(E_POINTER, agent->Execute(nullptr, nullptr)) << "never initialised";
+    ComPtr<IRVCompactStreetDirectionsContainer> container;
+    EXPECT_EQ(S_OK, agent->get_DirectionsContainer(container.Put()));
+    EXPECT_FALSE(container);
+
+    // Without configuration the style is the empty text, and the agent still saves and loads.
+    BSTR style = nullptr;
+    ASSERT_EQ(S_OK, agent->get_StyleName(&style));
+    ASSERT_NE(nullptr, style);
+    EXPECT_EQ(u"", TakeText(style));
+    const std::vector<std::uint8_t> bytes = Saved(agent.Get(), 9);
+    EXPECT_EQ(S_OK, Loaded(NewAgent().Get(), bytes));
 }
 } // namespace
 } // namespace rovadel::host::solvertest

@@ -7,5 +7,5 @@
 
 #include "platform/com/HResult.h"
 
-// Plugs in RVStreetDirectionsAgent. S_OK; CLASS_E_CLASSNOTAVAILABLE when the object map lacks it.
+// Plugs in RVStreetDirectionsAgent and RVCompactStreetDirectionsAgent. S_OK; CLASS_E_CLASSNOTAVAILABLE when the object map lacks it.
 HRESULT PlugAgentClasses() noexcept;
