@@ -3,3 +3,5 @@
 # folder's paths are defined by the host and network fragments for the whole benchmark program).
 target_sources(${ROVADEL_TARGET} PRIVATE agents/PreparationBench.cpp)
 target_link_libraries(${ROVADEL_TARGET} PRIVATE rovadel::agents)
+# The compact directions of the West Oakland demo route beside its street directions.
+target_sources(${ROVADEL_TARGET} PRIVATE agents/CompactAgentBench.cpp)
