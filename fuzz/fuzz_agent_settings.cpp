@@ -1,15 +1,23 @@
-// The agents' XML settings: any text read by the host's XML reader into an agent core
+// The agents' settings: any text read by the host's XML reader into an agent core
 // (CDirAgentCore::ReadXML, through the test support's settings object), and what was read
 // written again. A first byte '0' to '3' chooses the core and is not part of the text: bit 0 the
 // compact agent's settings, bit 1 a core that holds the installed configuration (so that
 // languages and styles are checked against it); any other first byte belongs to the text, read
-// by an unconfigured street agent's core.
+// by an unconfigured street agent's core. A first byte 'L' hands the rest to the compact agent's
+// IPersistStream::Load as a stream, 'X' to its IXMLSerialize::Deserialize as a document of the
+// host's reader; what was read is saved and serialised again.
 
+#include "agents/AgentClasses.h"
 #include "agents/CDirAgentCore.h"
 #include "com/ClassFactory.h"
 #include "com/ClassIds.h"
 #include "com/Module.h"
 #include "config/RVDirectionsEngineInitializedData.h"
+#include "host/XmlSerialization.h"
+#include "platform/com/ClassFactory.h"
+#include "platform/com/Stream.h"
+#include "platform/qm/Stream.h"
+#include "platform/qm/XmlSerialize.h"
 #include "support/agents/CoreSettingsXml.h"
 #include "FuzzText.h"
 
@@ -25,6 +33,7 @@ ComPtr<IDirectionsEngineInitializedData> SharedData()
         setenv("ROVADEL_HOME", ROVADEL_FUZZ_HOME, 1);
         rovadel::com::PlugClass<RVDirectionsEngineInitializedData>(
             rovadel::com::CLSID_RVDirectionsEngineInitializedData);
+        PlugAgentClasses();
         rovadel::com::AttachModule();
         ComPtr<IDirectionsEngineInitializedData> made;
         rovadel::com::CreateRunningObject(rovadel::com::CLSID_RVDirectionsEngineInitializedData,
@@ -33,6 +42,33 @@ ComPtr<IDirectionsEngineInitializedData> SharedData()
     }();
     return data;
 }
+// The compact agent's stream form read from bytes, and saved again at document version 9.
+void LoadCompactAgent(const std::uint8_t* data, std::size_t size)
+{
+    ComPtr<IPersistStream> agent;
+    ComPtr<IStream> stream;
+    if (FAILED(rovadel::com::CreateRunningObject(
+            rovadel::com::CLSID_RVCompactStreetDirectionsAgent, agent)) ||
+        FAILED(rovadel::com::CreateMemoryStreamOn(data, size, stream.Put())) ||
+        FAILED(agent->Load(stream.Get())))
+        return;
+    ComPtr<IStream> saved;
+    if (SUCCEEDED(QmCreateDocumentStream(9, saved.Put())))
+        static_cast<void>(agent->Save(saved.Get(), 1));
+}
+
+// A document read by the host's reader into a new compact agent, and written again.
+void DeserializeCompactAgent(const std::uint8_t* data, std::size_t size)
+{
+    ComPtr<IXMLSerialize> agent;
+    if (FAILED(rovadel::host::ReadXmlDocument(rovadel::fuzz::WideText(data, size), c_xml_ns_tovu,
+                                              u"RVCompactStreetDirectionsAgent",
+                                              IidOf<IXMLSerialize>(), agent.PutVoid())) ||
+        !agent)
+        return;
+    std::u16string xml;
+    static_cast<void>(rovadel::host::WriteXmlDocument(agent.Get(), u"Agent", c_xml_ns_tovu, &xml));
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -40,6 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ComPtr<IDirectionsEngineInitializedData> shared = SharedData();
     if (!shared)
         return 0;
+    if (size > 0 && (data[0] == 'L' || data[0] == 'X'))
+    {
+        if (data[0] == 'L')
+            LoadCompactAgent(data + 1, size - 1);
+        else
+            DeserializeCompactAgent(data + 1, size - 1);
+        return 0;
+    }
     unsigned choice = 0;
     if (size > 0 && data[0] >= '0' && data[0] <= '3')
     {
