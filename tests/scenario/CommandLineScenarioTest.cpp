@@ -8,15 +8,23 @@
 #include "platform/win/Registry.h"
 #include "support/platform/TempFolder.h"
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -140,6 +148,89 @@ TEST_F(CommandLine, ImportIntoAMissingFolderSaysSo)
               std::string::npos)
         << run.err;
     EXPECT_EQ(run.err.find("0x"), std::string::npos) << run.err;
+}
+
+// An import ended by a signal while it writes used to leave a GeoPackage of 50 MB and its journal
+// at the target, which route refused and a new import would not overwrite.
+TEST_F(CommandLine, ImportEndedByASignalWhileWritingLeavesNoFile)
+{
+    for (const int signal : {SIGTERM, SIGINT})
+    {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        const auto folder = m_folder.Path() / ("ended-" + std::to_string(signal));
+        std::filesystem::create_directory(folder);
+        const std::string network = (folder / "andorra.gpkg").string();
+        const std::string extract = std::string(ROVADEL_CLI_DATA) + "/andorra.osm.pbf";
+        const int watch = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(ROVADEL_CLI, "rovadel", "import", extract.c_str(), network.c_str(), nullptr);
+            _exit(127);
+        }
+        // The import creates nothing in the folder before the file it writes the network into:
+        // the child is stopped there, so that the signal comes while it writes.
+        pollfd ready{watch, POLLIN, 0};
+        ASSERT_EQ(poll(&ready, 1, 120000), 1);
+        kill(child, SIGSTOP);
+        close(watch);
+        std::vector<std::string> written;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            written.push_back(entry.path().filename().string());
+        EXPECT_THAT(written, testing::Contains(testing::StartsWith("andorra.gpkg.importing-")));
+        kill(child, signal);
+        kill(child, SIGCONT);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+        // The network can then be imported there.
+        const Outcome again = Rovadel("import '" + extract + "' '" + network + "'");
+        EXPECT_EQ(again.code, 0) << again.err;
+    }
+}
+
+// A disk that fills up while the network is written (here a file size limit of 1 MB) gives one
+// message that says what GDAL found, not GDAL's own "ERROR 1" lines before it, and leaves no file.
+TEST_F(CommandLine, ImportOntoAFullDiskSaysSoOnceAndLeavesNoFile)
+{
+    const auto folder = m_folder.Path() / "full";
+    std::filesystem::create_directory(folder);
+    const std::string network = (folder / "andorra.gpkg").string();
+    const auto err = m_folder.Path() / "full-err.txt";
+    const std::string command = std::string("trap '' XFSZ; ulimit -f 2048; exec '") + ROVADEL_CLI +
+                                "' import '" + ROVADEL_CLI_DATA + "/andorra.osm.pbf' '" + network +
+                                "' </dev/null >/dev/null 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    const std::string message = ReadFile(err);
+    EXPECT_TRUE(message.starts_with("rovadel: cannot write the network " + network + ": "))
+        << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_EQ(message.find("ERROR"), std::string::npos) << message;
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// A network path naming a FIFO used to block the route forever; a folder is no network either.
+TEST_F(CommandLine, NetworkThatIsNoFileIsRefusedInsteadOfBlocking)
+{
+    const std::string fifo = (m_folder.Path() / "network.gpkg").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& network : {fifo, m_folder.Path().string()})
+    {
+        SCOPED_TRACE(network);
+        const Outcome run = Rovadel("route --network '" + network + "' --stops '1,2;3,4'");
+        EXPECT_EQ(run.code, 3);
+        EXPECT_EQ(run.err, "rovadel: the network " + network + " is not a file\n");
+    }
 }
 
 TEST_F(CommandLine, ImportShowsNoProgressWhenStandardErrorIsNoTerminal)

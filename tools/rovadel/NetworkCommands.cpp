@@ -6,10 +6,13 @@
 #include "host/import/NetworkRoute.h"
 #include "host/import/OsmImport.h"
 
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -185,6 +188,55 @@ class ImportProgressLine
     bool m_shown = false;
     std::chrono::steady_clock::time_point m_start;
 };
+// The temporary file of the import under way and its journal, for the signal handler, which
+// removes them when the program is ended by SIGINT, SIGTERM or SIGHUP (Ctrl-C, kill, a closed
+// terminal) and then ends as the signal would have ended it.
+constexpr std::size_t kPathRoom = 4096 + 16;
+char g_temporaryFile[kPathRoom];
+char g_temporaryJournal[kPathRoom];
+std::atomic<bool> g_temporaryKept{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void RemoveTemporaryFileAndEnd(int signal)
+{
+    if (g_temporaryKept.load())
+    {
+        ::unlink(g_temporaryFile);
+        ::unlink(g_temporaryJournal);
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void KeepTemporaryFile(const std::string& path)
+{
+    g_temporaryKept = false;
+    constexpr char kJournal[] = "-journal";
+    if (path.empty() || path.size() + sizeof kJournal > kPathRoom)
+        return;
+    std::memcpy(g_temporaryFile, path.c_str(), path.size() + 1);
+    std::memcpy(g_temporaryJournal, path.data(), path.size());
+    std::memcpy(g_temporaryJournal + path.size(), kJournal, sizeof kJournal);
+    g_temporaryKept = true;
+}
+
+// Installs the handler for the signals that end a program from outside (a signal the program was
+// started ignoring, as nohup ignores SIGHUP, stays ignored).
+void RemoveTemporaryFileOnSignals()
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    {
+        struct sigaction action
+        {
+        };
+        if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
+            continue;
+        action = {};
+        action.sa_handler = RemoveTemporaryFileAndEnd;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
 } // namespace
 
 int RunImport(const Arguments& arguments)
@@ -204,6 +256,8 @@ int RunImport(const Arguments& arguments)
         importOptions.spatialReference = std::string(*srs);
     ImportProgressLine progress;
     importOptions.progress = [&progress](const host::osm::ImportProgress& p) { progress(p); };
+    importOptions.temporaryFile = KeepTemporaryFile;
+    RemoveTemporaryFileOnSignals();
     try
     {
         const host::osm::ImportSummary summary = host::osm::ImportOsmNetwork(

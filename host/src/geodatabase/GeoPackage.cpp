@@ -53,6 +53,10 @@ HRESULT OpenGeoPackageWorkspace(const std::string& path, IWorkspace** workspace)
                 return E_POINTER;
             *workspace = nullptr;
             RegisterDrivers();
+            // Only a regular file is opened: reading a FIFO or a device would block or never end.
+            VSIStatBufL stat;
+            if (VSIStatL(path.c_str(), &stat) == 0 && !VSI_ISREG(stat.st_mode))
+                gdb::Fail(E_INVALIDARG, "\"" + path + "\" is not a file");
             const char* drivers[] = {"GPKG", nullptr};
             gdb::DatasetPtr ds(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE,
                                                  drivers, nullptr, nullptr));

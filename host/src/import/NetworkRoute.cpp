@@ -402,6 +402,9 @@ ComPtr<INetworkDataset> OpenRouteNetwork(const std::string& networkPath)
     std::error_code ec;
     if (!networkPath.starts_with("/vsimem/") && !std::filesystem::exists(networkPath, ec))
         throw RouteError("the network " + networkPath + " does not exist");
+    // A FIFO or a device would block the open or never end.
+    if (!networkPath.starts_with("/vsimem/") && !std::filesystem::is_regular_file(networkPath, ec))
+        throw RouteError("the network " + networkPath + " is not a file");
     ComPtr<INetworkDataset> dataset;
     if (const HRESULT hr = OpenNetworkDatasetFile(networkPath, dataset.Put()); FAILED(hr))
     {

@@ -8,9 +8,14 @@
 #include "platform/com/ComPtr.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cpl_error.h>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sstream>
+#include <unistd.h>
 
 namespace rovadel::host::osm
 {
@@ -37,6 +42,79 @@ std::string Describe(HRESULT hr)
     default:
         return "error " + HResultText(hr);
     }
+}
+
+// Keeps GDAL's error messages while it lives, instead of GDAL printing them: the calls that fail
+// say so through their results, and the first message completes the message of the failure. A
+// failure that only GDAL reports (closing a file) is found through Failed.
+class GdalMessages
+{
+  public:
+    GdalMessages() { CPLPushErrorHandlerEx(&GdalMessages::Keep, this); }
+    ~GdalMessages() { CPLPopErrorHandler(); }
+    GdalMessages(const GdalMessages&) = delete;
+    GdalMessages& operator=(const GdalMessages&) = delete;
+
+    bool Failed() const { return m_failed; }
+    const std::string& First() const { return m_first; }
+
+  private:
+    static void CPL_STDCALL Keep(CPLErr type, CPLErrorNum, const char* message)
+    {
+        auto* self = static_cast<GdalMessages*>(CPLGetErrorHandlerUserData());
+        if (self == nullptr || type < CE_Failure)
+            return;
+        if (!self->m_failed && message != nullptr)
+        {
+            try
+            {
+                self->m_first = message;
+            }
+            catch (...)
+            {
+                // Called from inside GDAL: nothing may escape.
+            }
+        }
+        self->m_failed = true;
+    }
+
+    bool m_failed = false;
+    std::string m_first;
+};
+
+// The file a network is written into before it is renamed to path: beside it, so that the rename
+// stays within one file system, and named after it and this process.
+std::string TemporaryPathFor(const std::string& path)
+{
+    std::error_code ec;
+    const std::string base = path + ".importing-" + std::to_string(::getpid());
+    std::string candidate = base;
+    for (int n = 2; std::filesystem::exists(candidate, ec) || std::filesystem::is_symlink(candidate, ec); ++n)
+        candidate = base + "-" + std::to_string(n);
+    return candidate;
+}
+
+// Removes a GeoPackage written under path and the files SQLite keeps beside it.
+void RemoveGeoPackage(const std::string& path)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        ::unlink((path + suffix).c_str());
+}
+
+// Renames from to to unless something is at to already; false with errno EEXIST then.
+bool RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system that cannot rename without replacing: a link fails where a file is.
+    if (::link(from.c_str(), to.c_str()) == 0)
+    {
+        ::unlink(from.c_str());
+        return true;
+    }
+    return false;
 }
 
 // "construction 12, proposed 3": the most frequent first, then by name; "none" for none.
@@ -98,27 +176,65 @@ ImportSummary ImportOsmNetwork(const std::string& osmPath,
     }
     ImportSummary summary;
     const NetworkDescription network = BuildOsmNetwork(osmPath, options, summary);
-    ComPtr<IWorkspace> workspace;
-    HRESULT hr = CreateGeoPackageWorkspace(gpkgPath, workspace.Put());
-    if (hr == GDB_E_EXISTS)
-        throw ImportError("cannot create the network " + gpkgPath + ": a file is there already");
-    if (FAILED(hr))
-        throw ImportError("cannot create the network " + gpkgPath + ": " + Describe(hr));
-    if (options.progress)
-        options.progress({"writing", summary.edges, false});
-    hr = WriteNetworkDataset(workspace.Get(), network);
-    if (options.progress && SUCCEEDED(hr))
-        options.progress({"writing", summary.edges, true});
-    if (FAILED(hr))
+    const bool inFile = !gpkgPath.starts_with("/vsi");
+    const std::string writePath = inFile ? TemporaryPathFor(gpkgPath) : gpkgPath;
+    // Whatever goes wrong from here, the file written for this import goes again.
+    struct Cleanup
     {
-        const std::string message = LastNetworkError();
-        // The file was made for this import: a half-written network is of no use to anyone.
-        workspace = ComPtr<IWorkspace>();
-        if (!gpkgPath.starts_with("/vsi"))
-            std::filesystem::remove(gpkgPath, ec);
-        throw ImportError("cannot write the network " + gpkgPath + ": " +
-                          (message.empty() ? Describe(hr) : message));
+        const std::string& path;
+        const ImportOptions& options;
+        bool inFile;
+        bool armed = true;
+        ~Cleanup()
+        {
+            if (armed && inFile)
+                RemoveGeoPackage(path);
+            if (inFile && options.temporaryFile)
+                options.temporaryFile(std::string());
+        }
+    } cleanup{writePath, options, inFile};
+    if (inFile && options.temporaryFile)
+        options.temporaryFile(writePath);
+    auto fail = [&](const std::string& what, const std::string& message, const GdalMessages& gdal)
+    {
+        std::string text = message;
+        if (!gdal.First().empty() && text.find(gdal.First()) == std::string::npos)
+            text += (text.empty() ? "" : ": ") + gdal.First();
+        throw ImportError(what + gpkgPath + ": " + text);
+    };
+    {
+        const GdalMessages gdal;
+        {
+            ComPtr<IWorkspace> workspace;
+            HRESULT hr = CreateGeoPackageWorkspace(writePath, workspace.Put());
+            if (hr == GDB_E_EXISTS)
+                throw ImportError("cannot create the network " + gpkgPath +
+                                  ": a file is there already");
+            if (FAILED(hr))
+                fail("cannot create the network ", Describe(hr), gdal);
+            if (options.progress)
+                options.progress({"writing", summary.edges, false});
+            hr = WriteNetworkDataset(workspace.Get(), network);
+            if (FAILED(hr))
+            {
+                const std::string message = LastNetworkError();
+                fail("cannot write the network ", message.empty() ? Describe(hr) : message, gdal);
+            }
+        }
+        // Closing the file writes what GDAL kept back; a failure there is only GDAL's to tell.
+        if (gdal.Failed())
+            fail("cannot write the network ", "", gdal);
     }
+    if (inFile && !RenameNoReplace(writePath, gpkgPath))
+    {
+        if (errno == EEXIST)
+            throw ImportError("cannot create the network " + gpkgPath +
+                              ": a file is there already");
+        throw ImportError("cannot create the network " + gpkgPath + ": " + std::strerror(errno));
+    }
+    cleanup.armed = false;
+    if (options.progress)
+        options.progress({"writing", summary.edges, true});
     return summary;
 }
 } // namespace rovadel::host::osm

@@ -62,6 +62,11 @@ struct ImportOptions
     std::string spatialReference;
     // Told at the start and end of each phase, and every so often while reading; may be empty.
     std::function<void(const ImportProgress&)> progress{};
+    // Told the path of the temporary file the network is written into (beside the network file)
+    // before it is created, and an empty path once it is renamed into place or removed; may be
+    // empty. A program that ends on a signal removes that file (and its journal, the path and
+    // "-journal") so that an interrupted import leaves nothing behind.
+    std::function<void(const std::string&)> temporaryFile{};
 };
 
 // What an import read, made and skipped.
@@ -111,8 +116,10 @@ NetworkDescription
 BuildOsmNetwork(const std::string& osmPath, const ImportOptions& options, ImportSummary& summary);
 
 // Imports the extract into a new GeoPackage at gpkgPath (a file or a /vsimem/ path; nothing may be
-// there yet). Throws ImportError for every failure; a network file this call created and could not
-// finish is removed again.
+// there yet). A file is written under a temporary name in the same folder and renamed to gpkgPath
+// when it is complete, so that gpkgPath holds a whole network or nothing. Throws ImportError for
+// every failure (GDAL's own messages among them, never printed); the temporary file is removed
+// again.
 ImportSummary ImportOsmNetwork(const std::string& osmPath,
                                const std::string& gpkgPath,
                                const ImportOptions& options);
