@@ -115,6 +115,11 @@ TEST_F(CommandLine, UsageErrorsExitWithTwoAndSayWhatIsWrong)
         {"route --network n.gpkg --stops '1,2'", "--stops: a route needs at least two stops"},
         {"route --network n.gpkg --stops '1,2;x,4'", "--stops: the stop 'x,4' is not of the form"},
         {"route --network n.gpkg --stops '1,2;3,4' --stops '1,2;3,4'", "--stops is given twice"},
+        {"route --network n.gpkg --stops '1e308,5;1,1'",
+         "--stops: the stop '1e308,5' lies beyond any network (coordinates are within 1e10 of 0)"},
+        {"route --network n.gpkg --stops '1e308,5;1,1' --lonlat",
+         "--stops: the stop '1e308,5' is no longitude,latitude (longitude -180 to 180, latitude "
+         "-90 to 90)"},
         {"route --network n.gpkg --stops '1,2;3,4' --tolerance 0",
          "--tolerance takes a distance in metres above 0, not '0'"},
         {"route --network n.gpkg --stops '1,2;3,4' --tolerance -5",

@@ -325,7 +325,7 @@ int RunRoute(const Arguments& arguments)
     std::vector<host::osm::StopPoint> points;
     try
     {
-        points = host::osm::ParseStops(*stops);
+        points = host::osm::ParseStops(*stops, routeOptions.lonLat);
     }
     catch (const std::exception& e)
     {

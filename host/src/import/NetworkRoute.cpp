@@ -337,11 +337,27 @@ std::string CutOffStops(const RouteReport& report, const char* mode)
     return text;
 }
 
+// The bound the network store puts on coordinates: a stop beyond it can be on no network.
+constexpr double kStopCoordinateLimit = 1e10;
+
+bool IsLonLat(const StopPoint& stop)
+{
+    return std::fabs(stop.x) <= 180.0 && std::fabs(stop.y) <= 90.0;
+}
+
+// The shortest text that reads back as the number ("1e+308", not its 309 digits).
+std::string ShortNumber(double value)
+{
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : std::string("?");
+}
+
 // A longitude and latitude (WGS 84) in the network's reference.
 StopPoint FromLonLat(INetworkDataset* dataset, const StopPoint& lonLat)
 {
-    if (!(std::fabs(lonLat.x) <= 180.0) || !(std::fabs(lonLat.y) <= 90.0))
-        throw RouteError("the stop " + std::to_string(lonLat.x) + "," + std::to_string(lonLat.y) +
+    if (!IsLonLat(lonLat))
+        throw RouteError("the stop " + ShortNumber(lonLat.x) + "," + ShortNumber(lonLat.y) +
                          " is no longitude,latitude");
     auto faces = ComPtr<INetworkDataset>(dataset).As<INetworkSpatialReference>();
     ComPtr<ISpatialReference> target;
@@ -374,7 +390,7 @@ std::optional<double> ParseNumber(std::string_view text)
 }
 } // namespace
 
-std::vector<StopPoint> ParseStops(std::string_view text)
+std::vector<StopPoint> ParseStops(std::string_view text, bool lonLat)
 {
     std::vector<StopPoint> stops;
     std::size_t start = 0;
@@ -389,7 +405,16 @@ std::vector<StopPoint> ParseStops(std::string_view text)
             comma == std::string_view::npos ? std::nullopt : ParseNumber(item.substr(comma + 1));
         if (!x || !y)
             throw RouteError("the stop '" + std::string(item) + "' is not of the form x,y");
-        stops.push_back({*x, *y});
+        const StopPoint stop{*x, *y};
+        if (lonLat && !IsLonLat(stop))
+            throw RouteError("the stop '" + std::string(item) +
+                             "' is no longitude,latitude (longitude -180 to 180, latitude -90 "
+                             "to 90)");
+        if (!(std::fabs(stop.x) <= kStopCoordinateLimit &&
+              std::fabs(stop.y) <= kStopCoordinateLimit))
+            throw RouteError("the stop '" + std::string(item) +
+                             "' lies beyond any network (coordinates are within 1e10 of 0)");
+        stops.push_back(stop);
         start = end + 1;
     }
     if (stops.size() < 2)
@@ -501,6 +526,7 @@ SolvedRoute SolveRouteWithContext(const ComPtr<INetworkDataset>& dataset,
         stop.movedOffSmallPiece = location.movedOffSmallPiece;
         stop.smallPieceMeters = location.smallPieceMeters;
     }
+    // Every stop too far, each with its own distance: "stop 1 is 389 m and stop 2 is 412 m from".
     std::size_t far = 0;
     std::string refusal;
     for (std::size_t i = 0; i < report.stops.size(); ++i)
@@ -509,18 +535,17 @@ SolvedRoute SolveRouteWithContext(const ComPtr<INetworkDataset>& dataset,
         if (stop.movedMeters <= options.toleranceMeters)
             continue;
         ++far;
-        if (refusal.empty())
-            refusal = "stop " + std::to_string(i + 1) + " is " + Meters(stop.movedMeters) +
-                      " from the nearest street open to " + mode + " (the tolerance is " +
-                      Meters(options.toleranceMeters) + ")";
+        refusal += (refusal.empty() ? "stop " : " and stop ") + std::to_string(i + 1) + " is " +
+                   Meters(stop.movedMeters);
     }
     if (far > 0)
     {
+        refusal += " from the nearest street open to " + std::string(mode) + " (the tolerance is " +
+                   Meters(options.toleranceMeters) + ")";
         // Numbers that read as longitude and latitude given to a projected network.
         bool lonLatLike = !options.lonLat && !geographic && far == report.stops.size();
         for (const RouteStopReport& stop : report.stops)
-            lonLatLike =
-                lonLatLike && std::fabs(stop.point.x) <= 180.0 && std::fabs(stop.point.y) <= 90.0;
+            lonLatLike = lonLatLike && IsLonLat(stop.point);
         if (lonLatLike)
             refusal += "; the stops look like longitude,latitude: give --lonlat to project them "
                        "into the network's reference";

@@ -109,6 +109,12 @@ TEST(NetworkRoute, ClearErrorsForMissingNetworksUnlocatedStopsAndBadStopTexts)
          Network(),
          {kWoodStreet, {571442.8, 4184686.5}},
          "stop 2 is 9,057 m from the nearest street open to cars (the tolerance is 250 m)"},
+        // Used to name only the first stop when every stop was far.
+        {"both stops 10 km away",
+         Network(),
+         {{571442.8, 4184686.5}, {571442.8, 4184686.5}},
+         "stop 1 is 9,057 m and stop 2 is 9,057 m from the nearest street open to cars (the "
+         "tolerance is 250 m)"},
         {"longitude and latitude given to a projected network",
          Network(),
          {{-122.302, 37.8075}, {-122.2985, 37.807}},
@@ -127,11 +133,21 @@ TEST(NetworkRoute, ClearErrorsForMissingNetworksUnlocatedStopsAndBadStopTexts)
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
-    for (const char* text : {"1,2", "1,2;3", "1,2;x,4", "", "1,2;3,4;"})
+    // A coordinate beyond any network used to give a distance of -9,223,372,036,854,775,808 m.
+    for (const char* text : {"1,2", "1,2;3", "1,2;x,4", "", "1,2;3,4;", "1e308,5;1,1",
+                             "1,2;3,-1.1e10", "inf,2;3,4", "nan,2;3,4"})
     {
         SCOPED_TRACE(text);
         EXPECT_THROW(ParseStops(text), RouteError);
     }
+    EXPECT_EQ(ParseStops("1e10,-1e10;0,0").front().x, 1e10);
+    for (const char* text : {"180.5,2;3,4", "1,2;3,-90.01"})
+    {
+        SCOPED_TRACE(text);
+        EXPECT_NO_THROW(ParseStops(text));
+        EXPECT_THROW(ParseStops(text, true), RouteError);
+    }
+    EXPECT_EQ(ParseStops("-180,90;180,-90", true).back().y, -90.0);
     const auto stops = ParseStops(" 561442.8, 4184686.5;-1.5,2e3 ");
     ASSERT_EQ(stops.size(), 2u);
     EXPECT_EQ(stops[1].x, -1.5);

@@ -27,8 +27,9 @@ struct StopPoint
 };
 
 // "x,y;x,y[;...]" (numbers with a decimal point, whitespace allowed around them). Throws
-// RouteError for anything else or for fewer than two stops.
-std::vector<StopPoint> ParseStops(std::string_view text);
+// RouteError for anything else, for fewer than two stops, for a coordinate beyond 1e10 (where no
+// network lies) and, when lonLat is set, for a longitude beyond ±180 or a latitude beyond ±90.
+std::vector<StopPoint> ParseStops(std::string_view text, bool lonLat = false);
 
 struct RouteOptions
 {
