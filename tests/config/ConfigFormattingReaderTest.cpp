@@ -75,6 +75,11 @@ TEST(FormattingSection, BadUnitsAreSkipped)
         {R"(<Unit id="Meter" baseUnit="Hour" ratio="8"/>)", "Cannot convert value: \"Hour\".",
          "/Unit"},
         {R"(<Unit id="Meter" baseUnit="Mile" ratio="0"/>)", "Invalid ratio value found.", "/Unit"},
+        // Used to be accepted: lengths negative, or a ratio that reads as 0.
+        {R"(<Unit id="Meter" baseUnit="Mile" ratio="-1609"/>)", "Invalid ratio value found.",
+         "/Unit"},
+        {R"(<Unit id="Meter" baseUnit="Mile" ratio="1e-400"/>)", "Invalid ratio value found.",
+         "/Unit"},
         {R"(<Unit id="Meter" baseUnit="Mile" ratio="many"/>)", "Invalid ratio value found.",
          "/Unit"},
         {R"(<Unit id="Meter" baseUnit="Mile"/>)", "Attribute \"ratio\" is absent.", "/Unit"},

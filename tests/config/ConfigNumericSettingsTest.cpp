@@ -96,6 +96,36 @@ TEST(NumericSettings, NonFiniteValueIsRefusedWithItsElementPath)
         }
 }
 
+// DecimalPlaces of 99999999999 used to print 100 decimals, and -5 to fail the whole run when the
+// length was written: outside 0 to 15 it is refused with the unit switch that holds it.
+TEST(NumericSettings, DecimalPlacesOutsideZeroToFifteenAreRefusedWithTheUnitSwitch)
+{
+    const auto style = [](const std::string& decimals)
+    {
+        return StyleBuilder("Car").Formatting(
+            R"(<UnitSwitches><UnitSwitch baseUnit="Mile"><Range from="0">)"
+            R"(<Param name="DisplayUnit" value="Mile"/><Param name="Threshold" value="0"/>)"
+            R"(<Param name="DecimalPlaces" value=")" +
+            decimals + R"("/></Range></UnitSwitch></UnitSwitches>)" + kUnits + kGroups);
+    };
+    for (const std::string value : {"16", "99999999999", "-5", "", "2.5", "x", "1e1"})
+    {
+        SCOPED_TRACE(value);
+        const ParsedStyles parsed = ParseStyle(style(value));
+        ASSERT_EQ(parsed.errors.size(), 1u) << testing::PrintToString(parsed.Messages());
+        EXPECT_EQ(parsed.errors[0].first,
+                  "DecimalPlaces must be a whole number from 0 to 15: \"" + value + "\".");
+        EXPECT_EQ(parsed.errors[0].second,
+                  parsed.ContextAt(kStylePath + "/Formatting/UnitSwitches/UnitSwitch"));
+    }
+    for (const std::string value : {"0", "15", " 2 "})
+    {
+        SCOPED_TRACE(value);
+        const ParsedStyles parsed = ParseStyle(style(value));
+        EXPECT_TRUE(parsed.errors.empty()) << testing::PrintToString(parsed.Messages());
+    }
+}
+
 TEST(NumericSettings, FiniteValuesInEveryNotationStillRead)
 {
     for (const std::string value : {"2.5", "1e3", "-0.25", "0x10"})

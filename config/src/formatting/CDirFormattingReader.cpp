@@ -46,6 +46,30 @@ bool ReadBound(CDirConfigDOMParserIm& parser,
     return true;
 }
 
+constexpr std::uint32_t kDecimalPlacesParam = 2;
+constexpr std::uint32_t kMostDecimalPlaces = 15;
+
+// Digits between optional spaces, of a value from 0 to 15: a double shows no more decimals.
+bool IsDecimalPlaces(const char16_t* text) noexcept
+{
+    const char16_t* c = text != nullptr ? text : u"";
+    while (*c == u' ')
+        ++c;
+    std::uint32_t value = 0;
+    const char16_t* digits = c;
+    for (; *c >= u'0' && *c <= u'9'; ++c)
+    {
+        value = value * 10 + static_cast<std::uint32_t>(*c - u'0');
+        if (value > kMostDecimalPlaces)
+            return false;
+    }
+    if (c == digits)
+        return false;
+    while (*c == u' ')
+        ++c;
+    return *c == u'\0';
+}
+
 } // namespace
 
 CDirFormattingReader::CDirFormattingReader(CDirConfigDOMParserIm& parser) noexcept
@@ -141,6 +165,10 @@ std::uint32_t CDirFormattingReader::ReadRange(const xercesc::DOMElement* element
                             std::uint32_t id = 0;
                             CMyString value;
                             m_parser.ReadParam(param, names::kRangeParamNames, id, value);
+                            if (id == kDecimalPlacesParam && !IsDecimalPlaces(value.GetText()))
+                                m_parser.RaiseError(
+                                    u"DecimalPlaces must be a whole number from 0 to 15: \"%s\".",
+                                    value.GetText());
                             range->SetParam(id, value.GetText());
                         });
     out = range;
@@ -191,7 +219,8 @@ std::uint32_t CDirFormattingReader::ReadUnit(const xercesc::DOMElement* element,
 
             m_parser.RequireAttribute(element, u"ratio", text);
             const double ratio = CDirConfigDOMParserIm::ReadDecimal(text.GetText());
-            if (ratio == 0.0 || !std::isfinite(ratio))
+            // A ratio of 1e-400 reads as 0; a negative one would turn every length negative.
+            if (!(ratio > 0.0) || !std::isfinite(ratio))
                 m_parser.RaiseError(u"Invalid ratio value found.");
             unit->SetRatio(ratio);
 
