@@ -790,14 +790,14 @@ void CheckStoredNumbers(ITable* table,
                         const std::vector<std::string>* fields,
                         const std::function<std::string(const std::u16string&)>& note = {})
 {
-    auto* gpkg = dynamic_cast<gdb::GpkgTable*>(table);
-    if (gpkg == nullptr)
+    auto* stored = dynamic_cast<gdb::StoredNumberCheck*>(table);
+    if (stored == nullptr)
         return;
-    std::optional<gdb::GpkgTable::UnreadableNumber> found;
+    std::optional<gdb::UnreadableNumber> found;
     Check(gdb::Guard(IidOf<ITable>(),
                      [&]
                      {
-                         found = gpkg->FindUnreadableNumber(fields);
+                         found = stored->FindUnreadableNumber(fields);
                          return S_OK;
                      }),
           "checking the values of " + Utf8(name));
@@ -1483,8 +1483,11 @@ HRESULT OpenNetworkDatasetFile(const std::string& path, INetworkDataset** datase
     if (dataset == nullptr)
         return E_POINTER;
     *dataset = nullptr;
+    // Read into memory through SQLite where the file allows, else through GDAL.
     ComPtr<IWorkspace> workspace;
-    const HRESULT hr = OpenGeoPackageWorkspace(path, workspace.Put());
+    HRESULT hr = OpenGeoPackageSnapshot(path, workspace.Put());
+    if (hr != S_OK)
+        hr = OpenGeoPackageWorkspace(path, workspace.Put());
     if (FAILED(hr))
     {
         t_lastError = "cannot open " + path + ": " + LastGeodatabaseError();
