@@ -1,5 +1,6 @@
 // The host on real road data: importing the Monaco and Andorra extracts beside a plain libosmium
-// pass over the same files (reported as their ratio), repeated two- and three-stop solves on both
+// pass over the same files (reported as their ratio), opening the imported networks from their
+// files as a route does beside the open through GDAL, repeated two- and three-stop solves on both
 // imported networks and on the 100 x 100 grid (beside the least-cost search alone, reported as
 // their ratio), and locating stops alone.
 //
@@ -243,6 +244,72 @@ void BM_EmptyGeoPackage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EmptyGeoPackage)->Unit(benchmark::kMillisecond);
+
+// The open of an imported network from its file as a route opens it (OpenNetworkDatasetFile: the
+// tables read into memory through SQLite), beside the open of the same file through GDAL's
+// GeoPackage driver in the same run; counters: the GDAL open's time ("gdal_ms") and the route's
+// open over it ("ratio").
+void BM_NetworkOpenFile(benchmark::State& state)
+{
+    const auto which = static_cast<std::size_t>(state.range(0));
+    state.SetLabel(kExtractNames[which]);
+    const std::string path =
+        std::string("/vsimem/rovadel-bench/open-") + kExtractNames[which] + ".gpkg";
+    try
+    {
+        osm::ImportSummary summary;
+        const NetworkDescription description = osm::BuildOsmNetwork(kExtracts[which], {}, summary);
+        ComPtr<IWorkspace> workspace;
+        if (FAILED(CreateGeoPackageWorkspace(path, workspace.Put())) ||
+            FAILED(WriteNetworkDataset(workspace.Get(), description)))
+        {
+            state.SkipWithError("cannot write the network");
+            return;
+        }
+    }
+    catch (const std::exception& e)
+    {
+        state.SkipWithError(e.what());
+        return;
+    }
+    double seconds = 0.0;
+    double gdalSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        {
+            ComPtr<INetworkDataset> dataset;
+            if (FAILED(OpenNetworkDatasetFile(path, dataset.Put())))
+            {
+                state.SkipWithError("cannot open the network");
+                break;
+            }
+        }
+        seconds += Seconds(Clock::now() - start);
+        state.PauseTiming();
+        const auto gdalStart = Clock::now();
+        {
+            ComPtr<IWorkspace> workspace;
+            ComPtr<INetworkDataset> dataset;
+            if (FAILED(OpenGeoPackageWorkspace(path, workspace.Put())) ||
+                FAILED(OpenNetworkDataset(workspace.Get(), dataset.Put())))
+            {
+                state.SkipWithError("cannot open the network through GDAL");
+                break;
+            }
+        }
+        gdalSeconds += Seconds(Clock::now() - gdalStart);
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    if (n > 0 && gdalSeconds > 0.0)
+    {
+        state.counters["gdal_ms"] = 1e3 * gdalSeconds / n;
+        state.counters["ratio"] = seconds / gdalSeconds;
+    }
+    VSIUnlink(path.c_str());
+}
+BENCHMARK(BM_NetworkOpenFile)->ArgName("extract")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // ---- the networks the solves run on ------------------------------------------------------------
 

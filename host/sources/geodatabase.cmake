@@ -8,6 +8,7 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/geodatabase/GpkgCursor.cpp
     src/geodatabase/GpkgFeatureDataset.cpp
     src/geodatabase/GpkgRow.cpp
+    src/geodatabase/GpkgSnapshot.cpp
     src/geodatabase/GpkgTable.cpp
     src/geodatabase/GpkgTableRows.cpp
     src/geodatabase/GpkgTableSelect.cpp
@@ -17,4 +18,5 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/geodatabase/MemoryWorkspace.cpp
     src/geodatabase/References.cpp
     src/geodatabase/SetObject.cpp
+    src/geodatabase/StoredNumbers.cpp
     src/geodatabase/WhereClause.cpp)

@@ -146,7 +146,7 @@ HRESULT GpkgTable::AddIndex(IIndex* index)
         });
 }
 
-std::optional<GpkgTable::UnreadableNumber>
+std::optional<UnreadableNumber>
 GpkgTable::FindUnreadableNumber(const std::vector<std::string>* fields)
 {
     struct Checked
@@ -172,12 +172,6 @@ GpkgTable::FindUnreadableNumber(const std::vector<std::string>* fields)
     const char* fid = m_layer->GetFIDColumn();
     if (columns.empty() || fid == nullptr || *fid == '\0')
         return std::nullopt;
-    // The range of a whole-number field of the host.
-    auto range = [](std::int32_t type)
-    {
-        return type == kFieldSmallInteger ? std::make_pair(-32768LL, 32767LL)
-                                          : std::make_pair(-2147483648LL, 2147483647LL);
-    };
     // One pass over the table for all the fields; only identifiers of the table's own columns
     // reach the statement. The id goes through an expression, so that GDAL keeps it as a field
     // of the result.
@@ -189,7 +183,7 @@ GpkgTable::FindUnreadableNumber(const std::vector<std::string>* fields)
         std::string bad = "typeof(" + c + ") IN ('text', 'blob')";
         if (columns[i].type == kFieldSmallInteger || columns[i].type == kFieldInteger)
         {
-            const auto [low, high] = range(columns[i].type);
+            const auto [low, high] = WholeNumberRange(columns[i].type);
             bad = "(" + bad + " OR (typeof(" + c + ") <> 'null' AND (" + c + " < " +
                   std::to_string(low) + " OR " + c + " > " + std::to_string(high) + " OR " + c +
                   " <> CAST(" + c + " AS INTEGER))))";
@@ -211,24 +205,9 @@ GpkgTable::FindUnreadableNumber(const std::vector<std::string>* fields)
             const std::string n = std::to_string(i);
             if (f->GetFieldAsInteger(("b" + n).c_str()) == 0)
                 continue;
-            std::string text = f->GetFieldAsString(("v" + n).c_str());
-            const std::string stored = f->GetFieldAsString(("t" + n).c_str());
-            if (text.size() > 40)
-            {
-                std::size_t cut = 40;
-                while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-                    --cut;
-                text = text.substr(0, cut) + "...";
-            }
-            std::string why;
-            if (stored == "text" || stored == "blob")
-                why = "the number field holds the " + stored + " \"" + text + "\"";
-            else
-            {
-                const auto [low, high] = range(columns[i].type);
-                why = "the whole-number field holds " + text + ", which is no whole number from " +
-                      std::to_string(low) + " to " + std::to_string(high);
-            }
+            const std::string why =
+                UnreadableNumberWhy(columns[i].type, f->GetFieldAsString(("t" + n).c_str()),
+                                    f->GetFieldAsString(("v" + n).c_str()));
             found = UnreadableNumber{f->GetFieldAsInteger64("row_id"), columns[i].name, why};
         }
     m_workspace->Dataset().ReleaseResultSet(result);

@@ -3,6 +3,7 @@
 // One table or feature class of a GeoPackage (a GDAL layer), and its random-access reader.
 
 #include "GpkgWorkspace.h"
+#include "StoredNumbers.h"
 #include "WhereClause.h"
 
 #include <map>
@@ -20,7 +21,8 @@ class GpkgTable final : public ComObject<ITable,
                                          IClassLoad,
                                          ILoadPreparation,
                                          IDataset,
-                                         IGeoDataset>
+                                         IGeoDataset>,
+                        public StoredNumberCheck
 {
   public:
     GpkgTable(ComPtr<GpkgWorkspace> workspace, OGRLayer* layer);
@@ -97,19 +99,9 @@ class GpkgTable final : public ComObject<ITable,
     // makes of them, without the geometry object; for a class TakesPlainPolylines.
     void SetPolyline(OGRFeature& feature,
                      const std::vector<std::vector<std::pair<double, double>>>& parts) const;
-    // A value of a number field that the file stores in a form GDAL cannot read faithfully: a text
-    // or a blob (read as 0 or as the number the text begins with), and in a whole-number field a
-    // fraction or a number beyond the field's range (cut, or wrapped around). The first row
-    // holding one among the given fields (matched ignoring case; fields that are no number fields
-    // are passed over), or among all number fields when fields is null: its id, the field's name
-    // and what is wrong ("holds the text \"abc\""). nullopt when the rows hold none.
-    struct UnreadableNumber
-    {
-        std::int64_t oid = 0;
-        std::string field;
-        std::string why;
-    };
-    std::optional<UnreadableNumber> FindUnreadableNumber(const std::vector<std::string>* fields);
+    // StoredNumberCheck: one statement over the table for all the fields.
+    std::optional<UnreadableNumber>
+    FindUnreadableNumber(const std::vector<std::string>* fields) override;
     // Inserts (oid < 0) or rewrites the feature; answers its id.
     std::int64_t Write(OGRFeature& feature, bool insert);
     void Remove(std::int64_t oid);

@@ -11,12 +11,6 @@
 
 namespace rovadel::host::gdb
 {
-namespace
-{
-constexpr const char* kDatasetsTable = "rovadel_feature_datasets";
-constexpr const char* kAliasTable = "rovadel_field_aliases";
-
-// Table and field names of the store compare ignoring case (ASCII letters, as SQLite does).
 std::string FoldName(std::string_view name)
 {
     std::string out(name);
@@ -26,6 +20,8 @@ std::string FoldName(std::string_view name)
     return out;
 }
 
+namespace
+{
 bool IsOwnTable(std::string_view name)
 {
     return EqualNoCase(name, kDatasetsTable) || EqualNoCase(name, kAliasTable);

@@ -131,6 +131,7 @@ MemoryTable::~MemoryTable()
             ClearStored(v.Get());
         row->shape = nullptr;
         row->points.clear();
+        row->wkb.clear();
         row->byPoints = false;
         row->hasExtent = false;
         spare.push_back(std::move(row));
@@ -174,8 +175,15 @@ const StoredRow* MemoryTable::Find(std::int64_t oid) const
     return m_rows[static_cast<std::size_t>(oid - 1)].get();
 }
 
+void MemoryTable::CheckWritable() const
+{
+    if (m_readOnly)
+        Fail(GDB_E_FAILED, "\"" + m_name + "\" is read from a file that is open for reading only");
+}
+
 void MemoryTable::UpdateValue(std::int64_t oid, std::int32_t position, const VARIANT& value)
 {
+    CheckWritable();
     if (Find(oid) == nullptr)
         Fail(GDB_E_ROW_NOT_FOUND, "\"" + m_name + "\" has no row " + std::to_string(oid));
     if (position < 0 || position >= FieldCount() || position == m_shared->shapePosition)
@@ -385,6 +393,7 @@ ComPtr<IGeometry> MemoryTable::CopyShape(IGeometry* stored) const
 std::int64_t
 MemoryTable::Write(std::int64_t oid, const std::vector<VariantHolder>& values, IGeometry* shape)
 {
+    CheckWritable();
     auto row = std::make_unique<StoredRow>(m_shared->types.size());
     for (std::size_t i = 0; i < values.size() && i < m_shared->types.size(); ++i)
         if (FAILED(VariantCopy(row->values[i].Get(), &*values[i])))
@@ -431,6 +440,7 @@ std::unique_ptr<StoredRow> MemoryTable::NewRow()
 
 std::int64_t MemoryTable::AppendRow(std::unique_ptr<StoredRow> row, bool withShape)
 {
+    CheckWritable();
     if (m_rows.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         Fail(GDB_E_FAILED, "object ids beyond 32 bits are not supported");
     if (row->values.size() != m_shared->types.size())
@@ -461,8 +471,72 @@ std::int64_t MemoryTable::AppendRow(std::unique_ptr<StoredRow> row, bool withSha
     return static_cast<std::int64_t>(m_rows.size());
 }
 
+void MemoryTable::PlaceRow(std::int64_t oid, std::unique_ptr<StoredRow> row)
+{
+    if (oid <= static_cast<std::int64_t>(m_rows.size()) ||
+        oid > std::numeric_limits<std::int32_t>::max())
+        Fail(GDB_E_FAILED, "\"" + m_name + "\" has a row of object id " + std::to_string(oid) +
+                               ", which is out of order or beyond 32 bits");
+    if (row->values.size() != m_shared->types.size())
+        Fail(E_INVALIDARG, "the row has " + std::to_string(row->values.size()) + " values; \"" +
+                               m_name + "\" has " + std::to_string(m_shared->types.size()) +
+                               " fields");
+    row->shape = nullptr;
+    row->byPoints = false;
+    row->points.clear();
+    if (!IsFeatureClass())
+        row->wkb.clear();
+    m_rows.resize(static_cast<std::size_t>(oid - 1));
+    m_rows.push_back(std::move(row));
+    ++m_rowCount;
+}
+
+void MemoryTable::NoteUnreadableNumber(std::int32_t position, std::int64_t oid, std::string why)
+{
+    for (const NotedNumber& n : m_unreadable)
+        if (n.position == position)
+            return;
+    m_unreadable.push_back({position, oid, std::move(why)});
+}
+
+std::optional<UnreadableNumber>
+MemoryTable::FindUnreadableNumber(const std::vector<std::string>* fields)
+{
+    // The first row among the fields' first ones; of that row, the first field.
+    const NotedNumber* first = nullptr;
+    std::string firstName;
+    for (const NotedNumber& n : m_unreadable)
+    {
+        const std::string& name = m_shared->names[static_cast<std::size_t>(n.position)];
+        if (fields != nullptr &&
+            std::none_of(fields->begin(), fields->end(),
+                         [&](const std::string& f) { return EqualNoCase(f, name); }))
+            continue;
+        if (first == nullptr || n.oid < first->oid ||
+            (n.oid == first->oid && n.position < first->position))
+        {
+            first = &n;
+            firstName = name;
+        }
+    }
+    if (first == nullptr)
+        return std::nullopt;
+    return UnreadableNumber{first->oid, firstName, first->why};
+}
+
 IGeometry* MemoryTable::ShapeOf(const StoredRow& row) const
 {
+    if (!row.wkb.empty() && !row.shape)
+    {
+        ComPtr<IGeometry> shape;
+        const HRESULT hr =
+            GeometryFromWkb(row.wkb.data(), row.wkb.size(), m_reference.Get(), shape.Put());
+        if (FAILED(hr))
+            Fail(hr, "a stored shape of \"" + m_name +
+                         "\" is not a point, multipoint, polyline or polygon");
+        GiveAwareness(shape.Get());
+        row.shape = std::move(shape);
+    }
     if (row.byPoints && !row.shape)
     {
         std::vector<std::vector<Vertex>> parts(1);
@@ -480,6 +554,7 @@ IGeometry* MemoryTable::ShapeOf(const StoredRow& row) const
 
 void MemoryTable::Remove(std::int64_t oid)
 {
+    CheckWritable();
     if (Find(oid) == nullptr)
         Fail(GDB_E_ROW_NOT_FOUND, "\"" + m_name + "\" has no row " + std::to_string(oid));
     m_rows[static_cast<std::size_t>(oid - 1)].reset();

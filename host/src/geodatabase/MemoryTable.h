@@ -7,6 +7,7 @@
 
 #include "FieldObjects.h"
 #include "GdbSupport.h"
+#include "StoredNumbers.h"
 #include "WhereClause.h"
 #include "host/ComObject.h"
 #include "host/geodatabase/Tables.h"
@@ -24,14 +25,15 @@ class MemoryRow;
 class MemoryWorkspace;
 
 // The values of one row by host position (the object-id and shape slots stay empty) and its
-// shape with the envelope of its vertices. A row appended by its vertices keeps them and makes its
-// shape object when it is first read (ShapeOf).
+// shape with the envelope of its vertices. A row appended by its vertices, or placed with its
+// shape as WKB, keeps them and makes its shape object when it is first read (ShapeOf).
 struct StoredRow
 {
     std::vector<VariantHolder> values;
     mutable ComPtr<IGeometry> shape;
     std::vector<WKSPoint> points; // the vertices of a row appended by them: one part
     bool byPoints = false;
+    std::vector<std::uint8_t> wkb; // the shape of a row placed by PlaceRow, until first read
     double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
     bool hasExtent = false;
 
@@ -88,7 +90,8 @@ class MemoryTable final : public ComObject<ITable,
                                            IClassLoad,
                                            ILoadPreparation,
                                            IDataset,
-                                           IGeoDataset>
+                                           IGeoDataset>,
+                          public StoredNumberCheck
 {
   public:
     // A table of these frozen fields in host positions (the object id first, then the shape of a
@@ -105,6 +108,9 @@ class MemoryTable final : public ComObject<ITable,
 
     const std::string& Name() const noexcept { return m_name; }
     MemorySchema Schema() const;
+    // A table read from a file that cannot be written back: rows are neither stored, inserted nor
+    // deleted (GDB_E_FAILED, naming the table).
+    void MakeReadOnly() noexcept { m_readOnly = true; }
     // The workspace has gone; the table keeps its rows but answers no workspace.
     void Detach() noexcept { m_workspace = nullptr; }
 
@@ -194,6 +200,16 @@ class MemoryTable final : public ComObject<ITable,
     // (a point: one vertex; none: an empty shape); the envelope is that of the vertices. Answers
     // the object id.
     std::int64_t AppendRow(std::unique_ptr<StoredRow> row, bool withShape = true);
+    // Places a row read from a file at its object id (above every id placed before; the ids
+    // between stay free): its values as Convert makes them and its shape as ISO WKB in the
+    // class's reference (empty: none), with the envelope of its vertices when hasExtent is set.
+    void PlaceRow(std::int64_t oid, std::unique_ptr<StoredRow> row);
+    // A number the file of a table read from it stores in a form the field at that position
+    // cannot answer (StoredNumbers.h); the first of each field is kept.
+    void NoteUnreadableNumber(std::int32_t position, std::int64_t oid, std::string why);
+    // StoredNumberCheck: of the numbers noted; none for a table made in memory.
+    std::optional<UnreadableNumber>
+    FindUnreadableNumber(const std::vector<std::string>* fields) override;
     // The stored shape of a row (made from its vertices on first use); null when it has none.
     IGeometry* ShapeOf(const StoredRow& row) const;
     void Remove(std::int64_t oid);
@@ -204,6 +220,7 @@ class MemoryTable final : public ComObject<ITable,
     void* FindInterface(REFIID iid) noexcept override;
 
   private:
+    void CheckWritable() const;
     // Makes a stored shape Z- and M-aware as the class is.
     void GiveAwareness(IGeometry* shape) const;
     FieldLookup Lookup() const;
@@ -224,6 +241,14 @@ class MemoryTable final : public ComObject<ITable,
     std::vector<std::unique_ptr<StoredRow>> m_rows; // by object id - 1; null once deleted
     std::int32_t m_rowCount = 0;
     bool m_loadMode = false;
+    bool m_readOnly = false;
+    struct NotedNumber
+    {
+        std::int32_t position;
+        std::int64_t oid;
+        std::string why;
+    };
+    std::vector<NotedNumber> m_unreadable; // by position, the first of each
     std::vector<ComPtr<Index>> m_indexes;
     std::shared_ptr<MemoryShared> m_shared;
 };

@@ -30,12 +30,34 @@ MemoryWorkspace::~MemoryWorkspace()
         table->Detach();
 }
 
-MemoryTable* MemoryWorkspace::Find(std::string_view name) const
+MemoryTable* MemoryWorkspace::Find(std::string_view name)
 {
     for (const auto& table : m_tables)
         if (EqualNoCase(table->Name(), name))
             return table.Get();
+    if (m_source)
+        for (const auto& [stored, feature] : m_sourceNames)
+            if (EqualNoCase(stored, name))
+            {
+                ComPtr<MemoryTable> table = m_source->ReadTable(this, stored);
+                table->MakeReadOnly();
+                m_tables.push_back(table);
+                return table.Get();
+            }
     return nullptr;
+}
+
+void MemoryWorkspace::CheckWritable() const
+{
+    if (m_source)
+        Fail(GDB_E_FAILED, "the workspace " + m_path + " is open for reading only");
+}
+
+void MemoryWorkspace::ReadFrom(std::string path, std::unique_ptr<MemoryTableSource> source)
+{
+    m_path = std::move(path);
+    m_sourceNames = source->TableNames();
+    m_source = std::move(source);
 }
 
 ComPtr<MemoryTable> MemoryWorkspace::Create(const std::string& name,
@@ -43,6 +65,7 @@ ComPtr<MemoryTable> MemoryWorkspace::Create(const std::string& name,
                                             bool feature,
                                             const std::string& shapeFieldName)
 {
+    CheckWritable();
     CheckUsableName(name, "the table name");
     if (Find(name) != nullptr)
         Fail(GDB_E_EXISTS, "the workspace holds \"" + name + "\" already");
@@ -90,6 +113,7 @@ ComPtr<MemoryTable> MemoryWorkspace::Create(const std::string& name,
 
 ComPtr<MemoryTable> MemoryWorkspace::CreateLike(const std::string& name, const MemorySchema& schema)
 {
+    CheckWritable();
     CheckUsableName(name, "the table name");
     if (Find(name) != nullptr)
         Fail(GDB_E_EXISTS, "the workspace holds \"" + name + "\" already");
@@ -99,7 +123,7 @@ ComPtr<MemoryTable> MemoryWorkspace::CreateLike(const std::string& name, const M
     return table;
 }
 
-HRESULT MemoryWorkspace::get_PathName(BSTR* path) { return PutBstr(path, ""); }
+HRESULT MemoryWorkspace::get_PathName(BSTR* path) { return PutBstr(path, m_path); }
 
 HRESULT MemoryWorkspace::get_Datasets(std::int32_t type, IEnumDataset** datasets)
 {
@@ -109,6 +133,9 @@ HRESULT MemoryWorkspace::get_Datasets(std::int32_t type, IEnumDataset** datasets
                           if (datasets == nullptr)
                               return E_POINTER;
                           *datasets = nullptr;
+                          for (const auto& [name, feature] : m_sourceNames)
+                              if (type == kDatasetAny || (type == kDatasetFeatureClass) == feature)
+                                  Find(name);
                           std::vector<MemoryTable*> sorted;
                           for (const auto& t : m_tables)
                               sorted.push_back(t.Get());
@@ -210,7 +237,11 @@ HRESULT MemoryWorkspace::CreateFeatureDataset(BSTR, ISpatialReference*, IFeature
     return E_NOTIMPL;
 }
 
-HRESULT MemoryWorkspace::get_Name(BSTR* name) { return PutBstr(name, ""); }
+HRESULT MemoryWorkspace::get_Name(BSTR* name)
+{
+    // A file's workspace is named by the file, as a GeoPackage's is.
+    return PutBstr(name, m_path.substr(m_path.find_last_of('/') + 1));
+}
 
 HRESULT MemoryWorkspace::get_Type(std::int32_t* type)
 {

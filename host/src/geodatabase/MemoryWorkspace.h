@@ -1,15 +1,33 @@
 #pragma once
 
 // A workspace of tables and feature classes kept in memory (MemoryTable.h): created and opened by
-// name like a GeoPackage's, with no file behind it. Its path is empty.
+// name like a GeoPackage's, with no file behind it. Its path is empty. A workspace read from a
+// file (ReadFrom) answers that file's path and reads each of its tables when first opened; it
+// takes no new tables and its tables take no writes.
 
 #include "MemoryTable.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rovadel::host::gdb
 {
+class MemoryWorkspace;
+
+// The tables of a file a memory workspace is read from.
+class MemoryTableSource
+{
+  public:
+    virtual ~MemoryTableSource() = default;
+    // The tables and feature classes of the file, each with whether it is a feature class.
+    virtual std::vector<std::pair<std::string, bool>> TableNames() = 0;
+    // The table of that name (as TableNames gives it), read in full into a new table of the
+    // workspace.
+    virtual ComPtr<MemoryTable> ReadTable(MemoryWorkspace* workspace, const std::string& name) = 0;
+};
+
 class MemoryWorkspace final : public ComObject<IWorkspace, IFeatureWorkspace, IDataset>
 {
   public:
@@ -49,13 +67,22 @@ class MemoryWorkspace final : public ComObject<IWorkspace, IFeatureWorkspace, ID
     // fields).
     ComPtr<MemoryTable> CreateLike(const std::string& name, const MemorySchema& schema);
 
+    // Makes this (new, empty) workspace the one of the file at path, its tables read from source.
+    void ReadFrom(std::string path, std::unique_ptr<MemoryTableSource> source);
+
   private:
-    MemoryTable* Find(std::string_view name) const;
+    // The table of that name (ignoring case), read from the source when first asked for; null
+    // when none.
+    MemoryTable* Find(std::string_view name);
+    void CheckWritable() const;
     ComPtr<MemoryTable> Create(const std::string& name,
                                IFields* fields,
                                bool feature,
                                const std::string& shapeFieldName);
 
     std::vector<ComPtr<MemoryTable>> m_tables;
+    std::string m_path;
+    std::unique_ptr<MemoryTableSource> m_source;
+    std::vector<std::pair<std::string, bool>> m_sourceNames; // the source's tables
 };
 } // namespace rovadel::host::gdb

@@ -2,7 +2,9 @@
 
 #include "geometry/GroundDistance.h"
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <unordered_map>
 
 namespace rovadel::host::network
 {
@@ -10,7 +12,21 @@ namespace
 {
 using Key = std::pair<double, double>;
 
-Key KeyOf(const XY& p) { return {p.x, p.y}; }
+// A place by its exact coordinates; -0 is the place of 0, as the coordinates compare.
+Key KeyOf(const XY& p) { return {p.x + 0.0, p.y + 0.0}; }
+
+struct KeyHash
+{
+    std::size_t operator()(const Key& k) const noexcept
+    {
+        const std::uint64_t x = std::bit_cast<std::uint64_t>(k.first);
+        const std::uint64_t y = std::bit_cast<std::uint64_t>(k.second);
+        std::uint64_t h = x * 0x9E3779B97F4A7C15ull ^ (y + 0x632BE59BD9B4E019ull + (x << 6));
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+};
 
 // A part without consecutive duplicate vertices.
 std::vector<XY> Cleaned(const std::vector<XY>& part)
@@ -65,6 +81,13 @@ class Builder
   private:
     void CountVertices()
     {
+        std::size_t vertices = 0;
+        for (const EdgeSourceInput& source : m_input.edgeSources)
+            for (const EdgeFeature& f : source.features)
+                for (const auto& raw : f.parts)
+                    vertices += raw.size();
+        m_counts.reserve(vertices);
+        m_junctionIds.reserve(vertices / 2);
         for (const EdgeSourceInput& source : m_input.edgeSources)
             for (const EdgeFeature& f : source.features)
                 for (const auto& raw : f.parts)
@@ -289,8 +312,9 @@ class Builder
 
     const TopologyInput& m_input;
     Topology m_topology;
-    std::map<Key, int> m_counts;
-    std::map<Key, std::int32_t> m_junctionIds;
+    // By place: lookups only, so that the order of the edges and junctions is that of the input.
+    std::unordered_map<Key, int, KeyHash> m_counts;
+    std::unordered_map<Key, std::int32_t, KeyHash> m_junctionIds;
 };
 } // namespace
 

@@ -790,14 +790,14 @@ void CheckStoredNumbers(ITable* table,
                         const std::vector<std::string>* fields,
                         const std::function<std::string(const std::u16string&)>& note = {})
 {
-    auto* gpkg = dynamic_cast<gdb::GpkgTable*>(table);
-    if (gpkg == nullptr)
+    auto* stored = dynamic_cast<gdb::StoredNumberCheck*>(table);
+    if (stored == nullptr)
         return;
-    std::optional<gdb::GpkgTable::UnreadableNumber> found;
+    std::optional<gdb::UnreadableNumber> found;
     Check(gdb::Guard(IidOf<ITable>(),
                      [&]
                      {
-                         found = gpkg->FindUnreadableNumber(fields);
+                         found = stored->FindUnreadableNumber(fields);
                          return S_OK;
                      }),
           "checking the values of " + Utf8(name));
@@ -810,14 +810,16 @@ void CheckStoredNumbers(ITable* table,
 }
 
 // Every row of a table or feature class, and its folded field names when asked; false when the
-// workspace holds none of that name.
+// workspace holds none of that name. With keep, a row holds only the values of those fields
+// (folded names) besides its shape.
 // The tables of the network (not the source classes, whose fields are the owner's) have every
 // number they store checked first (CheckStoredNumbers).
 bool ReadRows(IFeatureWorkspace* workspace,
               std::u16string_view name,
               std::vector<StoredRow>* rows,
               std::vector<std::u16string>* fieldNames = nullptr,
-              ComPtr<ITable>* opened = nullptr)
+              ComPtr<ITable>* opened = nullptr,
+              const std::set<std::u16string>* keep = nullptr)
 {
     Bstr n(name);
     ComPtr<ITable> table;
@@ -834,6 +836,7 @@ bool ReadRows(IFeatureWorkspace* workspace,
     std::int32_t count = 0;
     Check(fields->get_FieldCount(&count), "reading the fields of " + Utf8(name));
     std::vector<std::u16string> names;
+    std::vector<std::int32_t> read; // the positions whose values are read
     for (std::int32_t i = 0; i < count; ++i)
     {
         ComPtr<IField> field;
@@ -842,6 +845,10 @@ bool ReadRows(IFeatureWorkspace* workspace,
         Check(field->get_Name(&fieldName), "reading a field name");
         names.push_back(FoldName(std::u16string_view(fieldName, SysStringLen(fieldName))));
         SysFreeString(fieldName);
+        std::int32_t type = 0;
+        Check(field->get_Type(&type), "reading a field type");
+        if (keep == nullptr || type == kFieldGeometry || keep->count(names.back()) != 0)
+            read.push_back(i);
     }
     if (fieldNames != nullptr)
         *fieldNames = names;
@@ -857,7 +864,7 @@ bool ReadRows(IFeatureWorkspace* workspace,
         StoredRow stored;
         stored.table = name;
         Check(row->get_OID(&stored.oid), "reading an object id");
-        for (std::int32_t i = 0; i < count; ++i)
+        for (const std::int32_t i : read)
         {
             Variant v;
             Check(row->get_Value(i, v.Put()), "reading a value of " + Utf8(name));
@@ -1325,7 +1332,10 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
     {
         std::vector<StoredRow> sourceRows;
         ComPtr<ITable> sourceTable;
-        if (!ReadRows(features.Get(), s.name, &sourceRows, &sourceFields[s.id], &sourceTable))
+        // Edges and junctions keep the fields evaluators read; a turn's edges are read from
+        // fields of their own.
+        if (!ReadRows(features.Get(), s.name, &sourceRows, &sourceFields[s.id], &sourceTable,
+                      s.elementType == kElementTurn ? nullptr : &evaluated))
             Invalid("the network's source class \"" + Utf8(s.name) + "\" is missing");
         CheckReadFields(d, s, sourceRows, sourceTable.Get());
         if (!data->reference && s.elementType != kElementTurn)
@@ -1483,8 +1493,11 @@ HRESULT OpenNetworkDatasetFile(const std::string& path, INetworkDataset** datase
     if (dataset == nullptr)
         return E_POINTER;
     *dataset = nullptr;
+    // Read into memory through SQLite where the file allows, else through GDAL.
     ComPtr<IWorkspace> workspace;
-    const HRESULT hr = OpenGeoPackageWorkspace(path, workspace.Put());
+    HRESULT hr = OpenGeoPackageSnapshot(path, workspace.Put());
+    if (hr != S_OK)
+        hr = OpenGeoPackageWorkspace(path, workspace.Put());
     if (FAILED(hr))
     {
         t_lastError = "cannot open " + path + ": " + LastGeodatabaseError();

@@ -17,6 +17,14 @@ namespace rovadel::host
 {
 // Opens an existing GeoPackage for reading and writing. GDB_E_NOT_FOUND when it cannot be opened.
 HRESULT OpenGeoPackageWorkspace(const std::string& path, IWorkspace** workspace);
+// Opens an existing GeoPackage for reading only, without GDAL's drivers: each table is read into
+// memory through SQLite when first opened (one statement in one read transaction) and answers
+// as OpenGeoPackageWorkspace's tables answer (the same fields, object ids, values and shapes);
+// nothing can be written. S_FALSE and null when the file is no GeoPackage this reader takes
+// whole (not a regular file or a GDAL memory file, feature datasets, domains, date fields, a
+// declared type or spatial reference GDAL reads in its own way): open it with
+// OpenGeoPackageWorkspace, which also says what is wrong with a file that is none.
+HRESULT OpenGeoPackageSnapshot(const std::string& path, IWorkspace** workspace);
 // Creates a new, empty GeoPackage. GDB_E_EXISTS when something is at the path already.
 HRESULT CreateGeoPackageWorkspace(const std::string& path, IWorkspace** workspace);
 

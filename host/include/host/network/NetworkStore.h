@@ -22,7 +22,9 @@ HRESULT WriteNetworkDataset(IWorkspace* workspace, const NetworkDescription& des
 // GDB_E_NOT_FOUND when the workspace holds no network; E_INVALIDARG for stored data that is not a
 // valid network (message in LastNetworkError).
 HRESULT OpenNetworkDataset(IWorkspace* workspace, INetworkDataset** dataset);
-// The same for a GeoPackage path (a file or a /vsimem/ path).
+// The same for a GeoPackage path (a file or a /vsimem/ path), opened for reading only: its
+// tables are read into memory when first opened (OpenGeoPackageSnapshot) where the file allows,
+// else it is opened through GDAL (OpenGeoPackageWorkspace).
 HRESULT OpenNetworkDatasetFile(const std::string& path, INetworkDataset** dataset);
 
 // The message of the last failure of the two calls above on this thread.

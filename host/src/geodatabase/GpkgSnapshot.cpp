@@ -1,0 +1,610 @@
+// A GeoPackage read into memory through SQLite, without GDAL: the tables as GDAL's GeoPackage
+// driver and GpkgTable present them (the same fields, types, widths, aliases, object ids, values
+// and shapes), each read by one statement inside one read transaction when first opened, into a
+// read-only memory table (MemoryTable.h).
+//
+// What a memory workspace cannot hold, or this reader cannot present exactly as GDAL does (feature
+// datasets, domains, date fields, declared types GDAL reads its own way, spatial references
+// without an EPSG code, optional heights or measures), makes the open answer S_FALSE, so that the
+// caller opens the file through GDAL instead.
+
+#include "GpkgWorkspace.h"
+#include "HelperObjects.h"
+#include "MemoryWorkspace.h"
+#include "host/geodatabase/GeoPackage.h"
+#include "host/geometry/Envelope.h"
+#include "host/geometry/SpatialReferenceFactory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cpl_vsi.h>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace rovadel::host::gdb
+{
+namespace
+{
+// The file holds something the reader leaves to GDAL.
+struct NotForSnapshot
+{
+};
+
+struct DbCloser
+{
+    void operator()(sqlite3* db) const noexcept { sqlite3_close(db); }
+};
+using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
+
+class Statement
+{
+  public:
+    Statement(sqlite3* db, const std::string& sql)
+    {
+        if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &m_statement,
+                               nullptr) != SQLITE_OK)
+            Fail(GDB_E_FAILED, "the GeoPackage cannot be read: " + std::string(sqlite3_errmsg(db)));
+    }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // The next row; false after the last.
+    bool Step()
+    {
+        const int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            Fail(GDB_E_FAILED, "the GeoPackage cannot be read: " +
+                                   std::string(sqlite3_errmsg(sqlite3_db_handle(m_statement))));
+        return false;
+    }
+    void Bind(int index, const std::string& text)
+    {
+        sqlite3_bind_text(m_statement, index, text.c_str(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+    }
+    int Type(int column) const { return sqlite3_column_type(m_statement, column); }
+    std::int64_t Int(int column) const { return sqlite3_column_int64(m_statement, column); }
+    double Real(int column) const { return sqlite3_column_double(m_statement, column); }
+    // A text up to its first NUL, as GDAL reads it.
+    std::string Text(int column) const
+    {
+        const auto* text = sqlite3_column_text(m_statement, column);
+        return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));
+    }
+    std::pair<const std::uint8_t*, std::size_t> Blob(int column) const
+    {
+        const void* data = sqlite3_column_blob(m_statement, column);
+        return {static_cast<const std::uint8_t*>(data),
+                static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column))};
+    }
+
+  private:
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+std::string Quoted(std::string_view name)
+{
+    std::string out = "\"";
+    for (char c : name)
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+// A column's host field type from its declared type, as GDAL's GeoPackage driver reads it; -1
+// for a type left to GDAL.
+std::int32_t FieldTypeOf(const std::string& declared, std::int32_t* width)
+{
+    *width = 0;
+    const std::string t = FoldName(declared);
+    if (t == "int" || t == "integer" || t == "mediumint")
+        return kFieldInteger;
+    if (t == "smallint" || t == "boolean")
+        return kFieldSmallInteger;
+    if (t == "float")
+        return kFieldSingle;
+    if (t == "double" || t == "real")
+        return kFieldDouble;
+    if (t == "blob")
+        return kFieldBlob;
+    if (t == "text")
+        return kFieldString;
+    if (t.starts_with("text(") && t.ends_with(")") && t.size() > 6)
+    {
+        std::int32_t n = 0;
+        for (std::size_t i = 5; i + 1 < t.size(); ++i)
+        {
+            if (t[i] < '0' || t[i] > '9' || n > 100000000)
+                return -1;
+            n = n * 10 + (t[i] - '0');
+        }
+        *width = n;
+        return kFieldString;
+    }
+    return -1;
+}
+
+std::int32_t GeometryTypeOf(const std::string& name)
+{
+    const std::string t = FoldName(name);
+    if (t == "point")
+        return kGeometryPoint;
+    if (t == "multipoint")
+        return kGeometryMultipoint;
+    if (t == "linestring" || t == "multilinestring")
+        return kGeometryPolyline;
+    if (t == "polygon" || t == "multipolygon")
+        return kGeometryPolygon;
+    return kGeometryNull;
+}
+
+// The WKB of a GeoPackage geometry blob and its envelope (from the header, or the point itself);
+// an empty geometry gives WKB without an envelope. Malformed headers throw.
+struct GpkgShape
+{
+    const std::uint8_t* wkb = nullptr;
+    std::size_t size = 0;
+    bool hasExtent = false;
+    double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
+};
+
+double ReadDouble(const std::uint8_t* p, bool little)
+{
+    std::uint8_t bytes[8];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = little ? p[i] : p[7 - i];
+    double v = 0.0;
+    std::memcpy(&v, bytes, 8);
+    return v;
+}
+
+GpkgShape ReadGpkgShape(const std::uint8_t* data, std::size_t size, const std::string& table)
+{
+    auto malformed = [&]
+    { Fail(GDB_E_FAILED, "a stored shape of \"" + table + "\" is malformed"); };
+    if (size < 8 || data[0] != 'G' || data[1] != 'P')
+        malformed();
+    const std::uint8_t flags = data[3];
+    const bool little = (flags & 1) != 0;
+    const int envelope = (flags >> 1) & 7;
+    const bool empty = (flags & 0x10) != 0;
+    static const std::size_t kEnvelopeBytes[] = {0, 32, 48, 48, 64};
+    if (envelope > 4 || (flags & 0x20) != 0)
+        malformed(); // an extended geometry type: not one of the host's
+    const std::size_t header = 8 + kEnvelopeBytes[envelope];
+    if (size < header + 5)
+        malformed();
+    GpkgShape shape;
+    shape.wkb = data + header;
+    shape.size = size - header;
+    if (empty)
+        return shape;
+    if (envelope > 0)
+    {
+        const std::uint8_t* e = data + 8;
+        shape.xmin = ReadDouble(e, little);
+        shape.xmax = ReadDouble(e + 8, little);
+        shape.ymin = ReadDouble(e + 16, little);
+        shape.ymax = ReadDouble(e + 24, little);
+        shape.hasExtent = true;
+        return shape;
+    }
+    return shape; // a point: its extent is taken from the shape
+}
+
+struct ClassEntry
+{
+    std::string name;
+    bool feature = false;
+    std::string geometryColumn;
+    std::int32_t geometryType = kGeometryNull;
+    bool hasZ = false;
+    bool hasM = false;
+    ComPtr<ISpatialReference> reference;
+};
+
+class GpkgSnapshotSource final : public MemoryTableSource
+{
+  public:
+    GpkgSnapshotSource(DbPtr db, std::vector<unsigned char> bytes)
+        : m_bytes(std::move(bytes)), m_db(std::move(db))
+    {
+        ReadCatalogue();
+    }
+
+    std::vector<std::pair<std::string, bool>> TableNames() override
+    {
+        std::vector<std::pair<std::string, bool>> names;
+        for (const ClassEntry& c : m_classes)
+            names.emplace_back(c.name, c.feature);
+        return names;
+    }
+
+    ComPtr<MemoryTable> ReadTable(MemoryWorkspace* workspace, const std::string& name) override
+    {
+        const auto entry = std::find_if(m_classes.begin(), m_classes.end(),
+                                        [&](const ClassEntry& c) { return c.name == name; });
+        if (entry == m_classes.end())
+            Fail(GDB_E_NOT_FOUND, "the GeoPackage has no table \"" + name + "\"");
+        Transaction read(m_db.get());
+        return Read(workspace, *entry);
+    }
+
+  private:
+    // One read transaction: the rows of a table come from one state of the file.
+    class Transaction
+    {
+      public:
+        explicit Transaction(sqlite3* db) : m_db(db)
+        {
+            if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+                Fail(GDB_E_FAILED,
+                     "the GeoPackage cannot be read: " + std::string(sqlite3_errmsg(db)));
+        }
+        ~Transaction() { sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr); }
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+      private:
+        sqlite3* m_db;
+    };
+
+    bool HasTable(const char* name)
+    {
+        Statement s(m_db.get(),
+                    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = ?");
+        s.Bind(1, FoldName(name));
+        return s.Step() && s.Int(0) > 0;
+    }
+
+    std::int64_t Count(const std::string& sql)
+    {
+        Statement s(m_db.get(), sql);
+        return s.Step() ? s.Int(0) : 0;
+    }
+
+    void ReadCatalogue()
+    {
+        Transaction read(m_db.get());
+        if (!HasTable("gpkg_contents") || !HasTable("gpkg_spatial_ref_sys"))
+            throw NotForSnapshot{};
+        // Feature datasets and domains live in tables a memory workspace does not present.
+        if (HasTable(kDatasetsTable) &&
+            Count(std::string("SELECT count(*) FROM ") + kDatasetsTable) > 0)
+            throw NotForSnapshot{};
+        if (HasTable("gpkg_data_columns") &&
+            Count("SELECT count(*) FROM gpkg_data_columns WHERE constraint_name IS NOT NULL") > 0)
+            throw NotForSnapshot{};
+        if (HasTable(kAliasTable))
+        {
+            Statement s(m_db.get(),
+                        std::string("SELECT table_name, field_name, alias FROM ") + kAliasTable);
+            while (s.Step())
+                m_aliases.emplace(std::pair{FoldName(s.Text(0)), FoldName(s.Text(1))}, s.Text(2));
+        }
+        Statement contents(m_db.get(),
+                           "SELECT c.table_name, c.data_type, g.column_name, g.geometry_type_name, "
+                           "g.z, g.m, s.organization, s.organization_coordsys_id, g.srs_id "
+                           "FROM gpkg_contents c LEFT JOIN gpkg_geometry_columns g "
+                           "ON lower(g.table_name) = lower(c.table_name) "
+                           "LEFT JOIN gpkg_spatial_ref_sys s ON s.srs_id = g.srs_id "
+                           "WHERE c.data_type IN ('features', 'attributes')");
+        while (contents.Step())
+        {
+            ClassEntry c;
+            c.name = contents.Text(0);
+            if (EqualNoCase(c.name, kDatasetsTable) || EqualNoCase(c.name, kAliasTable))
+                continue;
+            c.feature = contents.Text(1) == "features";
+            if (c.feature)
+            {
+                if (contents.Type(2) == SQLITE_NULL)
+                    throw NotForSnapshot{};
+                c.geometryColumn = contents.Text(2);
+                c.geometryType = GeometryTypeOf(contents.Text(3));
+                const std::int64_t z = contents.Int(4), m = contents.Int(5);
+                if (z > 1 || m > 1 || z < 0 || m < 0)
+                    throw NotForSnapshot{};
+                c.hasZ = z == 1;
+                c.hasM = m == 1;
+                // The reference as GpkgTable makes it of GDAL's: by its EPSG code.
+                if (!EqualNoCase(contents.Text(6), "EPSG") || contents.Int(7) <= 0 ||
+                    contents.Int(8) <= 0)
+                    throw NotForSnapshot{};
+                if (FAILED(CreateSpatialReferenceFromEpsg(static_cast<int>(contents.Int(7)),
+                                                          c.reference.Put())) ||
+                    !c.reference)
+                    throw NotForSnapshot{};
+            }
+            m_classes.push_back(std::move(c));
+        }
+        // GDAL's own order of layers is not kept; callers list tables sorted by name.
+        for (const ClassEntry& c : m_classes)
+            ReadColumns(c);
+    }
+
+    struct Column
+    {
+        std::string name;
+        std::int32_t type = 0; // host field type; kFieldObjectId, kFieldGeometry
+        std::int32_t width = 0;
+        bool nullable = true;
+    };
+
+    // The table's columns in host positions: the object id, the shape, then the attributes.
+    std::vector<Column> ReadColumns(const ClassEntry& c)
+    {
+        std::vector<Column> columns;
+        std::vector<Column> attributes;
+        std::optional<Column> shape;
+        Statement info(m_db.get(), "PRAGMA table_info(" + Quoted(c.name) + ")");
+        while (info.Step())
+        {
+            Column column;
+            column.name = info.Text(1);
+            column.nullable = info.Int(3) == 0;
+            const std::string declared = info.Text(2);
+            if (info.Int(5) != 0)
+            {
+                if (!columns.empty() || FoldName(declared) != "integer")
+                    throw NotForSnapshot{}; // GDAL makes another key its object id
+                column.type = kFieldObjectId;
+                columns.push_back(column);
+                continue;
+            }
+            if (c.feature && EqualNoCase(column.name, c.geometryColumn))
+            {
+                column.type = kFieldGeometry;
+                shape = column;
+                continue;
+            }
+            column.type = FieldTypeOf(declared, &column.width);
+            if (column.type < 0)
+                throw NotForSnapshot{};
+            attributes.push_back(column);
+        }
+        if (columns.empty() || (c.feature && !shape))
+            throw NotForSnapshot{};
+        if (shape)
+            columns.push_back(*shape);
+        columns.insert(columns.end(), attributes.begin(), attributes.end());
+        return columns;
+    }
+
+    // Notes a number stored in a form its field cannot answer faithfully (StoredNumbers.h), as
+    // GpkgTable finds them: a text or a blob, or in a whole-number field a fraction or a number
+    // beyond the field's range, with its text as SQLite casts it.
+    static void
+    NoteUnreadable(MemoryTable& table, const Statement& rows, const Column& column, int at)
+    {
+        const std::int32_t type = column.type;
+        if (type != kFieldSmallInteger && type != kFieldInteger && type != kFieldSingle &&
+            type != kFieldDouble)
+            return;
+        const int stored = rows.Type(at);
+        const char* storedType = nullptr;
+        if (stored == SQLITE_TEXT || stored == SQLITE_BLOB)
+            storedType = stored == SQLITE_TEXT ? "text" : "blob";
+        else if (type == kFieldSmallInteger || type == kFieldInteger)
+        {
+            const auto [low, high] = WholeNumberRange(type);
+            if (stored == SQLITE_INTEGER)
+            {
+                const std::int64_t v = rows.Int(at);
+                if (v < low || v > high)
+                    storedType = "integer";
+            }
+            else if (stored == SQLITE_FLOAT)
+            {
+                const double v = rows.Real(at);
+                if (!(v >= static_cast<double>(low) && v <= static_cast<double>(high)) ||
+                    v != std::trunc(v))
+                    storedType = "real";
+            }
+        }
+        if (storedType != nullptr)
+            table.NoteUnreadableNumber(at, rows.Int(0),
+                                       UnreadableNumberWhy(type, storedType, rows.Text(at)));
+    }
+
+    ComPtr<MemoryTable> Read(MemoryWorkspace* workspace, const ClassEntry& c)
+    {
+        const std::vector<Column> columns = ReadColumns(c);
+        auto fields = MakeObject<Fields>();
+        for (const Column& column : columns)
+        {
+            auto field = MakeFrozenField(column.name, column.type);
+            if (column.type == kFieldObjectId)
+                field->nullable = false;
+            else if (column.type == kFieldGeometry)
+            {
+                auto def = MakeObject<GeometryDef>();
+                def->type = c.geometryType;
+                def->hasZ = c.hasZ;
+                def->hasM = c.hasM;
+                def->reference = c.reference;
+                def->frozen = true;
+                field->geometryDef = ComPtr<IGeometryDef>(def.Get());
+            }
+            else
+            {
+                const auto alias = m_aliases.find({FoldName(c.name), FoldName(column.name)});
+                if (alias != m_aliases.end())
+                    field->alias = alias->second;
+                field->length = column.type == kFieldString ? column.width : 0;
+                field->nullable = column.nullable;
+            }
+            field->frozen = true;
+            fields->items.emplace_back(static_cast<IField*>(field.Get()));
+        }
+        fields->frozen = true;
+        auto table = MakeObject<MemoryTable>(
+            workspace, c.name, fields, c.feature ? c.geometryType : 0, c.hasZ, c.hasM, c.reference);
+        std::string select = "SELECT ";
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            select += (i == 0 ? "" : ", ") + Quoted(columns[i].name);
+        select += " FROM " + Quoted(c.name) + " ORDER BY " + Quoted(columns[0].name);
+        Statement rows(m_db.get(), select);
+        while (rows.Step())
+        {
+            auto row = std::make_unique<StoredRow>(columns.size());
+            for (std::size_t i = 1; i < columns.size(); ++i)
+            {
+                const int at = static_cast<int>(i);
+                if (rows.Type(at) == SQLITE_NULL)
+                {
+                    if (columns[i].type != kFieldGeometry)
+                        row->values[i].Get()->vt = VT_NULL;
+                    continue;
+                }
+                NoteUnreadable(*table, rows, columns[i], at);
+                VariantHolder v;
+                switch (columns[i].type)
+                {
+                case kFieldGeometry:
+                {
+                    const auto [data, size] = rows.Blob(at);
+                    const GpkgShape s = ReadGpkgShape(data, size, c.name);
+                    row->wkb.assign(s.wkb, s.wkb + s.size);
+                    row->hasExtent = s.hasExtent;
+                    row->xmin = s.xmin;
+                    row->ymin = s.ymin;
+                    row->xmax = s.xmax;
+                    row->ymax = s.ymax;
+                    continue;
+                }
+                case kFieldSmallInteger:
+                    v.Get()->vt = VT_I2;
+                    v.Get()->iVal = static_cast<std::int16_t>(static_cast<int>(rows.Int(at)));
+                    break;
+                case kFieldInteger:
+                    v.Get()->vt = VT_I4;
+                    v.Get()->lVal = static_cast<std::int32_t>(rows.Int(at));
+                    break;
+                case kFieldSingle:
+                    v.Get()->vt = VT_R4;
+                    v.Get()->fltVal = static_cast<float>(rows.Real(at));
+                    break;
+                case kFieldDouble:
+                    v.Get()->vt = VT_R8;
+                    v.Get()->dblVal = rows.Real(at);
+                    break;
+                case kFieldString:
+                    v.Get()->bstrVal = NewBstr(std::string_view(rows.Text(at)));
+                    v.Get()->vt = VT_BSTR;
+                    break;
+                case kFieldBlob:
+                {
+                    const auto [data, size] = rows.Blob(at);
+                    auto stream = MakeObject<MemoryBlobStream>();
+                    if (data != nullptr && size > 0)
+                        stream->bytes.assign(data, data + size);
+                    v.Get()->vt = VT_UNKNOWN;
+                    v.Get()->punkVal = static_cast<IMemoryBlobStream*>(stream.Detach());
+                    break;
+                }
+                default:
+                    break;
+                }
+                table->Convert(static_cast<std::int32_t>(i), *v, row->values[i].Get());
+            }
+            if (!row->hasExtent && !row->wkb.empty())
+                if (IGeometry* shape = table->ShapeOf(*row))
+                {
+                    // A shape stored without an envelope (a point): the envelope of the shape.
+                    VARIANT_BOOL empty = VARIANT_TRUE;
+                    ComPtr<IEnvelope> e;
+                    if (SUCCEEDED(shape->get_IsEmpty(&empty)) && empty == VARIANT_FALSE &&
+                        SUCCEEDED(shape->get_Envelope(e.Put())) && e)
+                    {
+                        e->QueryCoords(&row->xmin, &row->ymin, &row->xmax, &row->ymax);
+                        row->hasExtent = true;
+                    }
+                }
+            table->PlaceRow(rows.Int(0), std::move(row));
+        }
+        return table;
+    }
+
+    std::vector<unsigned char> m_bytes; // the bytes of a file held in memory: SQLite reads them
+    DbPtr m_db;
+    std::vector<ClassEntry> m_classes;
+    std::map<std::pair<std::string, std::string>, std::string> m_aliases;
+};
+} // namespace
+} // namespace rovadel::host::gdb
+
+namespace rovadel::host
+{
+HRESULT OpenGeoPackageSnapshot(const std::string& path, IWorkspace** workspace)
+{
+    return gdb::GuardCalls(
+        IidOf<IWorkspace>(),
+        [&]
+        {
+            if (workspace == nullptr)
+                return E_POINTER;
+            *workspace = nullptr;
+            sqlite3* opened = nullptr;
+            std::vector<unsigned char> bytes;
+            if (path.starts_with("/vsimem/"))
+            {
+                // A file of GDAL's memory: its bytes, read by SQLite from a copy.
+                vsi_l_offset size = 0;
+                const GByte* data = VSIGetMemFileBuffer(path.c_str(), &size, FALSE);
+                if (data == nullptr)
+                    return S_FALSE;
+                bytes.assign(data, data + size);
+                if (sqlite3_open_v2(":memory:", &opened, SQLITE_OPEN_READWRITE, nullptr) !=
+                    SQLITE_OK)
+                {
+                    sqlite3_close(opened);
+                    return S_FALSE;
+                }
+                gdb::DbPtr db(opened);
+                if (sqlite3_deserialize(opened, "main", bytes.data(),
+                                        static_cast<sqlite3_int64>(bytes.size()),
+                                        static_cast<sqlite3_int64>(bytes.size()),
+                                        SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
+                    return S_FALSE;
+                opened = db.release();
+            }
+            else
+            {
+                struct stat status;
+                if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+                    return S_FALSE;
+                if (sqlite3_open_v2(path.c_str(), &opened,
+                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                    nullptr) != SQLITE_OK)
+                {
+                    sqlite3_close(opened);
+                    return S_FALSE;
+                }
+            }
+            gdb::DbPtr db(opened);
+            std::unique_ptr<gdb::GpkgSnapshotSource> source;
+            try
+            {
+                source = std::make_unique<gdb::GpkgSnapshotSource>(std::move(db), std::move(bytes));
+            }
+            catch (const gdb::NotForSnapshot&)
+            {
+                return S_FALSE;
+            }
+            catch (const gdb::GdbError&)
+            {
+                return S_FALSE; // not a GeoPackage this reader reads: GDAL says why
+            }
+            auto snapshot = MakeObject<gdb::MemoryWorkspace>();
+            snapshot->ReadFrom(path, std::move(source));
+            *workspace = static_cast<IWorkspace*>(snapshot.Detach());
+            return S_OK;
+        });
+}
+} // namespace rovadel::host

@@ -1,0 +1,393 @@
+// GeoPackages read into memory through SQLite (OpenGeoPackageSnapshot) against the same files
+// opened through GDAL: every table read back alike, field by field and vertex by vertex, on an
+// imported extract and on a file of every field type the reader takes (nulls, gaps in the object
+// ids, aliases, points with heights, empty and missing shapes), in GDAL's memory files and on
+// disk; windows and where clauses select the same rows; numbers stored in a form their fields
+// cannot answer refuse a network's open alike; nothing can be written; and the files the reader
+// leaves to GDAL.
+
+#include "GeodatabaseFixture.h"
+#include "host/import/OsmImport.h"
+#include "host/network/NetworkStore.h"
+#include "platform/win/Crt.h"
+#include "support/geodatabase/TableDump.h"
+#include "support/network/GeoPackageSql.h"
+
+#include <atomic>
+#include <cpl_vsi.h>
+#include <fstream>
+
+namespace rovadel::host::gdbtest
+{
+namespace
+{
+std::string NewMemoryPath()
+{
+    static std::atomic<int> counter{0};
+    return "/vsimem/gpkg-snapshot-test-" + std::to_string(++counter) + ".gpkg";
+}
+
+ComPtr<IFeatureWorkspace> Features(IWorkspace* workspace)
+{
+    return ComPtr<IWorkspace>(workspace).As<IFeatureWorkspace>();
+}
+
+VARIANT Str(const char16_t* text)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocString(text);
+    return v;
+}
+
+// A table of every field type the reader takes and a point class with heights, rows 2 and 4 of
+// each deleted.
+void AddEveryKindOfRow(IWorkspace* workspace)
+{
+    ComPtr<ISpatialReference> reference;
+    ASSERT_EQ(S_OK, CreateSpatialReferenceFromEpsg(32632, reference.Put()));
+    ComPtr<IFieldsEdit> fields;
+    ASSERT_EQ(S_OK, CreateFieldsObject(fields.Put()));
+    fields->AddField(MakeField(u"ObjectID", kFieldObjectId).Get());
+    auto name = MakeField(u"Name", kFieldString, 12);
+    Text alias(u"The name");
+    name.As<IFieldEdit>()->put_AliasName(alias);
+    fields->AddField(name.Get());
+    fields->AddField(MakeField(u"Free", kFieldString).Get());
+    fields->AddField(MakeField(u"Count", kFieldInteger).Get());
+    fields->AddField(MakeField(u"Level", kFieldSmallInteger).Get());
+    fields->AddField(MakeField(u"Ratio", kFieldSingle).Get());
+    fields->AddField(MakeField(u"Length", kFieldDouble).Get());
+    fields->AddField(MakeField(u"Data", kFieldBlob).Get());
+    ComPtr<ITable> table;
+    Text tableName(u"Everything");
+    ASSERT_EQ(S_OK, Features(workspace)->CreateTable(tableName, fields.As<IFields>().Get(), nullptr,
+                                                     nullptr, nullptr, table.Put()))
+        << LastGeodatabaseError();
+    for (int i = 1; i <= 5; ++i)
+    {
+        ComPtr<IRow> row;
+        ASSERT_EQ(S_OK, table->CreateRow(row.Put()));
+        if (i != 3) // row 3: every value null
+        {
+            Owned text;
+            *text.Get() = Str(i == 1 ? u"Zoë's «way»" : u"Plain");
+            ASSERT_EQ(S_OK, row->put_Value(1, *text));
+            Owned free;
+            *free.Get() = Str(u"a longer text without a width");
+            ASSERT_EQ(S_OK, row->put_Value(2, *free));
+            ASSERT_EQ(S_OK, row->put_Value(3, I4(-2000000000 + i)));
+            ASSERT_EQ(S_OK, row->put_Value(4, I4(-i)));
+            ASSERT_EQ(S_OK, row->put_Value(5, R8(1.0 / 3.0 * i)));
+            ASSERT_EQ(S_OK, row->put_Value(6, R8(0.1 * i)));
+            ComPtr<IMemoryBlobStream> blob;
+            ASSERT_EQ(S_OK, CreateMemoryBlobStream(blob.Put()));
+            const std::uint8_t bytes[] = {0, 1, static_cast<std::uint8_t>(i), 0};
+            blob->ImportFromMemory(bytes, sizeof bytes);
+            VARIANT data;
+            VariantInit(&data);
+            data.vt = VT_UNKNOWN;
+            data.punkVal = blob.Get();
+            ASSERT_EQ(S_OK, row->put_Value(7, data));
+        }
+        ASSERT_EQ(S_OK, row->Store()) << LastGeodatabaseError();
+    }
+
+    ComPtr<IGeometryDefEdit> def;
+    ASSERT_EQ(S_OK, CreateGeometryDef(def.Put()));
+    def->put_GeometryType(kGeometryPoint);
+    def->put_HasZ(VARIANT_TRUE);
+    def->putref_SpatialReference(reference.Get());
+    ComPtr<IFieldsEdit> pointFields;
+    ASSERT_EQ(S_OK, CreateFieldsObject(pointFields.Put()));
+    pointFields->AddField(MakeField(u"OID", kFieldObjectId).Get());
+    pointFields->AddField(
+        MakeField(u"Where", kFieldGeometry, 0, nullptr, def.As<IGeometryDef>().Get()).Get());
+    pointFields->AddField(MakeField(u"Kind", kFieldInteger).Get());
+    ComPtr<IFeatureClass> points;
+    Text pointsName(u"Spots");
+    Text shapeName(u"Where");
+    ASSERT_EQ(S_OK, Features(workspace)->CreateFeatureClass(
+                        pointsName, pointFields.As<IFields>().Get(), &ids::CLSID_FeatureObject,
+                        nullptr, kFeatureTypeSimple, shapeName, nullptr, points.Put()))
+        << LastGeodatabaseError();
+    for (int i = 1; i <= 6; ++i)
+    {
+        ComPtr<IFeature> f;
+        ASSERT_EQ(S_OK, points->CreateFeature(f.Put()));
+        if (i != 5) // row 5: no shape
+        {
+            ComPtr<IGeometry> shape;
+            const std::vector<std::vector<Vertex>> at =
+                i == 6 ? std::vector<std::vector<Vertex>>{}
+                       : std::vector<std::vector<Vertex>>{
+                             {Vertex{372000.0 + i, 4843000.5 * i, 7.25 * i}}};
+            ASSERT_EQ(S_OK,
+                      BuildGeometry(kGeometryPoint, at, true, false, reference.Get(), shape.Put()));
+            ASSERT_EQ(S_OK, f->putref_Shape(shape.Get()));
+        }
+        ASSERT_EQ(S_OK, f->put_Value(2, I4(i)));
+        ASSERT_EQ(S_OK, f->Store()) << LastGeodatabaseError();
+    }
+    for (std::int32_t oid : {2, 4})
+    {
+        ComPtr<IRow> row;
+        ASSERT_EQ(S_OK, table->GetRow(oid, row.Put()));
+        ASSERT_EQ(S_OK, row->Delete());
+        ComPtr<IFeature> f;
+        ASSERT_EQ(S_OK, points->GetFeature(oid, f.Put()));
+        ASSERT_EQ(S_OK, f->Delete());
+    }
+}
+
+// The small extract's network with the table and class above.
+void WriteFixture(const std::string& path)
+{
+    ComPtr<IWorkspace> workspace;
+    ASSERT_EQ(S_OK, CreateGeoPackageWorkspace(path, workspace.Put()));
+    osm::ImportSummary summary;
+    const NetworkDescription network =
+        osm::BuildOsmNetwork(std::string(ROVADEL_HOST_TEST_DATA) + "/small.osm", {}, summary);
+    ASSERT_EQ(S_OK, WriteNetworkDataset(workspace.Get(), network)) << LastNetworkError();
+    AddEveryKindOfRow(workspace.Get());
+}
+
+void ExpectReadAlike(const std::string& path)
+{
+    ComPtr<IWorkspace> gdal;
+    ASSERT_EQ(S_OK, OpenGeoPackageWorkspace(path, gdal.Put()));
+    ComPtr<IWorkspace> snapshot;
+    ASSERT_EQ(S_OK, OpenGeoPackageSnapshot(path, snapshot.Put()));
+    const std::string expected = test::DumpWorkspace(gdal.Get());
+    EXPECT_NE(std::string::npos, expected.find("# Everything"));
+    EXPECT_NE(std::string::npos, expected.find("# Streets"));
+    EXPECT_EQ(expected, test::DumpWorkspace(snapshot.Get()));
+    for (IWorkspace* w : {gdal.Get(), snapshot.Get()})
+    {
+        Text name(u"everything"); // names ignore case
+        ComPtr<ITable> table;
+        ASSERT_EQ(S_OK, Features(w)->OpenTable(name, table.Put()));
+        ASSERT_TRUE(table);
+        ComPtr<IFields> fields;
+        ASSERT_EQ(S_OK, table->get_Fields(fields.Put()));
+        ComPtr<IField> field;
+        ASSERT_EQ(S_OK, fields->get_Field(1, field.Put()));
+        BSTR alias = nullptr;
+        ASSERT_EQ(S_OK, field->get_AliasName(&alias));
+        EXPECT_EQ(u"The name", TakeText(alias));
+        BSTR where = nullptr;
+        ASSERT_EQ(S_OK, w->get_PathName(&where));
+        EXPECT_EQ(path, rovadel::crt::Utf16ToUtf8(TakeText(where)));
+    }
+}
+
+TEST(GpkgSnapshot, EveryTableReadsAsThroughGdalInMemoryFiles)
+{
+    const std::string path = NewMemoryPath();
+    WriteFixture(path);
+    ExpectReadAlike(path);
+    VSIUnlink(path.c_str());
+}
+
+TEST(GpkgSnapshot, EveryTableReadsAsThroughGdalOnDisk)
+{
+    test::TempFolder folder;
+    const std::string path = (folder.Path() / "fixture.gpkg").string();
+    WriteFixture(path);
+    ExpectReadAlike(path);
+}
+
+TEST(GpkgSnapshot, AnImportedExtractReadsAsThroughGdal)
+{
+    const std::string path = NewMemoryPath();
+    {
+        ComPtr<IWorkspace> workspace;
+        ASSERT_EQ(S_OK, CreateGeoPackageWorkspace(path, workspace.Put()));
+        osm::ImportSummary summary;
+        const NetworkDescription network = osm::BuildOsmNetwork(
+            std::string(ROVADEL_HOST_TEST_DATA) + "/monaco.osm.gz", {}, summary);
+        ASSERT_EQ(S_OK, WriteNetworkDataset(workspace.Get(), network));
+    }
+    ComPtr<IWorkspace> gdal;
+    ASSERT_EQ(S_OK, OpenGeoPackageWorkspace(path, gdal.Put()));
+    ComPtr<IWorkspace> snapshot;
+    ASSERT_EQ(S_OK, OpenGeoPackageSnapshot(path, snapshot.Put()));
+    EXPECT_EQ(test::DumpWorkspace(gdal.Get()), test::DumpWorkspace(snapshot.Get()));
+
+    // Windows and clauses select the same streets, in the same order.
+    struct Query
+    {
+        const char16_t* where;
+        double xmin, ymin, xmax, ymax; // no window when xmin > xmax
+    };
+    const Query queries[] = {
+        {u"", 372800, 4843200, 373000, 4843400},
+        {u"RoadClass = 5", 372000, 4842000, 374000, 4844000},
+        {u"Name = 'Boulevard Albert 1er' AND Oneway <> 'B'", 1, 1, 0, 0},
+        {u"", 372881.0, 4843239.0, 372883.0, 4843241.0},
+    };
+    auto ids = [&](IWorkspace* w, const Query& q)
+    {
+        Text streets(u"Streets");
+        ComPtr<IFeatureClass> fc;
+        EXPECT_EQ(S_OK, Features(w)->OpenFeatureClass(streets, fc.Put()));
+        ComPtr<ISpatialFilter> filter;
+        EXPECT_EQ(S_OK, CreateSpatialFilter(filter.Put()));
+        Text where(q.where);
+        filter->put_WhereClause(where);
+        if (q.xmin <= q.xmax)
+        {
+            ComPtr<IEnvelope> window = NewEnvelope();
+            window->PutCoords(q.xmin, q.ymin, q.xmax, q.ymax);
+            filter->putref_Geometry(window.As<IGeometry>().Get());
+            filter->put_SpatialRel(kSpatialRelIntersects);
+        }
+        ComPtr<IFeatureCursor> cursor;
+        EXPECT_EQ(S_OK, fc->Search(filter.As<IQueryFilter>().Get(), VARIANT_TRUE, cursor.Put()));
+        std::vector<std::int32_t> out;
+        ComPtr<IFeature> f;
+        while (cursor && cursor->NextFeature(f.Put()) == S_OK)
+        {
+            std::int32_t oid = -1;
+            f->get_OID(&oid);
+            out.push_back(oid);
+        }
+        return out;
+    };
+    for (const Query& q : queries)
+    {
+        const auto expected = ids(gdal.Get(), q);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(expected, ids(snapshot.Get(), q));
+    }
+    VSIUnlink(path.c_str());
+}
+
+// The first row holding such a number among the fields read, and of that row the first field,
+// named as the open through GDAL names them.
+TEST(GpkgSnapshot, NumbersTheFieldsCannotAnswerRefuseTheOpenAsThroughGdal)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"UPDATE Streets SET KPH = 'abc' WHERE OBJECTID = 3",
+         "UPDATE Streets SET Meters = X'0102' WHERE OBJECTID = 2"},
+        {"UPDATE Streets SET Meters = 'x' WHERE OBJECTID = 2",
+         "UPDATE Streets SET RoadClass = 'y' WHERE OBJECTID = 2"},
+        // A field no evaluator reads is passed over.
+        {"UPDATE Streets SET OSM_ID = 'abc' WHERE OBJECTID = 1",
+         "UPDATE Streets SET RoadClass = 2.5 WHERE OBJECTID = 4"},
+        {"UPDATE network_sources SET ElementType = 3e9"},
+        {"UPDATE network_attributes SET AttributeID = -9e999 WHERE Name = 'Meters'"},
+        {"UPDATE network_attributes SET Units = 4294967296"},
+    };
+    for (const auto& statements : cases)
+    {
+        SCOPED_TRACE(statements.front());
+        const std::string path = NewMemoryPath();
+        {
+            ComPtr<IWorkspace> workspace;
+            ASSERT_EQ(S_OK, CreateGeoPackageWorkspace(path, workspace.Put()));
+            osm::ImportSummary summary;
+            const NetworkDescription network = osm::BuildOsmNetwork(
+                std::string(ROVADEL_HOST_TEST_DATA) + "/small.osm", {}, summary);
+            ASSERT_EQ(S_OK, WriteNetworkDataset(workspace.Get(), network));
+        }
+        for (const std::string& sql : statements)
+            ASSERT_EQ("", rovadel::test::ExecuteGeoPackageSql(path, sql)) << sql;
+        ComPtr<IWorkspace> gdal;
+        ASSERT_EQ(S_OK, OpenGeoPackageWorkspace(path, gdal.Put()));
+        ComPtr<INetworkDataset> dataset;
+        EXPECT_EQ(E_INVALIDARG, OpenNetworkDataset(gdal.Get(), dataset.Put()));
+        const std::string expected = LastNetworkError();
+        EXPECT_NE(std::string::npos, expected.find(" row ")) << expected;
+        gdal = nullptr;
+        EXPECT_EQ(E_INVALIDARG, OpenNetworkDatasetFile(path, dataset.Put()));
+        EXPECT_EQ(expected, LastNetworkError());
+        VSIUnlink(path.c_str());
+    }
+}
+
+TEST(GpkgSnapshot, NothingIsWrittenThroughASnapshot)
+{
+    const std::string path = NewMemoryPath();
+    WriteFixture(path);
+    ComPtr<IWorkspace> snapshot;
+    ASSERT_EQ(S_OK, OpenGeoPackageSnapshot(path, snapshot.Put()));
+    Text name(u"Everything");
+    ComPtr<ITable> table;
+    ASSERT_EQ(S_OK, Features(snapshot.Get())->OpenTable(name, table.Put()));
+    ComPtr<IRow> row;
+    ASSERT_EQ(S_OK, table->GetRow(1, row.Put()));
+    ASSERT_EQ(S_OK, row->put_Value(3, I4(7)));
+    EXPECT_EQ(GDB_E_FAILED, row->Store());
+    EXPECT_EQ(GDB_E_FAILED, row->Delete());
+    ComPtr<IRow> added;
+    if (SUCCEEDED(table->CreateRow(added.Put())) && added)
+    {
+        EXPECT_EQ(GDB_E_FAILED, added->Store());
+    }
+    ComPtr<IFieldsEdit> fields;
+    ASSERT_EQ(S_OK, CreateFieldsObject(fields.Put()));
+    fields->AddField(MakeField(u"ObjectID", kFieldObjectId).Get());
+    Text other(u"Other");
+    ComPtr<ITable> created;
+    EXPECT_EQ(GDB_E_FAILED, Features(snapshot.Get())
+                                ->CreateTable(other, fields.As<IFields>().Get(), nullptr, nullptr,
+                                              nullptr, created.Put()));
+    // The stored row is as it was.
+    ComPtr<IRow> again;
+    ASSERT_EQ(S_OK, table->GetRow(1, again.Put()));
+    Owned count;
+    ASSERT_EQ(S_OK, again->get_Value(3, count.Get()));
+    EXPECT_EQ(-1999999999, count->lVal);
+    VSIUnlink(path.c_str());
+}
+
+TEST(GpkgSnapshot, FilesTheReaderLeavesToGdalAnswerSFalse)
+{
+    test::TempFolder folder;
+    // Not a GeoPackage, and nothing at all.
+    const std::string text = (folder.Path() / "text.gpkg").string();
+    std::ofstream(text) << "no database";
+    ComPtr<IWorkspace> workspace;
+    EXPECT_EQ(S_FALSE, OpenGeoPackageSnapshot(text, workspace.Put()));
+    EXPECT_FALSE(workspace);
+    EXPECT_EQ(S_FALSE,
+              OpenGeoPackageSnapshot((folder.Path() / "none.gpkg").string(), workspace.Put()));
+    EXPECT_EQ(S_FALSE, OpenGeoPackageSnapshot(folder.Path().string(), workspace.Put()));
+
+    // Dates, domains and feature datasets are read through GDAL.
+    const std::string dated = NewMemoryPath();
+    ComPtr<IWorkspace> gdal;
+    ASSERT_EQ(S_OK, CreateGeoPackageWorkspace(dated, gdal.Put()));
+    ComPtr<IFieldsEdit> fields;
+    ASSERT_EQ(S_OK, CreateFieldsObject(fields.Put()));
+    fields->AddField(MakeField(u"ObjectID", kFieldObjectId).Get());
+    fields->AddField(MakeField(u"When", kFieldDate).Get());
+    ComPtr<ITable> table;
+    Text name(u"Dated");
+    ASSERT_EQ(S_OK, Features(gdal.Get())
+                        ->CreateTable(name, fields.As<IFields>().Get(), nullptr, nullptr, nullptr,
+                                      table.Put()));
+    gdal = nullptr;
+    table = nullptr;
+    EXPECT_EQ(S_FALSE, OpenGeoPackageSnapshot(dated, workspace.Put()));
+    VSIUnlink(dated.c_str());
+
+    const std::string withDataset = NewMemoryPath();
+    ASSERT_EQ(S_OK, CreateGeoPackageWorkspace(withDataset, gdal.Put()));
+    ComPtr<ISpatialReference> reference;
+    ASSERT_EQ(S_OK, CreateSpatialReferenceFromEpsg(3857, reference.Put()));
+    ComPtr<IFeatureDataset> dataset;
+    Text datasetName(u"Transport");
+    ASSERT_EQ(
+        S_OK,
+        Features(gdal.Get())->CreateFeatureDataset(datasetName, reference.Get(), dataset.Put()))
+        << LastGeodatabaseError();
+    gdal = nullptr;
+    dataset = nullptr;
+    EXPECT_EQ(S_FALSE, OpenGeoPackageSnapshot(withDataset, workspace.Put()));
+    VSIUnlink(withDataset.c_str());
+}
+} // namespace
+} // namespace rovadel::host::gdbtest
