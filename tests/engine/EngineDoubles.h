@@ -132,8 +132,9 @@ inline ComPtr<IUnknown> WrappedResultOf(host::ISolverContext* context)
 }
 
 // A solver context in front of another, through its network and agent faces too: its result
-// object is `result` when one is given, and the classes named in `classes` are those given there
-// (null: none of that name); everything else is the inner context's.
+// object is `result` when one is given (the request answers resultAnswer when that is a failure),
+// and the classes named in `classes` are those given there (null: none of that name); everything
+// else is the inner context's.
 class ContextInFront final
     : public host::ComObject<host::ISolverContext, host::INetworkContext, host::IAgentContext>
 {
@@ -144,6 +145,7 @@ class ContextInFront final
     }
 
     std::map<std::u16string, ComPtr<IUnknown>> classes;
+    HRESULT resultAnswer = S_OK;
 
     HRESULT get_Solver(IUnknown** solver) override { return m_inner->get_Solver(solver); }
     // The solver context's and the agent face's agent set.
@@ -154,6 +156,8 @@ class ContextInFront final
     }
     HRESULT get_Result(IUnknown** result) override
     {
+        if (FAILED(resultAnswer))
+            return resultAnswer;
         if (!m_result)
             return m_inner->get_Result(result);
         *result = nullptr;
