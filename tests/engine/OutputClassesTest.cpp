@@ -292,5 +292,36 @@ TEST_F(OutputClassesTest, TwoSetsOfClassesInOneGeoPackageEachHaveTheirIndex)
     EXPECT_EQ(0, run.code) << run.err;
     EXPECT_EQ("", run.err);
 }
+// Routes whose geometry carries measures give a lines class that can store them.
+TEST_F(OutputClassesTest, LinesOfAMeasuredSolveAreMAware)
+{
+    DrawMainStreetWithSideStreet();
+    Open();
+    ASSERT_EQ(S_OK,
+              m_solver.As<IRouteSolver>()->put_OutputLines(kOutputShapeTrueWithMeasures));
+    Add(u"Stops", Between('a', 'b', 0.5));
+    Add(u"Stops", Between('c', 'd', 0.5));
+    ASSERT_EQ(S_OK, Solve());
+    MakeWorkspace(true);
+    const auto params = ParamsOf(m_context.Get());
+    ASSERT_EQ(S_OK, CreateIn(m_workspace.Get(), params.Get())) << LastGeodatabaseError();
+    ASSERT_EQ(S_OK, params->putref_DirectionPointsClass(nullptr));
+    ASSERT_EQ(S_OK, params->putref_DirectionLinesClass(nullptr));
+    GdalDatasetPtr gdal = ReopenWithGdal();
+    ASSERT_TRUE(gdal);
+    OGRLayer* rows = gdal->ExecuteSQL(
+        "SELECT table_name, m FROM gpkg_geometry_columns ORDER BY table_name", nullptr, nullptr);
+    ASSERT_NE(nullptr, rows);
+    std::vector<std::string> measured;
+    while (OGRFeature* row = rows->GetNextFeature())
+    {
+        const std::string table = row->GetFieldAsString("table_name");
+        measured.push_back(table + " m=" + std::to_string(row->GetFieldAsInteger("m")));
+        OGRFeature::DestroyFeature(row);
+    }
+    gdal->ReleaseResultSet(rows);
+    EXPECT_EQ(measured,
+              (std::vector<std::string>{"Direction Lines m=1", "Direction Points m=0"}));
+}
 } // namespace
 } // namespace rovadel::host::solvertest
