@@ -2,8 +2,9 @@
 
 // Stand-ins for what the host of this layer never hands the engine: the two directions agents of
 // a context with their settings, a solver context whose result object stands for another
-// context's (IResultContextWrapper) or is one of the test's own, and a traversal result in front
-// of a solve's that can hide a source, answer another source for an id and read unpopulated.
+// context's (IResultContextWrapper) or is one of the test's own, a solver of the third kind, and
+// a traversal result in front of a solve's that can hide a source, answer another source for an
+// id and read unpopulated.
 
 #include "agents/IRVCompactStreetDirectionsAgent.h"
 #include "agents/IRVStreetDirectionsAgent.h"
@@ -11,6 +12,7 @@
 #include "host/geodatabase/Tables.h"
 #include "host/geometry/SpatialReference.h"
 #include "host/solver/CancelTracker.h"
+#include "host/solver/RouteSolver.h"
 #include "host/solver/SolverContext.h"
 #include "host/solver/TraversalResult.h"
 #include "platform/com/Automation.h"
@@ -111,6 +113,31 @@ class StandInCompactAgent final : public StandInAgent<IRVCompactStreetDirections
     }
 };
 
+// A solver of the third kind with its impedance attribute.
+class StandInThirdKindSolver final
+    : public host::ComObject<host::IThirdSolverKind, host::ISolverSettings>
+{
+  public:
+    explicit StandInThirdKindSolver(std::u16string impedance) : m_impedance(std::move(impedance)) {}
+
+    HRESULT get_OutputLines(std::int32_t* kind) override
+    {
+        *kind = host::kOutputShapeTrue;
+        return S_OK;
+    }
+    HRESULT get_ImpedanceAttributeName(BSTR* name) override { return PutText(m_impedance, name); }
+    HRESULT put_ImpedanceAttributeName(BSTR) override { return E_NOTIMPL; }
+    HRESULT get_AccumulateAttributeCount(std::int32_t* count) override
+    {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT get_AccumulateAttributeName(std::int32_t, BSTR*) override { return E_INVALIDARG; }
+
+  private:
+    std::u16string m_impedance;
+};
+
 // A result object that stands for the result of context.
 class WrappedResult final : public host::ComObject<host::IResultContextWrapper>
 {
@@ -132,7 +159,8 @@ inline ComPtr<IUnknown> WrappedResultOf(host::ISolverContext* context)
 }
 
 // A solver context in front of another, through its network and agent faces too: its result
-// object is `result` when one is given, and the classes named in `classes` are those given there
+// object is `result` when one is given (the request answers resultAnswer when that is a failure),
+// its solver `solver` when one is set, and the classes named in `classes` are those given there
 // (null: none of that name); everything else is the inner context's.
 class ContextInFront final
     : public host::ComObject<host::ISolverContext, host::INetworkContext, host::IAgentContext>
@@ -144,8 +172,16 @@ class ContextInFront final
     }
 
     std::map<std::u16string, ComPtr<IUnknown>> classes;
+    HRESULT resultAnswer = S_OK;
+    ComPtr<IUnknown> solver;
 
-    HRESULT get_Solver(IUnknown** solver) override { return m_inner->get_Solver(solver); }
+    HRESULT get_Solver(IUnknown** answer) override
+    {
+        if (!solver)
+            return m_inner->get_Solver(answer);
+        *answer = nullptr;
+        return solver.CopyTo(answer);
+    }
     // The solver context's and the agent face's agent set.
     HRESULT get_Agents(host::IAgentSet** agents) override { return m_inner->get_Agents(agents); }
     HRESULT get_Attachment(IUnknown** attachment) override
@@ -154,6 +190,8 @@ class ContextInFront final
     }
     HRESULT get_Result(IUnknown** result) override
     {
+        if (FAILED(resultAnswer))
+            return resultAnswer;
         if (!m_result)
             return m_inner->get_Result(result);
         *result = nullptr;

@@ -82,6 +82,9 @@ inline constexpr char kIidPropertySet[] = "0C4F5B61-7C8E-4C4B-9E1D-2B6A3F1E7D08"
 inline constexpr char kIidCancelTracker[] = "0C4F5B61-7C8E-4C4B-9E1D-2B6A3F1E7D09"; // ours
 inline constexpr char kIidProgressor[] = "0C4F5B61-7C8E-4C4B-9E1D-2B6A3F1E7D0A";    // ours
 inline constexpr char kIidStepProgressor[] = "CCDAD2C7-8EBC-11D1-8732-0000F8751720";
+// The messages a long-running call hands its caller, and the list a collector keeps (ours).
+inline constexpr char kIidMessageSink[] = "0C4F5B61-7C8E-4C4B-9E1D-2B6A3F1E7D0C";
+inline constexpr char kIidMessageList[] = "0C4F5B61-7C8E-4C4B-9E1D-2B6A3F1E7D0D";
 
 // ---- classes (ours)
 // ------------------------------------------------------------------------------

@@ -28,6 +28,21 @@ std::string QuoteIdentifier(const std::string& name)
     return out + "\"";
 }
 
+// The name an index of the class is stored under in the file: the table's name, '_', the index's.
+std::string StoredIndexName(const std::string& table, const std::string& index)
+{
+    return table + "_" + index;
+}
+
+// The class's name of an index stored as stored on table (an index of another form, made by
+// another program, keeps its stored name).
+std::string IndexNameOf(const std::string& table, const std::string& stored)
+{
+    if (stored.size() > table.size() + 1 && stored[table.size()] == '_' &&
+        EqualNoCase(stored.substr(0, table.size()), table))
+        return stored.substr(table.size() + 1);
+    return stored;
+}
 } // namespace
 
 GpkgTable::GpkgTable(ComPtr<GpkgWorkspace> workspace, OGRLayer* layer)
@@ -133,9 +148,12 @@ HRESULT GpkgTable::AddIndex(IIndex* index)
                     static_cast<Field*>(m_fields->items[static_cast<std::size_t>(p)].Get())->name;
                 columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(stored);
             }
+            // SQLite names indexes per database, the host per class: the stored name carries the
+            // table's, so that two classes of one file can have indexes of one name.
             const std::string sql =
                 std::string(unique == VARIANT_TRUE ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
-                QuoteIdentifier(name) + " ON " + QuoteIdentifier(m_name) + " (" + columns + ")";
+                QuoteIdentifier(StoredIndexName(m_name, name)) + " ON " + QuoteIdentifier(m_name) +
+                " (" + columns + ")";
             CPLErrorReset();
             OGRLayer* result = m_workspace->Dataset().ExecuteSQL(sql.c_str(), nullptr, nullptr);
             if (result != nullptr)
@@ -235,11 +253,13 @@ HRESULT GpkgTable::get_Indexes(IIndexes** indexes)
                 FailGdal(GDB_E_FAILED, "the indexes cannot be listed");
             while (FeaturePtr f{result->GetNextFeature()})
             {
-                if (!EqualNoCase(f->GetFieldAsString("tbl"), m_name))
+                const std::string table = f->GetFieldAsString("tbl");
+                if (!EqualNoCase(table, m_name))
                     continue;
-                const std::string idx = f->GetFieldAsString("idx");
-                if (idx.rfind("sqlite_autoindex_", 0) == 0)
+                const std::string stored = f->GetFieldAsString("idx");
+                if (stored.rfind("sqlite_autoindex_", 0) == 0)
                     continue;
+                const std::string idx = IndexNameOf(table, stored);
                 if (list->items.empty() || list->items.back()->name != idx)
                 {
                     auto index = MakeObject<Index>();

@@ -88,6 +88,8 @@ struct RouteOutcome
     double totalViolation = 0.0;
     std::vector<StopTimes> stops;
     std::vector<WKSPoint> shape;
+    // The route's cumulative impedance at each vertex of shape.
+    std::vector<double> measures;
     std::optional<double> startUtc;
     std::optional<double> endUtc;
 };
@@ -141,7 +143,7 @@ class Clock
 
 // Writes the rows of one output class: straight into a memory table (values converted as its
 // cursors convert them, shapes kept as their vertices), or through an insert cursor of any other
-// kind.
+// kind or of a class whose shapes carry measures.
 class RowWriter
 {
   public:
@@ -150,9 +152,10 @@ class RowWriter
     RowWriter(IFeatureClass* cls,
               ISpatialReference* reference,
               std::shared_ptr<FieldPositions> positions,
-              bool loadOnly)
-        : m_memory(dynamic_cast<gdb::MemoryTable*>(cls)), m_fields(cls, std::move(positions)),
-          m_reference(reference)
+              bool loadOnly,
+              bool measured = false)
+        : m_memory(measured ? nullptr : dynamic_cast<gdb::MemoryTable*>(cls)),
+          m_fields(cls, std::move(positions)), m_reference(reference)
     {
         if (loadOnly)
             cls->QueryInterface(IidOf<IClassLoad>(), m_load.PutVoid());
@@ -235,6 +238,21 @@ class RowWriter
             vertices.push_back(vertices.front());
         ComPtr<IGeometry> shape;
         Check(BuildGeometry(type, m_parts, false, false, m_reference, shape.Put()));
+        Check(m_buffer->putref_Shape(shape.Get()));
+    }
+
+    // A polyline through points whose vertices carry measures (a class with measures: the
+    // writer writes through its cursor); a polyline of one point repeats it.
+    void SetMeasuredPolyline(const WKSPoint* points, const double* measures, std::size_t count)
+    {
+        std::vector<Vertex>& vertices = m_parts[0];
+        vertices.clear();
+        for (std::size_t k = 0; k < count; ++k)
+            vertices.push_back(Vertex{points[k].X, points[k].Y, 0.0, measures[k]});
+        if (vertices.size() == 1)
+            vertices.push_back(vertices.front());
+        ComPtr<IGeometry> shape;
+        Check(BuildGeometry(kGeometryPolyline, m_parts, false, true, m_reference, shape.Put()));
         Check(m_buffer->putref_Shape(shape.Get()));
     }
 
@@ -342,6 +360,7 @@ class Writer
         Grow(m_avoid, 2 * pieces * m_avoided.size());
         Grow(m_points, points);
         outcome.shape.reserve(points);
+        outcome.measures.reserve(points);
 
         // Start time: given, or (for an end time) the end minus the route's total time.
         const bool timed = m_settings.startKind != kStartTimeNone && m_time >= 0;
@@ -467,10 +486,33 @@ class Writer
                 record.avoid = m_avoid.size();
                 for (std::size_t r : m_avoided)
                     m_avoid.push_back(m_graph.Restricted(piece.directed, r) ? 1 : 0);
-                for (const WKSPoint& point : m_piece)
+                // Each vertex's measure: the impedance so far, spread over the piece by the
+                // distance along it; a vertex met again keeps the later measure.
+                const double pieceCost = m_graph.Cost(piece.directed, m_impedance) * fraction;
+                const double startMeasure = running[m_impedance] - pieceCost;
+                double pieceLength = 0.0;
+                for (std::size_t j = 1; j < m_piece.size(); ++j)
+                    pieceLength += std::hypot(m_piece[j].X - m_piece[j - 1].X,
+                                              m_piece[j].Y - m_piece[j - 1].Y);
+                double along = 0.0;
+                for (std::size_t j = 0; j < m_piece.size(); ++j)
+                {
+                    const WKSPoint& point = m_piece[j];
+                    if (j > 0)
+                        along += std::hypot(point.X - m_piece[j - 1].X, point.Y - m_piece[j - 1].Y);
+                    const double measure =
+                        startMeasure +
+                        (pieceLength > 0.0 ? pieceCost * along / pieceLength
+                                           : (j + 1 == m_piece.size() ? pieceCost : 0.0));
                     if (outcome.shape.empty() || outcome.shape.back().X != point.X ||
                         outcome.shape.back().Y != point.Y)
+                    {
                         outcome.shape.push_back(point);
+                        outcome.measures.push_back(measure);
+                    }
+                    else
+                        outcome.measures.back() = measure;
+                }
                 m_edges.push_back(record);
                 const std::size_t edgeIndex = m_edges.size() - 1;
                 if (turn)
@@ -944,11 +986,13 @@ void RunSolve(SolverContextObject& context,
     }
 
     const std::u16string routeClassName = context.RouteClass()->Name();
+    // Routes of the output shape kind with measures carry the cumulative impedance in M.
+    const bool measured = settings.outputLines == kOutputShapeTrueWithMeasures;
     output.routes =
         context.CreateOutputClass(output.workspace.Get(), routeClassName, kGeometryPolyline,
-                                  RouteFields(costs, closestFacility));
+                                  RouteFields(costs, closestFacility), measured);
     RowWriter routeRows(output.routes.Get(), context.Reference(),
-                        context.PositionsOf(output.routes.Get()), false);
+                        context.PositionsOf(output.routes.Get()), false, measured);
     const RouteFieldPositions routeFields(routeRows, costs, closestFacility);
 
     std::vector<InputFieldPositions> inputFields;
@@ -1019,6 +1063,9 @@ void RunSolve(SolverContextObject& context,
                 straight.push_back(inputs[s.classIndex][s.row].point);
             routeRows.SetShape(kGeometryPolyline, straight.data(), straight.size());
         }
+        else if (measured)
+            routeRows.SetMeasuredPolyline(outcome.shape.data(), outcome.measures.data(),
+                                          outcome.shape.size());
         else
             routeRows.SetShape(kGeometryPolyline, outcome.shape.data(), outcome.shape.size());
         if (routeRows.Insert() != routeId)

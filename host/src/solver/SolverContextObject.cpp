@@ -59,7 +59,8 @@ CreateClass(IWorkspace* workspace,
             const std::u16string& name,
             std::int32_t shapeType,
             ISpatialReference* reference,
-            const std::vector<std::pair<std::u16string, std::int32_t>>& fields)
+            const std::vector<std::pair<std::u16string, std::int32_t>>& fields,
+            bool measured)
 {
     ComPtr<IFieldsEdit> all;
     Check(CreateFieldsObject(all.Put()));
@@ -67,6 +68,8 @@ CreateClass(IWorkspace* workspace,
     ComPtr<IGeometryDefEdit> definition;
     Check(CreateGeometryDef(definition.Put()));
     Check(definition->put_GeometryType(shapeType));
+    if (measured)
+        Check(definition->put_HasM(VARIANT_TRUE));
     if (reference != nullptr)
         Check(definition->putref_SpatialReference(reference));
     Check(all->AddField(
@@ -617,6 +620,7 @@ struct SolverContextObject::OutputClassModel
 {
     std::u16string name;
     std::int32_t shapeType = 0;
+    bool measured = false;
     std::vector<std::pair<std::u16string, std::int32_t>> fields;
     gdb::MemorySchema schema;
 };
@@ -625,24 +629,27 @@ ComPtr<IFeatureClass> SolverContextObject::CreateOutputClass(
     IWorkspace* workspace,
     const std::u16string& name,
     std::int32_t shapeType,
-    const std::vector<std::pair<std::u16string, std::int32_t>>& fields)
+    const std::vector<std::pair<std::u16string, std::int32_t>>& fields,
+    bool measured)
 {
     auto* memory = dynamic_cast<gdb::MemoryWorkspace*>(workspace);
     if (memory == nullptr)
-        return CreateClass(workspace, name, shapeType, m_reference.Get(), fields);
+        return CreateClass(workspace, name, shapeType, m_reference.Get(), fields, measured);
     for (const auto& model : m_outputModels)
-        if (model->name == name && model->shapeType == shapeType && model->fields == fields)
+        if (model->name == name && model->shapeType == shapeType && model->measured == measured &&
+            model->fields == fields)
         {
             ComPtr<gdb::MemoryTable> table = memory->CreateLike(gdb::ToUtf8(name), model->schema);
             return ComPtr<IFeatureClass>(static_cast<IFeatureClass*>(table.Get()));
         }
     ComPtr<IFeatureClass> created =
-        CreateClass(workspace, name, shapeType, m_reference.Get(), fields);
+        CreateClass(workspace, name, shapeType, m_reference.Get(), fields, measured);
     if (auto* table = dynamic_cast<gdb::MemoryTable*>(created.Get()))
     {
         auto model = std::make_shared<OutputClassModel>();
         model->name = name;
         model->shapeType = shapeType;
+        model->measured = measured;
         model->fields = fields;
         model->schema = table->Schema();
         std::erase_if(m_outputModels, [&](const auto& m) { return m->name == name; });

@@ -338,14 +338,16 @@ class SolverContextObject final
     const std::vector<NetworkSourceInfo>& NetworkSources();
     // A new workspace for one solve's outputs (its file path, empty for a memory workspace).
     ComPtr<IWorkspace> NewSolveWorkspace(std::string* path);
-    // A class of a solve's outputs in its workspace, in the context's spatial reference. In a
-    // memory workspace, a class of the same name, shape type and fields as an earlier solve's
-    // shares that one's frozen schema instead of building it again.
+    // A class of a solve's outputs in its workspace, in the context's spatial reference, its
+    // shapes with measures when measured says so. In a memory workspace, a class of the same
+    // name, shape type, measures and fields as an earlier solve's shares that one's frozen schema
+    // instead of building it again.
     ComPtr<IFeatureClass>
     CreateOutputClass(IWorkspace* workspace,
                       const std::u16string& name,
                       std::int32_t shapeType,
-                      const std::vector<std::pair<std::u16string, std::int32_t>>& fields);
+                      const std::vector<std::pair<std::u16string, std::int32_t>>& fields,
+                      bool measured = false);
 
     // The positions found so far in a class's fields: shared by every class of the same fields
     // object (the classes a repeated solve makes alike, an input class from solve to solve).
@@ -395,7 +397,8 @@ CreateClass(IWorkspace* workspace,
             const std::u16string& name,
             std::int32_t shapeType,
             ISpatialReference* reference,
-            const std::vector<std::pair<std::u16string, std::int32_t>>& fields);
+            const std::vector<std::pair<std::u16string, std::int32_t>>& fields,
+            bool measured = false);
 // Field lists of the classes.
 std::vector<std::pair<std::u16string, std::int32_t>>
 StopFields(const std::vector<AttributeInfo>& costs, const std::u16string& idField);

@@ -313,6 +313,61 @@ TEST_P(Geodatabase, CodedValueDomainAndIndexAreStored)
     EXPECT_EQ(u"Kind", TakeText(indexedName));
 }
 
+// SQLite names indexes per file; the host names them per class, so two classes of one file each
+// get an index of one name and answer it by that name.
+TEST_P(Geodatabase, IndexNamesBelongToTheirClassSoTwoClassesShareOne)
+{
+    auto indexFields = [](const char16_t* field)
+    {
+        ComPtr<IFieldsEdit> fields;
+        EXPECT_EQ(S_OK, CreateFieldsObject(fields.Put()));
+        fields->AddField(MakeField(field, kFieldInteger).Get());
+        return fields;
+    };
+    const char16_t* tables[] = {u"Lines", u"Lines_Two"};
+    for (const char16_t* name : tables)
+    {
+        auto fields = indexFields(u"DirectionPointID");
+        fields->AddField(MakeField(u"ObjectID", kFieldObjectId).Get());
+        Text tableName(name);
+        ComPtr<ITable> table;
+        ASSERT_EQ(S_OK, Features()->CreateTable(tableName, fields.Get(), nullptr, nullptr, nullptr,
+                                                table.Put()))
+            << LastGeodatabaseError();
+        ComPtr<IIndexEdit> index;
+        ASSERT_EQ(S_OK, CreateIndexObject(index.Put()));
+        Text indexName(u"DirectionPointIDIndex");
+        index->put_Name(indexName);
+        index->putref_Fields(indexFields(u"DirectionPointID").As<IFields>().Get());
+        ASSERT_EQ(S_OK, table->AddIndex(index.As<IIndex>().Get())) << LastGeodatabaseError();
+        // The class's own name stays one name in the class.
+        EXPECT_EQ(GDB_E_FAILED, table->AddIndex(index.As<IIndex>().Get()));
+    }
+    Reopen();
+    for (const char16_t* name : tables)
+    {
+        SCOPED_TRACE(::testing::PrintToString(std::u16string(name)));
+        Text tableName(name);
+        ComPtr<ITable> table;
+        ASSERT_EQ(S_OK, Features()->OpenTable(tableName, table.Put()));
+        ASSERT_TRUE(table);
+        ComPtr<IIndexes> indexes;
+        ASSERT_EQ(S_OK, table->get_Indexes(indexes.Put())) << LastGeodatabaseError();
+        std::int32_t count = 0;
+        ASSERT_EQ(S_OK, indexes->get_IndexCount(&count));
+        ASSERT_EQ(1, count);
+        ComPtr<IIndex> index;
+        ASSERT_EQ(S_OK, indexes->get_Index(0, index.Put()));
+        BSTR indexName = nullptr;
+        index->get_Name(&indexName);
+        EXPECT_EQ(u"DirectionPointIDIndex", TakeText(indexName));
+        Text wanted(u"DirectionPointIDIndex");
+        ComPtr<IIndex> found;
+        EXPECT_EQ(S_OK, indexes->FindIndex(wanted, found.Put()));
+        EXPECT_TRUE(found);
+    }
+}
+
 TEST_P(Geodatabase, AStoredDomainAnswersNumberCodesInIncreasingOrder)
 {
     // GDAL reads the codes back in the text order of their values, which puts 1000 before 50.

@@ -1,6 +1,7 @@
 // Route solves on ASCII-map networks, read back through the host interfaces.
 
 #include "host/ComObject.h"
+#include "host/geometry/PointCollection.h"
 #include "host/solver/Agents.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/OutParams.h"
@@ -215,6 +216,61 @@ TEST_F(RouteSolverTest, TwoRoutesOfOneSolveShareAnEdge)
     std::int32_t count = 0;
     ASSERT_EQ(S_OK, edges->RowCount(filter.Get(), &count));
     EXPECT_EQ(2, count);
+}
+
+// Output shape kind 3: the route's shape field carries measures, and each vertex the route's
+// cumulative impedance, up to its total at the last vertex.
+TEST_F(RouteSolverTest, MeasuredRouteLinesCarryTheCumulativeImpedance)
+{
+    Block();
+    Open();
+    ASSERT_EQ(S_OK,
+              m_solver.As<IRouteSolver>()->put_OutputLines(kOutputShapeTrueWithMeasures));
+    Add(u"Stops", Between('a', 'b', 0.5));
+    Add(u"Stops", Between('e', 'f', 0.5));
+    ASSERT_EQ(S_OK, Solve());
+    const auto routes = Class(u"Routes");
+    std::int32_t shapeIndex = -1;
+    routes->FindField(Text(u"Shape"), &shapeIndex);
+    ComPtr<IFields> fields;
+    ASSERT_EQ(S_OK, routes->get_Fields(fields.Put()));
+    ComPtr<IField> shapeField;
+    ASSERT_EQ(S_OK, fields->get_Field(shapeIndex, shapeField.Put()));
+    ComPtr<IGeometryDef> definition;
+    ASSERT_EQ(S_OK, shapeField->get_GeometryDef(definition.Put()));
+    VARIANT_BOOL hasM = VARIANT_FALSE;
+    definition->get_HasM(&hasM);
+    EXPECT_EQ(VARIANT_TRUE, hasM);
+
+    ComPtr<IFeature> route;
+    ASSERT_EQ(S_OK, routes->GetFeature(1, route.Put()));
+    ComPtr<IGeometry> shape;
+    ASSERT_EQ(S_OK, route->get_Shape(shape.Put()));
+    const auto points = shape.As<IPointCollection>();
+    ASSERT_TRUE(points);
+    std::int32_t count = 0;
+    points->get_PointCount(&count);
+    ASSERT_GE(count, 3);
+    double previous = -1.0;
+    double measure = 0.0;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        ComPtr<IPoint> point;
+        ASSERT_EQ(S_OK, points->get_Point(i, point.Put()));
+        ASSERT_EQ(S_OK, point->get_M(&measure));
+        EXPECT_GT(measure, previous) << i;
+        previous = measure;
+    }
+    EXPECT_NEAR(Number(u"Routes", 1, u"Total_Minutes"), measure, 1e-9);
+
+    // Other kinds keep shapes without measures.
+    ASSERT_EQ(S_OK, m_solver.As<IRouteSolver>()->put_OutputLines(kOutputShapeTrue));
+    ASSERT_EQ(S_OK, Solve());
+    ASSERT_EQ(S_OK, Class(u"Routes")->get_Fields(fields.Put()));
+    ASSERT_EQ(S_OK, fields->get_Field(shapeIndex, shapeField.Put()));
+    ASSERT_EQ(S_OK, shapeField->get_GeometryDef(definition.Put()));
+    definition->get_HasM(&hasM);
+    EXPECT_EQ(VARIANT_FALSE, hasM);
 }
 
 TEST_F(RouteSolverTest, StopsOrderBySequenceThenObjectId)

@@ -167,6 +167,15 @@ const StorageCase kCases[] = {
                     .As<IRouteSolver>()
                     ->put_OutputLines(kOutputShapeStraight) == S_OK;
      }},
+    {"MeasuredRouteLines", false, false, Squares,
+     [](Context& c, const test::NetworkBuilder& net)
+     {
+         c.Add(u"Stops", Near(net, 'a', 'b', 0.6));
+         c.Add(u"Stops", Near(net, 'c', 'f', 0.5));
+         return ComPtr<ISolver>(c.Solver())
+                    .As<IRouteSolver>()
+                    ->put_OutputLines(kOutputShapeTrueWithMeasures) == S_OK;
+     }},
     {"NoRouteLines", false, false, Squares,
      [](Context& c, const test::NetworkBuilder& net)
      {
