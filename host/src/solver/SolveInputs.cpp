@@ -295,6 +295,15 @@ std::vector<InputRow> ReadInputs(SolverContextObject& context, std::size_t class
         const auto sourceOid = WholeNumberOf(source.At(sourceOidPosition));
         const auto posAlong = NumberOf(source.At(posAlongPosition));
         const auto side = WholeNumberOf(source.At(sidePosition));
+        // The row's point: where an input without a network location is located, and for one
+        // with a location whether that lies on the centre line.
+        ComPtr<IPoint> point = source.Point();
+        VARIANT_BOOL empty = VARIANT_TRUE;
+        if (point)
+            Check(point->get_IsEmpty(&empty));
+        in.drawn = point && empty == VARIANT_FALSE;
+        if (in.drawn)
+            Check(point->QueryCoords(&in.point.X, &in.point.Y));
         if (sourceId && sourceOid && posAlong)
         {
             in.sourceId = *sourceId;
@@ -305,16 +314,10 @@ std::vector<InputRow> ReadInputs(SolverContextObject& context, std::size_t class
         }
         else
         {
-            // Located from the point below.
-            in.sourceOid = -1;
-            ComPtr<IPoint> point = source.Point();
-            VARIANT_BOOL empty = VARIANT_TRUE;
-            if (point)
-                Check(point->get_IsEmpty(&empty));
-            if (!point || empty != VARIANT_FALSE)
+            if (!in.drawn)
                 FailSolve(SOLVER_E_UNLOCATED, "The input \"" + Utf8(in.name) +
                                                   "\" has neither a network location nor a point.");
-            Check(point->QueryCoords(&in.point.X, &in.point.Y));
+            in.sourceOid = -1;
             in.place.eid = -1;
         }
         rows.push_back(std::move(in));
@@ -340,6 +343,7 @@ void Locate(const SolverGraph& graph, INetworkQuery* query, double toleranceMete
                                               Utf8(in.name) + "\" on.");
         in.place = location.place;
         in.side = location.side;
+        in.onLine = location.meters <= kOnLineMeters;
         in.point = location.at;
         const GraphEdge& e = graph.Edge(in.place.eid);
         in.sourceId = e.sourceId;
@@ -376,7 +380,9 @@ void Locate(const SolverGraph& graph, INetworkQuery* query, double toleranceMete
             FailSolve(SOLVER_E_UNLOCATED, "The location of \"" + Utf8(in.name) +
                                               "\" is on an edge that the restrictions in use "
                                               "close both ways.");
-        in.point = graph.PointAt(in.place.eid, in.place.t);
+        const WKSPoint at = graph.PointAt(in.place.eid, in.place.t);
+        in.onLine = in.drawn && graph.MetersBetween(in.point, at) <= kOnLineMeters;
+        in.point = at;
     }
     in.place.along = true;
     in.place.against = true;

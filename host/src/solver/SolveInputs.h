@@ -115,7 +115,15 @@ struct InputRow
     // Located from a point that lies on this junction of the network (0: elsewhere), in either
     // direction: a route is then placed on an edge it drives, leaving or reaching the junction.
     std::int32_t junction = 0;
+    // The row has a point of its own besides its network location.
+    bool drawn = false;
+    // Its point lies on its edge's centre line (within kOnLineMeters): the stop is on neither
+    // side of the street.
+    bool onLine = false;
 };
+
+// A point this close to its edge lies on it, not on one side.
+inline constexpr double kOnLineMeters = 0.1;
 
 struct StopRef
 {

@@ -538,9 +538,11 @@ class Writer
                 m_edges[edgeIndex].toJunction = junction;
                 previousEdge = edgeIndex;
             }
+            // A stop on the centre line is reached on neither side; it is left on the side it
+            // was located on, which keeps a walker's side of the street where it was.
+            const InputRow& reached = inputs[route.stops[leg + 1].classIndex][route.stops[leg + 1].row];
             outcome.stops[leg + 1].arriveCurb =
-                CurbOf(ArrivesAlong(path),
-                       inputs[route.stops[leg + 1].classIndex][route.stops[leg + 1].row].side);
+                reached.onLine ? kCurbEitherSide : CurbOf(ArrivesAlong(path), reached.side);
             atStop(leg + 1);
         }
         outcome.totals = running;

@@ -618,6 +618,12 @@ bool SolverGraph::Snap(double x, double y, EdgePlace* place, std::int32_t* side,
     return true;
 }
 
+double SolverGraph::MetersBetween(const WKSPoint& a, const WKSPoint& b) const
+{
+    return m_geographic ? geometry::GreatCircleMeters(a.X, a.Y, b.X, b.Y)
+                        : std::hypot(b.X - a.X, b.Y - a.Y);
+}
+
 bool SolverGraph::Locate(double x, double y, double toleranceMeters, GraphLocation* location) const
 {
     const double eastScale = EastScale(m_geographic, y);
@@ -625,8 +631,7 @@ bool SolverGraph::Locate(double x, double y, double toleranceMeters, GraphLocati
     {
         SetPlace(static_cast<std::size_t>(segment.edge), static_cast<std::size_t>(segment.segment),
                  x, y, eastScale, &out->place, &out->side, &out->at);
-        out->meters = m_geographic ? geometry::GreatCircleMeters(x, y, out->at.X, out->at.Y)
-                                   : std::hypot(out->at.X - x, out->at.Y - y);
+        out->meters = MetersBetween(WKSPoint{x, y}, out->at);
         // At an end of its edge the place is the junction there, on the junction's piece.
         const GraphEdge& e = m_edges[static_cast<std::size_t>(segment.edge)];
         std::int32_t piece = m_edgePiece[static_cast<std::size_t>(segment.edge)];

@@ -213,6 +213,8 @@ class SolverGraph
     // The point at fraction t of an edge, and the part of its shape between two fractions (in the
     // order given, so t0 > t1 runs against the digitized direction).
     WKSPoint PointAt(std::int32_t eid, double t) const;
+    // The distance between two points on the ground (projected coordinates taken as metres).
+    double MetersBetween(const WKSPoint& a, const WKSPoint& b) const;
     void AppendShape(std::int32_t eid, double t0, double t1, std::vector<WKSPoint>* out) const;
 
     // Least-cost paths from one place to each target place; costs of unreachable targets stay

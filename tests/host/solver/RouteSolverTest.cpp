@@ -83,6 +83,28 @@ TEST_F(RouteSolverTest, ThreeStopRouteThroughAWaypoint)
     EXPECT_TRUE(std::isnan(Number(u"Stops", two, u"DepartCurbApproach")));
 }
 
+TEST_F(RouteSolverTest, StopsOnTheCentreLineAreReachedOnEitherSideAlsoWhenSolvedAgain)
+{
+    Block();
+    Open();
+    // On North Street's line, 5 cm off the line of b-e (within the 10 cm of a point on it), and
+    // 2 m right of South Street.
+    const auto one = Add(u"Stops", Between('a', 'b', 0.5, 0.0), {{u"Name", u"One"}});
+    const auto via = Add(u"Stops", Between('b', 'e', 0.5, 0.05), {{u"Name", u"Via"}});
+    const auto two = Add(u"Stops", Between('e', 'f', 0.5, 2.0), {{u"Name", u"Two"}});
+    for (int solve = 0; solve < 2; ++solve)
+    {
+        // The second solve reads the network locations the first wrote.
+        SCOPED_TRACE(solve);
+        ASSERT_EQ(S_OK, Solve());
+        EXPECT_EQ(kCurbEitherSide, Number(u"Stops", via, u"ArriveCurbApproach"));
+        EXPECT_EQ(kCurbRightSide, Number(u"Stops", two, u"ArriveCurbApproach"));
+        // Left on the side they were located on (the right of the digitized direction).
+        EXPECT_EQ(kCurbRightSide, Number(u"Stops", one, u"DepartCurbApproach"));
+        EXPECT_NE(kCurbEitherSide, Number(u"Stops", via, u"DepartCurbApproach"));
+    }
+}
+
 TEST_F(RouteSolverTest, OneWayAgainstTravelIsRefusedAndDetoured)
 {
     m_net.Map(R"(

@@ -19,7 +19,8 @@
 // location "SourceID" (network source), "SourceOID", "PosAlong" (fraction along the feature),
 // "SideOfEdge" is read when all of the first three are set, else found from the point and written;
 // the solve writes "Status" (0 located), "ArriveCurbApproach", "DepartCurbApproach" (the side the
-// stop was on; null at the route's first and last stop), "ArriveTime", "ArriveTimeUTC",
+// stop was on, on arrival kCurbEitherSide for a point on the centre line; null at the route's
+// first and last stop), "ArriveTime", "ArriveTimeUTC",
 // "DepartTime", "DepartTimeUTC" (with a start time), "Cumul_X" (on arrival), "Wait_X" and
 // "Violation_X" (time windows, for the time attribute), and for route solves "Sequence" (1
 // onwards within the route; rows without a sequence follow those with one, by object id). "StopOID", "IncidentOID" or "FacilityOID" keeps a given value, else takes
