@@ -1,5 +1,7 @@
 #include "agents/RouteDirections.h"
 
+#include "RouteCommandSetup.h"
+
 #include "agents/AgentFailures.h"
 #include "agents/DirectionLines.h"
 #include "agents/PreparedDataCheck.h"
@@ -300,41 +302,6 @@ std::u16string StopLabel(CDirConfigI& config, CDirLocaleI& locale)
     return std::u16string(literal.substr(1, literal.size() - 2));
 }
 
-// Puts the calling thread in the locale of the directions' language while they are generated, so
-// that the measure formats write numbers as that language does (the process's own locale
-// decides nothing), and the thread's locale before it back afterwards.
-class ScopedDirectionsLocale
-{
-  public:
-    explicit ScopedDirectionsLocale(CDirGeneratorI& generator)
-    {
-        char16_t language[kThreadLocalePartUnits] = {};
-        char16_t country[kThreadLocalePartUnits] = {};
-        m_saved = GetThreadLocaleNames(nullptr, language, country, nullptr, nullptr);
-        if (m_saved)
-        {
-            m_language = Utf16ToUtf8(language);
-            m_country = Utf16ToUtf8(country);
-        }
-        CMyUnkPtr<CDirLocaleI> locale;
-        if (generator.GetLocale(locale) && locale)
-            SetThreadLocaleFromNames(Utf16ToUtf8(locale->GetLanguage()).c_str(),
-                                     Utf16ToUtf8(locale->GetCountry()).c_str());
-    }
-    ~ScopedDirectionsLocale()
-    {
-        if (m_saved)
-            SetThreadLocaleFromNames(m_language.c_str(), m_country.c_str());
-    }
-    ScopedDirectionsLocale(const ScopedDirectionsLocale&) = delete;
-    ScopedDirectionsLocale& operator=(const ScopedDirectionsLocale&) = delete;
-
-  private:
-    bool m_saved = false;
-    std::string m_language;
-    std::string m_country;
-};
-
 // The route command's stops carry names it made up ("Stop 2"): each is named anew by its number
 // in the route with the word of the directions' language.
 void NameStops(CPathI& path, const std::u16string& label)
@@ -351,18 +318,12 @@ void NameStops(CPathI& path, const std::u16string& label)
 }
 } // namespace
 
-DirectionsSession OpenDirectionsSession(const host::osm::SolvedRoute& solved,
-                                        const DirectionsOptions& options)
+void SetUpRouteCommandCore(CDirAgentCore& core,
+                           HRESULT initialized,
+                           const DirectionsOptions& options,
+                           DirectionsSession& session)
 {
-    // A program that links the library statically plugs in its initialized data itself.
-    com::PlugClass<RVDirectionsEngineInitializedData>(com::CLSID_RVDirectionsEngineInitializedData);
-    com::AttachModule();
-
-    DirectionsSession session;
-    session.core = std::make_unique<CDirAgentCore>();
-    CDirAgentCore& core = *session.core;
-    const auto context = solved.context.As<host::ISolverContextReference>();
-    HRESULT hr = core.Initialize(solved.dataset.Get(), context.Get());
+    HRESULT hr = initialized;
     if (FAILED(hr) && !(core.InitializedData && core.InitializedData->IsInitialized() != 0))
         Fail("the network's directions settings cannot be read");
     CMyUnkPtr<CDirConfigI> config;
@@ -394,10 +355,25 @@ DirectionsSession OpenDirectionsSession(const host::osm::SolvedRoute& solved,
     }
     else if (FAILED(hr))
         Fail("the language " + language + " cannot be used");
-    Prepare(core);
     CMyUnkPtr<CDirLocaleI> used;
     if (core.Generator->GetLocale(used) && used)
         session.stopLabel = StopLabel(*config, *used);
+}
+
+DirectionsSession OpenDirectionsSession(const host::osm::SolvedRoute& solved,
+                                        const DirectionsOptions& options)
+{
+    // A program that links the library statically plugs in its initialized data itself.
+    com::PlugClass<RVDirectionsEngineInitializedData>(com::CLSID_RVDirectionsEngineInitializedData);
+    com::AttachModule();
+
+    DirectionsSession session;
+    session.core = std::make_unique<CDirAgentCore>();
+    CDirAgentCore& core = *session.core;
+    const auto context = solved.context.As<host::ISolverContextReference>();
+    SetUpRouteCommandCore(core, core.Initialize(solved.dataset.Get(), context.Get()), options,
+                          session);
+    Prepare(core);
     return session;
 }
 

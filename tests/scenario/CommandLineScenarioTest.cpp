@@ -6,6 +6,8 @@
 #include "platform/com/ClassFactory.h"
 #include "platform/qm/RegString.h"
 #include "platform/win/Registry.h"
+#include "platform/win/Crt.h"
+#include "support/com/ParsedXml.h"
 #include "support/platform/TempFolder.h"
 
 #include <algorithm>
@@ -679,6 +681,86 @@ TEST_F(RouteDirections, RepeatedStopsAreLegsOfLengthZeroEachArrivalNumberedByIts
         // The leg of no length says no departure: nothing without a heading, no empty slot.
         for (const std::string& line : lines)
             EXPECT_EQ(line.find("  "), std::string::npos) << line;
+    }
+}
+
+// The instructions of the numbered lines ("3. Turn left onto 8th Street (0.1 mi)" gives
+// "Turn left onto 8th Street").
+std::vector<std::string> PrintedInstructions(const std::vector<std::string>& lines)
+{
+    static const std::regex numbered(R"(^\d+\. (.*?)( \([^()]*\))?$)");
+    std::vector<std::string> instructions;
+    std::smatch match;
+    for (const std::string& line : lines)
+        if (std::regex_match(line, match, numbered))
+            instructions.push_back(match[1]);
+    return instructions;
+}
+
+// Per DIRECTION of a route (the summary left out), its instruction strings joined as the route
+// command joins them.
+std::vector<std::string> DocumentInstructions(const rovadel::test::ParsedXml& parsed)
+{
+    std::vector<std::string> instructions;
+    const xercesc::DOMNodeList* directions =
+        parsed.Document()->getElementsByTagNameNS(u"*", u"DIRECTION");
+    for (XMLSize_t i = 0; i < directions->getLength(); ++i)
+    {
+        const auto* direction = static_cast<const xercesc::DOMElement*>(directions->item(i));
+        if (rovadel::test::XmlText(direction->getAttribute(u"id")) == u"summary")
+            continue;
+        std::string said;
+        const xercesc::DOMNodeList* strings = direction->getElementsByTagNameNS(u"*", u"STRING");
+        for (XMLSize_t k = 0; k < strings->getLength(); ++k)
+        {
+            const auto* string = static_cast<const xercesc::DOMElement*>(strings->item(k));
+            if (string->getParentNode()->getParentNode() != direction)
+                continue; // an event's
+            const std::u16string style = rovadel::test::XmlText(string->getAttribute(u"style"));
+            if (style == u"normal" || style == u"depart" || style == u"arrive")
+                said += (said.empty() ? "" : " ") +
+                        rovadel::crt::Utf16ToUtf8(
+                            rovadel::test::XmlText(string->getAttribute(u"text")));
+        }
+        instructions.push_back(said);
+    }
+    return instructions;
+}
+
+TEST_F(RouteDirections, XmlDocumentHoldsEveryLegWithThePrintedInstructions)
+{
+    const std::string file = (m_folder.Path() / "route.xml").string();
+    const std::pair<std::string, std::size_t> runs[] = {
+        {"", 1}, {"--mode walk --language de --units km", 1}, {"", 2}};
+    for (const auto& [options, legs] : runs)
+    {
+        SCOPED_TRACE(options + " legs " + std::to_string(legs));
+        const std::string stops =
+            legs == 1 ? Stops({kWood, kEighth}) : Stops({kWood, kNinth, kEighth});
+        const Outcome printed = Route(stops, options);
+        ASSERT_EQ(printed.code, 0) << printed.err;
+        const Outcome saved = Route(stops, options + " --xml '" + file + "'");
+        ASSERT_EQ(saved.code, 0) << saved.err;
+        EXPECT_EQ(saved.out, printed.out) << "the lines are printed as without the document";
+        const std::string xml = ReadFile(file);
+        const rovadel::test::ParsedXml parsed(xml);
+        ASSERT_TRUE(parsed.WellFormed()) << xml;
+        std::vector<std::u16string> paths;
+        for (std::size_t p = 1; p <= legs; ++p)
+            paths.push_back(rovadel::crt::Utf8ToUtf16(std::to_string(p)));
+        EXPECT_EQ(rovadel::test::AttributeValues(parsed, u"PATH", u"id"), paths);
+        const std::vector<std::string> documented = DocumentInstructions(parsed);
+        const std::vector<std::string> instructions = PrintedInstructions(Lines(printed.out));
+        EXPECT_GE(instructions.size(), 2 * legs) << printed.out;
+        for (const std::string& instruction : instructions)
+            EXPECT_NE(std::find(documented.begin(), documented.end(), instruction),
+                      documented.end())
+                << instruction << " is in no DIRECTION of\n"
+                << xml;
+        // "-" prints the same document instead of the lines.
+        const Outcome text = Route(stops, options + " --xml -");
+        ASSERT_EQ(text.code, 0) << text.err;
+        EXPECT_EQ(text.out, xml);
     }
 }
 

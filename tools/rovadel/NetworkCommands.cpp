@@ -2,6 +2,7 @@
 
 #include "agents/CompactRouteDirections.h"
 #include "agents/RouteDirections.h"
+#include "agents/StreetAgentDirections.h"
 
 #include "host/import/NetworkRoute.h"
 #include "host/import/OsmImport.h"
@@ -41,8 +42,8 @@ const char kImportUsage[] =
 const char kRouteUsage[] =
     "usage: rovadel route --network FILE --stops \"x,y;x,y[;...]\" [--lonlat]\n"
     "                     [--tolerance METRES] [--mode drive|walk] [--style NAME]\n"
-    "                     [--language TAG] [--units mi|km] [--details] [--streets]\n"
-    "                     [--compact]\n"
+    "                     [--language TAG] [--units mi|km] [--details] [--xml FILE]\n"
+    "                     [--streets] [--compact]\n"
     "\n"
     "Solves a route through the stops in order and prints its directions: the summary, then one\n"
     "numbered line per direction with its length and time, events indented below it.\n"
@@ -69,6 +70,9 @@ const char kRouteUsage[] =
     "                       en-US); one that is not installed falls back with a notice\n"
     "  --units mi|km        lengths in miles (default) or kilometres\n"
     "  --details            adds each direction's maneuver type, turn angle and length so far\n"
+    "  --xml FILE           also writes the directions XML document (routes, their paths from\n"
+    "                       stop to stop, each direction's texts, measures, maneuver point and\n"
+    "                       events) to FILE; - prints the document instead of the lines\n"
     "  --streets            prints the stops (with the piece of the network each lies on\n"
     "                       where it is not the main one), totals and streets of the route\n"
     "                       instead\n"
@@ -237,6 +241,20 @@ void RemoveTemporaryFileOnSignals()
         ::sigaction(signal, &action, nullptr);
     }
 }
+
+// A directions report: its notices on standard error, its lines on standard output.
+void PrintNotices(const directions::DirectionsReport& report)
+{
+    for (const std::string& notice : report.notices)
+        std::fprintf(stderr, "rovadel: %s\n", notice.c_str());
+}
+
+void PrintReport(const directions::DirectionsReport& report)
+{
+    PrintNotices(report);
+    for (const std::string& line : report.lines)
+        std::printf("%s\n", line.c_str());
+}
 } // namespace
 
 int RunImport(const Arguments& arguments)
@@ -285,6 +303,7 @@ int RunRoute(const Arguments& arguments)
                                                     {"--language", true},
                                                     {"--units", true},
                                                     {"--details", false},
+                                                    {"--xml", true},
                                                     {"--streets", false},
                                                     {"--compact", false}});
     if (options.help)
@@ -355,13 +374,23 @@ int RunRoute(const Arguments& arguments)
         }
         const host::osm::SolvedRoute solved =
             host::osm::SolveRouteWithContext(std::string(*network), points, routeOptions);
-        const directions::DirectionsReport report =
-            Named(options, "--compact") ? directions::CompactRouteDirections(solved, directions)
-                                        : directions::RouteDirections(solved, directions);
-        for (const std::string& notice : report.notices)
-            std::fprintf(stderr, "rovadel: %s\n", notice.c_str());
-        for (const std::string& line : report.lines)
-            std::printf("%s\n", line.c_str());
+        if (Named(options, "--compact"))
+        {
+            PrintReport(directions::CompactRouteDirections(solved, directions));
+            return kOk;
+        }
+        directions::StreetAgentOutput output;
+        if (const auto xml = Named(options, "--xml"))
+            output.xmlFile = std::string(*xml);
+        const directions::StreetAgentReport report =
+            directions::StreetAgentRouteDirections(solved, directions, output);
+        if (output.xmlFile == "-")
+        {
+            PrintNotices(report);
+            std::printf("%s", report.xml.c_str());
+        }
+        else
+            PrintReport(report);
         return kOk;
     }
     catch (const directions::UnknownStyleError& e)
