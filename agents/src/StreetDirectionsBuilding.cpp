@@ -220,7 +220,8 @@ HRESULT BuildRouteDirections(SStreetDirectionsBuild& build,
             CMyUnkPtr<CDirStopI> stop;
             if (!stops->GetItem(k, stop) || !stop)
                 return E_INVALIDARG;
-            if (FAILED(hr = made->AddStopName(rovadel::com::BstrOwner(TextOf(stop->GetName())).Get())))
+            const rovadel::com::BstrOwner name(TextOf(stop->GetName()));
+            if (FAILED(hr = made->AddStopName(name.Get())))
                 return hr;
         }
     *route = made.Detach();

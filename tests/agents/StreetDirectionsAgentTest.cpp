@@ -28,17 +28,6 @@ namespace
 {
 using Agent = IRVStreetDirectionsAgent3;
 
-// The description of the thread's error object (taken out of its slot); empty when there is none.
-std::u16string TakeErrorDescription()
-{
-    ComPtr<IErrorInfo> info;
-    if (GetErrorInfo(0, info.Put()) != S_OK || !info)
-        return {};
-    BSTR text = nullptr;
-    info->GetDescription(&text);
-    return TakeText(text);
-}
-
 void ClearError()
 {
     ComPtr<IErrorInfo> discard;
@@ -164,7 +153,7 @@ TEST_F(StreetDirectionsAgentTest, RouteRowsWithoutObjectIdGive108AndKeepThePrevi
          OwnTableRows(u"RouteID", kFieldInteger, {{u"RouteID", 1}}))
         ASSERT_EQ(S_OK, rows->Add(row.Get()));
     EXPECT_EQ(DIRECTIONS_E_NO_SOLVE, agent->Execute(rows.Get(), nullptr));
-    EXPECT_EQ(u"Solve required prior to generating directions.", TakeErrorDescription());
+    EXPECT_EQ(u"Solve required prior to generating directions.", LastError());
     EXPECT_EQ(previous.Get(), Container(*agent).Get());
 }
 
@@ -181,7 +170,7 @@ TEST_F(StreetDirectionsAgentTest, TrackerStoppingBeforeTheFirstRouteAbortsAndKee
     ASSERT_EQ(S_OK, tracker->putref_Progressor(progressor.Get()));
     ASSERT_EQ(S_OK, tracker->put_CancelAfter(1));
     EXPECT_EQ(E_ABORT, agent->Execute(nullptr, tracker.Get()));
-    EXPECT_EQ(u"", TakeErrorDescription());
+    EXPECT_EQ(u"", LastError());
     EXPECT_EQ(previous.Get(), Container(*agent).Get());
     VARIANT_BOOL visible = VARIANT_TRUE;
     EXPECT_EQ(S_OK, progressor->get_IsVisible(&visible));
@@ -198,12 +187,12 @@ TEST_F(StreetDirectionsAgentTest, MessageRecordedByAnEarlierCallIsNotReportedByA
     ASSERT_EQ(S_OK, ReadXmlDocument(xml, c_xml_ns_tovu, u"RVStreetDirectionsAgent", IidOf<Agent>(),
                                     agent.PutVoid()));
     ASSERT_TRUE(agent);
-    EXPECT_EQ(u"", TakeErrorDescription());
+    EXPECT_EQ(u"", LastError());
 
     EXPECT_EQ(E_INVALIDARG, agent->put_OutputType(7));
-    EXPECT_EQ(u"", TakeErrorDescription()) << "no message was recorded during this call";
+    EXPECT_EQ(u"", LastError()) << "no message was recorded during this call";
     EXPECT_EQ(DIRECTIONS_E_LENGTH_UNITS, agent->put_LengthUnits(7));
-    EXPECT_EQ(u"Invalid directions length units.", TakeErrorDescription());
+    EXPECT_EQ(u"Invalid directions length units.", LastError());
 }
 
 TEST_F(StreetDirectionsAgentTest, SettersRefuseWhatTheyCannotStore)
@@ -213,7 +202,7 @@ TEST_F(StreetDirectionsAgentTest, SettersRefuseWhatTheyCannotStore)
     EXPECT_EQ(E_INVALIDARG, agent->put_StyleName(Text(u"").Get()));
     EXPECT_EQ(E_INVALIDARG, agent->put_StyleName(nullptr));
     EXPECT_EQ(DIRECTIONS_E_LENGTH_UNITS, agent->put_LengthUnits(7));
-    EXPECT_EQ(u"Invalid directions length units.", TakeErrorDescription());
+    EXPECT_EQ(u"Invalid directions length units.", LastError());
     std::int32_t units = 0;
     EXPECT_EQ(S_OK, agent->get_LengthUnits(&units));
     EXPECT_EQ(5, units);
