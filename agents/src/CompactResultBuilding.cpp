@@ -1,8 +1,9 @@
 // The compact result objects of one generated route: its maneuvers with their texts, values,
 // events and geometry, and its summary.
 
-#include "agents/CDirAgentCore.h"
 #include "agents/CompactResultBuilding.h"
+
+#include "agents/CDirAgentCore.h"
 #include "agents/DirectionEvents.h"
 #include "agents/RouteTiming.h"
 #include "agents/RowValues.h"
@@ -83,8 +84,8 @@ HRESULT ReadRouteReferences(const SCompactOutputSettings& settings,
         build.networkReference.Reset();
     build.outputReference.Reset();
     if (core.OutputSpatialReference &&
-        FAILED(hr = core.OutputSpatialReference->QueryInterface(
-                   IidOf<ISpatialReference>(), build.outputReference.PutVoid())))
+        FAILED(hr = core.OutputSpatialReference->QueryInterface(IidOf<ISpatialReference>(),
+                                                                build.outputReference.PutVoid())))
         return hr;
     if (!settings.MeasuresOn)
         return S_OK;
@@ -118,9 +119,8 @@ HRESULT ReadRouteCurves(const SCompactOutputSettings& settings,
     curves.MeasureAttribute = -1;
     curves.MeasureScale = 1.0;
     std::int32_t index = -1;
-    if (settings.MeasuresOn &&
-        FindCumulativeAttributeByName(*core.PathCache, settings.MeasureAttributeName.c_str(),
-                                      &index))
+    if (settings.MeasuresOn && FindCumulativeAttributeByName(
+                                   *core.PathCache, settings.MeasureAttributeName.c_str(), &index))
     {
         const double factor = core.PathCache->GetAttributes()[index].factor;
         curves.MeasureAttribute = index;
@@ -211,8 +211,20 @@ HRESULT BuildCompactRouteDirections(const SCompactOutputSettings& settings,
     ComPtr<IRVCompactStreetDirectionsImpl> made = CreateCompactDirectionsObject();
     if (!made)
         return E_OUTOFMEMORY;
-    if (FAILED(hr = ReadRouteCurves(settings, core, path, build.curves)))
+    if (FAILED(hr = ReadRouteCurves(settings, core, path, build.curves)) ||
+        FAILED(hr = FillCompactRouteDirections(settings, build, path, directions, *made)))
         return hr;
+    *route = made.Detach();
+    return S_OK;
+}
+
+HRESULT FillCompactRouteDirections(const SCompactOutputSettings& settings,
+                                   SCompactDirectionsBuild& build,
+                                   CPathI& path,
+                                   CDirectionsI& directions,
+                                   IRVCompactStreetDirectionsImpl& route)
+{
+    HRESULT hr = S_OK;
     std::uint32_t count = 0;
     directions.GetItemCount(count);
     for (std::uint32_t i = 0; i < count; ++i)
@@ -223,18 +235,17 @@ HRESULT BuildCompactRouteDirections(const SCompactOutputSettings& settings,
             return E_INVALIDARG;
         ComPtr<IRVCompactStreetDirectionImpl> direction;
         if (FAILED(hr = BuildCompactDirection(settings, build, path, *item, direction.Put())) ||
-            FAILED(hr = made->AddDirection(direction.Get())))
+            FAILED(hr = route.AddDirection(direction.Get())))
             return hr;
     }
     ComPtr<IRVCompactStreetDirectionSummaryImpl> summary;
     if (FAILED(hr = BuildCompactSummary(directions, build.networkReference.Get(),
                                         build.outputReference.Get(), summary.Put())) ||
-        FAILED(hr = made->putref_Summary(summary.Get())))
+        FAILED(hr = route.putref_Summary(summary.Get())))
         return hr;
-    made->put_RouteID(static_cast<std::int32_t>(path.GetID()));
+    route.put_RouteID(static_cast<std::int32_t>(path.GetID()));
     const char16_t* name = path.GetName();
-    made->put_RouteName(BstrOwner(name != nullptr ? name : u"").Get());
-    *route = made.Detach();
+    route.put_RouteName(BstrOwner(name != nullptr ? name : u"").Get());
     return S_OK;
 }
 
@@ -306,9 +317,13 @@ HRESULT BuildCompactDirection(const SCompactOutputSettings& settings,
     if (build.outputType != tovuDOTInstructionsOnly)
     {
         ComPtr<IGeometry> geometry;
-        if (FAILED(hr = BuildCompactDirectionGeometry(settings, build, item, geometry.Put())) ||
-            FAILED(hr = made->SetGeometry(geometry.Get(), settings.XYResolution,
-                                          settings.ZResolution, settings.MResolution)))
+        double xy = settings.XYResolution;
+        double z = settings.ZResolution;
+        double m = settings.MResolution;
+        hr = build.geometrySource
+                 ? build.geometrySource(item, geometry, xy, z, m)
+                 : BuildCompactDirectionGeometry(settings, build, item, geometry.Put());
+        if (FAILED(hr) || FAILED(hr = made->SetGeometry(geometry.Get(), xy, z, m)))
             return hr;
     }
     if (hasManeuver)
@@ -322,8 +337,8 @@ HRESULT BuildCompactDirection(const SCompactOutputSettings& settings,
     }
     ComPtr<IObjectArray> events;
     if (FAILED(hr = BuildDirectionEvents(item, &path, build.outputType,
-                                         build.networkReference.Get(),
-                                         build.outputReference.Get(), events.Put())) ||
+                                         build.networkReference.Get(), build.outputReference.Get(),
+                                         events.Put(), build.emptyEventArrays)) ||
         FAILED(hr = made->putref_Events(events.Get())))
         return hr;
     return made->QueryInterface(IidOf<IRVCompactStreetDirectionImpl>(),
@@ -398,8 +413,8 @@ bool IsZeroLengthLine(IGeometry* polyline)
     ComPtr<IPointCollection> points;
     std::int32_t count = 0;
     if (polyline == nullptr ||
-        FAILED(polyline->QueryInterface(IidOf<IPointCollection>(), points.PutVoid())) ||
-        !points || FAILED(points->get_PointCount(&count)) || count != 2)
+        FAILED(polyline->QueryInterface(IidOf<IPointCollection>(), points.PutVoid())) || !points ||
+        FAILED(points->get_PointCount(&count)) || count != 2)
         return false;
     ComPtr<IPoint> first;
     ComPtr<IPoint> second;
@@ -408,8 +423,8 @@ bool IsZeroLengthLine(IGeometry* polyline)
     auto firstClone = first.As<IClone>();
     auto secondClone = second.As<IClone>();
     VARIANT_BOOL equal = VARIANT_FALSE;
-    return firstClone && secondClone &&
-           SUCCEEDED(firstClone->IsEqual(secondClone.Get(), &equal)) && equal != VARIANT_FALSE;
+    return firstClone && secondClone && SUCCEEDED(firstClone->IsEqual(secondClone.Get(), &equal)) &&
+           equal != VARIANT_FALSE;
 }
 
 HRESULT BuildCompactSummary(CDirectionsI& directions,
@@ -437,8 +452,8 @@ HRESULT BuildCompactSummary(CDirectionsI& directions,
     HRESULT hr = S_OK;
     if (!directions.GetExtent(extent) || extent.IsEmpty())
         hr = envelope->SetEmpty();
-    else if (SUCCEEDED(hr = envelope->PutCoords(extent.left, extent.bottom, extent.right,
-                                                extent.top)))
+    else if (SUCCEEDED(
+                 hr = envelope->PutCoords(extent.left, extent.bottom, extent.right, extent.top)))
     {
         if (networkReference != nullptr)
             hr = envelope->putref_SpatialReference(networkReference);

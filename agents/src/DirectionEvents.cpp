@@ -116,14 +116,15 @@ HRESULT BuildDirectionEvents(CDirItemI& item,
                              std::int32_t outputType,
                              ISpatialReference* networkReference,
                              ISpatialReference* outputReference,
-                             IObjectArray** events)
+                             IObjectArray** events,
+                             bool emptyArray)
 {
     if (events == nullptr)
         return E_POINTER;
     *events = nullptr;
     std::uint32_t count = 0;
     item.GetSubItemCount(count);
-    if (count == 0)
+    if (count == 0 && !emptyArray)
         return S_OK;
     ComPtr<IObjectArray> array;
     HRESULT hr = rovadel::com::CreateRunningObject(rovadel::host::ids::CLSID_ObjectArray, array);

@@ -33,7 +33,8 @@ namespace
 {
 // Geometry of the network put into the output: the network's reference given, then projected to
 // the output's when there is one.
-template <class Geometry> HRESULT PlaceGeometry(Geometry& geometry, const SStreetDirectionsBuild& build)
+template <class Geometry>
+HRESULT PlaceGeometry(Geometry& geometry, const SStreetDirectionsBuild& build)
 {
     HRESULT hr = S_OK;
     if (build.networkReference &&
@@ -55,7 +56,8 @@ HRESULT MakeEnvelope(const SEnvelopeF64* extent,
         return E_OUTOFMEMORY;
     if (extent == nullptr || extent->IsEmpty())
         return envelope->SetEmpty();
-    const HRESULT hr = envelope->PutCoords(extent->left, extent->bottom, extent->right, extent->top);
+    const HRESULT hr =
+        envelope->PutCoords(extent->left, extent->bottom, extent->right, extent->top);
     return FAILED(hr) ? hr : PlaceGeometry(*envelope, build);
 }
 
@@ -77,9 +79,8 @@ std::int32_t TraversalRow(const CPathElementI& element)
     return record != nullptr ? static_cast<std::int32_t>(record->traversalId) : -1;
 }
 
-HRESULT AppendElement(const CPathElementI* element,
-                      std::int32_t kind,
-                      IRVStreetDirectionImpl3& direction)
+HRESULT
+AppendElement(const CPathElementI* element, std::int32_t kind, IRVStreetDirectionImpl3& direction)
 {
     if (element == nullptr)
         return E_UNEXPECTED;
@@ -89,10 +90,8 @@ HRESULT AppendElement(const CPathElementI* element,
 }
 
 // The junction at the start or at the end of edge element index of the path.
-HRESULT AppendJunction(CPathI& path,
-                       std::uint32_t index,
-                       bool atEnd,
-                       IRVStreetDirectionImpl3& direction)
+HRESULT
+AppendJunction(CPathI& path, std::uint32_t index, bool atEnd, IRVStreetDirectionImpl3& direction)
 {
     CMyUnkPtr<CPathElementI> start;
     CMyUnkPtr<CPathElementI> end;
@@ -206,6 +205,8 @@ HRESULT BuildRouteDirections(SStreetDirectionsBuild& build,
         if (FAILED(hr = BuildStreetDirection(build, path, *item, direction.Put())) ||
             FAILED(hr = made->AddDirection(direction.Get())))
             return hr;
+        if (build.everyItemBecomesPrevious)
+            build.previousItem = item;
     }
     ComPtr<IRVStreetDirectionImpl> summary;
     if (FAILED(hr = BuildSummaryDirection(build, directions, summary.Put())) ||
@@ -240,43 +241,60 @@ HRESULT BuildStreetDirection(SStreetDirectionsBuild& build,
     if (FAILED(CreateDirection(made)) || !made)
         return E_OUTOFMEMORY;
     HRESULT hr = S_OK;
+    double value = 0.0;
     CMyUnkPtr<CDirManeuverInfoI> maneuver;
-    const bool hasManeuver = item.GetManeuverInfo(maneuver) && maneuver;
-    if (hasManeuver)
+    if (item.GetManeuverInfo(maneuver) && maneuver)
     {
         CMyUnkPtr<CLngTextI> texts;
         maneuver->GetTexts(texts);
         if (FAILED(hr = AddTexts(texts.Get(), *made)))
             return hr;
-        const ComPtr<IPoint> point = CreatePointObject();
-        if (!point)
-            return E_OUTOFMEMORY;
+        std::uint32_t type = 0;
+        maneuver->GetManeuverType(type);
+        made->put_ManeuverType(MapManeuverType(type));
         SPointF64 at;
         if (maneuver->GetManeuverPoint(at))
         {
+            const ComPtr<IPoint> point = CreatePointObject();
+            if (!point)
+                return E_OUTOFMEMORY;
             if (FAILED(hr = point->PutCoords(at.x, at.y)) ||
                 FAILED(hr = PlaceGeometry(*point, build)) ||
                 FAILED(hr = made->putref_ManeuverPoint(point.Get())))
                 return hr;
         }
+        maneuver->GetTurnAngle(value);
+        made->put_TurnAngle(value);
+        maneuver->GetAzimuth(value);
+        made->put_DepartBearing(value);
+        maneuver->GetGeneralBearing(value);
+        made->put_GeneralBearing(value);
     }
+
+    // The values of every item; the agent does not check their setters, the engine does.
+    const auto set = [&build](HRESULT result) { return build.checkSetters ? result : S_OK; };
     std::uint32_t stopIndex = 0;
     item.GetStopIndex(stopIndex);
-    made->put_PathID(static_cast<std::int32_t>(stopIndex) + 1);
-    double value = 0.0;
-    item.GetLength(value);
-    made->put_Length(value);
-    item.GetCumulativeLength(value);
-    made->put_CumulativeLength(value);
-    item.GetTime(value);
-    made->put_Time(value);
-    item.GetDriveTime(value);
-    made->put_DriveTime(value);
+    if (FAILED(hr = set(made->put_PathID(static_cast<std::int32_t>(stopIndex) + 1))))
+        return hr;
+    double length = 0.0;
+    double cumulative = 0.0;
+    double minutes = 0.0;
+    double driveMinutes = 0.0;
+    item.GetLength(length);
+    item.GetCumulativeLength(cumulative);
+    item.GetTime(minutes);
+    item.GetDriveTime(driveMinutes);
+    if (FAILED(hr = set(made->put_Length(length))) ||
+        FAILED(hr = set(made->put_CumulativeLength(cumulative))) ||
+        FAILED(hr = set(made->put_Time(minutes))) ||
+        FAILED(hr = set(made->put_DriveTime(driveMinutes))))
+        return hr;
     CMyDateTime time;
-    if (item.GetStartTime(time))
-        made->put_EstimatedArrivalTime(time.date);
-    if (item.GetStartUTCOffset(time))
-        made->put_UTCOffset(time.date);
+    if (item.GetStartTime(time) && FAILED(hr = set(made->put_EstimatedArrivalTime(time.date))))
+        return hr;
+    if (item.GetStartUTCOffset(time) && FAILED(hr = set(made->put_UTCOffset(time.date))))
+        return hr;
 
     CMyUnkPtr<CDirGeometryInfoI> geometry;
     SEnvelopeF64 extent;
@@ -284,28 +302,15 @@ HRESULT BuildStreetDirection(SStreetDirectionsBuild& build,
     if (hasGeometry)
         geometry->GetExtent(extent);
     ComPtr<IEnvelope> envelope;
-    if (FAILED(hr = MakeEnvelope(hasGeometry ? &extent : nullptr, build, envelope)))
+    if (FAILED(hr = MakeEnvelope(hasGeometry ? &extent : nullptr, build, envelope)) ||
+        FAILED(hr = set(made->putref_Envelope(envelope.Get()))))
         return hr;
-    made->putref_Envelope(envelope.Get());
-
-    if (hasManeuver)
-    {
-        maneuver->GetTurnAngle(value);
-        made->put_TurnAngle(value);
-        maneuver->GetAzimuth(value);
-        made->put_DepartBearing(value);
-        maneuver->GetGeneralBearing(value);
-        made->put_GeneralBearing(value);
-        std::uint32_t type = 0;
-        maneuver->GetManeuverType(type);
-        made->put_ManeuverType(MapManeuverType(type));
-    }
     ComPtr<IObjectArray> events;
-    if (FAILED(hr = BuildDirectionEvents(item, &path, build.outputType,
-                                         build.networkReference.Get(),
-                                         build.outputReference.Get(), events.Put())))
+    if (FAILED(hr =
+                   BuildDirectionEvents(item, &path, build.outputType, build.networkReference.Get(),
+                                        build.outputReference.Get(), events.Put())) ||
+        FAILED(hr = set(made->putref_Events(events.Get()))))
         return hr;
-    made->putref_Events(events.Get());
     if (FAILED(hr = AddResultElements(build, path, item, *made)))
         return hr;
     return made->QueryInterface(IidOf<IRVStreetDirectionImpl>(),
@@ -348,13 +353,11 @@ HRESULT BuildSummaryDirection(const SStreetDirectionsBuild& build,
     if (FAILED(hr = MakeEnvelope(hasExtent ? &extent : nullptr, build, envelope)))
         return hr;
     made->putref_Envelope(envelope.Get());
-    return made->QueryInterface(IidOf<IRVStreetDirectionImpl>(),
-                                reinterpret_cast<void**>(summary));
+    return made->QueryInterface(IidOf<IRVStreetDirectionImpl>(), reinterpret_cast<void**>(summary));
 }
 
-HRESULT MakeResultElement(const CPathElementI& element,
-                          std::int32_t kind,
-                          IRVTraversalResultElement** made)
+HRESULT
+MakeResultElement(const CPathElementI& element, std::int32_t kind, IRVTraversalResultElement** made)
 {
     if (made == nullptr)
         return E_POINTER;

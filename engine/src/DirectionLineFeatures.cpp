@@ -3,10 +3,7 @@
 
 #include "engine/DirectionFeatures.h"
 #include "generator/CDirectionsI.h"
-#include "host/SolverIds.h"
-#include "route/CPathElementI.h"
 #include "route/CPathI.h"
-#include "route/SNetworkElement.h"
 
 using rovadel::host::IGeometry;
 using rovadel::host::IGeometryCollection;
@@ -94,26 +91,9 @@ HRESULT BuildDirectionLineGeometry(RouteGeometryContext& geometry,
     networkInfo.GetToElement(t);
     networkInfo.GetToPercent(pt);
     const std::uint32_t m = networkInfo.GetMiddleElement();
-    HRESULT hr = S_OK;
-    for (std::uint64_t e = f; e <= t; ++e)
-    {
-        const auto index = static_cast<std::uint32_t>(e);
-        CMyUnkPtr<CPathElementI> element;
-        if (!path.GetElement(index, element) || !element)
-            return E_INVALIDARG;
-        const SNetworkElement* record = element->GetElementRecord();
-        if (record == nullptr || record->traversalId == kNoElementId)
-            return E_INVALIDARG;
-        ComPtr<IGeometry> shape;
-        if (FAILED(hr = ReadTraversalShape(geometry, rovadel::host::kTraversalEdges,
-                                           record->traversalId, shape)))
-            return hr;
-        const double start = index == f ? pf / 100.0 : 0.0;
-        const double end = index == t ? pt / 100.0 : 1.0;
-        if (FAILED(hr = AppendElementSubCurve(shape.Get(), start, end,
-                                              index < m ? maneuverSegment : segment)))
-            return hr;
-    }
+    HRESULT hr = AppendRouteStretch(geometry, path, f, pf, t, pt, segment, m, maneuverSegment);
+    if (FAILED(hr))
+        return hr;
     if (!geometry.measures)
         return S_OK;
     const std::uint32_t routeId = path.GetID();

@@ -401,6 +401,39 @@ AppendElementSubCurve(IGeometry* edgeShape, double startRatio, double endRatio, 
     return parts->AddGeometryCollection(pieceParts.Get());
 }
 
+HRESULT AppendRouteStretch(RouteGeometryContext& context,
+                           const CPathI& path,
+                           std::uint32_t from,
+                           double fromPercent,
+                           std::uint32_t to,
+                           double toPercent,
+                           IGeometry* target,
+                           std::uint32_t split,
+                           IGeometry* beforeSplit)
+{
+    HRESULT hr = S_OK;
+    for (std::uint64_t e = from; e <= to; ++e)
+    {
+        const auto index = static_cast<std::uint32_t>(e);
+        CMyUnkPtr<CPathElementI> element;
+        if (!path.GetElement(index, element) || !element)
+            return E_INVALIDARG;
+        const SNetworkElement* record = element->GetElementRecord();
+        if (record == nullptr || record->traversalId == kNoElementId)
+            return E_INVALIDARG;
+        ComPtr<IGeometry> shape;
+        if (FAILED(hr = ReadTraversalShape(context, rovadel::host::kTraversalEdges,
+                                           record->traversalId, shape)))
+            return hr;
+        const double start = index == from ? fromPercent / 100.0 : 0.0;
+        const double end = index == to ? toPercent / 100.0 : 1.0;
+        if (FAILED(hr = AppendElementSubCurve(shape.Get(), start, end,
+                                              index < split ? beforeSplit : target)))
+            return hr;
+    }
+    return S_OK;
+}
+
 HRESULT CopyZAwareness(IUnknown* source, IUnknown* target)
 {
     bool aware = false;

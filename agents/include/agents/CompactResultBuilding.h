@@ -16,17 +16,21 @@
 //   if (SUCCEEDED(hr))
 //       hr = BuildCompactRouteDirections(settings, core, *path, *directions, route.Put());
 //
-// The compact agent builds each route it generates here; the engine's compact results share the
-// text step (AddCompactDirectionTexts). Every operation answers an HRESULT and throws nothing
+// The compact agent builds each route it generates here; the engine's compact results
+// (engine/EngineDirectionResults.h) build theirs with FillCompactRouteDirections too, with the
+// geometry they cut themselves. Every operation answers an HRESULT and throws nothing
 // except the route sub-curves' runtime error ("Not implemented", for measures the path cache
 // holds no value for) and std::bad_alloc.
 
 #include "agents/RouteCurves.h"
+#include "host/geometry/SpatialReference.h"
+#include "host/solver/SolverContext.h"
 #include "platform/com/Automation.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/HResult.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CDirAgentCore;
@@ -110,9 +114,17 @@ HRESULT MaxAbsExtentCoordinate(rovadel::host::INetworkDataset* dataset,
 // number; 10000 when it is missing, not a whole number text, not finite or not above 0.
 double ReadRouteMDomainPrecision();
 
+// The geometry of one item, with the XY, Z and M resolutions it is encoded at.
+using CompactGeometrySource = std::function<HRESULT(CDirItemI& item,
+                                                    ComPtr<rovadel::host::IGeometry>& geometry,
+                                                    double& xyResolution,
+                                                    double& zResolution,
+                                                    double& mResolution)>;
+
 // What the item builders read besides the item: the output type (tovuDOT code), the solver
 // context (for its traversal result in element-geometry mode), the route's spatial references
-// (either may be null) and the route curve context of the path.
+// (either may be null) and the route curve context of the path. The engine's build sets its own
+// geometry source and asks for empty event arrays.
 struct SCompactDirectionsBuild
 {
     std::int32_t outputType = 1;
@@ -120,6 +132,11 @@ struct SCompactDirectionsBuild
     ComPtr<rovadel::host::ISpatialReference> networkReference;
     ComPtr<rovadel::host::ISpatialReference> outputReference;
     RouteCurveContext curves;
+    // Where each item's geometry comes from; empty: BuildCompactDirectionGeometry, encoded at the
+    // output settings' resolutions.
+    CompactGeometrySource geometrySource;
+    // An item without events gets an empty event array (else none).
+    bool emptyEventArrays = false;
 
     SCompactDirectionsBuild() = default;
     SCompactDirectionsBuild(const SCompactDirectionsBuild&) = delete;
@@ -138,6 +155,16 @@ HRESULT BuildCompactRouteDirections(const SCompactOutputSettings& settings,
                                     CPathI& path,
                                     CDirectionsI& directions,
                                     IRVCompactStreetDirectionsImpl** route);
+
+// Fills route, a new RVCompactStreetDirections, with the path's directions: every item built in
+// order (BuildCompactDirection) and added, the summary (BuildCompactSummary in build's spatial
+// references), the route's id and name. E_INVALIDARG for an item the directions cannot give, else
+// the first failure.
+HRESULT FillCompactRouteDirections(const SCompactOutputSettings& settings,
+                                   SCompactDirectionsBuild& build,
+                                   CPathI& path,
+                                   CDirectionsI& directions,
+                                   IRVCompactStreetDirectionsImpl& route);
 
 // One item as a new RVCompactStreetDirection: texts and maneuver type, length, time, arrival and
 // UTC offset, geometry (unless the output type is instructions only), angles and events.

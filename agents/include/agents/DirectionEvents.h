@@ -48,12 +48,13 @@ HRESULT CreateStreetDirectionEvent(CDirSubItemI& subItem,
                                    IRVStreetDirectionEvent** event);
 
 // The events of item in a new host object array, in order; S_OK and null for an item without
-// events. The first failure of creating the array, of an event (E_INVALIDARG for an event the
-// item cannot give) or of adding it ends the build with that HRESULT and no array; E_POINTER for
-// a null events.
+// events (with emptyArray, an empty array). The first failure of creating the array, of an event
+// (E_INVALIDARG for an event the item cannot give) or of adding it ends the build with that HRESULT
+// and no array; E_POINTER for a null events.
 HRESULT BuildDirectionEvents(CDirItemI& item,
                              const CPathI* path,
                              std::int32_t outputType,
                              rovadel::host::ISpatialReference* networkReference,
                              rovadel::host::ISpatialReference* outputReference,
-                             rovadel::host::IObjectArray** events);
+                             rovadel::host::IObjectArray** events,
+                             bool emptyArray = false);

@@ -32,12 +32,19 @@ struct IRVTraversalResultElement;
 // What the builders read besides the route: the output type (tovuDOT code), the network's and the
 // output's spatial references (either may be null: geometry then keeps its reference, or is not
 // projected) and the item handled last while a route's traversal result elements are collected.
+// The agent's and the engine's builds differ in two rules, set here for the engine's.
 struct SStreetDirectionsBuild
 {
     std::int32_t outputType = 1;
     ComPtr<rovadel::host::ISpatialReference> networkReference;
     ComPtr<rovadel::host::ISpatialReference> outputReference;
     CMyUnkPtr<CDirItemI> previousItem;
+    // Every setter of an item from its PathID on is checked, the first failure ending the item
+    // (the agent leaves the plain value setters unchecked).
+    bool checkSetters = false;
+    // Every item built becomes the previous item, also one without network information (in the
+    // agent such an item leaves the previous one).
+    bool everyItemBecomesPrevious = false;
 };
 
 // The traversal result element kinds.

@@ -125,6 +125,21 @@ HRESULT AppendElementSubCurve(rovadel::host::IGeometry* edgeShape,
                               double endRatio,
                               rovadel::host::IGeometry* target);
 
+// Appends the stretch of path from element from at fromPercent to element to at toPercent, cut
+// from the traversal result's edge shapes (AppendElementSubCurve), to target: the pieces of the
+// elements before element split to beforeSplit, the others to target (split at from or before it:
+// all to target). E_INVALIDARG for a missing element or one without edge row; a failure of the
+// geometry is answered.
+HRESULT AppendRouteStretch(RouteGeometryContext& context,
+                           const CPathI& path,
+                           std::uint32_t from,
+                           double fromPercent,
+                           std::uint32_t to,
+                           double toPercent,
+                           rovadel::host::IGeometry* target,
+                           std::uint32_t split = 0,
+                           rovadel::host::IGeometry* beforeSplit = nullptr);
+
 // Gives target (when it has the face) the Z awareness of source (not aware when null or without
 // the face). S_OK when source is Z aware, S_FALSE when not; a failing read or write is answered.
 HRESULT CopyZAwareness(IUnknown* source, IUnknown* target);
