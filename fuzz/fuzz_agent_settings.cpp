@@ -3,9 +3,11 @@
 // written again. A first byte '0' to '3' chooses the core and is not part of the text: bit 0 the
 // compact agent's settings, bit 1 a core that holds the installed configuration (so that
 // languages and styles are checked against it); any other first byte belongs to the text, read
-// by an unconfigured street agent's core. A first byte 'L' hands the rest to the compact agent's
-// IPersistStream::Load as a stream, 'X' to its IXMLSerialize::Deserialize as a document of the
-// host's reader; what was read is saved and serialised again.
+// by an unconfigured street agent's core. Four first bytes hand the rest to a new unconfigured
+// agent instead: 'L' to the compact agent's IPersistStream::Load as a stream, 'X' to its
+// IXMLSerialize::Deserialize as a document of the host's reader (the agent made by its
+// registered XML type), 'S' and 'D' likewise to the street-directions agent; what was read is
+// saved and serialised again.
 
 #include "agents/AgentClasses.h"
 #include "agents/CDirAgentCore.h"
@@ -42,32 +44,65 @@ ComPtr<IDirectionsEngineInitializedData> SharedData()
     }();
     return data;
 }
-// The compact agent's stream form read from bytes, and saved again at document version 9.
-void LoadCompactAgent(const std::uint8_t* data, std::size_t size)
+
+// An agent's two forms and the first bytes that choose them.
+struct AgentForms
+{
+    char stream;
+    char document;
+    CLSID clsid;
+    const char16_t* xmlType;
+};
+
+constexpr AgentForms kAgentForms[] = {
+    {'L', 'X', rovadel::com::CLSID_RVCompactStreetDirectionsAgent,
+     u"RVCompactStreetDirectionsAgent"},
+    {'S', 'D', rovadel::com::CLSID_RVStreetDirectionsAgent, u"RVStreetDirectionsAgent"},
+};
+
+// The stream form read from bytes into a new agent, and saved again at the current version.
+void LoadAgent(REFCLSID clsid, const std::uint8_t* data, std::size_t size)
 {
     ComPtr<IPersistStream> agent;
     ComPtr<IStream> stream;
-    if (FAILED(rovadel::com::CreateRunningObject(
-            rovadel::com::CLSID_RVCompactStreetDirectionsAgent, agent)) ||
+    if (FAILED(rovadel::com::CreateRunningObject(clsid, agent)) ||
         FAILED(rovadel::com::CreateMemoryStreamOn(data, size, stream.Put())) ||
         FAILED(agent->Load(stream.Get())))
         return;
     ComPtr<IStream> saved;
-    if (SUCCEEDED(QmCreateDocumentStream(9, saved.Put())))
+    if (SUCCEEDED(QmCreateDocumentStream(tovuKovalaVersionCurrent, saved.Put())))
         static_cast<void>(agent->Save(saved.Get(), 1));
 }
 
-// A document read by the host's reader into a new compact agent, and written again.
-void DeserializeCompactAgent(const std::uint8_t* data, std::size_t size)
+// A document read by the host's reader into the agent its type makes, and written again.
+void DeserializeAgent(const char16_t* xmlType, const std::uint8_t* data, std::size_t size)
 {
     ComPtr<IXMLSerialize> agent;
     if (FAILED(rovadel::host::ReadXmlDocument(rovadel::fuzz::WideText(data, size), c_xml_ns_tovu,
-                                              u"RVCompactStreetDirectionsAgent",
-                                              IidOf<IXMLSerialize>(), agent.PutVoid())) ||
+                                              xmlType, IidOf<IXMLSerialize>(),
+                                              agent.PutVoid())) ||
         !agent)
         return;
     std::u16string xml;
     static_cast<void>(rovadel::host::WriteXmlDocument(agent.Get(), u"Agent", c_xml_ns_tovu, &xml));
+}
+
+// Hands the input to an agent's form when its first byte chooses one.
+bool ReadAgentForm(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return false;
+    for (const AgentForms& forms : kAgentForms)
+    {
+        if (data[0] == forms.stream)
+            LoadAgent(forms.clsid, data + 1, size - 1);
+        else if (data[0] == forms.document)
+            DeserializeAgent(forms.xmlType, data + 1, size - 1);
+        else
+            continue;
+        return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -76,14 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ComPtr<IDirectionsEngineInitializedData> shared = SharedData();
     if (!shared)
         return 0;
-    if (size > 0 && (data[0] == 'L' || data[0] == 'X'))
-    {
-        if (data[0] == 'L')
-            LoadCompactAgent(data + 1, size - 1);
-        else
-            DeserializeCompactAgent(data + 1, size - 1);
+    if (ReadAgentForm(data, size))
         return 0;
-    }
     unsigned choice = 0;
     if (size > 0 && data[0] >= '0' && data[0] <= '3')
     {
