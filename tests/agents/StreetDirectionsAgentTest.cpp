@@ -121,6 +121,33 @@ TEST_F(StreetDirectionsAgentTest, ExecuteGivesTheRouteAndASecondRunTakesItFromTh
     EXPECT_FALSE(IsSameComObject(route.Get(), Route(*Container(*agent), 0).Get()));
 }
 
+TEST_F(StreetDirectionsAgentTest, SecondRunWithoutAChangeTakesEveryRouteAndGeneratesNone)
+{
+    Street();
+    Open();
+    Add(u"Stops", Between('a', 'b', 0.2), {{u"RouteName", u"North"}});
+    Add(u"Stops", Between('b', 'e', 0.8), {{u"RouteName", u"North"}});
+    Add(u"Stops", Between('c', 'd', 0.2), {{u"RouteName", u"South"}});
+    Add(u"Stops", Between('c', 'd', 0.8), {{u"RouteName", u"South"}});
+    ASSERT_EQ(S_OK, Solve());
+    const ComPtr<Agent> agent = BoundAgent();
+    ASSERT_EQ(S_OK, agent->Execute(nullptr, nullptr));
+    const ComPtr<IRVStreetDirectionsContainer> first = Container(*agent);
+    std::int32_t count = 0;
+    ASSERT_EQ(S_OK, first->get_Count(&count));
+    ASSERT_EQ(2, count);
+
+    ASSERT_EQ(S_OK, agent->Execute(nullptr, nullptr));
+    const ComPtr<IRVStreetDirectionsContainer> second = Container(*agent);
+    ASSERT_EQ(S_OK, second->get_Count(&count));
+    ASSERT_EQ(2, count);
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(IsSameComObject(Route(*first, i).Get(), Route(*second, i).Get()));
+    }
+}
+
 TEST_F(StreetDirectionsAgentTest, DirectionsDocumentOfARunIsItsGolden)
 {
     // From Main Street right into Side Street.
