@@ -134,6 +134,7 @@ std::string FormatSummary(const ImportSummary& s)
 {
     std::ostringstream out;
     out << "read: " << s.nodes << " nodes, " << s.ways << " ways, " << s.relations << " relations\n"
+        << "duplicate nodes: " << s.duplicateNodes << " (a node listed again, kept once)\n"
         << "roads and walkways: " << s.roadWays << " ways (" << s.pedestrianAreas
         << " pedestrian areas, walked along their outline)\n"
         << "edges: " << s.edges << " (" << s.namedEdges << " named, " << s.oneWayEdges

@@ -229,6 +229,7 @@ class Builder
         m_summary.ways = m_extract.wayCount;
         m_summary.relations = m_extract.relationCount;
         m_summary.badNodes = m_extract.badNodes;
+        m_summary.duplicateNodes = m_extract.duplicateNodes;
         m_summary.roadWays = static_cast<std::int64_t>(m_extract.ways.size());
         m_summary.skippedHighways = m_extract.skippedHighways;
         m_summary.pedestrianAreas = m_extract.pedestrianAreas;
@@ -302,6 +303,14 @@ class Builder
                     close();
                     continue;
                 }
+                // Either location would give a wrong street, hundreds of kilometres long when two
+                // extracts were merged without sorting.
+                if (m_extract.IsMoved(id))
+                    throw ImportError("the node " + std::to_string(id) + " of the way " +
+                                      std::to_string(m_extract.ways[w].id) +
+                                      " is listed twice at different locations: the extract may "
+                                      "be two extracts joined without sorting (osmium merge "
+                                      "joins them)");
                 if (run.end > run.begin && m_runNodes.back().node->Key() == node->Key())
                     continue;
                 m_runNodes.push_back(RunNode{id, node, 0});

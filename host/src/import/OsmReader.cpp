@@ -243,8 +243,11 @@ class ExtractHandler : public osmium::handler::Handler
     std::int64_t m_objects = 0;
     std::string m_skipped;
 };
-// Orders the nodes by id where the file did not, and keeps the last location of an id read twice.
-void IndexNodes(std::vector<NodeLocation>& nodes)
+// Orders the nodes by id where the file did not and keeps one location per id: the last one read.
+// Each further read of an id is counted as a duplicate; an id read at two locations is listed in
+// moved, by ascending id.
+void IndexNodes(std::vector<NodeLocation>& nodes, std::int64_t& duplicates,
+                std::vector<std::int64_t>& moved)
 {
     const auto before = [](const NodeLocation& a, const NodeLocation& b) { return a.id < b.id; };
     const auto notAscending = [](const NodeLocation& a, const NodeLocation& b)
@@ -256,13 +259,24 @@ void IndexNodes(std::vector<NodeLocation>& nodes)
     for (std::size_t i = 0; i < nodes.size(); ++i)
     {
         if (kept > 0 && nodes[kept - 1].id == nodes[i].id)
+        {
+            ++duplicates;
+            if (nodes[kept - 1].location.Key() != nodes[i].location.Key() &&
+                (moved.empty() || moved.back() != nodes[i].id))
+                moved.push_back(nodes[i].id);
             nodes[kept - 1] = nodes[i];
+        }
         else
             nodes[kept++] = nodes[i];
     }
     nodes.resize(kept);
 }
 } // namespace
+
+bool OsmExtract::IsMoved(std::int64_t id) const
+{
+    return std::binary_search(movedNodes.begin(), movedNodes.end(), id);
+}
 
 const RawNode* OsmExtract::FindNode(std::int64_t id) const
 {
@@ -318,7 +332,7 @@ OsmExtract ReadOsmExtract(const std::string& path,
             osmium::apply(reader, handler);
             reader.close();
         }
-        IndexNodes(extract.nodes);
+        IndexNodes(extract.nodes, extract.duplicateNodes, extract.movedNodes);
         if (progress)
             progress({"reading", handler.Objects(), true});
     }

@@ -61,6 +61,10 @@ struct OsmExtract
 {
     // The nodes with a valid location, by ascending id; of an id read twice, the last location.
     std::vector<NodeLocation> nodes;
+    // Reads of a node id after its first (with a valid location each).
+    std::int64_t duplicateNodes = 0;
+    // The ids read at two different locations, ascending: a way through one cannot be placed.
+    std::vector<std::int64_t> movedNodes;
     // The "ref" of highway=motorway_junction nodes.
     std::unordered_map<std::int64_t, std::string> junctionRefs;
     std::vector<RawWay> ways;
@@ -78,6 +82,8 @@ struct OsmExtract
     // Ways skipped for their highway value (see MapWay).
     std::map<std::string, std::int64_t> skippedHighways;
 
+    // Whether the node was read at two different locations.
+    bool IsMoved(std::int64_t id) const;
     // The location of a node, or null when the extract holds none for it.
     const RawNode* FindNode(std::int64_t id) const;
     // The same, trying first the neighbours of the node found last (at index last, which it then

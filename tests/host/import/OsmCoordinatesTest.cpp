@@ -1,6 +1,6 @@
 // Coordinates of OpenStreetMap extracts that the importer must not take on trust: numbers its XML
 // reader would overflow on, extracts across the antimeridian, the two names of 180 degrees, and
-// nodes listed out of order or twice.
+// nodes listed out of order or twice, at one place or at two.
 
 #include "host/import/OsmImport.h"
 
@@ -153,24 +153,51 @@ TEST(OsmCoordinates, PlusAndMinus180DegreesAreOneJunction)
     EXPECT_EQ(streets.rows[0].parts[0].back(), streets.rows[1].parts[0].front());
 }
 
-// An extract need not list its nodes by id, and may list one twice: a way finds each of its nodes
-// wherever it is listed, at the location read last.
-TEST(OsmCoordinates, NodesOutOfOrderOrListedTwiceAreFoundAtTheirLastLocation)
+// An extract need not list its nodes by id, and may list one twice at one place: a way finds each
+// of its nodes wherever it is listed, and the summary counts the nodes listed again.
+TEST(OsmCoordinates, NodesOutOfOrderOrListedTwiceAtOnePlaceAreFoundAndCounted)
 {
     ImportSummary summary;
     const NetworkDescription network =
         Import(Extract("  <node id=\"30\" lat=\"0\" lon=\"0.002\"/>\n"
-                       "  <node id=\"20\" lat=\"1\" lon=\"5\"/>\n"
+                       "  <node id=\"20\" lat=\"0\" lon=\"0.001\"/>\n"
                        "  <node id=\"10\" lat=\"0\" lon=\"0\"/>\n"
-                       "  <node id=\"20\" lat=\"0\" lon=\"0.001\"/>\n" +
+                       "  <node id=\"20\" lat=\"0\" lon=\"0.001\"/>\n"
+                       "  <node id=\"40\" lat=\"1\" lon=\"5\"/>\n"
+                       "  <node id=\"40\" lat=\"2\" lon=\"5\"/>\n" +
                        Way(100, {10, 20, 30})),
                summary, "EPSG:4326");
     const ClassDescription& streets = Streets(network);
     ASSERT_EQ(streets.rows.size(), 1u);
     EXPECT_EQ(summary.missingNodeRefs, 0);
+    EXPECT_EQ(summary.duplicateNodes, 2);
+    EXPECT_NE(FormatSummary(summary).find("duplicate nodes: 2 "), std::string::npos);
     const std::vector<std::pair<double, double>> expected{{0.0, 0.0}, {0.001, 0.0}, {0.002, 0.0}};
     EXPECT_EQ(streets.rows[0].parts[0], expected);
     EXPECT_NEAR(Meters(streets.rows[0]), 222.6, 0.5);
+}
+
+// A node listed at two places (two extracts merged without sorting) used to be taken at the
+// last one read, giving streets thousands of kilometres long and a wrong UTM zone: a way through
+// it refuses the extract, naming the node and the way.
+TEST(OsmCoordinates, WayThroughANodeListedAtTwoPlacesRefusesTheExtract)
+{
+    ImportSummary summary;
+    try
+    {
+        Import(Extract("  <node id=\"10\" lat=\"0\" lon=\"0\"/>\n"
+                       "  <node id=\"20\" lat=\"0\" lon=\"0.001\"/>\n"
+                       "  <node id=\"20\" lat=\"45\" lon=\"100\"/>\n" +
+                       Way(100, {10, 20})),
+               summary);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const ImportError& e)
+    {
+        EXPECT_EQ(std::string(e.what()),
+                  "the node 20 of the way 100 is listed twice at different locations: the "
+                  "extract may be two extracts joined without sorting (osmium merge joins them)");
+    }
 }
 } // namespace
 } // namespace rovadel::host::osm

@@ -75,6 +75,7 @@ struct ImportSummary
     std::int64_t nodes = 0;     // nodes read
     std::int64_t ways = 0;      // ways read
     std::int64_t relations = 0; // relations read
+    std::int64_t duplicateNodes = 0; // reads of a node id after its first, kept once
     std::int64_t roadWays = 0;  // ways kept as roads or walkways
     std::int64_t pedestrianAreas = 0; // of them, pedestrian squares walked along their outline
     std::int64_t edges = 0;     // edge features written
