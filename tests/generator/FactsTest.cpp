@@ -394,8 +394,10 @@ TEST(ConfiguredFacts, RulesOfTheRuleLanguageThatFailReportTheirColumn)
     EXPECT_FALSE(access->GetFactIndex(u"Broken", index));
     EXPECT_FALSE(access->GetFactIndex(u"Nested", index));
     const std::u16string text = capture.Text();
-    EXPECT_NE(text.find(u"\"Broken\" left out: rule error at column "), std::u16string::npos);
-    EXPECT_NE(text.find(u"\"Nested\" left out: rule error at column"), std::u16string::npos);
+    EXPECT_NE(text.find(u"warning: fact \"Broken\" left out: rule error at column "),
+              std::u16string::npos);
+    EXPECT_NE(text.find(u"warning: fact \"Nested\" left out: rule error at column"),
+              std::u16string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), u'\n'), 2);
 }
 

@@ -179,6 +179,8 @@ TEST(ManeuverClassRecognizers, LeftOutWithoutManeuverClassesOrTurnAngles)
     EXPECT_EQ(route.Run(OneRecognizer(eRTManeuver)), Lines{});
     EXPECT_NE(capture.Text().find(u"recognizer \"R\" left out: the network has no MANEUVERCLASS"),
               std::u16string::npos);
+    // What the network lacks is no warning: the configuration serves networks that have it.
+    EXPECT_EQ(capture.Text().find(u"warning"), std::u16string::npos);
 
     CMyUnkPtr<rovadel::test::FakeDirectionsNetwork> net =
         MakeMyUnk<rovadel::test::FakeDirectionsNetwork>();
@@ -307,8 +309,9 @@ TEST(ComplexRecognizer, RuleThatDoesNotParseIsLeftOutWithOneLine)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(0, 2), "1 ");
     const std::u16string text = capture.Text();
-    EXPECT_NE(text.find(u"recognizer \"Broken\" left out: rule error at column"),
-              std::u16string::npos);
+    // A fault of the configuration is a warning, for the program to pass on to the user.
+    EXPECT_EQ(text.find(u"Directions: warning: recognizer \"Broken\" left out: rule error at column"),
+              0u);
     EXPECT_EQ(std::count(text.begin(), text.end(), u'\n'), 1);
 }
 

@@ -633,6 +633,51 @@ TEST_F(RouteDirections, NumbersAndStopNamesFollowTheDirectionsLanguageNotTheProc
     EXPECT_EQ(germanInC.out, german.out);
 }
 
+// Configuration items that cannot be used used to vanish without a word (here the turn onto 8th
+// Street, whose recognizer's rule does not parse): each left out item is one warning naming the
+// file, the element and why, and the route is still given. The shipped configuration gives none.
+TEST_F(RouteDirections, ConfigurationItemsLeftOutAreEachWarnedOnceTheShippedOnesNone)
+{
+    const Outcome shipped = Route(std::string(kWood) + ";" + kEighth);
+    EXPECT_EQ(shipped.code, 0) << shipped.err;
+    EXPECT_EQ(shipped.err, "");
+
+    const auto home = m_folder.Path() / "home";
+    std::filesystem::copy(ROVADEL_INSTALLED_DATA, home, std::filesystem::copy_options::recursive);
+    const auto file = home / "Rovadel" / "Directions" / "directions.xml";
+    std::string xml = ReadFile(file);
+    const std::pair<std::string, std::string> edits[] = {
+        {"type=\"eRTStop\"", "type=\"eRTBogus\""},
+        {"And Not checkObvious()</Rule></Recognizer>",
+         "And Not checkObvious() And And</Rule></Recognizer>"},
+        {"<Instruction type=\"eITArrive\">", "<Instruction type=\"eITBogus\">"},
+    };
+    for (const auto& [from, to] : edits)
+    {
+        const std::size_t at = xml.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        xml.replace(at, from.size(), to);
+    }
+    std::ofstream(file) << xml;
+    setenv("ROVADEL_HOME", home.c_str(), 1);
+    const Outcome broken = Route(std::string(kWood) + ";" + kEighth);
+    EXPECT_EQ(broken.code, 0) << broken.err;
+    const std::vector<std::string> warnings = Lines(broken.err);
+    const std::string place = "rovadel: warning: " + file.string() + ": /Settings/Styles/Style/";
+    ASSERT_EQ(warnings.size(), 3u) << broken.err;
+    EXPECT_TRUE(warnings[0].starts_with(place)) << warnings[0];
+    EXPECT_NE(warnings[0].find("/Recognizer: Cannot convert value: \"eRTBogus\"."),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_TRUE(warnings[1].starts_with(place)) << warnings[1];
+    EXPECT_NE(warnings[1].find("/Instruction: Cannot convert value: \"eITBogus\"."),
+              std::string::npos)
+        << warnings[1];
+    EXPECT_TRUE(warnings[2].starts_with("rovadel: warning: recognizer \"Turn\" left out: rule "
+                                        "error at column "))
+        << warnings[2];
+}
+
 TEST_F(RouteDirections, UnknownStyleIsAUsageErrorListingTheStyles)
 {
     const Outcome run = Route(Stops({kWood, kEighth}), "--style Scenic");

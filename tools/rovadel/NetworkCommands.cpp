@@ -4,9 +4,13 @@
 #include "agents/RouteDirections.h"
 #include "agents/StreetAgentDirections.h"
 
+#include "core/DirectionsWarning.h"
 #include "host/import/NetworkRoute.h"
 #include "host/import/OsmImport.h"
+#include "platform/win/Crt.h"
+#include "platform/win/System.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -16,6 +20,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace rovadel::tool
@@ -255,6 +260,41 @@ void PrintReport(const directions::DirectionsReport& report)
     for (const std::string& line : report.lines)
         std::printf("%s\n", line.c_str());
 }
+
+// Passes on, while it lives, the warnings about configuration items left out (debug output lines
+// of core/DirectionsWarning.h), each once on standard error as "rovadel: warning: ...", when it
+// ends (also by an exception).
+class ConfigurationWarnings
+{
+  public:
+    ConfigurationWarnings() = default;
+    ConfigurationWarnings(const ConfigurationWarnings&) = delete;
+    ConfigurationWarnings& operator=(const ConfigurationWarnings&) = delete;
+    ~ConfigurationWarnings()
+    {
+        try
+        {
+            const std::u16string text = m_capture.Text();
+            for (std::size_t start = 0; start < text.size();)
+            {
+                const std::size_t end = std::min(text.find(u'\n', start), text.size());
+                const std::u16string_view line(text.data() + start, end - start);
+                if (line.starts_with(kDirectionsWarningPrefix))
+                    std::fprintf(stderr, "rovadel: warning: %s\n",
+                                 crt::Utf16ToUtf8(line.substr(kDirectionsWarningPrefix.size()))
+                                     .c_str());
+                start = end + 1;
+            }
+        }
+        catch (...)
+        {
+            // Warnings that cannot be written for lack of memory are dropped.
+        }
+    }
+
+  private:
+    win::DebugOutputCapture m_capture;
+};
 } // namespace
 
 int RunImport(const Arguments& arguments)
@@ -374,23 +414,27 @@ int RunRoute(const Arguments& arguments)
         }
         const host::osm::SolvedRoute solved =
             host::osm::SolveRouteWithContext(std::string(*network), points, routeOptions);
-        if (Named(options, "--compact"))
-        {
-            PrintReport(directions::CompactRouteDirections(solved, directions));
-            return kOk;
-        }
         directions::StreetAgentOutput output;
         if (const auto xml = Named(options, "--xml"))
             output.xmlFile = std::string(*xml);
-        const directions::StreetAgentReport report =
-            directions::StreetAgentRouteDirections(solved, directions, output);
-        if (output.xmlFile == "-")
+        std::optional<directions::DirectionsReport> compact;
+        std::optional<directions::StreetAgentReport> report;
         {
-            PrintNotices(report);
-            std::printf("%s", report.xml.c_str());
+            const ConfigurationWarnings warnings;
+            if (Named(options, "--compact"))
+                compact = directions::CompactRouteDirections(solved, directions);
+            else
+                report = directions::StreetAgentRouteDirections(solved, directions, output);
+        }
+        if (compact)
+            PrintReport(*compact);
+        else if (output.xmlFile == "-")
+        {
+            PrintNotices(*report);
+            std::printf("%s", report->xml.c_str());
         }
         else
-            PrintReport(report);
+            PrintReport(*report);
         return kOk;
     }
     catch (const directions::UnknownStyleError& e)

@@ -5,6 +5,7 @@
 #include "config/CDirSetupIm.h"
 #include "config/DirectionsConfigFiles.h"
 #include "core/CMyUnkWrap.h"
+#include "core/DirectionsWarning.h"
 #include "core/dirgen_xml_error.h"
 #include "host/NetworkIds.h"
 #include "host/geometry/Geometry.h"
@@ -17,6 +18,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace host = rovadel::host;
 
@@ -139,6 +141,22 @@ HRESULT RVDirectionsEngineInitializedData::CopyDirectionsSetup(CMyUnkPtr<CDirSet
         });
 }
 
+namespace
+{
+// Each error recorded while the styles were read, as a warning: the item it names was left out or
+// the entry passed over. The context "<file> :/Directions/..." becomes "<file>: /Directions/...".
+void ReportParseErrors(const std::vector<SDirConfigParseError>& errors)
+{
+    for (const SDirConfigParseError& error : errors)
+    {
+        std::u16string place = error.context;
+        if (const std::size_t at = place.find(u" :/"); at != std::u16string::npos)
+            place.replace(at, 2, u": ");
+        ReportDirectionsWarning(place + u": " + error.message);
+    }
+}
+} // namespace
+
 HRESULT RVDirectionsEngineInitializedData::GetDirectionsConfig(CMyUnkPtr<CDirConfigI>& config)
 {
     return AtBoundary(
@@ -159,7 +177,10 @@ HRESULT RVDirectionsEngineInitializedData::GetDirectionsConfig(CMyUnkPtr<CDirCon
                 }
                 try
                 {
-                    LoadDirectionsConfig(directionsPath.c_str(), resourcesPath.c_str(), m_config);
+                    std::vector<SDirConfigParseError> errors;
+                    LoadDirectionsConfig(directionsPath.c_str(), resourcesPath.c_str(), m_config,
+                                         &errors);
+                    ReportParseErrors(errors);
                 }
                 catch (const dirgen_xml_error& error)
                 {

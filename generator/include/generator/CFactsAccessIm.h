@@ -289,6 +289,9 @@ class CFactsAccessIm : public CFactsAccessI
 // when what it needs is missing or id names no built-in fact.
 CMyUnkPtr<CFactGeneratorI>
 CreateBuiltInFact(const CMyString& id, const SFactsContext& context, CMyString& why);
+// Whether id names a built-in fact.
+bool IsBuiltInFact(const CMyString& id) noexcept;
 
-// Writes the line that says fact is left out, and why, to the debugger output.
-void ReportFactLeftOut(const CMyString& fact, const CMyString& why);
+// Writes the line that says fact is left out, and why: a warning when the configuration is at
+// fault, else a debug line (ReportItemLeftOut).
+void ReportFactLeftOut(const CMyString& fact, const CMyString& why, bool configurationFault);

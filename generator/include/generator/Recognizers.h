@@ -14,6 +14,7 @@
 #include "route/SPathPosition.h"
 
 #include <cstdint>
+#include <string_view>
 
 class CDirConfigRecognitionI;
 class CDirConfigRecognizerI;
@@ -149,7 +150,14 @@ void BuildRecognizerColl(const CMyUnkPtr<CDirectionsNetworkI>& network,
                          const CMyUnkPtr<CRuleEvaluatorFactory>& ruleFactory,
                          CMyUnkPtr<CPathRecognizerI>& collection);
 
-// Writes the line that says a recognizer was left out, and why.
+// Writes the line that says a configured item (kind "recognizer", "fact") was left out, and why:
+// a warning (core/DirectionsWarning.h) when the configuration is at fault, else (the network
+// lacks what the item needs) a debug line.
+void ReportItemLeftOut(std::u16string_view kind,
+                       const char16_t* id,
+                       const CMyString& why,
+                       bool configurationFault);
+// ReportItemLeftOut of a recognizer: a warning unless the network or a fact left out is the cause.
 void ReportRecognizerLeftOut(const char16_t* id, const CMyString& why);
 
 // A numeric Recognizer parameter: its text read as a number, or fallback when it is absent.

@@ -403,6 +403,14 @@ constexpr SCreator kCreators[] = {
 };
 } // namespace
 
+bool IsBuiltInFact(const CMyString& id) noexcept
+{
+    for (const SCreator& creator : kCreators)
+        if (id == creator.name)
+            return true;
+    return false;
+}
+
 CMyUnkPtr<CFactGeneratorI>
 CreateBuiltInFact(const CMyString& id, const SFactsContext& context, CMyString& why)
 {

@@ -7,6 +7,7 @@
 #include "core/CMyUnkWrap.h"
 #include "core/Ensure.h"
 #include "generator/CRuleEvaluatorFactory.h"
+#include "generator/Recognizers.h"
 #include "generator/RuleParseError.h"
 #include "platform/win/Crt.h"
 #include "platform/win/System.h"
@@ -22,14 +23,9 @@ namespace
 bool IsSideChanged(const char16_t* id) { return CMyString(id) == CMyString(u"SideChanged"); }
 } // namespace
 
-void ReportFactLeftOut(const CMyString& fact, const CMyString& why)
+void ReportFactLeftOut(const CMyString& fact, const CMyString& why, bool configurationFault)
 {
-    std::u16string line = u"Directions: fact \"";
-    line += fact.GetText();
-    line += u"\" left out: ";
-    line += why.GetText();
-    line += u"\n";
-    OutputDebugStringW(reinterpret_cast<LPCWSTR>(line.c_str()));
+    ReportItemLeftOut(u"fact", fact.GetText(), why, configurationFault);
 }
 
 // ---- data cache ----
@@ -299,7 +295,9 @@ void CFactsAccessIm::Init(const CMyUnkPtr<CDirectionsNetworkI>& network,
             generator = CreateBuiltInFact(id, m_context, why);
             if (!generator)
             {
-                ReportFactLeftOut(id, why);
+                // A built-in fact fails for what the network lacks; an unknown name is the
+                // configuration's fault.
+                ReportFactLeftOut(id, why, !IsBuiltInFact(id));
                 continue;
             }
         }
@@ -319,19 +317,19 @@ void CFactsAccessIm::Init(const CMyUnkPtr<CDirectionsNetworkI>& network,
                 const std::string text =
                     "rule error at column " + std::to_string(error.GetColumn()) + " (reason " +
                     std::to_string(static_cast<std::uint32_t>(error.GetReason())) + ")";
-                ReportFactLeftOut(id, CMyString(rovadel::crt::Utf8ToUtf16(text).c_str()));
+                ReportFactLeftOut(id, CMyString(rovadel::crt::Utf8ToUtf16(text).c_str()), true);
                 continue;
             }
             catch (const std::exception& error)
             {
                 const std::u16string reason = rovadel::crt::Utf8ToUtf16(error.what());
-                ReportFactLeftOut(id, CMyString(reason.c_str()));
+                ReportFactLeftOut(id, CMyString(reason.c_str()), true);
                 continue;
             }
             generator = MakeMyUnk<CSimpleFactGenerator>(id, evaluator);
         }
         if (!set->Add(generator))
-            ReportFactLeftOut(id, CMyString(u"an earlier fact has the same id"));
+            ReportFactLeftOut(id, CMyString(u"an earlier fact has the same id"), true);
     }
     InitFromSet(set);
 }

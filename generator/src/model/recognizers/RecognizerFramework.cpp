@@ -5,6 +5,7 @@
 #include "core/CIdentifiersCache.h"
 #include "core/CMyString.h"
 #include "core/CMyUnkWrap.h"
+#include "core/DirectionsWarning.h"
 #include "core/Ensure.h"
 #include "core/ThreadLocale.h"
 #include "generator/CGenericBrkI.h"
@@ -228,14 +229,33 @@ void CRecognizerColl::Recognize(const CMyUnkPtr<CPathI>& path,
 
 // ---- building ----
 
-void ReportRecognizerLeftOut(const char16_t* id, const CMyString& why)
+void ReportItemLeftOut(std::u16string_view kind,
+                       const char16_t* id,
+                       const CMyString& why,
+                       bool configurationFault)
 {
-    std::u16string line = u"Directions: recognizer \"";
+    std::u16string line(kind);
+    line += u" \"";
     line += id != nullptr ? id : u"";
     line += u"\" left out: ";
-    line += why.GetText();
-    line += u"\n";
+    line += why.GetText() != nullptr ? why.GetText() : u"";
+    if (configurationFault)
+    {
+        ReportDirectionsWarning(line);
+        return;
+    }
+    line = u"Directions: " + line + u"\n";
     OutputDebugStringW(reinterpret_cast<LPCWSTR>(line.c_str()));
+}
+
+void ReportRecognizerLeftOut(const char16_t* id, const CMyString& why)
+{
+    // What the network lacks is no fault of the configuration, nor is a fact left out (which
+    // says so itself when the configuration is at fault).
+    const std::u16string_view reason(why.GetText() != nullptr ? why.GetText() : u"");
+    const bool configurationFault =
+        !reason.starts_with(u"the network") && !reason.starts_with(u"the facts");
+    ReportItemLeftOut(u"recognizer", id, why, configurationFault);
 }
 
 double GetRecognizerNumber(CDirConfigRecognizerI& recognizer, std::uint32_t param, double fallback)
