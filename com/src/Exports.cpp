@@ -8,6 +8,7 @@
 #include "com/Module.h"
 #include "com/ObjectMap.h"
 #include "config/RVDirectionsEngineInitializedData.h"
+#include "engine/EngineClasses.h"
 
 #define ROVADEL_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -20,6 +21,7 @@ void PlugClassesOfOtherLibraries()
     rovadel::com::PlugClass<RVDirectionsEngineInitializedData>(
         rovadel::com::CLSID_RVDirectionsEngineInitializedData);
     PlugAgentClasses();
+    PlugEngineClasses();
 }
 
 // What the library does when it is loaded: plug the creators in, load the user's message

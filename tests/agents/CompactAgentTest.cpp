@@ -39,7 +39,7 @@
 #include "route/CPathI.h"
 #include "support/com/CompressedGeometryReader.h"
 #include "support/network/ForwardingNetworkDataset.h"
-#include "support/platform/TempFolder.h"
+#include "support/platform/RegistryStore.h"
 
 #include <cmath>
 #include <limits>
@@ -54,17 +54,7 @@ namespace
 using rovadel::com::BstrOwner;
 
 // The registry store in a folder of the test's own.
-class ScopedRegistryStore
-{
-  public:
-    ScopedRegistryStore() { rovadel::win::SetRegistryFilePath((m_folder.Path() / "store").string()); }
-    ~ScopedRegistryStore() { rovadel::win::SetRegistryFilePath(""); }
-    ScopedRegistryStore(const ScopedRegistryStore&) = delete;
-    ScopedRegistryStore& operator=(const ScopedRegistryStore&) = delete;
-
-  private:
-    rovadel::test::TempFolder m_folder;
-};
+using rovadel::test::ScopedRegistryStore;
 
 // A network dataset whose extent is the empty envelope (NaN bounds) or none.
 class NoExtentDataset final : public rovadel::test::ForwardingNetworkDatasetOf<IGeoDataset>
