@@ -11,6 +11,7 @@
 #include "com/IRVStreetDirectionsContainer.h"
 #include "core/CMyUnkWrap.h"
 #include "engine/DirectionFeatures.h"
+#include "engine/EngineDirectionResults.h"
 #include "engine/EngineSolveReading.h"
 #include "engine/RouteGeometry.h"
 #include "host/Json.h"
@@ -46,6 +47,7 @@ struct GenerateCall
                 own->ResetTables();
             ++tableResets;
         }
+        ReleaseConversionSettings(conversion);
         ReleaseRouteGeometryContext(geometry);
         route.Release();
         wrap.Release();
@@ -59,6 +61,7 @@ struct GenerateCall
     CMyUnkPtr<CRVResultWrap> wrap;
     CMyUnkPtr<CRouteIm> route;
     RouteGeometryContext geometry;
+    EngineConversionSettings conversion;
 };
 
 // The parameters' text, or the empty text.
@@ -208,14 +211,17 @@ HRESULT RVDirectionsEngine::RunGenerate(IRVDirectionsEngineParams* params,
     }
     geometry.largestMeasure = m_services.largestRouteMeasure;
     geometry.pathCache = run.pathCache;
+    EngineConversionSettings& conversion = call.conversion;
+    if (FAILED(hr = params->get_OutputType(&conversion.outputType)))
+        return hr;
+    conversion.networkReference = run.contextSpatialReference;
+    conversion.outputReference = run.outputSpatialReference;
+    conversion.geometry = &geometry;
     ComPtr<IRVStreetDirectionsContainer> streetContainer;
     ComPtr<IRVCompactStreetDirectionsContainer> compactContainer;
     if (FAILED(hr = params->get_CompactDirectionsContainer(compactContainer.Put())) ||
         FAILED(hr = params->get_StreetDirectionsContainer(streetContainer.Put())))
         return hr;
-    // The result objects of both containers are not built by the engine yet.
-    if (streetContainer || compactContainer)
-        return E_NOTIMPL;
 
     // 26: every path generated in order.
     const std::uint32_t pathCount = call.route->GetPathCount();
@@ -239,6 +245,12 @@ HRESULT RVDirectionsEngine::RunGenerate(IRVDirectionsEngineParams* params,
         default:
             return E_FAIL;
         }
+        if (streetContainer &&
+            FAILED(hr = BuildStreetDirectionsResult(conversion, streetContainer.Get(), *path)))
+            return hr;
+        if (compactContainer &&
+            FAILED(hr = BuildCompactDirectionsResult(conversion, compactContainer.Get(), *path)))
+            return hr;
         if (CheckEngineCancel(tracker) == E_ABORT)
             return E_ABORT;
     }

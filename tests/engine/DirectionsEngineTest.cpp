@@ -11,6 +11,9 @@
 #include "agents/AgentFailures.h"
 #include "com/ClassFactory.h"
 #include "com/ClassIds.h"
+#include "com/IRVCompactStreetDirections.h"
+#include "com/IRVStreetDirectionsContainer.h"
+#include "com/Module.h"
 #include "config/RVDirectionsEngineInitializedData.h"
 #include "engine/EngineClasses.h"
 #include "engine/IRVDirectionsEngine.h"
@@ -217,25 +220,39 @@ TEST_F(DirectionsEngineConfiguration, AFailingStringArrayIsAnsweredAndNothingHan
     const fs::path folder = Directions();
     CopyShipped(folder, "directions.xml");
     CopyShipped(folder, "resources.xml");
-    // The host's string array refuses its face: the creation's answer, nothing handed out.
-    com::ScopedClassRegistration refusing(
-        ids::CLSID_StringArray, u"",
-        [](IUnknown*, REFIID, void** ppv)
-        {
-            *ppv = nullptr;
-            return E_OUTOFMEMORY;
-        });
+    // The host's string array cannot be made: the creation's answer, nothing handed out.
+    {
+        com::ScopedClassRegistration refusing(
+            ids::CLSID_StringArray, u"",
+            [](IUnknown*, REFIID, void** ppv)
+            {
+                *ppv = nullptr;
+                return E_OUTOFMEMORY;
+            });
+        ComPtr<IStringArray> languages;
+        EXPECT_EQ(E_OUTOFMEMORY, engine->get_AvailableLanguages(languages.Put()));
+        EXPECT_FALSE(languages);
+    }
+    // The host's own class again, for the rest of the process.
+    ASSERT_EQ(S_OK, RegisterValueArrayClasses());
     ComPtr<IStringArray> languages;
-    EXPECT_EQ(E_OUTOFMEMORY, engine->get_AvailableLanguages(languages.Put()));
-    EXPECT_FALSE(languages);
+    ASSERT_EQ(S_OK, engine->get_AvailableLanguages(languages.Put()));
+    EXPECT_EQ(Own(engine.Get()).Languages(), Texts(languages.Get()));
 }
 
-// Generate on the street map: the engine over the installed configuration, the network's
-// initialized data registered, the output classes in a GeoPackage of the test's own.
+// Generate on the street map: the engine over the installed configuration, the output classes in a GeoPackage of the test's own.
 class DirectionsEngineTest : public SolverFixture, public engine::test::OutputTablesFixture
 {
   protected:
-    void SetUp() override { SetErrorInfo(0, nullptr); }
+    // The module's classes registered as the library registers them when it loads (the network's
+    // initialized data among them), so that the run creates what a host's run creates.
+    void SetUp() override
+    {
+        ASSERT_EQ(S_OK, com::PlugClass<RVDirectionsEngineInitializedData>(
+                            com::CLSID_RVDirectionsEngineInitializedData));
+        ASSERT_EQ(S_OK, com::AttachModule());
+        SetErrorInfo(0, nullptr);
+    }
 
     void SolveOneRoute()
     {
@@ -321,9 +338,6 @@ class DirectionsEngineTest : public SolverFixture, public engine::test::OutputTa
     std::uint32_t Resets() const { return Own(m_engine.Get()).SourceTableResets(); }
 
     InstallationFolder m_installation{ROVADEL_INSTALLED_DATA};
-    com::ScopedClassRegistration m_initializedData{
-        com::CLSID_RVDirectionsEngineInitializedData, u"",
-        &com::ClassFactory<RVDirectionsEngineInitializedData>::CreateInstance};
     ComPtr<IRVDirectionsEngine> m_engine = NewEngine();
 };
 
@@ -455,6 +469,30 @@ TEST_F(DirectionsEngineTest, AnExceptionFromTheCallerEndsTheRunAtTheBoundaryWith
     EXPECT_EQ(S_OK, m_engine->Generate(params.Get(), nullptr, nullptr));
     EXPECT_GE(Rows(PointsOf(params.Get()).Get()), 2);
     EXPECT_EQ(2u, Resets());
+}
+
+TEST_F(DirectionsEngineTest, BothContainersGetOneResultPerGeneratedRoute)
+{
+    SolveOneRoute();
+    const auto params = Params();
+    ComPtr<IRVStreetDirectionsContainer> street;
+    ComPtr<IRVCompactStreetDirectionsContainer> compact;
+    ASSERT_EQ(S_OK, com::CreateRunningObject(com::CLSID_RVStreetDirectionsContainer, street));
+    ASSERT_EQ(S_OK,
+              com::CreateRunningObject(com::CLSID_RVCompactStreetDirectionsContainer, compact));
+    ASSERT_EQ(S_OK, params->putref_StreetDirectionsContainer(street.Get()));
+    ASSERT_EQ(S_OK, params->putref_CompactDirectionsContainer(compact.Get()));
+    ASSERT_EQ(S_OK, m_engine->Generate(params.Get(), nullptr, nullptr));
+    std::int32_t count = 0;
+    ASSERT_EQ(S_OK, street->get_Count(&count));
+    EXPECT_EQ(1, count);
+    ASSERT_EQ(S_OK, compact->get_Count(&count));
+    EXPECT_EQ(1, count);
+    ComPtr<IRVStreetDirections> route;
+    ASSERT_EQ(S_OK, street->get_Item(0, route.Put()));
+    ASSERT_EQ(S_OK, route->get_DirectionCount(&count));
+    EXPECT_GE(count, 2);
+    EXPECT_EQ(1u, Resets());
 }
 
 TEST_F(DirectionsEngineTest, ALanguageTheConfigurationLacksWarnsThroughTheSink)
