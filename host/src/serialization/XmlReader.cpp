@@ -1,5 +1,6 @@
-// The XML reader over Xerces-C: parses outside text without DTDs or external entities and hands
-// the elements to the objects' Deserialize.
+// The XML reader over Xerces-C: parses outside text without DTDs or external entities into a
+// compact element tree (names, xsi:nil and xsi:type, text content, child elements: what reading
+// objects asks of a document) and hands the elements to the objects' Deserialize.
 
 #include "AutomationOwners.h"
 #include "host/ComObject.h"
@@ -12,23 +13,27 @@
 #include "platform/win/Crt.h"
 #include "serialization/ValueText.h"
 
+#include <cstdint>
 #include <memory>
-#include <mutex>
+#include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
-#include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/framework/XMLGrammarPool.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/Attributes.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
 #include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUni.hpp>
 
 static_assert(std::is_same_v<XMLCh, char16_t>, "XMLCh must be char16_t");
 
@@ -60,9 +65,9 @@ bool StartXerces()
     return started;
 }
 
-std::u16string TextOf(BSTR text)
+std::u16string_view BstrView(BSTR text)
 {
-    return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text));
+    return text == nullptr ? std::u16string_view() : std::u16string_view(text, SysStringLen(text));
 }
 
 std::u16string_view ViewOf(const XMLCh* text)
@@ -91,38 +96,193 @@ class NoEntities final : public xercesc::XMLEntityResolver
     }
 };
 
-// A DOM parser that notes a document type declaration, which our documents never have.
-class GuardedParser final : public xercesc::XercesDOMParser
+// What the reader keeps of an element: its local name, whether it is xsi:nil, the type its
+// xsi:type records (the prefix resolved where the element stands), its text content (every
+// character of the element and its descendants, in document order) and its child elements.
+struct ParsedElement
+{
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+    std::uint32_t nameAt = 0;
+    std::uint32_t nameLength = 0;
+    // Characters [textBegin, textEnd) of the document's character data.
+    std::uint32_t textBegin = 0;
+    std::uint32_t textEnd = 0;
+    std::uint32_t typeUriAt = 0;
+    std::uint32_t typeUriLength = 0;
+    std::uint32_t typeNameAt = 0;
+    std::uint32_t typeNameLength = 0;
+    std::uint32_t firstChild = kNone;
+    std::uint32_t lastChild = kNone;
+    std::uint32_t nextSibling = kNone;
+    bool nil = false;
+    bool typed = false;
+};
+
+// The parsed document, shared by every data object over its elements: the elements in document
+// order (the root first), their names and recorded types in one text, and all character data in
+// another.
+struct Parsed
+{
+    std::vector<ParsedElement> elements;
+    std::u16string names;
+    std::u16string characters;
+    std::u16string documentNamespace;
+
+    std::u16string_view Name(const ParsedElement& e) const
+    {
+        return std::u16string_view(names).substr(e.nameAt, e.nameLength);
+    }
+    std::u16string_view TypeUri(const ParsedElement& e) const
+    {
+        return std::u16string_view(names).substr(e.typeUriAt, e.typeUriLength);
+    }
+    std::u16string_view TypeName(const ParsedElement& e) const
+    {
+        return std::u16string_view(names).substr(e.typeNameAt, e.typeNameLength);
+    }
+    std::u16string_view Text(const ParsedElement& e) const
+    {
+        return std::u16string_view(characters).substr(e.textBegin, e.textEnd - e.textBegin);
+    }
+};
+
+// Builds the Parsed elements from the parser's events, the namespace declarations in scope kept
+// to resolve the prefix of an xsi:type.
+class TreeBuilder final : public xercesc::DefaultHandler
 {
   public:
-    GuardedParser() : XercesDOMParser(nullptr, xercesc::XMLPlatformUtils::fgMemoryManager, nullptr)
+    explicit TreeBuilder(Parsed& parsed) : m_parsed(parsed) {}
+
+    void startPrefixMapping(const XMLCh* const prefix, const XMLCh* const uri) override
     {
-        setValidationScheme(Val_Never);
-        setDoNamespaces(true);
-        setDoSchema(false);
-        setLoadExternalDTD(false);
-        setDisableDefaultEntityResolution(true);
-        setCreateEntityReferenceNodes(false);
-        setCreateCommentNodes(false);
-        setExitOnFirstFatalError(true);
-        m_security.setEntityExpansionLimit(kEntityExpansionLimit);
-        setSecurityManager(&m_security);
-        setXMLEntityResolver(&m_entities);
-        setErrorHandler(&m_errors);
+        m_bindings.emplace_back(ViewOf(prefix), ViewOf(uri));
+    }
+    void endPrefixMapping(const XMLCh* const) override
+    {
+        if (!m_bindings.empty())
+            m_bindings.pop_back();
     }
 
-    void doctypeDecl(const xercesc::DTDElementDecl& element,
-                     const XMLCh* const publicId,
-                     const XMLCh* const systemId,
-                     const bool hasIntSubset,
-                     const bool hasExtSubset) override
+    void startElement(const XMLCh* const uri,
+                      const XMLCh* const localname,
+                      const XMLCh* const,
+                      const xercesc::Attributes& attributes) override
+    {
+        std::vector<ParsedElement>& elements = m_parsed.elements;
+        if (elements.size() >= ParsedElement::kNone - 1 ||
+            m_parsed.characters.size() >= ParsedElement::kNone)
+            throw std::bad_alloc();
+        ParsedElement element;
+        Append(ViewOf(localname), element.nameAt, element.nameLength);
+        element.textBegin = static_cast<std::uint32_t>(m_parsed.characters.size());
+        const std::u16string_view nil = ViewOf(attributes.getValue(c_xml_ns_xsi, u"nil"));
+        element.nil = nil == u"true" || nil == u"1";
+        const std::u16string_view recorded = ViewOf(attributes.getValue(c_xml_ns_xsi, u"type"));
+        if (!recorded.empty())
+        {
+            const std::size_t colon = recorded.find(u':');
+            const std::u16string_view prefix =
+                colon == std::u16string_view::npos ? std::u16string_view() : recorded.substr(0, colon);
+            const std::u16string_view local =
+                colon == std::u16string_view::npos ? recorded : recorded.substr(colon + 1);
+            element.typed = true;
+            Append(Bound(prefix), element.typeUriAt, element.typeUriLength);
+            Append(local, element.typeNameAt, element.typeNameLength);
+        }
+        const auto at = static_cast<std::uint32_t>(elements.size());
+        if (m_open.empty())
+            m_parsed.documentNamespace = ViewOf(uri);
+        else
+        {
+            ParsedElement& parent = elements[m_open.back()];
+            if (parent.lastChild == ParsedElement::kNone)
+                parent.firstChild = at;
+            else
+                elements[parent.lastChild].nextSibling = at;
+            parent.lastChild = at;
+        }
+        elements.push_back(element);
+        m_open.push_back(at);
+    }
+
+    void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const) override
+    {
+        if (m_open.empty())
+            return;
+        m_parsed.elements[m_open.back()].textEnd =
+            static_cast<std::uint32_t>(m_parsed.characters.size());
+        m_open.pop_back();
+    }
+
+    void characters(const XMLCh* const text, const XMLSize_t length) override
+    {
+        if (!m_open.empty())
+            m_parsed.characters.append(text, length);
+    }
+    void ignorableWhitespace(const XMLCh* const text, const XMLSize_t length) override
+    {
+        characters(text, length);
+    }
+
+    // A document type declaration, which our documents never have.
+    void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const) override
     {
         sawDoctype = true;
-        XercesDOMParser::doctypeDecl(element, publicId, systemId, hasIntSubset, hasExtSubset);
+    }
+
+    bool sawDoctype = false;
+
+  private:
+    // The namespace prefix is bound to where the parser stands (the empty prefix: the default
+    // namespace); empty when it is bound to none.
+    std::u16string_view Bound(std::u16string_view prefix) const
+    {
+        for (auto it = m_bindings.rbegin(); it != m_bindings.rend(); ++it)
+            if (it->first == prefix)
+                return it->second;
+        return {};
+    }
+
+    void Append(std::u16string_view text, std::uint32_t& at, std::uint32_t& length)
+    {
+        if (m_parsed.names.size() + text.size() >= ParsedElement::kNone)
+            throw std::bad_alloc();
+        at = static_cast<std::uint32_t>(m_parsed.names.size());
+        length = static_cast<std::uint32_t>(text.size());
+        m_parsed.names.append(text);
+    }
+
+    Parsed& m_parsed;
+    std::vector<std::pair<std::u16string, std::u16string>> m_bindings;
+    std::vector<std::uint32_t> m_open;
+};
+
+// A namespace-aware reader without validation, DTD loading or entity resolution; the builder
+// takes its events and counts its errors.
+class GuardedReader final : public xercesc::SAX2XMLReaderImpl
+{
+  public:
+    explicit GuardedReader(TreeBuilder& builder)
+        : SAX2XMLReaderImpl(xercesc::XMLPlatformUtils::fgMemoryManager, nullptr)
+    {
+        setFeature(xercesc::XMLUni::fgSAX2CoreNameSpaces, true);
+        setFeature(xercesc::XMLUni::fgSAX2CoreNameSpacePrefixes, false);
+        setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
+        setFeature(xercesc::XMLUni::fgXercesDynamic, false);
+        setFeature(xercesc::XMLUni::fgXercesSchema, false);
+        setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
+        setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
+        setFeature(xercesc::XMLUni::fgXercesContinueAfterFatalError, false);
+        m_security.setEntityExpansionLimit(kEntityExpansionLimit);
+        setProperty(xercesc::XMLUni::fgXercesSecurityManager, &m_security);
+        setXMLEntityResolver(&m_entities);
+        setErrorHandler(&m_errors);
+        setContentHandler(&builder);
+        setLexicalHandler(&builder);
     }
 
     int Errors() const { return m_errors.errors; }
-    bool sawDoctype = false;
 
   private:
     xercesc::SecurityManager m_security;
@@ -130,28 +290,8 @@ class GuardedParser final : public xercesc::XercesDOMParser
     ErrorCounter m_errors;
 };
 
-// The parsed document, shared by every data object over its elements.
-struct Parsed
-{
-    std::unique_ptr<GuardedParser> parser;
-    xercesc::DOMElement* root = nullptr;
-    std::u16string documentNamespace;
-};
-
-bool IsNil(const xercesc::DOMElement* element)
-{
-    const std::u16string_view nil = ViewOf(element->getAttributeNS(c_xml_ns_xsi, u"nil"));
-    return nil == u"true" || nil == u"1";
-}
-
-std::u16string_view LocalName(const xercesc::DOMNode* node)
-{
-    const XMLCh* local = node->getLocalName();
-    return ViewOf(local != nullptr ? local : node->getNodeName());
-}
-
-HRESULT ReadObjectElement(const std::shared_ptr<Parsed>& parsed,
-                          xercesc::DOMElement* element,
+HRESULT ReadObjectElement(const std::shared_ptr<const Parsed>& parsed,
+                          const ParsedElement& element,
                           std::u16string_view ns,
                           std::u16string_view typeName,
                           int depth,
@@ -160,13 +300,12 @@ HRESULT ReadObjectElement(const std::shared_ptr<Parsed>& parsed,
 class ReaderData final : public ComObject<IXMLSerializeData>
 {
   public:
-    ReaderData(std::shared_ptr<Parsed> parsed, xercesc::DOMElement* element, int depth)
+    ReaderData(std::shared_ptr<const Parsed> parsed, const ParsedElement& element, int depth)
         : m_parsed(std::move(parsed)), m_depth(depth)
     {
-        for (xercesc::DOMNode* child = element->getFirstChild(); child != nullptr;
-             child = child->getNextSibling())
-            if (child->getNodeType() == xercesc::DOMNode::ELEMENT_NODE)
-                m_children.push_back(static_cast<xercesc::DOMElement*>(child));
+        for (std::uint32_t child = element.firstChild; child != ParsedElement::kNone;
+             child = m_parsed->elements[child].nextSibling)
+            m_children.push_back(&m_parsed->elements[child]);
     }
 
     HRESULT put_TypeName(BSTR) override { return E_UNEXPECTED; }
@@ -188,9 +327,9 @@ class ReaderData final : public ComObject<IXMLSerializeData>
         if (index == nullptr)
             return E_POINTER;
         *index = -1;
-        const std::u16string wanted = TextOf(name);
+        const std::u16string_view wanted = BstrView(name);
         for (std::size_t i = 0; i < m_children.size(); ++i)
-            if (LocalName(m_children[i]) == wanted)
+            if (m_parsed->Name(*m_children[i]) == wanted)
             {
                 *index = static_cast<std::int32_t>(i);
                 return S_OK;
@@ -246,8 +385,8 @@ class ReaderData final : public ComObject<IXMLSerializeData>
         return com::RunAtBoundary(
             [&]
             {
-                return ReadObjectElement(m_parsed, m_children[static_cast<std::size_t>(index)],
-                                         TextOf(ns), TextOf(typeName), m_depth + 1, value);
+                return ReadObjectElement(m_parsed, *m_children[static_cast<std::size_t>(index)],
+                                         BstrView(ns), BstrView(typeName), m_depth + 1, value);
             });
     }
 
@@ -261,9 +400,9 @@ class ReaderData final : public ComObject<IXMLSerializeData>
     {
         if (!IsChild(index))
             return E_INVALIDARG;
-        const xercesc::DOMElement* child = m_children[static_cast<std::size_t>(index)];
-        if (!IsNil(child))
-            text = ViewOf(child->getTextContent());
+        const ParsedElement& child = *m_children[static_cast<std::size_t>(index)];
+        if (!child.nil)
+            text = m_parsed->Text(child);
         return S_OK;
     }
 
@@ -287,37 +426,28 @@ class ReaderData final : public ComObject<IXMLSerializeData>
             });
     }
 
-    std::shared_ptr<Parsed> m_parsed;
-    std::vector<xercesc::DOMElement*> m_children;
+    std::shared_ptr<const Parsed> m_parsed;
+    std::vector<const ParsedElement*> m_children;
     int m_depth;
 };
 
 // The class the element is read as: its recorded xsi:type when registered, else the asked type.
-HRESULT ClassOfElement(const xercesc::DOMElement* element,
+HRESULT ClassOfElement(const Parsed& parsed,
+                       const ParsedElement& element,
                        std::u16string_view ns,
                        std::u16string_view typeName,
                        CLSID& clsid)
 {
-    const std::u16string_view recorded = ViewOf(element->getAttributeNS(c_xml_ns_xsi, u"type"));
-    if (!recorded.empty())
-    {
-        const std::size_t colon = recorded.find(u':');
-        const std::u16string prefix(colon == std::u16string_view::npos ? u""
-                                                                       : recorded.substr(0, colon));
-        const std::u16string_view local =
-            colon == std::u16string_view::npos ? recorded : recorded.substr(colon + 1);
-        const std::u16string_view uri =
-            ViewOf(element->lookupNamespaceURI(prefix.empty() ? nullptr : prefix.c_str()));
-        if (qm::FindXmlType(uri, local, &clsid) == S_OK)
-            return S_OK;
-    }
+    if (element.typed &&
+        qm::FindXmlType(parsed.TypeUri(element), parsed.TypeName(element), &clsid) == S_OK)
+        return S_OK;
     if (!typeName.empty() && qm::FindXmlType(ns, typeName, &clsid) == S_OK)
         return S_OK;
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-HRESULT ReadObjectElement(const std::shared_ptr<Parsed>& parsed,
-                          xercesc::DOMElement* element,
+HRESULT ReadObjectElement(const std::shared_ptr<const Parsed>& parsed,
+                          const ParsedElement& element,
                           std::u16string_view ns,
                           std::u16string_view typeName,
                           int depth,
@@ -325,10 +455,10 @@ HRESULT ReadObjectElement(const std::shared_ptr<Parsed>& parsed,
 {
     if (depth > kMaxDepth)
         return E_FAIL;
-    if (IsNil(element))
+    if (element.nil)
         return S_OK;
     CLSID clsid{};
-    HRESULT hr = ClassOfElement(element, ns, typeName, clsid);
+    HRESULT hr = ClassOfElement(*parsed, element, ns, typeName, clsid);
     if (FAILED(hr))
         return hr;
     ComPtr<IUnknown> created;
@@ -349,35 +479,39 @@ HRESULT ReadObjectElement(const std::shared_ptr<Parsed>& parsed,
 }
 
 // Parses the text; throws E_INVALIDARG for text that is no acceptable document.
-std::shared_ptr<Parsed> Parse(std::u16string_view xml)
+std::shared_ptr<const Parsed> Parse(std::u16string_view xml)
 {
     if (!StartXerces())
         throw E_FAIL;
     const std::string bytes = crt::Utf16ToUtf8(xml);
     auto parsed = std::make_shared<Parsed>();
-    parsed->parser = std::make_unique<GuardedParser>();
+    TreeBuilder builder(*parsed);
+    int errors = 0;
     try
     {
+        GuardedReader reader(builder);
         const xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()),
                                                 bytes.size(), u"document", false);
-        parsed->parser->parse(source);
+        reader.parse(source);
+        errors = reader.Errors();
     }
     catch (const xercesc::OutOfMemoryException&)
     {
         crt::fpreset();
         throw std::bad_alloc();
     }
+    catch (const std::bad_alloc&)
+    {
+        crt::fpreset();
+        throw;
+    }
     catch (...)
     {
         crt::fpreset();
         throw E_INVALIDARG;
     }
-    xercesc::DOMDocument* document = parsed->parser->getDocument();
-    if (parsed->parser->Errors() != 0 || parsed->parser->sawDoctype || document == nullptr ||
-        document->getDocumentElement() == nullptr)
+    if (errors != 0 || builder.sawDoctype || parsed->elements.empty())
         throw E_INVALIDARG;
-    parsed->root = document->getDocumentElement();
-    parsed->documentNamespace = ViewOf(parsed->root->getNamespaceURI());
     return parsed;
 }
 } // namespace
@@ -394,9 +528,10 @@ HRESULT ReadXmlDocument(std::u16string_view xml,
     return com::RunAtBoundary(
         [&]
         {
-            const std::shared_ptr<Parsed> parsed = Parse(xml);
+            const std::shared_ptr<const Parsed> parsed = Parse(xml);
             ComPtr<IUnknown> read;
-            const HRESULT hr = ReadObjectElement(parsed, parsed->root, ns, typeName, 0, read.Put());
+            const HRESULT hr =
+                ReadObjectElement(parsed, parsed->elements.front(), ns, typeName, 0, read.Put());
             if (FAILED(hr) || !read)
                 return hr;
             return read->QueryInterface(iid, object);

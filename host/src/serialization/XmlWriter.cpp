@@ -10,28 +10,110 @@
 #include "platform/qm/XmlText.h"
 #include "serialization/ValueText.h"
 
-#include <memory>
+#include <cstdint>
+#include <new>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rovadel::host
 {
 namespace
 {
-struct Element
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+// A span of the document's texts.
+struct Span
 {
-    std::u16string name;
-    bool isObject = false;
-    bool nil = false;
-    std::u16string text;
-    std::u16string typeName;
-    std::u16string typeNamespace;
-    std::vector<std::unique_ptr<Element>> children;
+    std::uint32_t at = 0;
+    std::uint32_t length = 0;
 };
 
-std::u16string TextOf(BSTR text)
+struct Element
 {
-    return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text));
+    Span name;
+    Span text;
+    Span typeName;
+    // Index of the type namespace among the document's namespaces; kNone for the document's own.
+    std::uint32_t typeNamespace = kNone;
+    std::uint32_t firstChild = kNone;
+    std::uint32_t lastChild = kNone;
+    std::uint32_t nextSibling = kNone;
+    std::int32_t childCount = 0;
+    bool isObject = false;
+    bool nil = false;
+};
+
+// The element tree an object's Serialize describes: the elements in one array, linked by index,
+// and their names and texts in one text, so that an element costs no allocation of its own. An
+// element is linked into its parent once it is complete (an object once its Serialize succeeded).
+struct Document
+{
+    explicit Document(std::u16string_view ns) : documentNamespace(ns) {}
+
+    std::u16string documentNamespace;
+    std::vector<Element> elements;
+    std::u16string texts;
+    // The distinct type namespaces, in the order first given.
+    std::vector<std::u16string> namespaces;
+
+    Span Keep(std::u16string_view text)
+    {
+        if (texts.size() + text.size() >= kNone)
+            throw std::bad_alloc();
+        const Span span{static_cast<std::uint32_t>(texts.size()),
+                        static_cast<std::uint32_t>(text.size())};
+        texts.append(text);
+        return span;
+    }
+    std::u16string_view View(Span span) const
+    {
+        return std::u16string_view(texts).substr(span.at, span.length);
+    }
+
+    std::uint32_t NewElement(std::u16string_view name)
+    {
+        if (elements.size() >= kNone - 1)
+            throw std::bad_alloc();
+        Element element;
+        element.name = Keep(name);
+        elements.push_back(element);
+        return static_cast<std::uint32_t>(elements.size() - 1);
+    }
+
+    void Link(std::uint32_t parent, std::uint32_t child)
+    {
+        Element& p = elements[parent];
+        if (p.lastChild == kNone)
+            p.firstChild = child;
+        else
+            elements[p.lastChild].nextSibling = child;
+        p.lastChild = child;
+        ++p.childCount;
+    }
+
+    std::uint32_t NamespaceIndex(std::u16string_view uri)
+    {
+        for (std::size_t i = 0; i < namespaces.size(); ++i)
+            if (namespaces[i] == uri)
+                return static_cast<std::uint32_t>(i);
+        namespaces.emplace_back(uri);
+        return static_cast<std::uint32_t>(namespaces.size() - 1);
+    }
+
+    // The namespace the type of an object element is in: its own, else the document's.
+    std::u16string_view TypeNamespace(const Element& element) const
+    {
+        return element.typeNamespace == kNone || namespaces[element.typeNamespace].empty()
+                   ? std::u16string_view(documentNamespace)
+                   : std::u16string_view(namespaces[element.typeNamespace]);
+    }
+};
+
+std::u16string_view BstrView(BSTR text)
+{
+    return text == nullptr ? std::u16string_view() : std::u16string_view(text, SysStringLen(text));
 }
 
 // Element names are local names in the document's namespace.
@@ -43,25 +125,30 @@ bool IsElementName(std::u16string_view name)
 class WriterData final : public ComObject<IXMLSerializeData>
 {
   public:
-    WriterData(Element& element, std::u16string documentNamespace)
-        : m_element(element), m_documentNamespace(std::move(documentNamespace))
+    WriterData(Document& document, std::uint32_t element) : m_document(document), m_element(element)
     {
     }
 
     HRESULT put_TypeName(BSTR name) override
     {
-        return com::RunAtBoundary([&] { m_element.typeName = TextOf(name); });
+        return com::RunAtBoundary(
+            [&] { m_document.elements[m_element].typeName = m_document.Keep(BstrView(name)); });
     }
     HRESULT put_TypeNamespaceURI(BSTR uri) override
     {
-        return com::RunAtBoundary([&] { m_element.typeNamespace = TextOf(uri); });
+        return com::RunAtBoundary(
+            [&]
+            {
+                m_document.elements[m_element].typeNamespace =
+                    m_document.NamespaceIndex(BstrView(uri));
+            });
     }
     HRESULT get_DocumentNamespace(BSTR* uri) override
     {
-        return com::PutText(uri, m_documentNamespace);
+        return com::PutText(uri, m_document.documentNamespace);
     }
 
-    HRESULT AddString(BSTR name, BSTR value) override { return AddText(name, TextOf(value)); }
+    HRESULT AddString(BSTR name, BSTR value) override { return AddText(name, BstrView(value)); }
     HRESULT AddBoolean(BSTR name, VARIANT_BOOL value) override
     {
         return AddText(name, value != VARIANT_FALSE ? u"true" : u"false");
@@ -84,23 +171,28 @@ class WriterData final : public ComObject<IXMLSerializeData>
         return com::RunAtBoundary(
             [&]
             {
-                auto child = NewChild(name);
-                if (!child)
+                const std::u16string_view elementName = BstrView(name);
+                if (!IsElementName(elementName))
                     return E_INVALIDARG;
-                child->isObject = true;
-                child->nil = value == nullptr;
+                ComPtr<IXMLSerialize> serialize;
                 if (value != nullptr)
                 {
-                    ComPtr<IXMLSerialize> serialize;
-                    HRESULT hr = value->QueryInterface(IidOf<IXMLSerialize>(), serialize.PutVoid());
+                    const HRESULT hr =
+                        value->QueryInterface(IidOf<IXMLSerialize>(), serialize.PutVoid());
                     if (FAILED(hr) || !serialize)
                         return E_NOINTERFACE;
-                    ComPtr<WriterData> data = MakeObject<WriterData>(*child, m_documentNamespace);
-                    hr = serialize->Serialize(data.Get());
+                }
+                const std::uint32_t child = m_document.NewElement(elementName);
+                m_document.elements[child].isObject = true;
+                m_document.elements[child].nil = value == nullptr;
+                if (serialize)
+                {
+                    ComPtr<WriterData> data = MakeObject<WriterData>(m_document, child);
+                    const HRESULT hr = serialize->Serialize(data.Get());
                     if (FAILED(hr))
                         return hr;
                 }
-                m_element.children.push_back(std::move(child));
+                m_document.Link(m_element, child);
                 return S_OK;
             });
     }
@@ -114,7 +206,7 @@ class WriterData final : public ComObject<IXMLSerializeData>
     }
     HRESULT get_Count(std::int32_t* count) override
     {
-        return com::PutOut(count, static_cast<std::int32_t>(m_element.children.size()));
+        return com::PutOut(count, m_document.elements[m_element].childCount);
     }
     HRESULT GetString(std::int32_t, BSTR*) override { return E_UNEXPECTED; }
     HRESULT GetBoolean(std::int32_t, VARIANT_BOOL*) override { return E_UNEXPECTED; }
@@ -124,40 +216,30 @@ class WriterData final : public ComObject<IXMLSerializeData>
     HRESULT GetObject(std::int32_t, BSTR, BSTR, IUnknown**) override { return E_UNEXPECTED; }
 
   private:
-    HRESULT AddText(BSTR name, std::u16string text)
+    HRESULT AddText(BSTR name, std::u16string_view text)
     {
         return com::RunAtBoundary(
             [&]
             {
-                auto child = NewChild(name);
-                if (!child)
+                const std::u16string_view elementName = BstrView(name);
+                if (!IsElementName(elementName))
                     return E_INVALIDARG;
-                child->text = std::move(text);
-                m_element.children.push_back(std::move(child));
+                const std::uint32_t child = m_document.NewElement(elementName);
+                m_document.elements[child].text = m_document.Keep(text);
+                m_document.Link(m_element, child);
                 return S_OK;
             });
     }
 
-    // A new element called name, or null when name is no element name.
-    static std::unique_ptr<Element> NewChild(BSTR name)
-    {
-        std::u16string elementName = TextOf(name);
-        if (!IsElementName(elementName))
-            return nullptr;
-        auto child = std::make_unique<Element>();
-        child->name = std::move(elementName);
-        return child;
-    }
-
-    Element& m_element;
-    std::u16string m_documentNamespace;
+    Document& m_document;
+    std::uint32_t m_element;
 };
 
 // The prefixes of the type namespaces, declared on the root.
 class Prefixes
 {
   public:
-    const std::u16string& Of(const std::u16string& uri)
+    const std::u16string& Of(std::u16string_view uri)
     {
         for (const auto& [known, prefix] : m_prefixes)
             if (known == uri)
@@ -177,14 +259,13 @@ class Prefixes
     int m_count = 0;
 };
 
-void CollectPrefixes(const Element& element,
-                     const std::u16string& documentNamespace,
-                     Prefixes& prefixes)
+void CollectPrefixes(const Document& document, const Element& element, Prefixes& prefixes)
 {
-    if (element.isObject && !element.typeName.empty())
-        prefixes.Of(element.typeNamespace.empty() ? documentNamespace : element.typeNamespace);
-    for (const auto& child : element.children)
-        CollectPrefixes(*child, documentNamespace, prefixes);
+    if (element.isObject && element.typeName.length != 0)
+        prefixes.Of(document.TypeNamespace(element));
+    for (std::uint32_t child = element.firstChild; child != kNone;
+         child = document.elements[child].nextSibling)
+        CollectPrefixes(document, document.elements[child], prefixes);
 }
 
 void AppendAttribute(std::u16string& out, std::u16string_view name, std::u16string_view value)
@@ -196,47 +277,52 @@ void AppendAttribute(std::u16string& out, std::u16string_view name, std::u16stri
     out += u'"';
 }
 
-void AppendElement(const Element& element,
-                   const std::u16string& documentNamespace,
+void AppendElement(const Document& document,
+                   const Element& element,
                    Prefixes& prefixes,
                    int depth,
                    bool root,
                    std::u16string& out)
 {
+    const std::u16string_view name = document.View(element.name);
     out.append(static_cast<std::size_t>(2 * depth), u' ');
     out += u'<';
-    out += element.name;
+    out += name;
     if (root)
     {
-        AppendAttribute(out, u"xmlns", documentNamespace);
+        AppendAttribute(out, u"xmlns", document.documentNamespace);
         AppendAttribute(out, u"xmlns:xsi", c_xml_ns_xsi);
         for (const auto& [uri, prefix] : prefixes.All())
             AppendAttribute(out, u"xmlns:" + prefix, uri);
     }
     if (element.nil)
         AppendAttribute(out, u"xsi:nil", u"true");
-    else if (element.isObject && !element.typeName.empty())
-        AppendAttribute(
-            out, u"xsi:type",
-            prefixes.Of(element.typeNamespace.empty() ? documentNamespace : element.typeNamespace) +
-                u":" + element.typeName);
+    else if (element.isObject && element.typeName.length != 0)
+    {
+        out += u" xsi:type=\"";
+        qm::AppendXmlEscaped(out, prefixes.Of(document.TypeNamespace(element)), true);
+        out += u':';
+        qm::AppendXmlEscaped(out, document.View(element.typeName), true);
+        out += u'"';
+    }
     if (element.isObject)
     {
-        if (element.children.empty())
+        if (element.firstChild == kNone)
         {
             out += u"/>\n";
             return;
         }
         out += u">\n";
-        for (const auto& child : element.children)
-            AppendElement(*child, documentNamespace, prefixes, depth + 1, false, out);
+        for (std::uint32_t child = element.firstChild; child != kNone;
+             child = document.elements[child].nextSibling)
+            AppendElement(document, document.elements[child], prefixes, depth + 1, false, out);
         out.append(static_cast<std::size_t>(2 * depth), u' ');
     }
     else
     {
         out += u'>';
         // A reader turns a carriage return into a line feed unless it is a character reference.
-        std::u16string_view text(element.text);
+        std::u16string_view text = document.View(element.text);
         for (std::size_t cr; (cr = text.find(u'\r')) != std::u16string_view::npos;)
         {
             qm::AppendXmlEscaped(out, text.substr(0, cr), false);
@@ -246,7 +332,7 @@ void AppendElement(const Element& element,
         qm::AppendXmlEscaped(out, text, false);
     }
     out += u"</";
-    out += element.name;
+    out += name;
     out += u">\n";
 }
 } // namespace
@@ -267,18 +353,18 @@ HRESULT WriteXmlDocument(IUnknown* object,
             HRESULT hr = object->QueryInterface(IidOf<IXMLSerialize>(), serialize.PutVoid());
             if (FAILED(hr) || !serialize)
                 return E_NOINTERFACE;
-            const std::u16string ns(documentNamespace);
-            Element root;
-            root.name = rootName;
-            root.isObject = true;
-            ComPtr<WriterData> data = MakeObject<WriterData>(root, ns);
+            Document document(documentNamespace);
+            const std::uint32_t root = document.NewElement(rootName);
+            document.elements[root].isObject = true;
+            ComPtr<WriterData> data = MakeObject<WriterData>(document, root);
             hr = serialize->Serialize(data.Get());
             if (FAILED(hr))
                 return hr;
             Prefixes prefixes;
-            CollectPrefixes(root, ns, prefixes);
+            CollectPrefixes(document, document.elements[root], prefixes);
             std::u16string text = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-            AppendElement(root, ns, prefixes, 0, true, text);
+            text.reserve(text.size() + 2 * document.texts.size());
+            AppendElement(document, document.elements[root], prefixes, 0, true, text);
             *xml = std::move(text);
             return S_OK;
         });

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace
@@ -37,10 +38,22 @@ bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b)
     return true;
 }
 
+// Orders the (namespace, type name) keys, and finds them by views without copying the texts.
+struct TypeKeyLess
+{
+    using is_transparent = void;
+    using View = std::pair<std::u16string_view, std::u16string_view>;
+
+    template <class A, class B> bool operator()(const A& a, const B& b) const
+    {
+        return View(a.first, a.second) < View(b.first, b.second);
+    }
+};
+
 struct TypeRegistry
 {
     std::mutex mutex;
-    std::map<std::pair<std::u16string, std::u16string>, CLSID> types;
+    std::map<std::pair<std::u16string, std::u16string>, CLSID, TypeKeyLess> types;
 };
 
 TypeRegistry& Types()
@@ -66,7 +79,8 @@ tovuKovalaVersion XmlNamespaceUtil::MapNamespaceToVersion(const OLECHAR* uri)
     if (uri == nullptr)
         return tovuKovalaVersionCurrent;
     const std::u16string_view text(uri);
-    for (std::int32_t version = tovuKovalaVersion92; version <= tovuKovalaVersionCurrent; ++version)
+    // Newest first, as documents mostly are: the namespaces differ in more than case.
+    for (std::int32_t version = tovuKovalaVersionCurrent; version >= tovuKovalaVersion92; --version)
         if (EqualIgnoringCase(text, kNamespaces[version]))
             return static_cast<tovuKovalaVersion>(version);
     return tovuKovalaVersionCurrent;
@@ -119,7 +133,7 @@ HRESULT FindXmlType(std::u16string_view ns, std::u16string_view typeName, CLSID*
         {
             TypeRegistry& registry = Types();
             const std::lock_guard lock(registry.mutex);
-            const auto it = registry.types.find({std::u16string(ns), std::u16string(typeName)});
+            const auto it = registry.types.find(TypeKeyLess::View(ns, typeName));
             if (it == registry.types.end())
                 return S_FALSE;
             *clsid = it->second;

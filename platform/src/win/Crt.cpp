@@ -530,6 +530,19 @@ std::string Utf16ToUtf8(std::u16string_view text)
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();)
     {
+        // A run of ASCII is copied unit by unit, without encoding each.
+        std::size_t end = i;
+        while (end < text.size() && text[end] < 0x80)
+            ++end;
+        if (end != i)
+        {
+            const std::size_t at = out.size();
+            out.resize(at + (end - i));
+            for (std::size_t k = i; k < end; ++k)
+                out[at + (k - i)] = static_cast<char>(text[k]);
+            i = end;
+            continue;
+        }
         char32_t cp = 0;
         NextUtf16(text, i, cp);
         AppendUtf8(out, cp);
