@@ -38,7 +38,8 @@ bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b)
     return true;
 }
 
-// Orders the (namespace, type name) keys, and finds them by views without copying the texts.
+// Orders the (namespace, type name) keys by type name first (the namespaces share long starts),
+// and finds them by views without copying the texts.
 struct TypeKeyLess
 {
     using is_transparent = void;
@@ -46,7 +47,7 @@ struct TypeKeyLess
 
     template <class A, class B> bool operator()(const A& a, const B& b) const
     {
-        return View(a.first, a.second) < View(b.first, b.second);
+        return View(a.second, a.first) < View(b.second, b.first);
     }
 };
 

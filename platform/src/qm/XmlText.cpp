@@ -28,12 +28,31 @@ bool IsNcName(std::u16string_view name)
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Whether c goes into the text as it is.
+bool IsPlain(char16_t c, bool attribute)
+{
+    if (c >= 0x20)
+        return c != u'&' && c != u'<' && c != u'>' && c < 0xD800 && !(attribute && c == u'"');
+    return !attribute && (c == u'\t' || c == u'\n' || c == u'\r');
+}
 } // namespace
 
 void AppendXmlEscaped(std::u16string& out, std::u16string_view text, bool attribute)
 {
     for (std::size_t i = 0; i < text.size(); ++i)
     {
+        // A run of characters taken as they are goes in at once.
+        std::size_t end = i;
+        while (end < text.size() && IsPlain(text[end], attribute))
+            ++end;
+        if (end != i)
+        {
+            out.append(text.data() + i, end - i);
+            i = end;
+            if (i == text.size())
+                return;
+        }
         const char16_t c = text[i];
         switch (c)
         {

@@ -538,9 +538,9 @@ std::string Utf16ToUtf8(std::u16string_view text)
         {
             const std::size_t at = out.size();
             out.resize(at + (end - i));
-            for (std::size_t k = i; k < end; ++k)
-                out[at + (k - i)] = static_cast<char>(text[k]);
-            i = end;
+            char* to = out.data() + at;
+            for (; i < end; ++i)
+                *to++ = static_cast<char>(text[i]);
             continue;
         }
         char32_t cp = 0;
