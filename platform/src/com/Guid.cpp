@@ -1,6 +1,8 @@
 #include "platform/com/Guid.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace rovadel::com
 {
@@ -59,11 +61,14 @@ bool GuidFromText(std::u16string_view text, GUID& out)
 
 std::size_t GuidHash::operator()(const GUID& g) const noexcept
 {
-    std::size_t h = g.Data1;
-    h = h * 1000003u ^ g.Data2;
-    h = h * 1000003u ^ g.Data3;
-    for (std::uint8_t b : g.Data4)
-        h = h * 1000003u ^ b;
-    return h;
+    // Class and interface ids are random bits: the two halves mixed are hash enough, and cheap,
+    // as a table that does not keep its hashes asks for them at every step along a bucket.
+    static_assert(sizeof(GUID) == 16);
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::memcpy(&low, &g, 8);
+    std::memcpy(&high, reinterpret_cast<const unsigned char*>(&g) + 8, 8);
+    const std::uint64_t h = low ^ (high * 0x9E3779B97F4A7C15u);
+    return static_cast<std::size_t>(h ^ (h >> 32));
 }
 } // namespace rovadel::com

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -17,12 +18,77 @@ namespace
 // Streams stay below 2 GiB: their sizes cross the interfaces as 32-bit counts in places.
 constexpr std::uint64_t kMaxStreamSize = std::numeric_limits<std::int32_t>::max();
 
+// The stream's bytes: a buffer that grows by doubling and is not cleared before it is written
+// (bytes a write or SetSize skips over are zeros, as in a vector).
+class Bytes
+{
+  public:
+    Bytes() = default;
+    Bytes(const std::uint8_t* data, std::size_t size) { Assign(data, size); }
+    Bytes(const Bytes& other) { Assign(other.data(), other.size()); }
+    Bytes& operator=(const Bytes&) = delete;
+
+    const std::uint8_t* data() const { return m_data.get(); }
+    std::size_t size() const { return m_size; }
+
+    void Resize(std::size_t size)
+    {
+        Reserve(size);
+        if (size > m_size)
+            std::memset(m_data.get() + m_size, 0, size - m_size);
+        m_size = size;
+    }
+
+    // Writes count bytes at position, the stream growing to hold them.
+    void WriteAt(std::size_t position, const void* bytes, std::size_t count)
+    {
+        const std::size_t end = position + count;
+        Reserve(end);
+        if (position > m_size)
+            std::memset(m_data.get() + m_size, 0, position - m_size);
+        if (count != 0)
+            std::memcpy(m_data.get() + position, bytes, count);
+        if (end > m_size)
+            m_size = end;
+    }
+
+  private:
+    void Assign(const std::uint8_t* data, std::size_t size)
+    {
+        Reserve(size);
+        if (size != 0)
+            std::memcpy(m_data.get(), data, size);
+        m_size = size;
+    }
+
+    void Reserve(std::size_t size)
+    {
+        if (size <= m_capacity)
+            return;
+        std::size_t capacity = std::max<std::size_t>({size, 2 * m_capacity, 64});
+        capacity = std::min<std::size_t>(capacity, std::max<std::size_t>(size, kMaxStreamSize));
+        std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[capacity]);
+        if (m_size != 0)
+            std::memcpy(grown.get(), m_data.get(), m_size);
+        m_data = std::move(grown);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<std::uint8_t[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
 class MemoryStream final : public rovadel::com::Counted<IStream, IDocumentVersionStream>
 {
   public:
     MemoryStream() = default;
-    MemoryStream(std::vector<std::uint8_t> bytes, std::uint64_t position, std::int32_t version)
-        : m_bytes(std::move(bytes)), m_position(position), m_version(version)
+    MemoryStream(const Bytes& bytes, std::uint64_t position, std::int32_t version)
+        : m_bytes(bytes), m_position(position), m_version(version)
+    {
+    }
+    MemoryStream(const std::uint8_t* data, std::size_t size)
+        : m_bytes(data, size), m_position(0), m_version(tovuKovalaVersionCurrent)
     {
     }
 
@@ -63,12 +129,8 @@ class MemoryStream final : public rovadel::com::Counted<IStream, IDocumentVersio
         return rovadel::com::RunAtBoundary(
             [&]
             {
-                const std::uint64_t end = m_position + size;
-                if (end > m_bytes.size())
-                    m_bytes.resize(static_cast<std::size_t>(end));
-                if (size != 0)
-                    std::memcpy(m_bytes.data() + m_position, data, size);
-                m_position = end;
+                m_bytes.WriteAt(static_cast<std::size_t>(m_position), data, size);
+                m_position += size;
                 if (written != nullptr)
                     *written = size;
                 return S_OK;
@@ -98,7 +160,7 @@ class MemoryStream final : public rovadel::com::Counted<IStream, IDocumentVersio
         if (size.QuadPart > kMaxStreamSize)
             return STG_E_MEDIUMFULL;
         return rovadel::com::RunAtBoundary(
-            [&] { m_bytes.resize(static_cast<std::size_t>(size.QuadPart)); });
+            [&] { m_bytes.Resize(static_cast<std::size_t>(size.QuadPart)); });
     }
 
     HRESULT CopyTo(IStream* target,
@@ -166,7 +228,7 @@ class MemoryStream final : public rovadel::com::Counted<IStream, IDocumentVersio
   private:
     ~MemoryStream() override = default;
 
-    std::vector<std::uint8_t> m_bytes;
+    Bytes m_bytes;
     std::uint64_t m_position = 0;
     std::int32_t m_version = tovuKovalaVersionCurrent;
 };
@@ -186,8 +248,7 @@ HRESULT CreateMemoryStreamOn(const std::uint8_t* data, std::size_t size, IStream
     return RunAtBoundary(
         [&]
         {
-            auto* created = new MemoryStream(std::vector<std::uint8_t>(data, data + size), 0,
-                                             tovuKovalaVersionCurrent);
+            auto* created = new MemoryStream(data, size);
             created->AddRef();
             *stream = created;
             return S_OK;
