@@ -62,20 +62,25 @@ constexpr std::array<std::int32_t, 32> kPointTypeOfManeuver = []
     return table;
 }();
 
-// The points value of each text tag from 0 to 20; -1 for none.
-constexpr std::array<std::int32_t, 21> kTextValueOfTag = []
+// The points value and field of each text tag from 0 to 20; value -1 and no field for none.
+struct TextField
 {
-    std::array<std::int32_t, 21> table{};
-    table.fill(-1);
+    std::int32_t value = -1;
+    const char16_t* name = nullptr;
+};
+
+constexpr std::array<TextField, 21> kTextFieldOfTag = []
+{
+    std::array<TextField, 21> table{};
     for (const std::uint32_t tag : {kStringTagGeneral, kStringTagDepart, kStringTagArrive,
                                     kStringTagUnused, kStringTagLandmark})
-        table[tag] = P::kDisplayText;
-    table[kStringTagStreetName] = P::kName;
-    table[kStringTagAltNames] = P::kAlternateName;
-    table[kStringTagCrossStreet] = P::kIntersectingName;
-    table[kStringTagExit] = P::kExitName;
-    table[kStringTagBranch] = P::kBranchName;
-    table[kStringTagToward] = P::kTowardName;
+        table[tag] = {P::kDisplayText, u"DisplayText"};
+    table[kStringTagStreetName] = {P::kName, u"Name"};
+    table[kStringTagAltNames] = {P::kAlternateName, u"AlternateName"};
+    table[kStringTagCrossStreet] = {P::kIntersectingName, u"IntersectingName"};
+    table[kStringTagExit] = {P::kExitName, u"ExitName"};
+    table[kStringTagBranch] = {P::kBranchName, u"BranchName"};
+    table[kStringTagToward] = {P::kTowardName, u"TowardName"};
     return table;
 }();
 
@@ -363,7 +368,12 @@ std::int32_t DirectionPointTypeOfManeuver(std::uint32_t code) noexcept
 
 std::int32_t DirectionPointTextValue(std::uint32_t tag) noexcept
 {
-    return tag < kTextValueOfTag.size() ? kTextValueOfTag[tag] : -1;
+    return tag < kTextFieldOfTag.size() ? kTextFieldOfTag[tag].value : -1;
+}
+
+const char16_t* DirectionPointTextField(std::uint32_t tag) noexcept
+{
+    return tag < kTextFieldOfTag.size() ? kTextFieldOfTag[tag].name : nullptr;
 }
 
 HRESULT SetDirectionPointType(CDirManeuverInfoI& maneuver, RVDirectionPointsFeatureBuffer& row)

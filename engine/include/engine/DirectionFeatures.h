@@ -104,6 +104,9 @@ std::int32_t DirectionPointTypeOfManeuver(std::uint32_t code) noexcept;
 // The points buffer value a text of that tag goes to (DisplayText, Name, AlternateName,
 // IntersectingName, ExitName, BranchName, TowardName); -1 for a tag written nowhere.
 std::int32_t DirectionPointTextValue(std::uint32_t tag) noexcept;
+// The name of that field ("DisplayText", "Name" ...), as the JSON points carry it; null for a tag
+// written nowhere.
+const char16_t* DirectionPointTextField(std::uint32_t tag) noexcept;
 
 // "DirectionPointType" of the maneuver information (a missing type reads as 1). S_OK.
 HRESULT SetDirectionPointType(CDirManeuverInfoI& maneuver, RVDirectionPointsFeatureBuffer& row);
