@@ -22,6 +22,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace rovadel::host::solvertest
@@ -321,6 +323,305 @@ TEST_F(DirectionsJsonTest, ObjectIdsRunAcrossRoutesAndSequencesRestartPerRoute)
     EXPECT_EQ((std::vector<std::string>{"ObjectID", "RouteID", "DirectionPointID",
                                         "DirectionLineType", "Meters", "Minutes"}),
               AttributeNames(lines[0]));
+}
+
+std::string StopName(CDirStopI& stop)
+{
+    const char16_t* name = stop.GetName();
+    return crt::Utf16ToUtf8(name != nullptr ? name : u"");
+}
+
+TEST_F(DirectionsJsonTest, StopMembersFollowTheItemKindAndTheStopsInputClass)
+{
+    ItemSpec depart;
+    depart.kind = kRouteItemDeparture;
+    ItemSpec turn;
+    turn.kind = 1;
+    ItemSpec arrive;
+    arrive.kind = kRouteItemArrival;
+    SetItems(0, {depart, turn, arrive});
+    const auto stops = test::StopsOf(*PathOf(0));
+    ASSERT_EQ(2u, stops.size());
+    WriteAndParse();
+    const Json& points = PointFeatures();
+    ASSERT_EQ(3u, points.size());
+    // The departure at its stop index, the arrival at the one after it.
+    for (const auto& [index, stop] : {std::pair{0, 0}, std::pair{2, 1}})
+    {
+        SCOPED_TRACE(index);
+        const Json& a = points[index].at("attributes");
+        EXPECT_EQ(StopName(*stops[stop]), a.at("Name"));
+        EXPECT_EQ(stops[stop]->GetObjectId(), a.at("StopID"));
+        EXPECT_FALSE(a.contains("FacilityID"));
+    }
+    EXPECT_EQ((std::vector<std::string>{"ObjectID", "RouteID", "Sequence", "DirectionPointType",
+                                        "Azimuth"}),
+              AttributeNames(points[1]));
+    // Closest facility: a facility, an incident, and a stop of neither class (its name only).
+    m_facilities = 7;
+    m_incidents = 8;
+    for (const auto& [facility, incident, member] :
+         {std::tuple{7u, 8u, "FacilityID"}, std::tuple{8u, 7u, "IncidentID"},
+          std::tuple{9u, 9u, ""}})
+    {
+        SCOPED_TRACE(member);
+        stops[0]->SetInputClassId(facility);
+        stops[1]->SetInputClassId(incident);
+        WriteAndParse();
+        const Json& a = PointFeatures()[0].at("attributes");
+        EXPECT_EQ(StopName(*stops[0]), a.at("Name"));
+        EXPECT_FALSE(a.contains("StopID"));
+        EXPECT_EQ(std::string(member) == "FacilityID", a.contains("FacilityID"));
+        EXPECT_EQ(std::string(member) == "IncidentID", a.contains("IncidentID"));
+        if (a.contains(member))
+        {
+            EXPECT_EQ(stops[0]->GetObjectId(), a.at(member));
+        }
+    }
+}
+
+TEST_F(DirectionsJsonTest, AStopIndexPastThePathsStopsWritesNoStopMembers)
+{
+    ItemSpec pastArrival;
+    pastArrival.kind = kRouteItemArrival;
+    pastArrival.stopIndex = 1;
+    ItemSpec pastDeparture;
+    pastDeparture.kind = kRouteItemDeparture;
+    pastDeparture.stopIndex = 2;
+    ItemSpec wrapping;
+    wrapping.kind = kRouteItemArrival;
+    wrapping.stopIndex = std::numeric_limits<std::uint32_t>::max();
+    SetItems(0, {pastArrival, pastDeparture, wrapping});
+    WriteAndParse();
+    const Json& points = PointFeatures();
+    ASSERT_EQ(3u, points.size());
+    for (const Json& point : points)
+    {
+        const Json& a = point.at("attributes");
+        EXPECT_FALSE(a.contains("Name")) << a.dump();
+        EXPECT_FALSE(a.contains("StopID")) << a.dump();
+    }
+}
+
+TEST_F(DirectionsJsonTest, ArrivalTimeIsUtcMillisecondsAndTheOffsetWholeMinutesTowardZero)
+{
+    struct Case
+    {
+        const char* name;
+        bool timed;
+        bool hasOffset;
+        double offset;
+        double minutes;
+    };
+    const Case cases[] = {
+        {"-0.25 days", true, true, -0.25, -360.0},    {"0.0104 days", true, true, 0.0104, 14.0},
+        {"-0.0104 days", true, true, -0.0104, -14.0}, {"no offset", true, false, 0.0, 0.0},
+        {"no time", false, false, 0.0, 0.0},
+    };
+    constexpr double kStart = 45000.5;
+    std::vector<ItemSpec> items;
+    for (const Case& c : cases)
+    {
+        ItemSpec item;
+        item.network = Place(0, 0.0, 0, 100.0, 0);
+        if (c.timed)
+            item.times.startTime = CMyDateTime(kStart);
+        if (c.hasOffset)
+            item.times.startUTCOffset = CMyDateTime(c.offset);
+        SDirSubItemValues event = EventAt(0, 0.5);
+        if (c.timed)
+            event.arrivalTime = CMyDateTime(kStart + 0.01);
+        if (c.hasOffset)
+            event.arrivalUTCOffset = CMyDateTime(c.offset);
+        item.events = {event};
+        items.push_back(item);
+    }
+    SetItems(0, items);
+    WriteAndParse();
+    const Json& points = PointFeatures();
+    ASSERT_EQ(2 * std::size(cases), points.size());
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        for (const std::size_t k : {2 * i, 2 * i + 1})
+        {
+            const Json& a = points[k].at("attributes");
+            if (!c.timed)
+            {
+                EXPECT_FALSE(a.contains("ArrivalTime"));
+                EXPECT_FALSE(a.contains("ArrivalUTCOffset"));
+                continue;
+            }
+            const double start = kStart + (k % 2 == 0 ? 0.0 : 0.01);
+            // Milliseconds since 1970-01-01 (day 25569) of the UTC time.
+            EXPECT_NEAR((start - c.offset - 25569.0) * 86400000.0,
+                        a.at("ArrivalTime").get<double>(), 1.0);
+            EXPECT_EQ(c.minutes, a.at("ArrivalUTCOffset"));
+        }
+    }
+}
+
+TEST_F(DirectionsJsonTest, TextsAndTheAzimuthGoToTheirMembers)
+{
+    ItemSpec item;
+    item.azimuth = 87.456;
+    item.texts = {{kStringTagDepart, u"Start at Stop 1"}, {kStringTagLength, u"0.1 mi"},
+                  {kStringTagStreetName, u"Main"},        {kStringTagToward, u"Side"},
+                  {kStringTagCrossStreet, u"Cross"},      {21, u"Beyond"},
+                  {kStringTagGeneral, u"Go east"}};
+    item.maneuverCode = Code(tovuDMTHighwayExit);
+    SetItems(0, {item});
+    WriteAndParse();
+    const Json& a = PointFeatures().at(0).at("attributes");
+    EXPECT_EQ((std::vector<std::string>{"ObjectID", "RouteID", "Sequence", "DirectionPointType",
+                                        "DisplayText", "Name", "TowardName", "IntersectingName",
+                                        "Azimuth"}),
+              AttributeNames(PointFeatures().at(0)));
+    EXPECT_EQ(tovuDPTUnknown, a.at("DirectionPointType"));
+    EXPECT_EQ(87.46, a.at("Azimuth"));
+    EXPECT_EQ("Main", a.at("Name"));
+    EXPECT_EQ("Cross", a.at("IntersectingName"));
+    // Both general texts are written, in text order: a parser keeps the later, as the table does.
+    EXPECT_EQ("Go east", a.at("DisplayText"));
+    const std::size_t first = m_pointsText.find(u"\"DisplayText\":\"Start at Stop 1\"");
+    EXPECT_NE(std::u16string::npos, first) << crt::Utf16ToUtf8(m_pointsText);
+    EXPECT_NE(std::u16string::npos, m_pointsText.find(u"\"DisplayText\":\"Go east\"", first));
+    EXPECT_EQ(std::u16string::npos, m_pointsText.find(u"0.1 mi"));
+    EXPECT_EQ(std::u16string::npos, m_pointsText.find(u"Beyond"));
+}
+
+TEST_F(DirectionsJsonTest, AnItemWithoutAStartLevelOnANetworkWithLevelsHasNoLevelMember)
+{
+    ItemSpec unknown;
+    unknown.network = Place(0, 0.0, 2, 100.0, 1);
+    unknown.events = {EventAt(0, 0.5)};
+    ItemSpec known;
+    known.network = Place(0, 0.0, 2, 100.0, 1);
+    known.network->hasStartLevel = 1;
+    known.network->startLevel = 3;
+    known.network->hasEndLevel = 1;
+    known.network->endLevel = -2;
+    known.events = {EventAt(0, 0.5)};
+    for (const std::uint32_t levels : {1u, 0u})
+    {
+        SCOPED_TRACE(levels);
+        SetItems(0, {unknown, known}, levels);
+        WriteAndParse();
+        const Json& points = PointFeatures();
+        ASSERT_EQ(4u, points.size());
+        EXPECT_FALSE(points[0].at("attributes").contains("Level"));
+        EXPECT_FALSE(points[1].at("attributes").contains("Level"));
+        for (const std::size_t k : {2u, 3u})
+        {
+            const Json& a = points[k].at("attributes");
+            EXPECT_EQ(levels != 0, a.contains("Level"));
+            if (levels != 0)
+            {
+                EXPECT_EQ(3, a.at("Level"));
+            }
+        }
+        // Lines: maneuver segment and segment of each item; levels only where known.
+        const Json& lines = LineFeatures();
+        ASSERT_EQ(4u, lines.size());
+        for (const std::size_t k : {0u, 1u})
+        {
+            EXPECT_FALSE(lines[k].at("attributes").contains("FromLevel"));
+            EXPECT_FALSE(lines[k].at("attributes").contains("ToLevel"));
+        }
+        const Json& maneuver = lines[2].at("attributes");
+        const Json& segment = lines[3].at("attributes");
+        EXPECT_EQ(tovuDLTManeuverSegment, maneuver.at("DirectionLineType"));
+        EXPECT_EQ(levels != 0, maneuver.contains("FromLevel"));
+        EXPECT_FALSE(maneuver.contains("ToLevel"));
+        EXPECT_FALSE(segment.contains("FromLevel"));
+        EXPECT_EQ(levels != 0, segment.contains("ToLevel"));
+        if (levels != 0)
+        {
+            EXPECT_EQ(3, maneuver.at("FromLevel"));
+            EXPECT_EQ(-2, segment.at("ToLevel"));
+        }
+    }
+}
+
+TEST_F(DirectionsJsonTest, LinesSplitAtTheMiddleElementTakeTheNextObjectIds)
+{
+    ItemSpec both;
+    both.network = Place(0, 0.0, 2, 100.0, 1);
+    both.events = {EventAt(1, 0.5), EventAt(2, 0.5)};
+    ItemSpec maneuverOnly;
+    maneuverOnly.network = Place(1, 30.0, 1, 70.0, 2);
+    ItemSpec segmentOnly;
+    segmentOnly.network = Place(1, 0.0, 2, 50.0, 1);
+    SetItems(0, {both, maneuverOnly, segmentOnly});
+    WriteAndParse();
+    const Json& lines = LineFeatures();
+    ASSERT_EQ(4u, lines.size());
+    struct Expected
+    {
+        std::int32_t pointId;
+        std::int32_t type;
+        double meters;
+        double minutes;
+    };
+    // The first item's point is 1, its events 2 and 3.
+    const Expected expected[] = {
+        {1, tovuDLTManeuverSegment, 22.0, 2.5},
+        {1, tovuDLTSegment, 11.0, 1.5},
+        {4, tovuDLTManeuverSegment, 22.0, 2.5},
+        {5, tovuDLTSegment, 11.0, 1.5},
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const Json& a = lines[i].at("attributes");
+        EXPECT_EQ(i + 1, a.at("ObjectID"));
+        EXPECT_EQ(PathOf(0)->GetID(), a.at("RouteID"));
+        EXPECT_EQ(expected[i].pointId, a.at("DirectionPointID"));
+        EXPECT_EQ(expected[i].type, a.at("DirectionLineType"));
+        EXPECT_EQ(expected[i].meters, a.at("Meters"));
+        EXPECT_EQ(expected[i].minutes, a.at("Minutes"));
+    }
+    // The maneuver segment of the second item: 0.3 to 0.7 along b-c.
+    const Json& path = lines[2].at("geometry").at("paths").at(0);
+    ASSERT_EQ(2u, path.size());
+    const auto from = Between('b', 'c', 0.3, 0.0);
+    const auto to = Between('b', 'c', 0.7, 0.0);
+    EXPECT_NEAR(from.first, path[0][0].get<double>(), kCentimetre);
+    EXPECT_NEAR(from.second, path[0][1].get<double>(), kCentimetre);
+    EXPECT_NEAR(to.first, path[1][0].get<double>(), kCentimetre);
+    EXPECT_NEAR(to.second, path[1][1].get<double>(), kCentimetre);
+}
+
+TEST_F(DirectionsJsonTest, FailuresAreAnsweredAndKeepWhatWasWritten)
+{
+    // A null writer or converter for a route.
+    std::uint32_t id = 0;
+    std::uint32_t pointId = 0;
+    ComPtr<IJSONWriter2> writer = CreateHostObject<IJSONWriter2>(ids::CLSID_JsonWriter);
+    ComPtr<IJSONConverterGeometry> converter =
+        CreateHostObject<IJSONConverterGeometry>(ids::CLSID_JsonConverter);
+    EXPECT_EQ(E_UNEXPECTED,
+              WriteRoutePointFeatures(m_json, nullptr, 0, 0, writer.Get(), *PathOf(0), id));
+    EXPECT_EQ(E_UNEXPECTED,
+              WriteRoutePointFeatures(m_json, converter.Get(), 0, 0, nullptr, *PathOf(0), id));
+    EXPECT_EQ(E_UNEXPECTED,
+              WriteRouteLineFeatures(m_json, nullptr, writer.Get(), *PathOf(0), id, pointId));
+    EXPECT_EQ(E_UNEXPECTED,
+              WriteDirectionsJson(m_json, 0, 0, nullptr, writer.Get(), m_route.Get()));
+    EXPECT_EQ(E_UNEXPECTED, WriteDirectionsJson(m_json, 0, 0, writer.Get(), writer.Get(), nullptr));
+    // An item on an element the path lacks: the points are written, the lines end there.
+    ItemSpec good;
+    good.network = Place(0, 0.0, 0, 100.0, 0);
+    ItemSpec beyond;
+    beyond.network = Place(0, 0.0, 9, 100.0, 0);
+    SetItems(0, {good, beyond});
+    EXPECT_EQ(E_INVALIDARG, Write());
+    Json points;
+    ASSERT_NO_THROW(points = Json::parse(crt::Utf16ToUtf8(m_pointsText)));
+    EXPECT_EQ(2u, points.at("features").size());
+    EXPECT_NE(std::u16string::npos, m_linesText.find(u"\"DirectionPointID\":1"));
+    EXPECT_EQ(std::u16string::npos, m_linesText.find(u"\"DirectionPointID\":2"));
 }
 
 // Restores the host's JSON classes after a test took one out or replaced it.

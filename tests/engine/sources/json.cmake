@@ -3,3 +3,7 @@
 target_sources(${ROVADEL_TARGET} PRIVATE
     DirectionsJsonTest.cpp)
 target_link_libraries(${ROVADEL_TARGET} PRIVATE nlohmann_json::nlohmann_json)
+# The JSON sets beside the features writer's rows, on directions generated with the installed
+# configuration: two routes on an ASCII map and the West Oakland demo route.
+target_sources(${ROVADEL_TARGET} PRIVATE
+    DirectionsJsonAgreementTest.cpp)
