@@ -8,4 +8,6 @@ target_sources(${ROVADEL_TARGET} PRIVATE engine/SolveReadingBench.cpp)
 # The direction features of a staircase route on the city grid (bench/host/GridNetwork.h, listed
 # by the host fragment) beside a plain OGR insert of the same rows.
 target_sources(${ROVADEL_TARGET} PRIVATE engine/DirectionFeaturesBench.cpp)
+# Both JSON feature sets of the same staircase route, 50 and 100 items.
+target_sources(${ROVADEL_TARGET} PRIVATE engine/DirectionsJsonBench.cpp)
 target_include_directories(${ROVADEL_TARGET} PRIVATE "${PROJECT_SOURCE_DIR}/bench/host")
