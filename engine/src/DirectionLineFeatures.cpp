@@ -41,18 +41,7 @@ HRESULT MeasureStretch(RouteGeometryContext& geometry,
                                to.ratio);
 }
 
-struct LineRow
-{
-    tovuDirectionLineType type;
-    double meters;
-    double minutes;
-    bool hasFromLevel;
-    std::int32_t fromLevel;
-    bool hasToLevel;
-    std::int32_t toLevel;
-};
-
-HRESULT WriteLineRow(const LineRow& values,
+HRESULT WriteLineRow(const DirectionLineValues& values,
                      std::uint32_t routeId,
                      const VARIANT& pointObjectId,
                      IGeometry* polyline,
@@ -118,36 +107,39 @@ HRESULT WriteDirectionLineRows(CDirNetworkInfoI& networkInfo,
                                RVDirectionLineFeatureBuffer& row,
                                FeatureInserter& lines)
 {
+    HRESULT hr = S_OK;
+    if (PartCount(maneuverSegment) != 0 &&
+        FAILED(hr = WriteLineRow(DirectionLineValuesOf(networkInfo, tovuDLTManeuverSegment),
+                                 routeId, pointObjectId, maneuverSegment, row, lines)))
+        return hr;
+    if (PartCount(segment) != 0 &&
+        FAILED(hr = WriteLineRow(DirectionLineValuesOf(networkInfo, tovuDLTSegment), routeId,
+                                 pointObjectId, segment, row, lines)))
+        return hr;
+    return S_OK;
+}
+
+DirectionLineValues DirectionLineValuesOf(CDirNetworkInfoI& networkInfo, tovuDirectionLineType type)
+{
     const bool hasStart = networkInfo.HasStartLevel() != 0;
     const bool hasMiddle = networkInfo.HasMiddleLevel() != 0;
     const bool hasEnd = networkInfo.HasEndLevel() != 0;
     const std::int32_t startLevel = hasStart ? networkInfo.GetStartLevel() : 0;
     const std::int32_t middleLevel = hasMiddle ? networkInfo.GetMiddleLevel() : 0;
     const std::int32_t endLevel = hasEnd ? networkInfo.GetEndLevel() : 0;
-    HRESULT hr = S_OK;
-    if (PartCount(maneuverSegment) != 0)
-    {
-        const LineRow values{tovuDLTManeuverSegment,
-                             networkInfo.GetManeuverSegmentMeters(),
-                             networkInfo.GetManeuverSegmentMinutes(),
-                             hasStart,
-                             startLevel,
-                             hasMiddle,
-                             middleLevel};
-        if (FAILED(hr = WriteLineRow(values, routeId, pointObjectId, maneuverSegment, row, lines)))
-            return hr;
-    }
-    if (PartCount(segment) != 0)
-    {
-        const LineRow values{tovuDLTSegment,
-                             networkInfo.GetSegmentMeters(),
-                             networkInfo.GetSegmentMinutes(),
-                             hasMiddle,
-                             middleLevel,
-                             hasEnd,
-                             endLevel};
-        if (FAILED(hr = WriteLineRow(values, routeId, pointObjectId, segment, row, lines)))
-            return hr;
-    }
-    return S_OK;
+    if (type == tovuDLTManeuverSegment)
+        return {type,
+                networkInfo.GetManeuverSegmentMeters(),
+                networkInfo.GetManeuverSegmentMinutes(),
+                hasStart,
+                startLevel,
+                hasMiddle,
+                middleLevel};
+    return {type,
+            networkInfo.GetSegmentMeters(),
+            networkInfo.GetSegmentMinutes(),
+            hasMiddle,
+            middleLevel,
+            hasEnd,
+            endLevel};
 }

@@ -226,24 +226,13 @@ HRESULT ResetGeometry(const DirectionsJsonContext& context, IGeometry* geometry)
     return geometry->putref_SpatialReference(context.routeSpatialReference.Get());
 }
 
-struct LineValues
-{
-    tovuDirectionLineType type;
-    double meters;
-    double minutes;
-    bool hasFromLevel;
-    std::int32_t fromLevel;
-    bool hasToLevel;
-    std::int32_t toLevel;
-};
-
 HRESULT WriteLine(IJSONWriter2* writer,
                   IJSONConverterGeometry* converter,
                   std::int32_t routeId,
                   std::uint32_t lineObjectId,
                   std::uint32_t directionPointId,
                   IGeometry* polyline,
-                  const LineValues& values)
+                  const DirectionLineValues& values)
 {
     if (writer == nullptr || converter == nullptr)
         return E_UNEXPECTED;
@@ -269,6 +258,16 @@ HRESULT WriteLine(IJSONWriter2* writer,
             return converter->WriteGeometry(writer, name, polyline, VARIANT_TRUE);
         });
     return out.EndObject().Result();
+}
+
+// The line values of an item, its levels only when the directions report levels.
+DirectionLineValues
+LineValuesOf(CDirNetworkInfoI& networkInfo, tovuDirectionLineType type, bool levels)
+{
+    DirectionLineValues values = DirectionLineValuesOf(networkInfo, type);
+    values.hasFromLevel = values.hasFromLevel && levels;
+    values.hasToLevel = values.hasToLevel && levels;
+    return values;
 }
 
 // The item of path at index i with its maneuver and network information (either may be null).
@@ -299,6 +298,42 @@ CDirectionsI* DirectionsOf(const CPathI& path)
     return held != nullptr && *held ? held->Get() : nullptr;
 }
 
+// The end of a set's header ("spatialReference" and the opened "features"), each path of route
+// written into the features with the writer's extended face, and the end of the set.
+// E_INVALIDARG for a path that cannot be read.
+template <class WritePath>
+HRESULT WriteFeatures(Members& out,
+                      const DirectionsJsonContext& context,
+                      IJSONConverterGeometry* converter,
+                      IJSONWriter* writer,
+                      const CRouteI& route,
+                      WritePath&& writePath)
+{
+    out.Then(
+           [&]
+           {
+               BstrOwner name(u"spatialReference");
+               return converter->WriteSpatialReference(writer, name,
+                                                       context.outputSpatialReference.Get());
+           })
+        .Array(u"features");
+    if (FAILED(out.Result()))
+        return out.Result();
+    ComPtr<IJSONWriter2> extended;
+    writer->QueryInterface(IidOf<IJSONWriter2>(), extended.PutVoid());
+    const std::uint32_t count = route.GetPathCount();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        CMyUnkPtr<CPathI> path;
+        if (!route.GetPath(i, path) || !path)
+            return E_INVALIDARG;
+        const HRESULT hr = writePath(extended.Get(), *path);
+        if (FAILED(hr))
+            return hr;
+    }
+    return out.EndArray().EndObject().Result();
+}
+
 HRESULT WritePointsSet(const DirectionsJsonContext& context,
                        IJSONConverterGeometry* converter,
                        std::uint32_t facilitiesClassId,
@@ -311,32 +346,14 @@ HRESULT WritePointsSet(const DirectionsJsonContext& context,
     out.Object().String(u"geometryType", u"tovuGeometryPoint");
     if (!skipFieldAliases)
         out.Then([&] { return WritePointFieldAliases(context, writer); });
-    out.Then(
-        [&]
-        {
-            BstrOwner name(u"spatialReference");
-            return converter->WriteSpatialReference(writer, name,
-                                                    context.outputSpatialReference.Get());
-        });
-    out.Array(u"features");
-    if (FAILED(out.Result()))
-        return out.Result();
     std::uint32_t pointObjectId = 0;
-    const std::uint32_t count = route.GetPathCount();
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        CMyUnkPtr<CPathI> path;
-        if (!route.GetPath(i, path) || !path)
-            return E_INVALIDARG;
-        ComPtr<IJSONWriter2> extended;
-        writer->QueryInterface(IidOf<IJSONWriter2>(), extended.PutVoid());
-        const HRESULT hr =
-            WriteRoutePointFeatures(context, converter, facilitiesClassId, incidentsClassId,
-                                    extended.Get(), *path, pointObjectId);
-        if (FAILED(hr))
-            return hr;
-    }
-    return out.EndArray().EndObject().Result();
+    return WriteFeatures(out, context, converter, writer, route,
+                         [&](IJSONWriter2* extended, const CPathI& path)
+                         {
+                             return WriteRoutePointFeatures(context, converter, facilitiesClassId,
+                                                            incidentsClassId, extended, path,
+                                                            pointObjectId);
+                         });
 }
 
 HRESULT WriteLinesSet(const DirectionsJsonContext& context,
@@ -357,32 +374,14 @@ HRESULT WriteLinesSet(const DirectionsJsonContext& context,
     out.Boolean(u"hasM", context.geometry->measures);
     if (returnZ)
         out.Boolean(u"hasZ", true);
-    out.Then(
-        [&]
-        {
-            BstrOwner name(u"spatialReference");
-            return converter->WriteSpatialReference(writer, name,
-                                                    context.outputSpatialReference.Get());
-        });
-    out.Array(u"features");
-    if (FAILED(out.Result()))
-        return out.Result();
     std::uint32_t directionPointId = 0;
     std::uint32_t lineObjectId = 0;
-    const std::uint32_t count = route.GetPathCount();
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        CMyUnkPtr<CPathI> path;
-        if (!route.GetPath(i, path) || !path)
-            return E_INVALIDARG;
-        ComPtr<IJSONWriter2> extended;
-        writer->QueryInterface(IidOf<IJSONWriter2>(), extended.PutVoid());
-        const HRESULT hr = WriteRouteLineFeatures(context, converter, extended.Get(), *path,
-                                                  lineObjectId, directionPointId);
-        if (FAILED(hr))
-            return hr;
-    }
-    return out.EndArray().EndObject().Result();
+    return WriteFeatures(out, context, converter, writer, route,
+                         [&](IJSONWriter2* extended, const CPathI& path)
+                         {
+                             return WriteRouteLineFeatures(context, converter, extended, path,
+                                                           lineObjectId, directionPointId);
+                         });
 }
 
 // A converter with its geometry face, given writer and the options when there are options.
@@ -715,16 +714,8 @@ HRESULT WriteManeuverSegmentLine(IJSONWriter2* writer,
                                  bool levels,
                                  CDirNetworkInfoI& networkInfo)
 {
-    const bool hasFrom = levels && networkInfo.HasStartLevel() != 0;
-    const bool hasTo = levels && networkInfo.HasMiddleLevel() != 0;
-    const LineValues values{tovuDLTManeuverSegment,
-                            networkInfo.GetManeuverSegmentMeters(),
-                            networkInfo.GetManeuverSegmentMinutes(),
-                            hasFrom,
-                            hasFrom ? networkInfo.GetStartLevel() : 0,
-                            hasTo,
-                            hasTo ? networkInfo.GetMiddleLevel() : 0};
-    return WriteLine(writer, converter, routeId, lineObjectId, directionPointId, polyline, values);
+    return WriteLine(writer, converter, routeId, lineObjectId, directionPointId, polyline,
+                     LineValuesOf(networkInfo, tovuDLTManeuverSegment, levels));
 }
 
 HRESULT WriteSegmentLine(IJSONWriter2* writer,
@@ -736,14 +727,6 @@ HRESULT WriteSegmentLine(IJSONWriter2* writer,
                          bool levels,
                          CDirNetworkInfoI& networkInfo)
 {
-    const bool hasFrom = levels && networkInfo.HasMiddleLevel() != 0;
-    const bool hasTo = levels && networkInfo.HasEndLevel() != 0;
-    const LineValues values{tovuDLTSegment,
-                            networkInfo.GetSegmentMeters(),
-                            networkInfo.GetSegmentMinutes(),
-                            hasFrom,
-                            hasFrom ? networkInfo.GetMiddleLevel() : 0,
-                            hasTo,
-                            hasTo ? networkInfo.GetEndLevel() : 0};
-    return WriteLine(writer, converter, routeId, lineObjectId, directionPointId, polyline, values);
+    return WriteLine(writer, converter, routeId, lineObjectId, directionPointId, polyline,
+                     LineValuesOf(networkInfo, tovuDLTSegment, levels));
 }

@@ -126,6 +126,23 @@ HRESULT BuildDirectionLineGeometry(RouteGeometryContext& geometry,
                                    rovadel::host::IGeometry* maneuverSegment,
                                    rovadel::host::IGeometry* segment);
 
+// The values of one line of a direction item: its maneuver segment (type 2: the maneuver segment's
+// metres and minutes, levels from the start to the middle level) or its segment (type 1: levels
+// from the middle to the end level); each level with whether the item has it.
+struct DirectionLineValues
+{
+    tovuDirectionLineType type;
+    double meters;
+    double minutes;
+    bool hasFromLevel;
+    std::int32_t fromLevel;
+    bool hasToLevel;
+    std::int32_t toLevel;
+};
+
+DirectionLineValues DirectionLineValuesOf(CDirNetworkInfoI& networkInfo,
+                                          tovuDirectionLineType type);
+
 // The line rows of a direction item, right after its point row (whose object id the inserter
 // holds): the maneuver segment (type 2) and then the segment (type 1), each only when its
 // polyline has a part, with the item's metres, minutes and levels (each level only when present).
