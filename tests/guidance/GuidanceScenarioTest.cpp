@@ -426,6 +426,23 @@ std::vector<Scenario> NonForks()
             .Way("db", "highway=secondary;name=South Road;oneway=yes")
             .Stops({"ab", "bc"})
             .Expect("Depart 'Main Street'; Stop"),
+        // South Street's first vertex lies 27 degrees off straight ahead, 4.5 m out; then it
+        // turns south: 10 m along it lies 62 degrees off, no second way ahead.
+        Scenario("a branch that curves away at once is no fork", R"(
+    a                   b                   e
+                          c
+
+
+
+
+
+                          d
+)", 1)
+            .Way("ab", "highway=residential;name=Main Street")
+            .Way("be", "highway=residential;name=East Street")
+            .Way("bcd", "highway=residential;name=South Street")
+            .Stops({"ab", "be"})
+            .Expect("Depart 'Main Street'; Straight 'East Street'; Stop"),
     };
 }
 
@@ -631,11 +648,12 @@ std::vector<Scenario> SeveralNodes()
     };
 }
 
-// Six arms round a roundabout 30 m across (its ring A to F runs anticlockwise): East Road (a),
-// Northeast Road (b), Northwest Road (c), West Road (d), Southwest Road (e), Southeast Road (f).
-Scenario Hexagon(const char* name, double cell = 5)
+// Six arms round a roundabout 60 m across at 5 m a cell (its ring A to F runs anticlockwise;
+// untagged, one closed one-way way without the junction tag): East Road (a), Northeast Road (b),
+// Northwest Road (c), West Road (d), Southwest Road (e), Southeast Road (f).
+Scenario Hexagon(const char* name, double cell = 5, bool tagged = true)
 {
-    return Scenario(name, R"(
+    Scenario ring(name, R"(
               c           b
 
 
@@ -657,8 +675,11 @@ Scenario Hexagon(const char* name, double cell = 5)
 
 
               e           f
-)", cell)
-        .Way("AB", "highway=tertiary;junction=roundabout")
+)", cell);
+    if (!tagged)
+        // One closed one-way way, as a mapper who left the junction tag off draws it.
+        return ring.Way("ABCDEFA", "highway=tertiary;oneway=yes");
+    return ring.Way("AB", "highway=tertiary;junction=roundabout")
         .Way("BC", "highway=tertiary;junction=roundabout")
         .Way("CD", "highway=tertiary;junction=roundabout")
         .Way("DE", "highway=tertiary;junction=roundabout")
@@ -757,6 +778,13 @@ std::vector<Scenario> Roundabouts()
             .Expect("Depart 'West Road'; Roundabout 'North Road' #3; Stop"),
         SplitArm("the road on after an exit round a splitter island")
             .Stops({"wW", "xa"})
+            .Expect("Depart 'West Road'; Roundabout 'East Road' #2; Stop"),
+        Hexagon("a small one-way ring without a junction tag is a roundabout", 3, false)
+            .Way("aA", "highway=tertiary;name=East Road")
+            .Way("bB", "highway=tertiary;name=Northeast Road")
+            .Way("dD", "highway=tertiary;name=West Road")
+            .Way("fF", "highway=tertiary;name=Southeast Road")
+            .Stops({"dD", "aA"})
             .Expect("Depart 'West Road'; Roundabout 'East Road' #2; Stop"),
         Hexagon("a large named rotary", 15)
             .Way("aA", "highway=primary;name=East Avenue")
@@ -986,6 +1014,10 @@ a              b              e
             .Walk()
             .Stops({"dD", "aA"})
             .Expect("Depart 'West Road'; Roundabout 'East Road' #0; Stop"),
+        HexagonArms("walking round a roundabout is not told to cross its arms")
+            .Walk()
+            .Stops({"dD", "cC"})
+            .Expect("Depart 'West Road'; Roundabout 'Northwest Road' #0; Stop"),
         Scenario("walking over a crossing of a road", R"(
                     c
 

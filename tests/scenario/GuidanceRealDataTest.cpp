@@ -10,9 +10,10 @@
 //     on within 20 degrees of straight;
 //   - fewer than 3 items in 100 lie at an obvious through junction (the route keeps its street
 //     within 20 degrees of straight and every other way on lies more than 60 degrees off).
-// The figures are printed. The first and the last hold everywhere; the other three are not yet
-// met on real data (junctions mapped as several nodes, dual carriageways that split and join
-// again) and are held to the figures of today, per extract and mode, so that none grows.
+// The figures are printed (ROVADEL_GUIDANCE_ALL=1 also lists every item that breaks a rule). The
+// first, the second and the last hold everywhere; the other two are not yet met on real data
+// (junctions mapped as several nodes, dual carriageways that split and join again) and are held
+// to the figures of today, per extract and mode, so that none grows.
 
 #include "agents/RouteDirections.h"
 #include "com/NameTables.h"
@@ -203,8 +204,12 @@ void Judge(const directions::DirectionsReport& report,
         {
             char at[64];
             std::snprintf(at, sizeof at, " at %.1f,%.1f", items[i].x, items[i].y);
+            std::string said = "\"" + items[i].text + "\" (" + items[i].type.substr(7) + ")";
+            if (i > 0)
+                said = "\"" + items[i - 1].text + "\" (" + items[i - 1].type.substr(7) +
+                       "), then " + said;
             figures.examples.push_back(route + " item " + std::to_string(i + 1) + at + ": " + what +
-                                       ": \"" + items[i].text + "\"");
+                                       ": " + said);
         }
     };
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -306,7 +311,6 @@ void Judge(const directions::DirectionsReport& report,
 // The most items of a kind allowed today (the rule is none).
 struct Ceilings
 {
-    int forksWithoutSecondWay;
     int closePairs;
     int sameStreet;
 };
@@ -397,10 +401,12 @@ TEST_P(GuidanceOnRealData, SeededRoutesSayWhatATravellerNeedsAndNothingElse)
         std::string examples;
         for (const std::string& e : figures.examples)
             examples += "\n  " + e;
+        if (std::getenv("ROVADEL_GUIDANCE_ALL"))
+            std::printf("%s\n", examples.c_str());
         EXPECT_EQ(figures.routes, wanted);
         EXPECT_EQ(figures.legsWrong, 0) << examples;
         const Ceilings& most = walking ? extract.walkingCeilings : extract.drivingCeilings;
-        EXPECT_LE(figures.forksWithoutSecondWay, most.forksWithoutSecondWay) << examples;
+        EXPECT_EQ(figures.forksWithoutSecondWay, 0) << examples;
         EXPECT_LE(figures.closePairs, most.closePairs) << examples;
         EXPECT_LE(figures.sameStreet, most.sameStreet) << examples;
         EXPECT_LT(per100, 3.0) << examples;
@@ -410,9 +416,9 @@ TEST_P(GuidanceOnRealData, SeededRoutesSayWhatATravellerNeedsAndNothingElse)
 INSTANTIATE_TEST_SUITE_P(
     Extracts,
     GuidanceOnRealData,
-    ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {8, 25, 11}, {0, 121, 0}},
-                      Extract{"andorra.osm.pbf", 100, 50, {39, 83, 78}, {0, 66, 1}},
-                      Extract{"campo-grande.osm.gz", 100, 50, {0, 64, 44}, {0, 64, 7}}),
+    ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {19, 5}, {106, 0}},
+                      Extract{"andorra.osm.pbf", 100, 50, {79, 31}, {28, 1}},
+                      Extract{"campo-grande.osm.gz", 100, 50, {56, 44}, {55, 4}}),
     [](const ::testing::TestParamInfo<Extract>& param)
     {
         std::string name = param.param.file;

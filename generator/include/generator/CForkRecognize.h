@@ -41,6 +41,8 @@ struct SForkBranch
     std::int32_t angle = 0;
     // 1 when the branch is the route's next element.
     std::uint32_t isRoute = 0;
+    // 1 when it counts by the road split it shares with the route, wherever it points.
+    std::uint32_t sharesSplit = 0;
 };
 
 class CForkRecognize
@@ -86,6 +88,9 @@ class CForkRecognize
         std::uint32_t found = 0;
     };
 
+    // The branches of the last collection that lie within the branch window by the judge's
+    // angles, read along the ways.
+    std::int32_t CountBranchesAhead() const;
     bool FindBranchAdjacency(std::uint32_t& previous,
                              std::uint32_t next,
                              CMyUnkPtr<CAdjBrowserI>& adjacency);

@@ -5,6 +5,10 @@
 // takes without being told. The ways are the edges that leave the junction and that the solve's
 // restrictions let the mode enter, the way back along the arrival excepted; each has its angle off
 // straight ahead (degrees in [-180, 180), positive to the right), its road group and its name.
+// Angles are read along the first 10 m of each way and the last 10 m of the arrival where the
+// network gives shapes (as a driver sees the road ahead), else from the azimuths: the first
+// vertex of a road that curves round a small loop or a splitter island says little of where it
+// leads.
 //
 // The route's way is obvious when it bends at most maxBend degrees off straight ahead and every
 // other way is one of:
@@ -26,10 +30,12 @@
 #include "core/CMyString.h"
 #include "core/CMyUnkPtr.h"
 #include "core/CMyVector.h"
+#include "route/CShapeF64I.h"
 
 #include <cstdint>
 
 class CDirectionsNetworkI;
+class CDistanceCalculatorI;
 class CMyUnknownI;
 class CNamesSetupI;
 
@@ -61,8 +67,10 @@ class CWayOnJudge
 
     // Reads the ways on between route elements previous and next. False when the network lacks
     // the azimuths, previous ends inside its edge or next starts inside its own (no junction),
-    // a bearing at the junction is unknown, or next is not among the ways.
-    bool Read(std::uint32_t previous, std::uint32_t next);
+    // a bearing at the junction is unknown, or next is not among the ways. previous is a route
+    // element (its arrival bearing may be read back over the elements before it) unless
+    // alongRoute is false.
+    bool Read(std::uint32_t previous, std::uint32_t next, bool alongRoute = true);
     // The ways of the last Read that answered true, the route's first.
     const CMyVector<SWayOn>& Ways() const noexcept { return m_ways; }
     // The name the route arrived on at the last Read.
@@ -86,6 +94,16 @@ class CWayOnJudge
 
   private:
     CMyString NameOf(std::uint32_t element) const;
+    // The element's shape into m_points; false (none) without a polyline of two points.
+    bool ReadShape(std::uint32_t element);
+    // Walks m_points from start through index first on by step until m_walked reaches 10 m:
+    // the point there, else the last point; false when a distance cannot be measured.
+    bool PointAlong(const SPointF64& start, std::int32_t first, std::int32_t step, SPointF64& point);
+    // The bearing of an element leaving its start, read over its first 10 m.
+    bool LeavingBearing(std::uint32_t element, double& bearing);
+    // The bearing the route arrives with at the end of previous, read over the last 10 m, back
+    // over the route's elements before it when alongRoute.
+    bool ArrivalBearing(std::uint32_t previous, bool alongRoute, double& bearing);
     bool IsObviousWay(std::int32_t index, const SObviousRule& rule) const;
 
     CMyUnkPtr<CDirectionsNetworkI> m_network;
@@ -96,6 +114,11 @@ class CWayOnJudge
     bool m_azimuths = false;
     bool m_hasRoadGroup = false;
     bool m_hasName = false;
+    std::uint32_t m_shape = 0;
+    bool m_hasShape = false;
+    CMyUnkPtr<CDistanceCalculatorI> m_calculator;
+    CMyVector<SPointF64> m_points;
+    double m_walked = 0.0;
     CMyVector<SWayOn> m_ways;
     CMyString m_arrivalName;
     std::uint32_t m_previous = 0;

@@ -36,6 +36,11 @@ double HaversineMeters(const RawNode& a, const RawNode& b)
     return geometry::GreatCircleMeters(a.Lon(), a.Lat(), b.Lon(), b.Lat());
 }
 
+// A closed one-way road at most this long without a junction tag is a roundabout the mapper left
+// untagged (a small ring round an island, a turning loop): driven round and left by an exit, it
+// is said as a roundabout rather than as a turn, a fork or a U-turn at each of its nodes.
+constexpr double kUntaggedRingMeters = 150.0;
+
 // Longitude and latitude to the network's coordinates.
 class Projector
 {
@@ -235,6 +240,7 @@ class Builder
         m_summary.pedestrianAreas = m_extract.pedestrianAreas;
         if (m_options.progress)
             m_options.progress({"splitting", 0, false});
+        FindUntaggedRings();
         SplitWays();
         if (m_options.progress)
             m_options.progress({"splitting", static_cast<std::int64_t>(m_edges.size()), true});
@@ -271,6 +277,37 @@ class Builder
         std::size_t begin = 0; // into m_runNodes
         std::size_t end = 0;
     };
+
+    // Marks the ways that are small closed one-way roads without a junction tag (kUntaggedRingMeters).
+    void FindUntaggedRings()
+    {
+        m_untaggedRing.assign(m_extract.ways.size(), false);
+        for (std::size_t w = 0; w < m_extract.ways.size(); ++w)
+        {
+            const RawWay& way = m_extract.ways[w];
+            const WayProfile& p = way.profile;
+            const bool street = p.roadClass == kRoadClassLocal ||
+                                p.roadClass == kRoadClassMajorRoad;
+            if (!street || p.oneWay == OneWay::Both || p.WalkOnly() || way.nodes.size() < 4 ||
+                way.nodes.front() != way.nodes.back())
+                continue;
+            double meters = 0.0;
+            const RawNode* before = nullptr;
+            for (const std::int64_t id : way.nodes)
+            {
+                const RawNode* node = m_extract.FindNode(id);
+                if (node == nullptr)
+                {
+                    meters = kUntaggedRingMeters + 1.0;
+                    break;
+                }
+                if (before != nullptr)
+                    meters += HaversineMeters(*before, *node);
+                before = node;
+            }
+            m_untaggedRing[w] = meters > 0.0 && meters <= kUntaggedRingMeters;
+        }
+    }
 
     // The runs of consecutive nodes the extract holds, without repeated locations, of every way
     // (runs of fewer than two nodes dropped), their nodes appended to m_runNodes.
@@ -640,7 +677,8 @@ class Builder
             put(u"ShieldType", text(shield.type));
             put(u"ShieldNumber", text(shield.number));
             put(kHighwayField, text(p.highway));
-            put(kRoadClassField, p.roadClass);
+            put(kRoadClassField, m_untaggedRing[e.way] ? std::int32_t{kRoadClassRoundabout}
+                                                       : p.roadClass);
             put(kOneWayField, std::u16string(p.oneWay == OneWay::Along     ? u"FT"
                                              : p.oneWay == OneWay::Against ? u"TF"
                                                                            : u"B"));
@@ -1007,6 +1045,7 @@ class Builder
     const ImportOptions& m_options;
     ImportSummary& m_summary;
     std::vector<RunNode> m_runNodes;
+    std::vector<bool> m_untaggedRing; // by way
     std::unique_ptr<LocationNumbers> m_locations; // of the runs' nodes
     std::vector<const RawNode*> m_locationNodes;  // a node at each location, by number
     std::vector<int> m_uses;          // by location

@@ -104,10 +104,35 @@ bool CForkRecognize::GetForkSide(std::uint32_t previous, std::uint32_t next, std
     if (m_branches.GetSize() < 2 || sameRoad != 0)
         return false;
     // Where one way on is the one a traveller takes without being told, the others turn off it:
-    // no fork, however close they lie.
-    if (m_wayOn && m_wayOn->Read(p, next) && m_wayOn->HasObviousWay(SObviousRule{}))
+    // no fork, however close they lie. Nor where, read along the ways rather than at their first
+    // vertex, fewer than two branches lie ahead (a loop or an island curves away at once).
+    if (m_wayOn && m_wayOn->Read(p, next, p == previous) &&
+        (m_wayOn->HasObviousWay(SObviousRule{}) || CountBranchesAhead() < 2))
         return false;
     return DecideSide(p, side);
+}
+
+std::int32_t CForkRecognize::CountBranchesAhead() const
+{
+    std::int32_t ahead = 0;
+    for (const SForkBranch& branch : m_branches)
+    {
+        // A branch of the route's road split counts wherever it points; one the judge did not
+        // read stays as the azimuths place it.
+        bool within = true;
+        for (const SWayOn& way : m_wayOn->Ways())
+        {
+            const bool same =
+                way.element == branch.element || (branch.isRoute != 0 && way.isRoute != 0);
+            if (same && branch.sharesSplit == 0)
+            {
+                within = std::fabs(way.angle) <= kBranchSpread + 0.5;
+                break;
+            }
+        }
+        ahead += within ? 1 : 0;
+    }
+    return ahead;
 }
 
 void CForkRecognize::ReadElementRecord(std::uint32_t element, SNetworkElement& record)
@@ -294,6 +319,7 @@ bool CForkRecognize::CollectBranches(CAdjBrowserI& adjacency,
         branch.element = edge;
         branch.angle = relative;
         branch.isRoute = isRoute;
+        branch.sharesSplit = sharesSplit ? 1u : 0u;
         m_branches.Add(branch);
         if (isRoute != 0)
             routeBranch = m_branches.GetSize() - 1;

@@ -3,7 +3,10 @@
 #include "generator/CWayOnJudge.h"
 
 #include "config/CNamesSetupI.h"
+#include "route/CDirShapeI.h"
 #include "route/CDirectionsNetworkI.h"
+#include "route/CDistanceCalculatorI.h"
+#include "route/RouteMeasures.h"
 #include "route/SNetworkElement.h"
 
 #include <cmath>
@@ -22,6 +25,10 @@ constexpr std::int32_t kGroupRoundabout = 4;
 constexpr std::int32_t kGroupMajorRoad = 6;
 constexpr std::int32_t kGroupWalkway = 10;
 constexpr std::int32_t kGroupTurningArc = 11;
+
+// Bearings are read this far along a way: about the road a driver sees ahead, as the bearing
+// of a first vertex a few metres out is not.
+constexpr double kBearingMiles = 10.0 / 1609.344;
 
 bool IsKnownAzimuth(double value) noexcept { return std::isfinite(value) && value >= 0.0; }
 
@@ -53,6 +60,8 @@ CWayOnJudge::CWayOnJudge(CMyUnkPtr<CDirectionsNetworkI> network,
     const bool to = m_network->FindAttribute(u"TOAZIMUTH", m_toAzimuth);
     m_azimuths = from && to;
     m_hasRoadGroup = m_network->FindAttribute(u"ROADGROUP", m_roadGroup);
+    m_hasShape = m_network->FindAttribute(u"SHAPE", m_shape) && m_network->GetTables(m_calculator) &&
+                 m_calculator;
     if (names && names->GetCount() > 0)
     {
         const CMyString& field = names->GetFieldName(0, eNamesFieldName);
@@ -96,7 +105,84 @@ CMyString CWayOnJudge::NameOf(std::uint32_t element) const
     return CMyString(text != nullptr ? text : u"");
 }
 
-bool CWayOnJudge::Read(std::uint32_t previous, std::uint32_t next)
+bool CWayOnJudge::ReadShape(std::uint32_t element)
+{
+    m_points.Resize(0);
+    if (!m_hasShape)
+        return false;
+    const CMyUnkPtr<CDirShapeI> shape = m_network->GetShapeValue(element, m_shape);
+    std::uint32_t count = 0;
+    if (!shape || shape->GetShapeType() != kShapeTypePolyline || shape->GetPartCount() != 1 ||
+        !shape->QueryPointCount(count) || count < 2 || count > 0x7fffffffu / sizeof(SPointF64))
+        return false;
+    m_points.Resize(static_cast<std::int32_t>(count));
+    std::uint32_t copied = 0;
+    if (!shape->QueryPoints(0, m_points.GetData(), count, copied) || copied != count)
+    {
+        m_points.Resize(0);
+        return false;
+    }
+    return true;
+}
+
+bool CWayOnJudge::LeavingBearing(std::uint32_t element, double& bearing)
+{
+    m_walked = 0.0;
+    if (!ReadShape(element))
+        return false;
+    SPointF64 end;
+    return PointAlong(m_points[0], 0, 1, end) && m_walked > 0.0 &&
+           GetAzimuth(m_points[0], end, bearing, m_calculator.Get());
+}
+
+bool CWayOnJudge::PointAlong(const SPointF64& start,
+                             std::int32_t first,
+                             std::int32_t step,
+                             SPointF64& point)
+{
+    SPointF64 from = start;
+    for (std::int32_t k = first; k >= 0 && k < m_points.GetSize(); k += step)
+    {
+        const SPointF64& to = m_points[k];
+        double miles = 0.0;
+        if (!m_calculator->GetDistance(from, to, miles))
+            return false;
+        if (miles > 0.0 && m_walked + miles >= kBearingMiles)
+        {
+            const double t = (kBearingMiles - m_walked) / miles;
+            point = {from.x + t * (to.x - from.x), from.y + t * (to.y - from.y)};
+            m_walked = kBearingMiles;
+            return true;
+        }
+        m_walked += miles;
+        from = to;
+    }
+    // The whole shape is shorter: its far end.
+    point = from;
+    return true;
+}
+
+bool CWayOnJudge::ArrivalBearing(std::uint32_t previous, bool alongRoute, double& bearing)
+{
+    // From the junction back along the route, over the elements before previous where the
+    // arrival is a short piece (a junction mapped as several nodes, a stop just before it).
+    m_walked = 0.0;
+    if (!ReadShape(previous))
+        return false;
+    const SPointF64 junction = m_points[m_points.GetSize() - 1];
+    SPointF64 from = junction;
+    std::uint32_t element = previous;
+    for (;;)
+    {
+        if (!PointAlong(from, m_points.GetSize() - 1, -1, from))
+            return false;
+        if (m_walked >= kBearingMiles || !alongRoute || element == 0 || !ReadShape(--element))
+            break;
+    }
+    return m_walked > 0.0 && GetAzimuth(from, junction, bearing, m_calculator.Get());
+}
+
+bool CWayOnJudge::Read(std::uint32_t previous, std::uint32_t next, bool alongRoute)
 {
     m_ways.Resize(0);
     if (!m_network || !m_azimuths)
@@ -108,9 +194,12 @@ bool CWayOnJudge::Read(std::uint32_t previous, std::uint32_t next)
     // Only the ends of edges are junctions.
     if ((p.toFraction != 1.0 && p.anyPosition == 0) || (n.fromFraction != 0.0 && n.anyPosition == 0))
         return false;
-    const double arrival = m_network->GetDoubleValue(previous, m_toAzimuth);
-    if (!IsKnownAzimuth(arrival))
+    const double arrivalAzimuth = m_network->GetDoubleValue(previous, m_toAzimuth);
+    if (!IsKnownAzimuth(arrivalAzimuth))
         return false;
+    // The heading the route arrives with, along the way; the azimuths otherwise.
+    double heading = 0.0;
+    const bool shapes = ArrivalBearing(previous, alongRoute, heading);
     m_arrivalName = NameOf(previous);
 
     CMyUnkPtr<CAdjBrowserI> adjacency;
@@ -139,7 +228,10 @@ bool CWayOnJudge::Read(std::uint32_t previous, std::uint32_t next)
         }
         SWayOn way;
         way.element = edge;
-        way.angle = ToSigned(leaving - arrival + 180.0);
+        way.angle = ToSigned(leaving - arrivalAzimuth + 180.0);
+        double bearing = 0.0;
+        if (shapes && LeavingBearing(edge, bearing))
+            way.angle = ToSigned(bearing - heading);
         way.group = m_hasRoadGroup ? m_network->GetIntValue(edge, m_roadGroup) : -1;
         way.isRoute = isRoute ? 1u : 0u;
         way.name = NameOf(edge);
