@@ -445,21 +445,11 @@ HRESULT BuildCompactSummary(CDirectionsI& directions,
     made->put_TotalTime(value);
     directions.GetTotalDriveTime(value);
     made->put_TotalDriveTime(value);
-    ComPtr<IEnvelope> envelope = CreateEnvelopeObject();
-    if (!envelope)
-        return E_OUTOFMEMORY;
     SEnvelopeF64 extent; // the unset extent until the directions give theirs
-    HRESULT hr = S_OK;
-    if (!directions.GetExtent(extent) || extent.IsEmpty())
-        hr = envelope->SetEmpty();
-    else if (SUCCEEDED(
-                 hr = envelope->PutCoords(extent.left, extent.bottom, extent.right, extent.top)))
-    {
-        if (networkReference != nullptr)
-            hr = envelope->putref_SpatialReference(networkReference);
-        if (SUCCEEDED(hr) && outputReference != nullptr)
-            hr = envelope->Project(outputReference);
-    }
+    const bool hasExtent = directions.GetExtent(extent);
+    ComPtr<IEnvelope> envelope;
+    HRESULT hr = MakeExtentEnvelope(hasExtent ? &extent : nullptr, networkReference,
+                                    outputReference, envelope);
     if (FAILED(hr) || FAILED(hr = made->putref_Envelope(envelope.Get())))
         return hr;
     *summary = made.Detach();

@@ -36,14 +36,37 @@ HRESULT MakeEventPoint(CDirSubItemI& subItem,
     subItem.GetPoint(at);
     if (FAILED(hr = point->PutCoords(at.x, at.y)))
         return hr;
+    return PlaceNetworkGeometry(*point, networkReference, outputReference);
+}
+} // namespace
+
+HRESULT PlaceNetworkGeometry(rovadel::host::IGeometry& geometry,
+                             ISpatialReference* networkReference,
+                             ISpatialReference* outputReference)
+{
+    HRESULT hr = S_OK;
     if (networkReference != nullptr &&
-        FAILED(hr = point->putref_SpatialReference(networkReference)))
+        FAILED(hr = geometry.putref_SpatialReference(networkReference)))
         return hr;
-    if (outputReference != nullptr && FAILED(hr = point->Project(outputReference)))
+    if (outputReference != nullptr && FAILED(hr = geometry.Project(outputReference)))
         return hr;
     return S_OK;
 }
-} // namespace
+
+HRESULT MakeExtentEnvelope(const SEnvelopeF64* extent,
+                           ISpatialReference* networkReference,
+                           ISpatialReference* outputReference,
+                           ComPtr<rovadel::host::IEnvelope>& envelope)
+{
+    envelope = CreateEnvelopeObject();
+    if (!envelope)
+        return E_OUTOFMEMORY;
+    if (extent == nullptr || extent->IsEmpty())
+        return envelope->SetEmpty();
+    const HRESULT hr =
+        envelope->PutCoords(extent->left, extent->bottom, extent->right, extent->top);
+    return FAILED(hr) ? hr : PlaceNetworkGeometry(*envelope, networkReference, outputReference);
+}
 
 HRESULT AddDirectionTexts(CLngTextI* texts,
                           const std::function<HRESULT(BSTR text, std::int32_t type)>& add)

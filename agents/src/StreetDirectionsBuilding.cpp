@@ -31,34 +31,18 @@ using rovadel::host::ISpatialReference;
 
 namespace
 {
-// Geometry of the network put into the output: the network's reference given, then projected to
-// the output's when there is one.
-template <class Geometry>
-HRESULT PlaceGeometry(Geometry& geometry, const SStreetDirectionsBuild& build)
+HRESULT PlaceGeometry(rovadel::host::IGeometry& geometry, const SStreetDirectionsBuild& build)
 {
-    HRESULT hr = S_OK;
-    if (build.networkReference &&
-        FAILED(hr = geometry.putref_SpatialReference(build.networkReference.Get())))
-        return hr;
-    if (build.outputReference && FAILED(hr = geometry.Project(build.outputReference.Get())))
-        return hr;
-    return S_OK;
+    return PlaceNetworkGeometry(geometry, build.networkReference.Get(),
+                                build.outputReference.Get());
 }
 
-// The envelope of an extent: empty without geometry information or for an extent that holds
-// nothing, else its bounds placed as the build's geometry is.
 HRESULT MakeEnvelope(const SEnvelopeF64* extent,
                      const SStreetDirectionsBuild& build,
                      ComPtr<IEnvelope>& envelope)
 {
-    envelope = CreateEnvelopeObject();
-    if (!envelope)
-        return E_OUTOFMEMORY;
-    if (extent == nullptr || extent->IsEmpty())
-        return envelope->SetEmpty();
-    const HRESULT hr =
-        envelope->PutCoords(extent->left, extent->bottom, extent->right, extent->top);
-    return FAILED(hr) ? hr : PlaceGeometry(*envelope, build);
+    return MakeExtentEnvelope(extent, build.networkReference.Get(), build.outputReference.Get(),
+                              envelope);
 }
 
 HRESULT AddTexts(CLngTextI* texts, IRVStreetDirectionImpl3& direction)

@@ -4,14 +4,18 @@
 // generator's result tree, with its arrival, UTC offset, point and typed texts, collected per item
 // in a host object array. The builders of both agents and the engine's street-direction objects
 // make their items' events here; the typed texts of items, summaries and compact directions go
-// through AddDirectionTexts as the events' do.
+// through AddDirectionTexts as the events' do, and their points and envelopes are placed in the
+// output spatial reference as the events' points are.
 //
 //   ComPtr<rovadel::host::IObjectArray> events;
 //   HRESULT hr = BuildDirectionEvents(*item, path, outputType, networkReference,
 //                                     outputReference, events.Put());   // S_OK and null: none
 
+#include "host/geometry/Envelope.h"
 #include "platform/com/Automation.h"
+#include "platform/com/ComPtr.h"
 #include "platform/com/HResult.h"
+#include "route/CShapeF64I.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,9 +28,24 @@ struct IRVStreetDirectionEvent;
 
 namespace rovadel::host
 {
+struct IGeometry;
 struct IObjectArray;
 struct ISpatialReference;
 } // namespace rovadel::host
+
+// Gives geometry read from the network (a point, an envelope) the network's spatial reference
+// when one is given, then projects it to the output's when one is given. The first failure.
+HRESULT PlaceNetworkGeometry(rovadel::host::IGeometry& geometry,
+                             rovadel::host::ISpatialReference* networkReference,
+                             rovadel::host::ISpatialReference* outputReference);
+
+// A new envelope of extent: empty for none or an extent that holds nothing, else its bounds
+// placed as PlaceNetworkGeometry places them. E_OUTOFMEMORY when it cannot be made, else the
+// first failure.
+HRESULT MakeExtentEnvelope(const SEnvelopeF64* extent,
+                           rovadel::host::ISpatialReference* networkReference,
+                           rovadel::host::ISpatialReference* outputReference,
+                           ComPtr<rovadel::host::IEnvelope>& envelope);
 
 // Calls add with each text of texts (none: no call) and its public string type, in order,
 // skipping empty texts: E_INVALIDARG when a text or its type cannot be had, E_UNEXPECTED for a
