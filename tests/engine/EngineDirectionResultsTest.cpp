@@ -6,6 +6,8 @@
 
 #include "HandMadeResultTree.h"
 #include "RouteGeometryFixture.h"
+#include "agents/CompactResultBuilding.h"
+#include "agents/RouteTiming.h"
 #include "agents/StreetDirectionsBuilding.h"
 #include "com/ClassIds.h"
 #include "com/IRVCompactStreetDirection.h"
@@ -20,6 +22,7 @@
 #include "host/geometry/GeometryFactory.h"
 #include "host/geometry/Point.h"
 #include "host/geometry/PointCollection.h"
+#include "host/solver/RouteSolver.h"
 #include "platform/com/ClassFactory.h"
 #include "support/com/CompressedGeometryReader.h"
 
@@ -59,14 +62,28 @@ class EngineDirectionResultsTest : public RouteGeometryFixture
     {
         RouteGeometryFixture::SetUp();
         ASSERT_EQ(S_OK, com::AttachModule());
-        ReadMainStreetRoute();
-        m_settings.networkReference = m_run.contextSpatialReference;
-        m_settings.outputReference = m_run.contextSpatialReference;
-        m_settings.geometry = &m_geometry;
         ASSERT_EQ(S_OK, com::CreateRunningObject(com::CLSID_RVStreetDirectionsContainer,
                                                  m_streetContainer));
         ASSERT_EQ(S_OK, com::CreateRunningObject(com::CLSID_RVCompactStreetDirectionsContainer,
                                                  m_compactContainer));
+    }
+
+    // The main-street route read and converted as a run converts it.
+    void MainStreet()
+    {
+        ASSERT_NO_FATAL_FAILURE(ReadMainStreetRoute());
+        StartConversion();
+    }
+
+    // The run's settings: the context's spatial reference as the network's and the output's
+    // (the parameters name none), the route geometry.
+    void StartConversion()
+    {
+        ComPtr<ISpatialReference> reference;
+        ASSERT_EQ(S_OK, m_context->get_SpatialReference(reference.Put()));
+        m_settings.networkReference = reference;
+        m_settings.outputReference = reference;
+        m_settings.geometry = &m_geometry;
     }
 
     void TearDown() override
@@ -211,6 +228,7 @@ class EngineDirectionResultsTest : public RouteGeometryFixture
 
 TEST_F(EngineDirectionResultsTest, ARouteWithoutItemsGivesOnlyTheSummaryIdNameAndStopNames)
 {
+    ASSERT_NO_FATAL_FAILURE(MainStreet());
     Generated({});
     ASSERT_EQ(S_OK, BuildStreetDirectionsResult(m_settings, m_streetContainer.Get(), *m_routePath));
     std::int32_t count = 0;
@@ -240,6 +258,7 @@ TEST_F(EngineDirectionResultsTest, ARouteWithoutItemsGivesOnlyTheSummaryIdNameAn
 // first junction in the agent, and nothing in the engine.
 TEST_F(EngineDirectionResultsTest, AnItemWithoutNetworkInformationIsThePreviousItemOfTheNext)
 {
+    ASSERT_NO_FATAL_FAILURE(MainStreet());
     ItemSpec nowhere;
     nowhere.kind = kRouteItemDeparture;
     ItemSpec departure;
@@ -266,6 +285,7 @@ TEST_F(EngineDirectionResultsTest, AnItemWithoutNetworkInformationIsThePreviousI
 
 TEST_F(EngineDirectionResultsTest, WithInstructionsOnlyNoStreetEventCarriesAPoint)
 {
+    ASSERT_NO_FATAL_FAILURE(MainStreet());
     ItemSpec along;
     along.network = Place(0, 50.0, 2, 50.0, 1);
     along.events = {EventAt(1, 0.5), EventAt(2, 0.25)};
@@ -285,6 +305,7 @@ TEST_F(EngineDirectionResultsTest, WithInstructionsOnlyNoStreetEventCarriesAPoin
 
 TEST_F(EngineDirectionResultsTest, StreetConversionFailuresAddNothing)
 {
+    ASSERT_NO_FATAL_FAILURE(MainStreet());
     EXPECT_EQ(E_POINTER, BuildStreetDirectionsResult(m_settings, nullptr, *m_routePath));
     EXPECT_EQ(E_UNEXPECTED,
               BuildStreetDirectionsResult(m_settings, m_streetContainer.Get(), *m_routePath))
@@ -301,6 +322,7 @@ TEST_F(EngineDirectionResultsTest, StreetConversionFailuresAddNothing)
 }
 TEST_F(EngineDirectionResultsTest, CompactGeometryIsCutFromTheRouteAndEncodedWithinItsResolution)
 {
+    ASSERT_NO_FATAL_FAILURE(MainStreet());
     ItemSpec along;
     along.network = Place(0, 50.0, 2, 50.0, 1);
     along.events = {EventAt(1, 0.5)};
@@ -329,6 +351,7 @@ TEST_F(EngineDirectionResultsTest, CompactGeometryIsCutFromTheRouteAndEncodedWit
 TEST_F(EngineDirectionResultsTest,
        AnItemWithoutNetworkInformationIsTwoVerticesAtItsPointWithEmptyEvents)
 {
+    ASSERT_NO_FATAL_FAILURE(MainStreet());
     ItemSpec nowhere;
     nowhere.kind = kRouteItemDeparture;
     Generated({nowhere});
@@ -349,6 +372,7 @@ TEST_F(EngineDirectionResultsTest,
 TEST_F(EngineDirectionResultsTest,
        WithInstructionsOnlyNoCompactDirectionCarriesGeometryNorEventAPoint)
 {
+    ASSERT_NO_FATAL_FAILURE(MainStreet());
     ItemSpec along;
     along.network = Place(0, 50.0, 2, 50.0, 1);
     along.events = {EventAt(1, 0.5)};
@@ -375,6 +399,88 @@ TEST_F(EngineDirectionResultsTest,
     ComPtr<IPoint> point;
     event.As<IRVStreetDirectionEvent>()->get_Point(point.Put());
     EXPECT_FALSE(point);
+}
+// A stretch whose measures lie past the largest route measure is encoded without measures: M aware
+// with measures that are no number, its compressed geometry could not be written. A largest
+// measure of 2 (what "RouteMDomainPrecision" 1073741824 gives) stands for a route longer than the
+// 214 km that 10000 allows.
+TEST_F(EngineDirectionResultsTest, AStretchPastTheLargestMeasureIsEncodedWithoutMeasures)
+{
+    DrawMainStreetWithSideStreet();
+    Open();
+    ASSERT_EQ(S_OK, m_solver.As<ISolverSettings>()->put_ImpedanceAttributeName(Text(u"Length")));
+    ASSERT_EQ(S_OK, m_solver.As<IRouteSolver>()->put_OutputLines(kOutputShapeTrueWithMeasures));
+    Add(u"Stops", Between('a', 'b', 0.5));
+    Add(u"Stops", Between('c', 'd', 0.5));
+    ASSERT_EQ(S_OK, Solve());
+    Prepare();
+    ASSERT_EQ(S_OK, ReadAll());
+    m_routePath = PathOf(0);
+    ASSERT_NO_FATAL_FAILURE(StartGeometry());
+    ASSERT_NO_FATAL_FAILURE(StartConversion());
+    m_geometry.measures = true;
+    ASSERT_TRUE(
+        FindCumulativeAttributeByName(*m_run.pathCache, u"Length", &m_geometry.measureAttribute));
+    ItemSpec along;
+    along.network = Place(0, 50.0, 2, 50.0, 1);
+    Generated({along});
+    struct Case
+    {
+        const char* name;
+        double largestMeasure;
+        bool measured;
+    };
+    const Case cases[] = {
+        {"precision 1073741824", kRouteMeasureSteps / 1073741824.0, false},
+        {"precision 10000", kRouteMeasureSteps / 10000.0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_geometry.largestMeasure = c.largestMeasure;
+        const ComPtr<IRVCompactStreetDirections> route = CompactRoute();
+        ASSERT_TRUE(route);
+        const std::optional<test::DecodedGeometry> decoded = Decoded(*Compact(*route, 0));
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(c.measured, decoded->mAware);
+        if (c.measured)
+        {
+            // Metres along the route, past the largest measure of the first case.
+            EXPECT_GE(decoded->vertices.front().m, 0.0);
+            EXPECT_GT(decoded->vertices.back().m, decoded->vertices.front().m + 2.0);
+        }
+    }
+}
+
+// The item point of an item without a place on the network is that of its own route: here the
+// second route of a solve, whose two stops coincide.
+TEST_F(EngineDirectionResultsTest, ACompactDirectionOfALaterRouteWithCoincidingStopsLiesAtItsStop)
+{
+    ASSERT_NO_FATAL_FAILURE(SolveTwoRoutesTheSecondWithCoincidingStops());
+    ASSERT_NO_FATAL_FAILURE(StartGeometry());
+    ASSERT_NO_FATAL_FAILURE(StartConversion());
+    m_routePath = PathOf(1);
+    ItemSpec departure;
+    departure.kind = kRouteItemDeparture;
+    ItemSpec arrival;
+    arrival.kind = kRouteItemArrival;
+    arrival.stopIndex = 1;
+    Generated({departure, arrival});
+    const ComPtr<IRVCompactStreetDirections> route = CompactRoute();
+    ASSERT_TRUE(route);
+    const std::pair<double, double> stop = Between('b', 'e', 0.5, 0.0);
+    for (std::int32_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const std::vector<Vertex> vertices = GeometryOf(*Compact(*route, i));
+        ASSERT_EQ(2u, vertices.size());
+        for (const Vertex& v : vertices)
+        {
+            EXPECT_NEAR(stop.first, v.x, 1e-6);
+            EXPECT_NEAR(stop.second, v.y, 1e-6);
+        }
+    }
+    ASSERT_EQ(S_OK, BuildStreetDirectionsResult(m_settings, m_streetContainer.Get(), *m_routePath));
 }
 } // namespace
 } // namespace rovadel::host::solvertest

@@ -75,6 +75,22 @@ class EngineSolveFixture : public SolverFixture
         ASSERT_EQ(S_OK, Solve());
     }
 
+    // Two routes on the street map, "One" (a-b to c-d) and "Two", whose two stops coincide
+    // halfway along b-e, solved and read.
+    void SolveTwoRoutesTheSecondWithCoincidingStops()
+    {
+        DrawMainStreetWithSideStreet();
+        Open();
+        Add(u"Stops", Between('a', 'b', 0.5), {{u"RouteName", u"One"}});
+        Add(u"Stops", Between('c', 'd', 0.5), {{u"RouteName", u"One"}});
+        Add(u"Stops", Between('b', 'e', 0.5), {{u"RouteName", u"Two"}});
+        Add(u"Stops", Between('b', 'e', 0.5), {{u"RouteName", u"Two"}});
+        ASSERT_EQ(S_OK, Solve());
+        Prepare();
+        ASSERT_EQ(S_OK, ReadAll());
+        ASSERT_EQ(2u, m_route->GetPathCount());
+    }
+
     // The steps of a run up to the routes: the solver's settings, the solve result, the caches
     // over the wrap (minutes and metres registered), the stop class ids and the route class with
     // its two fields. context: the parameters' context (the fixture's by default).

@@ -179,16 +179,7 @@ TEST_F(RouteGeometryTest, ItemPointWithNetworkPlaceIsItsFromPosition)
 // coincide (it has no elements then): it is an edge row, never the junction row of the same id.
 TEST_F(RouteGeometryTest, AnItemWithoutNetworkPlaceOfALaterRouteWithCoincidingStopsLiesAtItsStop)
 {
-    DrawMainStreetWithSideStreet();
-    Open();
-    Add(u"Stops", Between('a', 'b', 0.5), {{u"RouteName", u"One"}});
-    Add(u"Stops", Between('c', 'd', 0.5), {{u"RouteName", u"One"}});
-    Add(u"Stops", Between('b', 'e', 0.5), {{u"RouteName", u"Two"}});
-    Add(u"Stops", Between('b', 'e', 0.5), {{u"RouteName", u"Two"}});
-    ASSERT_EQ(S_OK, Solve());
-    Prepare();
-    ASSERT_EQ(S_OK, ReadAll());
-    ASSERT_EQ(2u, m_route->GetPathCount());
+    ASSERT_NO_FATAL_FAILURE(SolveTwoRoutesTheSecondWithCoincidingStops());
     StartGeometry();
     // The stops' places on the street.
     const std::pair<double, double> expected[] = {Between('a', 'b', 0.5, 0.0),

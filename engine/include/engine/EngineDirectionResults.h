@@ -19,6 +19,16 @@
 //
 // A route whose conversion fails adds nothing to its container; the first failing step's HRESULT
 // is answered.
+//
+// The engine's steps are the agents' builders with the engine's record: an item is built by
+// BuildStreetDirection (every setter from its PathID on checked), its events by
+// BuildDirectionEvents, its traversal result elements by AddResultElements and
+// AddEdgeResultElements with the previous item kept per route (every converted item becomes it,
+// also one without network information); the summary by BuildSummaryDirection. A compact item is
+// built by BuildCompactDirection with the engine's geometry source (the stretch cut from the
+// route geometry, measured and projected; two vertices at the item's point where nothing was
+// cut; resolutions of the geometry's own envelope, no vertex reduction) and an event array for
+// every item, an empty one for an item without events; the route by FillCompactRouteDirections.
 
 #include "host/geometry/SpatialReference.h"
 #include "platform/com/ComPtr.h"
