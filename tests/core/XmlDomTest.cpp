@@ -3,6 +3,7 @@
 #include "core/CMyString.h"
 #include "core/CRawDomXmlParserI.h"
 #include "core/dirgen_xml_error.h"
+#include "support/platform/TempFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -125,12 +126,12 @@ TEST_F(XmlDom, MalformedDocumentsAreReportedWithTheirLocation)
         {"bad attribute quoting", "<Directions>\n<Style id=x/>\n</Directions>\n", 2},
         {"undefined entity", "<Directions>\n&nowhere;\n</Directions>\n", 2},
     };
-    const fs::path folder = fs::path(::testing::TempDir()) / "rovadel-core-xml-malformed";
-    fs::create_directories(folder);
+    // A folder of its own: test runs that share the machine each write their own file.
+    const rovadel::test::TempFolder folder;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const fs::path file = folder / "directions.xml";
+        const fs::path file = folder.Path() / "directions.xml";
         std::ofstream(file, std::ios::binary | std::ios::trunc) << c.content;
         const dirgen_xml_error error = ParseError(*m_parser, Wide(file.string()));
         EXPECT_EQ(error.line(), c.line);
@@ -140,7 +141,6 @@ TEST_F(XmlDom, MalformedDocumentsAreReportedWithTheirLocation)
             0u)
             << error.what();
     }
-    fs::remove_all(folder);
 }
 
 TEST_F(XmlDom, ReaderRecoversAfterAMalformedFile)
