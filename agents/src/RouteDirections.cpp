@@ -1,7 +1,6 @@
 #include "agents/RouteDirections.h"
 
 #include "RouteCommandSetup.h"
-
 #include "agents/AgentFailures.h"
 #include "agents/DirectionLines.h"
 #include "agents/PreparedDataCheck.h"
@@ -14,6 +13,7 @@
 #include "config/CDirConfigResourceI.h"
 #include "config/CDirLanguagesI.h"
 #include "config/CDirLocaleI.h"
+#include "config/DirectionsConfigFiles.h"
 #include "config/RVDirectionsEngineInitializedData.h"
 #include "core/ThreadLocale.h"
 #include "generator/CDirGeneratorI.h"
@@ -22,6 +22,7 @@
 #include "language/CLngStringI.h"
 #include "language/CLngTextI.h"
 #include "platform/com/AutomationOwners.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/qm/MessageCatalogue.h"
 #include "platform/win/Crt.h"
 #include "route/CDirShapeI.h"
@@ -174,6 +175,29 @@ std::string PendingText(CDirAgentCore& core)
     const std::u16string_view text =
         (module != nullptr ? *module : qm::MessageCatalogue::BuiltIn()).Find(core.PendingMessage);
     return text.empty() ? std::string() : ": " + Utf16ToUtf8(std::u16string(text));
+}
+
+// The configuration cannot be used. Loading it again says why: a file missing (then the hint
+// about ROVADEL_HOME), or the file and the place in it that cannot be read.
+[[noreturn]] void FailOnConfiguration(CDirAgentCore& core)
+{
+    CMyUnkPtr<CDirConfigI> config;
+    const HRESULT hr = core.InitializedData->GetDirectionsConfig(config);
+    std::string described;
+    ComPtr<IErrorInfo> info;
+    if (FAILED(hr) && GetErrorInfo(0, info.Put()) == S_OK && info)
+    {
+        com::BstrOwner text;
+        info->GetDescription(text.Put());
+        described = Utf16ToUtf8(std::u16string(text.View()));
+    }
+    if (hr == DIRECTIONS_E_CONFIG_FILE_MISSING || hr == E_UNEXPECTED)
+        Fail("the directions configuration cannot be read (is ROVADEL_HOME the installation "
+             "folder?)" +
+             (described.empty() ? std::string() : ": " + described));
+    if (FAILED(hr) && !described.empty())
+        Fail("the directions configuration cannot be read: " + described);
+    Fail("the directions configuration cannot be read" + PendingText(core));
 }
 
 // The solve read into the core's route model and the generator configured for it.
@@ -329,9 +353,7 @@ void SetUpRouteCommandCore(CDirAgentCore& core,
     CMyUnkPtr<CDirConfigI> config;
     if (FAILED(hr) || FAILED(hr = core.ApplyDirectionsLanguage()) ||
         FAILED(core.InitializedData->GetDirectionsConfig(config)) || !config)
-        Fail("the directions configuration cannot be read (is ROVADEL_HOME the installation "
-             "folder?)" +
-             PendingText(core));
+        FailOnConfiguration(core);
 
     // The command's own defaults stand in for the network's: standard output, miles, en-US.
     core.SetOutputType(tovuDOTStandard);

@@ -119,7 +119,7 @@ xercesc::DOMDocument* CRawDomXmlParserImpl::Parse(const char16_t* path)
         // pipe (/dev/zero, a FIFO) would block the read or never end.
         std::error_code ignored;
         if (!std::filesystem::is_regular_file(rovadel::crt::NativePath(pathText), ignored))
-            throw dirgen_xml_error(u"File not found", pathText);
+            throw dirgen_xml_error(u"File not found", pathText, pathText);
         {
             // A local file source: the path is never taken for a URL to fetch.
             const xercesc::LocalFileInputSource source(pathText.c_str());
@@ -127,7 +127,7 @@ xercesc::DOMDocument* CRawDomXmlParserImpl::Parse(const char16_t* path)
         }
         xercesc::DOMDocument* const document = m_parser->getDocument();
         if (document == nullptr)
-            throw dirgen_xml_error(u"File not found", pathText);
+            throw dirgen_xml_error(u"File not found", pathText, pathText);
         if (m_reporter.GetFatalCount() != 0)
         {
             const std::uint64_t line = m_reporter.GetFirstLine();
@@ -135,7 +135,7 @@ xercesc::DOMDocument* CRawDomXmlParserImpl::Parse(const char16_t* path)
             throw dirgen_xml_error(LocationOf(pathText, line, column),
                                    m_parser->EntityDeclared() ? std::u16string(kEntityDeclared)
                                                               : m_reporter.GetFirstMessage(),
-                                   line, column);
+                                   pathText, line, column);
         }
         return document;
     }
@@ -147,7 +147,7 @@ xercesc::DOMDocument* CRawDomXmlParserImpl::Parse(const char16_t* path)
     catch (const xercesc::DOMException& error)
     {
         rovadel::crt::fpreset();
-        throw dirgen_xml_error(pathText, MessageOf(error.getMessage()));
+        throw dirgen_xml_error(pathText, MessageOf(error.getMessage()), pathText);
     }
     catch (const xercesc::OutOfMemoryException&)
     {
@@ -162,12 +162,12 @@ xercesc::DOMDocument* CRawDomXmlParserImpl::Parse(const char16_t* path)
     catch (const xercesc::XMLException& error)
     {
         rovadel::crt::fpreset();
-        throw dirgen_xml_error(pathText, MessageOf(error.getMessage()));
+        throw dirgen_xml_error(pathText, MessageOf(error.getMessage()), pathText);
     }
     catch (...)
     {
         rovadel::crt::fpreset();
-        throw dirgen_xml_error(pathText, u"");
+        throw dirgen_xml_error(pathText, u"", pathText);
     }
 }
 

@@ -36,13 +36,17 @@ dirgen_xml_error::dirgen_xml_error(const char16_t* context, const char16_t* mess
 }
 
 dirgen_xml_error::dirgen_xml_error(std::u16string_view context, std::u16string_view message)
-    : dirgen_xml_error(context, message, 0, 0)
+    : dirgen_xml_error(context, message, std::u16string_view())
 {
 }
 
-dirgen_xml_error::dirgen_xml_error(std::u16string_view context, std::u16string_view message,
-                                   std::uint64_t line, std::uint64_t column)
-    : std::runtime_error(NarrowUtf8(context)), m_message(message), m_line(line), m_column(column)
+dirgen_xml_error::dirgen_xml_error(std::u16string_view context,
+                                   std::u16string_view message,
+                                   std::u16string_view file,
+                                   std::uint64_t line,
+                                   std::uint64_t column)
+    : std::runtime_error(NarrowUtf8(context)), m_message(message), m_file(file), m_line(line),
+      m_column(column)
 {
 }
 

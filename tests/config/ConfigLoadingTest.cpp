@@ -9,9 +9,11 @@
 #include "config/CDirLanguagesI.h"
 #include "config/CNamesSetupI.h"
 #include "core/dirgen_xml_error.h"
+#include "platform/win/System.h"
 #include "support/config/InstallationFolder.h"
 #include "support/platform/TempFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -249,6 +251,102 @@ TEST_F(ConfigurationTree, OpenLanguagesNeverReadsDirectionsButNeedsIt)
     CMyUnkPtr<CDirLanguagesI> none;
     EXPECT_EQ(OpenDirectionsLanguages(none), DIRECTIONS_E_CONFIG_FILE_MISSING);
     EXPECT_FALSE(none);
+}
+
+// A file that cannot be read or used is described with its path and the place in it: the line
+// and column with the XML parser's message, or the element path with the reader's. This is what
+// the error information of a failed load carries. A broken file used to give only "the
+// directions configuration cannot be read".
+TEST_F(ConfigurationTree, BrokenFileIsDescribedWithItsPathAndThePlaceInIt)
+{
+    struct Case
+    {
+        const char* what;
+        const char* file;
+        std::string text;
+        std::string place; // what follows the file's path
+        std::uint64_t line;
+    };
+    const Case cases[] = {
+        {"directions.xml not well-formed", "directions.xml",
+         "<Directions>\n  <Settings>\n</Directions>\n", ":3:", 3},
+        {"directions.xml without a default style", "directions.xml",
+         DirectionsFileBuilder().Style(StyleBuilder("Car").WithoutDefault()).Build(),
+         ": /Settings/Styles: Default style is absent or not parsed.", 0},
+        {"resources.xml cut short", "resources.xml", "<Directions>\n<Language id=\"en\">\n",
+         ":3:", 3},
+        {"resources.xml without a language id", "resources.xml",
+         R"(<Directions><Language description="no id"/></Directions>)",
+         ": /Language: Attribute \"id\" is absent.", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteStandardTree();
+        Write(c.file, c.text);
+        CMyUnkPtr<CDirConfigI> config;
+        try
+        {
+            LoadDirectionsConfig(ToUtf16(PathOf("directions.xml")).c_str(),
+                                 ToUtf16(PathOf("resources.xml")).c_str(), config);
+            ADD_FAILURE() << "loaded";
+        }
+        catch (const dirgen_xml_error& error)
+        {
+            EXPECT_EQ(ToUtf8(error.file()), PathOf(c.file));
+            EXPECT_EQ(error.line(), c.line);
+            const std::string description = ToUtf8(DescribeConfigError(error));
+            EXPECT_TRUE(description.starts_with(PathOf(c.file) + c.place)) << description;
+            if (c.line > 0)
+            {
+                // "<file>:<line>:<column>: " and the parser's own words.
+                EXPECT_FALSE(error.message().empty());
+                EXPECT_TRUE(description.ends_with(std::to_string(error.column()) + ": " +
+                                                  ToUtf8(error.message())))
+                    << description;
+            }
+        }
+    }
+
+    try
+    {
+        CMyUnkPtr<CDirConfigStylesI> styles;
+        ParseStylesFile(ToUtf16(PathOf("nowhere.xml")).c_str(), styles);
+        ADD_FAILURE() << "parsed";
+    }
+    catch (const dirgen_xml_error& error)
+    {
+        EXPECT_EQ(ToUtf8(DescribeConfigError(error)), PathOf("nowhere.xml") + ": File not found");
+    }
+}
+
+// Another language's file is read when the language is first asked for; when it cannot be read
+// the language is not used, as before, and the user is now told why, once.
+TEST_F(ConfigurationTree, LanguageFileThatCannotBeReadIsWarnedAboutOnce)
+{
+    WriteStandardTree();
+    Write("de/resources.xml", "<Directions>\n<Language id=\"de\">\n");
+    CMyUnkPtr<CDirConfigI> config;
+    LoadDirectionsConfig(ToUtf16(PathOf("directions.xml")).c_str(),
+                         ToUtf16(PathOf("resources.xml")).c_str(), config);
+    ASSERT_TRUE(config);
+    CMyUnkPtr<CDirLanguagesI> languages;
+    config->GetLanguages(languages);
+    ASSERT_TRUE(languages);
+
+    const rovadel::win::DebugOutputCapture capture;
+    for (int ask = 0; ask < 2; ++ask)
+    {
+        CMyUnkPtr<CDirConfigResourceI> german;
+        EXPECT_EQ(languages->GetResources(u"de", german), 0u);
+        EXPECT_FALSE(german);
+    }
+    const std::string output = ToUtf8(capture.Text());
+    const std::string start =
+        "Directions: warning: the language de cannot be read: " + PathOf("de/resources.xml") +
+        ":3:";
+    EXPECT_TRUE(output.starts_with(start)) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
 }
 
 } // namespace

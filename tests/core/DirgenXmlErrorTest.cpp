@@ -52,12 +52,13 @@ TEST(DirgenXmlError, NullTextsCountAsEmpty)
     EXPECT_TRUE(error.message().empty());
 }
 
-TEST(DirgenXmlError, CopyKeepsBothTextsAndTheLocation)
+TEST(DirgenXmlError, CopyKeepsBothTextsTheFileAndTheLocation)
 {
-    const dirgen_xml_error original(u"f.xml:3:17", u"unexpected end of input", 3, 17);
+    const dirgen_xml_error original(u"f.xml:3:17", u"unexpected end of input", u"f.xml", 3, 17);
     const dirgen_xml_error copy(original);
     EXPECT_STREQ(copy.what(), "f.xml:3:17");
     EXPECT_EQ(copy.message(), u"unexpected end of input");
+    EXPECT_EQ(copy.file(), u"f.xml");
     EXPECT_EQ(copy.line(), 3u);
     EXPECT_EQ(copy.column(), 17u);
 }

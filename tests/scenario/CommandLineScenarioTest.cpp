@@ -678,6 +678,55 @@ TEST_F(RouteDirections, ConfigurationItemsLeftOutAreEachWarnedOnceTheShippedOnes
         << warnings[2];
 }
 
+// A configuration file that cannot be read used to end in "the directions configuration cannot be
+// read (is ROVADEL_HOME the installation folder?)" whatever was wrong. The message now names the
+// file, the line and column and what the XML parser found; the hint about ROVADEL_HOME stays for a
+// missing file. Another language's file that cannot be read is a warning saying why, before the
+// notice that the default language was used.
+TEST_F(RouteDirections, BrokenConfigurationFileIsNamedWithItsLineAndColumn)
+{
+    struct Case
+    {
+        const char* what;
+        const char* file; // under Rovadel/Directions, replaced by text (removed when null)
+        const char* text;
+        const char* options; // of the route
+        int code;
+        std::string message; // standard error's start, after "rovadel: "; FILE the file's path
+    };
+    const Case cases[] = {
+        {"directions.xml not well-formed", "directions.xml",
+         "<Directions>\n<Settings>\n</Directions>\n", "", 3,
+         "the directions configuration cannot be read: FILE:3:3: "},
+        {"resources.xml cut short", "resources.xml", "<Directions>\n<Language id=\"en\">\n",
+         "--compact", 3, "the directions configuration cannot be read: FILE:3:1: "},
+        {"resources.xml missing", "resources.xml", nullptr, "", 3,
+         "the directions configuration cannot be read (is ROVADEL_HOME the installation "
+         "folder?): Directions configuration file missing [FILE]."},
+        {"the German file cut short", "de/resources.xml", "<Directions>\n<Language id=\"de\">\n",
+         "--language de", 0, "warning: the language de cannot be read: FILE:3:1: "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto home = m_folder.Path() / "broken";
+        std::filesystem::remove_all(home);
+        std::filesystem::copy(ROVADEL_INSTALLED_DATA, home,
+                              std::filesystem::copy_options::recursive);
+        const auto file = home / "Rovadel" / "Directions" / c.file;
+        if (c.text != nullptr)
+            std::ofstream(file, std::ios::trunc) << c.text;
+        else
+            std::filesystem::remove(file);
+        setenv("ROVADEL_HOME", home.c_str(), 1);
+        const Outcome run = Route(Stops({kWood, kEighth}), c.options);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        std::string message = "rovadel: " + c.message;
+        message.replace(message.find("FILE"), 4, file.string());
+        EXPECT_TRUE(run.err.starts_with(message)) << run.err;
+    }
+}
+
 TEST_F(RouteDirections, UnknownStyleIsAUsageErrorListingTheStyles)
 {
     const Outcome run = Route(Stops({kWood, kEighth}), "--style Scenic");

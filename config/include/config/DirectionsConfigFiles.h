@@ -14,6 +14,7 @@
 #include <vector>
 
 class CDirConfigI;
+class dirgen_xml_error;
 class CDirConfigStylesI;
 class CDirLanguagesI;
 
@@ -47,6 +48,12 @@ void LoadDirectionsConfig(const char16_t* directionsPath,
                           const char16_t* resourcesPath,
                           CMyUnkPtr<CDirConfigI>& config,
                           std::vector<SDirConfigParseError>* errors = nullptr);
+
+// What a configuration error says, naming the file and the place in it: "<file>:<line>:<column>:
+// <message>" for a document that is not well-formed (the XML parser's message), "<file>: <element
+// path>: <message>" for a setting that cannot be used, "<file>: <message>" otherwise. For a person
+// to read and for the error information of a call that loads the configuration.
+std::u16string DescribeConfigError(const dirgen_xml_error& error);
 
 // The styles of one "directions.xml" alone; throws as LoadDirectionsConfig.
 void ParseStylesFile(const char16_t* path,

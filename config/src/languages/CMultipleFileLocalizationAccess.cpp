@@ -1,6 +1,8 @@
 #include "languages/CMultipleFileLocalizationAccess.h"
 
 #include "config/CDirConfigResourceI.h"
+#include "config/DirectionsConfigFiles.h"
+#include "core/DirectionsWarning.h"
 #include "core/dirgen_xml_error.h"
 #include "languages/CDirLanguageReader.h"
 #include "model/DirConfigModelHelpers.h"
@@ -121,7 +123,7 @@ void CMultipleFileLocalizationAccess::ListLanguages(const char16_t* defaultPath)
 
     const std::u16string_view path(defaultPath);
     if (!FitsPath(path.size()))
-        throw dirgen_xml_error(defaultPath, u"File path is too long.");
+        throw dirgen_xml_error(defaultPath, u"File path is too long.", defaultPath);
     char16_t drive[MAX_PATH] = {};
     char16_t folder[MAX_PATH] = {};
     char16_t name[MAX_PATH] = {};
@@ -132,7 +134,7 @@ void CMultipleFileLocalizationAccess::ListLanguages(const char16_t* defaultPath)
     const std::u16string fileName = std::u16string(name) + extension;
     const std::u16string pattern = folderPath + u"*";
     if (!FitsPath(pattern.size()))
-        throw dirgen_xml_error(defaultPath, u"File path is too long.");
+        throw dirgen_xml_error(defaultPath, u"File path is too long.", defaultPath);
 
     WIN32_FIND_DATAW entry{};
     CFindHandle search(::FindFirstFileW(pattern.c_str(), &entry));
@@ -196,6 +198,20 @@ std::uint32_t CMultipleFileLocalizationAccess::GetParsedLanguage(
     {
         ParseLanguage(name, isDefault, *language);
         return rovadel::config::detail::CopyReference(language->resources, resources);
+    }
+    catch (const dirgen_xml_error& error)
+    {
+        // The language is not used; the user learns why, once, instead of only that it was not
+        // found.
+        CDirConfigDOMParserIm::ResetFloatingPoint();
+        resources.Release();
+        if (!language->warned)
+        {
+            language->warned = true;
+            ReportDirectionsWarning(u"the language " + std::u16string(name) + u" cannot be read: " +
+                                    DescribeConfigError(error));
+        }
+        return 0;
     }
     catch (const std::exception&)
     {

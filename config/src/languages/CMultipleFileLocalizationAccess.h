@@ -41,6 +41,8 @@ class CMultipleFileLocalizationAccess : public CDirLanguagesI
     {
         CMyString path;
         CMyUnkPtr<CDirConfigResourceI> resources;
+        // Whether a failure to parse the file was warned about (once per language).
+        bool warned = false;
     };
 
     void ListLanguages(const char16_t* defaultPath);

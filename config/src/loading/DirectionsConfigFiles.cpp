@@ -4,6 +4,7 @@
 #include "config/CDirConfigI.h"
 #include "config/CDirLanguagesI.h"
 #include "core/CMyUnkWrap.h"
+#include "core/dirgen_xml_error.h"
 #include "languages/CMultipleFileLocalizationAccess.h"
 #include "loading/CDirConfigFileReader.h"
 #include "parser/CDirConfigDOMParserIm.h"
@@ -12,6 +13,9 @@
 #include "platform/qm/FileSystemPath.h"
 #include "platform/qm/MessageCatalogue.h"
 #include "platform/qm/SxS.h"
+#include "platform/win/Crt.h"
+
+#include <string>
 
 namespace
 {
@@ -54,7 +58,38 @@ HRESULT ReportMissing(const qm::FileSystemPath& path, qm::String* message)
     return DIRECTIONS_E_CONFIG_FILE_MISSING;
 }
 
+std::u16string Decimal(std::uint64_t number)
+{
+    const std::string digits = std::to_string(number);
+    return std::u16string(digits.begin(), digits.end());
+}
+
 } // namespace
+
+std::u16string DescribeConfigError(const dirgen_xml_error& error)
+{
+    const std::u16string context = rovadel::crt::Utf8ToUtf16(error.what());
+    const std::u16string& file = error.file();
+    std::u16string message = error.message();
+    std::u16string text;
+    if (file.empty())
+        text = context;
+    else if (error.line() > 0)
+        text = file + u":" + Decimal(error.line()) + u":" + Decimal(error.column());
+    else if (context.size() > file.size() + 2 && context.starts_with(file + u" :"))
+        // The settings reader's context: the file, " :" and the element path.
+        text = file + u": " + context.substr(file.size() + 2);
+    else
+    {
+        text = file;
+        // "File not found" has the path for its message.
+        if (message == file)
+            message = context;
+    }
+    if (!message.empty())
+        text += u": " + message;
+    return text;
+}
 
 HRESULT FindDirectionsConfigFiles(qm::String& directionsPath,
                                   qm::String& resourcesPath,

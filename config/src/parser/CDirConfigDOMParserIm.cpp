@@ -167,7 +167,8 @@ void CDirConfigDOMParserIm::RaiseError(const char16_t* message, const char16_t* 
 {
     RecordError(message, argument);
     // m_errorContext still holds the context RecordError built.
-    throw dirgen_xml_error(m_errorContext.GetText(), FormatMessage(message, argument).GetText());
+    throw dirgen_xml_error(m_errorContext.GetText(), FormatMessage(message, argument).GetText(),
+                           m_filePath.GetText());
 }
 
 void CDirConfigDOMParserIm::RecordError(const char16_t* message, const char16_t* argument)

@@ -186,9 +186,7 @@ HRESULT RVDirectionsEngineInitializedData::GetDirectionsConfig(CMyUnkPtr<CDirCon
                 {
                     // The file stays unloaded, so the next call tries again; the user learns
                     // where the file is wrong instead of a bare failure.
-                    std::u16string text = rovadel::crt::Utf8ToUtf16(error.what());
-                    if (!error.message().empty())
-                        text += u" " + error.message();
+                    const std::u16string text = DescribeConfigError(error);
                     return ReportErrorText(E_FAIL, text.c_str(),
                                            IidOf<IDirectionsEngineInitializedData>());
                 }

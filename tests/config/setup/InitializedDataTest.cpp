@@ -316,9 +316,12 @@ TEST(InitializedDataConfig, FileThatFailsToParseIsReportedAndTriedAgain)
     CMyUnkPtr<CDirConfigI> config;
     EXPECT_EQ(data->GetDirectionsConfig(config), E_FAIL);
     EXPECT_FALSE(config);
+    // The file, the place in it and the XML parser's message, for a caller to show.
     const auto description = TakeErrorDescription();
     ASSERT_TRUE(description.has_value());
-    EXPECT_NE(description->find(u"directions.xml"), std::u16string::npos);
+    const std::u16string place = (directions / "directions.xml").u16string() + u":1:";
+    EXPECT_EQ(description->rfind(place, 0), 0u);
+    EXPECT_GT(description->size(), place.size() + 4);
 
     std::filesystem::copy_file(installed / "directions.xml", directions / "directions.xml",
                                std::filesystem::copy_options::overwrite_existing);
