@@ -2,8 +2,10 @@
 // files and every language parse without error, every string a style names exists in every
 // language and the languages define the same strings, every text a style uses compiles through
 // the token factory of that style, every rule parses with the style's facts, and every recognizer
-// is built on a drawn network (except where the test names the attribute the network lacks).
+// is built on a drawn network (except where the test names the attribute the network lacks), and
+// nothing of it is left out with a warning.
 
+#include "com/ClassFactory.h"
 #include "config/CDirConfigFactsI.h"
 #include "config/CDirConfigFormattingI.h"
 #include "config/CDirConfigI.h"
@@ -12,8 +14,10 @@
 #include "config/CDirConfigTokenI.h"
 #include "config/CDirLanguagesI.h"
 #include "config/DirectionsConfigFiles.h"
+#include "config/RVDirectionsEngineInitializedData.h"
 #include "core/CIdentifiersCache.h"
 #include "core/CMyUnkWrap.h"
+#include "core/DirectionsWarning.h"
 #include "generator/CFactsAccessIm.h"
 #include "generator/CRuleEvaluatorFactory.h"
 #include "generator/CTokenEvaluatorI.h"
@@ -24,6 +28,7 @@
 #include "language/CLngTokenFactoryContext.h"
 #include "language/CMeasureFormaterFactory.h"
 #include "platform/win/Crt.h"
+#include "platform/win/System.h"
 #include "support/config/InstallationFolder.h"
 #include "support/generator/MapRoute.h"
 #include "support/generator/RecognitionHarness.h"
@@ -440,6 +445,46 @@ TEST(ShippedConfiguration, EveryFactAndRecognizerIsBuiltOnADrawnTown)
                 << Utf16ToUtf8(fact->GetId());
         }
     }
+}
+
+// The shipped configuration leaves nothing out with a warning (the "Directions: warning:" lines
+// that rovadel prints): not when the initialized data load it, nor when each language is read,
+// nor when each style's facts and recognizers are built in each language.
+TEST(ShippedConfiguration, GivesNoWarningWhenLoadedReadAndBuilt)
+{
+    const rovadel::win::DebugOutputCapture capture;
+    {
+        rovadel::test::InstallationFolder installation(ShippedHome());
+        ComPtr<IDirectionsEngineInitializedData> data;
+        ASSERT_EQ(rovadel::com::ClassFactory<RVDirectionsEngineInitializedData>::CreateInstance(
+                      nullptr, IidOf<IDirectionsEngineInitializedData>(), data.PutVoid()),
+                  S_OK);
+        CMyUnkPtr<CDirConfigI> config;
+        ASSERT_EQ(data->GetDirectionsConfig(config), S_OK);
+        CMyUnkPtr<CDirLanguagesI> languages;
+        config->GetLanguages(languages);
+        ASSERT_TRUE(languages);
+        for (std::uint32_t k = 0; k < languages->GetCount(); ++k)
+        {
+            CMyUnkPtr<CDirConfigResourceI> resources;
+            EXPECT_EQ(languages->GetResources(languages->GetName(static_cast<std::int32_t>(k)),
+                                              resources),
+                      1u);
+        }
+    }
+    const Shipped& shipped = TheShipped();
+    ASSERT_TRUE(shipped.config) << shipped.loadError;
+    for (const std::u16string& id : kStyles)
+        for (const std::u16string& language : shipped.LanguageNames())
+        {
+            SCOPED_TRACE(Utf16ToUtf8(id + u" in " + language));
+            StyleWorld world(shipped.Style(id.c_str()), shipped.Language(language));
+            ASSERT_TRUE(world.harness && world.harness->IsReady());
+        }
+    const std::u16string output = capture.Text();
+    for (std::size_t at = output.find(kDirectionsWarningPrefix); at != std::u16string::npos;
+         at = output.find(kDirectionsWarningPrefix, at + 1))
+        ADD_FAILURE() << Utf16ToUtf8(output.substr(at, output.find(u'\n', at) - at));
 }
 
 // The fault of a turn recognizer that only reported maneuver-class runs: an ordinary left turn
