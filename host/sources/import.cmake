@@ -12,4 +12,5 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/import/OsmImport.cpp
     src/import/OsmMapping.cpp
     src/import/OsmNetworkBuilder.cpp
-    src/import/OsmReader.cpp)
+    src/import/OsmReader.cpp
+    src/import/XmlCoordinateFilter.cpp)

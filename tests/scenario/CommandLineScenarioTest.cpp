@@ -50,12 +50,12 @@ class CommandLine : public ::testing::Test
 {
   protected:
     // Runs rovadel with the arguments (a shell text), standard input empty and both outputs in
-    // files (so neither is a terminal).
-    Outcome Rovadel(const std::string& arguments) const
+    // files (so neither is a terminal), after the shell text before (limits, variables).
+    Outcome Rovadel(const std::string& arguments, const std::string& before = {}) const
     {
         const auto out = m_folder.Path() / "out.txt";
         const auto err = m_folder.Path() / "err.txt";
-        const std::string command = std::string("'") + ROVADEL_CLI + "' " + arguments +
+        const std::string command = before + "exec '" + ROVADEL_CLI + "' " + arguments +
                                     " </dev/null >'" + out.string() + "' 2>'" + err.string() + "'";
         const int status = std::system(command.c_str());
         Outcome run;
@@ -224,6 +224,39 @@ TEST_F(CommandLine, ImportOntoAFullDiskSaysSoOnceAndLeavesNoFile)
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_EQ(message.find("ERROR"), std::string::npos) << message;
     EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// The coordinate check of an XML extract used to need its whole decompressed text in memory, so a
+// 1 MB .osm.gz holding a 1 GB comment took 2.5 GB before it failed. The check streams now: an
+// extract with a 192 MB comment imports with the process's data held to 128 MB (two reading
+// threads, so that the bound does not depend on the machine's cores).
+TEST_F(CommandLine, ImportOfAnExtractWithAHugeCommentStaysWithinBoundedMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more than the limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer reserves more than the limit";
+#endif
+#endif
+    const auto head =
+        m_folder.Write("head.xml", "<?xml version=\"1.0\"?>\n<osm version=\"0.6\">\n<!--");
+    const auto tail =
+        m_folder.Write("tail.xml", "-->\n<node id=\"1\" lat=\"50.0\" lon=\"10.0\"/>\n"
+                                   "<node id=\"2\" lat=\"50.0\" lon=\"10.001\"/>\n"
+                                   "<way id=\"10\"><nd ref=\"1\"/><nd ref=\"2\"/>"
+                                   "<tag k=\"highway\" v=\"residential\"/></way>\n</osm>\n");
+    const auto extract = m_folder.Path() / "comment.osm.gz";
+    const std::string make = "{ cat '" + head.string() +
+                             "'; head -c 201326592 /dev/zero | tr '\\0' ' '; cat '" +
+                             tail.string() + "'; } | gzip -1 > '" + extract.string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    const std::string network = (m_folder.Path() / "comment.gpkg").string();
+    const Outcome run = Rovadel("import '" + extract.string() + "' '" + network + "'",
+                                "export OSMIUM_POOL_THREADS=2; ulimit -d 131072; ");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(std::filesystem::is_regular_file(network));
 }
 
 // A network path naming a FIFO used to block the route forever; a folder is no network either.

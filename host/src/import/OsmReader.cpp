@@ -1,21 +1,23 @@
 #include "import/OsmReader.h"
 
 #include "host/import/OsmImport.h"
+#include "import/XmlCoordinateFilter.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <osmium/handler.hpp>
-#include <osmium/io/compression.hpp>
-#include <osmium/io/detail/read_write.hpp>
-#include <osmium/io/file.hpp>
 #include <osmium/io/any_input.hpp>
+#include <osmium/io/compression.hpp>
+#include <osmium/io/file.hpp>
+#include <osmium/io/writer_options.hpp>
 #include <osmium/osm/location.hpp>
 #include <osmium/osm/node.hpp>
 #include <osmium/osm/relation.hpp>
 #include <osmium/osm/way.hpp>
 #include <osmium/visitor.hpp>
+#include <stdexcept>
 #include <system_error>
 
 namespace rovadel::host::osm
@@ -30,128 +32,95 @@ Tags CopyTags(const osmium::TagList& list)
     return tags;
 }
 
-// The coordinate attributes of the XML format, which libosmium reads with its own number parser.
-constexpr std::array<std::pair<const char*, double>, 10> kCoordinateAttributes{{
-    {"lon", 180.0},
-    {"lat", 90.0},
-    {"minlon", 180.0},
-    {"minlat", 90.0},
-    {"maxlon", 180.0},
-    {"maxlat", 90.0},
-    {"min_lon", 180.0},
-    {"min_lat", 90.0},
-    {"max_lon", 180.0},
-    {"max_lat", 90.0},
-}};
+// Code points of libosmium's compressions for the same compressions with the coordinate check
+// after them: the reader makes its decompressor from the file's compression alone, so the checked
+// forms are registered with its factory under codes of their own.
+constexpr int kCheckedCompression = 0x100;
 
-// A plain decimal number ("-122.2712", "37.8", "-.5") no larger than limit in magnitude: at most
-// three digits before the point and twenty after it, no exponent, no sign but a leading minus, no
-// character reference. Anything else (such as "1e70", whose exponent overflows the parser's
-// arithmetic) is refused before libosmium sees it.
-bool IsPlainCoordinate(std::string_view text, double limit)
-{
-    std::size_t i = 0;
-    if (i < text.size() && text[i] == '-')
-        ++i;
-    std::size_t whole = 0;
-    double value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++whole)
-        value = value * 10 + (text[i] - '0');
-    std::size_t fraction = 0;
-    double scale = 1;
-    if (i < text.size() && text[i] == '.')
-        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++fraction)
-            value += (text[i] - '0') * (scale /= 10);
-    return i == text.size() && whole + fraction > 0 && whole <= 3 && fraction <= 20 &&
-           value <= limit;
-}
+// The refusal count of the checked decompressor the reader of this thread makes next.
+thread_local std::atomic<std::int64_t>* t_refused = nullptr;
 
-// Walks the start tags of an XML text and renames every coordinate attribute whose value is not a
-// plain coordinate (its first letter becomes 'x'), so that libosmium ignores it and the node has
-// no valid location. Comments, CDATA, processing instructions and declarations are passed over.
-// Answers the number of attributes refused. Text that is not well-formed is left to the XML
-// parser to refuse.
-std::int64_t RefuseBadCoordinates(std::string& xml)
+// Binds the count for the readers made in its scope.
+class CountRefusals
 {
-    std::int64_t refused = 0;
-    const std::size_t n = xml.size();
-    auto skipPast = [&](std::size_t from, const char* end) -> std::size_t
+  public:
+    explicit CountRefusals(std::atomic<std::int64_t>& refused) { t_refused = &refused; }
+    ~CountRefusals() { t_refused = nullptr; }
+    CountRefusals(const CountRefusals&) = delete;
+    CountRefusals& operator=(const CountRefusals&) = delete;
+};
+
+// The decompressed text of an XML extract passed through the coordinate check as libosmium reads
+// it (on its reading thread), chunk by chunk.
+class CheckedXmlDecompressor final : public osmium::io::Decompressor
+{
+  public:
+    explicit CheckedXmlDecompressor(osmium::io::Decompressor* inner)
+        : m_inner(inner), m_refused(t_refused)
     {
-        const std::size_t at = xml.find(end, from);
-        return at == std::string::npos ? n : at + std::strlen(end);
-    };
-    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    std::size_t i = 0;
-    while ((i = xml.find('<', i)) != std::string::npos)
-    {
-        if (xml.compare(i, 4, "<!--") == 0)
-        {
-            i = skipPast(i + 4, "-->");
-            continue;
-        }
-        if (xml.compare(i, 9, "<![CDATA[") == 0)
-        {
-            i = skipPast(i + 9, "]]>");
-            continue;
-        }
-        if (i + 1 < n && (xml[i + 1] == '?' || xml[i + 1] == '!' || xml[i + 1] == '/'))
-        {
-            i = skipPast(i + 1, ">");
-            continue;
-        }
-        // A start tag: its name, then name="value" pairs up to '>'.
-        ++i;
-        while (i < n && !isSpace(xml[i]) && xml[i] != '>' && xml[i] != '/')
-            ++i;
-        while (i < n && xml[i] != '>')
-        {
-            if (isSpace(xml[i]) || xml[i] == '/')
-            {
-                ++i;
-                continue;
-            }
-            const std::size_t nameStart = i;
-            while (i < n && !isSpace(xml[i]) && xml[i] != '=' && xml[i] != '>')
-                ++i;
-            const std::string_view name(xml.data() + nameStart, i - nameStart);
-            while (i < n && isSpace(xml[i]))
-                ++i;
-            if (i >= n || xml[i] != '=')
-                break; // not well-formed: the parser says so
-            ++i;
-            while (i < n && isSpace(xml[i]))
-                ++i;
-            if (i >= n || (xml[i] != '"' && xml[i] != '\''))
-                break;
-            const char quote = xml[i];
-            const std::size_t valueStart = ++i;
-            while (i < n && xml[i] != quote)
-                ++i;
-            const std::string_view value(xml.data() + valueStart, i - valueStart);
-            if (i < n)
-                ++i;
-            for (const auto& [attribute, limit] : kCoordinateAttributes)
-                if (name == attribute && !IsPlainCoordinate(value, limit))
-                {
-                    xml[nameStart] = 'x';
-                    ++refused;
-                }
-        }
+        m_inner->set_offset_ptr(&m_offset);
     }
-    return refused;
-}
 
-// The whole text of an XML extract, decompressed.
-std::string ReadXmlText(const std::string& path, osmium::io::file_compression compression)
+    std::string read() override
+    {
+        // An empty text means the end, so a chunk held back whole is followed by the next.
+        std::string out;
+        while (out.empty() && !m_finished)
+        {
+            const std::string chunk = m_inner->read();
+            if (chunk.empty())
+            {
+                m_filter.Finish(out);
+                m_finished = true;
+            }
+            else
+                m_filter.Filter(chunk, out);
+            set_offset(m_offset);
+        }
+        if (m_refused != nullptr)
+            *m_refused = m_filter.Refused();
+        return out;
+    }
+
+    void close() override { m_inner->close(); }
+
+  private:
+    std::unique_ptr<osmium::io::Decompressor> m_inner;
+    std::atomic<std::int64_t>* m_refused;
+    std::atomic<std::size_t> m_offset{0};
+    XmlCoordinateFilter m_filter;
+    bool m_finished = false;
+};
+
+// The compression code of the checked form of compression, registered on first use.
+osmium::io::file_compression CheckedCompression(osmium::io::file_compression compression)
 {
-    const int fd = osmium::io::detail::open_for_reading(path);
-    std::unique_ptr<osmium::io::Decompressor> decompressor =
-        osmium::io::CompressionFactory::instance().create_decompressor(compression, fd);
-    std::string text;
-    for (std::string chunk = decompressor->read(); !chunk.empty(); chunk = decompressor->read())
-        text += chunk;
-    decompressor->close();
-    return text;
+    using osmium::io::file_compression;
+    static const bool registered = []
+    {
+        auto& factory = osmium::io::CompressionFactory::instance();
+        for (const file_compression plain :
+             {file_compression::none, file_compression::gzip, file_compression::bzip2})
+            factory.register_compression(
+                static_cast<file_compression>(kCheckedCompression + static_cast<int>(plain)),
+                [](int, osmium::io::fsync) -> osmium::io::Compressor*
+                { throw std::logic_error("the checked XML form is for reading only"); },
+                [plain](int fd) -> osmium::io::Decompressor*
+                {
+                    return new CheckedXmlDecompressor(osmium::io::CompressionFactory::instance()
+                                                          .create_decompressor(plain, fd)
+                                                          .release());
+                },
+                [plain](const char* buffer, std::size_t size) -> osmium::io::Decompressor*
+                {
+                    return new CheckedXmlDecompressor(osmium::io::CompressionFactory::instance()
+                                                          .create_decompressor(plain, buffer, size)
+                                                          .release());
+                });
+        return true;
+    }();
+    (void)registered;
+    return static_cast<file_compression>(kCheckedCompression + static_cast<int>(compression));
 }
 
 class ExtractHandler : public osmium::handler::Handler
@@ -319,12 +288,16 @@ OsmExtract ReadOsmExtract(const std::string& path,
         ExtractHandler handler(extract, progress);
         if (file.format() == osmium::io::file_format::xml)
         {
-            // The XML coordinates are checked before libosmium's number parser reads them.
-            std::string xml = ReadXmlText(path, file.compression());
-            extract.badCoordinates = RefuseBadCoordinates(xml);
-            osmium::io::Reader reader(osmium::io::File(xml.data(), xml.size(), "osm"), entities);
+            // The XML coordinates are checked before libosmium's number parser reads them, as
+            // the text streams in.
+            osmium::io::File checked(path);
+            checked.set_compression(CheckedCompression(file.compression()));
+            std::atomic<std::int64_t> refused{0};
+            const CountRefusals counting(refused);
+            osmium::io::Reader reader(checked, entities);
             osmium::apply(reader, handler);
             reader.close();
+            extract.badCoordinates = refused;
         }
         else
         {

@@ -2,3 +2,5 @@
 target_sources(${ROVADEL_TARGET} PRIVATE import/OsmCoordinatesTest.cpp)
 # The route report of the command line tool.
 target_sources(${ROVADEL_TARGET} PRIVATE import/RouteReportTest.cpp)
+# The coordinate check of XML extracts, chunk by chunk.
+target_sources(${ROVADEL_TARGET} PRIVATE import/XmlCoordinateFilterTest.cpp)
