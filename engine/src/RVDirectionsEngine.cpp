@@ -50,27 +50,6 @@ HRESULT MakeHostStringArray(const std::vector<std::u16string>& texts, IStringArr
     *array = made.Detach();
     return S_OK;
 }
-
-// The parser's account of a configuration that does not load: where (the file and element path,
-// with the line when known) and what.
-std::u16string DescribeConfigurationError(const dirgen_xml_error& error)
-{
-    std::u16string text = rovadel::crt::Utf8ToUtf16(error.what());
-    if (error.line() != 0)
-    {
-        const std::string line = std::to_string(error.line());
-        text += u" (line ";
-        text.append(line.begin(), line.end());
-        text += u")";
-    }
-    if (!error.message().empty())
-    {
-        if (!text.empty())
-            text += u" ";
-        text += error.message();
-    }
-    return text;
-}
 } // namespace
 
 RVDirectionsEngine::RVDirectionsEngine()
@@ -147,7 +126,7 @@ HRESULT RVDirectionsEngine::LoadEngineConfiguration()
         // The configuration stays unloaded, so that the next call tries again; the caller learns
         // where the file is wrong.
         m_services.configuration.Release();
-        return ReportErrorText(E_FAIL, DescribeConfigurationError(error).c_str(),
+        return ReportErrorText(E_FAIL, DescribeConfigError(error).c_str(),
                                IidOf<IRVDirectionsEngine>());
     }
     catch (const std::bad_alloc&)

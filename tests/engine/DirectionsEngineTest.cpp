@@ -198,9 +198,9 @@ TEST_F(DirectionsEngineConfiguration, AMissingFileIsNamedAndABrokenOneSaysWhereU
     EXPECT_EQ(E_FAIL, engine->get_AvailableStyleNames(styles.Put()));
     report = TakeErrorInfo();
     ASSERT_TRUE(report.present);
-    EXPECT_NE(std::u16string::npos, report.description.find(u"directions.xml"))
+    // "<file>:<line>:<column>: <message>"
+    EXPECT_EQ(0u, report.description.rfind((folder / "directions.xml").u16string() + u":4:", 0))
         << crt::Utf16ToUtf8(report.description);
-    EXPECT_NE(std::u16string::npos, report.description.find(u"line 4")) << crt::Utf16ToUtf8(report.description);
 
     // Mended, the next call loads it; the lists follow the configuration's order.
     CopyShipped(folder, "directions.xml");
