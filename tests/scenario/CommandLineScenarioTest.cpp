@@ -5,9 +5,10 @@
 #include "com/ClassIds.h"
 #include "platform/com/ClassFactory.h"
 #include "platform/qm/RegString.h"
-#include "platform/win/Registry.h"
 #include "platform/win/Crt.h"
+#include "platform/win/Registry.h"
 #include "support/com/ParsedXml.h"
+#include "support/network/GeoPackageSql.h"
 #include "support/platform/TempFolder.h"
 
 #include <algorithm>
@@ -270,6 +271,76 @@ TEST_F(CommandLine, NetworkThatIsNoFileIsRefusedInsteadOfBlocking)
         const Outcome run = Rovadel("route --network '" + network + "' --stops '1,2;3,4'");
         EXPECT_EQ(run.code, 3);
         EXPECT_EQ(run.err, "rovadel: the network " + network + " is not a file\n");
+    }
+}
+
+// Hostile files, as a user may hand them over: a damaged network or an extract that cannot be
+// placed is a failure (exit 3) saying what is wrong, never wrong numbers with exit 0. Each used to
+// be read: a mode of 1e20 as garbage, unknown length units as miles, and a node listed at two
+// places at the last one, giving streets thousands of kilometres long.
+TEST_F(CommandLine, HostileFilesFailWithThreeAndSayWhatIsWrong)
+{
+    const std::string network = ProjectedNetwork();
+    const std::string stops = " --lonlat --stops '9.9999,49.9995;10.0041,49.9995'";
+    struct Case
+    {
+        const char* what;
+        std::string sql;     // run on a copy of the network, which the route then opens
+        std::string extract; // else imported
+        std::string message; // in standard error
+    };
+    const std::string twice =
+        "<?xml version=\"1.0\"?>\n<osm version=\"0.6\">\n"
+        "<node id=\"1\" lat=\"50.0\" lon=\"10.0\"/><node id=\"2\" lat=\"50.0\" lon=\"10.001\"/>\n"
+        "<node id=\"1\" lat=\"-33.9\" lon=\"151.2\"/>\n"
+        "<way id=\"10\"><nd ref=\"1\"/><nd ref=\"2\"/><tag k=\"highway\" "
+        "v=\"residential\"/></way>\n"
+        "</osm>\n";
+    const Case cases[] = {
+        {"a mode beyond 32 bits",
+         "UPDATE network_settings SET Value = 1e20 WHERE Key = 'Mode'",
+         {},
+         "network_settings row 3, field Value: the setting Mode is \"1.0e+20\""},
+        {"unknown length units",
+         "UPDATE network_attributes SET Units = 77 WHERE Name = 'Meters'",
+         {},
+         "attribute Meters has the unknown units code 77"},
+        {"minutes that are text",
+         "UPDATE Streets SET Minutes = 'soon' WHERE OBJECTID = 1",
+         {},
+         "field Minutes"},
+        {"a node listed at two places",
+         {},
+         twice,
+         "the node 1 of the way 10 is listed twice at different locations"},
+        {"no OpenStreetMap extract",
+         {},
+         "this is not OpenStreetMap\n",
+         "cannot read the OSM extract"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Outcome run;
+        if (!c.sql.empty())
+        {
+            const auto damaged = m_folder.Path() / "damaged.gpkg";
+            std::filesystem::copy_file(network, damaged,
+                                       std::filesystem::copy_options::overwrite_existing);
+            ASSERT_EQ(rovadel::test::ExecuteGeoPackageSql(damaged.string(), c.sql), "");
+            run = Rovadel("route --network '" + damaged.string() + "'" + stops);
+        }
+        else
+        {
+            const auto extract = m_folder.Write("hostile.osm", c.extract);
+            const auto target = m_folder.Path() / "hostile.gpkg";
+            run = Rovadel("import '" + extract.string() + "' '" + target.string() + "'");
+            EXPECT_FALSE(std::filesystem::exists(target));
+        }
+        EXPECT_EQ(run.code, 3) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(run.out, "");
     }
 }
 
