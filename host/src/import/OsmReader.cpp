@@ -32,9 +32,9 @@ Tags CopyTags(const osmium::TagList& list)
     return tags;
 }
 
-// Code points of libosmium's compressions for the same compressions with the coordinate check
-// after them: the reader makes its decompressor from the file's compression alone, so the checked
-// forms are registered with its factory under codes of their own.
+// Added to a libosmium compression code, the code of the same compression followed by the
+// coordinate check: the reader makes its decompressor from the file's compression alone, so the
+// checked forms are registered with its factory under codes of their own.
 constexpr int kCheckedCompression = 0x100;
 
 // The refusal count of the checked decompressor the reader of this thread makes next.
