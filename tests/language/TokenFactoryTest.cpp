@@ -3,6 +3,7 @@
 
 #include "FactoryTestSupport.h"
 #include "config/CDirConfigTokenI.h"
+#include "platform/win/System.h"
 #include "tokens/CLngBuiltinTokens.h"
 #include "tokens/CLngStructuralTokens.h"
 #include "tokens/CLngTokenColl.h"
@@ -255,6 +256,23 @@ TEST_F(TokenFactory, AResourceTokenIsTheTokenOfTheStringItNames)
     EXPECT_EQ(Compile(*factory, u"#Branch"), std::nullopt);
     CMyUnkPtr<CLngTokenI> token;
     EXPECT_FALSE(GetResourceToken(1, world.style->FindTokenPair(u"Destination"), *factory, token));
+}
+
+// A string id the language lacks used to give an empty text without a word. The text is still
+// empty, and one warning names the id and the language.
+TEST_F(TokenFactory, StringTheLanguageLacksIsWarnedAboutOnceAndLeftEmpty)
+{
+    world.language->SetString(u"greeting", u"{Hello}");
+    CMyUnkPtr<CLngTokenFactoryIm> factory = world.MakeFactory();
+    const rovadel::win::DebugOutputCapture capture;
+    for (const char16_t* id : {u"no.such.string", u"greeting", u"no.such.string"})
+    {
+        CMyUnkPtr<CLngStringGeneratorI> generator;
+        EXPECT_TRUE(factory->CreateStringGenerator(id, generator));
+        EXPECT_TRUE(generator);
+    }
+    EXPECT_EQ(capture.Text(), u"Directions: warning: the string \"no.such.string\" is not defined "
+                              u"in the language en: its text is left empty\n");
 }
 
 TEST_F(TokenFactory, SharesTheTokenOfAnIdUntilReset)

@@ -6,6 +6,7 @@
 #include "config/CDirConfigTokenI.h"
 #include "config/CNamesSetupI.h"
 #include "core/CMyUnkWrap.h"
+#include "core/DirectionsWarning.h"
 #include "core/Ensure.h"
 #include "core/Utf16Text.h"
 #include "language/CLngExpressionParser.h"
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace
@@ -160,7 +162,18 @@ bool CLngTokenFactoryIm::GetToken(const char16_t* id,
         return false;
     const char16_t* text = nullptr;
     if (!m_context.resources || m_context.resources->GetString(id, text) == 0 || text == nullptr)
+    {
+        // A string the configuration names and the language lacks gives an empty text; the user
+        // is told (once per factory: the empty token is kept like any other).
+        if (m_context.resources && cacheable)
+        {
+            const char16_t* language = m_context.resources->GetId();
+            ReportDirectionsWarning(
+                u"the string \"" + std::u16string(id) + u"\" is not defined in the language " +
+                std::u16string(language != nullptr ? language : u"") + u": its text is left empty");
+        }
         text = u"";
+    }
     CMyUnkPtr<CLngTokenI> built;
     {
         const CBuildGuard guard(*this, eBuildId, id);
