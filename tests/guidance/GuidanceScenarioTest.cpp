@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rovadel::test
@@ -649,9 +650,9 @@ std::vector<Scenario> SeveralNodes()
 }
 
 // Six arms round a roundabout 60 m across at 5 m a cell (its ring A to F runs anticlockwise;
-// untagged, one closed one-way way without the junction tag): East Road (a), Northeast Road (b),
+// untagged, the one-way ways listed without the junction tag): East Road (a), Northeast Road (b),
 // Northwest Road (c), West Road (d), Southwest Road (e), Southeast Road (f).
-Scenario Hexagon(const char* name, double cell = 5, bool tagged = true)
+Scenario Hexagon(const char* name, double cell = 5, std::vector<const char*> untagged = {})
 {
     Scenario ring(name, R"(
               c           b
@@ -676,9 +677,11 @@ Scenario Hexagon(const char* name, double cell = 5, bool tagged = true)
 
               e           f
 )", cell);
-    if (!tagged)
-        // One closed one-way way, as a mapper who left the junction tag off draws it.
-        return ring.Way("ABCDEFA", "highway=tertiary;oneway=yes");
+    // One-way ways without the junction tag, as a mapper who left it off draws them.
+    for (const char* way : untagged)
+        ring.Way(way, "highway=tertiary;oneway=yes");
+    if (!untagged.empty())
+        return ring;
     return ring.Way("AB", "highway=tertiary;junction=roundabout")
         .Way("BC", "highway=tertiary;junction=roundabout")
         .Way("CD", "highway=tertiary;junction=roundabout")
@@ -696,6 +699,19 @@ Scenario HexagonArms(const char* name, const char* southeast = "", const char* s
         .Way("dD", "highway=tertiary;name=West Road")
         .Way("eE", std::string("highway=tertiary;name=Southwest Road") + southwest)
         .Way("fF", std::string("highway=tertiary;name=Southeast Road") + southeast);
+}
+
+// A ring 36 m across drawn as the one-way ways listed, without the junction tag, with four arms; from
+// West Road to East Road, its second exit.
+Scenario UntaggedRing(const char* name, std::vector<const char*> ways)
+{
+    return Hexagon(name, 3, std::move(ways))
+        .Way("aA", "highway=tertiary;name=East Road")
+        .Way("bB", "highway=tertiary;name=Northeast Road")
+        .Way("dD", "highway=tertiary;name=West Road")
+        .Way("fF", "highway=tertiary;name=Southeast Road")
+        .Stops({"dD", "aA"})
+        .Expect("Depart 'West Road'; Roundabout 'East Road' #2; Stop");
 }
 
 // An octagonal roundabout 80 m across with North Road (n), West Road (w) and South Road (s), and
@@ -779,13 +795,20 @@ std::vector<Scenario> Roundabouts()
         SplitArm("the road on after an exit round a splitter island")
             .Stops({"wW", "xa"})
             .Expect("Depart 'West Road'; Roundabout 'East Road' #2; Stop"),
-        Hexagon("a small one-way ring without a junction tag is a roundabout", 3, false)
-            .Way("aA", "highway=tertiary;name=East Road")
-            .Way("bB", "highway=tertiary;name=Northeast Road")
-            .Way("dD", "highway=tertiary;name=West Road")
-            .Way("fF", "highway=tertiary;name=Southeast Road")
-            .Stops({"dD", "aA"})
-            .Expect("Depart 'West Road'; Roundabout 'East Road' #2; Stop"),
+        UntaggedRing("a small one-way ring without a junction tag is a roundabout", {"ABCDEFA"}),
+        UntaggedRing("a ring of three one-way ways without a junction tag is a roundabout",
+                     {"ABC", "CDE", "EFA"}),
+        Scenario("a one-way pair round a long island is no roundabout", R"(
+              c-----------d
+    a----W                    E----b
+              f-----------g
+)", 5)
+            .Way("aW", "highway=tertiary;name=Main Road")
+            .Way("WcdE", "highway=tertiary;name=Main Road;oneway=yes")
+            .Way("EgfW", "highway=tertiary;name=Main Road;oneway=yes")
+            .Way("Eb", "highway=tertiary;name=Main Road")
+            .Stops({"aW", "Eb"})
+            .Expect("Depart 'Main Road'; Stop"),
         Hexagon("a large named rotary", 15)
             .Way("aA", "highway=primary;name=East Avenue")
             .Way("bB", "highway=primary;name=Northeast Avenue")

@@ -16,6 +16,7 @@
 #include <set>
 #include <span>
 #include <tuple>
+#include <unordered_map>
 
 namespace rovadel::host::osm
 {
@@ -36,7 +37,7 @@ double HaversineMeters(const RawNode& a, const RawNode& b)
     return geometry::GreatCircleMeters(a.Lon(), a.Lat(), b.Lon(), b.Lat());
 }
 
-// A closed one-way road at most this long without a junction tag is a roundabout the mapper left
+// A ring of one-way roads at most this long without a junction tag is a roundabout the mapper left
 // untagged (a small ring round an island, a turning loop): driven round and left by an exit, it
 // is said as a roundabout rather than as a turn, a fork or a U-turn at each of its nodes.
 constexpr double kUntaggedRingMeters = 150.0;
@@ -278,35 +279,135 @@ class Builder
         std::size_t end = 0;
     };
 
-    // Marks the ways that are small closed one-way roads without a junction tag (kUntaggedRingMeters).
+    // Marks the ways of the small one-way rings without a junction tag: one closed one-way road,
+    // or a few that follow each other end to start, kUntaggedRingMeters round at most.
     void FindUntaggedRings()
     {
-        m_untaggedRing.assign(m_extract.ways.size(), false);
-        for (std::size_t w = 0; w < m_extract.ways.size(); ++w)
+        const std::size_t count = m_extract.ways.size();
+        m_untaggedRing.assign(count, false);
+        // The length of each way that may be part of a ring, -1 for the others; the ways by the
+        // node they start from in the one-way direction.
+        std::vector<double> meters(count, -1.0);
+        std::unordered_map<std::int64_t, std::vector<std::size_t>> starting;
+        for (std::size_t w = 0; w < count; ++w)
         {
             const RawWay& way = m_extract.ways[w];
             const WayProfile& p = way.profile;
             const bool street = p.roadClass == kRoadClassLocal ||
                                 p.roadClass == kRoadClassMajorRoad;
-            if (!street || p.oneWay == OneWay::Both || p.WalkOnly() || way.nodes.size() < 4 ||
-                way.nodes.front() != way.nodes.back())
+            if (!street || p.oneWay == OneWay::Both || p.WalkOnly() || way.nodes.size() < 2)
                 continue;
-            double meters = 0.0;
+            double length = 0.0;
             const RawNode* before = nullptr;
             for (const std::int64_t id : way.nodes)
             {
                 const RawNode* node = m_extract.FindNode(id);
                 if (node == nullptr)
                 {
-                    meters = kUntaggedRingMeters + 1.0;
+                    length = kUntaggedRingMeters + 1.0;
                     break;
                 }
                 if (before != nullptr)
-                    meters += HaversineMeters(*before, *node);
+                    length += HaversineMeters(*before, *node);
                 before = node;
             }
-            m_untaggedRing[w] = meters > 0.0 && meters <= kUntaggedRingMeters;
+            if (length <= 0.0 || length > kUntaggedRingMeters)
+                continue;
+            meters[w] = length;
+            starting[RingStart(w)].push_back(w);
         }
+        std::vector<std::size_t> ring;
+        for (std::size_t w = 0; w < count; ++w)
+        {
+            if (meters[w] < 0.0 || m_untaggedRing[w])
+                continue;
+            ring.assign(1, w);
+            if (ClosesRing(RingStart(w), RingEnd(w), meters[w], ring, starting, meters) &&
+                IsRound(ring))
+                for (const std::size_t member : ring)
+                    m_untaggedRing[member] = true;
+        }
+    }
+
+    // Whether the ring of ways encloses about as much as a circle of its length would: a one-way
+    // pair round a long island, or one-way links between carriageways, are no roundabout.
+    bool IsRound(const std::vector<std::size_t>& ring) const
+    {
+        // 4 pi area / length squared: 1 for a circle, 0.79 for a square, 0.5 for a rectangle
+        // four times as long as wide.
+        constexpr double kLeastRoundness = 0.6;
+        constexpr double kMetersPerDegree = 111195.0;
+        const RawNode* first = m_extract.FindNode(m_extract.ways[ring.front()].nodes.front());
+        if (first == nullptr)
+            return false;
+        const double east = kMetersPerDegree * std::cos(first->Lat() * std::acos(-1.0) / 180.0);
+        double area = 0.0;
+        double length = 0.0;
+        std::optional<std::pair<double, double>> before;
+        for (const std::size_t w : ring)
+        {
+            const RawWay& way = m_extract.ways[w];
+            std::vector<std::int64_t> nodes = way.nodes;
+            if (way.profile.oneWay == OneWay::Against)
+                std::reverse(nodes.begin(), nodes.end());
+            for (const std::int64_t id : nodes)
+            {
+                const RawNode* node = m_extract.FindNode(id);
+                if (node == nullptr)
+                    return false;
+                const std::pair<double, double> at{(node->Lon() - first->Lon()) * east,
+                                                   (node->Lat() - first->Lat()) * kMetersPerDegree};
+                if (before)
+                {
+                    area += before->first * at.second - at.first * before->second;
+                    length += std::hypot(at.first - before->first, at.second - before->second);
+                }
+                before = at;
+            }
+        }
+        area = std::fabs(area) / 2.0;
+        return length > 0.0 && 4.0 * std::acos(-1.0) * area / (length * length) >= kLeastRoundness;
+    }
+
+    // The node a one-way way starts from and the one it leads to.
+    std::int64_t RingStart(std::size_t w) const
+    {
+        const RawWay& way = m_extract.ways[w];
+        return way.profile.oneWay == OneWay::Against ? way.nodes.back() : way.nodes.front();
+    }
+    std::int64_t RingEnd(std::size_t w) const
+    {
+        const RawWay& way = m_extract.ways[w];
+        return way.profile.oneWay == OneWay::Against ? way.nodes.front() : way.nodes.back();
+    }
+
+    // Whether the ways from node at, added to ring (walked so far), lead back to start within
+    // the ring's length; ring then holds them.
+    bool ClosesRing(std::int64_t start,
+                    std::int64_t at,
+                    double walked,
+                    std::vector<std::size_t>& ring,
+                    const std::unordered_map<std::int64_t, std::vector<std::size_t>>& starting,
+                    const std::vector<double>& meters) const
+    {
+        // A ring of more ways than this is no small ring drawn by one mapper.
+        constexpr std::size_t kMostWays = 8;
+        if (at == start)
+            return true;
+        const auto next = starting.find(at);
+        if (next == starting.end() || ring.size() >= kMostWays)
+            return false;
+        for (const std::size_t w : next->second)
+        {
+            if (walked + meters[w] > kUntaggedRingMeters ||
+                std::find(ring.begin(), ring.end(), w) != ring.end())
+                continue;
+            ring.push_back(w);
+            if (ClosesRing(start, RingEnd(w), walked + meters[w], ring, starting, meters))
+                return true;
+            ring.pop_back();
+        }
+        return false;
     }
 
     // The runs of consecutive nodes the extract holds, without repeated locations, of every way
