@@ -1041,6 +1041,23 @@ a              b              e
             .Walk()
             .Stops({"dD", "cC"})
             .Expect("Depart 'West Road'; Roundabout 'Northwest Road' #0; Stop"),
+        Scenario("walking a staggered crossing is one item", R"(
+                          n
+                          
+                          
+                          
+    w               c     d               e
+                    
+                    
+                    
+                    s
+)", 5)
+            .Walk()
+            .Way("wcde", "highway=residential;name=Main Street")
+            .Way("sc", "highway=footway;name=Church Path")
+            .Way("dn", "highway=footway;name=Church Path")
+            .Stops({"sc", "dn"})
+            .Expect("Depart 'Church Path'; TurnRightLeft 'Church Path'; Stop"),
         Scenario("walking over a crossing of a road", R"(
                     c
 

@@ -416,9 +416,9 @@ TEST_P(GuidanceOnRealData, SeededRoutesSayWhatATravellerNeedsAndNothingElse)
 INSTANTIATE_TEST_SUITE_P(
     Extracts,
     GuidanceOnRealData,
-    ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {18, 5}, {106, 0}},
-                      Extract{"andorra.osm.pbf", 100, 50, {79, 31}, {28, 1}},
-                      Extract{"campo-grande.osm.gz", 100, 50, {35, 8}, {50, 2}}),
+    ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {18, 5}, {73, 0}},
+                      Extract{"andorra.osm.pbf", 100, 50, {79, 31}, {25, 1}},
+                      Extract{"campo-grande.osm.gz", 100, 50, {35, 8}, {18, 2}}),
     [](const ::testing::TestParamInfo<Extract>& param)
     {
         std::string name = param.param.file;
