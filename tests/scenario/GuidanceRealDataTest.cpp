@@ -12,8 +12,9 @@
 //     within 20 degrees of straight and every other way on lies more than 60 degrees off).
 // The figures are printed (ROVADEL_GUIDANCE_ALL=1 also lists every item that breaks a rule). The
 // first, the second and the last hold everywhere; the other two are not yet met on real data
-// (junctions mapped as several nodes, dual carriageways that split and join again) and are held
-// to the figures of today, per extract and mode, so that none grows.
+// (a turn onto a short unnamed link and then the named road, steps on foot, forks where both
+// branches carry the route's name) and are held to the figures of today, per extract and mode, so
+// that none grows.
 
 #include "agents/RouteDirections.h"
 #include "com/NameTables.h"
