@@ -738,8 +738,9 @@ TEST_F(RouteDirections, NumbersAndStopNamesFollowTheDirectionsLanguageNotTheProc
 }
 
 // Configuration items that cannot be used used to vanish without a word (here the turn onto 8th
-// Street, whose recognizer's rule does not parse): each left out item is one warning naming the
-// file, the element and why, and the route is still given. The shipped configuration gives none.
+// Street, whose recognizer's rule does not parse, and a text whose string id the language lacks):
+// each is one warning naming the file, the element and why (or the id and the language), and the
+// route is still given. The shipped configuration gives none.
 TEST_F(RouteDirections, ConfigurationItemsLeftOutAreEachWarnedOnceTheShippedOnesNone)
 {
     const Outcome shipped = Route(std::string(kWood) + ";" + kEighth);
@@ -755,6 +756,7 @@ TEST_F(RouteDirections, ConfigurationItemsLeftOutAreEachWarnedOnceTheShippedOnes
         {"And Not checkObvious()</Rule></Recognizer>",
          "And Not checkObvious() And And</Rule></Recognizer>"},
         {"<Instruction type=\"eITArrive\">", "<Instruction type=\"eITBogus\">"},
+        {"<Resource stringId=\"DepartStart\"/>", "<Resource stringId=\"DepartNowhere\"/>"},
     };
     for (const auto& [from, to] : edits)
     {
@@ -766,8 +768,13 @@ TEST_F(RouteDirections, ConfigurationItemsLeftOutAreEachWarnedOnceTheShippedOnes
     setenv("ROVADEL_HOME", home.c_str(), 1);
     const Outcome broken = Route(std::string(kWood) + ";" + kEighth);
     EXPECT_EQ(broken.code, 0) << broken.err;
-    const std::vector<std::string> warnings = Lines(broken.err);
+    std::vector<std::string> warnings = Lines(broken.err);
     const std::string place = "rovadel: warning: " + file.string() + ": /Settings/Styles/Style/";
+    // The undefined string id, wherever the evaluator's load puts it among the others.
+    const std::string undefined =
+        "rovadel: warning: instruction left out: the language has no string \"DepartNowhere\"";
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), undefined), 1) << broken.err;
+    std::erase(warnings, undefined);
     ASSERT_EQ(warnings.size(), 3u) << broken.err;
     EXPECT_TRUE(warnings[0].starts_with(place)) << warnings[0];
     EXPECT_NE(warnings[0].find("/Recognizer: Cannot convert value: \"eRTBogus\"."),

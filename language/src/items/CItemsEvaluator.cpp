@@ -7,6 +7,7 @@
 #include "core/CMyURLStrExImpl.h"
 #include "core/CMyUnkWrap.h"
 #include "core/CVoidHndlVImp.h"
+#include "core/DirectionsWarning.h"
 #include "core/Ensure.h"
 #include "generator/CGenericBrkI.h"
 #include "generator/CRecognitionDataI.h"
@@ -21,6 +22,7 @@
 #include "strings/CStringGenerationDataIm.h"
 
 #include <exception>
+#include <string>
 #include <utility>
 
 namespace
@@ -103,7 +105,12 @@ void CGeneralEvaluator::LoadInstructions(CLngTextGenFactoryI& factory,
         const char16_t* general = nullptr;
         EnsureImplemented(instruction->GetResource(kResourceGeneral, general) != 0);
         if (!factory.HasToken(general))
+        {
+            // The instruction is left out, as before; the user is told.
+            ReportDirectionsWarning(u"instruction left out: the language has no string \"" +
+                                    std::u16string(general != nullptr ? general : u"") + u"\"");
             continue;
+        }
         SItemInstruction entry;
         EnsureImplemented(factory.CreateStringGenerator(general, entry.text) && entry.text);
         const char16_t* drive = nullptr;
