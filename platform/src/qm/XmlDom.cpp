@@ -10,6 +10,7 @@
 #include "platform/qm/XmlText.h"
 #include "platform/win/Crt.h"
 
+#include <array>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -33,6 +34,59 @@ std::u16string_view ViewOf(BSTR text)
 
 class NodeBase;
 
+// A text nodes share: a name, a namespace, or the text of a text node.
+using SharedText = std::shared_ptr<const std::u16string>;
+
+SharedText MakeShared(std::u16string_view text)
+{
+    return std::make_shared<const std::u16string>(text);
+}
+
+// The texts a document hands to the nodes it creates: a text given again soon after is shared
+// rather than copied (a document repeats its names and its layout texts many times).
+class SharedTexts
+{
+  public:
+    // The shared text equal to text, if it is kept.
+    const SharedText* Find(std::u16string_view text) const
+    {
+        const SharedText& slot = m_slots[Slot(text)];
+        return slot && *slot == text ? &slot : nullptr;
+    }
+
+    SharedText Get(std::u16string_view text)
+    {
+        SharedText& slot = m_slots[Slot(text)];
+        if (!slot || *slot != text)
+            slot = MakeShared(text);
+        return slot;
+    }
+
+  private:
+    static std::size_t Slot(std::u16string_view text)
+    {
+        std::size_t hash = text.size();
+        if (!text.empty())
+            hash = hash * 31 + text.front() + 7 * text[text.size() / 2] + 13 * text.back();
+        return hash % kSlots;
+    }
+
+    static constexpr std::size_t kSlots = 64;
+    std::array<SharedText, kSlots> m_slots;
+};
+
+// The names of text and document nodes, made once and never destroyed.
+const SharedText& TextNodeName()
+{
+    static const SharedText* name = new SharedText(MakeShared(u"#text"));
+    return *name;
+}
+const SharedText& DocumentNodeName()
+{
+    static const SharedText* name = new SharedText(MakeShared(u"#document"));
+    return *name;
+}
+
 // A node held by its parent: its counted face and its tree part, so that walking the tree never
 // asks a face for its tree part again.
 template <class I> struct Held
@@ -46,7 +100,7 @@ template <class I> struct Held
 class NodeBase
 {
   public:
-    NodeBase(DOMNodeType type, std::u16string name) : m_type(type), m_name(std::move(name)) {}
+    NodeBase(DOMNodeType type, SharedText name) : m_type(type), m_name(std::move(name)) {}
     virtual ~NodeBase()
     {
         for (const Held<IXMLDOMNode>& child : m_children)
@@ -59,11 +113,19 @@ class NodeBase
 
     virtual IXMLDOMNode* Face() noexcept = 0;
 
+    const std::u16string& Name() const { return *m_name; }
+    // The text of a text node, the value of an attribute, the data of a processing instruction.
+    std::u16string_view Value() const
+    {
+        return m_sharedValue ? std::u16string_view(*m_sharedValue) : std::u16string_view(m_value);
+    }
+
     DOMNodeType m_type;
-    std::u16string m_name;
+    SharedText m_name;
     // Of an element: shared by the elements a document creates in one namespace in a row.
-    std::shared_ptr<const std::u16string> m_namespace;
-    std::u16string m_value;       // text, attribute value, processing-instruction data
+    SharedText m_namespace;
+    std::u16string m_value;   // an attribute's value, a processing instruction's data
+    SharedText m_sharedValue; // a text node's text
     NodeBase* m_parent = nullptr; // for an attribute: its element
     std::vector<Held<IXMLDOMNode>> m_children;
     std::vector<Held<IXMLDOMAttribute>> m_attributes;
@@ -83,11 +145,18 @@ NodeBase* BaseOf(IUnknown* node)
     return base;
 }
 
-// One level of namespace declarations while writing.
+// One level of namespace declarations while writing, with the last answer it gave: the elements
+// inside it mostly ask for one prefix and namespace.
 struct Scope
 {
+    Scope(const NodeBase* node, const Scope* enclosing) : element(node), outer(enclosing) {}
+
     const NodeBase* element;
     const Scope* outer;
+    mutable bool answered = false;
+    mutable std::u16string_view askedPrefix;
+    mutable std::u16string_view askedUri;
+    mutable bool declared = false;
 };
 
 // Whether an attribute name is the declaration of prefix ("xmlns" for none, "xmlns:prefix").
@@ -110,12 +179,35 @@ bool Declares(const NodeBase& element,
               bool* sameUri)
 {
     for (const Held<IXMLDOMAttribute>& attribute : element.m_attributes)
-        if (IsDeclarationOf(attribute.node->m_name, prefix))
+        if (IsDeclarationOf(attribute.node->Name(), prefix))
         {
-            *sameUri = attribute.node->m_value == uri;
+            *sameUri = attribute.node->Value() == uri;
             return true;
         }
     return false;
+}
+
+bool SameText(std::u16string_view a, std::u16string_view b)
+{
+    return (a.data() == b.data() && a.size() == b.size()) || a == b;
+}
+
+// Whether the nearest declaration of prefix in scope and its outer scopes binds it to uri.
+bool BoundInScope(const Scope* scope, std::u16string_view prefix, std::u16string_view uri)
+{
+    if (scope == nullptr)
+        return false;
+    if (scope->answered && SameText(scope->askedPrefix, prefix) && SameText(scope->askedUri, uri))
+        return scope->declared;
+    bool sameUri = false;
+    const bool declared = Declares(*scope->element, prefix, uri, &sameUri)
+                              ? sameUri
+                              : BoundInScope(scope->outer, prefix, uri);
+    scope->answered = true;
+    scope->askedPrefix = prefix;
+    scope->askedUri = uri;
+    scope->declared = declared;
+    return declared;
 }
 
 // Whether the nearest declaration of prefix in scope (the element first, then its ancestors)
@@ -128,10 +220,7 @@ bool DeclaredInScope(const NodeBase& element,
     bool sameUri = false;
     if (Declares(element, prefix, uri, &sameUri))
         return sameUri;
-    for (; scope != nullptr; scope = scope->outer)
-        if (Declares(*scope->element, prefix, uri, &sameUri))
-            return sameUri;
-    return false;
+    return BoundInScope(scope, prefix, uri);
 }
 
 void AppendAttribute(std::u16string& out, std::u16string_view name, std::u16string_view value)
@@ -148,21 +237,21 @@ void AppendXml(const NodeBase& node, std::u16string& out, const Scope* scope)
     switch (node.m_type)
     {
     case NODE_TEXT:
-        qm::AppendXmlEscaped(out, node.m_value, false);
+        qm::AppendXmlEscaped(out, node.Value(), false);
         return;
     case NODE_ATTRIBUTE:
-        out += node.m_name;
+        out += node.Name();
         out += u"=\"";
-        qm::AppendXmlEscaped(out, node.m_value, true);
+        qm::AppendXmlEscaped(out, node.Value(), true);
         out += u'"';
         return;
     case NODE_PROCESSING_INSTRUCTION:
         out += u"<?";
-        out += node.m_name;
-        if (!node.m_value.empty())
+        out += node.Name();
+        if (!node.Value().empty())
         {
             out += u' ';
-            out += node.m_value;
+            out += node.Value();
         }
         out += u"?>";
         return;
@@ -177,19 +266,19 @@ void AppendXml(const NodeBase& node, std::u16string& out, const Scope* scope)
         break;
     }
     out += u'<';
-    out += node.m_name;
+    out += node.Name();
     if (node.m_namespace && !node.m_namespace->empty())
     {
-        const std::size_t colon = node.m_name.find(u':');
+        const std::size_t colon = node.Name().find(u':');
         const std::u16string_view prefix = colon == std::u16string::npos
                                                ? std::u16string_view()
-                                               : std::u16string_view(node.m_name).substr(0, colon);
+                                               : std::u16string_view(node.Name()).substr(0, colon);
         if (!DeclaredInScope(node, scope, prefix, *node.m_namespace))
             AppendAttribute(out, prefix.empty() ? u"xmlns" : u"xmlns:" + std::u16string(prefix),
                             *node.m_namespace);
     }
     for (const Held<IXMLDOMAttribute>& attribute : node.m_attributes)
-        AppendAttribute(out, attribute.node->m_name, attribute.node->m_value);
+        AppendAttribute(out, attribute.node->Name(), attribute.node->Value());
     if (node.m_children.empty())
     {
         out += u"/>";
@@ -200,7 +289,7 @@ void AppendXml(const NodeBase& node, std::u16string& out, const Scope* scope)
     for (const Held<IXMLDOMNode>& child : node.m_children)
         AppendXml(*child.node, out, &inner);
     out += u"</";
-    out += node.m_name;
+    out += node.Name();
     out += u'>';
 }
 
@@ -209,7 +298,7 @@ void AppendText(const NodeBase& node, std::u16string& out)
     if (node.m_type == NODE_TEXT || node.m_type == NODE_ATTRIBUTE ||
         node.m_type == NODE_PROCESSING_INSTRUCTION)
     {
-        out += node.m_value;
+        out += node.Value();
         return;
     }
     for (const Held<IXMLDOMNode>& child : node.m_children)
@@ -231,7 +320,7 @@ HRESULT HandNode(const ComPtr<IXMLDOMNode>& node, IXMLDOMNode** out)
 template <class I> class Node : public rovadel::com::Counted<I>, public NodeBase
 {
   public:
-    Node(DOMNodeType type, std::u16string name) : NodeBase(type, std::move(name)) {}
+    Node(DOMNodeType type, SharedText name) : NodeBase(type, std::move(name)) {}
 
     IXMLDOMNode* Face() noexcept override { return static_cast<I*>(this); }
 
@@ -256,7 +345,7 @@ template <class I> class Node : public rovadel::com::Counted<I>, public NodeBase
                                 : m_type == NODE_DOCUMENT ? u"#document"
                                                           : nullptr;
         return rovadel::com::PutText(name, fixed != nullptr ? std::u16string_view(fixed)
-                                                            : std::u16string_view(m_name));
+                                                            : std::u16string_view(Name()));
     }
     HRESULT get_text(BSTR* text) override
     {
@@ -312,7 +401,7 @@ template <class I> class Node : public rovadel::com::Counted<I>, public NodeBase
                 // Room first, so that nothing fails once the child is taken from its parent;
                 // growing by half keeps appending in constant time.
                 if (m_children.size() == m_children.capacity())
-                    m_children.reserve(m_children.size() + m_children.size() / 2 + 4);
+                    m_children.reserve(m_children.size() + m_children.size() / 2 + 8);
                 if (c->m_parent != nullptr)
                     Detach(*c->m_parent, *c);
                 m_children.push_back({keep, c});
@@ -369,16 +458,16 @@ template <class I> class Node : public rovadel::com::Counted<I>, public NodeBase
 class TextNode final : public Node<IXMLDOMText>
 {
   public:
-    explicit TextNode(std::u16string text) : Node(NODE_TEXT, u"#text")
+    explicit TextNode(SharedText text) : Node(NODE_TEXT, TextNodeName())
     {
-        m_value = std::move(text);
+        m_sharedValue = std::move(text);
     }
 };
 
 class ProcessingInstructionNode final : public Node<IXMLDOMProcessingInstruction>
 {
   public:
-    ProcessingInstructionNode(std::u16string target, std::u16string data)
+    ProcessingInstructionNode(SharedText target, std::u16string data)
         : Node(NODE_PROCESSING_INSTRUCTION, std::move(target))
     {
         m_value = std::move(data);
@@ -403,7 +492,7 @@ HRESULT ValueText(const VARIANT& value, std::u16string& text)
 class AttributeNode final : public Node<IXMLDOMAttribute>
 {
   public:
-    explicit AttributeNode(std::u16string name) : Node(NODE_ATTRIBUTE, std::move(name)) {}
+    explicit AttributeNode(SharedText name) : Node(NODE_ATTRIBUTE, std::move(name)) {}
 
     HRESULT get_value(VARIANT* value) override
     {
@@ -426,7 +515,7 @@ class AttributeNode final : public Node<IXMLDOMAttribute>
 class ElementNode final : public Node<IXMLDOMElement>
 {
   public:
-    ElementNode(std::u16string name, std::shared_ptr<const std::u16string> ns)
+    ElementNode(SharedText name, SharedText ns)
         : Node(NODE_ELEMENT, std::move(name))
     {
         m_namespace = std::move(ns);
@@ -439,7 +528,7 @@ class ElementNode final : public Node<IXMLDOMElement>
         VariantInit(value);
         const std::u16string wanted = TextOf(name);
         for (const Held<IXMLDOMAttribute>& attribute : m_attributes)
-            if (attribute.node->m_name == wanted)
+            if (attribute.node->Name() == wanted)
                 return attribute.face->get_value(value);
         value->vt = VT_NULL;
         return S_FALSE;
@@ -453,7 +542,7 @@ class ElementNode final : public Node<IXMLDOMElement>
                 const std::u16string text = TextOf(name);
                 if (!qm::IsXmlName(text))
                     return E_FAIL;
-                ComPtr<AttributeNode> attribute(new AttributeNode(text));
+                ComPtr<AttributeNode> attribute(new AttributeNode(MakeShared(text)));
                 const HRESULT hr = attribute->put_value(value);
                 if (FAILED(hr))
                     return hr;
@@ -476,7 +565,7 @@ class ElementNode final : public Node<IXMLDOMElement>
             [&]
             {
                 for (Held<IXMLDOMAttribute>& held : m_attributes)
-                    if (held.node->m_name == a->m_name)
+                    if (held.node->Name() == a->Name())
                     {
                         Held<IXMLDOMAttribute> old =
                             std::exchange(held, {ComPtr<IXMLDOMAttribute>(attribute), a});
@@ -487,7 +576,7 @@ class ElementNode final : public Node<IXMLDOMElement>
                         return;
                     }
                 if (m_attributes.size() == m_attributes.capacity())
-                    m_attributes.reserve(m_attributes.size() + m_attributes.size() / 2 + 4);
+                    m_attributes.reserve(m_attributes.size() + m_attributes.size() / 2 + 8);
                 m_attributes.push_back({ComPtr<IXMLDOMAttribute>(attribute), a});
                 a->m_parent = this;
             });
@@ -497,7 +586,7 @@ class ElementNode final : public Node<IXMLDOMElement>
 class DocumentNode final : public Node<IXMLDOMDocument>
 {
   public:
-    DocumentNode() : Node(NODE_DOCUMENT, u"#document") {}
+    DocumentNode() : Node(NODE_DOCUMENT, DocumentNodeName()) {}
 
     HRESULT get_async(VARIANT_BOOL* value) override { return rovadel::com::PutOut(value, m_async); }
     HRESULT put_async(VARIANT_BOOL value) override { return Keep(m_async, value); }
@@ -533,7 +622,7 @@ class DocumentNode final : public Node<IXMLDOMDocument>
         return Create(
             node,
             [&]() -> IXMLDOMProcessingInstruction*
-            { return new ProcessingInstructionNode(TextOf(target), TextOf(data)); },
+            { return new ProcessingInstructionNode(MakeShared(ViewOf(target)), TextOf(data)); },
             ViewOf(target));
     }
 
@@ -551,15 +640,15 @@ class DocumentNode final : public Node<IXMLDOMDocument>
             return Create(
                 node,
                 [&]() -> IXMLDOMNode*
-                { return new ElementNode(TextOf(name), Namespace(namespaceURI)); },
-                ViewOf(name));
+                { return new ElementNode(m_names.Get(ViewOf(name)), Namespace(namespaceURI)); },
+                ViewOf(name), Known(name));
         case NODE_ATTRIBUTE:
             return Create(
-                node, [&]() -> IXMLDOMNode* { return new AttributeNode(TextOf(name)); },
-                ViewOf(name));
+                node, [&]() -> IXMLDOMNode* { return new AttributeNode(m_names.Get(ViewOf(name))); },
+                ViewOf(name), Known(name));
         case NODE_TEXT:
             return Create(
-                node, [&]() -> IXMLDOMNode* { return new TextNode(u""); }, u"text");
+                node, [&]() -> IXMLDOMNode* { return new TextNode(m_texts.Get(u"")); }, u"text");
         default:
             return E_INVALIDARG;
         }
@@ -568,21 +657,24 @@ class DocumentNode final : public Node<IXMLDOMDocument>
     HRESULT createElement(BSTR name, IXMLDOMElement** element) override
     {
         return Create(
-            element, [&]() -> IXMLDOMElement* { return new ElementNode(TextOf(name), nullptr); },
-            ViewOf(name));
+            element,
+            [&]() -> IXMLDOMElement* { return new ElementNode(m_names.Get(ViewOf(name)), nullptr); },
+            ViewOf(name), Known(name));
     }
 
     HRESULT createAttribute(BSTR name, IXMLDOMAttribute** attribute) override
     {
         return Create(
-            attribute, [&]() -> IXMLDOMAttribute* { return new AttributeNode(TextOf(name)); },
-            ViewOf(name));
+            attribute,
+            [&]() -> IXMLDOMAttribute* { return new AttributeNode(m_names.Get(ViewOf(name))); },
+            ViewOf(name), Known(name));
     }
 
     HRESULT createTextNode(BSTR text, IXMLDOMText** node) override
     {
         return Create(
-            node, [&]() -> IXMLDOMText* { return new TextNode(TextOf(text)); }, u"text");
+            node, [&]() -> IXMLDOMText* { return new TextNode(m_texts.Get(ViewOf(text))); },
+            u"text");
     }
 
     HRESULT get_documentElement(IXMLDOMElement** element) override
@@ -626,12 +718,12 @@ class DocumentNode final : public Node<IXMLDOMDocument>
     }
 
     template <class Out, class Make>
-    static HRESULT Create(Out** out, Make&& make, std::u16string_view name)
+    static HRESULT Create(Out** out, Make&& make, std::u16string_view name, bool known = false)
     {
         if (out == nullptr)
             return E_POINTER;
         *out = nullptr;
-        if (!qm::IsXmlName(name))
+        if (!known && !qm::IsXmlName(name))
             return E_FAIL;
         return RunAtBoundary(
             [&]
@@ -643,14 +735,19 @@ class DocumentNode final : public Node<IXMLDOMDocument>
     }
 
     // The namespace text of the elements created last, shared with the next ones in it.
-    std::shared_ptr<const std::u16string> Namespace(BSTR uri)
+    SharedText Namespace(BSTR uri)
     {
         if (!m_lastNamespace || *m_lastNamespace != ViewOf(uri))
-            m_lastNamespace = std::make_shared<const std::u16string>(ViewOf(uri));
+            m_lastNamespace = MakeShared(ViewOf(uri));
         return m_lastNamespace;
     }
 
-    std::shared_ptr<const std::u16string> m_lastNamespace;
+    // Whether name is one of the names kept, which were checked when they were first given.
+    bool Known(BSTR name) const { return m_names.Find(ViewOf(name)) != nullptr; }
+
+    SharedText m_lastNamespace;
+    SharedTexts m_names; // of elements and attributes
+    SharedTexts m_texts; // of text nodes
 
     VARIANT_BOOL m_async = VARIANT_TRUE;
     VARIANT_BOOL m_resolveExternals = VARIANT_FALSE;
