@@ -415,7 +415,8 @@ void SpatialReferenceObject::Restore(const std::u16string& wkt, const double (&s
             throw E_INVALIDARG;
     if (settings[0] <= 0 || settings[1] <= 0 || settings[2] <= 0 || settings[3] >= settings[4])
         throw E_INVALIDARG;
-    CopySettingsFrom(*source);
+    // The reference just made is held here only.
+    TakeSettingsFrom(*source);
     m_xyResolution = settings[0];
     m_zResolution = settings[1];
     m_mResolution = settings[2];

@@ -10,7 +10,9 @@
 #include <cpl_conv.h>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace rovadel::host
@@ -94,6 +96,69 @@ HRESULT CreateFrom(OGRSpatialReference& srs, ISpatialReference** out)
     srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     return detail::SpatialReferenceObject::Create(srs, out);
 }
+
+// The references definitions were read as, by the definition (a text, or an EPSG code): loading
+// geometry reads the same definition again and again, and PROJ takes long over each. A reference
+// is handed out as a copy of the one kept, which nothing else holds or changes; the copies also
+// share the text it is written as (ExportToWkt, which the stream and XML forms write).
+class DefinitionsRead
+{
+  public:
+    // A copy of the reference definition read as into *out; false when none is kept.
+    bool CopyOf(const std::string& definition, ISpatialReference** out)
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_read.find(definition);
+        if (found == m_read.end())
+            return false;
+        ComPtr<IClone> copy;
+        if (FAILED(found->second->Clone(copy.Put())))
+            return false;
+        detail::SpatialReferenceObject* made = detail::AsSpatialReferenceObject(copy.Get());
+        if (made == nullptr)
+            return false;
+        // The reference the copy holds goes to *out.
+        static_cast<void>(copy.Detach());
+        *out = static_cast<IProjectedCoordinateSystem*>(made);
+        return true;
+    }
+
+    // Keeps a copy of reference, just read from definition.
+    void Keep(const std::string& definition, ISpatialReference* reference)
+    {
+        detail::SpatialReferenceObject* read = detail::AsSpatialReferenceObject(reference);
+        if (read == nullptr)
+            return;
+        ComPtr<IClone> copy;
+        if (FAILED(read->Clone(copy.Put())))
+            return;
+        ComPtr<detail::SpatialReferenceObject> kept(detail::AsSpatialReferenceObject(copy.Get()));
+        if (!kept)
+            return;
+        kept->KeepExportedWkt();
+        const std::lock_guard lock(m_mutex);
+        if (m_read.size() >= kMostKept)
+            m_read.clear();
+        m_read.emplace(definition, std::move(kept));
+    }
+
+  private:
+    static constexpr std::size_t kMostKept = 64;
+    std::mutex m_mutex;
+    std::unordered_map<std::string, ComPtr<detail::SpatialReferenceObject>> m_read;
+};
+
+// Never destroyed: PROJ may be gone before static destructors run.
+DefinitionsRead& ReadDefinitions()
+{
+    static DefinitionsRead* read = new DefinitionsRead();
+    return *read;
+}
+DefinitionsRead& ReadEpsgCodes()
+{
+    static DefinitionsRead* read = new DefinitionsRead();
+    return *read;
+}
 } // namespace
 
 namespace detail
@@ -170,6 +235,21 @@ void SpatialReferenceObject::CopySettingsFrom(const SpatialReferenceObject& othe
     m_srs = other.m_srs;
     m_srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     m_key = other.m_key;
+    m_wkt = other.m_wkt;
+    CopyValuesFrom(other);
+}
+
+void SpatialReferenceObject::TakeSettingsFrom(SpatialReferenceObject& other)
+{
+    m_srs = std::move(other.m_srs);
+    m_srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    m_key = std::move(other.m_key);
+    m_wkt = std::move(other.m_wkt);
+    CopyValuesFrom(other);
+}
+
+void SpatialReferenceObject::CopyValuesFrom(const SpatialReferenceObject& other)
+{
     m_projected = other.m_projected;
     m_xyResolution = other.m_xyResolution;
     m_zResolution = other.m_zResolution;
@@ -197,6 +277,15 @@ HRESULT SpatialReferenceObject::get_FactoryCode(std::int32_t* code)
     return S_OK;
 }
 
+std::string SpatialReferenceObject::ExportedWkt(const OGRSpatialReference& srs)
+{
+    QuietGdalErrors quiet;
+    std::string text = ExportWkt(srs, "FORMAT=WKT1_GDAL");
+    if (text.empty())
+        text = ExportWkt(srs, "FORMAT=WKT2_2019");
+    return text;
+}
+
 HRESULT SpatialReferenceObject::ExportToWkt(BSTR* wkt)
 {
     if (wkt == nullptr)
@@ -205,10 +294,7 @@ HRESULT SpatialReferenceObject::ExportToWkt(BSTR* wkt)
     return rovadel::com::RunAtBoundary(
         [&]() -> HRESULT
         {
-            QuietGdalErrors quiet;
-            std::string text = ExportWkt(m_srs, "FORMAT=WKT1_GDAL");
-            if (text.empty())
-                text = ExportWkt(m_srs, "FORMAT=WKT2_2019");
+            const std::string text = m_wkt.empty() ? ExportedWkt(m_srs) : m_wkt;
             if (text.empty())
                 return E_FAIL;
             *wkt = BstrFromUtf8(text);
@@ -411,11 +497,17 @@ HRESULT CreateSpatialReferenceFromEpsg(std::int32_t code, ISpatialReference** ou
     return rovadel::com::RunAtBoundary(
         [&]() -> HRESULT
         {
+            const std::string key = std::to_string(code);
+            if (ReadEpsgCodes().CopyOf(key, out))
+                return S_OK;
             detail::QuietGdalErrors quiet;
             OGRSpatialReference srs;
             if (code <= 0 || srs.importFromEPSG(code) != OGRERR_NONE)
                 return detail::ReportGdalFailure(E_INVALIDARG, "unknown EPSG code");
-            return CreateFrom(srs, out);
+            const HRESULT hr = CreateFrom(srs, out);
+            if (SUCCEEDED(hr))
+                ReadEpsgCodes().Keep(key, *out);
+            return hr;
         });
 }
 
@@ -427,16 +519,21 @@ HRESULT CreateSpatialReferenceFromText(std::string_view definition, ISpatialRefe
     return rovadel::com::RunAtBoundary(
         [&]() -> HRESULT
         {
+            const std::string text(definition);
+            if (ReadDefinitions().CopyOf(text, out))
+                return S_OK;
             detail::QuietGdalErrors quiet;
             OGRSpatialReference srs;
-            const std::string text(definition);
             // Definitions come from data: never let them name a file or a URL to fetch.
             const char* const options[] = {"ALLOW_NETWORK_ACCESS=NO", "ALLOW_FILE_ACCESS=NO",
                                            nullptr};
             if (text.empty() || srs.SetFromUserInput(text.c_str(), options) != OGRERR_NONE)
                 return detail::ReportGdalFailure(E_INVALIDARG,
                                                  "unreadable coordinate system definition");
-            return CreateFrom(srs, out);
+            const HRESULT hr = CreateFrom(srs, out);
+            if (SUCCEEDED(hr))
+                ReadDefinitions().Keep(text, *out);
+            return hr;
         });
 }
 } // namespace rovadel::host

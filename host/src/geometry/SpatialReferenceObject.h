@@ -33,6 +33,9 @@ class SpatialReferenceObject final : public ComObject<IProjectedCoordinateSystem
     // transformation cache.
     const std::string& Key() const noexcept { return m_key; }
     bool SameSystem(const SpatialReferenceObject& other) const;
+    // Makes the text ExportToWkt answers once, for this reference and its copies, rather than at
+    // each call. Only for a reference nothing else holds yet.
+    void KeepExportedWkt() { m_wkt = ExportedWkt(m_srs); }
 
     // ISpatialReference
     HRESULT get_Name(BSTR* name) override;
@@ -77,14 +80,23 @@ class SpatialReferenceObject final : public ComObject<IProjectedCoordinateSystem
   private:
     // Makes this reference the one written as wkt, with the given settings (Load, Deserialize).
     void Restore(const std::u16string& wkt, const double (&settings)[5]);
+    // The text ExportToWkt answers, made from srs (empty when it cannot be made).
+    static std::string ExportedWkt(const OGRSpatialReference& srs);
 
     // Metres per unit of x and y (projected), radians per unit (geographic).
     double XYStandardFactor() const;
     double ZMetersPerUnit() const;
     void CopySettingsFrom(const SpatialReferenceObject& other);
+    // As CopySettingsFrom, taking what other holds (other is left for destruction).
+    void TakeSettingsFrom(SpatialReferenceObject& other);
+    // The kind, resolutions and M domain of other.
+    void CopyValuesFrom(const SpatialReferenceObject& other);
 
     OGRSpatialReference m_srs;
     std::string m_key;
+    // ExportedWkt of m_srs when kept (KeepExportedWkt), copied with it; else empty. m_srs changes
+    // only where it is made or copied.
+    std::string m_wkt;
     bool m_projected = false;
     double m_xyResolution = 0.0001;
     double m_zResolution = 0.0001;
