@@ -10,6 +10,8 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -19,10 +21,87 @@ struct Entry
     std::u16string progId;
 };
 
+// The factories by class id in one open-addressed array, which a look-up reads without walking
+// the map's nodes. The map's entries hold the factories.
+class FactoryIndex
+{
+  public:
+    IClassFactory* Find(const CLSID& clsid) const noexcept
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = rovadel::com::GuidHash()(clsid) & mask; m_slots[i].factory != nullptr;
+             i = (i + 1) & mask)
+            if (m_slots[i].clsid == clsid)
+                return m_slots[i].factory;
+        return nullptr;
+    }
+
+    // Indexes every class of classes. Throws std::bad_alloc.
+    template <class Classes> void Rebuild(const Classes& classes)
+    {
+        std::size_t size = 16;
+        while (size < 2 * classes.size())
+            size *= 2;
+        std::vector<Slot> slots(size);
+        for (const auto& [clsid, entry] : classes)
+            Place(slots, clsid, entry.factory.Get());
+        m_slots = std::move(slots);
+    }
+
+    // Takes clsid out, keeping every other class reachable from its home slot.
+    void Remove(const CLSID& clsid) noexcept
+    {
+        if (m_slots.empty())
+            return;
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = rovadel::com::GuidHash()(clsid) & mask;
+        while (m_slots[i].factory != nullptr && !(m_slots[i].clsid == clsid))
+            i = (i + 1) & mask;
+        if (m_slots[i].factory == nullptr)
+            return;
+        m_slots[i] = Slot{};
+        // The entries after it in its run move up where their home slot allows.
+        for (std::size_t j = (i + 1) & mask; m_slots[j].factory != nullptr; j = (j + 1) & mask)
+        {
+            const std::size_t home = rovadel::com::GuidHash()(m_slots[j].clsid) & mask;
+            const bool reachable = i <= j ? (home <= i || home > j) : (home <= i && home > j);
+            if (reachable)
+            {
+                m_slots[i] = m_slots[j];
+                m_slots[j] = Slot{};
+                i = j;
+            }
+        }
+    }
+
+    void Clear() noexcept { std::vector<Slot>().swap(m_slots); }
+
+  private:
+    struct Slot
+    {
+        CLSID clsid{};
+        IClassFactory* factory = nullptr;
+    };
+
+    static void Place(std::vector<Slot>& slots, const CLSID& clsid, IClassFactory* factory)
+    {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t i = rovadel::com::GuidHash()(clsid) & mask;
+        while (slots[i].factory != nullptr)
+            i = (i + 1) & mask;
+        slots[i] = Slot{clsid, factory};
+    }
+
+    std::vector<Slot> m_slots;
+};
+
 struct Registry
 {
     std::mutex mutex;
     std::unordered_map<CLSID, Entry, rovadel::com::GuidHash> classes;
+    FactoryIndex index;
 };
 
 // Never destroyed, so that static destructors may still unregister classes; and kept off the
@@ -92,8 +171,7 @@ ComPtr<IClassFactory> FindFactory(REFCLSID clsid)
 {
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
-    const auto found = registry.classes.find(clsid);
-    return found == registry.classes.end() ? ComPtr<IClassFactory>() : found->second.factory;
+    return ComPtr<IClassFactory>(registry.index.Find(clsid));
 }
 } // namespace
 
@@ -108,7 +186,24 @@ HRESULT RegisterClassFactory(REFCLSID clsid, std::u16string_view progId, IClassF
         Entry entry{ComPtr<IClassFactory>(factory), std::u16string(progId)};
         Registry& registry = TheRegistry();
         std::lock_guard lock(registry.mutex);
-        registry.classes[clsid] = std::move(entry);
+        // The class replaced (if any) is released once the index no longer names it.
+        Entry replaced;
+        const auto [at, added] = registry.classes.try_emplace(clsid);
+        if (!added)
+            replaced = std::move(at->second);
+        at->second = std::move(entry);
+        try
+        {
+            registry.index.Rebuild(registry.classes);
+        }
+        catch (...)
+        {
+            if (added)
+                registry.classes.erase(at);
+            else
+                at->second = std::move(replaced);
+            throw;
+        }
         return S_OK;
     }
     catch (const std::bad_alloc&)
@@ -138,9 +233,13 @@ HRESULT UnregisterClass(REFCLSID clsid)
     if (found == registry.classes.end())
         return S_FALSE;
     released = std::move(found->second.factory);
+    registry.index.Remove(clsid);
     registry.classes.erase(found);
     if (registry.classes.empty())
+    {
         decltype(registry.classes)().swap(registry.classes); // gives the bucket array back
+        registry.index.Clear();
+    }
     return S_OK;
 }
 
