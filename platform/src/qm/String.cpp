@@ -2,8 +2,10 @@
 
 #include "platform/win/Crt.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -128,6 +130,56 @@ std::u16string FormatInteger(const Directive& directive, const FormatArg::Value&
     return Pad(padding, Ascii(prefix, digits), prefix.size(), true);
 }
 
+// The "%.*f" digits of a magnitude below 1e9 at a precision of 0 to 9, computed exactly from its
+// binary value (rounded half to even, as printf and std::to_chars round); false for anything else,
+// which takes the general way.
+bool FormatSmallFixed(double magnitude, int precision, std::string& body)
+{
+    if (!(magnitude < 1e9) || precision < 0 || precision > 9)
+        return false;
+    static constexpr std::uint64_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                                100000, 1000000, 10000000, 100000000, 1000000000};
+    // magnitude = m * 2^e.
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+    const int e = biased == 0 ? -1074 : biased - 1075;
+    const std::uint64_t scale = kPowers[precision];
+    // n = magnitude * 10^precision, rounded.
+    std::uint64_t n = 0;
+    if (e >= 0)
+        n = (m << e) * scale;
+    else if (-e < 128)
+    {
+        // m * 10^precision takes up to 83 bits.
+        __extension__ using Wide = unsigned __int128;
+        const int k = -e;
+        const Wide x = static_cast<Wide>(m) * scale;
+        const Wide q = x >> k;
+        const Wide rest = x - (q << k);
+        const Wide half = static_cast<Wide>(1) << (k - 1);
+        n = static_cast<std::uint64_t>(q);
+        if (rest > half || (rest == half && (n & 1) != 0))
+            ++n;
+    }
+    char digits[32];
+    char* end = std::to_chars(digits, digits + sizeof digits, n / scale).ptr;
+    if (precision > 0)
+    {
+        *end++ = '.';
+        std::uint64_t part = n % scale;
+        for (int i = precision - 1; i >= 0; --i)
+        {
+            end[i] = static_cast<char>('0' + part % 10);
+            part /= 10;
+        }
+        end += precision;
+    }
+    body.assign(digits, end);
+    return true;
+}
+
 std::u16string FormatReal(const Directive& directive, double value)
 {
     const char c = directive.conversion;
@@ -145,23 +197,27 @@ std::u16string FormatReal(const Directive& directive, double value)
     else
     {
         const int precision = directive.precision < 0 ? 6 : directive.precision;
-        char buffer[512];
-        std::to_chars_result r{};
-        if (c == 'f' || c == 'F')
-            r = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed,
-                              precision);
-        else if (c == 'e' || c == 'E')
-            r = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                              std::chars_format::scientific, precision);
-        else
-            r = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::general,
-                              precision == 0 ? 1 : precision);
-        if (r.ec != std::errc())
+        const bool fixed = c == 'f' || c == 'F';
+        if (!fixed || !FormatSmallFixed(magnitude, precision, body))
         {
-            // Beyond the buffer only for absurd precisions: fall back to the shortest form.
-            r = std::to_chars(buffer, buffer + sizeof buffer, magnitude);
+            char buffer[512];
+            std::to_chars_result r{};
+            if (fixed)
+                r = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                  std::chars_format::fixed, precision);
+            else if (c == 'e' || c == 'E')
+                r = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                  std::chars_format::scientific, precision);
+            else
+                r = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                  std::chars_format::general, precision == 0 ? 1 : precision);
+            if (r.ec != std::errc())
+            {
+                // Beyond the buffer only for absurd precisions: fall back to the shortest form.
+                r = std::to_chars(buffer, buffer + sizeof buffer, magnitude);
+            }
+            body.assign(buffer, r.ptr);
         }
-        body.assign(buffer, r.ptr);
         if (directive.alternate && body.find('.') == std::string::npos)
         {
             const std::size_t e = body.find_first_of("eE");
