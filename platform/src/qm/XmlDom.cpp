@@ -11,6 +11,7 @@
 #include "platform/win/Crt.h"
 
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -42,6 +43,13 @@ SharedText MakeShared(std::u16string_view text)
     return std::make_shared<const std::u16string>(text);
 }
 
+// Whether a shared text holds text, compared as bytes.
+bool Holds(const SharedText& shared, std::u16string_view text)
+{
+    return shared && shared->size() == text.size() &&
+           std::memcmp(shared->data(), text.data(), text.size() * sizeof(char16_t)) == 0;
+}
+
 // The texts a document hands to the nodes it creates: a text given again soon after is shared
 // rather than copied (a document repeats its names and its layout texts many times).
 class SharedTexts
@@ -51,13 +59,13 @@ class SharedTexts
     const SharedText* Find(std::u16string_view text) const
     {
         const SharedText& slot = m_slots[Slot(text)];
-        return slot && *slot == text ? &slot : nullptr;
+        return Holds(slot, text) ? &slot : nullptr;
     }
 
     SharedText Get(std::u16string_view text)
     {
         SharedText& slot = m_slots[Slot(text)];
-        if (!slot || *slot != text)
+        if (!Holds(slot, text))
             slot = MakeShared(text);
         return slot;
     }
@@ -737,7 +745,7 @@ class DocumentNode final : public Node<IXMLDOMDocument>
     // The namespace text of the elements created last, shared with the next ones in it.
     SharedText Namespace(BSTR uri)
     {
-        if (!m_lastNamespace || *m_lastNamespace != ViewOf(uri))
+        if (!Holds(m_lastNamespace, ViewOf(uri)))
             m_lastNamespace = MakeShared(ViewOf(uri));
         return m_lastNamespace;
     }
