@@ -217,8 +217,11 @@ class TreeBuilder final : public xercesc::DefaultHandler
 
     void characters(const XMLCh* const text, const XMLSize_t length) override
     {
-        if (!m_open.empty())
-            m_parsed.characters.append(text, length);
+        if (m_open.empty())
+            return;
+        if (length >= ParsedElement::kNone - m_parsed.characters.size())
+            throw std::bad_alloc();
+        m_parsed.characters.append(text, length);
     }
     void ignorableWhitespace(const XMLCh* const text, const XMLSize_t length) override
     {
