@@ -105,6 +105,8 @@ HRESULT RVDirectionsEngine::RunGenerate(IRVDirectionsEngineParams* params,
         m_networks[static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(
             static_cast<IUnknown*>(networkObject.Get())))];
     call.entry = &entry;
+    // The attribute columns of the run's caches (step 19) are looked up in this network.
+    run.network = networkObject;
     if (FAILED(hr = PrepareEngineNetwork(m_services, context.Get(), entry)))
         return hr;
 

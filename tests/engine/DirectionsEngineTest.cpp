@@ -21,6 +21,9 @@
 #include "host/Json.h"
 #include "host/ValueArrays.h"
 #include "host/geodatabase/Set.h"
+#include "host/geometry/Point.h"
+#include "host/geometry/PointCollection.h"
+#include "host/solver/RouteSolver.h"
 #include "host/solver/CancelTracker.h"
 #include "host/solver/MessageSink.h"
 #include "host/solver/SolverTestSupport.h"
@@ -32,6 +35,7 @@
 #include "support/platform/RegistryStore.h"
 #include "support/platform/TempFolder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -493,6 +497,58 @@ TEST_F(DirectionsEngineTest, BothContainersGetOneResultPerGeneratedRoute)
     ASSERT_EQ(S_OK, route->get_DirectionCount(&count));
     EXPECT_GE(count, 2);
     EXPECT_EQ(1u, Resets());
+}
+
+// The run's caches register their attribute columns in the context's network: the measures of
+// a measured solve come from the impedance's cumulative column, so that the last line of the
+// route ends at the route's total.
+TEST_F(DirectionsEngineTest, MeasuredRouteLinesEndAtTheRoutesTotalImpedance)
+{
+    DrawMainStreetWithSideStreet();
+    Open();
+    ASSERT_EQ(S_OK, m_solver.As<IRouteSolver>()->put_OutputLines(kOutputShapeTrueWithMeasures));
+    Add(u"Stops", Between('a', 'b', 0.5));
+    Add(u"Stops", Between('c', 'd', 0.5));
+    ASSERT_EQ(S_OK, Solve());
+    const auto params = Params();
+    CreateClasses(params.Get());
+    ASSERT_EQ(S_OK, m_engine->Generate(params.Get(), nullptr, nullptr));
+
+    com::BstrOwner impedance;
+    ASSERT_EQ(S_OK, m_solver.As<ISolverSettings>()->get_ImpedanceAttributeName(impedance.Put()));
+    const auto routes = Class(u"Routes");
+    std::int32_t totalField = -1;
+    routes->FindField(com::BstrOwner(u"Total_" + std::u16string(impedance.View())), &totalField);
+    ASSERT_GE(totalField, 0);
+    ComPtr<IFeature> route;
+    ASSERT_EQ(S_OK, routes->GetFeature(1, route.Put()));
+    VARIANT total;
+    VariantInit(&total);
+    ASSERT_EQ(S_OK, route->get_Value(totalField, &total));
+    ASSERT_GT(total.dblVal, 0.0);
+
+    ComPtr<IFeatureCursor> cursor;
+    ASSERT_EQ(S_OK, LinesOf(params.Get())->Search(nullptr, VARIANT_FALSE, cursor.Put()));
+    std::vector<double> measures;
+    for (ComPtr<IFeature> line; cursor->NextFeature(line.Put()) == S_OK && line;)
+    {
+        ComPtr<IGeometry> shape;
+        ASSERT_EQ(S_OK, line->get_Shape(shape.Put()));
+        const auto vertices = shape.As<IPointCollection>();
+        std::int32_t count = 0;
+        vertices->get_PointCount(&count);
+        for (std::int32_t v = 0; v < count; ++v)
+        {
+            ComPtr<IPoint> point;
+            vertices->get_Point(v, point.Put());
+            double m = 0.0;
+            point->get_M(&m);
+            measures.push_back(m);
+        }
+    }
+    ASSERT_GE(measures.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(measures.begin(), measures.end()));
+    EXPECT_NEAR(total.dblVal, measures.back(), 1e-6);
 }
 
 TEST_F(DirectionsEngineTest, ALanguageTheConfigurationLacksWarnsThroughTheSink)
