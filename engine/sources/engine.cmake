@@ -3,3 +3,6 @@
 target_sources(${ROVADEL_TARGET} PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/../src/EngineGenerate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../src/RVDirectionsEngine.cpp)
+# The route command's files: the direction classes in a GeoPackage and the JSON document.
+target_sources(${ROVADEL_TARGET} PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/../src/RouteOutputs.cpp)

@@ -3,6 +3,7 @@
 #include "agents/CompactRouteDirections.h"
 #include "agents/RouteDirections.h"
 #include "agents/StreetAgentDirections.h"
+#include "engine/RouteOutputs.h"
 
 #include "core/DirectionsWarning.h"
 #include "host/import/NetworkRoute.h"
@@ -48,7 +49,7 @@ const char kRouteUsage[] =
     "usage: rovadel route --network FILE --stops \"x,y;x,y[;...]\" [--lonlat]\n"
     "                     [--tolerance METRES] [--mode drive|walk] [--style NAME]\n"
     "                     [--language TAG] [--units mi|km] [--details] [--xml FILE]\n"
-    "                     [--streets] [--compact]\n"
+    "                     [--output FILE.gpkg] [--json FILE] [--streets] [--compact]\n"
     "\n"
     "Solves a route through the stops in order and prints its directions: the summary, then one\n"
     "numbered line per direction with its length and time, events indented below it.\n"
@@ -78,6 +79,13 @@ const char kRouteUsage[] =
     "  --xml FILE           also writes the directions XML document (routes, their paths from\n"
     "                       stop to stop, each direction's texts, measures, maneuver point and\n"
     "                       events) to FILE; - prints the document instead of the lines\n"
+    "  --output FILE.gpkg   also writes the directions as the layers \"Direction Points\" (one\n"
+    "                       point per direction and event) and \"Direction Lines\" (the\n"
+    "                       stretch each direction covers) into the feature dataset \"Rovadel\"\n"
+    "                       of that GeoPackage, in the network's reference; a missing file is\n"
+    "                       created, an existing one must not hold layers of those names\n"
+    "  --json FILE          also writes both as JSON feature sets into one document,\n"
+    "                       {\"directionPoints\": ..., \"directionLines\": ...}\n"
     "  --streets            prints the stops (with the piece of the network each lies on\n"
     "                       where it is not the main one), totals and streets of the route\n"
     "                       instead\n"
@@ -344,6 +352,8 @@ int RunRoute(const Arguments& arguments)
                                                     {"--units", true},
                                                     {"--details", false},
                                                     {"--xml", true},
+                                                    {"--output", true},
+                                                    {"--json", true},
                                                     {"--streets", false},
                                                     {"--compact", false}});
     if (options.help)
@@ -403,6 +413,25 @@ int RunRoute(const Arguments& arguments)
             return Usage("--units is mi or km, not '" + std::string(*units) + "'", kRouteUsage);
         directions.kilometres = *units == "km";
     }
+    directions::RouteOutputs files;
+    if (const auto output = Named(options, "--output"))
+    {
+        if (!output->ends_with(".gpkg") || output->size() == 5)
+            return Usage("--output takes a GeoPackage file name ending in .gpkg, not '" +
+                             std::string(*output) + "'",
+                         kRouteUsage);
+        files.geoPackage = std::string(*output);
+    }
+    if (const auto json = Named(options, "--json"))
+    {
+        if (json->empty() || *json == "-")
+            return Usage("--json takes a file name", kRouteUsage);
+        files.json = std::string(*json);
+    }
+    if (files.Any() && (Named(options, "--streets") || Named(options, "--compact")))
+        return Usage("--output and --json write the street directions, not --streets or "
+                     "--compact",
+                     kRouteUsage);
     try
     {
         if (Named(options, "--streets"))
@@ -426,6 +455,15 @@ int RunRoute(const Arguments& arguments)
             else
                 report = directions::StreetAgentRouteDirections(solved, directions, output);
         }
+        // The engine writes the files on the same solve, from its agent's settings and the
+        // options (the configuration's warnings were told above).
+        const directions::RouteOutputsReport written =
+            directions::WriteRouteOutputs(solved, directions, files);
+        if (report)
+            for (const std::string& notice : written.notices)
+                if (std::find(report->notices.begin(), report->notices.end(), notice) ==
+                    report->notices.end())
+                    report->notices.push_back(notice);
         if (compact)
             PrintReport(*compact);
         else if (output.xmlFile == "-")
@@ -435,6 +473,8 @@ int RunRoute(const Arguments& arguments)
         }
         else
             PrintReport(*report);
+        for (const std::string& line : written.written)
+            std::fprintf(stderr, "rovadel: %s\n", line.c_str());
         return kOk;
     }
     catch (const directions::UnknownStyleError& e)
