@@ -11,3 +11,6 @@ target_sources(${ROVADEL_TARGET} PRIVATE engine/DirectionFeaturesBench.cpp)
 # Both JSON feature sets of the same staircase route, 50 and 100 items.
 target_sources(${ROVADEL_TARGET} PRIVATE engine/DirectionsJsonBench.cpp)
 target_include_directories(${ROVADEL_TARGET} PRIVATE "${PROJECT_SOURCE_DIR}/bench/host")
+# The engine's Generate with points, lines and both JSON sets beside Generate with no output, on
+# routes of the West Oakland sample.
+target_sources(${ROVADEL_TARGET} PRIVATE engine/EngineBench.cpp)
