@@ -11,6 +11,7 @@
 #include "com/IRVStreetDirectionsContainer.h"
 #include "core/CMyUnkWrap.h"
 #include "engine/DirectionFeatures.h"
+#include "engine/DirectionsJson.h"
 #include "engine/EngineDirectionResults.h"
 #include "engine/EngineSolveReading.h"
 #include "engine/RouteGeometry.h"
@@ -283,7 +284,19 @@ HRESULT RVDirectionsEngine::RunGenerate(IRVDirectionsEngineParams* params,
         FAILED(hr = params->get_DirectionLinesJsonWriter(linesWriter.Put())))
         return hr;
     if (pointsWriter && linesWriter)
-        return E_NOTIMPL;
+    {
+        DirectionsJsonContext json;
+        json.routeSpatialReference = run.contextSpatialReference;
+        json.outputSpatialReference = run.outputSpatialReference;
+        json.geometry = &geometry;
+        if (FAILED(hr = params->get_JsonOptions(json.options.Put())))
+            return hr;
+        json.closestFacility = run.firstClassId != run.secondClassId;
+        if (FAILED(hr = WriteDirectionsJson(json, run.secondClassId, run.firstClassId,
+                                            pointsWriter.Get(), linesWriter.Get(),
+                                            call.route.Get())))
+            return hr;
+    }
 
     // 29-30: the source tables are reset and everything of the call released as it ends.
     return S_OK;

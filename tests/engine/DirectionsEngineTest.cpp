@@ -19,6 +19,7 @@
 #include "engine/IRVDirectionsEngine.h"
 #include "host/ArrayIds.h"
 #include "host/Json.h"
+#include "host/SerializationIds.h"
 #include "host/ValueArrays.h"
 #include "host/geodatabase/Set.h"
 #include "host/geometry/Point.h"
@@ -415,6 +416,34 @@ TEST_F(DirectionsEngineTest, AFailedFeatureWriteEndsTheRunBeforeTheJson)
     EXPECT_EQ(u"", TextOf(linesWriter.Get()));
     EXPECT_EQ(0, Rows(notLines.Get()));
     EXPECT_EQ(1u, Resets());
+}
+
+TEST_F(DirectionsEngineTest, BothJsonWritersGetOneFeaturePerRowWritten)
+{
+    SolveOneRoute();
+    const auto params = Params();
+    CreateClasses(params.Get());
+    const auto pointsWriter = NewJsonWriter();
+    const auto linesWriter = NewJsonWriter();
+    ASSERT_EQ(S_OK, params->putref_DirectionPointsJsonWriter(pointsWriter.Get()));
+    ASSERT_EQ(S_OK, params->putref_DirectionLinesJsonWriter(linesWriter.Get()));
+    ASSERT_EQ(S_OK, m_engine->Generate(params.Get(), nullptr, nullptr));
+    const auto featuresOf = [](IJSONWriter* writer)
+    {
+        ComPtr<IJSONReader> reader;
+        EXPECT_EQ(S_OK, com::CreateRunningObject(ids::CLSID_JsonReader, reader));
+        EXPECT_EQ(S_OK, reader->ReadFromText(com::BstrOwner(TextOf(writer))));
+        std::int32_t member = -1;
+        EXPECT_EQ(S_OK, reader->FindMember(com::BstrOwner(u"features"), &member));
+        ComPtr<IJSONReader> features;
+        std::int32_t count = -1;
+        if (SUCCEEDED(reader->GetReader(member, features.Put())) && features)
+            features->get_Count(&count);
+        return count;
+    };
+    EXPECT_EQ(Rows(PointsOf(params.Get()).Get()), featuresOf(pointsWriter.Get()));
+    EXPECT_EQ(Rows(LinesOf(params.Get()).Get()), featuresOf(linesWriter.Get()));
+    EXPECT_GE(featuresOf(pointsWriter.Get()), 2);
 }
 
 TEST_F(DirectionsEngineTest, ASecondRunReusesTheGeneratorAndWritesTheSameRows)
