@@ -200,10 +200,10 @@ TEST_F(DirectionFeaturesScenario, WestOaklandDirectionsAsFeaturesJsonAndMeasured
 
     // ---- The command, as a new user runs it.
     const auto run = Rovadel("route --network '" + network + "' --stops '" + kStops +
-                             "' --output '" + gpkg + "'");
+                             "' --output '" + gpkg + "' --json '" + json + "'");
     ASSERT_EQ(0, run.code) << run.err;
     const std::vector<std::string> told = OutputLines(run.err);
-    ASSERT_EQ(1u, told.size()) << run.err;
+    ASSERT_EQ(2u, told.size()) << run.err;
     static const std::regex wrote(R"(^rovadel: wrote .*: (\d+) direction points, (\d+) direction lines$)");
     for (const std::string& line : told)
         EXPECT_TRUE(std::regex_match(line, wrote)) << line;
@@ -290,6 +290,36 @@ TEST_F(DirectionFeaturesScenario, WestOaklandDirectionsAsFeaturesJsonAndMeasured
                                          << " the earlier directions\n"
                                          << printed.out;
         ++next;
+    }
+
+    // The JSON document holds both feature sets with the rows' values.
+    std::ifstream in(json);
+    const nlohmann::json document = nlohmann::json::parse(in);
+    const auto& pointFeatures = document.at("directionPoints").at("features");
+    const auto& lineFeatures = document.at("directionLines").at("features");
+    ASSERT_EQ(points.size(), pointFeatures.size());
+    ASSERT_EQ(lines.size(), lineFeatures.size());
+    std::map<std::int64_t, const PointRow*> byId;
+    for (const PointRow& row : points)
+        byId[row.objectId] = &row;
+    for (const auto& feature : pointFeatures)
+    {
+        const auto& a = feature.at("attributes");
+        const auto found = byId.find(a.at("ObjectID").get<std::int64_t>());
+        ASSERT_NE(byId.end(), found) << a.dump();
+        EXPECT_EQ(found->second->routeId, a.at("RouteID").get<int>());
+        EXPECT_EQ(found->second->sequence, a.at("Sequence").get<int>());
+        EXPECT_EQ(found->second->type, a.at("DirectionPointType").get<int>());
+        if (!IsEvent(*found->second))
+        {
+            EXPECT_EQ(found->second->displayText, a.at("DisplayText").get<std::string>());
+        }
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        const auto& a = lineFeatures[i].at("attributes");
+        EXPECT_EQ(lines[i].pointId, a.at("DirectionPointID").get<int>()) << a.dump();
+        EXPECT_EQ(lines[i].type, a.at("DirectionLineType").get<int>()) << a.dump();
     }
 
     // ---- What a user gets wrong, and files that already exist.

@@ -36,10 +36,11 @@ struct RouteOutputsReport
     std::vector<std::string> written; // one line per file written, with its row counts
 };
 
-// Generates the solve's directions once through the engine into the files of outputs. Nothing is
-// written, and a GeoPackage it created is removed again, when it fails: throws DirectionsError
-// saying why (a class name in use names the class and the file; a failing engine call gives the
-// engine's message).
+// Generates the solve's directions once through the engine into the files of outputs. On failure
+// a GeoPackage it created is removed again (one that existed keeps what was made in it) and no
+// JSON document is written: throws DirectionsError saying why (a class name in use names the
+// class and the file, before anything is changed; a failing engine call gives the engine's
+// message).
 RouteOutputsReport WriteRouteOutputs(const host::osm::SolvedRoute& solved,
                                      const DirectionsOptions& options,
                                      const RouteOutputs& outputs);
