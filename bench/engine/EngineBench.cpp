@@ -5,7 +5,8 @@
 // the output classes once in a GeoPackage in /vsimem/; the engine keeps its network entry and
 // generator between runs, as a caller's engine does. Reported: what the outputs add per route
 // ("outputs_ms") and per item ("outputs_us_per_item"), so that 13 stops against 7 shows whether
-// they grow with the items.
+// they grow with the items, and the JSON sets' share of it ("json_ms", from a third run that
+// writes only them).
 
 #include "com/ClassFactory.h"
 #include "com/ClassIds.h"
@@ -60,6 +61,7 @@ struct EngineRoute
     ComPtr<IRVDirectionsEngine> engine;
     ComPtr<IRVDirectionsEngineParams> outputs;
     ComPtr<IRVDirectionsEngineParams> plain;
+    ComPtr<IRVDirectionsEngineParams> jsonOnly;
     ComPtr<host::IJSONWriter> pointsWriter;
     ComPtr<host::IJSONWriter> linesWriter;
     ComPtr<host::IFeatureClass> points;
@@ -80,7 +82,8 @@ EngineRoute MakeEngineRoute(int stopCount)
     r.solved = osm::SolveRouteWithContext(SampleNetwork(), stops);
     if (FAILED(CreateDirectionsEngine(r.engine.Put())) ||
         FAILED(r.engine->CreateDefaultParams(r.solved.context.Get(), r.outputs.Put())) ||
-        FAILED(r.engine->CreateDefaultParams(r.solved.context.Get(), r.plain.Put())))
+        FAILED(r.engine->CreateDefaultParams(r.solved.context.Get(), r.plain.Put())) ||
+        FAILED(r.engine->CreateDefaultParams(r.solved.context.Get(), r.jsonOnly.Put())))
     {
         r.error = "the engine's parameters cannot be made";
         return r;
@@ -99,7 +102,9 @@ EngineRoute MakeEngineRoute(int stopCount)
         FAILED(rovadel::com::CreateRunningObject(host::ids::CLSID_JsonWriter, r.pointsWriter)) ||
         FAILED(rovadel::com::CreateRunningObject(host::ids::CLSID_JsonWriter, r.linesWriter)) ||
         FAILED(r.outputs->putref_DirectionPointsJsonWriter(r.pointsWriter.Get())) ||
-        FAILED(r.outputs->putref_DirectionLinesJsonWriter(r.linesWriter.Get())))
+        FAILED(r.outputs->putref_DirectionLinesJsonWriter(r.linesWriter.Get())) ||
+        FAILED(r.jsonOnly->putref_DirectionPointsJsonWriter(r.pointsWriter.Get())) ||
+        FAILED(r.jsonOnly->putref_DirectionLinesJsonWriter(r.linesWriter.Get())))
     {
         r.error = "the outputs cannot be made: " + host::LastGeodatabaseError();
         return r;
@@ -130,6 +135,7 @@ void BM_EngineOutputsVsNoOutput(benchmark::State& state)
     }
     double withOutputs = 0.0;
     double without = 0.0;
+    double jsonOnly = 0.0;
     std::int32_t rowsBefore = 0;
     route.points->FeatureCount(nullptr, &rowsBefore);
     for (auto _ : state)
@@ -141,7 +147,11 @@ void BM_EngineOutputsVsNoOutput(benchmark::State& state)
         const auto middle = Clock::now();
         const HRESULT plain = route.engine->Generate(route.plain.Get(), nullptr, nullptr);
         const auto end = Clock::now();
-        if (FAILED(written) || FAILED(plain))
+        route.pointsWriter->WriteToText();
+        route.linesWriter->WriteToText();
+        const HRESULT json = route.engine->Generate(route.jsonOnly.Get(), nullptr, nullptr);
+        jsonOnly += Seconds(Clock::now() - end);
+        if (FAILED(written) || FAILED(plain) || FAILED(json))
         {
             state.SkipWithError("Generate failed");
             return;
@@ -158,6 +168,8 @@ void BM_EngineOutputsVsNoOutput(benchmark::State& state)
     state.counters["with_outputs_ms"] = withOutputs / runs * 1e3;
     state.counters["no_output_ms"] = without / runs * 1e3;
     state.counters["outputs_ms"] = outputs * 1e3;
+    // The JSON sets' share of what the outputs add; the rest is the rows of the two classes.
+    state.counters["json_ms"] = (jsonOnly - without) / runs * 1e3;
     state.counters["outputs_us_per_item"] = items > 0 ? outputs * 1e6 / items : 0.0;
     state.SetLabel("engine, scenario: West Oakland, " + std::to_string(state.range(0)) +
                    " stops");
