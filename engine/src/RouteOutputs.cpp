@@ -11,6 +11,8 @@
 #include "host/SerializationIds.h"
 #include "host/geodatabase/GeoPackage.h"
 #include "host/geodatabase/Workspace.h"
+#include "host/geometry/Geometry.h"
+#include "host/geometry/SpatialReference.h"
 #include "host/solver/MessageSink.h"
 #include "platform/com/AutomationOwners.h"
 #include "platform/com/ClassFactory.h"
@@ -52,6 +54,23 @@ std::string ErrorText(HRESULT hr)
     return std::string(" (") + code + ")";
 }
 
+// Whether the dataset's spatial reference is reference: the same object or an equal one.
+bool SameReference(host::IFeatureDataset* dataset, host::ISpatialReference* reference)
+{
+    ComPtr<host::ISpatialReference> own;
+    const auto geographic = ComPtr<host::IFeatureDataset>(dataset).As<host::IGeoDataset>();
+    if (!geographic || FAILED(geographic->get_SpatialReference(own.Put())) || !own ||
+        reference == nullptr)
+        return own.Get() == reference;
+    if (own.Get() == reference)
+        return true;
+    const auto ownClone = own.As<host::IClone>();
+    const auto otherClone = ComPtr<host::ISpatialReference>(reference).As<host::IClone>();
+    VARIANT_BOOL equal = VARIANT_FALSE;
+    return ownClone && otherClone && SUCCEEDED(ownClone->IsEqual(otherClone.Get(), &equal)) &&
+           equal != VARIANT_FALSE;
+}
+
 // The GeoPackage that receives the classes: opened, or created when missing (then removed again
 // unless Keep is called). Its "Rovadel" feature dataset, made in the network's reference when
 // it has none. A class name in use fails before anything is changed.
@@ -82,9 +101,17 @@ class OutputGeoPackage
                 Fail(path + " already holds a class \"" + Utf16ToUtf8(name) +
                      "\"; nothing was written");
         }
-        if (FAILED(m_features->OpenFeatureDataset(BstrOwner(kDatasetName).Get(),
-                                                  m_dataset.Put())) ||
-            !m_dataset)
+        if (SUCCEEDED(m_features->OpenFeatureDataset(BstrOwner(kDatasetName).Get(),
+                                                     m_dataset.Put())) &&
+            m_dataset)
+        {
+            // The rows are written in the network's reference, which the classes of the dataset
+            // take from it: a dataset in another would misplace them.
+            if (!SameReference(m_dataset.Get(), reference))
+                Fail("the feature dataset Rovadel of " + path +
+                     " is in another spatial reference than the network; nothing was written");
+        }
+        else
         {
             m_dataset.Reset();
             if (FAILED(m_features->CreateFeatureDataset(BstrOwner(kDatasetName).Get(), reference,

@@ -15,6 +15,7 @@
 #include "host/geometry/Point.h"
 #include "host/geometry/PointCollection.h"
 #include "host/geometry/SpatialReference.h"
+#include "host/geometry/SpatialReferenceFactory.h"
 #include "host/import/NetworkRoute.h"
 #include "host/solver/RouteSolver.h"
 #include "host/solver/SolverContext.h"
@@ -351,6 +352,21 @@ TEST_F(DirectionFeaturesScenario, WestOaklandDirectionsAsFeaturesJsonAndMeasured
             << again.err;
         EXPECT_EQ(before, std::filesystem::last_write_time(gpkg));
         EXPECT_EQ(size, std::filesystem::file_size(gpkg));
+        // A "Rovadel" dataset in another reference than the network's would misplace the rows.
+        const std::string elsewhere = (m_folder.Path() / "lonlat.gpkg").string();
+        {
+            ComPtr<IWorkspace> workspace;
+            ComPtr<ISpatialReference> lonLat;
+            ComPtr<IFeatureDataset> dataset;
+            ASSERT_EQ(S_OK, CreateGeoPackageWorkspace(elsewhere, workspace.Put()));
+            ASSERT_EQ(S_OK, CreateSpatialReferenceFromEpsg(4326, lonLat.Put()));
+            ASSERT_EQ(S_OK, workspace.As<IFeatureWorkspace>()->CreateFeatureDataset(
+                                BstrOwner(u"Rovadel"), lonLat.Get(), dataset.Put()));
+        }
+        const auto misplaced = Rovadel(route + "--output '" + elsewhere + "'");
+        EXPECT_EQ(3, misplaced.code);
+        EXPECT_NE(std::string::npos, misplaced.err.find("is in another spatial reference"))
+            << misplaced.err;
         // An existing GeoPackage of other classes gets both; a language the configuration lacks
         // is told once.
         const std::string copy = (m_folder.Path() / "copy.gpkg").string();
