@@ -1,5 +1,7 @@
 #include "GpkgCursor.h"
 
+#include <algorithm>
+
 namespace rovadel::host::gdb
 {
 namespace
@@ -21,11 +23,30 @@ void* Cursor::FindInterface(REFIID iid) noexcept
     return ComObject::FindInterface(iid);
 }
 
+FeaturePtr Cursor::NextFeatureRead()
+{
+    // A row is read as stored when the cursor reaches it: a batch read before a write to the
+    // table is read again.
+    const std::uint64_t generation = m_table->Generation();
+    if (m_next >= m_batchStart + m_batch.size() || generation != m_generation)
+    {
+        // Batches grow from one row, so that a cursor read for its first rows only, or one whose
+        // rows are written as it goes, reads no more than it did one row at a time.
+        m_batchSize =
+            generation != m_generation ? 1 : std::clamp<std::size_t>(2 * m_batchSize, 1, 256);
+        const std::size_t size = std::min(m_ids.size() - m_next, m_batchSize);
+        m_batch = m_table->FetchMany(m_ids.data() + m_next, size);
+        m_batchStart = m_next;
+        m_generation = generation;
+    }
+    return std::move(m_batch[m_next++ - m_batchStart]);
+}
+
 ComPtr<Row> Cursor::Next()
 {
     while (m_next < m_ids.size())
     {
-        FeaturePtr f = m_table->Fetch(m_ids[m_next++]);
+        FeaturePtr f = NextFeatureRead();
         if (!f)
             continue; // deleted since the search
         if (m_recycling && m_recycled)

@@ -80,6 +80,12 @@ class GpkgTable final : public ComObject<ITable,
     std::int32_t PositionOf(std::string_view name) const;
     // The stored row of that id; null when none.
     FeaturePtr Fetch(std::int64_t oid);
+    // The stored rows of these ids, by one statement (one read of the file) for them all: one
+    // feature per id in the same order, null where no row has the id (a repeated id gets a copy).
+    std::vector<FeaturePtr> FetchMany(const std::int64_t* ids, std::size_t count);
+    // Changes with every write to the table (Write, Remove), so that what was read before can be
+    // told from what is stored.
+    std::uint64_t Generation() const;
     FeaturePtr NewFeature();
     // The value at a host position as a VARIANT (the shape is not handled here).
     void ReadValue(const OGRFeature& feature, std::int32_t position, VARIANT* value) const;

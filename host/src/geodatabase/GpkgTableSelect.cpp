@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace rovadel::host::gdb
 {
@@ -44,6 +45,74 @@ const std::unordered_multimap<std::int64_t, std::int64_t>& GpkgTable::KeyIndex(i
     auto& slot = m_keyIndexes[position];
     slot = std::move(cache);
     return slot.ids;
+}
+
+std::uint64_t GpkgTable::Generation() const { return m_workspace->Generation(m_name); }
+
+std::vector<FeaturePtr> GpkgTable::FetchMany(const std::int64_t* ids, std::size_t count)
+{
+    std::vector<FeaturePtr> rows(count);
+    const char* fid = m_layer->GetFIDColumn();
+    if (count == 0)
+        return rows;
+    if (count == 1 || fid == nullptr || *fid == '\0')
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            rows[i] = Fetch(ids[i]);
+        return rows;
+    }
+    // One statement over the rowid index instead of one per row; the clause holds only the id
+    // column's name and numbers written here. The layer's reading state is restored before
+    // anything else reads it.
+    std::string clause = "\"";
+    for (const char* c = fid; *c != '\0'; ++c)
+        clause += *c == '"' ? std::string("\"\"") : std::string(1, *c);
+    clause += "\" IN (";
+    std::unordered_map<std::int64_t, std::size_t> first; // id -> its first place
+    first.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (first.emplace(ids[i], i).second)
+        {
+            clause += first.size() == 1 ? "" : ",";
+            clause += std::to_string(ids[i]);
+        }
+    clause += ")";
+    CheckOgr(m_layer->SetAttributeFilter(clause.c_str()),
+             "the rows of \"" + m_name + "\" cannot be read");
+    m_layer->ResetReading();
+    try
+    {
+        CPLErrorReset();
+        while (FeaturePtr f{m_layer->GetNextFeature()})
+        {
+            const auto at = first.find(f->GetFID());
+            if (at != first.end() && !rows[at->second])
+                rows[at->second] = std::move(f);
+        }
+    }
+    catch (...)
+    {
+        m_layer->SetAttributeFilter(nullptr);
+        throw;
+    }
+    const bool failed = CPLGetLastErrorType() >= CE_Failure;
+    CheckOgr(m_layer->SetAttributeFilter(nullptr),
+             "the rows of \"" + m_name + "\" cannot be read");
+    m_layer->ResetReading();
+    if (failed)
+        FailGdal(GDB_E_FAILED, "the rows of \"" + m_name + "\" cannot be read");
+    // A repeated id gets a row of its own.
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const std::size_t at = first.at(ids[i]);
+        if (at != i && rows[at])
+        {
+            rows[i].reset(rows[at]->Clone());
+            if (!rows[i])
+                throw std::bad_alloc();
+        }
+    }
+    return rows;
 }
 
 std::vector<std::int64_t> GpkgTable::Select(IQueryFilter* filter)
@@ -105,9 +174,12 @@ std::vector<std::int64_t> GpkgTable::Select(IQueryFilter* filter)
     }
     if (candidates)
     {
-        for (std::int64_t id : *candidates)
-            if (FeaturePtr f = Fetch(id))
-                consider(*f);
+        constexpr std::size_t kBatch = 512;
+        for (std::size_t at = 0; at < candidates->size(); at += kBatch)
+            for (const FeaturePtr& f :
+                 FetchMany(candidates->data() + at, std::min(kBatch, candidates->size() - at)))
+                if (f)
+                    consider(*f);
     }
     else
     {

@@ -382,6 +382,73 @@ TEST_P(MemoryTableKinds, CursorsRecycleOrNotAndSeeDeletes)
     EXPECT_EQ(VARIANT_FALSE, mode);
 }
 
+TEST_P(MemoryTableKinds, CursorsReadEachRowAsStoredWhenTheyReachIt)
+{
+    // More rows than one read of a cursor takes, some written and deleted while it runs.
+    Streets streets(GetParam());
+    for (int i = 0; i < 600; ++i)
+    {
+        ComPtr<IFeature> added;
+        ASSERT_EQ(S_OK, streets.Class()->CreateFeature(added.Put()));
+        ASSERT_EQ(S_OK, added->put_Value(3, I4(i)));
+        ASSERT_EQ(S_OK, added->Store());
+    }
+    auto kindOf = [](IRow* row)
+    {
+        Owned kind;
+        row->get_Value(3, kind.Put());
+        return kind->vt == VT_I4 ? kind->lVal : -1;
+    };
+    auto table = ComPtr<IFeatureClass>(streets.Class()).As<ITable>();
+    ComPtr<ICursor> rows;
+    ASSERT_EQ(S_OK, table->Search(nullptr, VARIANT_FALSE, rows.Put()));
+    std::vector<std::int32_t> seen;
+    ComPtr<IRow> row;
+    while (rows->NextRow(row.Put()) == S_OK)
+    {
+        std::int32_t oid = 0;
+        row->get_OID(&oid);
+        seen.push_back(kindOf(row.Get()));
+        if (oid == 20 || oid == 300)
+        {
+            // The next row rewritten, the one after it deleted.
+            ComPtr<IRow> next;
+            ASSERT_EQ(S_OK, table->GetRow(oid + 1, next.Put()));
+            ASSERT_EQ(S_OK, next->put_Value(3, I4(-7)));
+            ASSERT_EQ(S_OK, next->Store());
+            ComPtr<IRow> after;
+            ASSERT_EQ(S_OK, table->GetRow(oid + 2, after.Put()));
+            ASSERT_EQ(S_OK, after->Delete());
+        }
+    }
+    // Ids 1 to 5, then 7 to 606 of kinds 0 to 599; 22 and 302 deleted as the cursor ran.
+    ASSERT_EQ(603u, seen.size());
+    EXPECT_EQ(13, seen[18]);
+    EXPECT_EQ(-7, seen[19]) << "a row rewritten after the search is read as stored";
+    EXPECT_EQ(16, seen[20]) << "a row deleted after the search is passed over";
+    EXPECT_EQ(293, seen[297]);
+    EXPECT_EQ(-7, seen[298]);
+    EXPECT_EQ(296, seen[299]);
+    EXPECT_EQ(599, seen.back());
+    // Ids repeated and out of order: one row each time, in the list's order.
+    SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, 5);
+    const std::int32_t wanted[] = {400, 9, 400, 22, 8};
+    for (std::int32_t i = 0; i < 5; ++i)
+        SafeArrayPutElement(array, &i, const_cast<std::int32_t*>(&wanted[i]));
+    VARIANT list;
+    VariantInit(&list);
+    list.vt = VT_ARRAY | VT_I4;
+    list.parray = array;
+    ComPtr<IFeatureCursor> byIds;
+    ASSERT_EQ(S_OK, streets.Class()->GetFeatures(list, VARIANT_FALSE, byIds.Put()));
+    VariantClear(&list);
+    std::vector<std::int32_t> kinds;
+    ComPtr<IFeature> feature;
+    while (byIds->NextFeature(feature.Put()) == S_OK)
+        kinds.push_back(kindOf(feature.Get()));
+    EXPECT_EQ((std::vector<std::int32_t>{393, 2, 393, 1}), kinds);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds,
                          MemoryTableKinds,
                          testing::Values(Kind::GeoPackage, Kind::Memory),
