@@ -1,11 +1,11 @@
-# The geodatabase over GeoPackage files (GDAL).
+# The geodatabase: the host faces of tables (Table*.cpp) over two storages, GeoPackage files
+# (GDAL; Gpkg*.cpp) and memory (Memory*.cpp).
 target_sources(${ROVADEL_TARGET} PRIVATE
     src/geodatabase/ClassSchema.cpp
     src/geodatabase/FieldObjects.cpp
     src/geodatabase/FilterParts.cpp
     src/geodatabase/GdbSupport.cpp
     src/geodatabase/GeoPackage.cpp
-    src/geodatabase/GpkgCursor.cpp
     src/geodatabase/GpkgFeatureDataset.cpp
     src/geodatabase/GpkgRow.cpp
     src/geodatabase/GpkgSnapshot.cpp
@@ -19,4 +19,7 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/geodatabase/References.cpp
     src/geodatabase/SetObject.cpp
     src/geodatabase/StoredNumbers.cpp
+    src/geodatabase/TableCursor.cpp
+    src/geodatabase/TableFace.cpp
+    src/geodatabase/TableRow.cpp
     src/geodatabase/WhereClause.cpp)

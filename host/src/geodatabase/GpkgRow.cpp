@@ -1,29 +1,13 @@
 #include "GpkgRow.h"
 
+#include <algorithm>
+
 namespace rovadel::host::gdb
 {
-namespace
-{
-const IID& kRowIid = IidOf<IRow>();
-} // namespace
-
 Row::Row(ComPtr<GpkgTable> table, FeaturePtr feature, bool buffer)
-    : m_table(std::move(table)), m_feature(std::move(feature)), m_buffer(buffer)
+    : TableRow(static_cast<ITable*>(table.Get()), *table, buffer), m_table(std::move(table)),
+      m_feature(std::move(feature))
 {
-}
-
-void* Row::FindInterface(REFIID iid) noexcept
-{
-    const bool feature = m_table->IsFeatureClass();
-    if (iid == IidOf<IRowBuffer>())
-        return static_cast<IRowBuffer*>(static_cast<IFeatureBuffer*>(this));
-    if (iid == IidOf<IRow>())
-        return m_buffer ? nullptr : static_cast<IRow*>(static_cast<IFeature*>(this));
-    if (iid == IidOf<IFeature>())
-        return (m_buffer || !feature) ? nullptr : static_cast<IFeature*>(this);
-    if (iid == IidOf<IFeatureBuffer>())
-        return feature ? static_cast<IFeatureBuffer*>(this) : nullptr;
-    return nullptr;
 }
 
 void Row::Refill(FeaturePtr feature)
@@ -33,90 +17,22 @@ void Row::Refill(FeaturePtr feature)
     m_shape = nullptr;
 }
 
-HRESULT Row::get_Value(std::int32_t index, VARIANT* value)
+std::int64_t Row::Oid() const
 {
-    return Guard(kRowIid,
-                 [&]
-                 {
-                     if (value == nullptr)
-                         return E_POINTER;
-                     VariantInit(value);
-                     if (index < 0 || index >= m_table->FieldCount())
-                         Fail(E_INVALIDARG, "there is no field " + std::to_string(index));
-                     if (index == m_table->ShapePosition())
-                     {
-                         ComPtr<IGeometry> shape;
-                         const HRESULT hr = get_Shape(shape.Put());
-                         if (FAILED(hr))
-                             return hr;
-                         if (!shape)
-                             value->vt = VT_NULL;
-                         else
-                         {
-                             value->vt = VT_UNKNOWN;
-                             value->punkVal = shape.Detach();
-                         }
-                         return S_OK;
-                     }
-                     m_table->ReadValue(*m_feature, index, value);
-                     return S_OK;
-                 });
+    return m_feature->GetFID() == OGRNullFID ? -1 : m_feature->GetFID();
 }
 
-HRESULT Row::put_Value(std::int32_t index, VARIANT value)
+void Row::ReadValue(std::int32_t index, VARIANT* value) const
 {
-    return Guard(kRowIid,
-                 [&]
-                 {
-                     if (index < 0 || index >= m_table->FieldCount())
-                         Fail(E_INVALIDARG, "there is no field " + std::to_string(index));
-                     if (index == m_table->ShapePosition())
-                     {
-                         if (VariantIsNull(value))
-                             return putref_Shape(nullptr);
-                         ComPtr<IGeometry> g;
-                         if (value.vt != VT_UNKNOWN || value.punkVal == nullptr ||
-                             FAILED(value.punkVal->QueryInterface(IidOf<IGeometry>(), g.PutVoid())))
-                             Fail(DISP_E_TYPEMISMATCH, "a shape field takes a geometry");
-                         return putref_Shape(g.Get());
-                     }
-                     m_table->WriteValue(*m_feature, index, value);
-                     return S_OK;
-                 });
+    m_table->ReadValue(*m_feature, index, value);
 }
 
-HRESULT Row::get_Fields(IFields** fields)
+void Row::WriteValue(std::int32_t index, const VARIANT& value)
 {
-    if (fields == nullptr)
-        return E_POINTER;
-    *fields = m_table->FieldsObject().Detach();
-    return S_OK;
+    m_table->WriteValue(*m_feature, index, value);
 }
 
-HRESULT Row::get_HasOID(VARIANT_BOOL* has)
-{
-    if (has == nullptr)
-        return E_POINTER;
-    *has = VARIANT_TRUE;
-    return S_OK;
-}
-
-HRESULT Row::get_OID(std::int32_t* oid)
-{
-    if (oid == nullptr)
-        return E_POINTER;
-    *oid = m_feature->GetFID() == OGRNullFID ? -1 : static_cast<std::int32_t>(m_feature->GetFID());
-    return S_OK;
-}
-
-HRESULT Row::get_Table(ITable** table)
-{
-    if (table == nullptr)
-        return E_POINTER;
-    *table = static_cast<ITable*>(m_table.Get());
-    (*table)->AddRef();
-    return S_OK;
-}
+ComPtr<IGeometry> Row::ReadShape() { return m_table->ShapeOf(*m_feature); }
 
 FeaturePtr Row::FeatureToInsert() const
 {
@@ -128,76 +44,105 @@ FeaturePtr Row::FeatureToInsert() const
     return f;
 }
 
-HRESULT Row::Store()
+void Row::StoreRow(bool shapePut)
 {
-    return Guard(kRowIid,
-                 [&]
-                 {
-                     if (m_buffer)
-                         return E_UNEXPECTED;
-                     if (m_shapeLoaded)
-                         m_table->SetShape(*m_feature, m_shape.Get());
-                     m_table->Write(*m_feature, m_feature->GetFID() == OGRNullFID);
-                     return S_OK;
-                 });
+    if (shapePut)
+        m_table->SetShape(*m_feature, m_shape.Get());
+    m_table->Write(*m_feature, m_feature->GetFID() == OGRNullFID);
 }
 
-HRESULT Row::Delete()
+void Row::RemoveRow() { m_table->Remove(m_feature->GetFID()); }
+
+// ---- rows for the cursors -----------------------------------------------------------------------
+
+namespace
 {
-    return Guard(kRowIid,
-                 [&]
-                 {
-                     if (m_buffer || m_feature->GetFID() == OGRNullFID)
-                         return E_UNEXPECTED;
-                     m_table->Remove(m_feature->GetFID());
-                     return S_OK;
-                 });
+// Reads the rows of the ids a batch at a time, each batch by one statement, and a batch again from
+// the next id when the table has been written since, so that a row is read as stored when the
+// cursor reaches it. Batches grow from one row, so that a cursor read for its first rows only, or
+// one whose rows are written as it goes, reads no more than one row at a time would.
+class GpkgRowReader final : public RowReader
+{
+  public:
+    GpkgRowReader(ComPtr<GpkgTable> table, std::vector<std::int64_t> ids)
+        : m_table(std::move(table)), m_ids(std::move(ids))
+    {
+    }
+
+    ComPtr<TableRow> Next(TableRow* recycled) override
+    {
+        while (m_next < m_ids.size())
+        {
+            FeaturePtr f = NextStored();
+            if (!f)
+                continue; // deleted since the search
+            if (recycled != nullptr)
+            {
+                static_cast<Row*>(recycled)->Refill(std::move(f));
+                return ComPtr<TableRow>(recycled);
+            }
+            return ComPtr<TableRow>(m_table->MakeRow(std::move(f), false).Get());
+        }
+        return nullptr;
+    }
+
+  private:
+    // The stored row of the next id (null when it has none), m_next moved past it.
+    FeaturePtr NextStored()
+    {
+        const std::uint64_t generation = m_table->Generation();
+        if (m_next >= m_batchStart + m_batch.size() || generation != m_generation)
+        {
+            m_batchSize =
+                generation != m_generation ? 1 : std::clamp<std::size_t>(2 * m_batchSize, 1, 256);
+            const std::size_t size = std::min(m_ids.size() - m_next, m_batchSize);
+            m_batch = m_table->FetchMany(m_ids.data() + m_next, size);
+            m_batchStart = m_next;
+            m_generation = generation;
+        }
+        return std::move(m_batch[m_next++ - m_batchStart]);
+    }
+
+    ComPtr<GpkgTable> m_table;
+    std::vector<std::int64_t> m_ids;
+    std::size_t m_next = 0;
+    std::vector<FeaturePtr> m_batch; // the rows of the ids from m_batchStart on
+    std::size_t m_batchStart = 0;
+    std::size_t m_batchSize = 0;
+    std::uint64_t m_generation = 0;
+};
+} // namespace
+
+std::unique_ptr<RowReader> GpkgTable::ReadRows(std::vector<std::int64_t> ids)
+{
+    return std::make_unique<GpkgRowReader>(ComPtr<GpkgTable>(this), std::move(ids));
 }
 
-HRESULT Row::get_Shape(IGeometry** shape)
+std::int64_t GpkgTable::InsertBuffer(IRowBuffer* buffer)
 {
-    return Guard(IidOf<IFeature>(),
-                 [&]
-                 {
-                     if (shape == nullptr)
-                         return E_POINTER;
-                     *shape = nullptr;
-                     if (!m_shapeLoaded)
-                     {
-                         m_shape = m_buffer ? nullptr : m_table->ShapeOf(*m_feature);
-                         m_shapeLoaded = true;
-                     }
-                     return m_shape.CopyTo(shape);
-                 });
+    FeaturePtr f;
+    if (auto* own = dynamic_cast<Row*>(buffer))
+        f = own->FeatureToInsert();
+    else
+    {
+        // A buffer of another kind: copy its values by position.
+        f = NewFeature();
+        for (std::int32_t i = 1; i < FieldCount(); ++i)
+        {
+            VariantHolder v;
+            if (FAILED(buffer->get_Value(i, v.Get())))
+                Fail(E_INVALIDARG, "the buffer's values cannot be read");
+            if (i == ShapePosition())
+            {
+                ComPtr<IGeometry> g;
+                if ((*v).vt == VT_UNKNOWN && (*v).punkVal != nullptr)
+                    (*v).punkVal->QueryInterface(IidOf<IGeometry>(), g.PutVoid());
+                SetShape(*f, g.Get());
+            }
+            else
+                WriteValue(*f, i, *v);
+        }
+    }
+    return Write(*f, true);
 }
-
-HRESULT Row::get_ShapeCopy(IGeometry** shape)
-{
-    return Guard(IidOf<IFeature>(),
-                 [&]
-                 {
-                     if (shape == nullptr)
-                         return E_POINTER;
-                     *shape = nullptr;
-                     ComPtr<IGeometry> current;
-                     const HRESULT hr = get_Shape(current.Put());
-                     if (FAILED(hr) || !current)
-                         return hr;
-                     ComPtr<IClone> clone;
-                     ComPtr<IClone> copy;
-                     if (FAILED(current->QueryInterface(IidOf<IClone>(), clone.PutVoid())) ||
-                         FAILED(clone->Clone(copy.Put())))
-                         Fail(E_FAIL, "the shape cannot be copied");
-                     return copy->QueryInterface(IidOf<IGeometry>(),
-                                                 reinterpret_cast<void**>(shape));
-                 });
-}
-
-HRESULT Row::putref_Shape(IGeometry* shape)
-{
-    m_shape = shape;
-    m_shapeLoaded = true;
-    return S_OK;
-}
-
 } // namespace rovadel::host::gdb

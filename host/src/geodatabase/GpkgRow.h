@@ -1,28 +1,17 @@
 #pragma once
 
-// Rows, features and buffers of a table.
+// Rows, features and buffers of a GeoPackage table: the faces of TableRow over a GDAL feature.
 
 #include "GpkgTable.h"
+#include "TableRow.h"
 
 namespace rovadel::host::gdb
 {
 // A row, a feature, or a buffer not yet stored.
-class Row final : public ComObject<IFeature, IFeatureBuffer>
+class Row final : public TableRow
 {
   public:
     Row(ComPtr<GpkgTable> table, FeaturePtr feature, bool buffer);
-
-    HRESULT get_Value(std::int32_t index, VARIANT* value) override;
-    HRESULT put_Value(std::int32_t index, VARIANT value) override;
-    HRESULT get_Fields(IFields** fields) override;
-    HRESULT get_HasOID(VARIANT_BOOL* has) override;
-    HRESULT get_OID(std::int32_t* oid) override;
-    HRESULT get_Table(ITable** table) override;
-    HRESULT Store() override;
-    HRESULT Delete() override;
-    HRESULT get_Shape(IGeometry** shape) override;
-    HRESULT get_ShapeCopy(IGeometry** shape) override;
-    HRESULT putref_Shape(IGeometry* shape) override;
 
     // Replaces the row's content (recycling cursors).
     void Refill(FeaturePtr feature);
@@ -30,13 +19,15 @@ class Row final : public ComObject<IFeature, IFeatureBuffer>
     FeaturePtr FeatureToInsert() const;
 
   protected:
-    void* FindInterface(REFIID iid) noexcept override;
+    std::int64_t Oid() const override;
+    void ReadValue(std::int32_t index, VARIANT* value) const override;
+    void WriteValue(std::int32_t index, const VARIANT& value) override;
+    ComPtr<IGeometry> ReadShape() override;
+    void StoreRow(bool shapePut) override;
+    void RemoveRow() override;
 
   private:
     ComPtr<GpkgTable> m_table;
     FeaturePtr m_feature;
-    bool m_buffer;
-    bool m_shapeLoaded = false;
-    ComPtr<IGeometry> m_shape;
 };
 } // namespace rovadel::host::gdb

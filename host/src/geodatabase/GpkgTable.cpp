@@ -1,6 +1,6 @@
 #include "GpkgTable.h"
 
-#include "GpkgCursor.h"
+#include "TableCursor.h"
 #include "GpkgRow.h"
 #include "host/geometry/Envelope.h"
 #include "host/geometry/GeometryFactory.h"
@@ -14,7 +14,6 @@ namespace rovadel::host::gdb
 namespace
 {
 const IID& kTableIid = IidOf<ITable>();
-const IID& kClassIid = IidOf<IFeatureClass>();
 
 std::string QuoteIdentifier(const std::string& name)
 {
@@ -46,8 +45,9 @@ std::string IndexNameOf(const std::string& table, const std::string& stored)
 } // namespace
 
 GpkgTable::GpkgTable(ComPtr<GpkgWorkspace> workspace, OGRLayer* layer)
-    : m_workspace(std::move(workspace)), m_layer(layer), m_name(layer->GetName())
+    : m_workspace(std::move(workspace)), m_layer(layer)
 {
+    m_name = layer->GetName();
     BuildSchema();
 }
 
@@ -66,102 +66,45 @@ GpkgTable::~GpkgTable()
     }
 }
 
-void* GpkgTable::FindInterface(REFIID iid) noexcept
+// ---- storage ------------------------------------------------------------------------------------
+
+ComPtr<TableRow> GpkgTable::StoredRowObject(std::int64_t oid)
 {
-    if (iid == IidOf<IFeatureClass>() || iid == IidOf<IGeoDataset>())
-        return IsFeatureClass() ? ComObject::FindInterface(iid) : nullptr;
-    if (void* p = ComObject::FindInterface(iid))
-        return p;
-    return Offer<IClass, ITable>(iid);
+    FeaturePtr f = Fetch(oid);
+    if (!f)
+        return nullptr;
+    return ComPtr<TableRow>(MakeRow(std::move(f), false).Get());
 }
 
-// ---- IClass -------------------------------------------------------------------------------------
-
-HRESULT GpkgTable::get_Fields(IFields** fields)
+ComPtr<TableRow> GpkgTable::NewRowObject(bool buffer)
 {
-    if (fields == nullptr)
-        return E_POINTER;
-    *fields = static_cast<IFields*>(static_cast<IFieldsEdit*>(m_fields.Get()));
-    (*fields)->AddRef();
-    return S_OK;
+    return ComPtr<TableRow>(MakeRow(NewFeature(), buffer).Get());
 }
 
-HRESULT GpkgTable::FindField(BSTR name, std::int32_t* index)
+std::int32_t GpkgTable::StoredRowCount()
 {
-    return Guard(kTableIid,
-                 [&]
-                 {
-                     if (index == nullptr)
-                         return E_POINTER;
-                     *index = PositionOf(BstrToUtf8(name));
-                     return S_OK;
-                 });
+    return static_cast<std::int32_t>(m_layer->GetFeatureCount(TRUE));
 }
 
-HRESULT GpkgTable::get_HasOID(VARIANT_BOOL* has)
+void GpkgTable::CreateIndex(const std::string& name,
+                            bool unique,
+                            const std::vector<std::int32_t>& positions)
 {
-    if (has == nullptr)
-        return E_POINTER;
-    *has = VARIANT_TRUE;
-    return S_OK;
-}
-
-HRESULT GpkgTable::get_OIDFieldName(BSTR* name)
-{
-    return Guard(kTableIid, [&]
-                 { return PutBstr(name, static_cast<Field*>(m_fields->items[0].Get())->name); });
-}
-
-HRESULT GpkgTable::AddIndex(IIndex* index)
-{
-    return Guard(
-        kTableIid,
-        [&]
-        {
-            if (index == nullptr)
-                return E_POINTER;
-            detail::BstrOwner nameText;
-            ComPtr<IFields> fields;
-            VARIANT_BOOL unique = VARIANT_FALSE;
-            if (FAILED(index->get_Name(nameText.Put())) ||
-                FAILED(index->get_Fields(fields.Put())) || FAILED(index->get_IsUnique(&unique)))
-                Fail(E_INVALIDARG, "the index cannot be read");
-            const std::string name = BstrToUtf8(nameText);
-            CheckUsableName(name, "the index name");
-            std::int32_t count = 0;
-            if (!fields || FAILED(fields->get_FieldCount(&count)) || count < 1)
-                Fail(E_INVALIDARG, "the index names no field");
-            // Only identifiers that are names of this table's own columns reach the statement.
-            std::string columns;
-            for (std::int32_t i = 0; i < count; ++i)
-            {
-                ComPtr<IField> f;
-                detail::BstrOwner fname;
-                if (FAILED(fields->get_Field(i, f.Put())) || !f || FAILED(f->get_Name(fname.Put())))
-                    Fail(E_INVALIDARG, "the index's fields cannot be read");
-                const std::string wanted = BstrToUtf8(fname);
-                const std::int32_t p = PositionOf(wanted);
-                if (p < 0 || m_columns[static_cast<std::size_t>(p)].kind == Column::Kind::Shape)
-                    Fail(GDB_E_FIELD_NOT_FOUND,
-                         "the class has no field \"" + wanted + "\" to index");
-                const std::string stored =
-                    static_cast<Field*>(m_fields->items[static_cast<std::size_t>(p)].Get())->name;
-                columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(stored);
-            }
-            // SQLite names indexes per database, the host per class: the stored name carries the
-            // table's, so that two classes of one file can have indexes of one name.
-            const std::string sql =
-                std::string(unique == VARIANT_TRUE ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
-                QuoteIdentifier(StoredIndexName(m_name, name)) + " ON " + QuoteIdentifier(m_name) +
-                " (" + columns + ")";
-            CPLErrorReset();
-            OGRLayer* result = m_workspace->Dataset().ExecuteSQL(sql.c_str(), nullptr, nullptr);
-            if (result != nullptr)
-                m_workspace->Dataset().ReleaseResultSet(result);
-            if (CPLGetLastErrorType() >= CE_Failure)
-                FailGdal(GDB_E_FAILED, "the index \"" + name + "\" cannot be created");
-            return S_OK;
-        });
+    // Only identifiers that are names of this table's own columns reach the statement.
+    std::string columns;
+    for (const std::int32_t p : positions)
+        columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(FieldName(p));
+    // SQLite names indexes per database, the host per class: the stored name carries the
+    // table's, so that two classes of one file can have indexes of one name.
+    const std::string sql = std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+                            QuoteIdentifier(StoredIndexName(m_name, name)) + " ON " +
+                            QuoteIdentifier(m_name) + " (" + columns + ")";
+    CPLErrorReset();
+    OGRLayer* result = m_workspace->Dataset().ExecuteSQL(sql.c_str(), nullptr, nullptr);
+    if (result != nullptr)
+        m_workspace->Dataset().ReleaseResultSet(result);
+    if (CPLGetLastErrorType() >= CE_Failure)
+        FailGdal(GDB_E_FAILED, "the index \"" + name + "\" cannot be created");
 }
 
 std::optional<UnreadableNumber>
@@ -286,149 +229,11 @@ HRESULT GpkgTable::get_Indexes(IIndexes** indexes)
         });
 }
 
-// ---- ITable -------------------------------------------------------------------------------------
-
-HRESULT GpkgTable::GetRow(std::int32_t oid, IRow** row)
-{
-    return Guard(
-        kTableIid,
-        [&]
-        {
-            if (row == nullptr)
-                return E_POINTER;
-            *row = nullptr;
-            FeaturePtr f = Fetch(oid);
-            if (!f)
-                Fail(GDB_E_ROW_NOT_FOUND, "\"" + m_name + "\" has no row " + std::to_string(oid));
-            *row =
-                static_cast<IRow*>(static_cast<IFeature*>(MakeRow(std::move(f), false).Detach()));
-            return S_OK;
-        });
-}
-
-template <class CursorFace>
-HRESULT GpkgTable::RowsInto(const VARIANT& oids, VARIANT_BOOL recycling, CursorFace** cursor)
-{
-    if (cursor == nullptr)
-        return E_POINTER;
-    *cursor = nullptr;
-    auto c =
-        MakeObject<Cursor>(ComPtr<GpkgTable>(this), ObjectIdsOf(oids), recycling == VARIANT_TRUE);
-    *cursor = static_cast<CursorFace*>(c.Detach());
-    return S_OK;
-}
-
-template <class CursorFace>
-HRESULT GpkgTable::SearchInto(IQueryFilter* filter, VARIANT_BOOL recycling, CursorFace** cursor)
-{
-    if (cursor == nullptr)
-        return E_POINTER;
-    *cursor = nullptr;
-    auto c = MakeObject<Cursor>(ComPtr<GpkgTable>(this), Select(filter), recycling == VARIANT_TRUE);
-    *cursor = static_cast<CursorFace*>(c.Detach());
-    return S_OK;
-}
-
-HRESULT GpkgTable::GetRows(VARIANT oids, VARIANT_BOOL recycling, ICursor** cursor)
-{
-    return Guard(kTableIid, [&] { return RowsInto(oids, recycling, cursor); });
-}
-
-HRESULT GpkgTable::RowCount(IQueryFilter* filter, std::int32_t* count)
-{
-    return Guard(kTableIid,
-                 [&]
-                 {
-                     if (count == nullptr)
-                         return E_POINTER;
-                     if (filter == nullptr)
-                         *count = static_cast<std::int32_t>(m_layer->GetFeatureCount(TRUE));
-                     else
-                         *count = static_cast<std::int32_t>(Select(filter).size());
-                     return S_OK;
-                 });
-}
-
-HRESULT GpkgTable::Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor)
-{
-    return Guard(kTableIid, [&] { return SearchInto(filter, recycling, cursor); });
-}
-
-HRESULT GpkgTable::CreateRow(IRow** row)
-{
-    return Guard(kTableIid,
-                 [&]
-                 {
-                     if (row == nullptr)
-                         return E_POINTER;
-                     *row = static_cast<IRow*>(
-                         static_cast<IFeature*>(MakeRow(NewFeature(), false).Detach()));
-                     return S_OK;
-                 });
-}
-
-HRESULT GpkgTable::CreateRowBuffer(IRowBuffer** buffer)
-{
-    return Guard(kTableIid,
-                 [&]
-                 {
-                     if (buffer == nullptr)
-                         return E_POINTER;
-                     *buffer = static_cast<IRowBuffer*>(
-                         static_cast<IFeatureBuffer*>(MakeRow(NewFeature(), true).Detach()));
-                     return S_OK;
-                 });
-}
-
-HRESULT GpkgTable::Insert(VARIANT_BOOL, ICursor** cursor)
-{
-    return Guard(kTableIid,
-                 [&]
-                 {
-                     if (cursor == nullptr)
-                         return E_POINTER;
-                     *cursor = static_cast<ICursor*>(
-                         MakeObject<Cursor>(ComPtr<GpkgTable>(this)).Detach());
-                     return S_OK;
-                 });
-}
-
-// ---- IFeatureClass ------------------------------------------------------------------------------
-
-HRESULT GpkgTable::get_ShapeType(std::int32_t* type)
-{
-    if (type == nullptr)
-        return E_POINTER;
-    *type = m_shapeType;
-    return S_OK;
-}
-
-HRESULT GpkgTable::get_ShapeFieldName(BSTR* name)
-{
-    return Guard(kClassIid,
-                 [&]
-                 {
-                     return PutBstr(
-                         name,
-                         m_shapePosition < 0
-                             ? std::string()
-                             : static_cast<Field*>(
-                                   m_fields->items[static_cast<std::size_t>(m_shapePosition)].Get())
-                                   ->name);
-                 });
-}
-
-HRESULT GpkgTable::get_FeatureType(std::int32_t* type)
-{
-    if (type == nullptr)
-        return E_POINTER;
-    *type = kFeatureTypeSimple;
-    return S_OK;
-}
+// ---- the faces whose work is the file's own ---------------------------------------------------
 
 HRESULT GpkgTable::get_FeatureDataset(IFeatureDataset** dataset)
 {
-    return Guard(kClassIid,
+    return Guard(IidOf<IFeatureClass>(),
                  [&]
                  {
                      if (dataset == nullptr)
@@ -439,106 +244,6 @@ HRESULT GpkgTable::get_FeatureDataset(IFeatureDataset** dataset)
                          return S_OK;
                      return m_workspace->OpenFeatureDataset(detail::BstrOwner(ToUtf16(name)),
                                                             dataset);
-                 });
-}
-
-HRESULT GpkgTable::GetFeature(std::int32_t oid, IFeature** feature)
-{
-    return Guard(kClassIid,
-                 [&]
-                 {
-                     if (feature == nullptr)
-                         return E_POINTER;
-                     *feature = nullptr;
-                     FeaturePtr f = Fetch(oid);
-                     if (!f)
-                         Fail(GDB_E_ROW_NOT_FOUND,
-                              "\"" + m_name + "\" has no feature " + std::to_string(oid));
-                     *feature = static_cast<IFeature*>(MakeRow(std::move(f), false).Detach());
-                     return S_OK;
-                 });
-}
-
-HRESULT GpkgTable::GetFeatures(VARIANT oids, VARIANT_BOOL recycling, IFeatureCursor** cursor)
-{
-    return Guard(kClassIid, [&] { return RowsInto(oids, recycling, cursor); });
-}
-
-HRESULT GpkgTable::FeatureCount(IQueryFilter* filter, std::int32_t* count)
-{
-    return RowCount(filter, count);
-}
-
-HRESULT GpkgTable::Search(IQueryFilter* filter, VARIANT_BOOL recycling, IFeatureCursor** cursor)
-{
-    return Guard(kClassIid, [&] { return SearchInto(filter, recycling, cursor); });
-}
-
-HRESULT GpkgTable::CreateFeature(IFeature** feature)
-{
-    return Guard(kClassIid,
-                 [&]
-                 {
-                     if (feature == nullptr)
-                         return E_POINTER;
-                     *feature = static_cast<IFeature*>(MakeRow(NewFeature(), false).Detach());
-                     return S_OK;
-                 });
-}
-
-HRESULT GpkgTable::CreateFeatureBuffer(IFeatureBuffer** buffer)
-{
-    return Guard(kClassIid,
-                 [&]
-                 {
-                     if (buffer == nullptr)
-                         return E_POINTER;
-                     *buffer = static_cast<IFeatureBuffer*>(MakeRow(NewFeature(), true).Detach());
-                     return S_OK;
-                 });
-}
-
-HRESULT GpkgTable::Insert(VARIANT_BOOL, IFeatureCursor** cursor)
-{
-    return Guard(kClassIid,
-                 [&]
-                 {
-                     if (cursor == nullptr)
-                         return E_POINTER;
-                     *cursor = static_cast<IFeatureCursor*>(
-                         MakeObject<Cursor>(ComPtr<GpkgTable>(this)).Detach());
-                     return S_OK;
-                 });
-}
-
-// ---- random access, load mode, dataset faces ----------------------------------------------------
-
-HRESULT GpkgTable::CreateReader(IQueryFilter*, VARIANT_BOOL, IRandomAccessReader** reader)
-{
-    return Guard(IidOf<IRandomAccessTable>(),
-                 [&]
-                 {
-                     if (reader == nullptr)
-                         return E_POINTER;
-                     *reader = MakeObject<RandomReader>(ComPtr<GpkgTable>(this)).Detach();
-                     return S_OK;
-                 });
-}
-
-HRESULT RandomReader::GetRow(std::int32_t oid, IRow** row)
-{
-    return Guard(IidOf<IRandomAccessReader>(),
-                 [&]
-                 {
-                     if (row == nullptr)
-                         return E_POINTER;
-                     *row = nullptr;
-                     FeaturePtr f = m_table->Fetch(oid);
-                     if (!f)
-                         return S_FALSE;
-                     *row = static_cast<IRow*>(
-                         static_cast<IFeature*>(m_table->MakeRow(std::move(f), false).Detach()));
-                     return S_OK;
                  });
 }
 
@@ -559,39 +264,9 @@ HRESULT GpkgTable::put_LoadOnlyMode(VARIANT_BOOL on)
                  });
 }
 
-HRESULT GpkgTable::get_LoadOnlyMode(VARIANT_BOOL* on)
-{
-    if (on == nullptr)
-        return E_POINTER;
-    *on = m_loadMode ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
-}
-
-HRESULT GpkgTable::PrepareLoad(BSTR, std::int32_t, std::int32_t) { return S_OK; }
-
-HRESULT GpkgTable::get_Name(BSTR* name)
-{
-    return Guard(IidOf<IDataset>(), [&] { return PutBstr(name, m_name); });
-}
-
-HRESULT GpkgTable::get_Type(std::int32_t* type)
-{
-    if (type == nullptr)
-        return E_POINTER;
-    *type = IsFeatureClass() ? kDatasetFeatureClass : kDatasetTable;
-    return S_OK;
-}
-
 HRESULT GpkgTable::get_Workspace(IWorkspace** workspace)
 {
     return m_workspace->get_Workspace(workspace);
-}
-
-HRESULT GpkgTable::get_SpatialReference(ISpatialReference** reference)
-{
-    if (reference == nullptr)
-        return E_POINTER;
-    return m_reference.CopyTo(reference);
 }
 
 HRESULT GpkgTable::get_Extent(IEnvelope** extent)

@@ -1,9 +1,9 @@
 #pragma once
 
-// One table or feature class of a GeoPackage (a GDAL layer), and its random-access reader.
+// One table or feature class of a GeoPackage (a GDAL layer).
 
 #include "GpkgWorkspace.h"
-#include "StoredNumbers.h"
+#include "TableFace.h"
 #include "WhereClause.h"
 
 #include <map>
@@ -14,70 +14,31 @@ namespace rovadel::host::gdb
 {
 class Row;
 
-// One table or feature class (a GDAL layer).
-class GpkgTable final : public ComObject<ITable,
-                                         IFeatureClass,
-                                         IRandomAccessTable,
-                                         IClassLoad,
-                                         ILoadPreparation,
-                                         IDataset,
-                                         IGeoDataset>,
-                        public StoredNumberCheck
+// One table or feature class (a GDAL layer): the faces of TableFace over the layer.
+class GpkgTable final : public TableFace
 {
   public:
     GpkgTable(ComPtr<GpkgWorkspace> workspace, OGRLayer* layer);
     ~GpkgTable() override;
 
-    // IClass
-    HRESULT get_Fields(IFields** fields) override;
-    HRESULT FindField(BSTR name, std::int32_t* index) override;
-    HRESULT get_HasOID(VARIANT_BOOL* has) override;
-    HRESULT get_OIDFieldName(BSTR* name) override;
-    HRESULT AddIndex(IIndex* index) override;
+    // The faces whose work is the file's own.
     HRESULT get_Indexes(IIndexes** indexes) override;
-    // ITable
-    HRESULT GetRow(std::int32_t oid, IRow** row) override;
-    HRESULT GetRows(VARIANT oids, VARIANT_BOOL recycling, ICursor** cursor) override;
-    HRESULT RowCount(IQueryFilter* filter, std::int32_t* count) override;
-    HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override;
-    HRESULT CreateRow(IRow** row) override;
-    HRESULT CreateRowBuffer(IRowBuffer** buffer) override;
-    HRESULT Insert(VARIANT_BOOL useBuffering, ICursor** cursor) override;
-    // IFeatureClass
-    HRESULT get_ShapeType(std::int32_t* type) override;
-    HRESULT get_ShapeFieldName(BSTR* name) override;
-    HRESULT get_FeatureType(std::int32_t* type) override;
     HRESULT get_FeatureDataset(IFeatureDataset** dataset) override;
-    HRESULT GetFeature(std::int32_t oid, IFeature** feature) override;
-    HRESULT GetFeatures(VARIANT oids, VARIANT_BOOL recycling, IFeatureCursor** cursor) override;
-    HRESULT FeatureCount(IQueryFilter* filter, std::int32_t* count) override;
-    HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, IFeatureCursor** cursor) override;
-    HRESULT CreateFeature(IFeature** feature) override;
-    HRESULT CreateFeatureBuffer(IFeatureBuffer** buffer) override;
-    HRESULT Insert(VARIANT_BOOL useBuffering, IFeatureCursor** cursor) override;
-    // IRandomAccessTable
-    HRESULT CreateReader(IQueryFilter* subFields,
-                         VARIANT_BOOL recycling,
-                         IRandomAccessReader** reader) override;
-    // IClassLoad
     HRESULT put_LoadOnlyMode(VARIANT_BOOL on) override;
-    HRESULT get_LoadOnlyMode(VARIANT_BOOL* on) override;
-    // ILoadPreparation
-    HRESULT PrepareLoad(BSTR options, std::int32_t first, std::int32_t second) override;
-    // IDataset
-    HRESULT get_Name(BSTR* name) override;
-    HRESULT get_Type(std::int32_t* type) override;
     HRESULT get_Workspace(IWorkspace** workspace) override;
-    // IGeoDataset
-    HRESULT get_SpatialReference(ISpatialReference** reference) override;
     HRESULT get_Extent(IEnvelope** extent) override;
 
+    // TableFace
+    std::int32_t PositionOf(std::string_view name) const override;
+    ComPtr<TableRow> StoredRowObject(std::int64_t oid) override;
+    ComPtr<TableRow> NewRowObject(bool buffer) override;
+    std::vector<std::int64_t> SelectIds(IQueryFilter* filter) override { return Select(filter); }
+    std::int32_t StoredRowCount() override;
+
     // ---- for rows and cursors ----
-    bool IsFeatureClass() const { return m_shapePosition >= 0; }
-    std::int32_t FieldCount() const { return static_cast<std::int32_t>(m_columns.size()); }
-    ComPtr<IFields> FieldsObject() const { return ComPtr<IFields>(m_fields.Get()); }
-    std::int32_t ShapePosition() const { return m_shapePosition; }
-    std::int32_t PositionOf(std::string_view name) const;
+    bool IsFeatureClass() const override { return m_shapePosition >= 0; }
+    std::int32_t FieldCount() const override { return static_cast<std::int32_t>(m_columns.size()); }
+    std::int32_t ShapePosition() const override { return m_shapePosition; }
     // The stored row of that id; null when none.
     FeaturePtr Fetch(std::int64_t oid);
     // The stored rows of these ids, by one statement (one read of the file) for them all: one
@@ -114,6 +75,15 @@ class GpkgTable final : public ComObject<ITable,
     // The ids of the rows the filter selects, in cursor order.
     std::vector<std::int64_t> Select(IQueryFilter* filter);
     ComPtr<Row> MakeRow(FeaturePtr feature, bool buffer);
+    // TableStorage: rows read a batch at a time (GpkgRow.cpp).
+    bool CallsGdal() const noexcept override { return true; }
+    std::unique_ptr<RowReader> ReadRows(std::vector<std::int64_t> ids) override;
+    std::int64_t InsertBuffer(IRowBuffer* buffer) override;
+
+  protected:
+    void CreateIndex(const std::string& name,
+                     bool unique,
+                     const std::vector<std::int32_t>& positions) override;
 
   private:
     struct Column
@@ -134,40 +104,16 @@ class GpkgTable final : public ComObject<ITable,
     // and kept until a row of the layer changes.
     const std::unordered_multimap<std::int64_t, std::int64_t>& KeyIndex(int position);
     FilterValue FilterValueOf(const OGRFeature& feature, int position) const;
-    template <class CursorFace>
-    HRESULT SearchInto(IQueryFilter* filter, VARIANT_BOOL recycling, CursorFace** cursor);
-    template <class CursorFace>
-    HRESULT RowsInto(const VARIANT& oids, VARIANT_BOOL recycling, CursorFace** cursor);
 
     ComPtr<GpkgWorkspace> m_workspace;
     OGRLayer* m_layer;
-    std::string m_name;
     std::vector<Column> m_columns;
-    ComPtr<Fields> m_fields;
     std::int32_t m_shapePosition = -1;
-    std::int32_t m_shapeType = 0;
-    bool m_hasZ = false;
-    bool m_hasM = false;
-    ComPtr<ISpatialReference> m_reference;
-    bool m_loadMode = false;
     struct KeyIndexCache
     {
         std::uint64_t generation = 0;
         std::unordered_multimap<std::int64_t, std::int64_t> ids;
     };
     std::map<int, KeyIndexCache> m_keyIndexes;
-
-  protected:
-    void* FindInterface(REFIID iid) noexcept override;
-};
-
-class RandomReader final : public ComObject<IRandomAccessReader>
-{
-  public:
-    explicit RandomReader(ComPtr<GpkgTable> table) : m_table(std::move(table)) {}
-    HRESULT GetRow(std::int32_t oid, IRow** row) override;
-
-  private:
-    ComPtr<GpkgTable> m_table;
 };
 } // namespace rovadel::host::gdb

@@ -1,4 +1,4 @@
-#include "GpkgCursor.h"
+#include "TableCursor.h"
 #include "GpkgRow.h"
 #include "GpkgTable.h"
 #include "host/geometry/Envelope.h"

@@ -1,5 +1,5 @@
 #include "FilterParts.h"
-#include "GpkgCursor.h"
+#include "TableCursor.h"
 #include "GpkgRow.h"
 #include "GpkgTable.h"
 #include "host/geometry/Envelope.h"

@@ -4,6 +4,7 @@
 #include "HelperObjects.h"
 #include "MemoryWorkspace.h"
 #include "References.h"
+#include "TableCursor.h"
 #include "host/geometry/Envelope.h"
 #include "host/geometry/GeometryFactory.h"
 #include "host/geometry/PointCollection.h"
@@ -17,7 +18,6 @@ namespace rovadel::host::gdb
 namespace
 {
 const IID& kTableIid = IidOf<ITable>();
-const IID& kClassIid = IidOf<IFeatureClass>();
 
 std::vector<WKSPoint> VerticesOf(IGeometry* shape)
 {
@@ -99,10 +99,15 @@ MemoryTable::MemoryTable(MemoryWorkspace* workspace,
                          bool hasM,
                          ComPtr<ISpatialReference> reference,
                          std::shared_ptr<MemoryShared> shared)
-    : m_workspace(workspace), m_name(std::move(name)), m_fields(std::move(fields)),
-      m_shapeType(shapeType), m_hasZ(hasZ), m_hasM(hasM), m_reference(std::move(reference)),
+    : m_workspace(workspace),
       m_shared(shared ? std::move(shared) : std::make_shared<MemoryShared>())
 {
+    m_name = std::move(name);
+    m_fields = std::move(fields);
+    m_shapeType = shapeType;
+    m_hasZ = hasZ;
+    m_hasM = hasM;
+    m_reference = std::move(reference);
     if (m_shared->laidOut)
         return;
     for (std::size_t i = 0; i < m_fields->items.size(); ++i)
@@ -138,23 +143,9 @@ MemoryTable::~MemoryTable()
     }
 }
 
-void* MemoryTable::FindInterface(REFIID iid) noexcept
-{
-    if (iid == IidOf<IFeatureClass>() || iid == IidOf<IGeoDataset>())
-        return IsFeatureClass() ? ComObject::FindInterface(iid) : nullptr;
-    if (void* p = ComObject::FindInterface(iid))
-        return p;
-    return Offer<IClass, ITable>(iid);
-}
-
 MemorySchema MemoryTable::Schema() const
 {
     return MemorySchema{m_fields, m_shapeType, m_hasZ, m_hasM, m_reference, m_shared};
-}
-
-ComPtr<IFields> MemoryTable::FieldsObject() const
-{
-    return ComPtr<IFields>(static_cast<IFields*>(static_cast<IFieldsEdit*>(m_fields.Get())));
 }
 
 std::int32_t MemoryTable::PositionOf(std::string_view name) const
@@ -682,87 +673,40 @@ std::vector<std::int64_t> MemoryTable::Select(IQueryFilter* filter) const
     return ids;
 }
 
-// ---- IClass -------------------------------------------------------------------------------------
+// ---- storage ------------------------------------------------------------------------------------
 
-HRESULT MemoryTable::get_Fields(IFields** fields)
+ComPtr<TableRow> MemoryTable::StoredRowObject(std::int64_t oid)
 {
-    if (fields == nullptr)
-        return E_POINTER;
-    *fields = FieldsObject().Detach();
-    return S_OK;
+    if (Find(oid) == nullptr)
+        return nullptr;
+    return ComPtr<TableRow>(MakeRow(oid, false).Get());
 }
 
-HRESULT MemoryTable::FindField(BSTR name, std::int32_t* index)
+ComPtr<TableRow> MemoryTable::NewRowObject(bool buffer)
 {
-    return GuardCalls(kTableIid,
-                      [&]
-                      {
-                          if (index == nullptr)
-                              return E_POINTER;
-                          *index = PositionOf(BstrToUtf8(name));
-                          return S_OK;
-                      });
+    return ComPtr<TableRow>(MakeRow(-1, buffer).Get());
 }
 
-HRESULT MemoryTable::get_HasOID(VARIANT_BOOL* has)
+void MemoryTable::CreateIndex(const std::string& name,
+                              bool unique,
+                              const std::vector<std::int32_t>& positions)
 {
-    if (has == nullptr)
-        return E_POINTER;
-    *has = VARIANT_TRUE;
-    return S_OK;
+    auto made = MakeObject<Index>();
+    made->name = name;
+    made->unique = unique;
+    auto list = MakeObject<Fields>();
+    for (const std::int32_t p : positions)
+        list->items.push_back(m_fields->items[static_cast<std::size_t>(p)]);
+    for (const auto& existing : m_indexes)
+        if (EqualNoCase(existing->name, name))
+            Fail(GDB_E_FAILED, "the index \"" + name + "\" cannot be created");
+    list->frozen = true;
+    made->fields = ComPtr<IFields>(static_cast<IFieldsEdit*>(list.Get()));
+    made->frozen = true;
+    m_indexes.push_back(made);
 }
 
-HRESULT MemoryTable::get_OIDFieldName(BSTR* name)
-{
-    return GuardCalls(kTableIid, [&] { return PutBstr(name, m_shared->names[0]); });
-}
-
-HRESULT MemoryTable::AddIndex(IIndex* index)
-{
-    return GuardCalls(
-        kTableIid,
-        [&]
-        {
-            if (index == nullptr)
-                return E_POINTER;
-            detail::BstrOwner nameText;
-            ComPtr<IFields> fields;
-            VARIANT_BOOL unique = VARIANT_FALSE;
-            if (FAILED(index->get_Name(nameText.Put())) ||
-                FAILED(index->get_Fields(fields.Put())) || FAILED(index->get_IsUnique(&unique)))
-                Fail(E_INVALIDARG, "the index cannot be read");
-            const std::string name = BstrToUtf8(nameText);
-            CheckUsableName(name, "the index name");
-            std::int32_t count = 0;
-            if (!fields || FAILED(fields->get_FieldCount(&count)) || count < 1)
-                Fail(E_INVALIDARG, "the index names no field");
-            auto made = MakeObject<Index>();
-            made->name = name;
-            made->unique = unique == VARIANT_TRUE;
-            auto list = MakeObject<Fields>();
-            for (std::int32_t i = 0; i < count; ++i)
-            {
-                ComPtr<IField> f;
-                detail::BstrOwner fname;
-                if (FAILED(fields->get_Field(i, f.Put())) || !f || FAILED(f->get_Name(fname.Put())))
-                    Fail(E_INVALIDARG, "the index's fields cannot be read");
-                const std::string wanted = BstrToUtf8(fname);
-                const std::int32_t p = PositionOf(wanted);
-                if (p < 0 || p == m_shared->shapePosition)
-                    Fail(GDB_E_FIELD_NOT_FOUND,
-                         "the class has no field \"" + wanted + "\" to index");
-                list->items.push_back(m_fields->items[static_cast<std::size_t>(p)]);
-            }
-            for (const auto& existing : m_indexes)
-                if (EqualNoCase(existing->name, name))
-                    Fail(GDB_E_FAILED, "the index \"" + name + "\" cannot be created");
-            list->frozen = true;
-            made->fields = ComPtr<IFields>(static_cast<IFieldsEdit*>(list.Get()));
-            made->frozen = true;
-            m_indexes.push_back(made);
-            return S_OK;
-        });
-}
+// ---- the faces whose work is the memory's own ---------------------------------------------------
 
 HRESULT MemoryTable::get_Indexes(IIndexes** indexes)
 {
@@ -781,153 +725,6 @@ HRESULT MemoryTable::get_Indexes(IIndexes** indexes)
                       });
 }
 
-// ---- ITable and IFeatureClass -------------------------------------------------------------------
-
-template <class RowFace>
-HRESULT MemoryTable::HandRow(std::int32_t oid, bool missingFails, RowFace** row)
-{
-    if (row == nullptr)
-        return E_POINTER;
-    *row = nullptr;
-    if (Find(oid) == nullptr)
-    {
-        if (!missingFails)
-            return S_FALSE;
-        Fail(GDB_E_ROW_NOT_FOUND, "\"" + m_name + "\" has no " +
-                                      (IsFeatureClass() ? "feature " : "row ") +
-                                      std::to_string(oid));
-    }
-    *row = static_cast<RowFace*>(static_cast<IFeature*>(MakeRow(oid, false).Detach()));
-    return S_OK;
-}
-
-template <class CursorFace>
-HRESULT MemoryTable::RowsInto(const VARIANT& oids, VARIANT_BOOL recycling, CursorFace** cursor)
-{
-    if (cursor == nullptr)
-        return E_POINTER;
-    *cursor = nullptr;
-    std::vector<std::int64_t> ids;
-    for (std::int64_t id : ObjectIdsOf(oids))
-        if (Find(id) != nullptr)
-            ids.push_back(id);
-    *cursor =
-        static_cast<CursorFace*>(MakeObject<MemoryCursor>(ComPtr<MemoryTable>(this), std::move(ids),
-                                                          recycling == VARIANT_TRUE)
-                                     .Detach());
-    return S_OK;
-}
-
-template <class CursorFace>
-HRESULT MemoryTable::SearchInto(IQueryFilter* filter, VARIANT_BOOL recycling, CursorFace** cursor)
-{
-    if (cursor == nullptr)
-        return E_POINTER;
-    *cursor = nullptr;
-    *cursor =
-        static_cast<CursorFace*>(MakeObject<MemoryCursor>(ComPtr<MemoryTable>(this), Select(filter),
-                                                          recycling == VARIANT_TRUE)
-                                     .Detach());
-    return S_OK;
-}
-
-HRESULT MemoryTable::GetRow(std::int32_t oid, IRow** row)
-{
-    return GuardCalls(kTableIid, [&] { return HandRow(oid, true, row); });
-}
-
-HRESULT MemoryTable::GetRows(VARIANT oids, VARIANT_BOOL recycling, ICursor** cursor)
-{
-    return GuardCalls(kTableIid, [&] { return RowsInto(oids, recycling, cursor); });
-}
-
-HRESULT MemoryTable::RowCount(IQueryFilter* filter, std::int32_t* count)
-{
-    return GuardCalls(kTableIid,
-                      [&]
-                      {
-                          if (count == nullptr)
-                              return E_POINTER;
-                          *count = filter == nullptr
-                                       ? m_rowCount
-                                       : static_cast<std::int32_t>(Select(filter).size());
-                          return S_OK;
-                      });
-}
-
-HRESULT MemoryTable::Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor)
-{
-    return GuardCalls(kTableIid, [&] { return SearchInto(filter, recycling, cursor); });
-}
-
-HRESULT MemoryTable::CreateRow(IRow** row)
-{
-    return GuardCalls(kTableIid,
-                      [&]
-                      {
-                          if (row == nullptr)
-                              return E_POINTER;
-                          *row = static_cast<IRow*>(
-                              static_cast<IFeature*>(MakeRow(-1, false).Detach()));
-                          return S_OK;
-                      });
-}
-
-HRESULT MemoryTable::CreateRowBuffer(IRowBuffer** buffer)
-{
-    return GuardCalls(kTableIid,
-                      [&]
-                      {
-                          if (buffer == nullptr)
-                              return E_POINTER;
-                          *buffer = static_cast<IRowBuffer*>(
-                              static_cast<IFeatureBuffer*>(MakeRow(-1, true).Detach()));
-                          return S_OK;
-                      });
-}
-
-HRESULT MemoryTable::Insert(VARIANT_BOOL, ICursor** cursor)
-{
-    return GuardCalls(kTableIid,
-                      [&]
-                      {
-                          if (cursor == nullptr)
-                              return E_POINTER;
-                          *cursor = static_cast<ICursor*>(
-                              MakeObject<MemoryCursor>(ComPtr<MemoryTable>(this)).Detach());
-                          return S_OK;
-                      });
-}
-
-HRESULT MemoryTable::get_ShapeType(std::int32_t* type)
-{
-    if (type == nullptr)
-        return E_POINTER;
-    *type = m_shapeType;
-    return S_OK;
-}
-
-HRESULT MemoryTable::get_ShapeFieldName(BSTR* name)
-{
-    return GuardCalls(
-        kClassIid,
-        [&]
-        {
-            return PutBstr(
-                name, m_shared->shapePosition < 0
-                          ? std::string()
-                          : m_shared->names[static_cast<std::size_t>(m_shared->shapePosition)]);
-        });
-}
-
-HRESULT MemoryTable::get_FeatureType(std::int32_t* type)
-{
-    if (type == nullptr)
-        return E_POINTER;
-    *type = kFeatureTypeSimple;
-    return S_OK;
-}
-
 HRESULT MemoryTable::get_FeatureDataset(IFeatureDataset** dataset)
 {
     if (dataset == nullptr)
@@ -936,131 +733,10 @@ HRESULT MemoryTable::get_FeatureDataset(IFeatureDataset** dataset)
     return S_OK;
 }
 
-HRESULT MemoryTable::GetFeature(std::int32_t oid, IFeature** feature)
-{
-    return GuardCalls(kClassIid, [&] { return HandRow(oid, true, feature); });
-}
-
-HRESULT MemoryTable::GetFeatures(VARIANT oids, VARIANT_BOOL recycling, IFeatureCursor** cursor)
-{
-    return GuardCalls(kClassIid, [&] { return RowsInto(oids, recycling, cursor); });
-}
-
-HRESULT MemoryTable::FeatureCount(IQueryFilter* filter, std::int32_t* count)
-{
-    return RowCount(filter, count);
-}
-
-HRESULT MemoryTable::Search(IQueryFilter* filter, VARIANT_BOOL recycling, IFeatureCursor** cursor)
-{
-    return GuardCalls(kClassIid, [&] { return SearchInto(filter, recycling, cursor); });
-}
-
-HRESULT MemoryTable::CreateFeature(IFeature** feature)
-{
-    return GuardCalls(kClassIid,
-                      [&]
-                      {
-                          if (feature == nullptr)
-                              return E_POINTER;
-                          *feature = static_cast<IFeature*>(MakeRow(-1, false).Detach());
-                          return S_OK;
-                      });
-}
-
-HRESULT MemoryTable::CreateFeatureBuffer(IFeatureBuffer** buffer)
-{
-    return GuardCalls(kClassIid,
-                      [&]
-                      {
-                          if (buffer == nullptr)
-                              return E_POINTER;
-                          *buffer = static_cast<IFeatureBuffer*>(MakeRow(-1, true).Detach());
-                          return S_OK;
-                      });
-}
-
-HRESULT MemoryTable::Insert(VARIANT_BOOL, IFeatureCursor** cursor)
-{
-    return GuardCalls(kClassIid,
-                      [&]
-                      {
-                          if (cursor == nullptr)
-                              return E_POINTER;
-                          *cursor = static_cast<IFeatureCursor*>(
-                              MakeObject<MemoryCursor>(ComPtr<MemoryTable>(this)).Detach());
-                          return S_OK;
-                      });
-}
-
-// ---- random access, load mode, dataset faces ----------------------------------------------------
-
-namespace
-{
-class MemoryReader final : public ComObject<IRandomAccessReader>
-{
-  public:
-    explicit MemoryReader(ComPtr<MemoryTable> table) : m_table(std::move(table)) {}
-    HRESULT GetRow(std::int32_t oid, IRow** row) override
-    {
-        return GuardCalls(IidOf<IRandomAccessReader>(),
-                          [&]
-                          {
-                              if (row == nullptr)
-                                  return E_POINTER;
-                              *row = nullptr;
-                              if (m_table->Find(oid) == nullptr)
-                                  return S_FALSE;
-                              *row = static_cast<IRow*>(
-                                  static_cast<IFeature*>(m_table->MakeRow(oid, false).Detach()));
-                              return S_OK;
-                          });
-    }
-
-  private:
-    ComPtr<MemoryTable> m_table;
-};
-} // namespace
-
-HRESULT MemoryTable::CreateReader(IQueryFilter*, VARIANT_BOOL, IRandomAccessReader** reader)
-{
-    return GuardCalls(IidOf<IRandomAccessTable>(),
-                      [&]
-                      {
-                          if (reader == nullptr)
-                              return E_POINTER;
-                          *reader = MakeObject<MemoryReader>(ComPtr<MemoryTable>(this)).Detach();
-                          return S_OK;
-                      });
-}
-
 HRESULT MemoryTable::put_LoadOnlyMode(VARIANT_BOOL on)
 {
     // Rows in memory need no transaction: the mode is kept for callers that ask it back.
     m_loadMode = on == VARIANT_TRUE;
-    return S_OK;
-}
-
-HRESULT MemoryTable::get_LoadOnlyMode(VARIANT_BOOL* on)
-{
-    if (on == nullptr)
-        return E_POINTER;
-    *on = m_loadMode ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
-}
-
-HRESULT MemoryTable::PrepareLoad(BSTR, std::int32_t, std::int32_t) { return S_OK; }
-
-HRESULT MemoryTable::get_Name(BSTR* name)
-{
-    return GuardCalls(IidOf<IDataset>(), [&] { return PutBstr(name, m_name); });
-}
-
-HRESULT MemoryTable::get_Type(std::int32_t* type)
-{
-    if (type == nullptr)
-        return E_POINTER;
-    *type = IsFeatureClass() ? kDatasetFeatureClass : kDatasetTable;
     return S_OK;
 }
 
@@ -1074,13 +750,6 @@ HRESULT MemoryTable::get_Workspace(IWorkspace** workspace)
     *workspace = static_cast<IWorkspace*>(m_workspace);
     (*workspace)->AddRef();
     return S_OK;
-}
-
-HRESULT MemoryTable::get_SpatialReference(ISpatialReference** reference)
-{
-    if (reference == nullptr)
-        return E_POINTER;
-    return m_reference.CopyTo(reference);
 }
 
 HRESULT MemoryTable::get_Extent(IEnvelope** extent)
@@ -1115,8 +784,8 @@ HRESULT MemoryTable::get_Extent(IEnvelope** extent)
 // ---- rows ---------------------------------------------------------------------------------------
 
 MemoryRow::MemoryRow(ComPtr<MemoryTable> table, std::int64_t oid, bool buffer)
-    : m_table(std::move(table)), m_oid(-1), m_buffer(buffer),
-      m_values(static_cast<std::size_t>(m_table->FieldCount()))
+    : TableRow(static_cast<ITable*>(table.Get()), *table, buffer), m_table(std::move(table)),
+      m_oid(-1), m_values(static_cast<std::size_t>(m_table->FieldCount()))
 {
     Load(oid);
 }
@@ -1138,121 +807,22 @@ void MemoryRow::Load(std::int64_t oid)
         m_storedShape = m_table->ShapeOf(*stored);
 }
 
-void* MemoryRow::FindInterface(REFIID iid) noexcept
+void MemoryRow::ReadValue(std::int32_t index, VARIANT* value) const
 {
-    const bool feature = m_table->IsFeatureClass();
-    if (iid == IidOf<IRowBuffer>())
-        return static_cast<IRowBuffer*>(static_cast<IFeatureBuffer*>(this));
-    if (iid == IidOf<IRow>())
-        return m_buffer ? nullptr : static_cast<IRow*>(static_cast<IFeature*>(this));
-    if (iid == IidOf<IFeature>())
-        return (m_buffer || !feature) ? nullptr : static_cast<IFeature*>(this);
-    if (iid == IidOf<IFeatureBuffer>())
-        return feature ? static_cast<IFeatureBuffer*>(this) : nullptr;
-    return nullptr;
+    MemoryTable::Read(*m_values[static_cast<std::size_t>(index)], value);
 }
 
-HRESULT MemoryRow::get_Value(std::int32_t index, VARIANT* value)
+void MemoryRow::WriteValue(std::int32_t index, const VARIANT& value)
 {
-    return GuardCalls(IidOf<IRow>(),
-                      [&]
-                      {
-                          if (value == nullptr)
-                              return E_POINTER;
-                          VariantInit(value);
-                          if (index < 0 || index >= m_table->FieldCount())
-                              Fail(E_INVALIDARG, "there is no field " + std::to_string(index));
-                          if (index == 0)
-                          {
-                              if (m_oid < 0)
-                                  value->vt = VT_NULL;
-                              else
-                              {
-                                  value->vt = VT_I4;
-                                  value->lVal = static_cast<std::int32_t>(m_oid);
-                              }
-                              return S_OK;
-                          }
-                          if (index == m_table->ShapePosition())
-                          {
-                              ComPtr<IGeometry> shape;
-                              const HRESULT hr = get_Shape(shape.Put());
-                              if (FAILED(hr))
-                                  return hr;
-                              if (!shape)
-                                  value->vt = VT_NULL;
-                              else
-                              {
-                                  value->vt = VT_UNKNOWN;
-                                  value->punkVal = shape.Detach();
-                              }
-                              return S_OK;
-                          }
-                          MemoryTable::Read(*m_values[static_cast<std::size_t>(index)], value);
-                          return S_OK;
-                      });
+    VariantHolder converted;
+    m_table->Convert(index, value, converted.Get());
+    VARIANT* slot = m_values[static_cast<std::size_t>(index)].Get();
+    VariantClear(slot);
+    *slot = *converted;
+    converted.Get()->vt = VT_EMPTY;
 }
 
-HRESULT MemoryRow::put_Value(std::int32_t index, VARIANT value)
-{
-    return GuardCalls(
-        IidOf<IRow>(),
-        [&]
-        {
-            if (index < 0 || index >= m_table->FieldCount())
-                Fail(E_INVALIDARG, "there is no field " + std::to_string(index));
-            if (index == m_table->ShapePosition())
-            {
-                if (VariantIsNull(value))
-                    return putref_Shape(nullptr);
-                ComPtr<IGeometry> g;
-                if (value.vt != VT_UNKNOWN || value.punkVal == nullptr ||
-                    FAILED(value.punkVal->QueryInterface(IidOf<IGeometry>(), g.PutVoid())))
-                    Fail(DISP_E_TYPEMISMATCH, "a shape field takes a geometry");
-                return putref_Shape(g.Get());
-            }
-            VariantHolder converted;
-            m_table->Convert(index, value, converted.Get());
-            VARIANT* slot = m_values[static_cast<std::size_t>(index)].Get();
-            VariantClear(slot);
-            *slot = *converted;
-            converted.Get()->vt = VT_EMPTY;
-            return S_OK;
-        });
-}
-
-HRESULT MemoryRow::get_Fields(IFields** fields)
-{
-    if (fields == nullptr)
-        return E_POINTER;
-    *fields = m_table->FieldsObject().Detach();
-    return S_OK;
-}
-
-HRESULT MemoryRow::get_HasOID(VARIANT_BOOL* has)
-{
-    if (has == nullptr)
-        return E_POINTER;
-    *has = VARIANT_TRUE;
-    return S_OK;
-}
-
-HRESULT MemoryRow::get_OID(std::int32_t* oid)
-{
-    if (oid == nullptr)
-        return E_POINTER;
-    *oid = m_oid < 0 ? -1 : static_cast<std::int32_t>(m_oid);
-    return S_OK;
-}
-
-HRESULT MemoryRow::get_Table(ITable** table)
-{
-    if (table == nullptr)
-        return E_POINTER;
-    *table = static_cast<ITable*>(m_table.Get());
-    (*table)->AddRef();
-    return S_OK;
-}
+ComPtr<IGeometry> MemoryRow::ReadShape() { return m_table->CopyShape(m_storedShape.Get()); }
 
 IGeometry* MemoryRow::ShapeToWrite()
 {
@@ -1261,227 +831,93 @@ IGeometry* MemoryRow::ShapeToWrite()
     return m_storedShape.Get();
 }
 
-HRESULT MemoryRow::Store()
+void MemoryRow::StoreRow(bool shapePut)
 {
-    return GuardCalls(IidOf<IRow>(),
-                      [&]
-                      {
-                          if (m_buffer)
-                              return E_UNEXPECTED;
-                          ComPtr<IGeometry> shape =
-                              m_shapeLoaded ? m_table->StoredShape(m_shape.Get()) : m_storedShape;
-                          m_oid = m_table->Write(m_oid, m_values, shape.Get());
-                          if (m_shapeLoaded)
-                          {
-                              m_storedShape = m_table->ShapeOf(*m_table->Find(m_oid));
-                              m_shapeLoaded = false;
-                              m_shape = nullptr;
-                          }
-                          return S_OK;
-                      });
-}
-
-HRESULT MemoryRow::Delete()
-{
-    return GuardCalls(IidOf<IRow>(),
-                      [&]
-                      {
-                          if (m_buffer || m_oid < 0)
-                              return E_UNEXPECTED;
-                          m_table->Remove(m_oid);
-                          return S_OK;
-                      });
-}
-
-HRESULT MemoryRow::get_Shape(IGeometry** shape)
-{
-    return GuardCalls(IidOf<IFeature>(),
-                      [&]
-                      {
-                          if (shape == nullptr)
-                              return E_POINTER;
-                          *shape = nullptr;
-                          if (!m_shapeLoaded)
-                          {
-                              m_shape =
-                                  m_buffer ? nullptr : m_table->CopyShape(m_storedShape.Get());
-                              m_shapeLoaded = true;
-                          }
-                          return m_shape.CopyTo(shape);
-                      });
-}
-
-HRESULT MemoryRow::get_ShapeCopy(IGeometry** shape)
-{
-    return GuardCalls(IidOf<IFeature>(),
-                      [&]
-                      {
-                          if (shape == nullptr)
-                              return E_POINTER;
-                          *shape = nullptr;
-                          ComPtr<IGeometry> current;
-                          const HRESULT hr = get_Shape(current.Put());
-                          if (FAILED(hr) || !current)
-                              return hr;
-                          *shape = m_table->CopyShape(current.Get()).Detach();
-                          return S_OK;
-                      });
-}
-
-HRESULT MemoryRow::putref_Shape(IGeometry* shape)
-{
-    m_shape = shape;
-    m_shapeLoaded = true;
-    return S_OK;
-}
-
-// ---- cursors ------------------------------------------------------------------------------------
-
-MemoryCursor::MemoryCursor(ComPtr<MemoryTable> table, std::vector<std::int64_t> ids, bool recycling)
-    : m_table(std::move(table)), m_insert(false), m_ids(std::move(ids)), m_recycling(recycling)
-{
-}
-
-MemoryCursor::MemoryCursor(ComPtr<MemoryTable> table) : m_table(std::move(table)), m_insert(true) {}
-
-void* MemoryCursor::FindInterface(REFIID iid) noexcept
-{
-    if (iid == IidOf<IFeatureCursor>() && !m_table->IsFeatureClass())
-        return nullptr;
-    return ComObject::FindInterface(iid);
-}
-
-ComPtr<MemoryRow> MemoryCursor::Next()
-{
-    // Rows deleted since the cursor was made are passed over.
-    while (m_next < m_ids.size())
+    ComPtr<IGeometry> shape = shapePut ? m_table->StoredShape(m_shape.Get()) : m_storedShape;
+    m_oid = m_table->Write(m_oid, m_values, shape.Get());
+    if (shapePut)
     {
-        const std::int64_t id = m_ids[m_next++];
-        if (m_table->Find(id) == nullptr)
-            continue;
-        if (!m_recycling)
-            return m_table->MakeRow(id, false);
-        if (!m_recycled)
-            m_recycled = m_table->MakeRow(id, false);
-        else
-            m_recycled->Load(id);
-        return m_recycled;
+        m_storedShape = m_table->ShapeOf(*m_table->Find(m_oid));
+        m_shapeLoaded = false;
+        m_shape = nullptr;
     }
-    return nullptr;
 }
 
-HRESULT MemoryCursor::NextRow(IRow** row)
+void MemoryRow::RemoveRow() { m_table->Remove(m_oid); }
+
+// ---- rows for the cursors -----------------------------------------------------------------------
+
+namespace
 {
-    return GuardCalls(IidOf<ICursor>(),
-                      [&]
-                      {
-                          if (row == nullptr)
-                              return E_POINTER;
-                          *row = nullptr;
-                          if (m_insert)
-                              return E_UNEXPECTED;
-                          ComPtr<MemoryRow> next = Next();
-                          if (!next)
-                              return S_FALSE;
-                          *row = static_cast<IRow*>(static_cast<IFeature*>(next.Get()));
-                          (*row)->AddRef();
-                          return S_OK;
-                      });
+// Reads each row from the stored one when the cursor reaches it; rows deleted since the cursor was
+// made are passed over.
+class MemoryRowReader final : public RowReader
+{
+  public:
+    MemoryRowReader(ComPtr<MemoryTable> table, std::vector<std::int64_t> ids)
+        : m_table(std::move(table)), m_ids(std::move(ids))
+    {
+    }
+
+    ComPtr<TableRow> Next(TableRow* recycled) override
+    {
+        while (m_next < m_ids.size())
+        {
+            const std::int64_t id = m_ids[m_next++];
+            if (m_table->Find(id) == nullptr)
+                continue;
+            if (recycled != nullptr)
+            {
+                static_cast<MemoryRow*>(recycled)->Load(id);
+                return ComPtr<TableRow>(recycled);
+            }
+            return ComPtr<TableRow>(m_table->MakeRow(id, false).Get());
+        }
+        return nullptr;
+    }
+
+  private:
+    ComPtr<MemoryTable> m_table;
+    std::vector<std::int64_t> m_ids;
+    std::size_t m_next = 0;
+};
+} // namespace
+
+std::unique_ptr<RowReader> MemoryTable::ReadRows(std::vector<std::int64_t> ids)
+{
+    return std::make_unique<MemoryRowReader>(ComPtr<MemoryTable>(this), std::move(ids));
 }
 
-HRESULT MemoryCursor::NextFeature(IFeature** feature)
+std::int64_t MemoryTable::InsertBuffer(IRowBuffer* buffer)
 {
-    return GuardCalls(IidOf<IFeatureCursor>(),
-                      [&]
-                      {
-                          if (feature == nullptr)
-                              return E_POINTER;
-                          *feature = nullptr;
-                          if (m_insert)
-                              return E_UNEXPECTED;
-                          ComPtr<MemoryRow> next = Next();
-                          if (!next)
-                              return S_FALSE;
-                          *feature = static_cast<IFeature*>(next.Get());
-                          (*feature)->AddRef();
-                          return S_OK;
-                      });
-}
-
-HRESULT MemoryCursor::InsertFrom(IRowBuffer* buffer, VARIANT* oid)
-{
-    if (buffer == nullptr)
-        return E_POINTER;
-    if (!m_insert)
-        return E_UNEXPECTED;
-    std::int64_t id = 0;
     auto* own = dynamic_cast<MemoryRow*>(buffer);
     if (own != nullptr)
     {
         ComPtr<ITable> table;
         own->get_Table(table.Put());
-        if (table.Get() != static_cast<ITable*>(m_table.Get()))
+        if (table.Get() != static_cast<ITable*>(this))
             own = nullptr;
     }
     if (own != nullptr)
-        id = m_table->Write(-1, own->Values(), m_table->StoredShape(own->ShapeToWrite()).Get());
-    else
+        return Write(-1, own->Values(), StoredShape(own->ShapeToWrite()).Get());
+    // A buffer of another kind: its values by position.
+    std::vector<VariantHolder> values(static_cast<std::size_t>(FieldCount()));
+    ComPtr<IGeometry> shape;
+    for (std::int32_t i = 1; i < FieldCount(); ++i)
     {
-        // A buffer of another kind: its values by position.
-        std::vector<VariantHolder> values(static_cast<std::size_t>(m_table->FieldCount()));
-        ComPtr<IGeometry> shape;
-        for (std::int32_t i = 1; i < m_table->FieldCount(); ++i)
+        VariantHolder v;
+        if (FAILED(buffer->get_Value(i, v.Get())))
+            Fail(E_INVALIDARG, "the buffer's values cannot be read");
+        if (i == ShapePosition())
         {
-            VariantHolder v;
-            if (FAILED(buffer->get_Value(i, v.Get())))
-                Fail(E_INVALIDARG, "the buffer's values cannot be read");
-            if (i == m_table->ShapePosition())
-            {
-                ComPtr<IGeometry> g;
-                if ((*v).vt == VT_UNKNOWN && (*v).punkVal != nullptr)
-                    (*v).punkVal->QueryInterface(IidOf<IGeometry>(), g.PutVoid());
-                shape = m_table->StoredShape(g.Get());
-            }
-            else
-                m_table->Convert(i, *v, values[static_cast<std::size_t>(i)].Get());
+            ComPtr<IGeometry> g;
+            if ((*v).vt == VT_UNKNOWN && (*v).punkVal != nullptr)
+                (*v).punkVal->QueryInterface(IidOf<IGeometry>(), g.PutVoid());
+            shape = StoredShape(g.Get());
         }
-        id = m_table->Write(-1, values, shape.Get());
+        else
+            Convert(i, *v, values[static_cast<std::size_t>(i)].Get());
     }
-    if (oid != nullptr)
-    {
-        VariantClear(oid);
-        oid->vt = VT_I4;
-        oid->lVal = static_cast<std::int32_t>(id);
-    }
-    return S_OK;
-}
-
-HRESULT MemoryCursor::InsertRow(IRowBuffer* buffer, VARIANT* oid)
-{
-    return GuardCalls(IidOf<ICursor>(), [&] { return InsertFrom(buffer, oid); });
-}
-
-HRESULT MemoryCursor::InsertFeature(IFeatureBuffer* buffer, VARIANT* oid)
-{
-    return GuardCalls(IidOf<IFeatureCursor>(),
-                      [&] {
-                          return InsertFrom(
-                              buffer == nullptr ? nullptr : static_cast<IRowBuffer*>(buffer), oid);
-                      });
-}
-
-HRESULT MemoryCursor::Flush() { return S_OK; }
-
-HRESULT MemoryCursor::get_Fields(IFields** fields)
-{
-    if (fields == nullptr)
-        return E_POINTER;
-    *fields = m_table->FieldsObject().Detach();
-    return S_OK;
-}
-
-HRESULT MemoryCursor::FindField(BSTR name, std::int32_t* index)
-{
-    return m_table->FindField(name, index);
+    return Write(-1, values, shape.Get());
 }
 } // namespace rovadel::host::gdb

@@ -7,7 +7,8 @@
 
 #include "FieldObjects.h"
 #include "GdbSupport.h"
-#include "StoredNumbers.h"
+#include "TableRow.h"
+#include "TableFace.h"
 #include "WhereClause.h"
 #include "host/ComObject.h"
 #include "host/geodatabase/Tables.h"
@@ -84,14 +85,7 @@ struct MemorySchema
     std::shared_ptr<MemoryShared> shared; // by the tables made alike
 };
 
-class MemoryTable final : public ComObject<ITable,
-                                           IFeatureClass,
-                                           IRandomAccessTable,
-                                           IClassLoad,
-                                           ILoadPreparation,
-                                           IDataset,
-                                           IGeoDataset>,
-                          public StoredNumberCheck
+class MemoryTable final : public TableFace
 {
   public:
     // A table of these frozen fields in host positions (the object id first, then the shape of a
@@ -106,7 +100,6 @@ class MemoryTable final : public ComObject<ITable,
                 std::shared_ptr<MemoryShared> shared = nullptr);
     ~MemoryTable() override;
 
-    const std::string& Name() const noexcept { return m_name; }
     MemorySchema Schema() const;
     // A table read from a file that cannot be written back: rows are neither stored, inserted nor
     // deleted (GDB_E_FAILED, naming the table).
@@ -114,63 +107,31 @@ class MemoryTable final : public ComObject<ITable,
     // The workspace has gone; the table keeps its rows but answers no workspace.
     void Detach() noexcept { m_workspace = nullptr; }
 
-    // IClass
-    HRESULT get_Fields(IFields** fields) override;
-    HRESULT FindField(BSTR name, std::int32_t* index) override;
-    HRESULT get_HasOID(VARIANT_BOOL* has) override;
-    HRESULT get_OIDFieldName(BSTR* name) override;
-    HRESULT AddIndex(IIndex* index) override;
+    // The faces whose work is the memory's own.
     HRESULT get_Indexes(IIndexes** indexes) override;
-    // ITable
-    HRESULT GetRow(std::int32_t oid, IRow** row) override;
-    HRESULT GetRows(VARIANT oids, VARIANT_BOOL recycling, ICursor** cursor) override;
-    HRESULT RowCount(IQueryFilter* filter, std::int32_t* count) override;
-    HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override;
-    HRESULT CreateRow(IRow** row) override;
-    HRESULT CreateRowBuffer(IRowBuffer** buffer) override;
-    HRESULT Insert(VARIANT_BOOL useBuffering, ICursor** cursor) override;
-    // IFeatureClass
-    HRESULT get_ShapeType(std::int32_t* type) override;
-    HRESULT get_ShapeFieldName(BSTR* name) override;
-    HRESULT get_FeatureType(std::int32_t* type) override;
     HRESULT get_FeatureDataset(IFeatureDataset** dataset) override;
-    HRESULT GetFeature(std::int32_t oid, IFeature** feature) override;
-    HRESULT GetFeatures(VARIANT oids, VARIANT_BOOL recycling, IFeatureCursor** cursor) override;
-    HRESULT FeatureCount(IQueryFilter* filter, std::int32_t* count) override;
-    HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, IFeatureCursor** cursor) override;
-    HRESULT CreateFeature(IFeature** feature) override;
-    HRESULT CreateFeatureBuffer(IFeatureBuffer** buffer) override;
-    HRESULT Insert(VARIANT_BOOL useBuffering, IFeatureCursor** cursor) override;
-    // IRandomAccessTable
-    HRESULT CreateReader(IQueryFilter* subFields,
-                         VARIANT_BOOL recycling,
-                         IRandomAccessReader** reader) override;
-    // IClassLoad
     HRESULT put_LoadOnlyMode(VARIANT_BOOL on) override;
-    HRESULT get_LoadOnlyMode(VARIANT_BOOL* on) override;
-    // ILoadPreparation
-    HRESULT PrepareLoad(BSTR options, std::int32_t first, std::int32_t second) override;
-    // IDataset
-    HRESULT get_Name(BSTR* name) override;
-    HRESULT get_Type(std::int32_t* type) override;
     HRESULT get_Workspace(IWorkspace** workspace) override;
-    // IGeoDataset
-    HRESULT get_SpatialReference(ISpatialReference** reference) override;
     HRESULT get_Extent(IEnvelope** extent) override;
 
+    // TableFace
+    std::int32_t PositionOf(std::string_view name) const override;
+    ComPtr<TableRow> StoredRowObject(std::int64_t oid) override;
+    ComPtr<TableRow> NewRowObject(bool buffer) override;
+    std::vector<std::int64_t> SelectIds(IQueryFilter* filter) override { return Select(filter); }
+    std::int32_t StoredRowCount() override { return m_rowCount; }
+
     // ---- for rows and cursors ----
-    bool IsFeatureClass() const noexcept { return m_shared->shapePosition >= 0; }
-    std::int32_t FieldCount() const noexcept
+    bool IsFeatureClass() const noexcept override { return m_shared->shapePosition >= 0; }
+    std::int32_t FieldCount() const noexcept override
     {
         return static_cast<std::int32_t>(m_shared->types.size());
     }
-    std::int32_t ShapePosition() const noexcept { return m_shared->shapePosition; }
+    std::int32_t ShapePosition() const noexcept override { return m_shared->shapePosition; }
     std::int32_t FieldType(std::int32_t position) const
     {
         return m_shared->types[static_cast<std::size_t>(position)];
     }
-    ComPtr<IFields> FieldsObject() const;
-    std::int32_t PositionOf(std::string_view name) const;
     // The stored row of that id; null when none.
     const StoredRow* Find(std::int64_t oid) const;
     // The highest object id given so far (rows deleted since included).
@@ -215,9 +176,15 @@ class MemoryTable final : public ComObject<ITable,
     void Remove(std::int64_t oid);
     // The ids of the rows the filter selects, in cursor order.
     std::vector<std::int64_t> Select(IQueryFilter* filter) const;
+    // TableStorage: rows read from the stored ones as the cursor reaches them.
+    bool CallsGdal() const noexcept override { return false; }
+    std::unique_ptr<RowReader> ReadRows(std::vector<std::int64_t> ids) override;
+    std::int64_t InsertBuffer(IRowBuffer* buffer) override;
 
   protected:
-    void* FindInterface(REFIID iid) noexcept override;
+    void CreateIndex(const std::string& name,
+                     bool unique,
+                     const std::vector<std::int32_t>& positions) override;
 
   private:
     void CheckWritable() const;
@@ -225,22 +192,10 @@ class MemoryTable final : public ComObject<ITable,
     void GiveAwareness(IGeometry* shape) const;
     FieldLookup Lookup() const;
     FilterValue FilterValueOf(const StoredRow& row, std::int64_t oid, int position) const;
-    template <class CursorFace>
-    HRESULT SearchInto(IQueryFilter* filter, VARIANT_BOOL recycling, CursorFace** cursor);
-    template <class CursorFace>
-    HRESULT RowsInto(const VARIANT& oids, VARIANT_BOOL recycling, CursorFace** cursor);
-    template <class RowFace> HRESULT HandRow(std::int32_t oid, bool missingFails, RowFace** row);
 
     MemoryWorkspace* m_workspace;
-    std::string m_name;
-    ComPtr<Fields> m_fields;
-    std::int32_t m_shapeType = 0;
-    bool m_hasZ = false;
-    bool m_hasM = false;
-    ComPtr<ISpatialReference> m_reference;
     std::vector<std::unique_ptr<StoredRow>> m_rows; // by object id - 1; null once deleted
     std::int32_t m_rowCount = 0;
-    bool m_loadMode = false;
     bool m_readOnly = false;
     struct NotedNumber
     {
@@ -253,23 +208,12 @@ class MemoryTable final : public ComObject<ITable,
     std::shared_ptr<MemoryShared> m_shared;
 };
 
-// A row, a feature, or a buffer not yet stored.
-class MemoryRow final : public ComObject<IFeature, IFeatureBuffer>
+// A row, a feature, or a buffer not yet stored: the faces of TableRow over a copy of the stored
+// values.
+class MemoryRow final : public TableRow
 {
   public:
     MemoryRow(ComPtr<MemoryTable> table, std::int64_t oid, bool buffer);
-
-    HRESULT get_Value(std::int32_t index, VARIANT* value) override;
-    HRESULT put_Value(std::int32_t index, VARIANT value) override;
-    HRESULT get_Fields(IFields** fields) override;
-    HRESULT get_HasOID(VARIANT_BOOL* has) override;
-    HRESULT get_OID(std::int32_t* oid) override;
-    HRESULT get_Table(ITable** table) override;
-    HRESULT Store() override;
-    HRESULT Delete() override;
-    HRESULT get_Shape(IGeometry** shape) override;
-    HRESULT get_ShapeCopy(IGeometry** shape) override;
-    HRESULT putref_Shape(IGeometry* shape) override;
 
     // Loads the stored row of oid (recycling cursors).
     void Load(std::int64_t oid);
@@ -278,45 +222,17 @@ class MemoryRow final : public ComObject<IFeature, IFeatureBuffer>
     IGeometry* ShapeToWrite();
 
   protected:
-    void* FindInterface(REFIID iid) noexcept override;
+    std::int64_t Oid() const override { return m_oid; }
+    void ReadValue(std::int32_t index, VARIANT* value) const override;
+    void WriteValue(std::int32_t index, const VARIANT& value) override;
+    ComPtr<IGeometry> ReadShape() override;
+    void StoreRow(bool shapePut) override;
+    void RemoveRow() override;
 
   private:
     ComPtr<MemoryTable> m_table;
     std::int64_t m_oid;
-    bool m_buffer;
     std::vector<VariantHolder> m_values;
     ComPtr<IGeometry> m_storedShape; // the stored row's shape, copied on first use
-    bool m_shapeLoaded = false;
-    ComPtr<IGeometry> m_shape;
-};
-
-// A search cursor (the ids selected when it was made) or an insert cursor.
-class MemoryCursor final : public ComObject<ICursor, IFeatureCursor>
-{
-  public:
-    MemoryCursor(ComPtr<MemoryTable> table, std::vector<std::int64_t> ids, bool recycling);
-    explicit MemoryCursor(ComPtr<MemoryTable> table);
-
-    HRESULT NextRow(IRow** row) override;
-    HRESULT InsertRow(IRowBuffer* buffer, VARIANT* oid) override;
-    HRESULT NextFeature(IFeature** feature) override;
-    HRESULT InsertFeature(IFeatureBuffer* buffer, VARIANT* oid) override;
-    HRESULT Flush() override;
-    HRESULT get_Fields(IFields** fields) override;
-    HRESULT FindField(BSTR name, std::int32_t* index) override;
-
-  protected:
-    void* FindInterface(REFIID iid) noexcept override;
-
-  private:
-    ComPtr<MemoryRow> Next();
-    HRESULT InsertFrom(IRowBuffer* buffer, VARIANT* oid);
-
-    ComPtr<MemoryTable> m_table;
-    bool m_insert;
-    std::vector<std::int64_t> m_ids;
-    std::size_t m_next = 0;
-    bool m_recycling = false;
-    ComPtr<MemoryRow> m_recycled;
 };
 } // namespace rovadel::host::gdb

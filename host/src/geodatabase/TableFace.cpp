@@ -1,0 +1,373 @@
+#include "TableFace.h"
+
+#include "HelperObjects.h"
+#include "TableCursor.h"
+
+namespace rovadel::host::gdb
+{
+namespace
+{
+const IID& kTableIid = IidOf<ITable>();
+const IID& kClassIid = IidOf<IFeatureClass>();
+
+// Reads rows by id, answering S_FALSE for an id without a row.
+class RandomReader final : public ComObject<IRandomAccessReader>
+{
+  public:
+    explicit RandomReader(ComPtr<TableFace> table) : m_table(std::move(table)) {}
+    HRESULT GetRow(std::int32_t oid, IRow** row) override
+    {
+        return GuardFor(m_table->CallsGdal(), IidOf<IRandomAccessReader>(),
+                        [&]
+                        {
+                            if (row == nullptr)
+                                return E_POINTER;
+                            *row = nullptr;
+                            ComPtr<TableRow> stored = m_table->StoredRowObject(oid);
+                            if (!stored)
+                                return S_FALSE;
+                            *row = static_cast<IRow*>(static_cast<IFeature*>(stored.Detach()));
+                            return S_OK;
+                        });
+    }
+
+  private:
+    ComPtr<TableFace> m_table;
+};
+} // namespace
+
+void* TableFace::FindInterface(REFIID iid) noexcept
+{
+    if (iid == IidOf<IFeatureClass>() || iid == IidOf<IGeoDataset>())
+        return IsFeatureClass() ? ComObject::FindInterface(iid) : nullptr;
+    if (void* p = ComObject::FindInterface(iid))
+        return p;
+    return Offer<IClass, ITable>(iid);
+}
+
+ComPtr<IFields> TableFace::FieldsObject() const
+{
+    return ComPtr<IFields>(static_cast<IFields*>(static_cast<IFieldsEdit*>(m_fields.Get())));
+}
+
+const std::string& TableFace::FieldName(std::int32_t position) const
+{
+    return static_cast<const Field*>(m_fields->items[static_cast<std::size_t>(position)].Get())
+        ->name;
+}
+
+// ---- IClass -------------------------------------------------------------------------------------
+
+HRESULT TableFace::get_Fields(IFields** fields)
+{
+    if (fields == nullptr)
+        return E_POINTER;
+    *fields = FieldsObject().Detach();
+    return S_OK;
+}
+
+HRESULT TableFace::FindField(BSTR name, std::int32_t* index)
+{
+    return GuardFor(CallsGdal(), kTableIid,
+                    [&]
+                    {
+                        if (index == nullptr)
+                            return E_POINTER;
+                        *index = PositionOf(BstrToUtf8(name));
+                        return S_OK;
+                    });
+}
+
+HRESULT TableFace::get_HasOID(VARIANT_BOOL* has)
+{
+    if (has == nullptr)
+        return E_POINTER;
+    *has = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT TableFace::get_OIDFieldName(BSTR* name)
+{
+    return GuardFor(CallsGdal(), kTableIid, [&] { return PutBstr(name, FieldName(0)); });
+}
+
+HRESULT TableFace::AddIndex(IIndex* index)
+{
+    return GuardFor(
+        CallsGdal(), kTableIid,
+        [&]
+        {
+            if (index == nullptr)
+                return E_POINTER;
+            detail::BstrOwner nameText;
+            ComPtr<IFields> fields;
+            VARIANT_BOOL unique = VARIANT_FALSE;
+            if (FAILED(index->get_Name(nameText.Put())) ||
+                FAILED(index->get_Fields(fields.Put())) || FAILED(index->get_IsUnique(&unique)))
+                Fail(E_INVALIDARG, "the index cannot be read");
+            const std::string name = BstrToUtf8(nameText);
+            CheckUsableName(name, "the index name");
+            std::int32_t count = 0;
+            if (!fields || FAILED(fields->get_FieldCount(&count)) || count < 1)
+                Fail(E_INVALIDARG, "the index names no field");
+            std::vector<std::int32_t> positions;
+            for (std::int32_t i = 0; i < count; ++i)
+            {
+                ComPtr<IField> f;
+                detail::BstrOwner fname;
+                if (FAILED(fields->get_Field(i, f.Put())) || !f || FAILED(f->get_Name(fname.Put())))
+                    Fail(E_INVALIDARG, "the index's fields cannot be read");
+                const std::string wanted = BstrToUtf8(fname);
+                const std::int32_t p = PositionOf(wanted);
+                if (p < 0 || p == ShapePosition())
+                    Fail(GDB_E_FIELD_NOT_FOUND,
+                         "the class has no field \"" + wanted + "\" to index");
+                positions.push_back(p);
+            }
+            CreateIndex(name, unique == VARIANT_TRUE, positions);
+            return S_OK;
+        });
+}
+
+// ---- ITable and IFeatureClass -------------------------------------------------------------------
+
+template <class RowFace> HRESULT TableFace::HandRow(std::int32_t oid, RowFace** row)
+{
+    if (row == nullptr)
+        return E_POINTER;
+    *row = nullptr;
+    ComPtr<TableRow> stored = StoredRowObject(oid);
+    if (!stored)
+        Fail(GDB_E_ROW_NOT_FOUND, "\"" + m_name + "\" has no " +
+                                      (std::is_same_v<RowFace, IFeature> ? "feature " : "row ") +
+                                      std::to_string(oid));
+    *row = static_cast<RowFace*>(static_cast<IFeature*>(stored.Detach()));
+    return S_OK;
+}
+
+template <class CursorFace>
+HRESULT
+TableFace::HandCursor(std::vector<std::int64_t> ids, VARIANT_BOOL recycling, CursorFace** cursor)
+{
+    *cursor = static_cast<CursorFace*>(
+        MakeObject<TableCursor>(ComPtr<ITable>(this), *this, std::move(ids),
+                                recycling == VARIANT_TRUE)
+            .Detach());
+    return S_OK;
+}
+
+template <class CursorFace> HRESULT TableFace::HandInsertCursor(CursorFace** cursor)
+{
+    if (cursor == nullptr)
+        return E_POINTER;
+    *cursor =
+        static_cast<CursorFace*>(MakeObject<TableCursor>(ComPtr<ITable>(this), *this).Detach());
+    return S_OK;
+}
+
+HRESULT TableFace::GetRow(std::int32_t oid, IRow** row)
+{
+    return GuardFor(CallsGdal(), kTableIid, [&] { return HandRow(oid, row); });
+}
+
+HRESULT TableFace::GetRows(VARIANT oids, VARIANT_BOOL recycling, ICursor** cursor)
+{
+    return GuardFor(CallsGdal(), kTableIid,
+                    [&]
+                    {
+                        if (cursor == nullptr)
+                            return E_POINTER;
+                        *cursor = nullptr;
+                        return HandCursor(ObjectIdsOf(oids), recycling, cursor);
+                    });
+}
+
+HRESULT TableFace::RowCount(IQueryFilter* filter, std::int32_t* count)
+{
+    return GuardFor(CallsGdal(), kTableIid,
+                    [&]
+                    {
+                        if (count == nullptr)
+                            return E_POINTER;
+                        *count = filter == nullptr
+                                     ? StoredRowCount()
+                                     : static_cast<std::int32_t>(SelectIds(filter).size());
+                        return S_OK;
+                    });
+}
+
+HRESULT TableFace::Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor)
+{
+    return GuardFor(CallsGdal(), kTableIid,
+                    [&]
+                    {
+                        if (cursor == nullptr)
+                            return E_POINTER;
+                        *cursor = nullptr;
+                        return HandCursor(SelectIds(filter), recycling, cursor);
+                    });
+}
+
+HRESULT TableFace::CreateRow(IRow** row)
+{
+    return GuardFor(CallsGdal(), kTableIid,
+                    [&]
+                    {
+                        if (row == nullptr)
+                            return E_POINTER;
+                        *row = static_cast<IRow*>(static_cast<IFeature*>(NewRowObject(false).Detach()));
+                        return S_OK;
+                    });
+}
+
+HRESULT TableFace::CreateRowBuffer(IRowBuffer** buffer)
+{
+    return GuardFor(CallsGdal(), kTableIid,
+                    [&]
+                    {
+                        if (buffer == nullptr)
+                            return E_POINTER;
+                        *buffer = static_cast<IRowBuffer*>(
+                            static_cast<IFeatureBuffer*>(NewRowObject(true).Detach()));
+                        return S_OK;
+                    });
+}
+
+HRESULT TableFace::Insert(VARIANT_BOOL, ICursor** cursor)
+{
+    return GuardFor(CallsGdal(), kTableIid, [&] { return HandInsertCursor(cursor); });
+}
+
+HRESULT TableFace::get_ShapeType(std::int32_t* type)
+{
+    if (type == nullptr)
+        return E_POINTER;
+    *type = m_shapeType;
+    return S_OK;
+}
+
+HRESULT TableFace::get_ShapeFieldName(BSTR* name)
+{
+    return GuardFor(CallsGdal(), kClassIid,
+                    [&]
+                    {
+                        return PutBstr(name, ShapePosition() < 0 ? std::string()
+                                                                 : FieldName(ShapePosition()));
+                    });
+}
+
+HRESULT TableFace::get_FeatureType(std::int32_t* type)
+{
+    if (type == nullptr)
+        return E_POINTER;
+    *type = kFeatureTypeSimple;
+    return S_OK;
+}
+
+HRESULT TableFace::GetFeature(std::int32_t oid, IFeature** feature)
+{
+    return GuardFor(CallsGdal(), kClassIid, [&] { return HandRow(oid, feature); });
+}
+
+HRESULT TableFace::GetFeatures(VARIANT oids, VARIANT_BOOL recycling, IFeatureCursor** cursor)
+{
+    return GuardFor(CallsGdal(), kClassIid,
+                    [&]
+                    {
+                        if (cursor == nullptr)
+                            return E_POINTER;
+                        *cursor = nullptr;
+                        return HandCursor(ObjectIdsOf(oids), recycling, cursor);
+                    });
+}
+
+HRESULT TableFace::FeatureCount(IQueryFilter* filter, std::int32_t* count)
+{
+    return RowCount(filter, count);
+}
+
+HRESULT TableFace::Search(IQueryFilter* filter, VARIANT_BOOL recycling, IFeatureCursor** cursor)
+{
+    return GuardFor(CallsGdal(), kClassIid,
+                    [&]
+                    {
+                        if (cursor == nullptr)
+                            return E_POINTER;
+                        *cursor = nullptr;
+                        return HandCursor(SelectIds(filter), recycling, cursor);
+                    });
+}
+
+HRESULT TableFace::CreateFeature(IFeature** feature)
+{
+    return GuardFor(CallsGdal(), kClassIid,
+                    [&]
+                    {
+                        if (feature == nullptr)
+                            return E_POINTER;
+                        *feature = static_cast<IFeature*>(NewRowObject(false).Detach());
+                        return S_OK;
+                    });
+}
+
+HRESULT TableFace::CreateFeatureBuffer(IFeatureBuffer** buffer)
+{
+    return GuardFor(CallsGdal(), kClassIid,
+                    [&]
+                    {
+                        if (buffer == nullptr)
+                            return E_POINTER;
+                        *buffer = static_cast<IFeatureBuffer*>(NewRowObject(true).Detach());
+                        return S_OK;
+                    });
+}
+
+HRESULT TableFace::Insert(VARIANT_BOOL, IFeatureCursor** cursor)
+{
+    return GuardFor(CallsGdal(), kClassIid, [&] { return HandInsertCursor(cursor); });
+}
+
+// ---- random access, load mode, dataset faces ----------------------------------------------------
+
+HRESULT TableFace::CreateReader(IQueryFilter*, VARIANT_BOOL, IRandomAccessReader** reader)
+{
+    return GuardFor(CallsGdal(), IidOf<IRandomAccessTable>(),
+                    [&]
+                    {
+                        if (reader == nullptr)
+                            return E_POINTER;
+                        *reader = MakeObject<RandomReader>(ComPtr<TableFace>(this)).Detach();
+                        return S_OK;
+                    });
+}
+
+HRESULT TableFace::get_LoadOnlyMode(VARIANT_BOOL* on)
+{
+    if (on == nullptr)
+        return E_POINTER;
+    *on = m_loadMode ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT TableFace::PrepareLoad(BSTR, std::int32_t, std::int32_t) { return S_OK; }
+
+HRESULT TableFace::get_Name(BSTR* name)
+{
+    return GuardFor(CallsGdal(), IidOf<IDataset>(), [&] { return PutBstr(name, m_name); });
+}
+
+HRESULT TableFace::get_Type(std::int32_t* type)
+{
+    if (type == nullptr)
+        return E_POINTER;
+    *type = IsFeatureClass() ? kDatasetFeatureClass : kDatasetTable;
+    return S_OK;
+}
+
+HRESULT TableFace::get_SpatialReference(ISpatialReference** reference)
+{
+    if (reference == nullptr)
+        return E_POINTER;
+    return m_reference.CopyTo(reference);
+}
+} // namespace rovadel::host::gdb

@@ -1,0 +1,114 @@
+#pragma once
+
+// The faces of a table or feature class (ITable, IFeatureClass, IRandomAccessTable, IClassLoad,
+// ILoadPreparation, IDataset, IGeoDataset), written once over its storage (TableStorage.h): each
+// storage derives its table from TableFace, answering the storage's hooks and the few faces whose
+// work is its own (indexes, the load-only mode, the feature dataset, the workspace, the extent).
+
+#include "FieldObjects.h"
+#include "StoredNumbers.h"
+#include "TableRow.h"
+#include "host/ComObject.h"
+#include "host/geodatabase/Tables.h"
+#include "host/geodatabase/Workspace.h"
+#include "host/geometry/SpatialReference.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rovadel::host::gdb
+{
+class TableFace : public ComObject<ITable,
+                                   IFeatureClass,
+                                   IRandomAccessTable,
+                                   IClassLoad,
+                                   ILoadPreparation,
+                                   IDataset,
+                                   IGeoDataset>,
+                  public StoredNumberCheck,
+                  public TableStorage
+{
+  public:
+    // IClass
+    HRESULT get_Fields(IFields** fields) override;
+    HRESULT FindField(BSTR name, std::int32_t* index) override;
+    HRESULT get_HasOID(VARIANT_BOOL* has) override;
+    HRESULT get_OIDFieldName(BSTR* name) override;
+    HRESULT AddIndex(IIndex* index) override;
+    // ITable
+    HRESULT GetRow(std::int32_t oid, IRow** row) override;
+    HRESULT GetRows(VARIANT oids, VARIANT_BOOL recycling, ICursor** cursor) override;
+    HRESULT RowCount(IQueryFilter* filter, std::int32_t* count) override;
+    HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override;
+    HRESULT CreateRow(IRow** row) override;
+    HRESULT CreateRowBuffer(IRowBuffer** buffer) override;
+    HRESULT Insert(VARIANT_BOOL useBuffering, ICursor** cursor) override;
+    // IFeatureClass
+    HRESULT get_ShapeType(std::int32_t* type) override;
+    HRESULT get_ShapeFieldName(BSTR* name) override;
+    HRESULT get_FeatureType(std::int32_t* type) override;
+    HRESULT GetFeature(std::int32_t oid, IFeature** feature) override;
+    HRESULT GetFeatures(VARIANT oids, VARIANT_BOOL recycling, IFeatureCursor** cursor) override;
+    HRESULT FeatureCount(IQueryFilter* filter, std::int32_t* count) override;
+    HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, IFeatureCursor** cursor) override;
+    HRESULT CreateFeature(IFeature** feature) override;
+    HRESULT CreateFeatureBuffer(IFeatureBuffer** buffer) override;
+    HRESULT Insert(VARIANT_BOOL useBuffering, IFeatureCursor** cursor) override;
+    // IRandomAccessTable
+    HRESULT CreateReader(IQueryFilter* subFields,
+                         VARIANT_BOOL recycling,
+                         IRandomAccessReader** reader) override;
+    // IClassLoad
+    HRESULT get_LoadOnlyMode(VARIANT_BOOL* on) override;
+    // ILoadPreparation
+    HRESULT PrepareLoad(BSTR options, std::int32_t first, std::int32_t second) override;
+    // IDataset
+    HRESULT get_Name(BSTR* name) override;
+    HRESULT get_Type(std::int32_t* type) override;
+    // IGeoDataset
+    HRESULT get_SpatialReference(ISpatialReference** reference) override;
+
+    const std::string& Name() const noexcept { return m_name; }
+    // TableStorage: the fields (frozen).
+    ComPtr<IFields> FieldsObject() const override;
+
+    // ---- the storage's hooks ----
+    // The position of the field of that name (case ignored); -1 when none.
+    virtual std::int32_t PositionOf(std::string_view name) const = 0;
+    // A new row object over the stored row of that id; null when there is none.
+    virtual ComPtr<TableRow> StoredRowObject(std::int64_t oid) = 0;
+    // A new row (buffer: a buffer) object with no object id and no values.
+    virtual ComPtr<TableRow> NewRowObject(bool buffer) = 0;
+    // The ids of the rows the filter selects, in cursor order.
+    virtual std::vector<std::int64_t> SelectIds(IQueryFilter* filter) = 0;
+    // The number of stored rows.
+    virtual std::int32_t StoredRowCount() = 0;
+
+  protected:
+    TableFace() = default;
+    void* FindInterface(REFIID iid) noexcept override;
+
+    // Stores a new index of the class (its name checked, its fields at these positions, none the
+    // shape).
+    virtual void CreateIndex(const std::string& name,
+                             bool unique,
+                             const std::vector<std::int32_t>& positions) = 0;
+    // The name of the field at a position.
+    const std::string& FieldName(std::int32_t position) const;
+
+    std::string m_name;
+    ComPtr<Fields> m_fields; // frozen
+    std::int32_t m_shapeType = 0;
+    bool m_hasZ = false;
+    bool m_hasM = false;
+    ComPtr<ISpatialReference> m_reference;
+    bool m_loadMode = false;
+
+  private:
+    template <class RowFace> HRESULT HandRow(std::int32_t oid, RowFace** row);
+    template <class CursorFace>
+    HRESULT HandCursor(std::vector<std::int64_t> ids, VARIANT_BOOL recycling, CursorFace** cursor);
+    template <class CursorFace> HRESULT HandInsertCursor(CursorFace** cursor);
+};
+} // namespace rovadel::host::gdb

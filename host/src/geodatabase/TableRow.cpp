@@ -1,0 +1,187 @@
+#include "TableRow.h"
+
+namespace rovadel::host::gdb
+{
+void* TableRow::FindInterface(REFIID iid) noexcept
+{
+    const bool feature = m_storage.IsFeatureClass();
+    if (iid == IidOf<IRowBuffer>())
+        return static_cast<IRowBuffer*>(static_cast<IFeatureBuffer*>(this));
+    if (iid == IidOf<IRow>())
+        return m_buffer ? nullptr : static_cast<IRow*>(static_cast<IFeature*>(this));
+    if (iid == IidOf<IFeature>())
+        return (m_buffer || !feature) ? nullptr : static_cast<IFeature*>(this);
+    if (iid == IidOf<IFeatureBuffer>())
+        return feature ? static_cast<IFeatureBuffer*>(this) : nullptr;
+    return nullptr;
+}
+
+HRESULT TableRow::get_Value(std::int32_t index, VARIANT* value)
+{
+    return GuardFor(m_storage.CallsGdal(), IidOf<IRow>(),
+                    [&]
+                    {
+                        if (value == nullptr)
+                            return E_POINTER;
+                        VariantInit(value);
+                        if (index < 0 || index >= m_storage.FieldCount())
+                            Fail(E_INVALIDARG, "there is no field " + std::to_string(index));
+                        if (index == 0)
+                        {
+                            const std::int64_t oid = Oid();
+                            if (oid < 0)
+                                value->vt = VT_NULL;
+                            else
+                            {
+                                value->vt = VT_I4;
+                                value->lVal = static_cast<std::int32_t>(oid);
+                            }
+                            return S_OK;
+                        }
+                        if (index == m_storage.ShapePosition())
+                        {
+                            ComPtr<IGeometry> shape;
+                            const HRESULT hr = get_Shape(shape.Put());
+                            if (FAILED(hr))
+                                return hr;
+                            if (!shape)
+                                value->vt = VT_NULL;
+                            else
+                            {
+                                value->vt = VT_UNKNOWN;
+                                value->punkVal = shape.Detach();
+                            }
+                            return S_OK;
+                        }
+                        ReadValue(index, value);
+                        return S_OK;
+                    });
+}
+
+HRESULT TableRow::put_Value(std::int32_t index, VARIANT value)
+{
+    return GuardFor(
+        m_storage.CallsGdal(), IidOf<IRow>(),
+        [&]
+        {
+            if (index < 0 || index >= m_storage.FieldCount())
+                Fail(E_INVALIDARG, "there is no field " + std::to_string(index));
+            if (index == m_storage.ShapePosition())
+            {
+                if (VariantIsNull(value))
+                    return putref_Shape(nullptr);
+                ComPtr<IGeometry> g;
+                if (value.vt != VT_UNKNOWN || value.punkVal == nullptr ||
+                    FAILED(value.punkVal->QueryInterface(IidOf<IGeometry>(), g.PutVoid())))
+                    Fail(DISP_E_TYPEMISMATCH, "a shape field takes a geometry");
+                return putref_Shape(g.Get());
+            }
+            WriteValue(index, value);
+            return S_OK;
+        });
+}
+
+HRESULT TableRow::get_Fields(IFields** fields)
+{
+    if (fields == nullptr)
+        return E_POINTER;
+    *fields = m_storage.FieldsObject().Detach();
+    return S_OK;
+}
+
+HRESULT TableRow::get_HasOID(VARIANT_BOOL* has)
+{
+    if (has == nullptr)
+        return E_POINTER;
+    *has = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT TableRow::get_OID(std::int32_t* oid)
+{
+    if (oid == nullptr)
+        return E_POINTER;
+    const std::int64_t id = Oid();
+    *oid = id < 0 ? -1 : static_cast<std::int32_t>(id);
+    return S_OK;
+}
+
+HRESULT TableRow::get_Table(ITable** table)
+{
+    if (table == nullptr)
+        return E_POINTER;
+    *table = m_tableFace;
+    (*table)->AddRef();
+    return S_OK;
+}
+
+HRESULT TableRow::Store()
+{
+    return GuardFor(m_storage.CallsGdal(), IidOf<IRow>(),
+                    [&]
+                    {
+                        if (m_buffer)
+                            return E_UNEXPECTED;
+                        StoreRow(m_shapeLoaded);
+                        return S_OK;
+                    });
+}
+
+HRESULT TableRow::Delete()
+{
+    return GuardFor(m_storage.CallsGdal(), IidOf<IRow>(),
+                    [&]
+                    {
+                        if (m_buffer || Oid() < 0)
+                            return E_UNEXPECTED;
+                        RemoveRow();
+                        return S_OK;
+                    });
+}
+
+HRESULT TableRow::get_Shape(IGeometry** shape)
+{
+    return GuardFor(m_storage.CallsGdal(), IidOf<IFeature>(),
+                    [&]
+                    {
+                        if (shape == nullptr)
+                            return E_POINTER;
+                        *shape = nullptr;
+                        if (!m_shapeLoaded)
+                        {
+                            m_shape = m_buffer ? nullptr : ReadShape();
+                            m_shapeLoaded = true;
+                        }
+                        return m_shape.CopyTo(shape);
+                    });
+}
+
+HRESULT TableRow::get_ShapeCopy(IGeometry** shape)
+{
+    return GuardFor(m_storage.CallsGdal(), IidOf<IFeature>(),
+                    [&]
+                    {
+                        if (shape == nullptr)
+                            return E_POINTER;
+                        *shape = nullptr;
+                        ComPtr<IGeometry> current;
+                        const HRESULT hr = get_Shape(current.Put());
+                        if (FAILED(hr) || !current)
+                            return hr;
+                        ComPtr<IClone> clone;
+                        ComPtr<IClone> copy;
+                        if (FAILED(current->QueryInterface(IidOf<IClone>(), clone.PutVoid())) ||
+                            FAILED(clone->Clone(copy.Put())))
+                            Fail(E_FAIL, "the shape cannot be copied");
+                        return copy->QueryInterface(IidOf<IGeometry>(),
+                                                    reinterpret_cast<void**>(shape));
+                    });
+}
+
+HRESULT TableRow::putref_Shape(IGeometry* shape)
+{
+    m_shape = shape;
+    m_shapeLoaded = true;
+    return S_OK;
+}
+} // namespace rovadel::host::gdb

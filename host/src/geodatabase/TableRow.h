@@ -1,0 +1,62 @@
+#pragma once
+
+// Rows, features and buffers of a table, over its storage (TableStorage.h): the faces are written
+// here once; each storage derives its row, holding the row's content in its own form.
+
+#include "TableStorage.h"
+#include "host/ComObject.h"
+#include "host/geometry/Geometry.h"
+
+namespace rovadel::host::gdb
+{
+// A row, a feature, or a buffer not yet stored.
+class TableRow : public ComObject<IFeature, IFeatureBuffer>
+{
+  public:
+    HRESULT get_Value(std::int32_t index, VARIANT* value) override;
+    HRESULT put_Value(std::int32_t index, VARIANT value) override;
+    HRESULT get_Fields(IFields** fields) override;
+    HRESULT get_HasOID(VARIANT_BOOL* has) override;
+    HRESULT get_OID(std::int32_t* oid) override;
+    HRESULT get_Table(ITable** table) override;
+    HRESULT Store() override;
+    HRESULT Delete() override;
+    HRESULT get_Shape(IGeometry** shape) override;
+    HRESULT get_ShapeCopy(IGeometry** shape) override;
+    HRESULT putref_Shape(IGeometry* shape) override;
+
+  protected:
+    // table answers ITable and is the storage; the derived row keeps it alive.
+    TableRow(ITable* table, TableStorage& storage, bool buffer) noexcept
+        : m_tableFace(table), m_storage(storage), m_buffer(buffer)
+    {
+    }
+
+    void* FindInterface(REFIID iid) noexcept override;
+
+    // ---- the row's content, as the storage keeps it ----
+    // The object id; negative for a row not stored yet.
+    virtual std::int64_t Oid() const = 0;
+    // The value at a position that is neither the object id nor the shape.
+    virtual void ReadValue(std::int32_t index, VARIANT* value) const = 0;
+    // Sets the value at a position that is not the shape, checked and converted as the storage
+    // stores it (the object id refused).
+    virtual void WriteValue(std::int32_t index, const VARIANT& value) = 0;
+    // A reader's own shape of the stored row; null when it has none.
+    virtual ComPtr<IGeometry> ReadShape() = 0;
+    // Stores the row (inserted when it has no object id yet), with the shape put when shapePut
+    // (m_shape, maybe null), else the stored one.
+    virtual void StoreRow(bool shapePut) = 0;
+    virtual void RemoveRow() = 0;
+
+    // The shape a reader or a writer has: valid once m_shapeLoaded.
+    bool m_shapeLoaded = false;
+    ComPtr<IGeometry> m_shape;
+    bool Buffer() const noexcept { return m_buffer; }
+
+  private:
+    ITable* m_tableFace;
+    TableStorage& m_storage;
+    bool m_buffer;
+};
+} // namespace rovadel::host::gdb

@@ -1,0 +1,73 @@
+#pragma once
+
+// The host faces of a table are written once, over what a storage of rows gives them. Two
+// storages implement them: the GeoPackage one (GpkgTable, rows read and written through GDAL) and
+// the memory one (MemoryTable, rows kept in field tables and row pools). What really differs
+// between them (how rows are read, stored and inserted; transactions, the spatial index, feature
+// datasets and domains of the GeoPackage) stays in the storage.
+//
+// Which face lives where:
+// - TableCursor (TableCursor.h): the search and insert cursors of both storages, over
+//   TableStorage below.
+// - TableRow (TableRow.h): rows, features and buffers; each storage derives its row (Row,
+//   MemoryRow) holding the row's content in its own form (a GDAL feature; values converted as the
+//   memory tables keep them) and answering TableRow's content hooks.
+// - Tables and workspaces: each storage's own classes (GpkgTable, GpkgWorkspace; MemoryTable,
+//   MemoryWorkspace).
+//
+// A third storage implements TableStorage (with a RowReader of its own) on its table class, derives
+// its rows from TableRow and makes its cursors as TableCursor objects.
+
+#include "GdbSupport.h"
+#include "host/geodatabase/Tables.h"
+#include "platform/com/ComPtr.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace rovadel::host::gdb
+{
+class TableRow;
+
+// The rows of a search cursor as its storage reads them.
+class RowReader
+{
+  public:
+    virtual ~RowReader() = default;
+    // The row object of the next id that still has a stored row (ids whose rows were deleted
+    // since the search are passed over); null past the last id. With recycled (an object this
+    // reader handed out before), that object refilled with the row instead of a new one.
+    virtual ComPtr<TableRow> Next(TableRow* recycled) = 0;
+};
+
+// What the faces need of a table's storage. Implemented by the table object itself, which also
+// answers ITable; host positions count the object id (always 0) and the shape field.
+class TableStorage
+{
+  public:
+    // Whether the storage's calls go through GDAL (its faces then keep GDAL's printing quiet).
+    virtual bool CallsGdal() const noexcept = 0;
+    virtual bool IsFeatureClass() const = 0;
+    virtual std::int32_t FieldCount() const = 0;
+    // The shape field's position; -1 for a table.
+    virtual std::int32_t ShapePosition() const = 0;
+    virtual ComPtr<IFields> FieldsObject() const = 0;
+    // A reader of the rows of these ids, in this order.
+    virtual std::unique_ptr<RowReader> ReadRows(std::vector<std::int64_t> ids) = 0;
+    // Stores a new row of the values and the shape of a buffer (one of this table's own, or of
+    // another kind, read by position); answers its object id.
+    virtual std::int64_t InsertBuffer(IRowBuffer* buffer) = 0;
+
+  protected:
+    ~TableStorage() = default;
+};
+
+// The boundary of a face over a storage: Guard when the storage calls GDAL, GuardCalls otherwise.
+template <class Body> HRESULT GuardFor(bool callsGdal, const IID& iid, Body&& body) noexcept
+{
+    if (callsGdal)
+        return Guard(iid, std::forward<Body>(body));
+    return GuardCalls(iid, std::forward<Body>(body));
+}
+} // namespace rovadel::host::gdb
