@@ -51,8 +51,6 @@ void Row::StoreRow(bool shapePut)
     m_table->Write(*m_feature, m_feature->GetFID() == OGRNullFID);
 }
 
-void Row::RemoveRow() { m_table->Remove(m_feature->GetFID()); }
-
 // ---- rows for the cursors -----------------------------------------------------------------------
 
 namespace
@@ -65,47 +63,39 @@ class GpkgRowReader final : public RowReader
 {
   public:
     GpkgRowReader(ComPtr<GpkgTable> table, std::vector<std::int64_t> ids)
-        : m_table(std::move(table)), m_ids(std::move(ids))
+        : RowReader(std::move(ids)), m_table(std::move(table))
     {
     }
 
-    ComPtr<TableRow> Next(TableRow* recycled) override
+  protected:
+    ComPtr<TableRow> ReadAt(std::size_t at, TableRow* recycled) override
     {
-        while (m_next < m_ids.size())
-        {
-            FeaturePtr f = NextStored();
-            if (!f)
-                continue; // deleted since the search
-            if (recycled != nullptr)
-            {
-                static_cast<Row*>(recycled)->Refill(std::move(f));
-                return ComPtr<TableRow>(recycled);
-            }
+        FeaturePtr f = StoredAt(at);
+        if (!f)
+            return nullptr; // deleted since the search
+        if (recycled == nullptr)
             return ComPtr<TableRow>(m_table->MakeRow(std::move(f), false).Get());
-        }
-        return nullptr;
+        static_cast<Row*>(recycled)->Refill(std::move(f));
+        return ComPtr<TableRow>(recycled);
     }
 
   private:
-    // The stored row of the next id (null when it has none), m_next moved past it.
-    FeaturePtr NextStored()
+    FeaturePtr StoredAt(std::size_t at)
     {
         const std::uint64_t generation = m_table->Generation();
-        if (m_next >= m_batchStart + m_batch.size() || generation != m_generation)
+        if (at >= m_batchStart + m_batch.size() || generation != m_generation)
         {
             m_batchSize =
                 generation != m_generation ? 1 : std::clamp<std::size_t>(2 * m_batchSize, 1, 256);
-            const std::size_t size = std::min(m_ids.size() - m_next, m_batchSize);
-            m_batch = m_table->FetchMany(m_ids.data() + m_next, size);
-            m_batchStart = m_next;
+            const std::size_t size = std::min(Ids().size() - at, m_batchSize);
+            m_batch = m_table->FetchMany(Ids().data() + at, size);
+            m_batchStart = at;
             m_generation = generation;
         }
-        return std::move(m_batch[m_next++ - m_batchStart]);
+        return std::move(m_batch[at - m_batchStart]);
     }
 
     ComPtr<GpkgTable> m_table;
-    std::vector<std::int64_t> m_ids;
-    std::size_t m_next = 0;
     std::vector<FeaturePtr> m_batch; // the rows of the ids from m_batchStart on
     std::size_t m_batchStart = 0;
     std::size_t m_batchSize = 0;
@@ -125,23 +115,11 @@ std::int64_t GpkgTable::InsertBuffer(IRowBuffer* buffer)
         f = own->FeatureToInsert();
     else
     {
-        // A buffer of another kind: copy its values by position.
+        // A buffer of another kind: its values copied by position.
         f = NewFeature();
-        for (std::int32_t i = 1; i < FieldCount(); ++i)
-        {
-            VariantHolder v;
-            if (FAILED(buffer->get_Value(i, v.Get())))
-                Fail(E_INVALIDARG, "the buffer's values cannot be read");
-            if (i == ShapePosition())
-            {
-                ComPtr<IGeometry> g;
-                if ((*v).vt == VT_UNKNOWN && (*v).punkVal != nullptr)
-                    (*v).punkVal->QueryInterface(IidOf<IGeometry>(), g.PutVoid());
-                SetShape(*f, g.Get());
-            }
-            else
-                WriteValue(*f, i, *v);
-        }
+        ReadForeignBuffer(
+            buffer, [&](std::int32_t i, const VARIANT& v) { WriteValue(*f, i, v); },
+            [&](IGeometry* g) { SetShape(*f, g); });
     }
     return Write(*f, true);
 }

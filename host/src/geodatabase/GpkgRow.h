@@ -24,7 +24,6 @@ class Row final : public TableRow
     void WriteValue(std::int32_t index, const VARIANT& value) override;
     ComPtr<IGeometry> ReadShape() override;
     void StoreRow(bool shapePut) override;
-    void RemoveRow() override;
 
   private:
     ComPtr<GpkgTable> m_table;

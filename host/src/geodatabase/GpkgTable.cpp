@@ -1,7 +1,7 @@
 #include "GpkgTable.h"
 
-#include "TableCursor.h"
 #include "GpkgRow.h"
+#include "TableCursor.h"
 #include "host/geometry/Envelope.h"
 #include "host/geometry/GeometryFactory.h"
 
@@ -45,7 +45,7 @@ std::string IndexNameOf(const std::string& table, const std::string& stored)
 } // namespace
 
 GpkgTable::GpkgTable(ComPtr<GpkgWorkspace> workspace, OGRLayer* layer)
-    : m_workspace(std::move(workspace)), m_layer(layer)
+    : TableFace(true), m_workspace(std::move(workspace)), m_layer(layer)
 {
     m_name = layer->GetName();
     BuildSchema();
@@ -68,17 +68,12 @@ GpkgTable::~GpkgTable()
 
 // ---- storage ------------------------------------------------------------------------------------
 
-ComPtr<TableRow> GpkgTable::StoredRowObject(std::int64_t oid)
+ComPtr<TableRow> GpkgTable::RowObject(std::int64_t oid, bool buffer)
 {
-    FeaturePtr f = Fetch(oid);
+    FeaturePtr f = oid < 0 ? NewFeature() : Fetch(oid);
     if (!f)
         return nullptr;
-    return ComPtr<TableRow>(MakeRow(std::move(f), false).Get());
-}
-
-ComPtr<TableRow> GpkgTable::NewRowObject(bool buffer)
-{
-    return ComPtr<TableRow>(MakeRow(NewFeature(), buffer).Get());
+    return ComPtr<TableRow>(MakeRow(std::move(f), buffer).Get());
 }
 
 std::int32_t GpkgTable::StoredRowCount()
@@ -107,6 +102,31 @@ void GpkgTable::CreateIndex(const std::string& name,
         FailGdal(GDB_E_FAILED, "the index \"" + name + "\" cannot be created");
 }
 
+void GpkgTable::ChangeLoadMode(bool on)
+{
+    if (on)
+        m_workspace->EnterLoadMode();
+    else
+        m_workspace->LeaveLoadMode();
+}
+
+IWorkspace* GpkgTable::WorkspaceObject() const noexcept
+{
+    return static_cast<IWorkspace*>(m_workspace.Get());
+}
+
+bool GpkgTable::StoredExtent(double& xmin, double& ymin, double& xmax, double& ymax)
+{
+    OGREnvelope env;
+    if (m_layer->GetFeatureCount(TRUE) <= 0 || m_layer->GetExtent(&env, TRUE) != OGRERR_NONE)
+        return false;
+    xmin = env.MinX;
+    ymin = env.MinY;
+    xmax = env.MaxX;
+    ymax = env.MaxY;
+    return true;
+}
+
 std::optional<UnreadableNumber>
 GpkgTable::FindUnreadableNumber(const std::vector<std::string>* fields)
 {
@@ -124,9 +144,9 @@ GpkgTable::FindUnreadableNumber(const std::vector<std::string>* fields)
              c.type != kFieldDouble))
             continue;
         const std::string name = m_layer->GetLayerDefn()->GetFieldDefn(c.ogrIndex)->GetNameRef();
-        if (fields != nullptr && std::none_of(fields->begin(), fields->end(),
-                                              [&](const std::string& f)
-                                              { return EqualNoCase(f, name); }))
+        if (fields != nullptr &&
+            std::none_of(fields->begin(), fields->end(),
+                         [&](const std::string& f) { return EqualNoCase(f, name); }))
             continue;
         columns.push_back({name, c.type});
     }
@@ -247,44 +267,4 @@ HRESULT GpkgTable::get_FeatureDataset(IFeatureDataset** dataset)
                  });
 }
 
-HRESULT GpkgTable::put_LoadOnlyMode(VARIANT_BOOL on)
-{
-    return Guard(IidOf<IClassLoad>(),
-                 [&]
-                 {
-                     const bool want = on == VARIANT_TRUE;
-                     if (want == m_loadMode)
-                         return S_OK;
-                     if (want)
-                         m_workspace->EnterLoadMode();
-                     else
-                         m_workspace->LeaveLoadMode();
-                     m_loadMode = want;
-                     return S_OK;
-                 });
-}
-
-HRESULT GpkgTable::get_Workspace(IWorkspace** workspace)
-{
-    return m_workspace->get_Workspace(workspace);
-}
-
-HRESULT GpkgTable::get_Extent(IEnvelope** extent)
-{
-    return Guard(IidOf<IGeoDataset>(),
-                 [&]
-                 {
-                     if (extent == nullptr)
-                         return E_POINTER;
-                     *extent = nullptr;
-                     ComPtr<IEnvelope> e = NewEnvelope();
-                     OGREnvelope env;
-                     if (m_layer->GetFeatureCount(TRUE) > 0 &&
-                         m_layer->GetExtent(&env, TRUE) == OGRERR_NONE)
-                         e->PutCoords(env.MinX, env.MinY, env.MaxX, env.MaxY);
-                     e->putref_SpatialReference(m_reference.Get());
-                     *extent = e.Detach();
-                     return S_OK;
-                 });
-}
 } // namespace rovadel::host::gdb

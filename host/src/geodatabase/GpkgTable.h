@@ -21,17 +21,14 @@ class GpkgTable final : public TableFace
     GpkgTable(ComPtr<GpkgWorkspace> workspace, OGRLayer* layer);
     ~GpkgTable() override;
 
-    // The faces whose work is the file's own.
+    // The faces whose work is the file's own: the indexes as SQLite lists them, the feature
+    // dataset that records the class.
     HRESULT get_Indexes(IIndexes** indexes) override;
     HRESULT get_FeatureDataset(IFeatureDataset** dataset) override;
-    HRESULT put_LoadOnlyMode(VARIANT_BOOL on) override;
-    HRESULT get_Workspace(IWorkspace** workspace) override;
-    HRESULT get_Extent(IEnvelope** extent) override;
 
     // TableFace
     std::int32_t PositionOf(std::string_view name) const override;
-    ComPtr<TableRow> StoredRowObject(std::int64_t oid) override;
-    ComPtr<TableRow> NewRowObject(bool buffer) override;
+    ComPtr<TableRow> RowObject(std::int64_t oid, bool buffer) override;
     std::vector<std::int64_t> SelectIds(IQueryFilter* filter) override { return Select(filter); }
     std::int32_t StoredRowCount() override;
 
@@ -71,19 +68,24 @@ class GpkgTable final : public TableFace
     FindUnreadableNumber(const std::vector<std::string>* fields) override;
     // Inserts (oid < 0) or rewrites the feature; answers its id.
     std::int64_t Write(OGRFeature& feature, bool insert);
-    void Remove(std::int64_t oid);
+    void Remove(std::int64_t oid) override;
     // The ids of the rows the filter selects, in cursor order.
     std::vector<std::int64_t> Select(IQueryFilter* filter);
     ComPtr<Row> MakeRow(FeaturePtr feature, bool buffer);
     // TableStorage: rows read a batch at a time (GpkgRow.cpp).
-    bool CallsGdal() const noexcept override { return true; }
     std::unique_ptr<RowReader> ReadRows(std::vector<std::int64_t> ids) override;
     std::int64_t InsertBuffer(IRowBuffer* buffer) override;
 
   protected:
+    // A SQLite index of the table.
     void CreateIndex(const std::string& name,
                      bool unique,
                      const std::vector<std::int32_t>& positions) override;
+    // The first class of the workspace to enter starts a transaction, the last to leave commits.
+    void ChangeLoadMode(bool on) override;
+    IWorkspace* WorkspaceObject() const noexcept override;
+    // As GDAL answers it for the layer.
+    bool StoredExtent(double& xmin, double& ymin, double& xmax, double& ymax) override;
 
   private:
     struct Column

@@ -339,13 +339,7 @@ ComPtr<IGeometry> GpkgTable::ShapeOf(const OGRFeature& feature) const
     const HRESULT hr = GeometryFromWkb(wkb.data(), wkb.size(), m_reference.Get(), shape.Put());
     if (FAILED(hr))
         Fail(hr, "the stored shape is not a point, multipoint, polyline or polygon");
-    // The class's awareness holds for every shape it stores.
-    ComPtr<IZAware> z;
-    if (SUCCEEDED(shape->QueryInterface(IidOf<IZAware>(), z.PutVoid())))
-        z->put_ZAware(m_hasZ ? VARIANT_TRUE : VARIANT_FALSE);
-    ComPtr<IMAware> m;
-    if (SUCCEEDED(shape->QueryInterface(IidOf<IMAware>(), m.PutVoid())))
-        m->put_MAware(m_hasM ? VARIANT_TRUE : VARIANT_FALSE);
+    GiveAwareness(shape.Get());
     return shape;
 }
 
@@ -356,15 +350,7 @@ void GpkgTable::SetShape(OGRFeature& feature, IGeometry* shape) const
         feature.SetGeometryDirectly(nullptr);
         return;
     }
-    std::int32_t type = 0;
-    if (FAILED(shape->get_GeometryType(&type)))
-        Fail(E_INVALIDARG, "the shape cannot be read");
-    const bool fits = type == m_shapeType ||
-                      (type == kGeometryPath && m_shapeType == kGeometryPolyline) ||
-                      (type == kGeometryRing && m_shapeType == kGeometryPolygon);
-    if (!fits)
-        Fail(E_INVALIDARG, "the shape is of geometry type " + std::to_string(type) +
-                               "; the class holds type " + std::to_string(m_shapeType));
+    CheckedShapeType(shape);
     ComPtr<IGeometry> source(shape);
     ComPtr<ISpatialReference> reference;
     shape->get_SpatialReference(reference.Put());

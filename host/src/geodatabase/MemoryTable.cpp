@@ -99,7 +99,7 @@ MemoryTable::MemoryTable(MemoryWorkspace* workspace,
                          bool hasM,
                          ComPtr<ISpatialReference> reference,
                          std::shared_ptr<MemoryShared> shared)
-    : m_workspace(workspace),
+    : TableFace(false), m_workspace(workspace),
       m_shared(shared ? std::move(shared) : std::make_shared<MemoryShared>())
 {
     m_name = std::move(name);
@@ -313,29 +313,11 @@ void MemoryTable::Read(const VARIANT& stored, VARIANT* value)
         throw std::bad_alloc();
 }
 
-void MemoryTable::GiveAwareness(IGeometry* shape) const
-{
-    ComPtr<IZAware> z;
-    if (SUCCEEDED(shape->QueryInterface(IidOf<IZAware>(), z.PutVoid())))
-        z->put_ZAware(m_hasZ ? VARIANT_TRUE : VARIANT_FALSE);
-    ComPtr<IMAware> m;
-    if (SUCCEEDED(shape->QueryInterface(IidOf<IMAware>(), m.PutVoid())))
-        m->put_MAware(m_hasM ? VARIANT_TRUE : VARIANT_FALSE);
-}
-
 ComPtr<IGeometry> MemoryTable::StoredShape(IGeometry* shape) const
 {
     if (shape == nullptr)
         return nullptr;
-    std::int32_t type = 0;
-    if (FAILED(shape->get_GeometryType(&type)))
-        Fail(E_INVALIDARG, "the shape cannot be read");
-    const bool fits = type == m_shapeType ||
-                      (type == kGeometryPath && m_shapeType == kGeometryPolyline) ||
-                      (type == kGeometryRing && m_shapeType == kGeometryPolygon);
-    if (!fits)
-        Fail(E_INVALIDARG, "the shape is of geometry type " + std::to_string(type) +
-                               "; the class holds type " + std::to_string(m_shapeType));
+    const std::int32_t type = CheckedShapeType(shape);
     ComPtr<IClone> clone;
     ComPtr<IClone> copy;
     ComPtr<IGeometry> stored;
@@ -675,16 +657,11 @@ std::vector<std::int64_t> MemoryTable::Select(IQueryFilter* filter) const
 
 // ---- storage ------------------------------------------------------------------------------------
 
-ComPtr<TableRow> MemoryTable::StoredRowObject(std::int64_t oid)
+ComPtr<TableRow> MemoryTable::RowObject(std::int64_t oid, bool buffer)
 {
-    if (Find(oid) == nullptr)
+    if (oid >= 0 && Find(oid) == nullptr)
         return nullptr;
-    return ComPtr<TableRow>(MakeRow(oid, false).Get());
-}
-
-ComPtr<TableRow> MemoryTable::NewRowObject(bool buffer)
-{
-    return ComPtr<TableRow>(MakeRow(-1, buffer).Get());
+    return ComPtr<TableRow>(MakeRow(oid, buffer).Get());
 }
 
 void MemoryTable::CreateIndex(const std::string& name,
@@ -733,52 +710,25 @@ HRESULT MemoryTable::get_FeatureDataset(IFeatureDataset** dataset)
     return S_OK;
 }
 
-HRESULT MemoryTable::put_LoadOnlyMode(VARIANT_BOOL on)
+IWorkspace* MemoryTable::WorkspaceObject() const noexcept
 {
-    // Rows in memory need no transaction: the mode is kept for callers that ask it back.
-    m_loadMode = on == VARIANT_TRUE;
-    return S_OK;
+    return m_workspace == nullptr ? nullptr : static_cast<IWorkspace*>(m_workspace);
 }
 
-HRESULT MemoryTable::get_Workspace(IWorkspace** workspace)
+bool MemoryTable::StoredExtent(double& xmin, double& ymin, double& xmax, double& ymax)
 {
-    if (workspace == nullptr)
-        return E_POINTER;
-    *workspace = nullptr;
-    if (m_workspace == nullptr)
-        return E_UNEXPECTED;
-    *workspace = static_cast<IWorkspace*>(m_workspace);
-    (*workspace)->AddRef();
-    return S_OK;
-}
-
-HRESULT MemoryTable::get_Extent(IEnvelope** extent)
-{
-    return GuardCalls(IidOf<IGeoDataset>(),
-                      [&]
-                      {
-                          if (extent == nullptr)
-                              return E_POINTER;
-                          *extent = nullptr;
-                          ComPtr<IEnvelope> e = NewEnvelope();
-                          bool any = false;
-                          double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-                          for (const auto& row : m_rows)
-                          {
-                              if (!row || !row->hasExtent)
-                                  continue;
-                              xmin = any ? std::min(xmin, row->xmin) : row->xmin;
-                              ymin = any ? std::min(ymin, row->ymin) : row->ymin;
-                              xmax = any ? std::max(xmax, row->xmax) : row->xmax;
-                              ymax = any ? std::max(ymax, row->ymax) : row->ymax;
-                              any = true;
-                          }
-                          if (any)
-                              e->PutCoords(xmin, ymin, xmax, ymax);
-                          e->putref_SpatialReference(m_reference.Get());
-                          *extent = e.Detach();
-                          return S_OK;
-                      });
+    bool any = false;
+    for (const auto& row : m_rows)
+    {
+        if (!row || !row->hasExtent)
+            continue;
+        xmin = any ? std::min(xmin, row->xmin) : row->xmin;
+        ymin = any ? std::min(ymin, row->ymin) : row->ymin;
+        xmax = any ? std::max(xmax, row->xmax) : row->xmax;
+        ymax = any ? std::max(ymax, row->ymax) : row->ymax;
+        any = true;
+    }
+    return any;
 }
 
 // ---- rows ---------------------------------------------------------------------------------------
@@ -843,49 +793,22 @@ void MemoryRow::StoreRow(bool shapePut)
     }
 }
 
-void MemoryRow::RemoveRow() { m_table->Remove(m_oid); }
-
 // ---- rows for the cursors -----------------------------------------------------------------------
-
-namespace
-{
-// Reads each row from the stored one when the cursor reaches it; rows deleted since the cursor was
-// made are passed over.
-class MemoryRowReader final : public RowReader
-{
-  public:
-    MemoryRowReader(ComPtr<MemoryTable> table, std::vector<std::int64_t> ids)
-        : m_table(std::move(table)), m_ids(std::move(ids))
-    {
-    }
-
-    ComPtr<TableRow> Next(TableRow* recycled) override
-    {
-        while (m_next < m_ids.size())
-        {
-            const std::int64_t id = m_ids[m_next++];
-            if (m_table->Find(id) == nullptr)
-                continue;
-            if (recycled != nullptr)
-            {
-                static_cast<MemoryRow*>(recycled)->Load(id);
-                return ComPtr<TableRow>(recycled);
-            }
-            return ComPtr<TableRow>(m_table->MakeRow(id, false).Get());
-        }
-        return nullptr;
-    }
-
-  private:
-    ComPtr<MemoryTable> m_table;
-    std::vector<std::int64_t> m_ids;
-    std::size_t m_next = 0;
-};
-} // namespace
 
 std::unique_ptr<RowReader> MemoryTable::ReadRows(std::vector<std::int64_t> ids)
 {
-    return std::make_unique<MemoryRowReader>(ComPtr<MemoryTable>(this), std::move(ids));
+    // Each row read from the stored one when the cursor reaches it; rows deleted since the cursor
+    // was made are passed over.
+    auto read = [table = ComPtr<MemoryTable>(this)](std::int64_t id, TableRow* recycled)
+    {
+        if (table->Find(id) == nullptr)
+            return ComPtr<TableRow>();
+        if (recycled == nullptr)
+            return ComPtr<TableRow>(table->MakeRow(id, false).Get());
+        static_cast<MemoryRow*>(recycled)->Load(id);
+        return ComPtr<TableRow>(recycled);
+    };
+    return std::make_unique<RowReaderOf<decltype(read)>>(std::move(ids), std::move(read));
 }
 
 std::int64_t MemoryTable::InsertBuffer(IRowBuffer* buffer)
@@ -903,21 +826,11 @@ std::int64_t MemoryTable::InsertBuffer(IRowBuffer* buffer)
     // A buffer of another kind: its values by position.
     std::vector<VariantHolder> values(static_cast<std::size_t>(FieldCount()));
     ComPtr<IGeometry> shape;
-    for (std::int32_t i = 1; i < FieldCount(); ++i)
-    {
-        VariantHolder v;
-        if (FAILED(buffer->get_Value(i, v.Get())))
-            Fail(E_INVALIDARG, "the buffer's values cannot be read");
-        if (i == ShapePosition())
-        {
-            ComPtr<IGeometry> g;
-            if ((*v).vt == VT_UNKNOWN && (*v).punkVal != nullptr)
-                (*v).punkVal->QueryInterface(IidOf<IGeometry>(), g.PutVoid());
-            shape = StoredShape(g.Get());
-        }
-        else
-            Convert(i, *v, values[static_cast<std::size_t>(i)].Get());
-    }
+    ReadForeignBuffer(
+        buffer,
+        [&](std::int32_t i, const VARIANT& v)
+        { Convert(i, v, values[static_cast<std::size_t>(i)].Get()); },
+        [&](IGeometry* g) { shape = StoredShape(g); });
     return Write(-1, values, shape.Get());
 }
 } // namespace rovadel::host::gdb

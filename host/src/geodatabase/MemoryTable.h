@@ -7,8 +7,8 @@
 
 #include "FieldObjects.h"
 #include "GdbSupport.h"
-#include "TableRow.h"
 #include "TableFace.h"
+#include "TableRow.h"
 #include "WhereClause.h"
 #include "host/ComObject.h"
 #include "host/geodatabase/Tables.h"
@@ -107,17 +107,14 @@ class MemoryTable final : public TableFace
     // The workspace has gone; the table keeps its rows but answers no workspace.
     void Detach() noexcept { m_workspace = nullptr; }
 
-    // The faces whose work is the memory's own.
+    // The faces whose work is the memory's own: indexes kept as descriptions (they change no
+    // search), and no feature dataset.
     HRESULT get_Indexes(IIndexes** indexes) override;
     HRESULT get_FeatureDataset(IFeatureDataset** dataset) override;
-    HRESULT put_LoadOnlyMode(VARIANT_BOOL on) override;
-    HRESULT get_Workspace(IWorkspace** workspace) override;
-    HRESULT get_Extent(IEnvelope** extent) override;
 
     // TableFace
     std::int32_t PositionOf(std::string_view name) const override;
-    ComPtr<TableRow> StoredRowObject(std::int64_t oid) override;
-    ComPtr<TableRow> NewRowObject(bool buffer) override;
+    ComPtr<TableRow> RowObject(std::int64_t oid, bool buffer) override;
     std::vector<std::int64_t> SelectIds(IQueryFilter* filter) override { return Select(filter); }
     std::int32_t StoredRowCount() override { return m_rowCount; }
 
@@ -173,11 +170,10 @@ class MemoryTable final : public TableFace
     FindUnreadableNumber(const std::vector<std::string>* fields) override;
     // The stored shape of a row (made from its vertices on first use); null when it has none.
     IGeometry* ShapeOf(const StoredRow& row) const;
-    void Remove(std::int64_t oid);
+    void Remove(std::int64_t oid) override;
     // The ids of the rows the filter selects, in cursor order.
     std::vector<std::int64_t> Select(IQueryFilter* filter) const;
     // TableStorage: rows read from the stored ones as the cursor reaches them.
-    bool CallsGdal() const noexcept override { return false; }
     std::unique_ptr<RowReader> ReadRows(std::vector<std::int64_t> ids) override;
     std::int64_t InsertBuffer(IRowBuffer* buffer) override;
 
@@ -185,11 +181,14 @@ class MemoryTable final : public TableFace
     void CreateIndex(const std::string& name,
                      bool unique,
                      const std::vector<std::int32_t>& positions) override;
+    // Rows in memory need no transaction: the mode is kept for callers that ask it back.
+    void ChangeLoadMode(bool) override {}
+    IWorkspace* WorkspaceObject() const noexcept override;
+    // The envelope of the stored shapes' envelopes.
+    bool StoredExtent(double& xmin, double& ymin, double& xmax, double& ymax) override;
 
   private:
     void CheckWritable() const;
-    // Makes a stored shape Z- and M-aware as the class is.
-    void GiveAwareness(IGeometry* shape) const;
     FieldLookup Lookup() const;
     FilterValue FilterValueOf(const StoredRow& row, std::int64_t oid, int position) const;
 
@@ -227,7 +226,6 @@ class MemoryRow final : public TableRow
     void WriteValue(std::int32_t index, const VARIANT& value) override;
     ComPtr<IGeometry> ReadShape() override;
     void StoreRow(bool shapePut) override;
-    void RemoveRow() override;
 
   private:
     ComPtr<MemoryTable> m_table;

@@ -2,6 +2,14 @@
 
 namespace rovadel::host::gdb
 {
+ComPtr<TableRow> RowReader::Next(TableRow* recycled)
+{
+    while (m_next < m_ids.size())
+        if (ComPtr<TableRow> row = ReadAt(m_next++, recycled))
+            return row;
+    return nullptr;
+}
+
 TableCursor::TableCursor(ComPtr<ITable> table,
                          TableStorage& storage,
                          std::vector<std::int64_t> ids,

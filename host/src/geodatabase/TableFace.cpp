@@ -2,6 +2,8 @@
 
 #include "HelperObjects.h"
 #include "TableCursor.h"
+#include "host/geometry/Envelope.h"
+#include "host/geometry/GeometryFactory.h"
 
 namespace rovadel::host::gdb
 {
@@ -54,6 +56,35 @@ const std::string& TableFace::FieldName(std::int32_t position) const
 {
     return static_cast<const Field*>(m_fields->items[static_cast<std::size_t>(position)].Get())
         ->name;
+}
+
+std::int32_t TableFace::CheckedShapeType(IGeometry* shape) const
+{
+    std::int32_t type = 0;
+    if (FAILED(shape->get_GeometryType(&type)))
+        Fail(E_INVALIDARG, "the shape cannot be read");
+    const bool fits = type == m_shapeType ||
+                      (type == kGeometryPath && m_shapeType == kGeometryPolyline) ||
+                      (type == kGeometryRing && m_shapeType == kGeometryPolygon);
+    if (!fits)
+        Fail(E_INVALIDARG, "the shape is of geometry type " + std::to_string(type) +
+                               "; the class holds type " + std::to_string(m_shapeType));
+    return type;
+}
+
+void TableFace::GiveAwareness(IGeometry* shape) const
+{
+    ComPtr<IZAware> z;
+    if (SUCCEEDED(shape->QueryInterface(IidOf<IZAware>(), z.PutVoid())))
+        z->put_ZAware(m_hasZ ? VARIANT_TRUE : VARIANT_FALSE);
+    ComPtr<IMAware> m;
+    if (SUCCEEDED(shape->QueryInterface(IidOf<IMAware>(), m.PutVoid())))
+        m->put_MAware(m_hasM ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+ComPtr<TableRow> TableFace::StoredRowObject(std::int64_t oid)
+{
+    return oid < 0 ? nullptr : RowObject(oid, false);
 }
 
 // ---- IClass -------------------------------------------------------------------------------------
@@ -149,10 +180,10 @@ template <class CursorFace>
 HRESULT
 TableFace::HandCursor(std::vector<std::int64_t> ids, VARIANT_BOOL recycling, CursorFace** cursor)
 {
-    *cursor = static_cast<CursorFace*>(
-        MakeObject<TableCursor>(ComPtr<ITable>(this), *this, std::move(ids),
-                                recycling == VARIANT_TRUE)
-            .Detach());
+    *cursor =
+        static_cast<CursorFace*>(MakeObject<TableCursor>(ComPtr<ITable>(this), *this,
+                                                         std::move(ids), recycling == VARIANT_TRUE)
+                                     .Detach());
     return S_OK;
 }
 
@@ -215,7 +246,8 @@ HRESULT TableFace::CreateRow(IRow** row)
                     {
                         if (row == nullptr)
                             return E_POINTER;
-                        *row = static_cast<IRow*>(static_cast<IFeature*>(NewRowObject(false).Detach()));
+                        *row = static_cast<IRow*>(
+                            static_cast<IFeature*>(RowObject(-1, false).Detach()));
                         return S_OK;
                     });
 }
@@ -228,7 +260,7 @@ HRESULT TableFace::CreateRowBuffer(IRowBuffer** buffer)
                         if (buffer == nullptr)
                             return E_POINTER;
                         *buffer = static_cast<IRowBuffer*>(
-                            static_cast<IFeatureBuffer*>(NewRowObject(true).Detach()));
+                            static_cast<IFeatureBuffer*>(RowObject(-1, true).Detach()));
                         return S_OK;
                     });
 }
@@ -249,8 +281,7 @@ HRESULT TableFace::get_ShapeType(std::int32_t* type)
 HRESULT TableFace::get_ShapeFieldName(BSTR* name)
 {
     return GuardFor(CallsGdal(), kClassIid,
-                    [&]
-                    {
+                    [&] {
                         return PutBstr(name, ShapePosition() < 0 ? std::string()
                                                                  : FieldName(ShapePosition()));
                     });
@@ -305,7 +336,7 @@ HRESULT TableFace::CreateFeature(IFeature** feature)
                     {
                         if (feature == nullptr)
                             return E_POINTER;
-                        *feature = static_cast<IFeature*>(NewRowObject(false).Detach());
+                        *feature = static_cast<IFeature*>(RowObject(-1, false).Detach());
                         return S_OK;
                     });
 }
@@ -317,7 +348,7 @@ HRESULT TableFace::CreateFeatureBuffer(IFeatureBuffer** buffer)
                     {
                         if (buffer == nullptr)
                             return E_POINTER;
-                        *buffer = static_cast<IFeatureBuffer*>(NewRowObject(true).Detach());
+                        *buffer = static_cast<IFeatureBuffer*>(RowObject(-1, true).Detach());
                         return S_OK;
                     });
 }
@@ -337,6 +368,19 @@ HRESULT TableFace::CreateReader(IQueryFilter*, VARIANT_BOOL, IRandomAccessReader
                         if (reader == nullptr)
                             return E_POINTER;
                         *reader = MakeObject<RandomReader>(ComPtr<TableFace>(this)).Detach();
+                        return S_OK;
+                    });
+}
+
+HRESULT TableFace::put_LoadOnlyMode(VARIANT_BOOL on)
+{
+    return GuardFor(CallsGdal(), IidOf<IClassLoad>(),
+                    [&]
+                    {
+                        const bool want = on == VARIANT_TRUE;
+                        if (want != m_loadMode)
+                            ChangeLoadMode(want);
+                        m_loadMode = want;
                         return S_OK;
                     });
 }
@@ -362,6 +406,35 @@ HRESULT TableFace::get_Type(std::int32_t* type)
         return E_POINTER;
     *type = IsFeatureClass() ? kDatasetFeatureClass : kDatasetTable;
     return S_OK;
+}
+
+HRESULT TableFace::get_Workspace(IWorkspace** workspace)
+{
+    if (workspace == nullptr)
+        return E_POINTER;
+    *workspace = WorkspaceObject();
+    if (*workspace == nullptr)
+        return E_UNEXPECTED;
+    (*workspace)->AddRef();
+    return S_OK;
+}
+
+HRESULT TableFace::get_Extent(IEnvelope** extent)
+{
+    return GuardFor(CallsGdal(), IidOf<IGeoDataset>(),
+                    [&]
+                    {
+                        if (extent == nullptr)
+                            return E_POINTER;
+                        *extent = nullptr;
+                        ComPtr<IEnvelope> e = NewEnvelope();
+                        double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+                        if (StoredExtent(xmin, ymin, xmax, ymax))
+                            e->PutCoords(xmin, ymin, xmax, ymax);
+                        e->putref_SpatialReference(m_reference.Get());
+                        *extent = e.Detach();
+                        return S_OK;
+                    });
 }
 
 HRESULT TableFace::get_SpatialReference(ISpatialReference** reference)

@@ -60,14 +60,17 @@ class TableFace : public ComObject<ITable,
                          VARIANT_BOOL recycling,
                          IRandomAccessReader** reader) override;
     // IClassLoad
+    HRESULT put_LoadOnlyMode(VARIANT_BOOL on) override;
     HRESULT get_LoadOnlyMode(VARIANT_BOOL* on) override;
     // ILoadPreparation
     HRESULT PrepareLoad(BSTR options, std::int32_t first, std::int32_t second) override;
     // IDataset
     HRESULT get_Name(BSTR* name) override;
     HRESULT get_Type(std::int32_t* type) override;
+    HRESULT get_Workspace(IWorkspace** workspace) override;
     // IGeoDataset
     HRESULT get_SpatialReference(ISpatialReference** reference) override;
+    HRESULT get_Extent(IEnvelope** extent) override;
 
     const std::string& Name() const noexcept { return m_name; }
     // TableStorage: the fields (frozen).
@@ -76,17 +79,22 @@ class TableFace : public ComObject<ITable,
     // ---- the storage's hooks ----
     // The position of the field of that name (case ignored); -1 when none.
     virtual std::int32_t PositionOf(std::string_view name) const = 0;
+    // A new row object over the stored row of that id, null when there is none; for oid -1, a new
+    // row (buffer: a buffer) with no object id and no values.
+    virtual ComPtr<TableRow> RowObject(std::int64_t oid, bool buffer) = 0;
     // A new row object over the stored row of that id; null when there is none.
-    virtual ComPtr<TableRow> StoredRowObject(std::int64_t oid) = 0;
-    // A new row (buffer: a buffer) object with no object id and no values.
-    virtual ComPtr<TableRow> NewRowObject(bool buffer) = 0;
+    ComPtr<TableRow> StoredRowObject(std::int64_t oid);
     // The ids of the rows the filter selects, in cursor order.
     virtual std::vector<std::int64_t> SelectIds(IQueryFilter* filter) = 0;
     // The number of stored rows.
     virtual std::int32_t StoredRowCount() = 0;
 
+    // TableStorage: fixed when the table is made.
+    bool CallsGdal() const noexcept final { return m_callsGdal; }
+
   protected:
-    TableFace() = default;
+    // callsGdal: whether the storage's calls go through GDAL.
+    explicit TableFace(bool callsGdal) noexcept : m_callsGdal(callsGdal) {}
     void* FindInterface(REFIID iid) noexcept override;
 
     // Stores a new index of the class (its name checked, its fields at these positions, none the
@@ -94,8 +102,41 @@ class TableFace : public ComObject<ITable,
     virtual void CreateIndex(const std::string& name,
                              bool unique,
                              const std::vector<std::int32_t>& positions) = 0;
+    // Enters (on) or leaves the load-only mode the class is not in yet.
+    virtual void ChangeLoadMode(bool on) = 0;
+    // The workspace of the class; null once it has gone.
+    virtual IWorkspace* WorkspaceObject() const noexcept = 0;
+    // The envelope of the stored shapes in the class's reference; false when there is none.
+    virtual bool StoredExtent(double& xmin, double& ymin, double& xmax, double& ymax) = 0;
     // The name of the field at a position.
     const std::string& FieldName(std::int32_t position) const;
+    // The geometry type of a shape the class may store (a path for a polyline class, a ring for a
+    // polygon class); E_INVALIDARG for another.
+    std::int32_t CheckedShapeType(IGeometry* shape) const;
+    // Reads a buffer of another kind by position (not the object id): value takes each value by
+    // its position, shape the shape (null when it has none) at the shape's.
+    template <class Value, class Shape>
+    void ReadForeignBuffer(IRowBuffer* buffer, Value&& value, Shape&& shape) const
+    {
+        for (std::int32_t i = 1; i < FieldCount(); ++i)
+        {
+            VariantHolder v;
+            if (FAILED(buffer->get_Value(i, v.Get())))
+                Fail(E_INVALIDARG, "the buffer's values cannot be read");
+            if (i != ShapePosition())
+            {
+                value(i, *v);
+                continue;
+            }
+            ComPtr<IGeometry> g;
+            if ((*v).vt == VT_UNKNOWN && (*v).punkVal != nullptr)
+                (*v).punkVal->QueryInterface(IidOf<IGeometry>(), g.PutVoid());
+            shape(g.Get());
+        }
+    }
+    // Makes a shape Z- and M-aware as the class is: the class's awareness holds for every shape
+    // it stores.
+    void GiveAwareness(IGeometry* shape) const;
 
     std::string m_name;
     ComPtr<Fields> m_fields; // frozen
@@ -106,6 +147,7 @@ class TableFace : public ComObject<ITable,
     bool m_loadMode = false;
 
   private:
+    bool m_callsGdal;
     template <class RowFace> HRESULT HandRow(std::int32_t oid, RowFace** row);
     template <class CursorFace>
     HRESULT HandCursor(std::vector<std::int64_t> ids, VARIANT_BOOL recycling, CursorFace** cursor);

@@ -134,7 +134,7 @@ HRESULT TableRow::Delete()
                     {
                         if (m_buffer || Oid() < 0)
                             return E_UNEXPECTED;
-                        RemoveRow();
+                        m_storage.Remove(Oid());
                         return S_OK;
                     });
 }

@@ -47,7 +47,6 @@ class TableRow : public ComObject<IFeature, IFeatureBuffer>
     // Stores the row (inserted when it has no object id yet), with the shape put when shapePut
     // (m_shape, maybe null), else the stored one.
     virtual void StoreRow(bool shapePut) = 0;
-    virtual void RemoveRow() = 0;
 
     // The shape a reader or a writer has: valid once m_shapeLoaded.
     bool m_shapeLoaded = false;

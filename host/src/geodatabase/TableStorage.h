@@ -30,15 +30,46 @@ namespace rovadel::host::gdb
 {
 class TableRow;
 
-// The rows of a search cursor as its storage reads them.
+// The rows of a search cursor, read by its storage.
 class RowReader
 {
   public:
+    explicit RowReader(std::vector<std::int64_t> ids) : m_ids(std::move(ids)) {}
     virtual ~RowReader() = default;
     // The row object of the next id that still has a stored row (ids whose rows were deleted
     // since the search are passed over); null past the last id. With recycled (an object this
     // reader handed out before), that object refilled with the row instead of a new one.
-    virtual ComPtr<TableRow> Next(TableRow* recycled) = 0;
+    ComPtr<TableRow> Next(TableRow* recycled);
+
+  protected:
+    const std::vector<std::int64_t>& Ids() const noexcept { return m_ids; }
+    // The row of the id at that place of the list as Next hands it out; null when the id has no
+    // stored row. Called for each place in order.
+    virtual ComPtr<TableRow> ReadAt(std::size_t at, TableRow* recycled) = 0;
+
+  private:
+    std::vector<std::int64_t> m_ids;
+    std::size_t m_next = 0;
+};
+
+// A reader that reads each row by a function of the id and the object to recycle (a storage with
+// nothing to read ahead).
+template <class Read> class RowReaderOf final : public RowReader
+{
+  public:
+    RowReaderOf(std::vector<std::int64_t> ids, Read read)
+        : RowReader(std::move(ids)), m_read(std::move(read))
+    {
+    }
+
+  protected:
+    ComPtr<TableRow> ReadAt(std::size_t at, TableRow* recycled) override
+    {
+        return m_read(Ids()[at], recycled);
+    }
+
+  private:
+    Read m_read;
 };
 
 // What the faces need of a table's storage. Implemented by the table object itself, which also
@@ -55,6 +86,8 @@ class TableStorage
     virtual ComPtr<IFields> FieldsObject() const = 0;
     // A reader of the rows of these ids, in this order.
     virtual std::unique_ptr<RowReader> ReadRows(std::vector<std::int64_t> ids) = 0;
+    // Deletes the stored row of that id (GDB_E_ROW_NOT_FOUND when there is none).
+    virtual void Remove(std::int64_t oid) = 0;
     // Stores a new row of the values and the shape of a buffer (one of this table's own, or of
     // another kind, read by position); answers its object id.
     virtual std::int64_t InsertBuffer(IRowBuffer* buffer) = 0;
