@@ -22,4 +22,5 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/geodatabase/TableCursor.cpp
     src/geodatabase/TableFace.cpp
     src/geodatabase/TableRow.cpp
-    src/geodatabase/WhereClause.cpp)
+    src/geodatabase/WhereClause.cpp
+    src/geodatabase/WorkspaceFace.cpp)

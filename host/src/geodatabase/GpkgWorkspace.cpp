@@ -68,8 +68,9 @@ std::string DomainName(IDomain* domain)
 // ---- GpkgWorkspace ------------------------------------------------------------------------------
 
 GpkgWorkspace::GpkgWorkspace(DatasetPtr dataset, std::string path)
-    : m_dataset(std::move(dataset)), m_path(std::move(path))
+    : WorkspaceFace(true), m_dataset(std::move(dataset))
 {
+    m_path = std::move(path);
 }
 
 GpkgWorkspace::~GpkgWorkspace()
@@ -486,10 +487,23 @@ void GpkgWorkspace::StoreDomain(IDomain* domain)
         Fail(GDB_E_FAILED, "the domain \"" + name + "\" cannot be stored: " + failure);
 }
 
-HRESULT GpkgWorkspace::get_PathName(BSTR* path)
+ComPtr<TableFace> GpkgWorkspace::OpenClass(std::string_view name)
 {
-    return Guard(IidOf<IWorkspace>(), [&] { return PutBstr(path, m_path); });
+    OGRLayer* layer = FindLayer(name);
+    if (layer == nullptr)
+        return nullptr;
+    return ComPtr<TableFace>(OpenLayer(layer).Get());
 }
+
+ComPtr<TableFace> GpkgWorkspace::CreateClass(const std::string& name,
+                                             IFields* fields,
+                                             bool feature,
+                                             const std::string& shapeFieldName)
+{
+    return ComPtr<TableFace>(CreateClass(name, fields, feature, shapeFieldName, {}, nullptr).Get());
+}
+
+std::string GpkgWorkspace::FileName() const { return CPLGetFilename(m_path.c_str()); }
 
 HRESULT GpkgWorkspace::get_Datasets(std::int32_t type, IEnumDataset** datasets)
 {
@@ -525,39 +539,6 @@ HRESULT GpkgWorkspace::get_Datasets(std::int32_t type, IEnumDataset** datasets)
                  });
 }
 
-HRESULT GpkgWorkspace::OpenTable(BSTR name, ITable** table)
-{
-    return Guard(IidOf<IFeatureWorkspace>(),
-                 [&]
-                 {
-                     if (table == nullptr)
-                         return E_POINTER;
-                     *table = nullptr;
-                     OGRLayer* layer = FindLayer(BstrToUtf8(name));
-                     if (layer == nullptr)
-                         return kNotHeld;
-                     return HandOut(OpenLayer(layer), table);
-                 });
-}
-
-HRESULT GpkgWorkspace::OpenFeatureClass(BSTR name, IFeatureClass** featureClass)
-{
-    return Guard(IidOf<IFeatureWorkspace>(),
-                 [&]
-                 {
-                     if (featureClass == nullptr)
-                         return E_POINTER;
-                     *featureClass = nullptr;
-                     OGRLayer* layer = FindLayer(BstrToUtf8(name));
-                     if (layer == nullptr)
-                         return kNotHeld;
-                     auto t = OpenLayer(layer);
-                     if (!t->IsFeatureClass())
-                         return kNotHeld;
-                     return HandOut(t, featureClass);
-                 });
-}
-
 HRESULT GpkgWorkspace::OpenFeatureDataset(BSTR name, IFeatureDataset** dataset)
 {
     return Guard(IidOf<IFeatureWorkspace>(),
@@ -575,43 +556,6 @@ HRESULT GpkgWorkspace::OpenFeatureDataset(BSTR name, IFeatureDataset** dataset)
                      return HandOut(MakeObject<GpkgFeatureDataset>(ComPtr<GpkgWorkspace>(this),
                                                                    entry->name, reference),
                                     dataset);
-                 });
-}
-
-HRESULT GpkgWorkspace::CreateTable(
-    BSTR name, IFields* fields, const CLSID*, const CLSID*, BSTR, ITable** table)
-{
-    return Guard(IidOf<IFeatureWorkspace>(),
-                 [&]
-                 {
-                     if (table == nullptr)
-                         return E_POINTER;
-                     *table = nullptr;
-                     return HandOut(CreateClass(BstrToUtf8(name), fields, false, {}, {}, nullptr),
-                                    table);
-                 });
-}
-
-HRESULT GpkgWorkspace::CreateFeatureClass(BSTR name,
-                                          IFields* fields,
-                                          const CLSID*,
-                                          const CLSID*,
-                                          std::int32_t featureType,
-                                          BSTR shapeFieldName,
-                                          BSTR,
-                                          IFeatureClass** featureClass)
-{
-    return Guard(IidOf<IFeatureWorkspace>(),
-                 [&]
-                 {
-                     if (featureClass == nullptr)
-                         return E_POINTER;
-                     *featureClass = nullptr;
-                     if (featureType != kFeatureTypeSimple)
-                         Fail(E_INVALIDARG, "only simple feature classes are stored");
-                     return HandOut(CreateClass(BstrToUtf8(name), fields, true,
-                                                BstrToUtf8(shapeFieldName), {}, nullptr),
-                                    featureClass);
                  });
 }
 
@@ -672,28 +616,6 @@ HRESULT GpkgWorkspace::get_DomainByName(BSTR name, IDomain** domain)
                      *domain = d.Detach();
                      return S_OK;
                  });
-}
-
-HRESULT GpkgWorkspace::get_Name(BSTR* name)
-{
-    return Guard(IidOf<IDataset>(), [&] { return PutBstr(name, CPLGetFilename(m_path.c_str())); });
-}
-
-HRESULT GpkgWorkspace::get_Type(std::int32_t* type)
-{
-    if (type == nullptr)
-        return E_POINTER;
-    *type = kDatasetWorkspace;
-    return S_OK;
-}
-
-HRESULT GpkgWorkspace::get_Workspace(IWorkspace** workspace)
-{
-    if (workspace == nullptr)
-        return E_POINTER;
-    *workspace = static_cast<IWorkspace*>(this);
-    AddRef();
-    return S_OK;
 }
 
 HRESULT GpkgWorkspace::get_ClassCount(std::int32_t* count)

@@ -13,6 +13,7 @@
 #include "GdbSupport.h"
 #include "HelperObjects.h"
 #include "References.h"
+#include "WorkspaceFace.h"
 #include "host/ComObject.h"
 #include "host/geodatabase/Workspace.h"
 #include "host/geometry/Geometry.h"
@@ -36,47 +37,23 @@ inline constexpr const char* kAliasTable = "rovadel_field_aliases";
 // Table and field names of the store compare ignoring case (ASCII letters, as SQLite does).
 std::string FoldName(std::string_view name);
 
-class GpkgWorkspace final : public ComObject<IWorkspace,
-                                             IFeatureWorkspace,
-                                             IWorkspaceDomains,
-                                             IDataset,
-                                             IFeatureClassContainer>
+// The faces of WorkspaceFace over the GDAL dataset, with its feature datasets, domains and class
+// container.
+class GpkgWorkspace final : public WorkspaceFace<IWorkspaceDomains, IFeatureClassContainer>
 {
   public:
     GpkgWorkspace(DatasetPtr dataset, std::string path);
     ~GpkgWorkspace() override;
 
-    // IWorkspace
-    HRESULT get_PathName(BSTR* path) override;
+    // The faces whose work is the file's own.
     HRESULT get_Datasets(std::int32_t type, IEnumDataset** datasets) override;
-    // IFeatureWorkspace
-    HRESULT OpenTable(BSTR name, ITable** table) override;
-    HRESULT OpenFeatureClass(BSTR name, IFeatureClass** featureClass) override;
     HRESULT OpenFeatureDataset(BSTR name, IFeatureDataset** dataset) override;
-    HRESULT CreateTable(BSTR name,
-                        IFields* fields,
-                        const CLSID* classId,
-                        const CLSID* extensionId,
-                        BSTR keyword,
-                        ITable** table) override;
-    HRESULT CreateFeatureClass(BSTR name,
-                               IFields* fields,
-                               const CLSID* classId,
-                               const CLSID* extensionId,
-                               std::int32_t featureType,
-                               BSTR shapeFieldName,
-                               BSTR keyword,
-                               IFeatureClass** featureClass) override;
     HRESULT CreateFeatureDataset(BSTR name,
                                  ISpatialReference* reference,
                                  IFeatureDataset** dataset) override;
     // IWorkspaceDomains
     HRESULT AddDomain(IDomain* domain, std::int32_t* id) override;
     HRESULT get_DomainByName(BSTR name, IDomain** domain) override;
-    // IDataset
-    HRESULT get_Name(BSTR* name) override;
-    HRESULT get_Type(std::int32_t* type) override;
-    HRESULT get_Workspace(IWorkspace** workspace) override;
     // IFeatureClassContainer
     HRESULT get_ClassCount(std::int32_t* count) override;
     HRESULT get_Class(std::int32_t index, IFeatureClass** featureClass) override;
@@ -134,6 +111,18 @@ class GpkgWorkspace final : public ComObject<IWorkspace,
     void
     StoreFieldAlias(const std::string& table, const std::string& field, const std::string& alias);
 
+  protected:
+    ComPtr<TableFace> OpenClass(std::string_view name) override;
+    ComPtr<TableFace> CreateClass(const std::string& name,
+                                  IFields* fields,
+                                  bool feature,
+                                  const std::string& shapeFieldName) override;
+    bool TakesFeatureType(std::int32_t featureType) const noexcept override
+    {
+        return featureType == kFeatureTypeSimple;
+    }
+    std::string FileName() const override;
+
   private:
     OGRLayer* DatasetsLayer(bool create);
     OGRLayer* AliasLayer(bool create);
@@ -147,7 +136,6 @@ class GpkgWorkspace final : public ComObject<IWorkspace,
     void CheckNewName(const std::string& name);
 
     DatasetPtr m_dataset;
-    std::string m_path;
     int m_loadCount = 0;
     std::map<std::string, std::uint64_t> m_generations;
     // table name, field name (both folded to lower case when ASCII) -> alias; read once.

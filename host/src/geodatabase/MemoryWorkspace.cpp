@@ -10,8 +10,6 @@ namespace rovadel::host::gdb
 {
 namespace
 {
-const IID& kWorkspaceIid = IidOf<IFeatureWorkspace>();
-
 ComPtr<Field> Frozen(const FieldDefinition& g)
 {
     auto f = MakeFrozenField(g.name, g.type);
@@ -123,7 +121,24 @@ ComPtr<MemoryTable> MemoryWorkspace::CreateLike(const std::string& name, const M
     return table;
 }
 
-HRESULT MemoryWorkspace::get_PathName(BSTR* path) { return PutBstr(path, m_path); }
+ComPtr<TableFace> MemoryWorkspace::OpenClass(std::string_view name)
+{
+    return ComPtr<TableFace>(Find(name));
+}
+
+ComPtr<TableFace> MemoryWorkspace::CreateClass(const std::string& name,
+                                               IFields* fields,
+                                               bool feature,
+                                               const std::string& shapeFieldName)
+{
+    return ComPtr<TableFace>(Create(name, fields, feature, shapeFieldName).Get());
+}
+
+std::string MemoryWorkspace::FileName() const
+{
+    // A file's workspace is named by the file, as a GeoPackage's is.
+    return m_path.substr(m_path.find_last_of('/') + 1);
+}
 
 HRESULT MemoryWorkspace::get_Datasets(std::int32_t type, IEnumDataset** datasets)
 {
@@ -153,81 +168,12 @@ HRESULT MemoryWorkspace::get_Datasets(std::int32_t type, IEnumDataset** datasets
                       });
 }
 
-HRESULT MemoryWorkspace::OpenTable(BSTR name, ITable** table)
-{
-    return GuardCalls(kWorkspaceIid,
-                      [&]
-                      {
-                          if (table == nullptr)
-                              return E_POINTER;
-                          *table = nullptr;
-                          if (MemoryTable* t = Find(BstrToUtf8(name)))
-                          {
-                              *table = static_cast<ITable*>(t);
-                              (*table)->AddRef();
-                          }
-                          return S_OK;
-                      });
-}
-
-HRESULT MemoryWorkspace::OpenFeatureClass(BSTR name, IFeatureClass** featureClass)
-{
-    return GuardCalls(kWorkspaceIid,
-                      [&]
-                      {
-                          if (featureClass == nullptr)
-                              return E_POINTER;
-                          *featureClass = nullptr;
-                          MemoryTable* t = Find(BstrToUtf8(name));
-                          if (t != nullptr && t->IsFeatureClass())
-                          {
-                              *featureClass = static_cast<IFeatureClass*>(t);
-                              (*featureClass)->AddRef();
-                          }
-                          return S_OK;
-                      });
-}
-
 HRESULT MemoryWorkspace::OpenFeatureDataset(BSTR, IFeatureDataset** dataset)
 {
     if (dataset == nullptr)
         return E_POINTER;
     *dataset = nullptr;
     return S_OK;
-}
-
-HRESULT MemoryWorkspace::CreateTable(
-    BSTR name, IFields* fields, const CLSID*, const CLSID*, BSTR, ITable** table)
-{
-    return GuardCalls(kWorkspaceIid,
-                      [&]
-                      {
-                          if (table == nullptr)
-                              return E_POINTER;
-                          *table = nullptr;
-                          return HandOut(Create(BstrToUtf8(name), fields, false, {}), table);
-                      });
-}
-
-HRESULT MemoryWorkspace::CreateFeatureClass(BSTR name,
-                                            IFields* fields,
-                                            const CLSID*,
-                                            const CLSID*,
-                                            std::int32_t,
-                                            BSTR shapeFieldName,
-                                            BSTR,
-                                            IFeatureClass** featureClass)
-{
-    return GuardCalls(kWorkspaceIid,
-                      [&]
-                      {
-                          if (featureClass == nullptr)
-                              return E_POINTER;
-                          *featureClass = nullptr;
-                          return HandOut(
-                              Create(BstrToUtf8(name), fields, true, BstrToUtf8(shapeFieldName)),
-                              featureClass);
-                      });
 }
 
 HRESULT MemoryWorkspace::CreateFeatureDataset(BSTR, ISpatialReference*, IFeatureDataset** dataset)
@@ -237,28 +183,6 @@ HRESULT MemoryWorkspace::CreateFeatureDataset(BSTR, ISpatialReference*, IFeature
     return E_NOTIMPL;
 }
 
-HRESULT MemoryWorkspace::get_Name(BSTR* name)
-{
-    // A file's workspace is named by the file, as a GeoPackage's is.
-    return PutBstr(name, m_path.substr(m_path.find_last_of('/') + 1));
-}
-
-HRESULT MemoryWorkspace::get_Type(std::int32_t* type)
-{
-    if (type == nullptr)
-        return E_POINTER;
-    *type = kDatasetWorkspace;
-    return S_OK;
-}
-
-HRESULT MemoryWorkspace::get_Workspace(IWorkspace** workspace)
-{
-    if (workspace == nullptr)
-        return E_POINTER;
-    *workspace = static_cast<IWorkspace*>(this);
-    AddRef();
-    return S_OK;
-}
 } // namespace rovadel::host::gdb
 
 namespace rovadel::host

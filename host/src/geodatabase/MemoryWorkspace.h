@@ -6,6 +6,7 @@
 // takes no new tables and its tables take no writes.
 
 #include "MemoryTable.h"
+#include "WorkspaceFace.h"
 
 #include <memory>
 #include <string>
@@ -28,40 +29,19 @@ class MemoryTableSource
     virtual ComPtr<MemoryTable> ReadTable(MemoryWorkspace* workspace, const std::string& name) = 0;
 };
 
-class MemoryWorkspace final : public ComObject<IWorkspace, IFeatureWorkspace, IDataset>
+// The faces of WorkspaceFace over memory tables.
+class MemoryWorkspace final : public WorkspaceFace<>
 {
   public:
-    MemoryWorkspace() = default;
+    MemoryWorkspace() noexcept : WorkspaceFace(false) {}
     ~MemoryWorkspace() override;
 
-    // IWorkspace
-    HRESULT get_PathName(BSTR* path) override;
+    // The faces whose work is the memory's own: the tables listed, no feature datasets.
     HRESULT get_Datasets(std::int32_t type, IEnumDataset** datasets) override;
-    // IFeatureWorkspace
-    HRESULT OpenTable(BSTR name, ITable** table) override;
-    HRESULT OpenFeatureClass(BSTR name, IFeatureClass** featureClass) override;
     HRESULT OpenFeatureDataset(BSTR name, IFeatureDataset** dataset) override;
-    HRESULT CreateTable(BSTR name,
-                        IFields* fields,
-                        const CLSID* classId,
-                        const CLSID* extensionId,
-                        BSTR keyword,
-                        ITable** table) override;
-    HRESULT CreateFeatureClass(BSTR name,
-                               IFields* fields,
-                               const CLSID* classId,
-                               const CLSID* extensionId,
-                               std::int32_t featureType,
-                               BSTR shapeFieldName,
-                               BSTR keyword,
-                               IFeatureClass** featureClass) override;
     HRESULT CreateFeatureDataset(BSTR name,
                                  ISpatialReference* reference,
                                  IFeatureDataset** dataset) override;
-    // IDataset
-    HRESULT get_Name(BSTR* name) override;
-    HRESULT get_Type(std::int32_t* type) override;
-    HRESULT get_Workspace(IWorkspace** workspace) override;
 
     // A new feature class or table of that name with the schema of another (sharing its frozen
     // fields).
@@ -69,6 +49,16 @@ class MemoryWorkspace final : public ComObject<IWorkspace, IFeatureWorkspace, ID
 
     // Makes this (new, empty) workspace the one of the file at path, its tables read from source.
     void ReadFrom(std::string path, std::unique_ptr<MemoryTableSource> source);
+
+  protected:
+    ComPtr<TableFace> OpenClass(std::string_view name) override;
+    ComPtr<TableFace> CreateClass(const std::string& name,
+                                  IFields* fields,
+                                  bool feature,
+                                  const std::string& shapeFieldName) override;
+    // Every feature type: a memory class stores simple features whatever it is made as.
+    bool TakesFeatureType(std::int32_t) const noexcept override { return true; }
+    std::string FileName() const override;
 
   private:
     // The table of that name (ignoring case), read from the source when first asked for; null
@@ -81,7 +71,6 @@ class MemoryWorkspace final : public ComObject<IWorkspace, IFeatureWorkspace, ID
                                const std::string& shapeFieldName);
 
     std::vector<ComPtr<MemoryTable>> m_tables;
-    std::string m_path;
     std::unique_ptr<MemoryTableSource> m_source;
     std::vector<std::pair<std::string, bool>> m_sourceNames; // the source's tables
 };
