@@ -1,22 +1,28 @@
 #pragma once
 
-// The host faces of a table are written once, over what a storage of rows gives them. Two
-// storages implement them: the GeoPackage one (GpkgTable, rows read and written through GDAL) and
-// the memory one (MemoryTable, rows kept in field tables and row pools). What really differs
+// The host faces of a geodatabase are written once, over what a storage of rows gives them. Two
+// storages implement them: the GeoPackage one (Gpkg*.cpp: rows read and written through GDAL) and
+// the memory one (Memory*.cpp: rows kept in field tables and row pools). What really differs
 // between them (how rows are read, stored and inserted; transactions, the spatial index, feature
 // datasets and domains of the GeoPackage) stays in the storage.
 //
 // Which face lives where:
+// - TableFace (TableFace.h): tables and feature classes (ITable, IFeatureClass and the dataset,
+//   load and random-access faces). GpkgTable and MemoryTable derive from it, answer its storage
+//   hooks and TableStorage below, and keep the faces whose work is their own (indexes, the
+//   feature dataset).
+// - TableRow (TableRow.h): rows, features and buffers. Each storage derives its row (Row,
+//   MemoryRow), holding the row's content in its own form (a GDAL feature; values converted as
+//   the memory tables keep them) and answering TableRow's content hooks.
 // - TableCursor (TableCursor.h): the search and insert cursors of both storages, over
-//   TableStorage below.
-// - TableRow (TableRow.h): rows, features and buffers; each storage derives its row (Row,
-//   MemoryRow) holding the row's content in its own form (a GDAL feature; values converted as the
-//   memory tables keep them) and answering TableRow's content hooks.
-// - Tables and workspaces: each storage's own classes (GpkgTable, GpkgWorkspace; MemoryTable,
-//   MemoryWorkspace).
+//   TableStorage and the storage's RowReader.
+// - WorkspaceFace (WorkspaceFace.h): workspaces (IWorkspace, IFeatureWorkspace, IDataset).
+//   GpkgWorkspace and MemoryWorkspace derive from it and keep their dataset listings and feature
+//   datasets; the GeoPackage also its domains and class container.
 //
-// A third storage implements TableStorage (with a RowReader of its own) on its table class, derives
-// its rows from TableRow and makes its cursors as TableCursor objects.
+// A third storage derives its table from TableFace (answering the hooks, with a RowReader of its
+// own), its rows from TableRow and its workspace from WorkspaceFace; the cursors come with
+// TableFace.
 
 #include "GdbSupport.h"
 #include "host/geodatabase/Tables.h"
