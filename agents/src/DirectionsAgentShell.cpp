@@ -234,6 +234,8 @@ HRESULT CopyText(const char16_t* text, BSTR* out)
     return *out == nullptr ? E_OUTOFMEMORY : S_OK;
 }
 
+namespace
+{
 std::int32_t StreamFormVersion(std::int32_t documentVersion)
 {
     if (documentVersion == 1)
@@ -241,16 +243,90 @@ std::int32_t StreamFormVersion(std::int32_t documentVersion)
     return documentVersion == 2 || documentVersion == 3 ? 1 : 2;
 }
 
-HRESULT WriteLanguage(CDirAgentCore& core, IStream* stream)
+std::int32_t StreamFlag(bool value) { return value ? -1 : 0; }
+
+// A language or style read from a stream: applied by setter when given; when it is empty or
+// refused, the configured default (once the core knows it).
+template <class Setter>
+void ApplyNameOrDefault(const com::BstrOwner& name, const CMyString& fallback, Setter&& set)
 {
-    com::BstrOwner language;
-    const HRESULT hr = core.GetLanguage(language.Put());
-    return FAILED(hr) ? hr : WriteString(language.Get(), stream);
+    if (!name.IsEmpty() && SUCCEEDED(set(name.Text())))
+        return;
+    if (!fallback.IsEmpty())
+        set(fallback.GetText());
+}
+} // namespace
+
+HRESULT ReadAgentStreamForm(IStream* stream, SAgentStreamForm& form)
+{
+    HRESULT hr = QmStreamReadValue(stream, form.version);
+    if (FAILED(hr) || form.version < 0)
+        return hr;
+    if (FAILED(hr = QmStreamReadValue(stream, form.lengthUnits)) ||
+        (form.withDisplayFlags && FAILED(hr = QmStreamReadValue(stream, form.displayTime))) ||
+        FAILED(hr = ReadString(form.timeAttribute.Put(), stream)) ||
+        (form.withDisplayFlags && FAILED(hr = QmStreamReadValue(stream, form.autoShow))))
+        return hr;
+    if (form.version >= 1 && FAILED(hr = ReadString(form.language.Put(), stream)))
+        return hr;
+    if (form.version >= 2 && (FAILED(hr = QmStreamReadValue(stream, form.outputType)) ||
+                              FAILED(hr = ReadString(form.style.Put(), stream))))
+        return hr;
+    return S_OK;
 }
 
-HRESULT WriteStyleName(CDirAgentCore& core, IStream* stream)
+void ApplyAgentStreamForm(CDirAgentCore& core, const SAgentStreamForm& form)
 {
-    return WriteString(core.StyleName.IsEmpty() ? u"" : core.StyleName.GetText(), stream);
+    if (form.version >= 0)
+    {
+        core.SetLengthUnits(form.lengthUnits);
+        if (form.withDisplayFlags)
+        {
+            core.DisplayTime = form.displayTime != 0;
+            core.AutoShowDirections = form.autoShow != 0;
+        }
+        core.TimeAttributeName = form.timeAttribute.Text();
+        core.Prepared = 0;
+    }
+    if (form.version >= 1)
+        ApplyNameOrDefault(form.language, core.DefaultLanguage,
+                           [&](const char16_t* name) { return core.SetLanguage(name); });
+    if (form.version >= 2)
+    {
+        core.SetOutputType(form.outputType);
+        ApplyNameOrDefault(form.style, core.DefaultStyle,
+                           [&](const char16_t* name) { return core.SetStyleName(name); });
+    }
+    core.Dirty = 0;
+}
+
+HRESULT WriteAgentStreamForm(CDirAgentCore& core,
+                             IStream* stream,
+                             bool withDisplayFlags,
+                             std::int32_t clearDirty)
+{
+    const std::int32_t version = StreamFormVersion(QmStreamGetDocumentVersion(stream));
+    com::BstrOwner timeAttribute;
+    com::BstrOwner language;
+    HRESULT hr = core.GetTimeAttributeName(timeAttribute.Put());
+    if (FAILED(hr) || FAILED(hr = QmStreamWriteValue(stream, version)) ||
+        FAILED(hr = QmStreamWriteValue(stream, core.LengthUnits)) ||
+        (withDisplayFlags &&
+         FAILED(hr = QmStreamWriteValue(stream, StreamFlag(core.DisplayTime)))) ||
+        FAILED(hr = WriteString(timeAttribute.Get(), stream)) ||
+        (withDisplayFlags &&
+         FAILED(hr = QmStreamWriteValue(stream, StreamFlag(core.AutoShowDirections)))))
+        return hr;
+    if (version >= 1 && (FAILED(hr = core.GetLanguage(language.Put())) ||
+                         FAILED(hr = WriteString(language.Get(), stream))))
+        return hr;
+    const char16_t* style = core.StyleName.IsEmpty() ? u"" : core.StyleName.GetText();
+    if (version >= 2 && (FAILED(hr = QmStreamWriteValue(stream, core.OutputType)) ||
+                         FAILED(hr = WriteString(style, stream))))
+        return hr;
+    if (clearDirty != 0)
+        core.Dirty = 0;
+    return S_OK;
 }
 
 HRESULT OutputSpatialReferenceOf(CDirAgentCore& core,

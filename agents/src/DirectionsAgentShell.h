@@ -15,8 +15,9 @@
 //   }
 //
 // An agent class derives from CDirectionsAgentShell<its agent face>, gives its class name, class
-// id, error source and error interface, the kind of its results (CAgentResults) and its stream
-// form, and answers the IIDs of the faces its agent face derives from.
+// id, error source and error interface, the kind of its results (CAgentResultsOf its container
+// and route faces) and its stream form (SAgentStreamForm, with or without the display flags), and
+// answers the IIDs of the faces its agent face derives from.
 
 #include "agents/CDirAgentCore.h"
 #include "com/Unknown.h"
@@ -24,6 +25,7 @@
 #include "host/solver/Agents.h"
 #include "platform/com/Automation.h"
 #include "platform/com/AutomationOwners.h"
+#include "platform/com/ClassFactory.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Stream.h"
@@ -72,6 +74,56 @@ class CAgentResults
     ~CAgentResults() = default;
 };
 
+// The results of an agent whose container (class containerClass) answers ContainerFace for its
+// routes and ContainerImpl for adding one, and whose routes answer RouteFace for their id and
+// RouteImpl as built. What a route is built of stays the agent's.
+template <class ContainerFace, class ContainerImpl, class RouteFace, class RouteImpl>
+class CAgentResultsOf : public CAgentResults
+{
+  public:
+    HRESULT CreateContainer(ComPtr<IUnknown>& container) override
+    {
+        ComPtr<ContainerImpl> made;
+        const HRESULT hr = rovadel::com::CreateRunningObject(m_containerClass, made);
+        if (FAILED(hr))
+            return hr;
+        container = made.template As<IUnknown>();
+        return S_OK;
+    }
+    ComPtr<IUnknown> FindPrevious(IUnknown* previous, std::int32_t routeId) override
+    {
+        const auto routes = ComPtr<IUnknown>(previous).As<ContainerFace>();
+        std::int32_t count = 0;
+        if (!routes || FAILED(routes->get_Count(&count)))
+            return {};
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            ComPtr<RouteFace> route;
+            std::int32_t id = 0;
+            if (FAILED(routes->get_Item(i, route.Put())) || !route ||
+                FAILED(route->get_RouteID(&id)) || id != routeId)
+                continue;
+            const auto built = route.template As<RouteImpl>();
+            return built ? built.template As<IUnknown>() : ComPtr<IUnknown>();
+        }
+        return {};
+    }
+    HRESULT Add(IUnknown* container, IUnknown* result) override
+    {
+        const auto routes = ComPtr<IUnknown>(container).As<ContainerImpl>();
+        return routes ? routes->Add(result) : E_NOINTERFACE;
+    }
+
+  protected:
+    explicit CAgentResultsOf(const CLSID& containerClass) : m_containerClass(containerClass) {}
+    CAgentResultsOf(const CAgentResultsOf&) = default;
+    CAgentResultsOf& operator=(const CAgentResultsOf&) = default;
+    ~CAgentResultsOf() = default;
+
+  private:
+    CLSID m_containerClass;
+};
+
 // The Execute road over the core's prepared solve: the checks, progress ("Initializing", then
 // "Generating directions for ..." per route), a new container, preparation or the prepared
 // data's check, every route of the list (or of the selection) taken from the previous container
@@ -96,23 +148,38 @@ HRESULT ReportPendingError(CDirAgentCore& core,
 // A new BSTR copy of text (null text: null) into *out: E_POINTER, E_OUTOFMEMORY.
 HRESULT CopyText(const char16_t* text, BSTR* out);
 
-// What the agents' stream forms share. The form's version by the document version being written:
-// 0 for 1, 1 for 2 and 3, 2 for any other.
-std::int32_t StreamFormVersion(std::int32_t documentVersion);
-// The core's language, and its style (an empty style, the configuration never loaded, as the
-// empty text), as stream texts.
-HRESULT WriteLanguage(CDirAgentCore& core, IStream* stream);
-HRESULT WriteStyleName(CDirAgentCore& core, IStream* stream);
-// A language or style read from a stream: applied by setter when given; when it is empty or
-// refused, the configured default (once the core knows it).
-template <class Setter>
-void ApplyNameOrDefault(const rovadel::com::BstrOwner& name, const CMyString& fallback, Setter&& set)
+// An agent's stream form as read, before any of it is applied: the version, the length units,
+// the time attribute, from version 1 the language, from version 2 the output type and the style.
+// The street-directions agent's form has the display flags (DisplayTime before the time
+// attribute, AutoShowDirections after it); the compact agent's has not.
+struct SAgentStreamForm
 {
-    if (!name.IsEmpty() && SUCCEEDED(set(name.Text())))
-        return;
-    if (!fallback.IsEmpty())
-        set(fallback.GetText());
-}
+    explicit SAgentStreamForm(bool displayFlags) : withDisplayFlags(displayFlags) {}
+
+    bool withDisplayFlags;
+    std::int32_t version = -1;
+    std::int32_t lengthUnits = 0;
+    std::int32_t displayTime = 0;
+    rovadel::com::BstrOwner timeAttribute;
+    std::int32_t autoShow = 0;
+    rovadel::com::BstrOwner language;
+    std::int32_t outputType = 0;
+    rovadel::com::BstrOwner style;
+};
+// The whole form; a negative version ends it (nothing else is read).
+HRESULT ReadAgentStreamForm(IStream* stream, SAgentStreamForm& form);
+// What a read form holds, applied to core: a language or style that is empty or refused gives
+// the configured default (once the core knows it), an output type the core refuses keeps the one
+// it has. The core is left clean and its solve data unprepared.
+void ApplyAgentStreamForm(CDirAgentCore& core, const SAgentStreamForm& form);
+// The core's settings in the form of the stream's document version (form version 0 for document
+// version 1, 1 for 2 and 3, 2 for any other), with the display flags when withDisplayFlags; an
+// empty style (the configuration never loaded) is the empty text. clearDirty != 0 leaves the core
+// clean.
+HRESULT WriteAgentStreamForm(CDirAgentCore& core,
+                             IStream* stream,
+                             bool withDisplayFlags,
+                             std::int32_t clearDirty);
 
 template <class AgentFace>
 class CDirectionsAgentShell
@@ -308,6 +375,20 @@ class CDirectionsAgentShell
         {
             return E_FAIL;
         }
+    }
+    // The held container's face Face into *out (null while there is none).
+    template <class Face> HRESULT ContainerAs(Face** out)
+    {
+        return Call(
+            [&]
+            {
+                if (out == nullptr)
+                    return E_POINTER;
+                *out = nullptr;
+                if (!m_container)
+                    return S_OK;
+                return m_container->QueryInterface(IidOf<Face>(), reinterpret_cast<void**>(out));
+            });
     }
     template <class T> static HRESULT Out(T* out, T value)
     {

@@ -11,12 +11,18 @@
 #include "DirectionsAgentShell.h"
 #include "agents/CompactResultBuilding.h"
 #include "agents/IRVCompactStreetDirectionsAgent.h"
+#include "com/IRVCompactStreetDirections.h"
 
 namespace rovadel::agents
 {
+using CCompactAgentResults = CAgentResultsOf<IRVCompactStreetDirectionsContainer,
+                                             IRVCompactStreetDirectionsContainerImpl,
+                                             IRVCompactStreetDirections,
+                                             IRVCompactStreetDirectionsImpl>;
+
 class RVCompactStreetDirectionsAgent final
     : public CDirectionsAgentShell<IRVCompactStreetDirectionsAgent2>,
-      private CAgentResults
+      private CCompactAgentResults
 {
   public:
     RVCompactStreetDirectionsAgent();
@@ -47,11 +53,8 @@ class RVCompactStreetDirectionsAgent final
 
   private:
     // CAgentResults
-    HRESULT CreateContainer(ComPtr<IUnknown>& container) override;
     HRESULT AfterPreparation(rovadel::host::ICancelTracker* tracker) override;
-    ComPtr<IUnknown> FindPrevious(IUnknown* previous, std::int32_t routeId) override;
     HRESULT Build(CPathI& path, CDirectionsI& directions, ComPtr<IUnknown>& result) override;
-    HRESULT Add(IUnknown* container, IUnknown* result) override;
 
     SCompactOutputSettings m_settings;
 };

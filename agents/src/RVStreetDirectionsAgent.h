@@ -7,12 +7,18 @@
 
 #include "DirectionsAgentShell.h"
 #include "agents/IRVStreetDirectionsAgent.h"
+#include "com/IRVStreetDirections.h"
 #include "com/IRVStreetDirectionsContainer.h"
 
 namespace rovadel::agents
 {
+using CStreetAgentResults = CAgentResultsOf<IRVStreetDirectionsContainer,
+                                            IRVStreetDirectionsContainerImpl,
+                                            IRVStreetDirections,
+                                            IRVStreetDirectionsImpl>;
+
 class RVStreetDirectionsAgent final : public CDirectionsAgentShell<IRVStreetDirectionsAgent3>,
-                                      private CAgentResults
+                                      private CStreetAgentResults
 {
   public:
     RVStreetDirectionsAgent();
@@ -44,9 +50,6 @@ class RVStreetDirectionsAgent final : public CDirectionsAgentShell<IRVStreetDire
 
   private:
     // CAgentResults
-    HRESULT CreateContainer(ComPtr<IUnknown>& container) override;
-    ComPtr<IUnknown> FindPrevious(IUnknown* previous, std::int32_t routeId) override;
     HRESULT Build(CPathI& path, CDirectionsI& directions, ComPtr<IUnknown>& result) override;
-    HRESULT Add(IUnknown* container, IUnknown* result) override;
 };
 } // namespace rovadel::agents
