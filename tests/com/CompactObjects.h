@@ -23,14 +23,6 @@
 
 namespace comtest
 {
-// The West Oakland network's spatial reference, EPSG:32610 (UTM zone 10N).
-inline ComPtr<rovadel::host::ISpatialReference> CompactReference()
-{
-    ComPtr<rovadel::host::ISpatialReference> reference;
-    EXPECT_EQ(rovadel::host::CreateSpatialReferenceFromEpsg(32610, reference.Put()), S_OK);
-    return reference;
-}
-
 // The first street of the West Oakland sample with at least four vertices, made Z-aware with
 // heights rising by 0.75 m from 4.25 m, in EPSG:32610. Read once per process.
 inline ComPtr<rovadel::host::IGeometry> WestOaklandEdgeWithHeights()
@@ -57,7 +49,7 @@ inline ComPtr<rovadel::host::IGeometry> WestOaklandEdgeWithHeights()
     }();
     ComPtr<rovadel::host::IGeometry> line;
     EXPECT_EQ(rovadel::host::BuildGeometry(rovadel::host::kGeometryPolyline, {vertices}, true,
-                                           false, CompactReference().Get(), line.Put()),
+                                           false, WestOaklandReference().Get(), line.Put()),
               S_OK);
     return line;
 }
@@ -99,11 +91,7 @@ inline ComPtr<IRVCompactStreetDirectionImpl3> NewCompactDirection(const CompactF
     EXPECT_EQ(direction->put_GeneralBearing(fields.generalBearing), S_OK);
     if (fields.hasEvents)
     {
-        ComPtr<rovadel::host::IObjectArray> events;
-        EXPECT_EQ(rovadel::host::CreatePlatformArray(events), S_OK);
-        for (const EventFields& event : fields.events)
-            EXPECT_EQ(events->Add(NewEvent(event).Get()), S_OK);
-        EXPECT_EQ(direction->putref_Events(events.Get()), S_OK);
+        EXPECT_EQ(direction->putref_Events(NewEventList(fields.events).Get()), S_OK);
     }
     for (const auto& [text, type] : fields.strings)
         EXPECT_EQ(direction->AddString(BstrOwner(text), type), S_OK);
@@ -138,29 +126,12 @@ inline CompactFields CompactFieldsOf(IUnknown* object)
     EXPECT_EQ(direction->get_GeneralBearing(&fields.generalBearing), S_OK);
     ComPtr<rovadel::host::IObjectArray> events;
     EXPECT_EQ(direction->get_Events(events.Put()), S_OK);
-    std::int32_t count = 0;
     if (events)
     {
         fields.hasEvents = true;
-        EXPECT_EQ(events->get_Count(&count), S_OK);
-        for (std::int32_t i = 0; i < count; ++i)
-        {
-            ComPtr<IUnknown> element;
-            EXPECT_EQ(events->get_Element(i, element.Put()), S_OK);
-            ComPtr<IRVStreetDirectionEvent> event;
-            EXPECT_EQ(QueryInterfaceAs(element.Get(), event.Put()), S_OK);
-            if (event)
-                fields.events.push_back(FieldsOf(event.Get()));
-        }
+        fields.events = EventFieldsOf(events.Get());
     }
-    EXPECT_EQ(direction->get_StringCount(&count), S_OK);
-    for (std::int32_t i = 0; i < count; ++i)
-    {
-        std::int32_t type = 0;
-        EXPECT_EQ(direction->get_String(i, &text), S_OK);
-        EXPECT_EQ(direction->get_StringType(i, &type), S_OK);
-        fields.strings.emplace_back(rovadel::test::TakeText(text), type);
-    }
+    fields.strings = TypedStringsOf(direction.Get());
     fields.hasUtcOffset = impl->get_UTCOffset(&fields.utcOffset) == S_OK;
     return fields;
 }
@@ -177,12 +148,7 @@ inline void ExpectEqual(const CompactFields& a, const CompactFields& b)
     EXPECT_EQ(a.departBearing, b.departBearing);
     EXPECT_EQ(a.generalBearing, b.generalBearing);
     EXPECT_EQ(a.hasEvents, b.hasEvents);
-    ASSERT_EQ(a.events.size(), b.events.size());
-    for (std::size_t i = 0; i < a.events.size(); ++i)
-    {
-        SCOPED_TRACE(testing::Message() << "event " << i);
-        ExpectEqual(a.events[i], b.events[i]);
-    }
+    ExpectEqual(a.events, b.events);
     EXPECT_EQ(a.strings, b.strings);
     EXPECT_EQ(a.hasUtcOffset, b.hasUtcOffset);
     EXPECT_EQ(a.utcOffset, b.utcOffset);
@@ -226,11 +192,7 @@ inline CompactFields CompactCarriedAt(CompactFields fields, std::int32_t version
     {
         fields.hasUtcOffset = fresh.hasUtcOffset;
         fields.utcOffset = fresh.utcOffset;
-        for (EventFields& event : fields.events)
-        {
-            event.hasUtcOffset = false;
-            event.utcOffset = 0.0;
-        }
+        DropUtcOffsets(fields.events);
     }
     return fields;
 }
@@ -255,11 +217,9 @@ inline ComPtr<IRVCompactStreetDirectionSummaryImpl> NewSummary(const SummaryFiel
     EXPECT_EQ(summary->put_TotalDriveTime(fields.totalDriveTime), S_OK);
     if (fields.hasEnvelope)
     {
-        ComPtr<rovadel::host::IEnvelope> envelope = rovadel::host::NewEnvelope();
         const auto& [xmin, ymin, xmax, ymax] = fields.envelope;
-        EXPECT_EQ(envelope->PutCoords(xmin, ymin, xmax, ymax), S_OK);
-        EXPECT_EQ(envelope->putref_SpatialReference(CompactReference().Get()), S_OK);
-        EXPECT_EQ(summary->putref_Envelope(envelope.Get()), S_OK);
+        EXPECT_EQ(summary->putref_Envelope(WestOaklandEnvelope(xmin, ymin, xmax, ymax).Get()),
+                  S_OK);
     }
     return summary;
 }
@@ -282,11 +242,7 @@ inline SummaryFields SummaryFieldsOf(IUnknown* object)
         fields.hasEnvelope = true;
         auto& [xmin, ymin, xmax, ymax] = fields.envelope;
         EXPECT_EQ(envelope->QueryCoords(&xmin, &ymin, &xmax, &ymax), S_OK);
-        ComPtr<rovadel::host::ISpatialReference> reference;
-        std::int32_t code = 0;
-        EXPECT_TRUE(envelope->get_SpatialReference(reference.Put()) == S_OK && reference &&
-                    reference->get_FactoryCode(&code) == S_OK && code == 32610)
-            << "the envelope keeps its spatial reference";
+        EXPECT_TRUE(InWestOakland(envelope.Get())) << "the envelope keeps its spatial reference";
     }
     return fields;
 }

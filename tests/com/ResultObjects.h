@@ -267,6 +267,24 @@ inline bool InWestOakland(rovadel::host::IGeometry* geometry)
            reference->get_FactoryCode(&code) == S_OK && code == 32610;
 }
 
+// The typed texts of holder (an event or a direction item of either kind), in their order.
+template <class Holder>
+std::vector<std::pair<std::u16string, std::int32_t>> TypedStringsOf(Holder* holder)
+{
+    std::vector<std::pair<std::u16string, std::int32_t>> strings;
+    std::int32_t count = 0;
+    EXPECT_EQ(holder->get_StringCount(&count), S_OK);
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        BSTR text = nullptr;
+        std::int32_t type = 0;
+        EXPECT_EQ(holder->get_String(i, &text), S_OK);
+        EXPECT_EQ(holder->get_StringType(i, &type), S_OK);
+        strings.emplace_back(rovadel::test::TakeText(text), type);
+    }
+    return strings;
+}
+
 // What an event holds, to build one and to compare two.
 struct EventFields
 {
@@ -311,16 +329,7 @@ inline EventFields FieldsOf(IRVStreetDirectionEvent* event)
         point->QueryCoords(&fields.x, &fields.y);
         EXPECT_TRUE(InWestOakland(point.Get())) << "the point keeps its spatial reference";
     }
-    std::int32_t count = 0;
-    EXPECT_EQ(event->get_StringCount(&count), S_OK);
-    for (std::int32_t i = 0; i < count; ++i)
-    {
-        BSTR text = nullptr;
-        std::int32_t type = 0;
-        EXPECT_EQ(event->get_String(i, &text), S_OK);
-        EXPECT_EQ(event->get_StringType(i, &type), S_OK);
-        fields.strings.emplace_back(rovadel::test::TakeText(text), type);
-    }
+    fields.strings = TypedStringsOf(event);
     ComPtr<IRVStreetDirectionEventImpl> impl;
     if (SUCCEEDED(QueryInterfaceAs(event, impl.Put())))
         fields.hasUtcOffset = impl->get_UTCOffset(&fields.utcOffset) == S_OK;
@@ -336,6 +345,54 @@ inline void ExpectEqual(const EventFields& a, const EventFields& b)
     EXPECT_EQ(a.strings, b.strings);
     EXPECT_EQ(a.hasUtcOffset, b.hasUtcOffset);
     EXPECT_EQ(a.utcOffset, b.utcOffset);
+}
+
+// A new event list (a platform array) of events built from fields.
+inline ComPtr<rovadel::host::IObjectArray> NewEventList(const std::vector<EventFields>& fields)
+{
+    ComPtr<rovadel::host::IObjectArray> events;
+    EXPECT_EQ(rovadel::host::CreatePlatformArray(events), S_OK);
+    for (const EventFields& event : fields)
+        EXPECT_EQ(events->Add(NewEvent(event).Get()), S_OK);
+    return events;
+}
+
+// What each event of an event list holds.
+inline std::vector<EventFields> EventFieldsOf(rovadel::host::IObjectArray* events)
+{
+    std::vector<EventFields> fields;
+    std::int32_t count = 0;
+    EXPECT_EQ(events->get_Count(&count), S_OK);
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        ComPtr<IUnknown> element;
+        EXPECT_EQ(events->get_Element(i, element.Put()), S_OK);
+        ComPtr<IRVStreetDirectionEvent> event;
+        EXPECT_EQ(QueryInterfaceAs(element.Get(), event.Put()), S_OK);
+        if (event)
+            fields.push_back(FieldsOf(event.Get()));
+    }
+    return fields;
+}
+
+inline void ExpectEqual(const std::vector<EventFields>& a, const std::vector<EventFields>& b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "event " << i);
+        ExpectEqual(a[i], b[i]);
+    }
+}
+
+// events as a document version before 9 keeps them: without their UTC offsets.
+inline void DropUtcOffsets(std::vector<EventFields>& events)
+{
+    for (EventFields& event : events)
+    {
+        event.hasUtcOffset = false;
+        event.utcOffset = 0.0;
+    }
 }
 
 // What a direction item holds, to build one and to compare two. Its geometry is in EPSG:32610.
@@ -400,11 +457,7 @@ inline void FillDirection(IRVStreetDirectionImpl* direction, const DirectionFiel
     direction->put_ManeuverType(fields.maneuverType);
     if (fields.hasEvents)
     {
-        ComPtr<rovadel::host::IObjectArray> events;
-        EXPECT_EQ(rovadel::host::CreatePlatformArray(events), S_OK);
-        for (const EventFields& event : fields.events)
-            EXPECT_EQ(events->Add(NewEvent(event).Get()), S_OK);
-        EXPECT_EQ(direction->putref_Events(events.Get()), S_OK);
+        EXPECT_EQ(direction->putref_Events(NewEventList(fields.events).Get()), S_OK);
     }
     if (fields.hasUtcOffset)
         direction->put_UTCOffset(fields.utcOffset);
@@ -451,16 +504,8 @@ inline DirectionFields DirectionFieldsOf(IUnknown* object)
         EXPECT_EQ(point->QueryCoords(&fields.x, &fields.y), S_OK);
         EXPECT_TRUE(InWestOakland(point.Get())) << "the point keeps its reference";
     }
+    fields.strings = TypedStringsOf(direction.Get());
     std::int32_t count = 0;
-    EXPECT_EQ(direction->get_StringCount(&count), S_OK);
-    for (std::int32_t i = 0; i < count; ++i)
-    {
-        BSTR text = nullptr;
-        std::int32_t type = 0;
-        EXPECT_EQ(direction->get_String(i, &text), S_OK);
-        EXPECT_EQ(direction->get_StringType(i, &type), S_OK);
-        fields.strings.emplace_back(rovadel::test::TakeText(text), type);
-    }
     EXPECT_EQ(direction->get_ResultElementCount(&count), S_OK);
     for (std::int32_t i = 0; i < count; ++i)
     {
@@ -485,16 +530,7 @@ inline DirectionFields DirectionFieldsOf(IUnknown* object)
     if (events)
     {
         fields.hasEvents = true;
-        events->get_Count(&count);
-        for (std::int32_t i = 0; i < count; ++i)
-        {
-            ComPtr<IUnknown> element;
-            EXPECT_EQ(events->get_Element(i, element.Put()), S_OK);
-            ComPtr<IRVStreetDirectionEvent> event;
-            EXPECT_EQ(QueryInterfaceAs(element.Get(), event.Put()), S_OK);
-            if (event)
-                fields.events.push_back(FieldsOf(event.Get()));
-        }
+        fields.events = EventFieldsOf(events.Get());
     }
     fields.hasUtcOffset = impl->get_UTCOffset(&fields.utcOffset) == S_OK;
     return fields;
@@ -520,12 +556,7 @@ inline void ExpectEqual(const DirectionFields& a, const DirectionFields& b)
     EXPECT_EQ(a.generalBearing, b.generalBearing);
     EXPECT_EQ(a.maneuverType, b.maneuverType);
     EXPECT_EQ(a.hasEvents, b.hasEvents);
-    ASSERT_EQ(a.events.size(), b.events.size());
-    for (std::size_t i = 0; i < a.events.size(); ++i)
-    {
-        SCOPED_TRACE(testing::Message() << "event " << i);
-        ExpectEqual(a.events[i], b.events[i]);
-    }
+    ExpectEqual(a.events, b.events);
     EXPECT_EQ(a.hasUtcOffset, b.hasUtcOffset);
     EXPECT_EQ(a.utcOffset, b.utcOffset);
 }
@@ -561,12 +592,8 @@ inline DirectionFields CarriedAt(DirectionFields fields, std::int32_t version, b
         fields.hasEvents = true;
     if (fields.events.empty() && !inXml)
         fields.hasEvents = false; // a count of 0 reads back as no list
-    for (EventFields& event : fields.events)
-        if (version < 9)
-        {
-            event.hasUtcOffset = false;
-            event.utcOffset = 0.0;
-        }
+    if (version < 9)
+        DropUtcOffsets(fields.events);
     return fields;
 }
 
