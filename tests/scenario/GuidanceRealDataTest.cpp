@@ -24,6 +24,7 @@
 #include "host/network/NetworkStore.h"
 #include "platform/com/ComPtr.h"
 #include "support/config/InstallationFolder.h"
+#include "support/network/ClassRows.h"
 
 #include <cmath>
 #include <cstdio>
@@ -41,6 +42,9 @@ namespace directions = rovadel::directions;
 
 namespace
 {
+using rovadel::test::RowInteger;
+using rovadel::test::RowText;
+
 constexpr double kPi = 3.14159265358979323846;
 // Bearings are read this far from the junction along each way.
 constexpr double kBearingMeters = 10.0;
@@ -83,26 +87,6 @@ double Difference(double a, double b)
     return d;
 }
 
-const host::FieldValue* Find(const host::ClassRow& row, std::u16string_view field)
-{
-    for (const auto& value : row.values)
-        if (value.first == field)
-            return &value.second;
-    return nullptr;
-}
-std::int32_t Integer(const host::ClassRow& row, std::u16string_view field)
-{
-    const host::FieldValue* v = Find(row, field);
-    const auto* i = v ? std::get_if<std::int32_t>(v) : nullptr;
-    return i ? *i : 0;
-}
-std::u16string Text(const host::ClassRow& row, std::u16string_view field)
-{
-    const host::FieldValue* v = Find(row, field);
-    const auto* t = v ? std::get_if<std::u16string>(v) : nullptr;
-    return t ? *t : std::u16string();
-}
-
 // The junctions of the imported streets: at each, the ways that leave it that the mode may take,
 // each with its bearing.
 class Junctions
@@ -122,11 +106,11 @@ class Junctions
             for (const host::ClassRow& row : c.rows)
             {
                 std::vector<Point> shape = row.parts.front();
-                const std::u16string oneway = Text(row, u"Oneway");
-                const bool along = walking ? Integer(row, u"NoWalking") == 0
-                                           : oneway != u"TF" && Integer(row, u"NoCarsFT") == 0;
-                const bool against = walking ? Integer(row, u"NoWalking") == 0
-                                             : oneway != u"FT" && Integer(row, u"NoCarsTF") == 0;
+                const std::u16string oneway = RowText(row, u"Oneway");
+                const bool along = walking ? RowInteger(row, u"NoWalking") == 0
+                                           : oneway != u"TF" && RowInteger(row, u"NoCarsFT") == 0;
+                const bool against = walking ? RowInteger(row, u"NoWalking") == 0
+                                             : oneway != u"FT" && RowInteger(row, u"NoCarsTF") == 0;
                 m_streets.push_back(shape);
                 if (along)
                     Add(shape);

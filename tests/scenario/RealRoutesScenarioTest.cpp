@@ -14,6 +14,7 @@
 #include "host/solver/TraversalResult.h"
 #include "platform/com/ComPtr.h"
 #include "support/geodatabase/TableDump.h"
+#include "support/network/ClassRows.h"
 #include "support/solver/TraversalDump.h"
 
 #include <cmath>
@@ -32,20 +33,9 @@ namespace osm = rovadel::host::osm;
 
 namespace
 {
-constexpr int kRoutesPerMode = 10;
+using rovadel::test::RowNumber;
 
-double Number(const host::ClassRow& row, std::u16string_view field)
-{
-    for (const auto& [name, value] : row.values)
-        if (name == field)
-        {
-            if (const auto* i = std::get_if<std::int32_t>(&value))
-                return *i;
-            if (const auto* d = std::get_if<double>(&value))
-                return *d;
-        }
-    return 0.0;
-}
+constexpr int kRoutesPerMode = 10;
 
 // A 64-bit FNV-1a digest of a text.
 std::string Digest(const std::string& text)
@@ -147,8 +137,8 @@ TEST_P(RealRoutes, SeededRoutesKeepTheirTraversalTablesAndDirections)
         // Points near streets open to the mode: a vertex of one, moved up to 60 m off it.
         std::vector<const host::ClassRow*> open;
         for (const host::ClassRow& row : streets->rows)
-            if (walking ? Number(row, u"NoWalking") == 0.0
-                        : Number(row, u"NoCarsFT") == 0.0 || Number(row, u"NoCarsTF") == 0.0)
+            if (walking ? RowNumber(row, u"NoWalking") == 0.0
+                        : RowNumber(row, u"NoCarsFT") == 0.0 || RowNumber(row, u"NoCarsTF") == 0.0)
                 open.push_back(&row);
         ASSERT_FALSE(open.empty());
         std::mt19937 random(walking ? 54u : 45u);

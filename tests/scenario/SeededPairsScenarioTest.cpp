@@ -16,6 +16,7 @@
 #include "host/solver/SolverFactory.h"
 #include "platform/com/AutomationOwners.h"
 #include "platform/com/ComPtr.h"
+#include "support/network/ClassRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,35 +35,12 @@ namespace osm = rovadel::host::osm;
 
 namespace
 {
+using rovadel::test::RowNumber;
+using rovadel::test::RowText;
 using Bstr = rovadel::com::BstrOwner;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr std::int32_t kRoundaboutClass = 5;
 constexpr double kTolerance = 250.0;
-
-const host::FieldValue* Find(const host::ClassRow& row, std::u16string_view field)
-{
-    for (const auto& value : row.values)
-        if (value.first == field)
-            return &value.second;
-    return nullptr;
-}
-double Number(const host::ClassRow& row, std::u16string_view field)
-{
-    const host::FieldValue* v = Find(row, field);
-    if (v == nullptr)
-        return 0.0;
-    if (const auto* i = std::get_if<std::int32_t>(v))
-        return *i;
-    if (const auto* d = std::get_if<double>(v))
-        return *d;
-    return 0.0;
-}
-std::u16string Text(const host::ClassRow& row, std::u16string_view field)
-{
-    const host::FieldValue* v = Find(row, field);
-    const auto* t = v ? std::get_if<std::u16string>(v) : nullptr;
-    return t ? *t : std::u16string();
-}
 
 // The imported streets as a directed graph of their own: one edge per street feature (the
 // import splits ways at every shared node, so a feature is one network edge).
@@ -87,27 +65,29 @@ class Reference
                     s.shape = row.parts.front();
                     s.from = node(s.shape.front());
                     s.to = node(s.shape.back());
-                    const double cost = Number(row, walking ? u"Meters" : u"Minutes");
-                    const std::u16string oneway = Text(row, u"Oneway");
+                    const double cost = RowNumber(row, walking ? u"Meters" : u"Minutes");
+                    const std::u16string oneway = RowText(row, u"Oneway");
                     if (walking)
                     {
-                        const bool open = Number(row, u"NoWalking") == 0.0;
+                        const bool open = RowNumber(row, u"NoWalking") == 0.0;
                         s.cost[0] = s.cost[1] = open ? cost : kInf;
                     }
                     else
                     {
-                        s.cost[0] = oneway != u"TF" && Number(row, u"NoCarsFT") == 0.0 ? cost : kInf;
-                        s.cost[1] = oneway != u"FT" && Number(row, u"NoCarsTF") == 0.0 ? cost : kInf;
+                        s.cost[0] =
+                            oneway != u"TF" && RowNumber(row, u"NoCarsFT") == 0.0 ? cost : kInf;
+                        s.cost[1] =
+                            oneway != u"FT" && RowNumber(row, u"NoCarsTF") == 0.0 ? cost : kInf;
                     }
-                    s.roundabout = Number(row, u"RoadClass") == kRoundaboutClass;
+                    s.roundabout = RowNumber(row, u"RoadClass") == kRoundaboutClass;
                     m_streets.push_back(std::move(s));
                 }
             if (c.name == osm::kTurnsClass && !walking)
                 for (const host::ClassRow& row : c.rows)
                 {
-                    const auto from = static_cast<std::int32_t>(Number(row, u"Edge1FID")) - 1;
-                    const auto to = static_cast<std::int32_t>(Number(row, u"Edge2FID")) - 1;
-                    const double direction = Number(row, u"Edge1Direction");
+                    const auto from = static_cast<std::int32_t>(RowNumber(row, u"Edge1FID")) - 1;
+                    const auto to = static_cast<std::int32_t>(RowNumber(row, u"Edge2FID")) - 1;
+                    const double direction = RowNumber(row, u"Edge1Direction");
                     m_banned.insert({from, direction == 2.0 ? 1 : 0, to});
                 }
         }

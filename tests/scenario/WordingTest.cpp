@@ -23,6 +23,7 @@
 #include "host/solver/SolverFactory.h"
 #include "platform/com/AutomationOwners.h"
 #include "platform/com/ComPtr.h"
+#include "support/network/ClassRows.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -67,24 +68,14 @@ std::string Narrow(const std::u16string& text)
     return out;
 }
 
-const host::FieldValue* Find(const host::ClassRow& row, std::u16string_view field)
-{
-    for (const auto& value : row.values)
-        if (value.first == field)
-            return &value.second;
-    return nullptr;
-}
-
 std::string TextOf(const host::ClassRow& row, std::u16string_view field)
 {
-    const host::FieldValue* v = Find(row, field);
-    const auto* t = v ? std::get_if<std::u16string>(v) : nullptr;
-    return t ? Narrow(*t) : std::string();
+    return Narrow(rovadel::test::RowText(row, field));
 }
 
 bool IntegerIs(const host::ClassRow& row, std::u16string_view field, std::int32_t value)
 {
-    const host::FieldValue* v = Find(row, field);
+    const host::FieldValue* v = rovadel::test::RowValue(row, field);
     const auto* i = v ? std::get_if<std::int32_t>(v) : nullptr;
     return i != nullptr && *i == value;
 }
