@@ -27,10 +27,22 @@ class ShapeHolder
     ~ShapeHolder() = default;
 };
 
-// The shape of one of our geometries, or null for anything else.
+// The private id under which our geometries answer their ShapeHolder face; it names no interface
+// and is asked for by AsShapeHolder only.
+inline constexpr IID kIidShapeHolder =
+    rovadel::com::ParseGuid("048868DE-23A1-4DE3-A547-D87338FAABC4");
+
+// The shape of one of our geometries, or null for anything else (held by the caller: the holder
+// lives as long as object). Asked by id: a dynamic_cast across the geometries' many interfaces,
+// in a shared library, compares type names and cost more than the vertex work it led to.
 inline ShapeHolder* AsShapeHolder(IUnknown* object) noexcept
 {
-    return dynamic_cast<ShapeHolder*>(object);
+    void* holder = nullptr;
+    if (object == nullptr || FAILED(object->QueryInterface(kIidShapeHolder, &holder)) ||
+        holder == nullptr)
+        return nullptr;
+    object->Release();
+    return static_cast<ShapeHolder*>(holder);
 }
 
 // Whether a geometry of type `source` may be assigned to or appended into one of type `target`.
@@ -215,6 +227,15 @@ class ShapeObject : public ComObject<Interfaces...>, public ShapeHolder
 
   protected:
     explicit ShapeObject(std::int32_t type) { m_shape.type = type; }
+
+    // The holder face by its private id (before the refusals: it is no interface), then the
+    // class's answer.
+    void* AnswerInterface(REFIID iid) noexcept override
+    {
+        if (iid == kIidShapeHolder)
+            return static_cast<ShapeHolder*>(this);
+        return ComObject<Interfaces...>::AnswerInterface(iid);
+    }
 
     // A new empty object of this object's class and kind.
     virtual ComPtr<IClone> NewSameKind() = 0;
