@@ -24,12 +24,29 @@ std::u16string_view ViewOf(BSTR text)
     return text == nullptr ? std::u16string_view() : std::u16string_view(text, SysStringLen(text));
 }
 
+// Whether c stands in a JSON string as it is (no quote, backslash, control or surrogate).
+bool IsPlainJsonChar(char16_t c) noexcept
+{
+    return c >= 0x20 && c != u'"' && c != u'\\' && (c < 0xD800 || c > 0xDFFF);
+}
+
 void AppendJsonString(std::u16string& out, std::u16string_view text)
 {
     static constexpr char16_t kHex[] = u"0123456789abcdef";
     out += u'"';
     for (std::size_t i = 0; i < text.size(); ++i)
     {
+        // A run that needs no escape at once.
+        std::size_t end = i;
+        while (end < text.size() && IsPlainJsonChar(text[end]))
+            ++end;
+        if (end > i)
+        {
+            out.append(text.data() + i, end - i);
+            i = end;
+            if (i == text.size())
+                break;
+        }
         const char16_t c = text[i];
         switch (c)
         {
@@ -237,7 +254,7 @@ class JsonWriter final : public ComObject<IJSONWriter2>
         return com::RunAtBoundary(
             [&]
             {
-                std::u16string piece;
+                std::u16string& piece = Scratch();
                 const HRESULT hr = Place(name, piece);
                 if (FAILED(hr))
                     return hr;
@@ -256,7 +273,7 @@ class JsonWriter final : public ComObject<IJSONWriter2>
         return com::RunAtBoundary(
             [&]
             {
-                std::u16string piece;
+                std::u16string& piece = Scratch();
                 const HRESULT hr = Place(name, piece);
                 if (FAILED(hr))
                     return hr;
@@ -280,6 +297,14 @@ class JsonWriter final : public ComObject<IJSONWriter2>
                 const HRESULT hr = Commit(isObject ? u"}" : u"]", false);
                 return hr;
             });
+    }
+
+    // The emptied buffer a value or an opening bracket is put together in before it is added, kept
+    // for the writer's life so that a member needs no allocation of its own.
+    std::u16string& Scratch() noexcept
+    {
+        m_piece.clear();
+        return m_piece;
     }
 
     // Adds a piece to the text (and the stream); a value completes its level or the document.
@@ -307,6 +332,7 @@ class JsonWriter final : public ComObject<IJSONWriter2>
     }
 
     std::u16string m_text;
+    std::u16string m_piece;
     std::vector<Level> m_levels;
     bool m_done = false;
     ComPtr<IMemoryBlobStream> m_stream;

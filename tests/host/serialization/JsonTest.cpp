@@ -334,6 +334,31 @@ TEST_F(JsonTest, OutputGoesIntoAMemoryBlobStream)
     EXPECT_EQ(1, count);
 }
 
+TEST_F(JsonTest, StringsAreEscapedWhereJsonNeedsItAndCopiedAsTheyStandElsewhere)
+{
+    struct Case
+    {
+        std::u16string text;
+        std::u16string written;
+    };
+    const Case cases[] = {
+        {u"", u"\"\""},
+        {u"8th Street \u00c5", u"\"8th Street \u00c5\""},
+        {u"\"", u"\"\\\"\""},
+        {u"a\"b\\c\td", u"\"a\\\"b\\\\c\\td\""},
+        {u"x\u0001", u"\"x\\u0001\""},
+        // A pair of surrogates as it stands, an unpaired one escaped.
+        {u"\U0001F600 \xD800!", u"\"\U0001F600 \\ud800!\""},
+        {u"end\xDC00", u"\"end\\udc00\""},
+    };
+    for (const Case& c : cases)
+    {
+        ComPtr<IJSONWriter> w = Create<IJSONWriter>(ids::CLSID_JsonWriter);
+        ASSERT_EQ(S_OK, w->WriteString(nullptr, BstrOwner(c.text)));
+        EXPECT_EQ(c.written, TextOf(w.Get()));
+    }
+}
+
 TEST_F(JsonTest, TheWriterRefusesMisplacedNamesAndUnbalancedEnds)
 {
     EXPECT_EQ(E_UNEXPECTED, writer->EndObject());
