@@ -309,12 +309,15 @@ HRESULT WriteFeatures(Members& out,
                       const CRouteI& route,
                       WritePath&& writePath)
 {
+    // The reference the geometries are in: the output's, or the route's when there is none.
+    ISpatialReference* reference = context.outputSpatialReference
+                                       ? context.outputSpatialReference.Get()
+                                       : context.routeSpatialReference.Get();
     out.Then(
            [&]
            {
                BstrOwner name(u"spatialReference");
-               return converter->WriteSpatialReference(writer, name,
-                                                       context.outputSpatialReference.Get());
+               return converter->WriteSpatialReference(writer, name, reference);
            })
         .Array(u"features");
     if (FAILED(out.Result()))

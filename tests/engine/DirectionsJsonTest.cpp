@@ -88,8 +88,8 @@ class DirectionsJsonTest : public RouteGeometryFixture
     {
         CMyUnkPtr<CDirectionsImpl> directions = MakeMyUnk<CDirectionsImpl>();
         directions->SetHasLevels(levels);
-        for (const ItemSpec& spec : items)
-            directions->AddItem(MakeItem(spec));
+        for (const ItemSpec& item : items)
+            directions->AddItem(MakeItem(item));
         PathOf(path)->SetDirections(directions);
     }
 
@@ -190,6 +190,22 @@ TEST_F(DirectionsJsonTest, TheSetHeadersFollowTheOptions)
         EXPECT_EQ(Json::array(), PointFeatures());
         EXPECT_EQ(Json::array(), LineFeatures());
     }
+}
+
+TEST_F(DirectionsJsonTest, WithoutAnOutputReferenceTheSetsNameTheRoutesReference)
+{
+    ItemSpec item;
+    item.network = Place(0, 0.0, 0, 100.0, 0);
+    SetItems(0, {item});
+    WriteAndParse();
+    const Json expected = m_points.at("spatialReference");
+    ASSERT_TRUE(expected.is_object());
+    const Json point = PointFeatures().at(0).at("geometry");
+    m_json.outputSpatialReference.Reset();
+    WriteAndParse();
+    EXPECT_EQ(expected, m_points.at("spatialReference"));
+    EXPECT_EQ(expected, m_lines.at("spatialReference"));
+    EXPECT_EQ(point, PointFeatures().at(0).at("geometry"));
 }
 
 TEST_F(DirectionsJsonTest, TheFieldAliasesAreTheFixedLists)

@@ -55,7 +55,7 @@ struct DirectionsJsonContext
     // built in.
     ComPtr<rovadel::host::ISpatialReference> routeSpatialReference;
     // Each set's "spatialReference", into which every geometry is projected (null: geometries stay
-    // in the route's).
+    // in the route's, which the sets then name).
     ComPtr<rovadel::host::ISpatialReference> outputSpatialReference;
     // The traversal result's classes, the measures and the path cache.
     RouteGeometryContext* geometry = nullptr;
