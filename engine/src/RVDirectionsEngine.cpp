@@ -1,5 +1,6 @@
 #include "RVDirectionsEngine.h"
 
+#include "RVDirectionsExporter.h"
 #include "agents/CompactResultBuilding.h"
 #include "com/ClassFactory.h"
 #include "com/ClassIds.h"
@@ -215,8 +216,7 @@ HRESULT RVDirectionsEngine::CreateOutputClasses(IUnknown* container,
                                                 IRVDirectionsEngineParams* params)
 {
     return RunAtBoundary(
-        [&]
-        { return CreateEngineOutputClasses(container, pointsName, linesName, params); });
+        [&] { return CreateEngineOutputClasses(container, pointsName, linesName, params); });
 }
 
 HRESULT RVDirectionsEngine::Generate(IRVDirectionsEngineParams* params,
@@ -228,7 +228,11 @@ HRESULT RVDirectionsEngine::Generate(IRVDirectionsEngineParams* params,
 
 HRESULT PlugEngineClasses() noexcept
 {
-    return rovadel::com::PlugClass<RVDirectionsEngine>(rovadel::com::CLSID_RVDirectionsEngine);
+    const HRESULT hr =
+        rovadel::com::PlugClass<RVDirectionsEngine>(rovadel::com::CLSID_RVDirectionsEngine);
+    if (FAILED(hr))
+        return hr;
+    return rovadel::com::PlugClass<RVDirectionsExporter>(rovadel::com::CLSID_RVDirectionsExporter);
 }
 
 HRESULT CreateDirectionsEngine(IRVDirectionsEngine** engine) noexcept

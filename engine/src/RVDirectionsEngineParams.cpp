@@ -1,5 +1,6 @@
 #include "RVDirectionsEngineParams.h"
 
+#include "PropertyAccess.h"
 #include "engine/EngineParams.h"
 #include "platform/com/Boundary.h"
 
@@ -7,59 +8,15 @@
 
 using namespace rovadel::host;
 using rovadel::com::BstrOwner;
+using rovadel::engine::detail::CopyObject;
+using rovadel::engine::detail::CopyText;
+using rovadel::engine::detail::CopyValue;
+using rovadel::engine::detail::StoreObject;
+using rovadel::engine::detail::StoreText;
 
 namespace
 {
 constexpr HRESULT kLookupFull = MakeHResult(0x80040365u);
-
-HRESULT CopyText(const BstrOwner& text, BSTR* out)
-{
-    if (out == nullptr)
-        return E_POINTER;
-    *out = nullptr;
-    if (text.Get() == nullptr)
-        return S_OK;
-    *out = SysAllocStringLen(text.Get(), SysStringLen(text.Get()));
-    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT StoreText(BSTR text, BstrOwner& field)
-{
-    if (text == nullptr)
-    {
-        field.Put();
-        return S_OK;
-    }
-    BSTR copy = SysAllocStringLen(text, SysStringLen(text));
-    if (copy == nullptr)
-        return E_OUTOFMEMORY;
-    *field.Put() = copy;
-    return S_OK;
-}
-
-template <class I> HRESULT CopyObject(const ComPtr<I>& object, I** out)
-{
-    if (out == nullptr)
-        return E_POINTER;
-    *out = nullptr;
-    return object.CopyTo(out);
-}
-
-// Holds object in place of the held one (the same pointer changes nothing).
-template <class I> HRESULT StoreObject(I* object, ComPtr<I>& field)
-{
-    if (field.Get() != object)
-        field = object;
-    return S_OK;
-}
-
-template <class T> HRESULT CopyValue(const T& value, T* out, HRESULT nullAnswer)
-{
-    if (out == nullptr)
-        return nullAnswer;
-    *out = value;
-    return S_OK;
-}
 
 VARIANT_BOOL Bool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 } // namespace
