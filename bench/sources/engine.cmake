@@ -14,3 +14,7 @@ target_include_directories(${ROVADEL_TARGET} PRIVATE "${PROJECT_SOURCE_DIR}/benc
 # The engine's Generate with points, lines and both JSON sets beside Generate with no output, on
 # routes of the West Oakland sample.
 target_sources(${ROVADEL_TARGET} PRIVATE engine/EngineBench.cpp)
+# The directions exporter on 10, 20 and 40 routes of 50 items beside a plain OGR read of the same
+# rows (the parameter class is private to the engine).
+target_sources(${ROVADEL_TARGET} PRIVATE engine/ExportBench.cpp)
+target_include_directories(${ROVADEL_TARGET} PRIVATE "${PROJECT_SOURCE_DIR}/engine/src")
