@@ -7,6 +7,7 @@
 #include "config/RVDirectionsEngineInitializedData.h"
 #include "engine/EngineClasses.h"
 #include "engine/IRVDirectionsEngine.h"
+#include "engine/IRVDirectionsExporter.h"
 #include "host/Json.h"
 #include "host/SerializationIds.h"
 #include "host/geodatabase/GeoPackage.h"
@@ -36,6 +37,7 @@ using crt::Utf8ToUtf16;
 
 constexpr char16_t kPointsName[] = u"Direction Points";
 constexpr char16_t kLinesName[] = u"Direction Lines";
+constexpr char16_t kDirectionsName[] = u"Directions";
 constexpr char16_t kDatasetName[] = u"Rovadel";
 
 [[noreturn]] void Fail(const std::string& what) { throw DirectionsError(what); }
@@ -83,8 +85,8 @@ class OutputGeoPackage
         if (std::filesystem::exists(path, ec))
         {
             if (FAILED(host::OpenGeoPackageWorkspace(path, m_workspace.Put())) || !m_workspace)
-                Fail(path + " is no GeoPackage this program can write: " +
-                     host::LastGeodatabaseError());
+                Fail(path +
+                     " is no GeoPackage this program can write: " + host::LastGeodatabaseError());
         }
         else
         {
@@ -93,16 +95,15 @@ class OutputGeoPackage
             m_created = true;
         }
         m_features = m_workspace.As<host::IFeatureWorkspace>();
-        for (const char16_t* name : {kPointsName, kLinesName})
+        for (const char16_t* name : {kPointsName, kLinesName, kDirectionsName})
         {
             ComPtr<host::ITable> existing;
-            if (SUCCEEDED(m_features->OpenTable(BstrOwner(name).Get(), existing.Put())) &&
-                existing)
+            if (SUCCEEDED(m_features->OpenTable(BstrOwner(name).Get(), existing.Put())) && existing)
                 Fail(path + " already holds a class \"" + Utf16ToUtf8(name) +
                      "\"; nothing was written");
         }
-        if (SUCCEEDED(m_features->OpenFeatureDataset(BstrOwner(kDatasetName).Get(),
-                                                     m_dataset.Put())) &&
+        if (SUCCEEDED(
+                m_features->OpenFeatureDataset(BstrOwner(kDatasetName).Get(), m_dataset.Put())) &&
             m_dataset)
         {
             // The rows are written in the network's reference, which the classes of the dataset
@@ -180,6 +181,56 @@ std::int32_t FeatureCount(const std::u16string& set)
     return count;
 }
 
+// The shape field of a class, as the template of another class's.
+ComPtr<host::IField> ShapeFieldOf(host::IFeatureClass* features)
+{
+    BstrOwner name;
+    std::int32_t index = -1;
+    ComPtr<host::IFields> fields;
+    ComPtr<host::IField> field;
+    if (features == nullptr || FAILED(features->get_ShapeFieldName(name.Put())) ||
+        FAILED(features->FindField(name.Get(), &index)) || index < 0 ||
+        FAILED(features->get_Fields(fields.Put())) || FAILED(fields->get_Field(index, field.Put())))
+        return {};
+    return field;
+}
+
+// "Directions" beside the two classes the engine wrote: one row per route of the solve, through
+// the exporter, with the engine's time and length attributes. Its row count.
+std::int32_t ExportDirections(const host::osm::SolvedRoute& solved,
+                              IRVDirectionsEngineParams& engineParams,
+                              host::IFeatureDataset* dataset,
+                              const std::string& path)
+{
+    ComPtr<IRVDirectionsExporter> exporter;
+    if (FAILED(CreateDirectionsExporter(exporter.Put())))
+        Fail("the directions exporter cannot be made");
+    ComPtr<IRVDirectionsExporterParams> params;
+    HRESULT hr = exporter->CreateDefaultParams(solved.context.Get(), params.Put());
+    if (FAILED(hr))
+        Fail("the directions exporter cannot read the solve" + ErrorText(hr));
+    ComPtr<host::IFeatureClass> points;
+    ComPtr<host::IFeatureClass> lines;
+    engineParams.get_DirectionPointsClass(points.Put());
+    engineParams.get_DirectionLinesClass(lines.Put());
+    BstrOwner length;
+    if (SUCCEEDED(engineParams.get_LengthAttributeName(length.Put())) && !length.IsEmpty() &&
+        FAILED(params->put_LengthAttributeName(length.Get())))
+        Fail("the directions exporter's parameters cannot be set");
+    ComPtr<host::IFeatureClass> directions;
+    const ComPtr<host::IField> shape = ShapeFieldOf(points.Get());
+    if (FAILED(hr = exporter->CreateDirectionsClass(dataset, BstrOwner(kDirectionsName).Get(),
+                                                    shape.Get(), directions.Put())))
+        Fail("the Directions class cannot be made in " + path + ErrorText(hr));
+    if (FAILED(params->putref_DirectionPointsClass(points.Get())) ||
+        FAILED(params->putref_DirectionLinesClass(lines.Get())) ||
+        FAILED(params->putref_DirectionsClass(directions.Get())))
+        Fail("the directions exporter's parameters cannot be set");
+    if (FAILED(hr = exporter->Export(params.Get(), nullptr)))
+        Fail("the directions exporter failed" + ErrorText(hr));
+    return RowCount(directions.Get());
+}
+
 std::string Counts(std::int32_t points, std::int32_t lines)
 {
     return std::to_string(points) + " direction points, " + std::to_string(lines) +
@@ -226,8 +277,7 @@ RouteOutputsReport WriteRouteOutputs(const host::osm::SolvedRoute& solved,
         if (FAILED(hr = engine->CreateOutputClasses(geoPackage->Dataset(),
                                                     BstrOwner(kPointsName).Get(),
                                                     BstrOwner(kLinesName).Get(), params.Get())))
-            Fail("the direction classes cannot be made in " + outputs.geoPackage +
-                 ErrorText(hr));
+            Fail("the direction classes cannot be made in " + outputs.geoPackage + ErrorText(hr));
     }
     ComPtr<host::IJSONWriter> pointsWriter;
     ComPtr<host::IJSONWriter> linesWriter;
@@ -255,6 +305,11 @@ RouteOutputsReport WriteRouteOutputs(const host::osm::SolvedRoute& solved,
             report.notices.push_back(Utf16ToUtf8(std::u16string(text.View())));
     }
 
+    // The Directions class before any file is written, so that its failure leaves none.
+    const std::int32_t routes =
+        geoPackage
+            ? ExportDirections(solved, *params.Get(), geoPackage->Dataset(), outputs.geoPackage)
+            : 0;
     if (!outputs.json.empty())
     {
         const std::u16string points = TextOf(*pointsWriter);
@@ -276,7 +331,8 @@ RouteOutputsReport WriteRouteOutputs(const host::osm::SolvedRoute& solved,
         params->get_DirectionPointsClass(points.Put());
         params->get_DirectionLinesClass(lines.Put());
         report.written.push_back("wrote " + outputs.geoPackage + ": " +
-                                 Counts(RowCount(points.Get()), RowCount(lines.Get())));
+                                 Counts(RowCount(points.Get()), RowCount(lines.Get())) + ", " +
+                                 std::to_string(routes) + " directions");
         geoPackage->Keep();
     }
     return report;

@@ -205,7 +205,7 @@ TEST_F(DirectionFeaturesScenario, WestOaklandDirectionsAsFeaturesJsonAndMeasured
     ASSERT_EQ(0, run.code) << run.err;
     const std::vector<std::string> told = OutputLines(run.err);
     ASSERT_EQ(2u, told.size()) << run.err;
-    static const std::regex wrote(R"(^rovadel: wrote .*: (\d+) direction points, (\d+) direction lines$)");
+    static const std::regex wrote(R"(^rovadel: wrote .*: (\d+) direction points, (\d+) direction lines(, \d+ directions)?$)");
     for (const std::string& line : told)
         EXPECT_TRUE(std::regex_match(line, wrote)) << line;
 
