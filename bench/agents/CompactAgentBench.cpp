@@ -4,6 +4,7 @@
 // BuildRouteDirections of the same route into street directions, timed in the same iterations:
 // the "x_street" counter is compact time / street time (target: at most 2).
 
+#include "WestOaklandDemo.h"
 #include "agents/CDirAgentCore.h"
 #include "agents/CompactResultBuilding.h"
 #include "agents/RouteDirections.h"
@@ -24,10 +25,8 @@ namespace
 namespace osm = rovadel::host::osm;
 namespace directions = rovadel::directions;
 
-struct SCompactDemo
+struct SCompactDemo : rovadel::bench::SWestOaklandDemo
 {
-    osm::SolvedRoute solved;
-    std::optional<directions::DirectionsSession> session;
     SCompactOutputSettings settings;
     CMyUnkPtr<CPathI> path;
     CMyUnkPtr<CDirectionsI> directions;
@@ -37,20 +36,16 @@ SCompactDemo& Demo()
 {
     static SCompactDemo demo = []
     {
-        setenv("ROVADEL_HOME", ROVADEL_INSTALLED_DATA, 0);
-        const std::string network = "/vsimem/west-oakland-compact-bench/west-oakland.gpkg";
-        osm::ImportOsmNetwork(ROVADEL_WEST_OAKLAND, network, {});
         SCompactDemo d;
-        // Wood Street at 7th Street to 8th Street east of Campbell Street.
-        d.solved = osm::SolveRouteWithContext(
-            network, {{561442.8, 4184686.5}, {561751.3, 4184633.4}});
-        d.session.emplace(directions::OpenDirectionsSession(d.solved, {}));
+        static_cast<rovadel::bench::SWestOaklandDemo&>(d) =
+            rovadel::bench::OpenWestOaklandDemo("compact-bench");
         CDirAgentCore& core = *d.session->core;
         ReadElementGeometryMode(core, d.settings);
         PrepareCompactOutputSettings(core, d.settings);
         core.SetOutputType(1); // complete output, with typed texts and events
         core.ConfigureGenerator();
-        directions::GeneratePaths(*d.session, [&d](CPathI& path, CDirectionsI& generated)
+        directions::GeneratePaths(*d.session,
+                                  [&d](CPathI& path, CDirectionsI& generated)
                                   {
                                       d.path = CMyUnkPtr<CPathI>(&path);
                                       d.directions = CMyUnkPtr<CDirectionsI>(&generated);
@@ -60,11 +55,6 @@ SCompactDemo& Demo()
     return demo;
 }
 
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 double CompactSeconds(SCompactDemo& demo)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -72,7 +62,7 @@ double CompactSeconds(SCompactDemo& demo)
     BuildCompactRouteDirections(demo.settings, *demo.session->core, *demo.path, *demo.directions,
                                 route.Put());
     benchmark::DoNotOptimize(route);
-    return Seconds(start);
+    return rovadel::bench::SecondsSince(start);
 }
 
 double StreetSeconds(SCompactDemo& demo)
@@ -84,7 +74,7 @@ double StreetSeconds(SCompactDemo& demo)
     ComPtr<IRVStreetDirectionsImpl> route;
     BuildRouteDirections(build, *demo.path, *demo.directions, route.Put());
     benchmark::DoNotOptimize(route);
-    return Seconds(start);
+    return rovadel::bench::SecondsSince(start);
 }
 
 void BM_CompactRouteDirections(benchmark::State& state)

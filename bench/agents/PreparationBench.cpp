@@ -6,6 +6,7 @@
 // the "x_route_input" counter is preparation time / route input time (target for the kept
 // adapter: at most 1.5).
 
+#include "WestOaklandDemo.h"
 #include "agents/CDirAgentCore.h"
 #include "agents/RouteDirections.h"
 #include "agents/RouteInput.h"
@@ -26,32 +27,11 @@ namespace
 namespace osm = rovadel::host::osm;
 namespace directions = rovadel::directions;
 
-struct SPreparationDemo
+rovadel::bench::SWestOaklandDemo& Demo()
 {
-    osm::SolvedRoute solved;
-    std::optional<directions::DirectionsSession> session;
-};
-
-SPreparationDemo& Demo()
-{
-    static SPreparationDemo demo = []
-    {
-        setenv("ROVADEL_HOME", ROVADEL_INSTALLED_DATA, 0);
-        const std::string network = "/vsimem/west-oakland-preparation-bench/west-oakland.gpkg";
-        osm::ImportOsmNetwork(ROVADEL_WEST_OAKLAND, network, {});
-        SPreparationDemo d;
-        // Wood Street at 7th Street to 8th Street east of Campbell Street.
-        d.solved = osm::SolveRouteWithContext(
-            network, {{561442.8, 4184686.5}, {561751.3, 4184633.4}});
-        d.session.emplace(directions::OpenDirectionsSession(d.solved, {}));
-        return d;
-    }();
+    static rovadel::bench::SWestOaklandDemo demo =
+        rovadel::bench::OpenWestOaklandDemo("preparation-bench");
     return demo;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The route input alone, with the core's attributes and restrictions.
@@ -67,12 +47,12 @@ double RouteInputSeconds(const osm::SolvedRoute& solved, const CDirAgentCore& co
     BuildRouteInput(values, solved.context.Get(), solved.dataset.Get(), result.Get(),
                     routes.As<rovadel::host::ITable>().Get(), core.Restrictions, input);
     benchmark::DoNotOptimize(input.route);
-    return Seconds(start);
+    return rovadel::bench::SecondsSince(start);
 }
 
 void Preparation(benchmark::State& state, bool keepAdapter)
 {
-    SPreparationDemo& demo = Demo();
+    rovadel::bench::SWestOaklandDemo& demo = Demo();
     CDirAgentCore& core = *demo.session->core;
     double prepared = 0.0;
     double input = 0.0;
@@ -86,7 +66,7 @@ void Preparation(benchmark::State& state, bool keepAdapter)
             state.SkipWithError("the preparation failed");
             break;
         }
-        prepared += Seconds(start);
+        prepared += rovadel::bench::SecondsSince(start);
         state.PauseTiming();
         input += RouteInputSeconds(demo.solved, core);
         state.ResumeTiming();
@@ -102,7 +82,7 @@ BENCHMARK(BM_PreparationAdapterKept)->Unit(benchmark::kMicrosecond);
 
 void BM_PreparationRouteInputAlone(benchmark::State& state)
 {
-    SPreparationDemo& demo = Demo();
+    rovadel::bench::SWestOaklandDemo& demo = Demo();
     for (auto _ : state)
         benchmark::DoNotOptimize(RouteInputSeconds(demo.solved, *demo.session->core));
 }

@@ -4,6 +4,7 @@
 // it is the route's Generate itself, timed in the same iterations: the "x_generate" counter is
 // building time / Generate time (target: under 0.2, building adds under 20 %).
 
+#include "WestOaklandDemo.h"
 #include "agents/RouteDirections.h"
 #include "agents/StreetDirectionsBuilding.h"
 #include "com/IRVStreetDirections.h"
@@ -24,32 +25,11 @@ namespace
 namespace osm = rovadel::host::osm;
 namespace directions = rovadel::directions;
 
-struct SStreetAgentDemo
+rovadel::bench::SWestOaklandDemo& Demo()
 {
-    osm::SolvedRoute solved;
-    std::optional<directions::DirectionsSession> session;
-};
-
-SStreetAgentDemo& Demo()
-{
-    static SStreetAgentDemo demo = []
-    {
-        setenv("ROVADEL_HOME", ROVADEL_INSTALLED_DATA, 0);
-        const std::string network = "/vsimem/west-oakland-street-agent-bench/west-oakland.gpkg";
-        osm::ImportOsmNetwork(ROVADEL_WEST_OAKLAND, network, {});
-        SStreetAgentDemo d;
-        // Wood Street at 7th Street to 8th Street east of Campbell Street.
-        d.solved = osm::SolveRouteWithContext(
-            network, {{561442.8, 4184686.5}, {561751.3, 4184633.4}});
-        d.session.emplace(directions::OpenDirectionsSession(d.solved, {}));
-        return d;
-    }();
+    static rovadel::bench::SWestOaklandDemo demo =
+        rovadel::bench::OpenWestOaklandDemo("street-agent-bench");
     return demo;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_StreetDirectionsBuilding(benchmark::State& state)
@@ -78,7 +58,7 @@ void BM_StreetDirectionsBuilding(benchmark::State& state)
             state.SkipWithError("Generate failed");
             break;
         }
-        generate += Seconds(start);
+        generate += rovadel::bench::SecondsSince(start);
         start = std::chrono::steady_clock::now();
         ComPtr<IRVStreetDirectionsImpl> route;
         if (FAILED(BuildRouteDirections(build, *path, **path->GetDirections(), route.Put())))
@@ -86,7 +66,7 @@ void BM_StreetDirectionsBuilding(benchmark::State& state)
             state.SkipWithError("building failed");
             break;
         }
-        building += Seconds(start);
+        building += rovadel::bench::SecondsSince(start);
         benchmark::DoNotOptimize(route);
     }
     state.counters["x_generate"] = generate > 0.0 ? building / generate : 0.0;
