@@ -153,12 +153,12 @@ class DirectionFeaturesTest : public RouteGeometryFixture, public engine::test::
         ASSERT_EQ(S_OK, Create(m_lines, false));
     }
 
-    HRESULT Write(const std::vector<ItemSpec>& items, std::uint32_t hasLevels = 0)
+    HRESULT Write(const std::vector<ItemPlan>& items, std::uint32_t hasLevels = 0)
     {
         CMyUnkPtr<CDirectionsImpl> directions = MakeMyUnk<CDirectionsImpl>();
         directions->SetHasLevels(hasLevels);
-        for (const ItemSpec& spec : items)
-            directions->AddItem(MakeItem(spec));
+        for (const ItemPlan& plan : items)
+            directions->AddItem(MakeItem(plan));
         m_routePath->SetDirections(directions);
         return WriteRouteDirectionFeatures(m_output, m_sources, *m_routePath, *m_points, m_lines);
     }
@@ -183,16 +183,16 @@ class DirectionFeaturesTest : public RouteGeometryFixture, public engine::test::
 
 TEST_F(DirectionFeaturesTest, SequencesRunOverItemsAndTheirEventsAndSkipItemsWithoutManeuver)
 {
-    ItemSpec depart;
+    ItemPlan depart;
     depart.kind = kRouteItemDeparture;
     depart.maneuverCode = Code(tovuDMTDepart);
     depart.network = Place(0, 0.0, 0, 100.0, 0);
-    ItemSpec straight;
+    ItemPlan straight;
     straight.network = Place(1, 0.0, 1, 100.0, 1);
     straight.events = {EventAt(1, 0.25), EventAt(1, 0.5), EventAt(1, 0.75)};
-    ItemSpec silent;
+    ItemPlan silent;
     silent.maneuver = false;
-    ItemSpec arrive;
+    ItemPlan arrive;
     arrive.kind = kRouteItemArrival;
     arrive.maneuverCode = Code(tovuDMTStop);
     arrive.network = Place(2, 100.0, 2, 100.0, 2);
@@ -235,11 +235,11 @@ TEST_F(DirectionFeaturesTest, ArrivalTimeIsUtcAndTheOffsetWholeMinutesTowardZero
         {"-0.0104 days", true, -0.0104, -14.0},
         {"no time", false, 0.0, 0.0},
     };
-    std::vector<ItemSpec> items;
+    std::vector<ItemPlan> items;
     constexpr double kStart = 45000.5;
     for (const Case& c : cases)
     {
-        ItemSpec item;
+        ItemPlan item;
         if (c.timed)
         {
             item.times.startTime = CMyDateTime(kStart);
@@ -267,7 +267,7 @@ TEST_F(DirectionFeaturesTest, ArrivalTimeIsUtcAndTheOffsetWholeMinutesTowardZero
 
 TEST_F(DirectionFeaturesTest, TextsGoToTheirFieldsTheLaterOfOneFieldWinning)
 {
-    ItemSpec depart;
+    ItemPlan depart;
     depart.kind = kRouteItemDeparture;
     depart.maneuverCode = Code(tovuDMTDepart);
     depart.azimuth = 87.5;
@@ -276,7 +276,7 @@ TEST_F(DirectionFeaturesTest, TextsGoToTheirFieldsTheLaterOfOneFieldWinning)
                     {kStringTagStreetName, u"Main"},
                     {kStringTagToward, u"Side"},
                     {kStringTagGeneral, u"Go east"}};
-    ItemSpec arrive;
+    ItemPlan arrive;
     arrive.kind = kRouteItemArrival;
     arrive.maneuverCode = Code(tovuDMTStop);
     ASSERT_EQ(S_OK, Write({depart, arrive}));
@@ -326,7 +326,7 @@ TEST_F(DirectionFeaturesTest, EveryManeuverCodeHasItsPointType)
 
 TEST_F(DirectionFeaturesTest, AnEventAtFractionOneHalfLiesHalfWayAlongItsElement)
 {
-    ItemSpec item;
+    ItemPlan item;
     item.network = Place(0, 0.0, 2, 100.0, 1);
     item.events = {EventAt(1, 0.5), EventAt(2, std::numeric_limits<double>::max())};
     ASSERT_EQ(S_OK, Write({item}));
@@ -339,10 +339,10 @@ TEST_F(DirectionFeaturesTest, AnEventAtFractionOneHalfLiesHalfWayAlongItsElement
 
 TEST_F(DirectionFeaturesTest, AnEventOfAnItemWithoutAStartLevelHasNoLevel)
 {
-    ItemSpec unknown;
+    ItemPlan unknown;
     unknown.network = Place(0, 0.0, 0, 100.0, 0);
     unknown.events = {EventAt(0, 0.5)};
-    ItemSpec known;
+    ItemPlan known;
     known.network = Place(1, 0.0, 1, 100.0, 1);
     known.network->hasStartLevel = 1;
     known.network->startLevel = 3;
@@ -358,15 +358,15 @@ TEST_F(DirectionFeaturesTest, AnEventOfAnItemWithoutAStartLevelHasNoLevel)
 
 TEST_F(DirectionFeaturesTest, LineRowsSplitAtTheMiddleElementAndNameTheirPoint)
 {
-    ItemSpec both;
+    ItemPlan both;
     both.network = Place(0, 0.0, 2, 100.0, 1);
     both.network->hasStartLevel = 1;
     both.network->startLevel = -1;
-    ItemSpec segmentOnly;
+    ItemPlan segmentOnly;
     segmentOnly.network = Place(1, 0.0, 2, 50.0, 1);
-    ItemSpec maneuverOnly;
+    ItemPlan maneuverOnly;
     maneuverOnly.network = Place(1, 30.0, 1, 70.0, 2);
-    ItemSpec none;
+    ItemPlan none;
     ASSERT_EQ(S_OK, Write({both, segmentOnly, maneuverOnly, none}));
     const std::vector<ReadRow> points = Points();
     const std::vector<ReadRow> lines = Lines();
@@ -464,9 +464,9 @@ TEST_F(DirectionFeaturesTest, LinesCarryRouteMeasuresOverTheirStretch)
 TEST_F(DirectionFeaturesTest, AMissingCumulativeEntryFailsTheWriteKeepingEarlierRows)
 {
     const std::int32_t index = m_run.pathCache->AddAttribute(-1, 1.0, CMyString(u"None"), true);
-    ItemSpec first;
+    ItemPlan first;
     first.network = Place(0, 0.0, 0, 100.0, 0);
-    ItemSpec second;
+    ItemPlan second;
     second.network = Place(1, 0.0, 1, 100.0, 1);
     m_geometry.measures = true;
     m_geometry.measureAttribute = index;
@@ -518,7 +518,7 @@ TEST_F(DirectionFeaturesTest, StopOidIsReadFromTheStopsRowOfTheStop)
     ASSERT_EQ(S_OK, Create(*m_points, false));
     m_sources.stops = input;
     m_sources.stopsIdField = stopOid;
-    ItemSpec depart;
+    ItemPlan depart;
     depart.kind = kRouteItemDeparture;
     ASSERT_EQ(S_OK, Write({depart}));
     const std::vector<ReadRow> points = Points();
@@ -530,13 +530,13 @@ TEST_F(DirectionFeaturesTest, StopOidIsReadFromTheStopsRowOfTheStop)
 class DirectionFeaturesWriterTest : public DirectionFeaturesTest
 {
   protected:
-    HRESULT WriteRoute(const std::vector<ItemSpec>& items,
+    HRESULT WriteRoute(const std::vector<ItemPlan>& items,
                        IRVDirectionsInputs* inputs,
                        IRVDirectionsLookup* lookup)
     {
         CMyUnkPtr<CDirectionsImpl> directions = MakeMyUnk<CDirectionsImpl>();
-        for (const ItemSpec& spec : items)
-            directions->AddItem(MakeItem(spec));
+        for (const ItemPlan& plan : items)
+            directions->AddItem(MakeItem(plan));
         m_routePath->SetDirections(directions);
         return WriteDirectionFeatures(m_output, inputs, lookup, m_sources.facilitiesClassId,
                                       m_sources.incidentsClassId, m_points->BoundClass(),
@@ -555,7 +555,7 @@ class DirectionFeaturesWriterTest : public DirectionFeaturesTest
 
 TEST_F(DirectionFeaturesWriterTest, EveryPathIsWrittenAndTheLoadModeEnds)
 {
-    ItemSpec depart;
+    ItemPlan depart;
     depart.kind = kRouteItemDeparture;
     depart.maneuverCode = Code(tovuDMTDepart);
     depart.network = Place(0, 0.0, 2, 100.0, 1);
@@ -580,7 +580,7 @@ TEST_F(DirectionFeaturesWriterTest,
     const std::int32_t index = m_run.pathCache->AddAttribute(-1, 1.0, CMyString(u"None"), true);
     m_geometry.measures = true;
     m_geometry.measureAttribute = index;
-    ItemSpec item;
+    ItemPlan item;
     item.network = Place(1, 0.0, 1, 100.0, 1);
     const auto inputs = MakeObject<Inputs>(false, nullptr, -1);
     const auto lookup = MakeObject<Lookup>();
@@ -604,9 +604,9 @@ TEST_F(DirectionFeaturesWriterTest, ClosestFacilityStopsTakeTheLookupsValuesOfTh
     m_points =
         std::make_unique<RVDirectionPointsClass>(u"Closest Facility Points", true, false, true);
     ASSERT_EQ(S_OK, Create(*m_points, false));
-    ItemSpec depart;
+    ItemPlan depart;
     depart.kind = kRouteItemDeparture;
-    ItemSpec arrive;
+    ItemPlan arrive;
     arrive.kind = kRouteItemArrival;
     const auto inputs = MakeObject<Inputs>(true, nullptr, -1);
     const auto lookup = MakeObject<Lookup>();

@@ -84,11 +84,11 @@ class DirectionsJsonTest : public RouteGeometryFixture
             SetItems(i, {});
     }
 
-    void SetItems(std::uint32_t path, const std::vector<ItemSpec>& items, std::uint32_t levels = 0)
+    void SetItems(std::uint32_t path, const std::vector<ItemPlan>& items, std::uint32_t levels = 0)
     {
         CMyUnkPtr<CDirectionsImpl> directions = MakeMyUnk<CDirectionsImpl>();
         directions->SetHasLevels(levels);
-        for (const ItemSpec& item : items)
+        for (const ItemPlan& item : items)
             directions->AddItem(MakeItem(item));
         PathOf(path)->SetDirections(directions);
     }
@@ -194,7 +194,7 @@ TEST_F(DirectionsJsonTest, TheSetHeadersFollowTheOptions)
 
 TEST_F(DirectionsJsonTest, WithoutAnOutputReferenceTheSetsNameTheRoutesReference)
 {
-    ItemSpec item;
+    ItemPlan item;
     item.network = Place(0, 0.0, 0, 100.0, 0);
     SetItems(0, {item});
     WriteAndParse();
@@ -275,17 +275,17 @@ TEST_F(DirectionsJsonTest, AnOptionWithoutBooleanValueIsRefusedBeforeAnythingIsW
 
 TEST_F(DirectionsJsonTest, ObjectIdsRunAcrossRoutesAndSequencesRestartPerRoute)
 {
-    ItemSpec depart;
+    ItemPlan depart;
     depart.kind = kRouteItemDeparture;
     depart.maneuverCode = Code(tovuDMTDepart);
     depart.network = Place(0, 0.0, 0, 100.0, 0);
     depart.events = {EventAt(0, 0.5)};
-    ItemSpec silent;
+    ItemPlan silent;
     silent.maneuver = false;
     silent.network = Place(0, 0.0, 0, 100.0, 0);
-    ItemSpec eventsWithoutPlace;
+    ItemPlan eventsWithoutPlace;
     eventsWithoutPlace.events = {EventAt(0, 0.5), EventAt(0, 0.75)};
-    ItemSpec arrive;
+    ItemPlan arrive;
     arrive.kind = kRouteItemArrival;
     arrive.maneuverCode = Code(tovuDMTStop);
     arrive.network = Place(0, 50.0, 0, 100.0, 0);
@@ -349,11 +349,11 @@ std::string StopName(CDirStopI& stop)
 
 TEST_F(DirectionsJsonTest, StopMembersFollowTheItemKindAndTheStopsInputClass)
 {
-    ItemSpec depart;
+    ItemPlan depart;
     depart.kind = kRouteItemDeparture;
-    ItemSpec turn;
+    ItemPlan turn;
     turn.kind = 1;
-    ItemSpec arrive;
+    ItemPlan arrive;
     arrive.kind = kRouteItemArrival;
     SetItems(0, {depart, turn, arrive});
     const auto stops = test::StopsOf(*PathOf(0));
@@ -398,13 +398,13 @@ TEST_F(DirectionsJsonTest, StopMembersFollowTheItemKindAndTheStopsInputClass)
 
 TEST_F(DirectionsJsonTest, AStopIndexPastThePathsStopsWritesNoStopMembers)
 {
-    ItemSpec pastArrival;
+    ItemPlan pastArrival;
     pastArrival.kind = kRouteItemArrival;
     pastArrival.stopIndex = 1;
-    ItemSpec pastDeparture;
+    ItemPlan pastDeparture;
     pastDeparture.kind = kRouteItemDeparture;
     pastDeparture.stopIndex = 2;
-    ItemSpec wrapping;
+    ItemPlan wrapping;
     wrapping.kind = kRouteItemArrival;
     wrapping.stopIndex = std::numeric_limits<std::uint32_t>::max();
     SetItems(0, {pastArrival, pastDeparture, wrapping});
@@ -435,10 +435,10 @@ TEST_F(DirectionsJsonTest, ArrivalTimeIsUtcMillisecondsAndTheOffsetWholeMinutesT
         {"no time", false, false, 0.0, 0.0},
     };
     constexpr double kStart = 45000.5;
-    std::vector<ItemSpec> items;
+    std::vector<ItemPlan> items;
     for (const Case& c : cases)
     {
-        ItemSpec item;
+        ItemPlan item;
         item.network = Place(0, 0.0, 0, 100.0, 0);
         if (c.timed)
             item.times.startTime = CMyDateTime(kStart);
@@ -480,7 +480,7 @@ TEST_F(DirectionsJsonTest, ArrivalTimeIsUtcMillisecondsAndTheOffsetWholeMinutesT
 
 TEST_F(DirectionsJsonTest, TextsAndTheAzimuthGoToTheirMembers)
 {
-    ItemSpec item;
+    ItemPlan item;
     item.azimuth = 87.456;
     item.texts = {{kStringTagDepart, u"Start at Stop 1"}, {kStringTagLength, u"0.1 mi"},
                   {kStringTagStreetName, u"Main"},        {kStringTagToward, u"Side"},
@@ -509,10 +509,10 @@ TEST_F(DirectionsJsonTest, TextsAndTheAzimuthGoToTheirMembers)
 
 TEST_F(DirectionsJsonTest, AnItemWithoutAStartLevelOnANetworkWithLevelsHasNoLevelMember)
 {
-    ItemSpec unknown;
+    ItemPlan unknown;
     unknown.network = Place(0, 0.0, 2, 100.0, 1);
     unknown.events = {EventAt(0, 0.5)};
-    ItemSpec known;
+    ItemPlan known;
     known.network = Place(0, 0.0, 2, 100.0, 1);
     known.network->hasStartLevel = 1;
     known.network->startLevel = 3;
@@ -562,12 +562,12 @@ TEST_F(DirectionsJsonTest, AnItemWithoutAStartLevelOnANetworkWithLevelsHasNoLeve
 
 TEST_F(DirectionsJsonTest, LinesSplitAtTheMiddleElementTakeTheNextObjectIds)
 {
-    ItemSpec both;
+    ItemPlan both;
     both.network = Place(0, 0.0, 2, 100.0, 1);
     both.events = {EventAt(1, 0.5), EventAt(2, 0.5)};
-    ItemSpec maneuverOnly;
+    ItemPlan maneuverOnly;
     maneuverOnly.network = Place(1, 30.0, 1, 70.0, 2);
-    ItemSpec segmentOnly;
+    ItemPlan segmentOnly;
     segmentOnly.network = Place(1, 0.0, 2, 50.0, 1);
     SetItems(0, {both, maneuverOnly, segmentOnly});
     WriteAndParse();
@@ -627,9 +627,9 @@ TEST_F(DirectionsJsonTest, FailuresAreAnsweredAndKeepWhatWasWritten)
               WriteDirectionsJson(m_json, 0, 0, nullptr, writer.Get(), m_route.Get()));
     EXPECT_EQ(E_UNEXPECTED, WriteDirectionsJson(m_json, 0, 0, writer.Get(), writer.Get(), nullptr));
     // An item on an element the path lacks: the points are written, the lines end there.
-    ItemSpec good;
+    ItemPlan good;
     good.network = Place(0, 0.0, 0, 100.0, 0);
-    ItemSpec beyond;
+    ItemPlan beyond;
     beyond.network = Place(0, 0.0, 9, 100.0, 0);
     SetItems(0, {good, beyond});
     EXPECT_EQ(E_INVALIDARG, Write());
@@ -653,7 +653,7 @@ class RestoredJsonClasses
 
 TEST_F(DirectionsJsonTest, AConverterThatCannotBeCreatedIsAnsweredWithBothWritersEmpty)
 {
-    ItemSpec depart;
+    ItemPlan depart;
     depart.network = Place(0, 0.0, 0, 100.0, 0);
     SetItems(0, {depart});
     RestoredJsonClasses restore;

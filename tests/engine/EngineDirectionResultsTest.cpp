@@ -93,12 +93,12 @@ class EngineDirectionResultsTest : public RouteGeometryFixture
     }
 
     // The path's directions made of items, with totals.
-    void Generated(const std::vector<ItemSpec>& items)
+    void Generated(const std::vector<ItemPlan>& items)
     {
         CMyUnkPtr<CDirectionsImpl> directions = MakeMyUnk<CDirectionsImpl>();
         directions->SetTotals(300.0, 4.5, 4.0);
-        for (const ItemSpec& spec : items)
-            directions->AddItem(MakeItem(spec));
+        for (const ItemPlan& plan : items)
+            directions->AddItem(MakeItem(plan));
         m_routePath->SetDirections(directions);
     }
 
@@ -259,12 +259,12 @@ TEST_F(EngineDirectionResultsTest, ARouteWithoutItemsGivesOnlyTheSummaryIdNameAn
 TEST_F(EngineDirectionResultsTest, AnItemWithoutNetworkInformationIsThePreviousItemOfTheNext)
 {
     ASSERT_NO_FATAL_FAILURE(MainStreet());
-    ItemSpec nowhere;
+    ItemPlan nowhere;
     nowhere.kind = kRouteItemDeparture;
-    ItemSpec departure;
+    ItemPlan departure;
     departure.kind = kRouteItemDeparture;
     departure.network = Place(0, 50.0, 0, 50.0, 0);
-    ItemSpec along;
+    ItemPlan along;
     along.network = Place(0, 50.0, 2, 50.0, 1);
     Generated({nowhere, departure, along});
     ASSERT_EQ(S_OK, BuildStreetDirectionsResult(m_settings, m_streetContainer.Get(), *m_routePath));
@@ -286,7 +286,7 @@ TEST_F(EngineDirectionResultsTest, AnItemWithoutNetworkInformationIsThePreviousI
 TEST_F(EngineDirectionResultsTest, WithInstructionsOnlyNoStreetEventCarriesAPoint)
 {
     ASSERT_NO_FATAL_FAILURE(MainStreet());
-    ItemSpec along;
+    ItemPlan along;
     along.network = Place(0, 50.0, 2, 50.0, 1);
     along.events = {EventAt(1, 0.5), EventAt(2, 0.25)};
     Generated({along});
@@ -310,7 +310,7 @@ TEST_F(EngineDirectionResultsTest, StreetConversionFailuresAddNothing)
     EXPECT_EQ(E_UNEXPECTED,
               BuildStreetDirectionsResult(m_settings, m_streetContainer.Get(), *m_routePath))
         << "a path the generator has not run on";
-    ItemSpec broken;
+    ItemPlan broken;
     broken.network = Place(7, 0.0, 8, 100.0, 7);
     Generated({broken});
     EXPECT_EQ(E_UNEXPECTED,
@@ -323,7 +323,7 @@ TEST_F(EngineDirectionResultsTest, StreetConversionFailuresAddNothing)
 TEST_F(EngineDirectionResultsTest, CompactGeometryIsCutFromTheRouteAndEncodedWithinItsResolution)
 {
     ASSERT_NO_FATAL_FAILURE(MainStreet());
-    ItemSpec along;
+    ItemPlan along;
     along.network = Place(0, 50.0, 2, 50.0, 1);
     along.events = {EventAt(1, 0.5)};
     Generated({along});
@@ -352,7 +352,7 @@ TEST_F(EngineDirectionResultsTest,
        AnItemWithoutNetworkInformationIsTwoVerticesAtItsPointWithEmptyEvents)
 {
     ASSERT_NO_FATAL_FAILURE(MainStreet());
-    ItemSpec nowhere;
+    ItemPlan nowhere;
     nowhere.kind = kRouteItemDeparture;
     Generated({nowhere});
     const ComPtr<IRVCompactStreetDirections> route = CompactRoute();
@@ -373,10 +373,10 @@ TEST_F(EngineDirectionResultsTest,
        WithInstructionsOnlyNoCompactDirectionCarriesGeometryNorEventAPoint)
 {
     ASSERT_NO_FATAL_FAILURE(MainStreet());
-    ItemSpec along;
+    ItemPlan along;
     along.network = Place(0, 50.0, 2, 50.0, 1);
     along.events = {EventAt(1, 0.5)};
-    ItemSpec nowhere;
+    ItemPlan nowhere;
     Generated({along, nowhere});
     m_settings.outputType = 3;
     const ComPtr<IRVCompactStreetDirections> route = CompactRoute();
@@ -421,7 +421,7 @@ TEST_F(EngineDirectionResultsTest, AStretchPastTheLargestMeasureIsEncodedWithout
     m_geometry.measures = true;
     ASSERT_TRUE(
         FindCumulativeAttributeByName(*m_run.pathCache, u"Length", &m_geometry.measureAttribute));
-    ItemSpec along;
+    ItemPlan along;
     along.network = Place(0, 50.0, 2, 50.0, 1);
     Generated({along});
     struct Case
@@ -460,9 +460,9 @@ TEST_F(EngineDirectionResultsTest, ACompactDirectionOfALaterRouteWithCoincidingS
     ASSERT_NO_FATAL_FAILURE(StartGeometry());
     ASSERT_NO_FATAL_FAILURE(StartConversion());
     m_routePath = PathOf(1);
-    ItemSpec departure;
+    ItemPlan departure;
     departure.kind = kRouteItemDeparture;
-    ItemSpec arrival;
+    ItemPlan arrival;
     arrival.kind = kRouteItemArrival;
     arrival.stopIndex = 1;
     Generated({departure, arrival});

@@ -33,7 +33,7 @@ inline std::uint32_t Code(tovuDirectionsManeuverType type)
 }
 
 // A direction item as the tests describe it.
-struct ItemSpec
+struct ItemPlan
 {
     std::uint32_t kind = 0;
     std::uint32_t stopIndex = 0;
@@ -46,25 +46,25 @@ struct ItemSpec
     std::vector<SDirSubItemValues> events;
 };
 
-inline CMyUnkPtr<CDirItemI> MakeItem(const ItemSpec& spec)
+inline CMyUnkPtr<CDirItemI> MakeItem(const ItemPlan& plan)
 {
     SDirItemValues values;
-    values.kind = spec.kind;
-    values.stopIndex = spec.stopIndex;
-    values.times = spec.times;
+    values.kind = plan.kind;
+    values.stopIndex = plan.stopIndex;
+    values.times = plan.times;
     CMyUnkPtr<CDirManeuverInfoI> maneuver;
-    if (spec.maneuver)
+    if (plan.maneuver)
     {
         SDirManeuverValues m;
-        m.maneuverType = spec.maneuverCode;
-        m.azimuth = spec.azimuth;
-        maneuver = MakeMyUnk<CDirManeuverInfoImpl>(m, Texts(spec.texts), nullptr);
+        m.maneuverType = plan.maneuverCode;
+        m.azimuth = plan.azimuth;
+        maneuver = MakeMyUnk<CDirManeuverInfoImpl>(m, Texts(plan.texts), nullptr);
     }
     CMyUnkPtr<CDirNetworkInfoI> network;
-    if (spec.network)
-        network = MakeMyUnk<CDirNetworkInfoImpl>(*spec.network);
+    if (plan.network)
+        network = MakeMyUnk<CDirNetworkInfoImpl>(*plan.network);
     CMyUnkPtr<CDirItemImpl> item = MakeMyUnk<CDirItemImpl>(values, maneuver, nullptr, network);
-    for (const SDirSubItemValues& event : spec.events)
+    for (const SDirSubItemValues& event : plan.events)
         item->AddSubItem(MakeMyUnk<CDirSubItemImpl>(event, Texts({{kStringTagGeneral, u"Event"}})));
     return item;
 }

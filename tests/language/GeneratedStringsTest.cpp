@@ -97,7 +97,7 @@ TEST(GeneratedStrings, TheGeneratorStartsFromTheCallerDataAndNoOrigin)
 {
     const CMyUnkPtr<CContextProbe> probe = MakeMyUnk<CContextProbe>();
     probe->seen.measureValue = &probe->seen.reserved; // anything but the starting values
-    probe->seen.originSpec.position = 0;
+    probe->seen.originSetting.position = 0;
     const CMyUnkPtr<CLngStringGeneratorI> generator =
         MakeMyUnk<CLngStringGeneratorIm>(TokenPtr(probe));
     int caller = 0;
@@ -110,26 +110,26 @@ TEST(GeneratedStrings, TheGeneratorStartsFromTheCallerDataAndNoOrigin)
     EXPECT_EQ(seen.measureValue, nullptr);
     EXPECT_EQ(seen.stringReader, nullptr);
     EXPECT_EQ(seen.reserved, 0.0);
-    const SOriginSpec& spec = seen.originSpec;
-    const std::uint32_t fields[] = {spec.originSet,    spec.originKind, spec.customPart,
-                                    spec.systemKeySet, spec.systemKey,  spec.position,
-                                    spec.elementType};
+    const SOriginSetting& setting = seen.originSetting;
+    const std::uint32_t fields[] = {setting.originSet,    setting.originKind, setting.customPart,
+                                    setting.systemKeySet, setting.systemKey,  setting.position,
+                                    setting.elementType};
     const std::uint32_t expected[] = {0, 0, 0xFFFFFFFFu, 0, 0xFFFFFFFFu, 1, 0};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(fields[i], expected[i]) << "field " << i;
-    EXPECT_TRUE(spec.IsDefault());
+    EXPECT_TRUE(setting.IsDefault());
 }
 
-TEST(GeneratedStrings, TheOriginSpecIsDefaultWhateverItsIgnoredFields)
+TEST(GeneratedStrings, TheOriginSettingIsDefaultWhateverItsIgnoredFields)
 {
-    SOriginSpec spec;
-    spec.originKind = eOTEnd;
-    spec.customPart = 3;
-    spec.systemKey = eSKTDestination;
-    EXPECT_TRUE(spec.IsDefault());
+    SOriginSetting setting;
+    setting.originKind = eOTEnd;
+    setting.customPart = 3;
+    setting.systemKey = eSKTDestination;
+    EXPECT_TRUE(setting.IsDefault());
     for (int field = 0; field < 4; ++field)
     {
-        SOriginSpec other;
+        SOriginSetting other;
         if (field == 0)
             other.originSet = 1;
         if (field == 1)

@@ -377,18 +377,18 @@ class COriginProbe : public CLngTextTokenBase
     }
     bool GetText(const CLngGenerationContext* context, const char16_t*& text) override
     {
-        seen = context->originSpec;
+        seen = context->originSetting;
         text = u"x";
         return true;
     }
-    SOriginSpec seen;
+    SOriginSetting seen;
 };
 
 TEST(OriginTokens, AnIntersectionAroundAPositionSeesItsOriginAtTheJunction)
 {
     CMyUnkPtr<CLngTokenResultCache> cache = MakeMyUnk<CLngTokenResultCache>();
     CMyUnkPtr<COriginProbe> probe = MakeMyUnk<COriginProbe>(cache);
-    const SOriginSpec end{1, eOTEnd, 0xFFFFFFFFu, 0, 0xFFFFFFFFu, ePTPrevious, eOETEdge};
+    const SOriginSetting end{1, eOTEnd, 0xFFFFFFFFu, 0, 0xFFFFFFFFu, ePTPrevious, eOETEdge};
     CMyUnkPtr<CLngTokenI> position = MakeMyUnk<COriginPositionToken>(
         end, token_test::Coll({token_test::TokenPtr(probe), token_test::Literal(u"y")}));
     CMyUnkPtr<CLngTokenI> intersection =
@@ -403,7 +403,7 @@ TEST(OriginTokens, AnIntersectionAroundAPositionSeesItsOriginAtTheJunction)
 
     // A position token that gives no origin keeps the context's.
     CMyUnkPtr<CLngTokenI> plain = MakeMyUnk<COriginPositionToken>(
-        kNoOriginSpec, token_test::Coll({token_test::TokenPtr(probe)}));
+        kNoOriginSetting, token_test::Coll({token_test::TokenPtr(probe)}));
     token_test::Generate(plain);
     EXPECT_EQ(probe->seen.originSet, 0u);
     EXPECT_EQ(probe->seen.position, static_cast<std::uint32_t>(ePTCurrent));

@@ -1,4 +1,4 @@
-// Attribute references, lookup tables and origin specifications: the tokens that read the
+// Attribute references, lookup tables and origin settings: the tokens that read the
 // language's mappings and the network at the element an item (or an origin) names.
 
 #include "FactoryTestSupport.h"
@@ -162,7 +162,7 @@ struct SOriginCase
 {
     const char* label;
     std::vector<std::pair<std::uint32_t, std::u16string>> params;
-    SOriginSpec expected;
+    SOriginSetting expected;
     bool throws;
 };
 
@@ -171,7 +171,7 @@ TEST_F(RouteTokens, ReadsTheOriginParametersOfADefinition)
     world.identifiers->GetId(u"first");
     world.identifiers->GetId(u"turnPart");
     const SOriginCase cases[] = {
-        {"none", {}, kNoOriginSpec, false},
+        {"none", {}, kNoOriginSetting, false},
         {"system key in any case",
          {{110, u"esktdestination"}, {107, u"eOTEnd"}},
          {0, 0, 0xFFFFFFFFu, 1, 21, 1, 0},
@@ -193,12 +193,12 @@ TEST_F(RouteTokens, ReadsTheOriginParametersOfADefinition)
             MakeMyUnk<rovadel::test::FakeTokenDefinition>(u"P", eTTPosition, 0);
         for (const auto& [id, text] : c.params)
             definition->SetParam(id, text);
-        SOriginSpec spec;
+        SOriginSetting setting;
         if (c.throws)
         {
             try
             {
-                CImpactParamsProvider::ReadOrigin(definition, world.identifiers, spec);
+                CImpactParamsProvider::ReadOrigin(definition, world.identifiers, setting);
                 ADD_FAILURE() << "no failure";
             }
             catch (const std::runtime_error& error)
@@ -207,43 +207,43 @@ TEST_F(RouteTokens, ReadsTheOriginParametersOfADefinition)
             }
             continue;
         }
-        CImpactParamsProvider::ReadOrigin(definition, world.identifiers, spec);
-        EXPECT_EQ(spec.originSet, c.expected.originSet);
-        EXPECT_EQ(spec.originKind, c.expected.originKind);
-        EXPECT_EQ(spec.customPart, c.expected.customPart);
-        EXPECT_EQ(spec.systemKeySet, c.expected.systemKeySet);
-        EXPECT_EQ(spec.systemKey, c.expected.systemKey);
-        EXPECT_EQ(spec.position, c.expected.position);
-        EXPECT_EQ(spec.elementType, c.expected.elementType);
+        CImpactParamsProvider::ReadOrigin(definition, world.identifiers, setting);
+        EXPECT_EQ(setting.originSet, c.expected.originSet);
+        EXPECT_EQ(setting.originKind, c.expected.originKind);
+        EXPECT_EQ(setting.customPart, c.expected.customPart);
+        EXPECT_EQ(setting.systemKeySet, c.expected.systemKeySet);
+        EXPECT_EQ(setting.systemKey, c.expected.systemKey);
+        EXPECT_EQ(setting.position, c.expected.position);
+        EXPECT_EQ(setting.elementType, c.expected.elementType);
     }
     // Without an identifiers cache any name is a custom origin of no part.
     CMyUnkPtr<rovadel::test::FakeTokenDefinition> definition =
         MakeMyUnk<rovadel::test::FakeTokenDefinition>(u"P", eTTPosition, 0);
     definition->SetParam(107, u"Nowhere");
-    SOriginSpec spec;
-    CImpactParamsProvider::ReadOrigin(definition, CMyUnkPtr<CIdentifiersCache>(), spec);
-    EXPECT_EQ(spec.originKind, static_cast<std::uint32_t>(eCustom));
-    EXPECT_EQ(spec.customPart, 0xFFFFFFFFu);
+    SOriginSetting setting;
+    CImpactParamsProvider::ReadOrigin(definition, CMyUnkPtr<CIdentifiersCache>(), setting);
+    EXPECT_EQ(setting.originKind, static_cast<std::uint32_t>(eCustom));
+    EXPECT_EQ(setting.customPart, 0xFFFFFFFFu);
 }
 
 // The element an origin names, through the attribute token and directly.
 class Origins : public RouteTokens
 {
   protected:
-    std::optional<std::uint32_t> Element(const SOriginSpec& spec)
+    std::optional<std::uint32_t> Element(const SOriginSetting& setting)
     {
         CLngGenerationContext context = MakeStartingGenerationContext(&route.record);
-        context.originSpec = spec;
-        CImpactPosCalc calc(spec, world.network);
+        context.originSetting = setting;
+        CImpactPosCalc calc(setting, world.network);
         std::uint32_t element = 0;
         if (!calc.Calc(&context, element))
             return std::nullopt;
         return element;
     }
-    static SOriginSpec Origin(std::uint32_t kind,
-                              std::uint32_t position,
-                              std::uint32_t elementType,
-                              std::uint32_t part = 0xFFFFFFFFu)
+    static SOriginSetting Origin(std::uint32_t kind,
+                                 std::uint32_t position,
+                                 std::uint32_t elementType,
+                                 std::uint32_t part = 0xFFFFFFFFu)
     {
         return {1, kind, part, 0, 0xFFFFFFFFu, position, elementType};
     }
@@ -252,13 +252,13 @@ class Origins : public RouteTokens
 TEST_F(Origins, SystemKeyReadsTheRecognitionData)
 {
     CRouteItemImpl& item = route.AddItem(SPathPosition(1, 0.5));
-    const SOriginSpec destination{0, 0, 0xFFFFFFFFu, 1, eSKTDestination, 1, 0};
+    const SOriginSetting destination{0, 0, 0xFFFFFFFFu, 1, eSKTDestination, 1, 0};
     EXPECT_EQ(Element(destination), std::nullopt) << "no recognition data";
     CMyUnkPtr<CRecognitionData> data = MakeMyUnk<CRecognitionData>();
     data->SetDouble(eSKTDestination, 2.0);
     item.SetResultData(data);
     EXPECT_EQ(Element(destination), 2u);
-    const SOriginSpec door{0, 0, 0xFFFFFFFFu, 1, eSKTDoorPosition, 1, 0};
+    const SOriginSetting door{0, 0, 0xFFFFFFFFu, 1, eSKTDoorPosition, 1, 0};
     EXPECT_EQ(Element(door), std::nullopt);
 }
 
@@ -294,11 +294,11 @@ TEST_F(Origins, PreviousElementAtTheRouteStartIsNothing)
     CMyUnkPtr<CLngTokenI> token;
     ASSERT_TRUE(factory->ParseToken(u"NAME", token));
     CLngGenerationContext context = MakeStartingGenerationContext(&route.record);
-    context.originSpec = Origin(eOTBegin, ePTPrevious, eOETEdge);
+    context.originSetting = Origin(eOTBegin, ePTPrevious, eOETEdge);
     CMyUnkPtr<CLngTokenResultI> result;
     token->Generate(&context, result);
     EXPECT_EQ(result->GetCount(), 0u);
-    context.originSpec = Origin(eOTBegin, ePTCurrent, eOETEdge);
+    context.originSetting = Origin(eOTBegin, ePTCurrent, eOETEdge);
     token->Generate(&context, result);
     EXPECT_EQ(result->GetCount(), 1u);
 }

@@ -250,11 +250,11 @@ TEST_F(TurnAction, ACustomPartWithoutAngleFallsBackToTheGeometry)
     factory = world.MakeFactory();
     ASSERT_TRUE(factory->ParseToken(u"#Turn", token));
     CLngGenerationContext context = MakeStartingGenerationContext(&route.record);
-    context.originSpec = {1, eCustom, 5, 0, 0xFFFFFFFFu, ePTCurrent, eOETEdge};
+    context.originSetting = {1, eCustom, 5, 0, 0xFFFFFFFFu, ePTCurrent, eOETEdge};
     CMyUnkPtr<CLngTokenResultI> result;
     token->Generate(&context, result);
     EXPECT_EQ(token_test::Joined(result), "ahead") << "the custom part's angle";
-    context.originSpec.customPart = 6;
+    context.originSetting.customPart = 6;
     token->Generate(&context, result);
     EXPECT_EQ(token_test::Joined(result), "right") << "no angle in the part: the route line";
 }

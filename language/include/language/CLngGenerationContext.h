@@ -3,7 +3,7 @@
 // CLngGenerationContext: the record every token receives when it generates and passes to the
 // tokens below it. It lives on the stack of whoever builds it, for one Generate call.
 
-#include "language/SOriginSpec.h"
+#include "language/SOriginSetting.h"
 
 class CLngTokenStringReaderI;
 
@@ -16,7 +16,7 @@ struct CLngGenerationContext
     // The strings the "String" token reads; null outside a token that expands its own text.
     CLngTokenStringReaderI* stringReader = nullptr;
     // Which path element position-dependent tokens speak of.
-    SOriginSpec originSpec = kNoOriginSpec;
+    SOriginSetting originSetting = kNoOriginSetting;
     // Copied with the origin settings, never set otherwise.
     double reserved = 0.0;
 };

@@ -81,7 +81,7 @@ void CreateIntersectionToken(const CLngTokenCreateData& data, CMyUnkPtr<CLngToke
 
 void CreateDoorToken(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& token)
 {
-    token = MakeMyUnk<COriginPositionToken>(kDoorOriginSpec, data.arguments);
+    token = MakeMyUnk<COriginPositionToken>(kDoorOriginSetting, data.arguments);
 }
 
 void CreateTurnActionToken(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& token)
@@ -117,7 +117,7 @@ void CreateElevationCourseToken(const CLngTokenCreateData& data, CMyUnkPtr<CLngT
 void CreateOriginPositionToken(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& token)
 {
     EnsureImplemented(data.definition && data.context != nullptr);
-    SOriginSpec spec = kNoOriginSpec;
-    CImpactParamsProvider::ReadOrigin(data.definition, data.context->identifiers, spec);
-    token = MakeMyUnk<COriginPositionToken>(spec, data.arguments);
+    SOriginSetting setting = kNoOriginSetting;
+    CImpactParamsProvider::ReadOrigin(data.definition, data.context->identifiers, setting);
+    token = MakeMyUnk<COriginPositionToken>(setting, data.arguments);
 }

@@ -77,9 +77,9 @@ bool Param(CDirConfigTokenI& definition, std::uint32_t id, const char16_t*& text
 
 void CImpactParamsProvider::ReadOrigin(const CMyUnkPtr<CDirConfigTokenI>& definition,
                                        const CMyUnkPtr<CIdentifiersCache>& identifiers,
-                                       SOriginSpec& spec)
+                                       SOriginSetting& setting)
 {
-    SOriginSpec read = kNoOriginSpec;
+    SOriginSetting read = kNoOriginSetting;
     const char16_t* text = nullptr;
     if (definition)
     {
@@ -107,5 +107,5 @@ void CImpactParamsProvider::ReadOrigin(const CMyUnkPtr<CDirConfigTokenI>& defini
         if (Param(*definition, kParamElementType, text))
             read.elementType = MatchOrThrow(kElementTypes, text);
     }
-    spec = read;
+    setting = read;
 }

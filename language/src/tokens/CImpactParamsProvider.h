@@ -4,7 +4,7 @@
 // parameters "SystemKey", "Origin", "Position" and "ElementType".
 
 #include "core/CMyUnkPtr.h"
-#include "language/SOriginSpec.h"
+#include "language/SOriginSetting.h"
 
 class CDirConfigTokenI;
 class CIdentifiersCache;
@@ -18,5 +18,5 @@ class CImpactParamsProvider
     // matches no accepted value or an identifier the cache does not know.
     static void ReadOrigin(const CMyUnkPtr<CDirConfigTokenI>& definition,
                            const CMyUnkPtr<CIdentifiersCache>& identifiers,
-                           SOriginSpec& spec);
+                           SOriginSetting& setting);
 };

@@ -41,24 +41,24 @@ void GetCurrentItem(const CLngGenerationContext* context, CMyUnkPtr<CRouteItemI>
         ThrowNotImplemented();
 }
 
-CImpactPosCalc::CImpactPosCalc(const SOriginSpec& spec,
+CImpactPosCalc::CImpactPosCalc(const SOriginSetting& setting,
                                CMyUnkPtr<CDirectionsNetworkI> network) noexcept
-    : m_spec(spec), m_network(std::move(network))
+    : m_setting(setting), m_network(std::move(network))
 {
 }
 
 bool CImpactPosCalc::Calc(const CLngGenerationContext* context, std::uint32_t& element)
 {
     element = 0xFFFFFFFFu;
-    m_spec = context->originSpec;
+    m_setting = context->originSetting;
     CMyUnkPtr<CRouteItemI> item;
     GetCurrentItem(context, item);
     CMyUnkPtr<CRecognitionDataI> data;
 
-    if (m_spec.systemKeySet != 0)
+    if (m_setting.systemKeySet != 0)
     {
         std::uint32_t value = 0;
-        if (!item->GetResultData(data) || !data || !data->GetInt(m_spec.systemKey, value))
+        if (!item->GetResultData(data) || !data || !data->GetInt(m_setting.systemKey, value))
             return false;
         element = value;
         return true;
@@ -67,7 +67,7 @@ bool CImpactPosCalc::Calc(const CLngGenerationContext* context, std::uint32_t& e
     CPathI& path = RoutePath(context);
     const std::uint32_t count = path.GetElementCount();
     SPathPosition position;
-    switch (m_spec.originKind)
+    switch (m_setting.originKind)
     {
     case eOTBegin:
         item->GetPosition(position);
@@ -82,7 +82,7 @@ bool CImpactPosCalc::Calc(const CLngGenerationContext* context, std::uint32_t& e
     case eCustom:
     {
         std::uint32_t value = 0;
-        if (!item->GetResultData(data) || !data || !data->GetIntOf(m_spec.customPart, 4, value))
+        if (!item->GetResultData(data) || !data || !data->GetIntOf(m_setting.customPart, 4, value))
             return false;
         position = SPathPosition(value, 0.0);
         break;
@@ -92,7 +92,7 @@ bool CImpactPosCalc::Calc(const CLngGenerationContext* context, std::uint32_t& e
     }
 
     // Before the first element or past the last there is no element to hand the network.
-    if (m_spec.position == ePTPrevious)
+    if (m_setting.position == ePTPrevious)
     {
         if (position.element == 0)
             return false;
@@ -101,7 +101,7 @@ bool CImpactPosCalc::Calc(const CLngGenerationContext* context, std::uint32_t& e
     if (position.element >= count)
         return false;
 
-    if (m_spec.elementType != eOETJunction)
+    if (m_setting.elementType != eOETJunction)
     {
         element = position.element;
         return true;

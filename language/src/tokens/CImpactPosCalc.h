@@ -4,7 +4,7 @@
 // current item of the caller record that every route-reading token starts from.
 
 #include "core/CMyUnkPtr.h"
-#include "language/SOriginSpec.h"
+#include "language/SOriginSetting.h"
 #include "route/SPathPosition.h"
 
 #include <cstdint>
@@ -21,7 +21,7 @@ void GetCurrentItem(const CLngGenerationContext* context, CMyUnkPtr<CRouteItemI>
 class CImpactPosCalc
 {
   public:
-    CImpactPosCalc(const SOriginSpec& spec, CMyUnkPtr<CDirectionsNetworkI> network) noexcept;
+    CImpactPosCalc(const SOriginSetting& setting, CMyUnkPtr<CDirectionsNetworkI> network) noexcept;
 
     // The element index the context's origin settings name: true and element, or false
     // when there is none (no such data, a position inside an edge for a junction, a position
@@ -34,6 +34,6 @@ class CImpactPosCalc
     bool IsAtJunction(const CLngGenerationContext* context, const SPathPosition& position);
 
   private:
-    SOriginSpec m_spec;
+    SOriginSetting m_setting;
     CMyUnkPtr<CDirectionsNetworkI> m_network;
 };

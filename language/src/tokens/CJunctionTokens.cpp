@@ -90,7 +90,7 @@ bool CCrossNamesToken::GetItemConnectionRoads(const CLngGenerationContext* conte
                                               std::uint32_t& p,
                                               std::uint32_t& c)
 {
-    if (context->originSpec.originSet == 0)
+    if (context->originSetting.originSet == 0)
     {
         std::uint32_t connection = 0;
         if (!detail::GetItemUInt32(item, u"CONNECTION_ROAD", connection))
@@ -109,7 +109,7 @@ bool CCrossNamesToken::GetItemConnectionRoads(const CLngGenerationContext* conte
     SPathPosition position;
     item.GetPosition(position);
     c = position.element;
-    if (context->originSpec.originKind == eOTEnd)
+    if (context->originSetting.originKind == eOTEnd)
     {
         // The first later item that moves on to a later element.
         std::uint32_t before = c;

@@ -340,7 +340,7 @@ void GenerateDuration(CLngTokenI& format,
     CLngGenerationContext measure = *context;
     measure.measureValue = &seconds;
     measure.stringReader = nullptr;
-    measure.originSpec = kNoOriginSpec;
+    measure.originSetting = kNoOriginSetting;
     CMyUnkPtr<CLngTokenResultI> formatted;
     format.Generate(&measure, formatted);
     cache.MakeVariableResult(formatted, result);

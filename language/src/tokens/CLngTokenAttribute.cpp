@@ -54,9 +54,9 @@ bool CLngTokenAttribute::GetText(const CLngGenerationContext* context, const cha
     if (m_found == 0)
         return false;
     std::uint32_t element = 0xFFFFFFFFu;
-    if (!context->originSpec.IsDefault())
+    if (!context->originSetting.IsDefault())
     {
-        CImpactPosCalc calc(context->originSpec, m_network);
+        CImpactPosCalc calc(context->originSetting, m_network);
         if (!calc.Calc(context, element))
             return false;
     }

@@ -18,13 +18,13 @@ void CIntersectionToken::Generate(const CLngGenerationContext* context,
                                   CMyUnkPtr<CLngTokenResultI>& result)
 {
     CLngGenerationContext junction = *context;
-    junction.originSpec.elementType = eOETJunction;
+    junction.originSetting.elementType = eOETJunction;
     m_argument->Generate(&junction, result);
 }
 
-COriginPositionToken::COriginPositionToken(const SOriginSpec& spec,
+COriginPositionToken::COriginPositionToken(const SOriginSetting& setting,
                                            CMyUnkPtr<CLngTokenColl> arguments) noexcept
-    : m_spec(spec), m_arguments(std::move(arguments))
+    : m_setting(setting), m_arguments(std::move(arguments))
 {
 }
 
@@ -34,11 +34,11 @@ void COriginPositionToken::Generate(const CLngGenerationContext* context,
                                     CMyUnkPtr<CLngTokenResultI>& result)
 {
     CLngGenerationContext origin = *context;
-    if (m_spec.originSet != 0 || m_spec.systemKeySet != 0)
+    if (m_setting.originSet != 0 || m_setting.systemKeySet != 0)
     {
-        const std::uint32_t elementType = origin.originSpec.elementType;
-        origin.originSpec = m_spec;
-        origin.originSpec.elementType = elementType;
+        const std::uint32_t elementType = origin.originSetting.elementType;
+        origin.originSetting = m_setting;
+        origin.originSetting.elementType = elementType;
     }
     CMyUnkPtr<CLngTokenTextColl> texts = MakeMyUnk<CLngTokenTextColl>();
     const std::uint32_t count = m_arguments ? m_arguments->GetCount() : 0u;

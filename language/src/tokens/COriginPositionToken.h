@@ -6,7 +6,7 @@
 
 #include "core/CMyUnkPtr.h"
 #include "language/CLngTokenI.h"
-#include "language/SOriginSpec.h"
+#include "language/SOriginSetting.h"
 
 class CLngTokenColl;
 
@@ -31,19 +31,20 @@ class COriginPositionToken : public CLngTokenI
 {
   public:
     // arguments may be empty (no arguments).
-    COriginPositionToken(const SOriginSpec& spec, CMyUnkPtr<CLngTokenColl> arguments) noexcept;
+    COriginPositionToken(const SOriginSetting& setting,
+                         CMyUnkPtr<CLngTokenColl> arguments) noexcept;
     ~COriginPositionToken() override;
 
     void Generate(const CLngGenerationContext* context,
                   CMyUnkPtr<CLngTokenResultI>& result) override;
 
-    const SOriginSpec& GetSpec() const noexcept { return m_spec; }
+    const SOriginSetting& GetSetting() const noexcept { return m_setting; }
 
   private:
-    SOriginSpec m_spec;
+    SOriginSetting m_setting;
     CMyUnkPtr<CLngTokenColl> m_arguments;
 };
 
 // The fixed origin of "Door": the element named by the door position of the item's recognition.
-inline constexpr SOriginSpec kDoorOriginSpec{0,          eOTBegin, 0xFFFFFFFFu, 1, eSKTDoorPosition,
-                                             ePTCurrent, eOETEdge};
+inline constexpr SOriginSetting kDoorOriginSetting{
+    0, eOTBegin, 0xFFFFFFFFu, 1, eSKTDoorPosition, ePTCurrent, eOETEdge};

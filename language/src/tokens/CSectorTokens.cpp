@@ -244,7 +244,7 @@ bool CTurnActionToken::ComputeTurnAngle(const CLngGenerationContext* context,
         data.Release();
     if (data)
     {
-        const SOriginSpec& origin = context->originSpec;
+        const SOriginSetting& origin = context->originSetting;
         const bool found = origin.originSet == 1 && origin.originKind == eCustom
                                ? data->GetDoubleOf(origin.customPart, kRecAttrTurnAngle, angle)
                                : data->GetDouble(kRecAttrTurnAngle, angle);

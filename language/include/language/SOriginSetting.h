@@ -1,6 +1,6 @@
 #pragma once
 
-// SOriginSpec: which path element of a direction item a position-dependent token speaks of.
+// SOriginSetting: which path element of a direction item a position-dependent token speaks of.
 
 #include <cstdint>
 
@@ -34,7 +34,7 @@ enum ELngOriginElementType : std::uint32_t
     eOETJunction = 1 // tovuNETJunction
 };
 
-struct SOriginSpec
+struct SOriginSetting
 {
     std::uint32_t originSet = 0;            // 1 when an "Origin" parameter was given
     std::uint32_t originKind = eOTBegin;    // ELngOriginType
@@ -54,4 +54,4 @@ struct SOriginSpec
 };
 
 // The origin settings in which no origin is given: 0, 0, 0xFFFFFFFF, 0, 0xFFFFFFFF, 1, 0.
-inline constexpr SOriginSpec kNoOriginSpec{};
+inline constexpr SOriginSetting kNoOriginSetting{};
