@@ -186,11 +186,15 @@ NetworkData::Field(std::int32_t sourceId, std::int32_t oid, const std::u16string
     auto source = rows.find(sourceId);
     if (source == rows.end())
         return nullptr;
-    auto row = source->second.find(oid);
-    if (row == source->second.end())
+    const SourceValues& values = source->second;
+    const auto column = std::find(values.fields.begin(), values.fields.end(), foldedName);
+    if (column == values.fields.end())
         return nullptr;
-    auto value = row->second.find(foldedName);
-    return value == row->second.end() ? nullptr : &value->second;
+    const auto row = values.rowOf.find(oid);
+    if (row == values.rowOf.end())
+        return nullptr;
+    return &values.values[row->second * values.fields.size() +
+                          static_cast<std::size_t>(column - values.fields.begin())];
 }
 
 double NetworkData::EdgeMeters(const ModelEdge& edge) const

@@ -14,18 +14,26 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace rovadel::host::network
 {
-// The values of one feature by field name (folded to lower case).
-using RowValues = std::map<std::u16string, FieldValue>;
+// The values of a source's features that evaluators read: one column per field (folded names),
+// one row per object id.
+struct SourceValues
+{
+    std::vector<std::u16string> fields;
+    std::unordered_map<std::int32_t, std::size_t> rowOf; // object id to row
+    std::vector<FieldValue> values;                      // row by row, fields.size() each
+};
 
 struct NetworkData
 {
     NetworkDescription description; // without its classes; evaluator expressions folded
     Topology topology;
-    // Feature values by source id, then object id.
-    std::map<std::int32_t, std::map<std::int32_t, RowValues>> rows;
+    // Feature values by source id.
+    std::map<std::int32_t, SourceValues> rows;
     ComPtr<ISpatialReference> reference;
     bool geographic = false;
     double metersPerUnit = 1.0;

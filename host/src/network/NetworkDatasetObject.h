@@ -26,6 +26,9 @@ class NetworkDatasetObject final : public ComObject<INetworkDatasetMode,
   public:
     explicit NetworkDatasetObject(NetworkDataPtr data) : m_data(std::move(data)) {}
 
+    // The loaded network, for the host's own readers (the solver's graph).
+    const NetworkDataPtr& Data() const noexcept { return m_data; }
+
     // INetworkDataset, INetworkDatasetMode (get_Name also serves IDataset)
     HRESULT get_Name(BSTR* name) override;
     HRESULT get_AttributeCount(std::int32_t* count) override;

@@ -35,7 +35,6 @@ namespace
 {
 using network::FoldName;
 using network::NetworkData;
-using network::RowValues;
 using network::XY;
 
 thread_local std::string t_lastError;
@@ -775,10 +774,22 @@ struct StoredRow
 {
     std::int32_t oid = -1;
     ComPtr<IGeometry> shape;
-    RowValues values; // by folded field name
+    // The values read, one for each of the table's read fields (folded names, shared by the rows
+    // of a table).
+    std::shared_ptr<const std::vector<std::u16string>> names;
+    std::vector<FieldValue> values;
     // The table the row was read from, for messages (a name that outlives the row: a literal or
     // a name of the description).
     std::u16string_view table;
+
+    // The value of a field by folded name; of two fields of one name, the last.
+    const FieldValue* Find(std::u16string_view folded) const
+    {
+        for (std::size_t i = values.size(); i-- > 0;)
+            if ((*names)[i] == folded)
+                return &values[i];
+        return nullptr;
+    }
 };
 
 // The numbers a table of a GeoPackage stores in a form its fields cannot answer faithfully (a
@@ -852,6 +863,9 @@ bool ReadRows(IFeatureWorkspace* workspace,
     }
     if (fieldNames != nullptr)
         *fieldNames = names;
+    auto readNames = std::make_shared<std::vector<std::u16string>>();
+    for (const std::int32_t i : read)
+        readNames->push_back(names[static_cast<std::size_t>(i)]);
     ComPtr<ICursor> cursor;
     Check(table->Search(nullptr, VARIANT_FALSE, cursor.Put()), "reading " + Utf8(name));
     for (;;)
@@ -863,11 +877,14 @@ bool ReadRows(IFeatureWorkspace* workspace,
             break;
         StoredRow stored;
         stored.table = name;
+        stored.names = readNames;
+        stored.values.reserve(read.size());
         Check(row->get_OID(&stored.oid), "reading an object id");
         for (const std::int32_t i : read)
         {
             Variant v;
-            Check(row->get_Value(i, v.Put()), "reading a value of " + Utf8(name));
+            if (const HRESULT got = row->get_Value(i, v.Put()); FAILED(got))
+                Check(got, "reading a value of " + Utf8(name));
             FieldValue value;
             switch (v->vt)
             {
@@ -896,20 +913,19 @@ bool ReadRows(IFeatureWorkspace* workspace,
             default:
                 break;
             }
-            stored.values[names[static_cast<std::size_t>(i)]] = std::move(value);
+            stored.values.push_back(std::move(value));
         }
         rows->push_back(std::move(stored));
     }
     return true;
 }
 
-const FieldValue* Find(const RowValues& row, const char16_t* name)
+const FieldValue* Find(const StoredRow& row, const char16_t* name)
 {
-    auto it = row.find(FoldName(name));
-    return it == row.end() ? nullptr : &it->second;
+    return row.Find(FoldName(name));
 }
 
-std::u16string TextOf(const RowValues& row, const char16_t* name)
+std::u16string TextOf(const StoredRow& row, const char16_t* name)
 {
     const FieldValue* v = Find(row, name);
     if (v == nullptr)
@@ -917,11 +933,6 @@ std::u16string TextOf(const RowValues& row, const char16_t* name)
     if (const auto* t = std::get_if<std::u16string>(v))
         return *t;
     return {};
-}
-
-std::u16string TextOf(const StoredRow& row, const char16_t* name)
-{
-    return TextOf(row.values, name);
 }
 
 // A text that is wholly one number (blanks around it allowed).
@@ -965,7 +976,7 @@ bool UsableNumber(const FieldValue& v, std::string* why)
 // a value that is no finite number refuses the open.
 std::optional<double> NumberOf(const StoredRow& row, const char16_t* name)
 {
-    const FieldValue* v = Find(row.values, name);
+    const FieldValue* v = Find(row, name);
     if (v == nullptr)
         return std::nullopt;
     std::string why;
@@ -1094,9 +1105,9 @@ void CheckReadFields(const NetworkDescription& d,
     for (const StoredRow& r : rows)
         for (const auto& [folded, field] : numbers)
         {
-            const auto v = r.values.find(folded);
+            const FieldValue* v = r.Find(folded);
             std::string why;
-            if (v != r.values.end() && !UsableNumber(v->second, &why))
+            if (v != nullptr && !UsableNumber(*v, &why))
                 RefuseValue(s.name, r.oid, field->name, why + readBy(*field));
         }
     std::vector<std::string> names;
@@ -1381,13 +1392,32 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
                 input.turnSources.back().features.push_back(turn);
             }
         }
-        for (StoredRow& r : sourceRows)
+        // The fields kept are those of the first row (every row of a table reads the same).
+        if (!sourceRows.empty())
         {
-            RowValues kept;
-            for (auto& [field, value] : r.values)
-                if (evaluated.count(field) != 0)
-                    kept.emplace(field, std::move(value));
-            byOid[r.oid] = std::move(kept);
+            std::vector<std::size_t> keptAt;
+            for (std::size_t i = 0; i < sourceRows.front().names->size(); ++i)
+                if (evaluated.count((*sourceRows.front().names)[i]) != 0)
+                {
+                    keptAt.push_back(i);
+                    byOid.fields.push_back((*sourceRows.front().names)[i]);
+                }
+            byOid.values.reserve(keptAt.size() * sourceRows.size());
+            byOid.rowOf.reserve(sourceRows.size());
+            for (StoredRow& r : sourceRows)
+            {
+                // Of two rows of one object id, the last is kept.
+                const auto [at, added] = byOid.rowOf.emplace(r.oid, byOid.rowOf.size());
+                if (!added)
+                {
+                    for (std::size_t k = 0; k < keptAt.size(); ++k)
+                        byOid.values[at->second * keptAt.size() + k] =
+                            std::move(r.values[keptAt[k]]);
+                    continue;
+                }
+                for (const std::size_t i : keptAt)
+                    byOid.values.push_back(std::move(r.values[i]));
+            }
         }
     }
     ValidateEvaluators(d, sourceFields);

@@ -8,6 +8,8 @@
 #include "host/geometry/SpatialReference.h"
 #include "host/network/NetworkDataset.h"
 #include "host/network/NetworkQuery.h"
+#include "network/NetworkData.h"
+#include "network/NetworkDatasetObject.h"
 #include "platform/com/ComPtr.h"
 #include "solver/LabelHeap.h"
 #include "solver/SolveInputs.h"
@@ -114,123 +116,19 @@ std::uint64_t HilbertIndex(std::uint32_t x, std::uint32_t y)
 }
 } // namespace
 
-SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings)
+SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings, Reading reading)
     : m_settings(settings)
 {
-    ComPtr<INetworkQuery> query;
-    Check(dataset->QueryInterface(IidOf<INetworkQuery>(), query.PutVoid()));
-    ComPtr<INetworkElementGeometry> geometry;
-    if (FAILED(dataset->QueryInterface(IidOf<INetworkElementGeometry>(), geometry.PutVoid())))
-        Check(query->QueryInterface(IidOf<INetworkElementGeometry>(), geometry.PutVoid()));
-    {
-        ComPtr<INetworkSpatialReference> faces;
-        ComPtr<ISpatialReference> reference;
-        m_geographic = SUCCEEDED(dataset->QueryInterface(IidOf<INetworkSpatialReference>(),
-                                                         faces.PutVoid())) &&
-                       SUCCEEDED(faces->get_SpatialReference(reference.Put())) && reference &&
-                       reference.As<IGeographicCoordinateSystem>();
-    }
-
-    std::int32_t edgeCount = 0;
-    std::int32_t junctionCount = 0;
-    std::int32_t turnCount = 0;
-    Check(query->get_ElementCount(kElementEdge, &edgeCount));
-    Check(query->get_ElementCount(kElementJunction, &junctionCount));
-    if (FAILED(query->get_ElementCount(kElementTurn, &turnCount)))
-        turnCount = 0;
-
-    const std::size_t costCount = settings.costs.size();
-    const std::size_t restrictionCount = settings.restrictions.size();
-    m_edges.resize(static_cast<std::size_t>(edgeCount));
-    m_junctions.resize(static_cast<std::size_t>(junctionCount));
-    m_impedance.assign(2 * m_edges.size(), 0.0);
-    m_costs.assign(2 * m_edges.size() * costCount, 0.0);
-    m_flags.assign(2 * m_edges.size() * restrictionCount, 0);
-    m_roundabout.assign(m_edges.size(), 0);
-
-    ComPtr<INetworkElement> edgeElement;
-    ComPtr<INetworkElement> fromElement;
-    ComPtr<INetworkElement> toElement;
-    Check(query->CreateNetworkElement(kElementEdge, edgeElement.Put()));
-    Check(query->CreateNetworkElement(kElementJunction, fromElement.Put()));
-    Check(query->CreateNetworkElement(kElementJunction, toElement.Put()));
-    const auto edge = edgeElement.As<INetworkEdge>();
-    const auto from = fromElement.As<INetworkJunction>();
-    const auto to = toElement.As<INetworkJunction>();
-    if (!edge || !from || !to)
-        throw E_NOINTERFACE;
-
-    auto readDirected = [&](std::int32_t directed)
-    {
-        double impedance = ValueOf(edge.Get(), settings.impedanceId);
-        bool prohibited = false;
-        for (std::size_t r = 0; r < restrictionCount; ++r)
-        {
-            const RestrictionRule& rule = settings.restrictions[r];
-            const bool restricted = ValueOf(edge.Get(), rule.id) != 0.0;
-            m_flags[static_cast<std::size_t>(directed) * restrictionCount + r] = restricted ? 1 : 0;
-            if (!restricted)
-                continue;
-            if (rule.prohibit)
-                prohibited = true;
-            else
-                impedance *= rule.scale;
-        }
-        m_impedance[static_cast<std::size_t>(directed)] =
-            prohibited || !(impedance >= 0.0) ? kInfinity : impedance;
-        for (std::size_t k = 0; k < costCount; ++k)
-            m_costs[static_cast<std::size_t>(directed) * costCount + k] =
-                ValueOf(edge.Get(), settings.costs[k].id);
-    };
-
-    for (std::int32_t eid = 1; eid <= edgeCount; ++eid)
-    {
-        GraphEdge& e = m_edges[static_cast<std::size_t>(eid - 1)];
-        Check(query->QueryEdge(eid, kEdgeAlong, edge.Get()));
-        Check(edge->get_SourceID(&e.sourceId));
-        Check(edge->get_OID(&e.oid));
-        Check(edge->QueryPositions(&e.fromPosition, &e.toPosition));
-        Check(edge->QueryJunctions(from.Get(), to.Get()));
-        Check(from->get_EID(&e.fromJunction));
-        Check(to->get_EID(&e.toJunction));
-        readDirected(Directed(eid, true));
-        if (settings.roadClassId >= 0)
-            m_roundabout[static_cast<std::size_t>(eid - 1)] =
-                ValueOf(edge.Get(), settings.roadClassId) == double{kRoadClassRoundabout} ? 1 : 0;
-        Check(query->QueryEdge(eid, kEdgeAgainst, edge.Get()));
-        readDirected(Directed(eid, false));
-
-        ComPtr<IGeometry> shape;
-        if (geometry && SUCCEEDED(geometry->get_ElementGeometry(kElementEdge, eid, shape.Put())))
-            e.points = PointsOf(shape.Get());
-        // Positions along an edge are fractions of its length on the ground, as its costs are:
-        // in degrees a stretch east would count for less than the same stretch north.
-        e.cumulated.assign(e.points.size(), 0.0);
-        for (std::size_t i = 1; i < e.points.size(); ++i)
-            e.cumulated[i] =
-                e.cumulated[i - 1] +
-                (m_geographic ? geometry::GreatCircleMeters(e.points[i - 1].X, e.points[i - 1].Y,
-                                                            e.points[i].X, e.points[i].Y)
-                              : std::hypot(e.points[i].X - e.points[i - 1].X,
-                                           e.points[i].Y - e.points[i - 1].Y));
-        for (std::int32_t j : {e.fromJunction, e.toJunction})
-            if (j >= 1 && j <= junctionCount)
-                ++m_junctions[static_cast<std::size_t>(j - 1)].degree;
-        if (!e.points.empty())
-        {
-            if (e.fromJunction >= 1 && e.fromJunction <= junctionCount)
-                m_junctions[static_cast<std::size_t>(e.fromJunction - 1)].point = e.points.front();
-            if (e.toJunction >= 1 && e.toJunction <= junctionCount)
-                m_junctions[static_cast<std::size_t>(e.toJunction - 1)].point = e.points.back();
-        }
-    }
-    for (std::int32_t j = 1; j <= junctionCount; ++j)
-    {
-        GraphJunction& junction = m_junctions[static_cast<std::size_t>(j - 1)];
-        Check(query->QueryJunction(j, from.Get()));
-        Check(from->get_SourceID(&junction.sourceId));
-        Check(from->get_OID(&junction.oid));
-    }
+    std::vector<TurnCandidate> turns;
+    const auto* own = reading == Reading::Direct
+                          ? dynamic_cast<const network::NetworkDatasetObject*>(dataset)
+                          : nullptr;
+    if (own != nullptr)
+        ReadNetwork(*own->Data(), &turns);
+    else
+        ReadQuery(dataset, &turns);
+    const auto edgeCount = static_cast<std::int32_t>(m_edges.size());
+    const auto junctionCount = static_cast<std::int32_t>(m_junctions.size());
 
     // What the search reads at every step, kept in flat arrays.
     m_head.resize(2 * m_edges.size());
@@ -285,66 +183,276 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
 
     // Turns of two edges.
     std::vector<std::uint8_t> turnsFrom; // per directed edge: some turn starts with it
-    if (turnCount > 0)
+    for (TurnCandidate& candidate : turns)
     {
-        ComPtr<INetworkElement> turnElement;
-        Check(query->CreateNetworkElement(kElementTurn, turnElement.Put()));
-        const auto turn = turnElement.As<INetworkTurn>();
-        if (!turn)
-            throw E_NOINTERFACE;
-        for (std::int32_t t = 1; t <= turnCount; ++t)
+        const std::uint64_t key = (static_cast<std::uint64_t>(candidate.directed[0]) << 32) |
+                                  static_cast<std::uint32_t>(candidate.directed[1]);
+        // Several turn features over the same two edges: the first stands for them, and the
+        // turn is refused when any of them is prohibited.
+        const auto [at, added] = m_turnIndex.emplace(key, static_cast<std::int32_t>(m_turns.size()));
+        if (added)
         {
-            Check(query->QueryTurn(t, turn.Get()));
-            std::int32_t edges = 0;
-            Check(turn->get_EdgeCount(&edges));
-            if (edges != 2)
-                continue;
-            std::int32_t directed[2] = {0, 0};
-            for (std::int32_t i = 0; i < 2; ++i)
-            {
-                Check(turn->QueryEdge(i, edge.Get()));
-                std::int32_t eid = 0;
-                std::int32_t direction = 0;
-                Check(edge->get_EID(&eid));
-                Check(edge->get_Direction(&direction));
-                directed[i] = Directed(eid, direction == kEdgeAlong);
-            }
-            GraphTurn info;
-            info.eid = t;
-            Check(turn->get_SourceID(&info.sourceId));
-            Check(turn->get_OID(&info.oid));
-            info.impedance = ValueOf(turn.Get(), settings.impedanceId);
-            for (const CostRule& cost : settings.costs)
-                info.costs.push_back(ValueOf(turn.Get(), cost.id));
-            for (const RestrictionRule& rule : settings.restrictions)
-            {
-                const bool restricted = ValueOf(turn.Get(), rule.id) != 0.0;
-                info.flags.push_back(restricted ? 1 : 0);
-                if (restricted && rule.prohibit)
-                    info.prohibited = true;
-                else if (restricted)
-                    info.impedance *= rule.scale;
-            }
-            const std::uint64_t key = (static_cast<std::uint64_t>(directed[0]) << 32) |
-                                      static_cast<std::uint32_t>(directed[1]);
-            // Several turn features over the same two edges: the first stands for them, and the
-            // turn is refused when any of them is prohibited.
-            const auto [at, added] =
-                m_turnIndex.emplace(key, static_cast<std::int32_t>(m_turns.size()));
-            if (added)
-            {
-                m_turns.push_back(std::move(info));
-                if (turnsFrom.empty())
-                    turnsFrom.assign(2 * m_edges.size(), 0);
-                turnsFrom[static_cast<std::size_t>(directed[0])] = 1;
-            }
-            else if (info.prohibited)
-                m_turns[static_cast<std::size_t>(at->second)].prohibited = true;
+            m_turns.push_back(std::move(candidate.info));
+            if (turnsFrom.empty())
+                turnsFrom.assign(2 * m_edges.size(), 0);
+            turnsFrom[static_cast<std::size_t>(candidate.directed[0])] = 1;
         }
+        else if (candidate.info.prohibited)
+            m_turns[static_cast<std::size_t>(at->second)].prohibited = true;
     }
     BuildSearchSlots(turnsFrom);
     BuildPieces();
     BuildSegmentIndex();
+}
+
+void SolverGraph::ReadDirected(std::int32_t directed, const ValueReader& value)
+{
+    const std::size_t restrictionCount = m_settings.restrictions.size();
+    const std::size_t costCount = m_settings.costs.size();
+    double impedance = value(m_settings.impedanceId);
+    bool prohibited = false;
+    for (std::size_t r = 0; r < restrictionCount; ++r)
+    {
+        const RestrictionRule& rule = m_settings.restrictions[r];
+        const bool restricted = value(rule.id) != 0.0;
+        m_flags[static_cast<std::size_t>(directed) * restrictionCount + r] = restricted ? 1 : 0;
+        if (!restricted)
+            continue;
+        if (rule.prohibit)
+            prohibited = true;
+        else
+            impedance *= rule.scale;
+    }
+    m_impedance[static_cast<std::size_t>(directed)] =
+        prohibited || !(impedance >= 0.0) ? kInfinity : impedance;
+    for (std::size_t k = 0; k < costCount; ++k)
+        m_costs[static_cast<std::size_t>(directed) * costCount + k] = value(m_settings.costs[k].id);
+}
+
+void SolverGraph::FinishEdge(GraphEdge& e)
+{
+    // Positions along an edge are fractions of its length on the ground, as its costs are: in
+    // degrees a stretch east would count for less than the same stretch north.
+    e.cumulated.assign(e.points.size(), 0.0);
+    for (std::size_t i = 1; i < e.points.size(); ++i)
+        e.cumulated[i] =
+            e.cumulated[i - 1] +
+            (m_geographic ? geometry::GreatCircleMeters(e.points[i - 1].X, e.points[i - 1].Y,
+                                                        e.points[i].X, e.points[i].Y)
+                          : std::hypot(e.points[i].X - e.points[i - 1].X,
+                                       e.points[i].Y - e.points[i - 1].Y));
+    const auto junctionCount = static_cast<std::int32_t>(m_junctions.size());
+    for (std::int32_t j : {e.fromJunction, e.toJunction})
+        if (j >= 1 && j <= junctionCount)
+            ++m_junctions[static_cast<std::size_t>(j - 1)].degree;
+    if (!e.points.empty())
+    {
+        if (e.fromJunction >= 1 && e.fromJunction <= junctionCount)
+            m_junctions[static_cast<std::size_t>(e.fromJunction - 1)].point = e.points.front();
+        if (e.toJunction >= 1 && e.toJunction <= junctionCount)
+            m_junctions[static_cast<std::size_t>(e.toJunction - 1)].point = e.points.back();
+    }
+}
+
+SolverGraph::TurnCandidate SolverGraph::TurnOf(std::int32_t eid,
+                                               std::int32_t sourceId,
+                                               std::int32_t oid,
+                                               const ValueReader& value) const
+{
+    TurnCandidate candidate;
+    GraphTurn& info = candidate.info;
+    info.eid = eid;
+    info.sourceId = sourceId;
+    info.oid = oid;
+    info.impedance = value(m_settings.impedanceId);
+    for (const CostRule& cost : m_settings.costs)
+        info.costs.push_back(value(cost.id));
+    for (const RestrictionRule& rule : m_settings.restrictions)
+    {
+        const bool restricted = value(rule.id) != 0.0;
+        info.flags.push_back(restricted ? 1 : 0);
+        if (restricted && rule.prohibit)
+            info.prohibited = true;
+        else if (restricted)
+            info.impedance *= rule.scale;
+    }
+    return candidate;
+}
+
+void SolverGraph::ReadNetwork(const network::NetworkData& data, std::vector<TurnCandidate>* turns)
+{
+    m_geographic = data.reference && data.reference.As<IGeographicCoordinateSystem>();
+    const network::Topology& topology = data.topology;
+    m_edges.resize(topology.edges.size());
+    m_junctions.resize(topology.junctions.size());
+    m_impedance.assign(2 * m_edges.size(), 0.0);
+    m_costs.assign(2 * m_edges.size() * m_settings.costs.size(), 0.0);
+    m_flags.assign(2 * m_edges.size() * m_settings.restrictions.size(), 0);
+    m_roundabout.assign(m_edges.size(), 0);
+
+    // The values the element faces answer, as the query path reads them.
+    auto reader = [&data](std::int32_t type, std::int32_t eid, std::int32_t direction)
+    {
+        return [&data, type, eid, direction](std::int32_t attributeId)
+        {
+            VARIANT v;
+            VariantInit(&v);
+            Check(data.Value(attributeId, type, eid, direction, &v));
+            const double number = NumberOf(v).value_or(0.0);
+            VariantClear(&v);
+            return number;
+        };
+    };
+    for (std::size_t i = 0; i < m_edges.size(); ++i)
+    {
+        const network::ModelEdge& model = topology.edges[i];
+        const auto eid = static_cast<std::int32_t>(i + 1);
+        GraphEdge& e = m_edges[i];
+        e.sourceId = model.sourceId;
+        e.oid = model.oid;
+        e.fromPosition = model.fromPosition;
+        e.toPosition = model.toPosition;
+        e.fromJunction = model.fromJunction;
+        e.toJunction = model.toJunction;
+        const ValueReader along = reader(kElementEdge, eid, kEdgeAlong);
+        ReadDirected(Directed(eid, true), along);
+        if (m_settings.roadClassId >= 0)
+            m_roundabout[i] = along(m_settings.roadClassId) == double{kRoadClassRoundabout} ? 1 : 0;
+        ReadDirected(Directed(eid, false), reader(kElementEdge, eid, kEdgeAgainst));
+        e.points.reserve(model.points.size());
+        for (const network::XY& p : model.points)
+            e.points.push_back(WKSPoint{p.x, p.y});
+        FinishEdge(e);
+    }
+    for (std::size_t j = 0; j < m_junctions.size(); ++j)
+    {
+        m_junctions[j].sourceId = topology.junctions[j].sourceId;
+        m_junctions[j].oid = topology.junctions[j].oid;
+    }
+    for (std::size_t t = 0; t < topology.turns.size(); ++t)
+    {
+        const network::ModelTurn& model = topology.turns[t];
+        if (model.edges.size() != 2)
+            continue;
+        const auto eid = static_cast<std::int32_t>(t + 1);
+        TurnCandidate candidate =
+            TurnOf(eid, model.sourceId, model.oid, reader(kElementTurn, eid, 0));
+        for (std::size_t i = 0; i < 2; ++i)
+            candidate.directed[i] =
+                Directed(model.edges[i].first, model.edges[i].second == kEdgeAlong);
+        turns->push_back(std::move(candidate));
+    }
+}
+
+void SolverGraph::ReadQuery(INetworkDataset* dataset, std::vector<TurnCandidate>* turns)
+{
+    ComPtr<INetworkQuery> query;
+    Check(dataset->QueryInterface(IidOf<INetworkQuery>(), query.PutVoid()));
+    ComPtr<INetworkElementGeometry> geometry;
+    if (FAILED(dataset->QueryInterface(IidOf<INetworkElementGeometry>(), geometry.PutVoid())))
+        Check(query->QueryInterface(IidOf<INetworkElementGeometry>(), geometry.PutVoid()));
+    {
+        ComPtr<INetworkSpatialReference> faces;
+        ComPtr<ISpatialReference> reference;
+        m_geographic = SUCCEEDED(dataset->QueryInterface(IidOf<INetworkSpatialReference>(),
+                                                         faces.PutVoid())) &&
+                       SUCCEEDED(faces->get_SpatialReference(reference.Put())) && reference &&
+                       reference.As<IGeographicCoordinateSystem>();
+    }
+
+    std::int32_t edgeCount = 0;
+    std::int32_t junctionCount = 0;
+    std::int32_t turnCount = 0;
+    Check(query->get_ElementCount(kElementEdge, &edgeCount));
+    Check(query->get_ElementCount(kElementJunction, &junctionCount));
+    if (FAILED(query->get_ElementCount(kElementTurn, &turnCount)))
+        turnCount = 0;
+
+    m_edges.resize(static_cast<std::size_t>(edgeCount));
+    m_junctions.resize(static_cast<std::size_t>(junctionCount));
+    m_impedance.assign(2 * m_edges.size(), 0.0);
+    m_costs.assign(2 * m_edges.size() * m_settings.costs.size(), 0.0);
+    m_flags.assign(2 * m_edges.size() * m_settings.restrictions.size(), 0);
+    m_roundabout.assign(m_edges.size(), 0);
+
+    ComPtr<INetworkElement> edgeElement;
+    ComPtr<INetworkElement> fromElement;
+    ComPtr<INetworkElement> toElement;
+    Check(query->CreateNetworkElement(kElementEdge, edgeElement.Put()));
+    Check(query->CreateNetworkElement(kElementJunction, fromElement.Put()));
+    Check(query->CreateNetworkElement(kElementJunction, toElement.Put()));
+    const auto edge = edgeElement.As<INetworkEdge>();
+    const auto from = fromElement.As<INetworkJunction>();
+    const auto to = toElement.As<INetworkJunction>();
+    if (!edge || !from || !to)
+        throw E_NOINTERFACE;
+    const ValueReader edgeValue = [&](std::int32_t attributeId)
+    { return ValueOf(edge.Get(), attributeId); };
+
+    for (std::int32_t eid = 1; eid <= edgeCount; ++eid)
+    {
+        GraphEdge& e = m_edges[static_cast<std::size_t>(eid - 1)];
+        Check(query->QueryEdge(eid, kEdgeAlong, edge.Get()));
+        Check(edge->get_SourceID(&e.sourceId));
+        Check(edge->get_OID(&e.oid));
+        Check(edge->QueryPositions(&e.fromPosition, &e.toPosition));
+        Check(edge->QueryJunctions(from.Get(), to.Get()));
+        Check(from->get_EID(&e.fromJunction));
+        Check(to->get_EID(&e.toJunction));
+        ReadDirected(Directed(eid, true), edgeValue);
+        if (m_settings.roadClassId >= 0)
+            m_roundabout[static_cast<std::size_t>(eid - 1)] =
+                edgeValue(m_settings.roadClassId) == double{kRoadClassRoundabout} ? 1 : 0;
+        Check(query->QueryEdge(eid, kEdgeAgainst, edge.Get()));
+        ReadDirected(Directed(eid, false), edgeValue);
+
+        ComPtr<IGeometry> shape;
+        if (geometry && SUCCEEDED(geometry->get_ElementGeometry(kElementEdge, eid, shape.Put())))
+            e.points = PointsOf(shape.Get());
+        FinishEdge(e);
+    }
+    for (std::int32_t j = 1; j <= junctionCount; ++j)
+    {
+        GraphJunction& junction = m_junctions[static_cast<std::size_t>(j - 1)];
+        Check(query->QueryJunction(j, from.Get()));
+        Check(from->get_SourceID(&junction.sourceId));
+        Check(from->get_OID(&junction.oid));
+    }
+
+    if (turnCount <= 0)
+        return;
+    ComPtr<INetworkElement> turnElement;
+    Check(query->CreateNetworkElement(kElementTurn, turnElement.Put()));
+    const auto turn = turnElement.As<INetworkTurn>();
+    if (!turn)
+        throw E_NOINTERFACE;
+    for (std::int32_t t = 1; t <= turnCount; ++t)
+    {
+        Check(query->QueryTurn(t, turn.Get()));
+        std::int32_t edges = 0;
+        Check(turn->get_EdgeCount(&edges));
+        if (edges != 2)
+            continue;
+        std::int32_t directed[2] = {0, 0};
+        for (std::int32_t i = 0; i < 2; ++i)
+        {
+            Check(turn->QueryEdge(i, edge.Get()));
+            std::int32_t eid = 0;
+            std::int32_t direction = 0;
+            Check(edge->get_EID(&eid));
+            Check(edge->get_Direction(&direction));
+            directed[i] = Directed(eid, direction == kEdgeAlong);
+        }
+        std::int32_t sourceId = 0;
+        std::int32_t oid = -1;
+        Check(turn->get_SourceID(&sourceId));
+        Check(turn->get_OID(&oid));
+        TurnCandidate candidate = TurnOf(t, sourceId, oid, [&](std::int32_t attributeId)
+                                         { return ValueOf(turn.Get(), attributeId); });
+        candidate.directed[0] = directed[0];
+        candidate.directed[1] = directed[1];
+        turns->push_back(std::move(candidate));
+    }
 }
 
 void SolverGraph::BuildPieces()

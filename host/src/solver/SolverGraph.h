@@ -8,6 +8,7 @@
 #include "host/geometry/Wks.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -16,6 +17,11 @@
 namespace rovadel::host
 {
 struct INetworkDataset;
+}
+
+namespace rovadel::host::network
+{
+struct NetworkData;
 }
 
 namespace rovadel::host::solver
@@ -130,13 +136,23 @@ struct GraphLocation
 class SolverGraph
 {
   public:
-    // Reads the network through its query. Throws HRESULT failures of the network calls.
-    SolverGraph(INetworkDataset* dataset, const GraphSettings& settings);
+    // How the network is read: the host's own network from its loaded arrays, any other through
+    // its network query (ThroughQuery reads the host's own that way too, as tests compare).
+    enum class Reading
+    {
+        Direct,
+        ThroughQuery
+    };
+    // Reads the network. Throws HRESULT failures of the network calls.
+    SolverGraph(INetworkDataset* dataset,
+                const GraphSettings& settings,
+                Reading reading = Reading::Direct);
 
     const GraphSettings& Settings() const noexcept { return m_settings; }
     std::int32_t EdgeCount() const noexcept { return static_cast<std::int32_t>(m_edges.size()); }
     const GraphEdge& Edge(std::int32_t eid) const { return m_edges[eid - 1]; }
     const GraphJunction& Junction(std::int32_t eid) const { return m_junctions[eid - 1]; }
+    std::int32_t TurnCount() const noexcept { return static_cast<std::int32_t>(m_turns.size()); }
     const GraphTurn& Turn(std::int32_t index) const { return m_turns[index]; }
 
     // Directed edges: 2 (eid - 1) along, + 1 against.
@@ -229,6 +245,26 @@ class SolverGraph
                                   std::size_t wanted) const;
 
   private:
+    // A turn of two edges as read, before turns over the same two edges are merged.
+    struct TurnCandidate
+    {
+        std::int32_t directed[2] = {0, 0};
+        GraphTurn info;
+    };
+    // An attribute's value of the element being read, as a number (a value of no number type
+    // counts as 0).
+    using ValueReader = std::function<double(std::int32_t attributeId)>;
+    // Fill the edges, junctions, their values and the turn candidates: from the host's own loaded
+    // network, or through the network query of any other.
+    void ReadNetwork(const network::NetworkData& data, std::vector<TurnCandidate>* turns);
+    void ReadQuery(INetworkDataset* dataset, std::vector<TurnCandidate>* turns);
+    // The impedance, restriction flags and costs of a directed edge.
+    void ReadDirected(std::int32_t directed, const ValueReader& value);
+    // The cumulated lengths of an edge read, and what it tells of its junctions.
+    void FinishEdge(GraphEdge& e);
+    TurnCandidate
+    TurnOf(std::int32_t eid, std::int32_t sourceId, std::int32_t oid, const ValueReader& value) const;
+
     // True when travel arriving by the directed edge at the junction may continue onto an edge of
     // the roundabout there.
     bool CanEnterRoundabout(std::int32_t arrival, std::int32_t junction) const;

@@ -7,6 +7,7 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     solver/LabelHeapTest.cpp
     solver/MessageCollectorTest.cpp
     solver/RouteSolverTest.cpp
+    solver/SolverGraphReadingTest.cpp
     solver/SolverStorageTest.cpp
     solver/StopIndexTest.cpp
     solver/StopLocationTest.cpp
