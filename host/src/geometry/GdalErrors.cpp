@@ -1,36 +1,11 @@
 #include "geometry/GdalErrors.h"
 
-#include "host/GeometryIds.h"
-#include "platform/com/ComPtr.h"
-#include "platform/com/ErrorInfo.h"
-#include "platform/win/Crt.h"
-
-#include <string>
+#include "geometry/GeometryErrors.h"
 
 namespace rovadel::host::detail
 {
 HRESULT ReportGdalFailure(HRESULT hr, const char* what)
 {
-    try
-    {
-        std::string text = what;
-        const std::string message = QuietGdalErrors::LastMessage();
-        if (!message.empty())
-            text += ": " + message;
-        std::u16string description = rovadel::crt::Utf8ToUtf16(text);
-        std::u16string source = u"Host geometry";
-        ComPtr<ICreateErrorInfo> creator;
-        if (FAILED(CreateErrorInfo(creator.Put())))
-            return hr;
-        creator->SetSource(source.data());
-        creator->SetDescription(description.data());
-        ComPtr<IErrorInfo> info = creator.As<IErrorInfo>();
-        SetErrorInfo(0, info.Get());
-    }
-    catch (...)
-    {
-        // Error information is a courtesy; the code itself is what counts.
-    }
-    return hr;
+    return ReportFailure(hr, what, QuietGdalErrors::LastMessage());
 }
 } // namespace rovadel::host::detail

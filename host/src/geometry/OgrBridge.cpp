@@ -1,10 +1,14 @@
 #include "geometry/OgrBridge.h"
 
 #include "geometry/GdalErrors.h"
+#include "geometry/GeometryErrors.h"
 #include "geometry/SpatialReferenceObject.h"
 #include "host/geometry/GeometryFactory.h"
 #include "platform/com/Boundary.h"
 
+#include <cpl_conv.h>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace rovadel::host
@@ -40,12 +44,73 @@ std::unique_ptr<OGRGeometry> GeometryToOgr(IGeometry* geometry)
 
 HRESULT SpatialReferenceFromOgr(const OGRSpatialReference& srs, ISpatialReference** out)
 {
-    return detail::SpatialReferenceObject::Create(srs, out);
+    if (out == nullptr)
+        return E_POINTER;
+    *out = nullptr;
+    return rovadel::com::RunAtBoundary(
+        [&]() -> HRESULT
+        {
+            detail::QuietGdalErrors quiet;
+            if (srs.IsEmpty())
+                return E_INVALIDARG;
+            // PROJJSON holds the whole of the system GDAL keeps.
+            char* json = nullptr;
+            if (srs.exportToPROJJSON(&json, nullptr) != OGRERR_NONE || json == nullptr)
+            {
+                CPLFree(json);
+                return detail::ReportGdalFailure(E_INVALIDARG,
+                                                 "the spatial reference cannot be read");
+            }
+            const std::string text = json;
+            CPLFree(json);
+            std::string why;
+            auto system = detail::CoordinateSystem::FromProjJson(text, why);
+            if (!system)
+                return detail::ReportFailure(E_INVALIDARG, "the spatial reference cannot be read",
+                                             why);
+            return detail::SpatialReferenceObject::Create(std::move(system), out);
+        });
 }
 
 const OGRSpatialReference* OgrSpatialReference(ISpatialReference* reference)
 {
     const detail::SpatialReferenceObject* object = detail::AsSpatialReferenceObject(reference);
-    return object != nullptr ? &object->Ogr() : nullptr;
+    if (object == nullptr || object->System() == nullptr)
+        return nullptr;
+    static std::mutex mutex;
+    static auto* made = new std::map<std::string, std::unique_ptr<OGRSpatialReference>>();
+    const std::lock_guard lock(mutex);
+    auto& srs = (*made)[object->Key()];
+    if (!srs)
+    {
+        detail::QuietGdalErrors quiet;
+        auto read = std::make_unique<OGRSpatialReference>();
+        if (read->importFromWkt(object->Key().c_str()) != OGRERR_NONE)
+            return nullptr;
+        read->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        srs = std::move(read);
+    }
+    return srs.get();
+}
+
+HRESULT SpatialReferenceFromDefinition(const std::string& definition, ISpatialReference** out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = nullptr;
+    return rovadel::com::RunAtBoundary(
+        [&]() -> HRESULT
+        {
+            detail::QuietGdalErrors quiet;
+            OGRSpatialReference srs;
+            // Definitions come from data: never let them name a file or a URL to fetch.
+            const char* const options[] = {"ALLOW_NETWORK_ACCESS=NO", "ALLOW_FILE_ACCESS=NO",
+                                           nullptr};
+            if (definition.empty() ||
+                srs.SetFromUserInput(definition.c_str(), options) != OGRERR_NONE)
+                return detail::ReportGdalFailure(E_INVALIDARG,
+                                                 "unreadable coordinate system definition");
+            return SpatialReferenceFromOgr(srs, out);
+        });
 }
 } // namespace rovadel::host

@@ -9,6 +9,7 @@
 //   ComPtr<ISpatialReference> reference;
 //   hr = SpatialReferenceFromOgr(*layer->GetSpatialRef(), reference.Put());
 //   const OGRSpatialReference* srs = OgrSpatialReference(reference.Get()); // null when not ours
+//   hr = SpatialReferenceFromDefinition("+proj=utm +zone=31 +datum=WGS84", reference.Put());
 
 #include "host/geometry/Geometry.h"
 #include "host/geometry/SpatialReference.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <ogr_geometry.h>
 #include <ogr_spatialref.h>
+#include <string>
 
 namespace rovadel::host
 {
@@ -28,9 +30,12 @@ HRESULT GeometryFromOgr(const OGRGeometry& ogr, ISpatialReference* reference, IG
 // geometry gets no spatial reference.
 std::unique_ptr<OGRGeometry> GeometryToOgr(IGeometry* geometry);
 
-// A host spatial reference of srs (traditional GIS axis order is set on the copy).
+// A host spatial reference of srs, the same system read by PROJ (traditional GIS axis order).
 HRESULT SpatialReferenceFromOgr(const OGRSpatialReference& srs, ISpatialReference** out);
-// The OGR coordinate system behind a host spatial reference; null when reference is not ours.
-// Valid as long as the reference lives.
+// The OGR form of a host spatial reference's system (traditional GIS axis order); null when the
+// reference is not ours or has no system. Kept for the process, one per system.
 const OGRSpatialReference* OgrSpatialReference(ISpatialReference* reference);
+// A host spatial reference of a definition in any form GDAL reads (as its SetFromUserInput, never
+// naming a file or a URL to fetch). E_INVALIDARG for one it cannot read.
+HRESULT SpatialReferenceFromDefinition(const std::string& definition, ISpatialReference** out);
 } // namespace rovadel::host

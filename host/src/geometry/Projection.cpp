@@ -1,13 +1,12 @@
 #include "geometry/Projection.h"
 
-#include "geometry/GdalErrors.h"
+#include "geometry/GeometryErrors.h"
 #include "geometry/SpatialReferenceObject.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
-#include <ogr_spatialref.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,20 +15,11 @@ namespace rovadel::host::detail
 {
 namespace
 {
-struct TransformationDeleter
-{
-    void operator()(OGRCoordinateTransformation* t) const
-    {
-        OGRCoordinateTransformation::DestroyCT(t);
-    }
-};
-using TransformationPtr = std::unique_ptr<OGRCoordinateTransformation, TransformationDeleter>;
-
-// Transformations are not thread-safe and costly to build: one cache per thread, keyed by the two
-// systems. A null entry remembers a pair that cannot be transformed.
+// Transformations are costly to build: one cache per thread, keyed by the two systems. A null
+// entry remembers a pair that cannot be transformed. PROJ's objects are used in a session only.
 constexpr std::size_t kCacheLimit = 64;
 
-using TransformationCache = std::map<std::pair<std::string, std::string>, TransformationPtr>;
+using TransformationCache = std::map<std::pair<std::string, std::string>, ProjPtr>;
 
 TransformationCache& Cache()
 {
@@ -37,8 +27,9 @@ TransformationCache& Cache()
     return cache;
 }
 
-OGRCoordinateTransformation* CachedTransformation(const SpatialReferenceObject& from,
-                                                  const SpatialReferenceObject& to)
+PJ* CachedTransformation(ProjSession& proj,
+                         const CoordinateSystem& from,
+                         const CoordinateSystem& to)
 {
     TransformationCache& cache = Cache();
     auto key = std::make_pair(from.Key(), to.Key());
@@ -47,8 +38,10 @@ OGRCoordinateTransformation* CachedTransformation(const SpatialReferenceObject& 
         return it->second.get();
     if (cache.size() >= kCacheLimit)
         cache.clear();
-    TransformationPtr made(OGRCreateCoordinateTransformation(&from.Ogr(), &to.Ogr()));
-    OGRCoordinateTransformation* raw = made.get();
+    // PROJ picks, point by point, among the operations whose area of use holds it, as GDAL does.
+    ProjPtr made(proj->proj_create_crs_to_crs_from_pj(proj.Context(), from.Crs(), to.Crs(), nullptr,
+                                                      nullptr));
+    PJ* raw = made.get();
     cache.emplace(std::move(key), std::move(made));
     return raw;
 }
@@ -71,22 +64,45 @@ bool NeedsTransformation(ISpatialReference* from,
     return !source->SameSystem(*destination);
 }
 
-// Transforms the points in place; false when any fails.
-bool Transform(const SpatialReferenceObject& source,
+// Transforms the points (in the traditional GIS order) in place; false when any fails.
+bool Transform(ProjSession& proj,
+               const SpatialReferenceObject& source,
                const SpatialReferenceObject& destination,
                std::vector<double>& x,
                std::vector<double>& y,
                std::vector<int>& ok)
 {
     ok.assign(x.size(), 0);
-    OGRCoordinateTransformation* t = CachedTransformation(source, destination);
+    const CoordinateSystem* from = source.System();
+    const CoordinateSystem* to = destination.System();
+    PJ* t = from != nullptr && to != nullptr ? CachedTransformation(proj, *from, *to) : nullptr;
     if (t == nullptr)
         return false;
-    t->Transform(x.size(), x.data(), y.data(), nullptr, ok.data());
+    // Each system's own axis order in between: latitude or northing first where it says so.
+    std::vector<double>* first = from->SwapsAxes() ? &y : &x;
+    std::vector<double>* second = from->SwapsAxes() ? &x : &y;
+    proj->proj_trans_generic(t, PJ_FWD, first->data(), sizeof(double), first->size(),
+                             second->data(), sizeof(double), second->size(), nullptr, 0, 0,
+                             nullptr, 0, 0);
+    if (from->SwapsAxes() != to->SwapsAxes())
+        x.swap(y);
     for (std::size_t i = 0; i < x.size(); ++i)
-        if (ok[i] == 0 || !std::isfinite(x[i]) || !std::isfinite(y[i]))
-            ok[i] = 0;
+        ok[i] = std::isfinite(x[i]) && std::isfinite(y[i]) && x[i] != HUGE_VAL && y[i] != HUGE_VAL;
     return std::all_of(ok.begin(), ok.end(), [](int v) { return v != 0; });
+}
+
+// A session for a projection; without PROJ, the projection fails with PROJ's reason.
+std::unique_ptr<ProjSession> ProjectionSession(std::string& why)
+{
+    try
+    {
+        return std::make_unique<ProjSession>();
+    }
+    catch (const ProjUnavailable& e)
+    {
+        why = e.what();
+        return nullptr;
+    }
 }
 } // namespace
 
@@ -113,9 +129,11 @@ HRESULT ProjectShape(Shape& shape, ISpatialReference* target)
         y.push_back(v.y);
     }
     std::vector<int> ok;
-    QuietGdalErrors quiet;
-    if (!Transform(*source, *destination, x, y, ok))
-        return ReportGdalFailure(E_FAIL, "the geometry cannot be projected");
+    std::string why;
+    const std::unique_ptr<ProjSession> proj = ProjectionSession(why);
+    if (!proj || !Transform(*proj, *source, *destination, x, y, ok))
+        return ReportFailure(E_FAIL, "the geometry cannot be projected",
+                             proj ? proj->LastMessage() : why);
     for (std::size_t i = 0; i < shape.vertices.size(); ++i)
     {
         shape.vertices[i].x = x[i];
@@ -150,8 +168,12 @@ HRESULT ProjectBox(ISpatialReference* from,
         y.insert(y.end(), {ymin, ymax, py, py});
     }
     std::vector<int> ok;
-    QuietGdalErrors quiet;
-    Transform(*source, *destination, x, y, ok);
+    std::string why;
+    const std::unique_ptr<ProjSession> proj = ProjectionSession(why);
+    if (proj)
+        Transform(*proj, *source, *destination, x, y, ok);
+    else
+        ok.assign(x.size(), 0);
     bool any = false;
     double nxmin = 0, nymin = 0, nxmax = 0, nymax = 0;
     for (std::size_t i = 0; i < x.size(); ++i)
@@ -171,7 +193,8 @@ HRESULT ProjectBox(ISpatialReference* from,
         nymax = std::max(nymax, y[i]);
     }
     if (!any)
-        return ReportGdalFailure(E_FAIL, "the envelope cannot be projected");
+        return ReportFailure(E_FAIL, "the envelope cannot be projected",
+                             proj ? proj->LastMessage() : why);
     xmin = nxmin;
     ymin = nymin;
     xmax = nxmax;

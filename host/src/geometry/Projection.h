@@ -1,7 +1,7 @@
 #pragma once
 
-// Projection of host geometry between spatial references, over OGR coordinate transformations
-// that are cached per thread.
+// Projection of host geometry between spatial references, over PROJ transformations that are
+// cached per thread.
 
 #include "geometry/Shape.h"
 #include "host/geometry/SpatialReference.h"

@@ -1,14 +1,13 @@
 #include "geometry/SpatialReferenceObject.h"
 
 #include "AutomationOwners.h"
-#include "geometry/GdalErrors.h"
+#include "geometry/GeometryErrors.h"
+#include "geometry/OgrBridge.h"
 #include "host/geometry/SpatialReferenceFactory.h"
 #include "platform/com/Boundary.h"
 #include "platform/win/Crt.h"
 
 #include <cmath>
-#include <cpl_conv.h>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -79,28 +78,15 @@ class PrimeMeridian final : public NamedPart<IPrimeMeridian>
     HRESULT get_Longitude(double* degrees) override { return PutValue(degrees); }
 };
 
-std::string Text(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
-
-std::string ExportWkt(const OGRSpatialReference& srs, const char* format)
-{
-    char* wkt = nullptr;
-    const char* const options[] = {format, nullptr};
-    const OGRErr err = srs.exportToWkt(&wkt, options);
-    std::string text = (err == OGRERR_NONE && wkt != nullptr) ? std::string(wkt) : std::string();
-    CPLFree(wkt);
-    return text;
-}
-
-HRESULT CreateFrom(OGRSpatialReference& srs, ISpatialReference** out)
-{
-    srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    return detail::SpatialReferenceObject::Create(srs, out);
-}
+// What an empty reference (the creatable class, not yet loaded) answers.
+constexpr double kDegree = 0.0174532925199433;
+const std::string kNoKey;
 
 // The references definitions were read as, by the definition (a text, or an EPSG code): loading
 // geometry reads the same definition again and again, and PROJ takes long over each. A reference
-// is handed out as a copy of the one kept, which nothing else holds or changes; the copies also
-// share the text it is written as (ExportToWkt, which the stream and XML forms write).
+// is handed out as a copy of the one kept, which nothing else holds or changes; the copies share
+// its coordinate system, with the text it is written as (ExportToWkt, which the stream and XML
+// forms write) once made.
 class DefinitionsRead
 {
   public:
@@ -135,7 +121,6 @@ class DefinitionsRead
         ComPtr<detail::SpatialReferenceObject> kept(detail::AsSpatialReferenceObject(copy.Get()));
         if (!kept)
             return;
-        kept->KeepExportedWkt();
         const std::lock_guard lock(m_mutex);
         if (m_read.size() >= kMostKept)
             m_read.clear();
@@ -148,7 +133,7 @@ class DefinitionsRead
     std::unordered_map<std::string, ComPtr<detail::SpatialReferenceObject>> m_read;
 };
 
-// Never destroyed: PROJ may be gone before static destructors run.
+// Never destroyed: their systems hold PROJ objects, which outlive static destructors.
 DefinitionsRead& ReadDefinitions()
 {
     static DefinitionsRead* read = new DefinitionsRead();
@@ -159,11 +144,29 @@ DefinitionsRead& ReadEpsgCodes()
     static DefinitionsRead* read = new DefinitionsRead();
     return *read;
 }
+
+// Runs body, which makes a reference; when PROJ cannot be loaded the call fails with its reason.
+template <class Body> HRESULT MakingReference(Body&& body)
+{
+    return rovadel::com::RunAtBoundary(
+        [&]() -> HRESULT
+        {
+            try
+            {
+                return body();
+            }
+            catch (const detail::ProjUnavailable& e)
+            {
+                return detail::ReportFailure(E_FAIL, "no spatial reference can be made", e.what());
+            }
+        });
+}
 } // namespace
 
 namespace detail
 {
-HRESULT SpatialReferenceObject::Create(const OGRSpatialReference& srs, ISpatialReference** out)
+HRESULT SpatialReferenceObject::Create(std::shared_ptr<const CoordinateSystem> system,
+                                       ISpatialReference** out)
 {
     if (out == nullptr)
         return E_POINTER;
@@ -171,14 +174,14 @@ HRESULT SpatialReferenceObject::Create(const OGRSpatialReference& srs, ISpatialR
     return rovadel::com::RunAtBoundary(
         [&]() -> HRESULT
         {
-            const bool projected = srs.IsProjected() != 0;
-            if (!projected && srs.IsGeographic() == 0)
+            if (!system)
+                return E_POINTER;
+            const bool projected = system->Projected();
+            if (!projected && !system->Geographic())
                 return E_INVALIDARG;
             ComPtr<SpatialReferenceObject> made = MakeObject<SpatialReferenceObject>();
-            made->m_srs = srs;
-            made->m_srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+            made->m_system = std::move(system);
             made->m_projected = projected;
-            made->m_key = ExportWkt(made->m_srs, "FORMAT=WKT2_2019");
             if (projected)
                 made->m_xyResolution = 0.0001 / made->XYStandardFactor();
             else
@@ -210,41 +213,50 @@ void* SpatialReferenceObject::FindInterface(REFIID iid) noexcept
     return ComObject::FindInterface(iid);
 }
 
+const std::string& SpatialReferenceObject::Key() const noexcept
+{
+    return m_system ? m_system->Key() : kNoKey;
+}
+
 bool SpatialReferenceObject::SameSystem(const SpatialReferenceObject& other) const
 {
-    if (this == &other || m_key == other.m_key)
+    if (this == &other || m_system == other.m_system || Key() == other.Key())
         return true;
-    QuietGdalErrors quiet;
-    return m_srs.IsSame(&other.m_srs) != 0;
+    if (!m_system || !other.m_system)
+        return false;
+    try
+    {
+        return m_system->SameAs(*other.m_system);
+    }
+    catch (const ProjUnavailable&)
+    {
+        return false; // a system exists only once PROJ is loaded
+    }
 }
 
 double SpatialReferenceObject::XYStandardFactor() const
 {
+    if (!m_system)
+        return m_projected ? 1.0 : kDegree;
     if (m_projected)
-        return m_srs.GetLinearUnits(nullptr);
-    return m_srs.GetAngularUnits(nullptr);
+        return m_system->LinearUnits(nullptr);
+    return m_system->AngularUnits(nullptr);
 }
 
 double SpatialReferenceObject::ZMetersPerUnit() const
 {
-    return m_projected ? m_srs.GetLinearUnits(nullptr) : 1.0;
+    return m_projected && m_system ? m_system->LinearUnits(nullptr) : 1.0;
 }
 
 void SpatialReferenceObject::CopySettingsFrom(const SpatialReferenceObject& other)
 {
-    m_srs = other.m_srs;
-    m_srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    m_key = other.m_key;
-    m_wkt = other.m_wkt;
+    m_system = other.m_system;
     CopyValuesFrom(other);
 }
 
 void SpatialReferenceObject::TakeSettingsFrom(SpatialReferenceObject& other)
 {
-    m_srs = std::move(other.m_srs);
-    m_srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    m_key = std::move(other.m_key);
-    m_wkt = std::move(other.m_wkt);
+    m_system = std::move(other.m_system);
     CopyValuesFrom(other);
 }
 
@@ -262,28 +274,16 @@ HRESULT SpatialReferenceObject::get_Name(BSTR* name)
 {
     if (name == nullptr)
         return E_POINTER;
-    return rovadel::com::RunAtBoundary([&] { *name = BstrFromUtf8(Text(m_srs.GetName())); });
+    return rovadel::com::RunAtBoundary(
+        [&] { *name = BstrFromUtf8(m_system ? m_system->Name() : std::string()); });
 }
 
 HRESULT SpatialReferenceObject::get_FactoryCode(std::int32_t* code)
 {
     if (code == nullptr)
         return E_POINTER;
-    *code = 0;
-    const char* authority = m_srs.GetAuthorityName(nullptr);
-    const char* value = m_srs.GetAuthorityCode(nullptr);
-    if (authority != nullptr && value != nullptr && EQUAL(authority, "EPSG"))
-        *code = static_cast<std::int32_t>(std::strtol(value, nullptr, 10));
+    *code = m_system ? m_system->EpsgCode() : 0;
     return S_OK;
-}
-
-std::string SpatialReferenceObject::ExportedWkt(const OGRSpatialReference& srs)
-{
-    QuietGdalErrors quiet;
-    std::string text = ExportWkt(srs, "FORMAT=WKT1_GDAL");
-    if (text.empty())
-        text = ExportWkt(srs, "FORMAT=WKT2_2019");
-    return text;
 }
 
 HRESULT SpatialReferenceObject::ExportToWkt(BSTR* wkt)
@@ -294,7 +294,7 @@ HRESULT SpatialReferenceObject::ExportToWkt(BSTR* wkt)
     return rovadel::com::RunAtBoundary(
         [&]() -> HRESULT
         {
-            const std::string text = m_wkt.empty() ? ExportedWkt(m_srs) : m_wkt;
+            const std::string text = m_system ? m_system->Wkt() : std::string();
             if (text.empty())
                 return E_FAIL;
             *wkt = BstrFromUtf8(text);
@@ -328,9 +328,9 @@ HRESULT SpatialReferenceObject::get_CoordinateUnit(ILinearUnit** unit)
     return rovadel::com::RunAtBoundary(
         [&]
         {
-            const char* name = nullptr;
-            const double meters = m_srs.GetLinearUnits(&name);
-            *unit = MakeObject<LinearUnit>(Text(name), meters).Detach();
+            const char* name = "unknown";
+            const double meters = m_system ? m_system->LinearUnits(&name) : 1.0;
+            *unit = MakeObject<LinearUnit>(std::string(name), meters).Detach();
         });
 }
 
@@ -342,9 +342,9 @@ HRESULT SpatialReferenceObject::get_CoordinateUnit(IAngularUnit** unit)
     return rovadel::com::RunAtBoundary(
         [&]
         {
-            const char* name = nullptr;
-            const double radians = m_srs.GetAngularUnits(&name);
-            *unit = MakeObject<AngularUnit>(Text(name), radians).Detach();
+            const char* name = "degree";
+            const double radians = m_system ? m_system->AngularUnits(&name) : kDegree;
+            *unit = MakeObject<AngularUnit>(std::string(name), radians).Detach();
         });
 }
 
@@ -354,7 +354,9 @@ HRESULT SpatialReferenceObject::get_Datum(IDatum** datum)
         return E_POINTER;
     *datum = nullptr;
     return rovadel::com::RunAtBoundary(
-        [&] { *datum = MakeObject<Datum>(Text(m_srs.GetAttrValue("DATUM"))).Detach(); });
+        [&] {
+            *datum = MakeObject<Datum>(m_system ? m_system->DatumName() : std::string()).Detach();
+        });
 }
 
 HRESULT SpatialReferenceObject::get_PrimeMeridian(IPrimeMeridian** meridian)
@@ -365,9 +367,9 @@ HRESULT SpatialReferenceObject::get_PrimeMeridian(IPrimeMeridian** meridian)
     return rovadel::com::RunAtBoundary(
         [&]
         {
-            const char* name = nullptr;
-            const double degrees = m_srs.GetPrimeMeridian(&name);
-            *meridian = MakeObject<PrimeMeridian>(Text(name), degrees).Detach();
+            const char* name = "Greenwich";
+            const double degrees = m_system ? m_system->PrimeMeridian(&name) : 0.0;
+            *meridian = MakeObject<PrimeMeridian>(std::string(name), degrees).Detach();
         });
 }
 
@@ -494,17 +496,17 @@ HRESULT CreateSpatialReferenceFromEpsg(std::int32_t code, ISpatialReference** ou
     if (out == nullptr)
         return E_POINTER;
     *out = nullptr;
-    return rovadel::com::RunAtBoundary(
+    return MakingReference(
         [&]() -> HRESULT
         {
             const std::string key = std::to_string(code);
             if (ReadEpsgCodes().CopyOf(key, out))
                 return S_OK;
-            detail::QuietGdalErrors quiet;
-            OGRSpatialReference srs;
-            if (code <= 0 || srs.importFromEPSG(code) != OGRERR_NONE)
-                return detail::ReportGdalFailure(E_INVALIDARG, "unknown EPSG code");
-            const HRESULT hr = CreateFrom(srs, out);
+            std::string why;
+            auto system = code > 0 ? detail::CoordinateSystem::FromEpsg(code, why) : nullptr;
+            if (!system)
+                return detail::ReportFailure(E_INVALIDARG, "unknown EPSG code", why);
+            const HRESULT hr = detail::SpatialReferenceObject::Create(std::move(system), out);
             if (SUCCEEDED(hr))
                 ReadEpsgCodes().Keep(key, *out);
             return hr;
@@ -516,21 +518,27 @@ HRESULT CreateSpatialReferenceFromText(std::string_view definition, ISpatialRefe
     if (out == nullptr)
         return E_POINTER;
     *out = nullptr;
-    return rovadel::com::RunAtBoundary(
+    return MakingReference(
         [&]() -> HRESULT
         {
             const std::string text(definition);
             if (ReadDefinitions().CopyOf(text, out))
                 return S_OK;
-            detail::QuietGdalErrors quiet;
-            OGRSpatialReference srs;
-            // Definitions come from data: never let them name a file or a URL to fetch.
-            const char* const options[] = {"ALLOW_NETWORK_ACCESS=NO", "ALLOW_FILE_ACCESS=NO",
-                                           nullptr};
-            if (text.empty() || srs.SetFromUserInput(text.c_str(), options) != OGRERR_NONE)
-                return detail::ReportGdalFailure(E_INVALIDARG,
-                                                 "unreadable coordinate system definition");
-            const HRESULT hr = CreateFrom(srs, out);
+            if (text.empty())
+                return detail::ReportFailure(E_INVALIDARG,
+                                             "unreadable coordinate system definition", "");
+            // EPSG codes and WKT are read through PROJ as GDAL reads them; the other forms GDAL
+            // takes (PROJ strings, names, URNs) are left to GDAL itself.
+            std::string why;
+            auto read = detail::CoordinateSystem::FromDefinition(text, why);
+            HRESULT hr = S_OK;
+            if (!read)
+                hr = SpatialReferenceFromDefinition(text, out);
+            else if (!*read)
+                return detail::ReportFailure(E_INVALIDARG,
+                                             "unreadable coordinate system definition", why);
+            else
+                hr = detail::SpatialReferenceObject::Create(std::move(*read), out);
             if (SUCCEEDED(hr))
                 ReadDefinitions().Keep(text, *out);
             return hr;

@@ -1,14 +1,15 @@
 #pragma once
 
-// The host spatial reference over an OGRSpatialReference (traditional GIS axis order).
+// The host spatial reference over a coordinate system read by PROJ (traditional GIS axis order).
 
+#include "geometry/CoordinateSystem.h"
 #include "host/ComObject.h"
 #include "host/geometry/Geometry.h"
 #include "host/geometry/SpatialReference.h"
 #include "platform/com/Stream.h"
 #include "platform/qm/XmlSerialize.h"
 
-#include <ogr_spatialref.h>
+#include <memory>
 #include <string>
 
 namespace rovadel::host::detail
@@ -25,17 +26,15 @@ class SpatialReferenceObject final : public ComObject<IProjectedCoordinateSystem
   public:
     SpatialReferenceObject() = default;
 
-    // A reference over srs, which must be projected or geographic (E_INVALIDARG otherwise).
-    static HRESULT Create(const OGRSpatialReference& srs, ISpatialReference** out);
+    // A reference over system, which must be projected or geographic (E_INVALIDARG otherwise).
+    static HRESULT Create(std::shared_ptr<const CoordinateSystem> system, ISpatialReference** out);
 
-    const OGRSpatialReference& Ogr() const noexcept { return m_srs; }
-    // Text that is equal for equal coordinate systems made the same way; keys the
-    // transformation cache.
-    const std::string& Key() const noexcept { return m_key; }
+    // The system; null for a reference made empty and not yet loaded.
+    const CoordinateSystem* System() const noexcept { return m_system.get(); }
+    // Text that is equal for equal coordinate systems made the same way (empty for an empty
+    // reference); keys the transformation cache.
+    const std::string& Key() const noexcept;
     bool SameSystem(const SpatialReferenceObject& other) const;
-    // Makes the text ExportToWkt answers once, for this reference and its copies, rather than at
-    // each call. Only for a reference nothing else holds yet.
-    void KeepExportedWkt() { m_wkt = ExportedWkt(m_srs); }
 
     // ISpatialReference
     HRESULT get_Name(BSTR* name) override;
@@ -80,8 +79,6 @@ class SpatialReferenceObject final : public ComObject<IProjectedCoordinateSystem
   private:
     // Makes this reference the one written as wkt, with the given settings (Load, Deserialize).
     void Restore(const std::u16string& wkt, const double (&settings)[5]);
-    // The text ExportToWkt answers, made from srs (empty when it cannot be made).
-    static std::string ExportedWkt(const OGRSpatialReference& srs);
 
     // Metres per unit of x and y (projected), radians per unit (geographic).
     double XYStandardFactor() const;
@@ -92,11 +89,9 @@ class SpatialReferenceObject final : public ComObject<IProjectedCoordinateSystem
     // The kind, resolutions and M domain of other.
     void CopyValuesFrom(const SpatialReferenceObject& other);
 
-    OGRSpatialReference m_srs;
-    std::string m_key;
-    // ExportedWkt of m_srs when kept (KeepExportedWkt), copied with it; else empty. m_srs changes
-    // only where it is made or copied.
-    std::string m_wkt;
+    // Shared with the copies; replaced only where the reference is made or assigned. Null in a
+    // reference made empty (the creatable class) until Load or Deserialize.
+    std::shared_ptr<const CoordinateSystem> m_system;
     bool m_projected = false;
     double m_xyResolution = 0.0001;
     double m_zResolution = 0.0001;

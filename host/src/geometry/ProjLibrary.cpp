@@ -1,0 +1,95 @@
+#include "geometry/ProjLibrary.h"
+
+#include <dlfcn.h>
+
+#ifndef ROVADEL_PROJ_LIBRARY
+#error "ROVADEL_PROJ_LIBRARY names the PROJ library to load (its soname)"
+#endif
+
+namespace rovadel::host::detail
+{
+namespace
+{
+struct ProjState
+{
+    std::recursive_mutex mutex;
+    int depth = 0;                   // sessions open on the thread that holds the mutex
+    const ProjApi* api = nullptr;    // once loaded, for the life of the process
+    PJ_CONTEXT* context = nullptr;   // never destroyed: objects made in it may outlive statics
+    std::string message;             // PROJ's last log message in the outermost session
+};
+
+// Never destroyed, for the same reason as the context.
+ProjState& State()
+{
+    static ProjState* state = new ProjState();
+    return *state;
+}
+
+extern "C" void KeepProjMessage(void* data, int level, const char* message)
+{
+    if (level <= PJ_LOG_ERROR && message != nullptr)
+        static_cast<ProjState*>(data)->message = message;
+}
+
+// The library and its functions; throws when either is missing. Called under the mutex.
+const ProjApi* LoadApi()
+{
+    void* library = ::dlopen(ROVADEL_PROJ_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+    {
+        const char* why = ::dlerror();
+        throw ProjUnavailable(std::string("PROJ cannot be loaded (" ROVADEL_PROJ_LIBRARY "): ") +
+                              (why != nullptr ? why : "unknown failure"));
+    }
+    auto api = std::make_unique<ProjApi>();
+#define ROVADEL_PROJ_RESOLVE(name)                                                                \
+    api->name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name));                     \
+    if (api->name == nullptr)                                                                     \
+        throw ProjUnavailable("PROJ (" ROVADEL_PROJ_LIBRARY ") lacks " #name);
+    ROVADEL_PROJ_FUNCTIONS(ROVADEL_PROJ_RESOLVE)
+#undef ROVADEL_PROJ_RESOLVE
+    // The library stays loaded for the process.
+    return api.release();
+}
+} // namespace
+
+ProjSession::ProjSession() : m_lock(State().mutex)
+{
+    ProjState& state = State();
+    if (state.api == nullptr)
+        state.api = LoadApi();
+    if (state.context == nullptr)
+    {
+        PJ_CONTEXT* context = state.api->proj_context_create();
+        if (context == nullptr)
+            throw ProjUnavailable("PROJ cannot make a context");
+        state.api->proj_context_set_enable_network(context, 0);
+        state.api->proj_log_func(context, &state, KeepProjMessage);
+        state.context = context;
+    }
+    m_api = state.api;
+    m_context = state.context;
+    if (state.depth++ == 0)
+        state.message.clear();
+}
+
+ProjSession::~ProjSession() { --State().depth; }
+
+std::string ProjSession::LastMessage() const { return State().message; }
+
+void ProjDeleter::operator()(PJ* object) const noexcept
+{
+    if (object == nullptr)
+        return;
+    try
+    {
+        ProjSession proj;
+        proj->proj_destroy(object);
+    }
+    catch (...)
+    {
+        // An object exists only once the library is loaded: nothing to do without it.
+    }
+}
+} // namespace rovadel::host::detail
