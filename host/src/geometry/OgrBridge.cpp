@@ -53,18 +53,24 @@ HRESULT SpatialReferenceFromOgr(const OGRSpatialReference& srs, ISpatialReferenc
             detail::QuietGdalErrors quiet;
             if (srs.IsEmpty())
                 return E_INVALIDARG;
-            // PROJJSON holds the whole of the system GDAL keeps.
-            char* json = nullptr;
-            if (srs.exportToPROJJSON(&json, nullptr) != OGRERR_NONE || json == nullptr)
-            {
-                CPLFree(json);
-                return detail::ReportGdalFailure(E_INVALIDARG,
-                                                 "the spatial reference cannot be read");
-            }
-            const std::string text = json;
-            CPLFree(json);
+            // GDAL's own WKT 1 reads back to a system that writes the same text, with the
+            // authorities of its parts, which PROJJSON leaves out; PROJJSON carries the systems
+            // WKT 1 cannot hold.
             std::string why;
-            auto system = detail::CoordinateSystem::FromProjJson(text, why);
+            std::shared_ptr<const detail::CoordinateSystem> system;
+            char* text = nullptr;
+            const char* const wkt1[] = {"FORMAT=WKT1_GDAL", nullptr};
+            if (srs.exportToWkt(&text, wkt1) == OGRERR_NONE && text != nullptr && *text != '\0')
+            {
+                const std::string wkt = text;
+                if (auto read = detail::CoordinateSystem::FromDefinition(wkt, why))
+                    system = *read;
+            }
+            CPLFree(text);
+            text = nullptr;
+            if (!system && srs.exportToPROJJSON(&text, nullptr) == OGRERR_NONE && text != nullptr)
+                system = detail::CoordinateSystem::FromProjJson(text, why);
+            CPLFree(text);
             if (!system)
                 return detail::ReportFailure(E_INVALIDARG, "the spatial reference cannot be read",
                                              why);

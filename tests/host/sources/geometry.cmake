@@ -8,4 +8,5 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     geometry/GeometryTest.cpp
     geometry/HostModuleTest.cpp
     geometry/OgrBridgeTest.cpp
+    geometry/ReferencesAsGdalReadsThemTest.cpp
     geometry/SpatialReferenceTest.cpp)

@@ -1,0 +1,219 @@
+// Spatial references are read by PROJ directly, not through GDAL; each answers as GDAL's own
+// OGRSpatialReference answers for the same definition (in the traditional GIS axis order), so
+// that texts written before read and compare as they did.
+
+#include "GeometryTestSupport.h"
+#include "host/geometry/SpatialReference.h"
+#include "host/geometry/SpatialReferenceFactory.h"
+#include "platform/win/Crt.h"
+
+#include <cpl_conv.h>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ogr_spatialref.h>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace rovadel::host::test
+{
+namespace
+{
+std::string Narrow(BSTR text)
+{
+    std::string narrow = crt::Utf16ToUtf8(std::u16string_view(text, SysStringLen(text)));
+    SysFreeString(text);
+    return narrow;
+}
+
+std::string OgrWkt(const OGRSpatialReference& srs)
+{
+    char* wkt = nullptr;
+    const char* const options[] = {"FORMAT=WKT1_GDAL", nullptr};
+    std::string text;
+    if (srs.exportToWkt(&wkt, options) == OGRERR_NONE && wkt != nullptr)
+        text = wkt;
+    CPLFree(wkt);
+    if (text.empty())
+    {
+        const char* const wkt2[] = {"FORMAT=WKT2_2019", nullptr};
+        if (srs.exportToWkt(&wkt, wkt2) == OGRERR_NONE && wkt != nullptr)
+            text = wkt;
+        CPLFree(wkt);
+    }
+    return text;
+}
+
+struct Definition
+{
+    const char* name;
+    const char* text; // for CreateSpatialReferenceFromText; null: code
+    int code;
+};
+
+// Codes of several kinds (a deprecated one reads as its replacement), WKT with a datum shift and
+// with feet, a compound system, and forms GDAL itself reads.
+const Definition kDefinitions[] = {
+    {"Wgs84", nullptr, 4326},
+    {"WebMercator", nullptr, 3857},
+    {"UtmInFeet", nullptr, 2263},
+    {"BritishGrid", nullptr, 27700},
+    {"DeprecatedCode", nullptr, 20064},
+    {"ParisMeridian", nullptr, 27572},
+    {"EpsgText", "EPSG:32631", 0},
+    {"CompoundText", "EPSG:7405", 0},
+    {"WktWithDatumShift",
+     "PROJCS[\"NAD27 / UTM 17N\",GEOGCS[\"NAD27\",DATUM[\"North_American_Datum_1927\","
+     "SPHEROID[\"Clarke 1866\",6378206.4,294.978698213898],TOWGS84[-8,160,176,0,0,0,0]],"
+     "PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]],PROJECTION["
+     "\"Transverse_Mercator\"],PARAMETER[\"latitude_of_origin\",0],PARAMETER[\"central_"
+     "meridian\",-81],PARAMETER[\"scale_factor\",0.9996],PARAMETER[\"false_easting\",500000],"
+     "PARAMETER[\"false_northing\",0],UNIT[\"US survey foot\",0.304800609601219]]",
+     0},
+    {"Wkt2Geographic",
+     "GEOGCRS[\"WGS 84\",DATUM[\"World Geodetic System 1984\",ELLIPSOID[\"WGS 84\",6378137,"
+     "298.257223563]],CS[ellipsoidal,2],AXIS[\"longitude\",east,ANGLEUNIT[\"degree\","
+     "0.0174532925199433]],AXIS[\"latitude\",north,ANGLEUNIT[\"degree\",0.0174532925199433]]]",
+     0},
+    {"ProjString", "+proj=utm +zone=33 +datum=WGS84 +units=m +no_defs", 0},
+    {"WellKnownName", "WGS84", 0},
+};
+
+class ReferencesAsGdalReadsThem : public ::testing::TestWithParam<Definition>
+{
+};
+
+TEST_P(ReferencesAsGdalReadsThem, NamesTextsUnitsAndCodesAreGdals)
+{
+    const Definition& d = GetParam();
+    OGRSpatialReference srs;
+    srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    ComPtr<ISpatialReference> r;
+    if (d.text == nullptr)
+    {
+        ASSERT_EQ(srs.importFromEPSG(d.code), OGRERR_NONE);
+        ASSERT_EQ(CreateSpatialReferenceFromEpsg(d.code, r.Put()), S_OK);
+    }
+    else
+    {
+        ASSERT_EQ(srs.SetFromUserInput(d.text), OGRERR_NONE);
+        ASSERT_EQ(CreateSpatialReferenceFromText(d.text, r.Put()), S_OK);
+    }
+
+    BSTR text = nullptr;
+    ASSERT_EQ(r->ExportToWkt(&text), S_OK);
+    EXPECT_EQ(Narrow(text), OgrWkt(srs));
+    ASSERT_EQ(r->get_Name(&text), S_OK);
+    EXPECT_EQ(Narrow(text), srs.GetName());
+    std::int32_t code = -1;
+    r->get_FactoryCode(&code);
+    const char* authority = srs.GetAuthorityName(nullptr);
+    const char* ogrCode = srs.GetAuthorityCode(nullptr);
+    EXPECT_EQ(code, authority != nullptr && ogrCode != nullptr && EQUAL(authority, "EPSG")
+                        ? std::atoi(ogrCode)
+                        : 0);
+
+    const char* unitName = nullptr;
+    double factor = 0;
+    if (auto projected = r.As<IProjectedCoordinateSystem>())
+    {
+        ASSERT_TRUE(srs.IsProjected());
+        ComPtr<ILinearUnit> unit;
+        ASSERT_EQ(projected->get_CoordinateUnit(unit.Put()), S_OK);
+        unit->get_MetersPerUnit(&factor);
+        EXPECT_EQ(factor, srs.GetLinearUnits(&unitName));
+        unit->get_Name(&text);
+        EXPECT_EQ(Narrow(text), unitName);
+    }
+    else
+    {
+        auto geographic = r.As<IGeographicCoordinateSystem>();
+        ASSERT_TRUE(geographic);
+        ASSERT_TRUE(srs.IsGeographic());
+        ComPtr<IAngularUnit> unit;
+        ASSERT_EQ(geographic->get_CoordinateUnit(unit.Put()), S_OK);
+        unit->get_RadiansPerUnit(&factor);
+        EXPECT_EQ(factor, srs.GetAngularUnits(&unitName));
+        unit->get_Name(&text);
+        EXPECT_EQ(Narrow(text), unitName);
+        ComPtr<IPrimeMeridian> meridian;
+        ASSERT_EQ(geographic->get_PrimeMeridian(meridian.Put()), S_OK);
+        meridian->get_Longitude(&factor);
+        EXPECT_EQ(factor, srs.GetPrimeMeridian(&unitName));
+        meridian->get_Name(&text);
+        EXPECT_EQ(Narrow(text), unitName);
+        ComPtr<IDatum> datum;
+        ASSERT_EQ(geographic->get_Datum(datum.Put()), S_OK);
+        datum->get_Name(&text);
+        EXPECT_EQ(Narrow(text), srs.GetAttrValue("DATUM"));
+    }
+
+    // The text written reads back as the same system, by GDAL's judgement and ours.
+    ComPtr<ISpatialReference> back;
+    ASSERT_EQ(CreateSpatialReferenceFromText(OgrWkt(srs), back.Put()), S_OK);
+    OGRSpatialReference ogrBack;
+    ogrBack.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    ASSERT_EQ(ogrBack.SetFromUserInput(OgrWkt(srs).c_str()), OGRERR_NONE);
+    VARIANT_BOOL equal = VARIANT_FALSE;
+    back.As<IClone>()->IsEqual(r.As<IClone>().Get(), &equal);
+    EXPECT_EQ(equal == VARIANT_TRUE, ogrBack.IsSame(&srs) != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Definitions,
+                         ReferencesAsGdalReadsThem,
+                         ::testing::ValuesIn(kDefinitions),
+                         [](const ::testing::TestParamInfo<Definition>& p)
+                         { return std::string(p.param.name); });
+
+// Geographic systems with latitude first and with longitude first differ, as for GDAL.
+TEST(ReferencesAsGdalReadsThem, AxisOrderTellsGeographicSystemsApart)
+{
+    ComPtr<ISpatialReference> latitudeFirst, longitudeFirst;
+    ASSERT_EQ(CreateSpatialReferenceFromEpsg(4326, latitudeFirst.Put()), S_OK);
+    ASSERT_EQ(CreateSpatialReferenceFromText(kDefinitions[9].text, longitudeFirst.Put()), S_OK);
+    VARIANT_BOOL equal = VARIANT_TRUE;
+    latitudeFirst.As<IClone>()->IsEqual(longitudeFirst.As<IClone>().Get(), &equal);
+    OGRSpatialReference a, b;
+    a.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    b.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    a.importFromEPSG(4326);
+    b.SetFromUserInput(kDefinitions[9].text);
+    EXPECT_EQ(equal == VARIANT_TRUE, a.IsSame(&b) != 0);
+    EXPECT_EQ(equal, VARIANT_FALSE);
+}
+
+// Projected points are GDAL's to the last bit, for a projection and for a datum shift.
+TEST(ReferencesAsGdalReadsThem, ProjectedPointsAreGdals)
+{
+    for (const auto& [from, to, x, y] :
+         std::vector<std::tuple<int, int, double, double>>{{4326, 32631, 1.52, 42.51},
+                                                           {32631, 4326, 382778.66, 4709953.66},
+                                                           {4326, 2263, -73.98, 40.75},
+                                                           {4267, 4326, -100.2, 40.1},
+                                                           {27700, 4326, 530000.0, 180000.0}})
+    {
+        SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
+        OGRSpatialReference a, b;
+        a.importFromEPSG(from);
+        b.importFromEPSG(to);
+        a.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        b.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        std::unique_ptr<OGRCoordinateTransformation> t(OGRCreateCoordinateTransformation(&a, &b));
+        ASSERT_TRUE(t);
+        double ox = x, oy = y;
+        ASSERT_TRUE(t->Transform(1, &ox, &oy));
+        ComPtr<ISpatialReference> ra, rb;
+        ASSERT_EQ(CreateSpatialReferenceFromEpsg(from, ra.Put()), S_OK);
+        ASSERT_EQ(CreateSpatialReferenceFromEpsg(to, rb.Put()), S_OK);
+        ComPtr<IPoint> p = NewPoint(x, y);
+        p->putref_SpatialReference(ra.Get());
+        ASSERT_EQ(p->Project(rb.Get()), S_OK);
+        double px = 0, py = 0;
+        p->QueryCoords(&px, &py);
+        EXPECT_EQ(px, ox);
+        EXPECT_EQ(py, oy);
+    }
+}
+} // namespace
+} // namespace rovadel::host::test
