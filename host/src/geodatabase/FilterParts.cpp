@@ -5,6 +5,8 @@
 #include "host/geometry/Envelope.h"
 #include "host/geometry/Geometry.h"
 
+#include <algorithm>
+
 namespace rovadel::host::gdb
 {
 namespace
@@ -65,5 +67,28 @@ FilterParts ReadFilter(IQueryFilter* filter,
     e->QueryCoords(&parts.xmin, &parts.ymin, &parts.xmax, &parts.ymax);
     parts.spatial = true;
     return parts;
+}
+
+void FilterHits::Consider(std::int64_t id, const RowValues& values)
+{
+    if (!m_parts.where.Matches(values))
+        return;
+    Hit h{id, {}};
+    for (const SortKey& k : m_parts.order)
+        h.keys.push_back(values(k.position));
+    m_hits.push_back(std::move(h));
+}
+
+std::vector<std::int64_t> FilterHits::Ids(bool inIdOrder)
+{
+    if (!inIdOrder || !m_parts.order.empty())
+        std::stable_sort(m_hits.begin(), m_hits.end(),
+                         [&](const Hit& x, const Hit& y)
+                         { return SortsBefore(x.keys, x.id, y.keys, y.id, m_parts.order); });
+    std::vector<std::int64_t> ids;
+    ids.reserve(m_hits.size());
+    for (const Hit& h : m_hits)
+        ids.push_back(h.id);
+    return ids;
 }
 } // namespace rovadel::host::gdb

@@ -31,4 +31,26 @@ FilterParts ReadFilter(IQueryFilter* filter,
                        bool featureClass,
                        const std::function<bool(std::string_view)>& isShapeField,
                        ISpatialReference* classReference);
+
+// The rows a filter selects, kept with their sort keys as a table reads them.
+class FilterHits
+{
+  public:
+    explicit FilterHits(const FilterParts& parts) noexcept : m_parts(parts) {}
+    // Keeps the row of that id when the where clause selects it; values gives its values by
+    // position.
+    void Consider(std::int64_t id, const RowValues& values);
+    // The ids kept, in cursor order: by the sort keys, then by id. inIdOrder: the rows were
+    // considered by increasing id (only the keys are left to sort by).
+    std::vector<std::int64_t> Ids(bool inIdOrder);
+
+  private:
+    struct Hit
+    {
+        std::int64_t id;
+        std::vector<FilterValue> keys;
+    };
+    const FilterParts& m_parts;
+    std::vector<Hit> m_hits;
+};
 } // namespace rovadel::host::gdb

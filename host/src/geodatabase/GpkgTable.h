@@ -27,15 +27,10 @@ class GpkgTable final : public TableFace
     HRESULT get_FeatureDataset(IFeatureDataset** dataset) override;
 
     // TableFace
-    std::int32_t PositionOf(std::string_view name) const override;
     ComPtr<TableRow> RowObject(std::int64_t oid, bool buffer) override;
-    std::vector<std::int64_t> SelectIds(IQueryFilter* filter) override { return Select(filter); }
     std::int32_t StoredRowCount() override;
 
     // ---- for rows and cursors ----
-    bool IsFeatureClass() const override { return m_shapePosition >= 0; }
-    std::int32_t FieldCount() const override { return static_cast<std::int32_t>(m_columns.size()); }
-    std::int32_t ShapePosition() const override { return m_shapePosition; }
     // The stored row of that id; null when none.
     FeaturePtr Fetch(std::int64_t oid);
     // The stored rows of these ids, by one statement (one read of the file) for them all: one
@@ -69,8 +64,8 @@ class GpkgTable final : public TableFace
     // Inserts (oid < 0) or rewrites the feature; answers its id.
     std::int64_t Write(OGRFeature& feature, bool insert);
     void Remove(std::int64_t oid) override;
-    // The ids of the rows the filter selects, in cursor order.
-    std::vector<std::int64_t> Select(IQueryFilter* filter);
+    // TableFace: the ids of the rows the filter selects, in cursor order.
+    std::vector<std::int64_t> SelectIds(IQueryFilter* filter) override;
     ComPtr<Row> MakeRow(FeaturePtr feature, bool buffer);
     // TableStorage: rows read a batch at a time (GpkgRow.cpp).
     std::unique_ptr<RowReader> ReadRows(std::vector<std::int64_t> ids) override;
@@ -101,7 +96,6 @@ class GpkgTable final : public TableFace
         std::int32_t type; // host field type
     };
     void BuildSchema();
-    FieldLookup Lookup() const;
     // The ids of the rows by their value of an integer field, built by one pass over the layer
     // and kept until a row of the layer changes.
     const std::unordered_multimap<std::int64_t, std::int64_t>& KeyIndex(int position);
@@ -110,7 +104,6 @@ class GpkgTable final : public TableFace
     ComPtr<GpkgWorkspace> m_workspace;
     OGRLayer* m_layer;
     std::vector<Column> m_columns;
-    std::int32_t m_shapePosition = -1;
     struct KeyIndexCache
     {
         std::uint64_t generation = 0;

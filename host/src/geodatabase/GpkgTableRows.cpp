@@ -64,7 +64,6 @@ void GpkgTable::BuildSchema()
             MakeFrozenField(gname != nullptr && *gname != '\0' ? gname : "geom", kFieldGeometry);
         shapeField->geometryDef = ComPtr<IGeometryDef>(def.Get());
         shapeField->frozen = true;
-        m_shapePosition = static_cast<std::int32_t>(m_columns.size());
         m_columns.push_back({Column::Kind::Shape, -1, kFieldGeometry});
         m_fields->items.emplace_back(static_cast<IField*>(shapeField.Get()));
     }
@@ -114,31 +113,7 @@ void GpkgTable::BuildSchema()
         m_fields->items.emplace_back(static_cast<IField*>(field.Get()));
     }
     m_fields->frozen = true;
-}
-
-std::int32_t GpkgTable::PositionOf(std::string_view name) const
-{
-    for (std::size_t i = 0; i < m_fields->items.size(); ++i)
-        if (EqualNoCase(static_cast<Field*>(m_fields->items[i].Get())->name, name))
-            return static_cast<std::int32_t>(i);
-    return -1;
-}
-
-FieldLookup GpkgTable::Lookup() const
-{
-    FieldLookup lookup;
-    lookup.position = [this](std::string_view name)
-    {
-        const std::int32_t p = PositionOf(name);
-        if (p >= 0 && m_columns[static_cast<std::size_t>(p)].kind == Column::Kind::Shape)
-            return -1;
-        if (p >= 0 && m_columns[static_cast<std::size_t>(p)].type == kFieldBlob)
-            return -1;
-        return static_cast<int>(p);
-    };
-    lookup.isText = [this](int position)
-    { return m_columns[static_cast<std::size_t>(position)].type == kFieldString; };
-    return lookup;
+    LayOut();
 }
 
 FilterValue GpkgTable::FilterValueOf(const OGRFeature& feature, int position) const

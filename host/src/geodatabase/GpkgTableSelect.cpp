@@ -115,34 +115,18 @@ std::vector<FeaturePtr> GpkgTable::FetchMany(const std::int64_t* ids, std::size_
     return rows;
 }
 
-std::vector<std::int64_t> GpkgTable::Select(IQueryFilter* filter)
+std::vector<std::int64_t> GpkgTable::SelectIds(IQueryFilter* filter)
 {
-    const FilterParts parts = ReadFilter(
-        filter, Lookup(), IsFeatureClass(),
-        [this](std::string_view name) { return PositionOf(name) == m_shapePosition; },
-        m_reference.Get());
+    const FilterParts parts = ReadFilterParts(filter);
     if (parts.emptyWindow)
         return {};
     const WhereFilter& where = parts.where;
     const std::vector<SortKey>& order = parts.order;
     const bool spatial = parts.spatial;
     const double xmin = parts.xmin, ymin = parts.ymin, xmax = parts.xmax, ymax = parts.ymax;
-    struct Hit
-    {
-        std::int64_t id;
-        std::vector<FilterValue> keys;
-    };
-    std::vector<Hit> hits;
+    FilterHits hits(parts);
     auto consider = [&](const OGRFeature& f)
-    {
-        const RowValues values = [&](int p) { return FilterValueOf(f, p); };
-        if (!where.Matches(values))
-            return;
-        Hit h{f.GetFID(), {}};
-        for (const SortKey& k : order)
-            h.keys.push_back(FilterValueOf(f, k.position));
-        hits.push_back(std::move(h));
-    };
+    { hits.Consider(f.GetFID(), [&](int p) { return FilterValueOf(f, p); }); };
     auto candidates = spatial ? std::nullopt : where.CandidateIds(0);
     if (!candidates && !spatial)
     {
@@ -220,14 +204,7 @@ std::vector<std::int64_t> GpkgTable::Select(IQueryFilter* filter)
         if (CPLGetLastErrorType() >= CE_Failure)
             FailGdal(GDB_E_FAILED, "the rows of \"" + m_name + "\" cannot be read");
     }
-    std::stable_sort(hits.begin(), hits.end(),
-                     [&](const Hit& x, const Hit& y)
-                     { return SortsBefore(x.keys, x.id, y.keys, y.id, order); });
-    std::vector<std::int64_t> ids;
-    ids.reserve(hits.size());
-    for (const Hit& h : hits)
-        ids.push_back(h.id);
-    return ids;
+    return hits.Ids(false);
 }
 
 } // namespace rovadel::host::gdb

@@ -108,6 +108,7 @@ MemoryTable::MemoryTable(MemoryWorkspace* workspace,
     m_hasZ = hasZ;
     m_hasM = hasM;
     m_reference = std::move(reference);
+    LayOut();
     if (m_shared->laidOut)
         return;
     for (std::size_t i = 0; i < m_fields->items.size(); ++i)
@@ -146,17 +147,6 @@ MemoryTable::~MemoryTable()
 MemorySchema MemoryTable::Schema() const
 {
     return MemorySchema{m_fields, m_shapeType, m_hasZ, m_hasM, m_reference, m_shared};
-}
-
-std::int32_t MemoryTable::PositionOf(std::string_view name) const
-{
-    for (std::size_t i = 0; i < m_shared->names.size(); ++i)
-        if (m_shared->names[i] == name)
-            return static_cast<std::int32_t>(i);
-    for (std::size_t i = 0; i < m_shared->names.size(); ++i)
-        if (EqualNoCase(m_shared->names[i], name))
-            return static_cast<std::int32_t>(i);
-    return -1;
 }
 
 const StoredRow* MemoryTable::Find(std::int64_t oid) const
@@ -536,22 +526,6 @@ void MemoryTable::Remove(std::int64_t oid)
 
 // ---- selecting ----------------------------------------------------------------------------------
 
-FieldLookup MemoryTable::Lookup() const
-{
-    FieldLookup lookup;
-    lookup.position = [this](std::string_view name)
-    {
-        const std::int32_t p = PositionOf(name);
-        if (p >= 0 && (m_shared->types[static_cast<std::size_t>(p)] == kFieldGeometry ||
-                       m_shared->types[static_cast<std::size_t>(p)] == kFieldBlob))
-            return -1;
-        return static_cast<int>(p);
-    };
-    lookup.isText = [this](int position)
-    { return m_shared->types[static_cast<std::size_t>(position)] == kFieldString; };
-    return lookup;
-}
-
 FilterValue MemoryTable::FilterValueOf(const StoredRow& row, std::int64_t oid, int position) const
 {
     if (m_shared->types[static_cast<std::size_t>(position)] == kFieldObjectId)
@@ -576,12 +550,9 @@ FilterValue MemoryTable::FilterValueOf(const StoredRow& row, std::int64_t oid, i
     }
 }
 
-std::vector<std::int64_t> MemoryTable::Select(IQueryFilter* filter) const
+std::vector<std::int64_t> MemoryTable::SelectIds(IQueryFilter* filter)
 {
-    const FilterParts parts = ReadFilter(
-        filter, Lookup(), IsFeatureClass(),
-        [this](std::string_view name) { return PositionOf(name) == m_shared->shapePosition; },
-        m_reference.Get());
+    const FilterParts parts = ReadFilterParts(filter);
     if (parts.emptyWindow)
         return {};
     auto meets = [&](const StoredRow& row)
@@ -613,46 +584,23 @@ std::vector<std::int64_t> MemoryTable::Select(IQueryFilter* filter) const
         }
         return false;
     };
-    struct Hit
-    {
-        std::int64_t id;
-        std::vector<FilterValue> keys;
-    };
-    std::vector<Hit> hits;
+    FilterHits hits(parts);
     auto consider = [&](std::int64_t oid)
     {
         const StoredRow* row = Find(oid);
-        if (row == nullptr || (parts.spatial && !meets(*row)))
-            return;
-        const RowValues values = [&](int p) { return FilterValueOf(*row, oid, p); };
-        if (!parts.where.Matches(values))
-            return;
-        Hit h{oid, {}};
-        for (const SortKey& k : parts.order)
-            h.keys.push_back(FilterValueOf(*row, oid, k.position));
-        hits.push_back(std::move(h));
+        if (row != nullptr && (!parts.spatial || meets(*row)))
+            hits.Consider(oid, [&](int p) { return FilterValueOf(*row, oid, p); });
     };
     if (const auto candidates = parts.where.CandidateIds(0))
     {
-        std::vector<std::int64_t> ids = *candidates;
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        for (std::int64_t id : ids)
+        for (std::int64_t id : *candidates)
             consider(id);
     }
     else
         for (std::size_t i = 0; i < m_rows.size(); ++i)
             if (m_rows[i])
                 consider(static_cast<std::int64_t>(i) + 1);
-    if (!parts.order.empty())
-        std::stable_sort(hits.begin(), hits.end(),
-                         [&](const Hit& x, const Hit& y)
-                         { return SortsBefore(x.keys, x.id, y.keys, y.id, parts.order); });
-    std::vector<std::int64_t> ids;
-    ids.reserve(hits.size());
-    for (const Hit& h : hits)
-        ids.push_back(h.id);
-    return ids;
+    return hits.Ids(true);
 }
 
 // ---- storage ------------------------------------------------------------------------------------

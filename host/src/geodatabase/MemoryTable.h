@@ -113,22 +113,10 @@ class MemoryTable final : public TableFace
     HRESULT get_FeatureDataset(IFeatureDataset** dataset) override;
 
     // TableFace
-    std::int32_t PositionOf(std::string_view name) const override;
     ComPtr<TableRow> RowObject(std::int64_t oid, bool buffer) override;
-    std::vector<std::int64_t> SelectIds(IQueryFilter* filter) override { return Select(filter); }
     std::int32_t StoredRowCount() override { return m_rowCount; }
 
     // ---- for rows and cursors ----
-    bool IsFeatureClass() const noexcept override { return m_shared->shapePosition >= 0; }
-    std::int32_t FieldCount() const noexcept override
-    {
-        return static_cast<std::int32_t>(m_shared->types.size());
-    }
-    std::int32_t ShapePosition() const noexcept override { return m_shared->shapePosition; }
-    std::int32_t FieldType(std::int32_t position) const
-    {
-        return m_shared->types[static_cast<std::size_t>(position)];
-    }
     // The stored row of that id; null when none.
     const StoredRow* Find(std::int64_t oid) const;
     // The highest object id given so far (rows deleted since included).
@@ -171,8 +159,8 @@ class MemoryTable final : public TableFace
     // The stored shape of a row (made from its vertices on first use); null when it has none.
     IGeometry* ShapeOf(const StoredRow& row) const;
     void Remove(std::int64_t oid) override;
-    // The ids of the rows the filter selects, in cursor order.
-    std::vector<std::int64_t> Select(IQueryFilter* filter) const;
+    // TableFace: the ids of the rows the filter selects, in cursor order.
+    std::vector<std::int64_t> SelectIds(IQueryFilter* filter) override;
     // TableStorage: rows read from the stored ones as the cursor reaches them.
     std::unique_ptr<RowReader> ReadRows(std::vector<std::int64_t> ids) override;
     std::int64_t InsertBuffer(IRowBuffer* buffer) override;
@@ -181,15 +169,12 @@ class MemoryTable final : public TableFace
     void CreateIndex(const std::string& name,
                      bool unique,
                      const std::vector<std::int32_t>& positions) override;
-    // Rows in memory need no transaction: the mode is kept for callers that ask it back.
-    void ChangeLoadMode(bool) override {}
     IWorkspace* WorkspaceObject() const noexcept override;
     // The envelope of the stored shapes' envelopes.
     bool StoredExtent(double& xmin, double& ymin, double& xmax, double& ymax) override;
 
   private:
     void CheckWritable() const;
-    FieldLookup Lookup() const;
     FilterValue FilterValueOf(const StoredRow& row, std::int64_t oid, int position) const;
 
     MemoryWorkspace* m_workspace;

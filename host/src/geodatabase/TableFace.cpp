@@ -52,11 +52,6 @@ ComPtr<IFields> TableFace::FieldsObject() const
     return ComPtr<IFields>(static_cast<IFields*>(static_cast<IFieldsEdit*>(m_fields.Get())));
 }
 
-const std::string& TableFace::FieldName(std::int32_t position) const
-{
-    return static_cast<const Field*>(m_fields->items[static_cast<std::size_t>(position)].Get())
-        ->name;
-}
 
 std::int32_t TableFace::CheckedShapeType(IGeometry* shape) const
 {
@@ -80,6 +75,59 @@ void TableFace::GiveAwareness(IGeometry* shape) const
     ComPtr<IMAware> m;
     if (SUCCEEDED(shape->QueryInterface(IidOf<IMAware>(), m.PutVoid())))
         m->put_MAware(m_hasM ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+void TableFace::StandFor(const TableFace& other)
+{
+    m_name = other.m_name;
+    m_fields = other.m_fields;
+    m_shapeType = other.m_shapeType;
+    m_hasZ = other.m_hasZ;
+    m_hasM = other.m_hasM;
+    m_reference = other.m_reference;
+    m_callsGdal = other.m_callsGdal;
+    m_fieldCount = other.m_fieldCount;
+    m_shapePosition = other.m_shapePosition;
+}
+
+void TableFace::LayOut() noexcept
+{
+    m_fieldCount = static_cast<std::int32_t>(m_fields->items.size());
+    m_shapePosition = -1;
+    for (std::int32_t i = 0; i < m_fieldCount; ++i)
+        if (static_cast<const Field*>(m_fields->items[static_cast<std::size_t>(i)].Get())->type ==
+            kFieldGeometry)
+            m_shapePosition = i;
+}
+
+std::int32_t TableFace::PositionOf(std::string_view name) const
+{
+    // The name as given first: the usual case, and the cheaper compare.
+    for (std::int32_t i = 0; i < m_fieldCount; ++i)
+        if (FieldName(i) == name)
+            return i;
+    for (std::int32_t i = 0; i < m_fieldCount; ++i)
+        if (EqualNoCase(FieldName(i), name))
+            return i;
+    return -1;
+}
+
+FilterParts TableFace::ReadFilterParts(IQueryFilter* filter) const
+{
+    // Shapes and blobs are no values a clause or an order can name.
+    FieldLookup lookup;
+    lookup.position = [this](std::string_view name)
+    {
+        const std::int32_t p = PositionOf(name);
+        if (p >= 0 && (FieldType(p) == kFieldGeometry || FieldType(p) == kFieldBlob))
+            return -1;
+        return static_cast<int>(p);
+    };
+    lookup.isText = [this](int position) { return FieldType(position) == kFieldString; };
+    return ReadFilter(
+        filter, lookup, IsFeatureClass(),
+        [this](std::string_view name) { return PositionOf(name) == m_shapePosition; },
+        m_reference.Get());
 }
 
 ComPtr<TableRow> TableFace::StoredRowObject(std::int64_t oid)
@@ -180,10 +228,11 @@ template <class CursorFace>
 HRESULT
 TableFace::HandCursor(std::vector<std::int64_t> ids, VARIANT_BOOL recycling, CursorFace** cursor)
 {
-    *cursor =
-        static_cast<CursorFace*>(MakeObject<TableCursor>(ComPtr<ITable>(this), *this,
-                                                         std::move(ids), recycling == VARIANT_TRUE)
-                                     .Detach());
+    TableFace& served = Served();
+    *cursor = static_cast<CursorFace*>(MakeObject<TableCursor>(ComPtr<ITable>(&served), served,
+                                                               std::move(ids),
+                                                               recycling == VARIANT_TRUE)
+                                           .Detach());
     return S_OK;
 }
 
@@ -191,8 +240,9 @@ template <class CursorFace> HRESULT TableFace::HandInsertCursor(CursorFace** cur
 {
     if (cursor == nullptr)
         return E_POINTER;
-    *cursor =
-        static_cast<CursorFace*>(MakeObject<TableCursor>(ComPtr<ITable>(this), *this).Detach());
+    TableFace& served = Served();
+    *cursor = static_cast<CursorFace*>(
+        MakeObject<TableCursor>(ComPtr<ITable>(&served), served).Detach());
     return S_OK;
 }
 
@@ -367,7 +417,7 @@ HRESULT TableFace::CreateReader(IQueryFilter*, VARIANT_BOOL, IRandomAccessReader
                     {
                         if (reader == nullptr)
                             return E_POINTER;
-                        *reader = MakeObject<RandomReader>(ComPtr<TableFace>(this)).Detach();
+                        *reader = MakeObject<RandomReader>(ComPtr<TableFace>(&Served())).Detach();
                         return S_OK;
                     });
 }

@@ -6,6 +6,7 @@
 // work is its own (indexes, the load-only mode, the feature dataset, the workspace, the extent).
 
 #include "FieldObjects.h"
+#include "FilterParts.h"
 #include "StoredNumbers.h"
 #include "TableRow.h"
 #include "host/ComObject.h"
@@ -76,9 +77,20 @@ class TableFace : public ComObject<ITable,
     // TableStorage: the fields (frozen).
     ComPtr<IFields> FieldsObject() const override;
 
-    // ---- the storage's hooks ----
     // The position of the field of that name (case ignored); -1 when none.
-    virtual std::int32_t PositionOf(std::string_view name) const = 0;
+    std::int32_t PositionOf(std::string_view name) const;
+    // The name and the host type of the field at a position.
+    const std::string& FieldName(std::int32_t position) const
+    {
+        return FieldAt(position).name;
+    }
+    std::int32_t FieldType(std::int32_t position) const { return FieldAt(position).type; }
+    // TableStorage: the layout of the fields (LayOut).
+    bool IsFeatureClass() const noexcept final { return m_shapePosition >= 0; }
+    std::int32_t FieldCount() const noexcept final { return m_fieldCount; }
+    std::int32_t ShapePosition() const noexcept final { return m_shapePosition; }
+
+    // ---- the storage's hooks ----
     // A new row object over the stored row of that id, null when there is none; for oid -1, a new
     // row (buffer: a buffer) with no object id and no values.
     virtual ComPtr<TableRow> RowObject(std::int64_t oid, bool buffer) = 0;
@@ -88,8 +100,23 @@ class TableFace : public ComObject<ITable,
     virtual std::vector<std::int64_t> SelectIds(IQueryFilter* filter) = 0;
     // The number of stored rows.
     virtual std::int32_t StoredRowCount() = 0;
+    // Stores a new index of the class (its name checked, its fields at these positions, none the
+    // shape).
+    virtual void CreateIndex(const std::string& name,
+                             bool unique,
+                             const std::vector<std::int32_t>& positions) = 0;
+    // Enters (on) or leaves the load-only mode the class is not in yet; a storage without
+    // transactions keeps the mode for callers that ask it back, and does nothing here.
+    virtual void ChangeLoadMode(bool) {}
+    // The workspace of the class; null once it has gone.
+    virtual IWorkspace* WorkspaceObject() const noexcept = 0;
+    // The envelope of the stored shapes in the class's reference; false when there is none.
+    virtual bool StoredExtent(double& xmin, double& ymin, double& xmax, double& ymax) = 0;
+    // The table whose cursors and readers this face hands out: itself, or the table a face that
+    // stands for another (StandFor) stands for.
+    virtual TableFace& Served() noexcept { return *this; }
 
-    // TableStorage: fixed when the table is made.
+    // TableStorage: fixed when the table is made (or StandFor).
     bool CallsGdal() const noexcept final { return m_callsGdal; }
 
   protected:
@@ -97,19 +124,14 @@ class TableFace : public ComObject<ITable,
     explicit TableFace(bool callsGdal) noexcept : m_callsGdal(callsGdal) {}
     void* FindInterface(REFIID iid) noexcept override;
 
-    // Stores a new index of the class (its name checked, its fields at these positions, none the
-    // shape).
-    virtual void CreateIndex(const std::string& name,
-                             bool unique,
-                             const std::vector<std::int32_t>& positions) = 0;
-    // Enters (on) or leaves the load-only mode the class is not in yet.
-    virtual void ChangeLoadMode(bool on) = 0;
-    // The workspace of the class; null once it has gone.
-    virtual IWorkspace* WorkspaceObject() const noexcept = 0;
-    // The envelope of the stored shapes in the class's reference; false when there is none.
-    virtual bool StoredExtent(double& xmin, double& ymin, double& xmax, double& ymax) = 0;
-    // The name of the field at a position.
-    const std::string& FieldName(std::int32_t position) const;
+    // Takes the name, the fields, the shape's kind and reference and the boundary of another
+    // table, for a face whose storage hooks go to that table.
+    void StandFor(const TableFace& other);
+    // Reads the field count and the shape's position from m_fields, once they are made.
+    void LayOut() noexcept;
+    // What a filter asks of this table's fields (null: every row).
+    FilterParts ReadFilterParts(IQueryFilter* filter) const;
+
     // The geometry type of a shape the class may store (a path for a polyline class, a ring for a
     // polygon class); E_INVALIDARG for another.
     std::int32_t CheckedShapeType(IGeometry* shape) const;
@@ -147,7 +169,14 @@ class TableFace : public ComObject<ITable,
     bool m_loadMode = false;
 
   private:
+    const Field& FieldAt(std::int32_t position) const
+    {
+        return *static_cast<const Field*>(m_fields->items[static_cast<std::size_t>(position)].Get());
+    }
+
     bool m_callsGdal;
+    std::int32_t m_fieldCount = 0;
+    std::int32_t m_shapePosition = -1;
     template <class RowFace> HRESULT HandRow(std::int32_t oid, RowFace** row);
     template <class CursorFace>
     HRESULT HandCursor(std::vector<std::int64_t> ids, VARIANT_BOOL recycling, CursorFace** cursor);
