@@ -9,34 +9,39 @@ namespace rovadel::host::solver
 using com::PutText;
 
 SolverClassObject::SolverClassObject(std::u16string name, bool input, IFeatureClass* inner)
-    : m_name(std::move(name)), m_input(input)
+    : TableFace(false), m_name(std::move(name)), m_input(input)
 {
     Retarget(inner);
 }
 
 void SolverClassObject::Retarget(IFeatureClass* inner)
 {
-    m_class = inner;
-    m_table = nullptr;
-    if (inner != nullptr)
-        inner->QueryInterface(IidOf<ITable>(), m_table.PutVoid());
-}
-
-template <class I> I* SolverClassObject::Face() const
-{
-    // The inner class answers every face of a feature class; a missing one is a broken store.
-    ComPtr<I> face;
-    if (!m_class || FAILED(m_class->QueryInterface(IidOf<I>(), face.PutVoid())))
-        return nullptr;
-    return face.Get(); // the inner class keeps the face alive
+    // The context's classes are made in the host's workspaces: each is a host table.
+    auto* table = dynamic_cast<TableFace*>(inner);
+    if (table == nullptr)
+        gdb::Fail(E_UNEXPECTED, "a solver class stands for a class of the host's workspaces");
+    m_inner = table;
+    StandFor(*table);
 }
 
 void* SolverClassObject::FindInterface(REFIID iid) noexcept
 {
-    if (void* p = ComObject::FindInterface(iid))
-        return p;
-    return Offer<IClass, ITable>(iid);
+    if (iid == IidOf<ISolverClass>())
+        return static_cast<ISolverClass*>(this);
+    if (iid == IidOf<ISolverClassDefinition>())
+        return static_cast<ISolverClassDefinition*>(this);
+    // Only the faces a class of the context has always answered.
+    if (iid == IidOf<IGeoDataset>() || iid == IidOf<ILoadPreparation>())
+        return nullptr;
+    return TableFace::FindInterface(iid);
 }
+
+HRESULT SolverClassObject::QueryInterface(REFIID iid, void** out)
+{
+    return TableFace::QueryInterface(iid, out);
+}
+ULONG SolverClassObject::AddRef() { return TableFace::AddRef(); }
+ULONG SolverClassObject::Release() { return TableFace::Release(); }
 
 HRESULT SolverClassObject::get_ClassDefinition(ISolverClassDefinition** definition)
 {
@@ -57,133 +62,62 @@ HRESULT SolverClassObject::get_IsInput(VARIANT_BOOL* input)
     return S_OK;
 }
 
-#define ROVADEL_FORWARD(face, call)                                                                \
-    do                                                                                             \
-    {                                                                                              \
-        auto* target = face;                                                                       \
-        return target == nullptr ? E_UNEXPECTED : target->call;                                    \
-    } while (false)
+// ---- the faces whose answer is the inner class's own --------------------------------------------
 
-HRESULT SolverClassObject::get_Fields(IFields** fields)
-{
-    ROVADEL_FORWARD(m_class.Get(), get_Fields(fields));
-}
-HRESULT SolverClassObject::FindField(BSTR name, std::int32_t* index)
-{
-    ROVADEL_FORWARD(m_class.Get(), FindField(name, index));
-}
-HRESULT SolverClassObject::get_HasOID(VARIANT_BOOL* has)
-{
-    ROVADEL_FORWARD(m_class.Get(), get_HasOID(has));
-}
-HRESULT SolverClassObject::get_OIDFieldName(BSTR* name)
-{
-    ROVADEL_FORWARD(m_class.Get(), get_OIDFieldName(name));
-}
-HRESULT SolverClassObject::AddIndex(IIndex* index)
-{
-    ROVADEL_FORWARD(m_class.Get(), AddIndex(index));
-}
 HRESULT SolverClassObject::get_Indexes(IIndexes** indexes)
 {
-    ROVADEL_FORWARD(m_class.Get(), get_Indexes(indexes));
-}
-
-HRESULT SolverClassObject::GetRow(std::int32_t oid, IRow** row)
-{
-    ROVADEL_FORWARD(m_table.Get(), GetRow(oid, row));
-}
-HRESULT SolverClassObject::GetRows(VARIANT oids, VARIANT_BOOL recycling, ICursor** cursor)
-{
-    ROVADEL_FORWARD(m_table.Get(), GetRows(oids, recycling, cursor));
-}
-HRESULT SolverClassObject::RowCount(IQueryFilter* filter, std::int32_t* count)
-{
-    ROVADEL_FORWARD(m_table.Get(), RowCount(filter, count));
-}
-HRESULT SolverClassObject::Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor)
-{
-    ROVADEL_FORWARD(m_table.Get(), Search(filter, recycling, cursor));
-}
-HRESULT SolverClassObject::CreateRow(IRow** row) { ROVADEL_FORWARD(m_table.Get(), CreateRow(row)); }
-HRESULT SolverClassObject::CreateRowBuffer(IRowBuffer** buffer)
-{
-    ROVADEL_FORWARD(m_table.Get(), CreateRowBuffer(buffer));
-}
-HRESULT SolverClassObject::Insert(VARIANT_BOOL useBuffering, ICursor** cursor)
-{
-    ROVADEL_FORWARD(m_table.Get(), Insert(useBuffering, cursor));
-}
-
-HRESULT SolverClassObject::get_ShapeType(std::int32_t* type)
-{
-    ROVADEL_FORWARD(m_class.Get(), get_ShapeType(type));
-}
-HRESULT SolverClassObject::get_ShapeFieldName(BSTR* name)
-{
-    ROVADEL_FORWARD(m_class.Get(), get_ShapeFieldName(name));
-}
-HRESULT SolverClassObject::get_FeatureType(std::int32_t* type)
-{
-    ROVADEL_FORWARD(m_class.Get(), get_FeatureType(type));
+    return static_cast<ITable*>(m_inner.Get())->get_Indexes(indexes);
 }
 HRESULT SolverClassObject::get_FeatureDataset(IFeatureDataset** dataset)
 {
-    ROVADEL_FORWARD(m_class.Get(), get_FeatureDataset(dataset));
-}
-HRESULT SolverClassObject::GetFeature(std::int32_t oid, IFeature** feature)
-{
-    ROVADEL_FORWARD(m_class.Get(), GetFeature(oid, feature));
-}
-HRESULT
-SolverClassObject::GetFeatures(VARIANT oids, VARIANT_BOOL recycling, IFeatureCursor** cursor)
-{
-    ROVADEL_FORWARD(m_class.Get(), GetFeatures(oids, recycling, cursor));
-}
-HRESULT SolverClassObject::FeatureCount(IQueryFilter* filter, std::int32_t* count)
-{
-    ROVADEL_FORWARD(m_class.Get(), FeatureCount(filter, count));
-}
-HRESULT
-SolverClassObject::Search(IQueryFilter* filter, VARIANT_BOOL recycling, IFeatureCursor** cursor)
-{
-    ROVADEL_FORWARD(m_class.Get(), Search(filter, recycling, cursor));
-}
-HRESULT SolverClassObject::CreateFeature(IFeature** feature)
-{
-    ROVADEL_FORWARD(m_class.Get(), CreateFeature(feature));
-}
-HRESULT SolverClassObject::CreateFeatureBuffer(IFeatureBuffer** buffer)
-{
-    ROVADEL_FORWARD(m_class.Get(), CreateFeatureBuffer(buffer));
-}
-HRESULT SolverClassObject::Insert(VARIANT_BOOL useBuffering, IFeatureCursor** cursor)
-{
-    ROVADEL_FORWARD(m_class.Get(), Insert(useBuffering, cursor));
-}
-
-HRESULT SolverClassObject::get_Type(std::int32_t* type)
-{
-    ROVADEL_FORWARD(Face<IDataset>(), get_Type(type));
-}
-HRESULT SolverClassObject::get_Workspace(IWorkspace** workspace)
-{
-    ROVADEL_FORWARD(Face<IDataset>(), get_Workspace(workspace));
-}
-HRESULT SolverClassObject::CreateReader(IQueryFilter* subFields,
-                                        VARIANT_BOOL recycling,
-                                        IRandomAccessReader** reader)
-{
-    ROVADEL_FORWARD(Face<IRandomAccessTable>(), CreateReader(subFields, recycling, reader));
+    return m_inner->get_FeatureDataset(dataset);
 }
 HRESULT SolverClassObject::put_LoadOnlyMode(VARIANT_BOOL on)
 {
-    ROVADEL_FORWARD(Face<IClassLoad>(), put_LoadOnlyMode(on));
+    return m_inner->put_LoadOnlyMode(on);
 }
 HRESULT SolverClassObject::get_LoadOnlyMode(VARIANT_BOOL* on)
 {
-    ROVADEL_FORWARD(Face<IClassLoad>(), get_LoadOnlyMode(on));
+    return m_inner->get_LoadOnlyMode(on);
 }
 
-#undef ROVADEL_FORWARD
+// ---- the storage: the inner class's -------------------------------------------------------------
+
+ComPtr<gdb::TableRow> SolverClassObject::RowObject(std::int64_t oid, bool buffer)
+{
+    return m_inner->RowObject(oid, buffer);
+}
+std::vector<std::int64_t> SolverClassObject::SelectIds(IQueryFilter* filter)
+{
+    return m_inner->SelectIds(filter);
+}
+std::int32_t SolverClassObject::StoredRowCount() { return m_inner->StoredRowCount(); }
+void SolverClassObject::CreateIndex(const std::string& name,
+                                    bool unique,
+                                    const std::vector<std::int32_t>& positions)
+{
+    m_inner->CreateIndex(name, unique, positions);
+}
+IWorkspace* SolverClassObject::WorkspaceObject() const noexcept
+{
+    return m_inner->WorkspaceObject();
+}
+bool SolverClassObject::StoredExtent(double& xmin, double& ymin, double& xmax, double& ymax)
+{
+    return m_inner->StoredExtent(xmin, ymin, xmax, ymax);
+}
+std::unique_ptr<gdb::RowReader> SolverClassObject::ReadRows(std::vector<std::int64_t> ids)
+{
+    return m_inner->ReadRows(std::move(ids));
+}
+void SolverClassObject::Remove(std::int64_t oid) { m_inner->Remove(oid); }
+std::int64_t SolverClassObject::InsertBuffer(IRowBuffer* buffer)
+{
+    return m_inner->InsertBuffer(buffer);
+}
+std::optional<gdb::UnreadableNumber>
+SolverClassObject::FindUnreadableNumber(const std::vector<std::string>* fields)
+{
+    return m_inner->FindUnreadableNumber(fields);
+}
 } // namespace rovadel::host::solver

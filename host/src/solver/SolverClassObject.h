@@ -1,12 +1,12 @@
 #pragma once
 
 // A class of the solver context: a feature class of the context's workspace with the class's own
-// faces (ISolverClass and its definition) in front. Every table operation goes to the feature
-// class it currently stands for; an output class is pointed at a new feature class by each solve.
+// faces (ISolverClass and its definition) in front. Its table faces are the host's own
+// (gdb::TableFace) over a forwarding storage: every row, cursor, count and change goes to the
+// feature class it currently stands for, and the rows and cursors it hands out are that class's.
+// An output class is pointed at a new feature class by each solve.
 
-#include "host/ComObject.h"
-#include "host/geodatabase/Tables.h"
-#include "host/geodatabase/Workspace.h"
+#include "geodatabase/TableFace.h"
 #include "host/solver/SolverContext.h"
 #include "platform/com/ComPtr.h"
 
@@ -14,76 +14,57 @@
 
 namespace rovadel::host::solver
 {
-class SolverClassObject final : public ComObject<ISolverClass,
-                                                 ISolverClassDefinition,
-                                                 ITable,
-                                                 IFeatureClass,
-                                                 IDataset,
-                                                 IRandomAccessTable,
-                                                 IClassLoad>
+class SolverClassObject final : public gdb::TableFace,
+                                public ISolverClass,
+                                public ISolverClassDefinition
 {
   public:
+    // inner: a feature class of a host workspace.
     SolverClassObject(std::u16string name, bool input, IFeatureClass* inner);
 
     const std::u16string& Name() const noexcept { return m_name; }
     // The feature class it stands for, and its table face.
-    IFeatureClass* Inner() const noexcept { return m_class.Get(); }
-    ITable* InnerTable() const noexcept { return m_table.Get(); }
+    IFeatureClass* Inner() const noexcept { return m_inner.Get(); }
+    ITable* InnerTable() const noexcept { return m_inner.Get(); }
     // Points the class at another feature class (of the same schema).
     void Retarget(IFeatureClass* inner);
 
-    // ISolverClass, ISolverClassDefinition
+    // IUnknown, for the faces of the solver class too
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    // ISolverClass, ISolverClassDefinition; its name is also the class's dataset name
     HRESULT get_ClassDefinition(ISolverClassDefinition** definition) override;
     HRESULT get_Name(BSTR* name) override;
     HRESULT get_IsInput(VARIANT_BOOL* input) override;
-    // IClass
-    HRESULT get_Fields(IFields** fields) override;
-    HRESULT FindField(BSTR name, std::int32_t* index) override;
-    HRESULT get_HasOID(VARIANT_BOOL* has) override;
-    HRESULT get_OIDFieldName(BSTR* name) override;
-    HRESULT AddIndex(IIndex* index) override;
+    // The faces whose answer is the inner class's own.
     HRESULT get_Indexes(IIndexes** indexes) override;
-    // ITable
-    HRESULT GetRow(std::int32_t oid, IRow** row) override;
-    HRESULT GetRows(VARIANT oids, VARIANT_BOOL recycling, ICursor** cursor) override;
-    HRESULT RowCount(IQueryFilter* filter, std::int32_t* count) override;
-    HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override;
-    HRESULT CreateRow(IRow** row) override;
-    HRESULT CreateRowBuffer(IRowBuffer** buffer) override;
-    HRESULT Insert(VARIANT_BOOL useBuffering, ICursor** cursor) override;
-    // IFeatureClass
-    HRESULT get_ShapeType(std::int32_t* type) override;
-    HRESULT get_ShapeFieldName(BSTR* name) override;
-    HRESULT get_FeatureType(std::int32_t* type) override;
     HRESULT get_FeatureDataset(IFeatureDataset** dataset) override;
-    HRESULT GetFeature(std::int32_t oid, IFeature** feature) override;
-    HRESULT GetFeatures(VARIANT oids, VARIANT_BOOL recycling, IFeatureCursor** cursor) override;
-    HRESULT FeatureCount(IQueryFilter* filter, std::int32_t* count) override;
-    HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, IFeatureCursor** cursor) override;
-    HRESULT CreateFeature(IFeature** feature) override;
-    HRESULT CreateFeatureBuffer(IFeatureBuffer** buffer) override;
-    HRESULT Insert(VARIANT_BOOL useBuffering, IFeatureCursor** cursor) override;
-    // IDataset
-    HRESULT get_Type(std::int32_t* type) override;
-    HRESULT get_Workspace(IWorkspace** workspace) override;
-    // IRandomAccessTable
-    HRESULT
-    CreateReader(IQueryFilter* subFields,
-                 VARIANT_BOOL recycling,
-                 IRandomAccessReader** reader) override;
-    // IClassLoad
     HRESULT put_LoadOnlyMode(VARIANT_BOOL on) override;
     HRESULT get_LoadOnlyMode(VARIANT_BOOL* on) override;
+
+    // The storage: the inner class's.
+    TableFace& Served() noexcept override { return *m_inner; }
+    ComPtr<gdb::TableRow> RowObject(std::int64_t oid, bool buffer) override;
+    std::vector<std::int64_t> SelectIds(IQueryFilter* filter) override;
+    std::int32_t StoredRowCount() override;
+    void CreateIndex(const std::string& name,
+                     bool unique,
+                     const std::vector<std::int32_t>& positions) override;
+    IWorkspace* WorkspaceObject() const noexcept override;
+    bool StoredExtent(double& xmin, double& ymin, double& xmax, double& ymax) override;
+    std::unique_ptr<gdb::RowReader> ReadRows(std::vector<std::int64_t> ids) override;
+    void Remove(std::int64_t oid) override;
+    std::int64_t InsertBuffer(IRowBuffer* buffer) override;
+    std::optional<gdb::UnreadableNumber>
+    FindUnreadableNumber(const std::vector<std::string>* fields) override;
 
   protected:
     void* FindInterface(REFIID iid) noexcept override;
 
   private:
-    template <class I> I* Face() const;
-
     std::u16string m_name;
     bool m_input;
-    ComPtr<IFeatureClass> m_class;
-    ComPtr<ITable> m_table;
+    ComPtr<TableFace> m_inner;
 };
 } // namespace rovadel::host::solver
