@@ -228,77 +228,36 @@ void GpkgTable::ReadValue(const OGRFeature& feature, std::int32_t position, VARI
 
 void GpkgTable::WriteValue(OGRFeature& feature, std::int32_t position, const VARIANT& value) const
 {
-    const Column& c = m_columns[static_cast<std::size_t>(position)];
-    if (c.kind == Column::Kind::ObjectId)
-        Fail(E_INVALIDARG, "the object id is given by the geodatabase");
-    if (VariantIsNull(value))
+    const CheckedValue checked = CheckValue(position, value);
+    const int at = m_columns[static_cast<std::size_t>(position)].ogrIndex;
+    if (checked.null)
     {
-        feature.SetFieldNull(c.ogrIndex);
+        feature.SetFieldNull(at);
         return;
     }
-    // The field's name is read only for a message.
-    const char* fieldName = feature.GetFieldDefnRef(c.ogrIndex)->GetNameRef();
-    auto mismatch = [&]()
-    {
-        Fail(DISP_E_TYPEMISMATCH,
-             std::string("the value does not fit the field \"") + fieldName + "\"");
-    };
-    double number = 0.0;
-    switch (c.type)
+    switch (FieldType(position))
     {
     case kFieldSmallInteger:
     case kFieldInteger:
-    {
-        if (!VariantToNumber(value, number) || number != std::floor(number))
-            mismatch();
-        const double lo = c.type == kFieldSmallInteger ? -32768.0 : -2147483648.0;
-        const double hi = c.type == kFieldSmallInteger ? 32767.0 : 2147483647.0;
-        if (number < lo || number > hi)
-            Fail(DISP_E_OVERFLOW,
-                 std::string("the value is out of the range of the field \"") + fieldName + "\"");
-        feature.SetField(c.ogrIndex, static_cast<int>(number));
+        feature.SetField(at, static_cast<int>(checked.number));
         break;
-    }
     case kFieldSingle:
     case kFieldDouble:
-        if (!VariantToNumber(value, number))
-            mismatch();
-        feature.SetField(c.ogrIndex, number);
+        feature.SetField(at, checked.number);
         break;
     case kFieldString:
-    {
-        std::string text;
-        if (!VariantToText(value, text))
-            mismatch();
-        // A text has no more UTF-16 units than UTF-8 bytes: only a long one is counted.
-        const int width = feature.GetFieldDefnRef(c.ogrIndex)->GetWidth();
-        if (width > 0 && text.size() > static_cast<std::size_t>(width) &&
-            static_cast<int>(ToUtf16(text).size()) > width)
-            Fail(E_INVALIDARG, "the text is longer than the " + std::to_string(width) +
-                                   " characters of the field \"" + fieldName + "\"");
-        feature.SetField(c.ogrIndex, text.c_str());
+        feature.SetField(at, checked.text.c_str());
         break;
-    }
     case kFieldDate:
     {
-        if (value.vt == VT_BSTR || value.vt == VT_BOOL || !VariantToNumber(value, number) ||
-            !std::isfinite(number))
-            mismatch();
-        const CivilTime t = OleDateToCivil(number);
-        feature.SetField(c.ogrIndex, t.year, t.month, t.day, t.hour, t.minute,
+        const CivilTime t = OleDateToCivil(checked.number);
+        feature.SetField(at, t.year, t.month, t.day, t.hour, t.minute,
                          static_cast<float>(t.second), 0);
         break;
     }
-    case kFieldBlob:
-    {
-        std::vector<std::uint8_t> bytes;
-        if (!BlobBytesOf(value, bytes))
-            mismatch();
-        feature.SetField(c.ogrIndex, static_cast<int>(bytes.size()), bytes.data());
+    default: // a blob
+        feature.SetField(at, static_cast<int>(checked.bytes.size()), checked.bytes.data());
         break;
-    }
-    default:
-        mismatch();
     }
 }
 

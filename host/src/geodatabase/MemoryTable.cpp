@@ -188,94 +188,52 @@ ComPtr<MemoryRow> MemoryTable::MakeRow(std::int64_t oid, bool buffer)
 void MemoryTable::Convert(std::int32_t position, const VARIANT& value, VARIANT* stored) const
 {
     ClearStored(stored);
-    const std::int32_t type = m_shared->types[static_cast<std::size_t>(position)];
-    if (type == kFieldObjectId)
-        Fail(E_INVALIDARG, "the object id is given by the geodatabase");
-    if (VariantIsNull(value))
+    CheckedValue checked = CheckValue(position, value);
+    if (checked.null)
     {
         stored->vt = VT_NULL;
         return;
     }
-    const std::string& fieldName = m_shared->names[static_cast<std::size_t>(position)];
-    auto mismatch = [&]()
-    { Fail(DISP_E_TYPEMISMATCH, "the value does not fit the field \"" + fieldName + "\""); };
-    double number = 0.0;
-    switch (type)
+    switch (FieldType(position))
     {
     case kFieldSmallInteger:
-    case kFieldInteger:
-    {
-        if (!VariantToNumber(value, number) || number != std::floor(number))
-            mismatch();
-        const double lo = type == kFieldSmallInteger ? -32768.0 : -2147483648.0;
-        const double hi = type == kFieldSmallInteger ? 32767.0 : 2147483647.0;
-        if (number < lo || number > hi)
-            Fail(DISP_E_OVERFLOW,
-                 "the value is out of the range of the field \"" + fieldName + "\"");
-        if (type == kFieldSmallInteger)
-        {
-            stored->vt = VT_I2;
-            stored->iVal = static_cast<std::int16_t>(number);
-        }
-        else
-        {
-            stored->vt = VT_I4;
-            stored->lVal = static_cast<std::int32_t>(number);
-        }
+        stored->vt = VT_I2;
+        stored->iVal = static_cast<std::int16_t>(checked.number);
         break;
-    }
+    case kFieldInteger:
+        stored->vt = VT_I4;
+        stored->lVal = static_cast<std::int32_t>(checked.number);
+        break;
     case kFieldSingle:
-        if (!VariantToNumber(value, number))
-            mismatch();
         stored->vt = VT_R4;
-        stored->fltVal = static_cast<float>(number);
+        stored->fltVal = static_cast<float>(checked.number);
         break;
     case kFieldDouble:
-        if (!VariantToNumber(value, number))
-            mismatch();
         stored->vt = VT_R8;
-        stored->dblVal = number;
+        stored->dblVal = checked.number;
         break;
     case kFieldString:
-    {
-        std::string text;
-        if (!VariantToText(value, text))
-            mismatch();
         // Stored as UTF-8 in a file: what a reader gets back is the text after that round trip.
-        const std::u16string wide = ToUtf16(text);
-        const std::int32_t width = m_shared->lengths[static_cast<std::size_t>(position)];
-        if (width > 0 && static_cast<std::int32_t>(wide.size()) > width)
-            Fail(E_INVALIDARG, "the text is longer than the " + std::to_string(width) +
-                                   " characters of the field \"" + fieldName + "\"");
-        stored->bstrVal = NewBstr(std::u16string_view(wide));
+        stored->bstrVal = NewBstr(std::string_view(checked.text));
         stored->vt = VT_BSTR;
         break;
-    }
     case kFieldDate:
     {
-        if (value.vt == VT_BSTR || value.vt == VT_BOOL || !VariantToNumber(value, number) ||
-            !std::isfinite(number))
-            mismatch();
         // Dates are kept to the millisecond, as a file keeps them.
-        CivilTime t = OleDateToCivil(number);
+        CivilTime t = OleDateToCivil(checked.number);
         t.second = std::round(static_cast<float>(t.second) * 1000.0) / 1000.0;
         stored->vt = VT_DATE;
         stored->date = OleDateFromCivil(t);
         break;
     }
-    case kFieldBlob:
+    default: // a blob
     {
-        std::vector<std::uint8_t> bytes;
-        if (!BlobBytesOf(value, bytes))
-            mismatch();
         auto stream = MakeObject<MemoryBlobStream>();
-        stream->bytes = std::move(bytes);
+        stream->bytes = std::move(checked.bytes);
         stored->vt = VT_UNKNOWN;
         stored->punkVal = static_cast<IMemoryBlobStream*>(stream.Detach());
         break;
     }
-    default:
-        mismatch();
     }
 }
 

@@ -5,6 +5,8 @@
 #include "host/geometry/Envelope.h"
 #include "host/geometry/GeometryFactory.h"
 
+#include <cmath>
+
 namespace rovadel::host::gdb
 {
 namespace
@@ -65,6 +67,66 @@ std::int32_t TableFace::CheckedShapeType(IGeometry* shape) const
         Fail(E_INVALIDARG, "the shape is of geometry type " + std::to_string(type) +
                                "; the class holds type " + std::to_string(m_shapeType));
     return type;
+}
+
+CheckedValue TableFace::CheckValue(std::int32_t position, const VARIANT& value) const
+{
+    const Field& field = FieldAt(position);
+    if (field.type == kFieldObjectId)
+        Fail(E_INVALIDARG, "the object id is given by the geodatabase");
+    CheckedValue checked;
+    if (VariantIsNull(value))
+    {
+        checked.null = true;
+        return checked;
+    }
+    auto mismatch = [&]()
+    { Fail(DISP_E_TYPEMISMATCH, "the value does not fit the field \"" + field.name + "\""); };
+    double& number = checked.number;
+    switch (field.type)
+    {
+    case kFieldSmallInteger:
+    case kFieldInteger:
+    {
+        if (!VariantToNumber(value, number) || number != std::floor(number))
+            mismatch();
+        const double lo = field.type == kFieldSmallInteger ? -32768.0 : -2147483648.0;
+        const double hi = field.type == kFieldSmallInteger ? 32767.0 : 2147483647.0;
+        if (number < lo || number > hi)
+            Fail(DISP_E_OVERFLOW,
+                 "the value is out of the range of the field \"" + field.name + "\"");
+        break;
+    }
+    case kFieldSingle:
+    case kFieldDouble:
+        if (!VariantToNumber(value, number))
+            mismatch();
+        break;
+    case kFieldString:
+    {
+        if (!VariantToText(value, checked.text))
+            mismatch();
+        // A text has no more UTF-16 units than UTF-8 bytes: only a long one is counted.
+        const std::int32_t width = field.length;
+        if (width > 0 && checked.text.size() > static_cast<std::size_t>(width) &&
+            static_cast<std::int32_t>(ToUtf16(checked.text).size()) > width)
+            Fail(E_INVALIDARG, "the text is longer than the " + std::to_string(width) +
+                                   " characters of the field \"" + field.name + "\"");
+        break;
+    }
+    case kFieldDate:
+        if (value.vt == VT_BSTR || value.vt == VT_BOOL || !VariantToNumber(value, number) ||
+            !std::isfinite(number))
+            mismatch();
+        break;
+    case kFieldBlob:
+        if (!BlobBytesOf(value, checked.bytes))
+            mismatch();
+        break;
+    default:
+        mismatch();
+    }
+    return checked;
 }
 
 void TableFace::GiveAwareness(IGeometry* shape) const

@@ -20,6 +20,16 @@
 
 namespace rovadel::host::gdb
 {
+// A value as both storages take it for a field (CheckValue): null, or what the field's type keeps
+// of it.
+struct CheckedValue
+{
+    bool null = false;
+    double number = 0.0; // whole numbers, numbers, dates
+    std::string text;    // texts, as UTF-8
+    std::vector<std::uint8_t> bytes; // blobs
+};
+
 class TableFace : public ComObject<ITable,
                                    IFeatureClass,
                                    IRandomAccessTable,
@@ -156,6 +166,11 @@ class TableFace : public ComObject<ITable,
             shape(g.Get());
         }
     }
+    // Checks a value for the field at a position that is not the shape, as every storage stores
+    // it: the object id is refused (E_INVALIDARG), a value of the wrong kind is DISP_E_TYPEMISMATCH,
+    // a whole number beyond the field's range DISP_E_OVERFLOW, a text longer than the field's
+    // width (UTF-16 units) E_INVALIDARG; each naming the field.
+    CheckedValue CheckValue(std::int32_t position, const VARIANT& value) const;
     // Makes a shape Z- and M-aware as the class is: the class's awareness holds for every shape
     // it stores.
     void GiveAwareness(IGeometry* shape) const;
