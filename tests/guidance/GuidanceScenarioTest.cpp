@@ -348,6 +348,24 @@ std::vector<Scenario> Forks()
     };
 }
 
+// A divided road, Ring Boulevard, eastbound a-b-c and westbound d-e-f, with a one-way link of
+// the same name from b that bears left and curls back onto the westbound carriageway at e.
+Scenario UTurnLink(const char* name)
+{
+    return Scenario(name, R"(
+    f                e                   d
+
+
+                          g
+
+
+    a          b                         c
+)", 2)
+        .Way("abc", "highway=primary;name=Ring Boulevard;oneway=yes")
+        .Way("def", "highway=primary;name=Ring Boulevard;oneway=yes")
+        .Way("bge", "highway=primary;name=Ring Boulevard;oneway=yes");
+}
+
 std::vector<Scenario> NonForks()
 {
     return {
@@ -444,6 +462,14 @@ std::vector<Scenario> NonForks()
             .Way("bcd", "highway=residential;name=South Street")
             .Stops({"ab", "be"})
             .Expect("Depart 'Main Street'; Straight 'East Street'; Stop"),
+        // The link leaves the eastbound carriageway 15 degrees to the left of straight ahead and
+        // curls back onto the westbound one: 35 m on it heads 149 degrees off, no way ahead.
+        UTurnLink("a U-turn link to the other carriageway is no fork")
+            .Stops({"ab", "bc"})
+            .Expect("Depart 'Ring Boulevard'; Stop"),
+        UTurnLink("the U-turn over a U-turn link is said")
+            .Stops({"ab", "ef"})
+            .Expect("Depart 'Ring Boulevard'; UTurn 'Ring Boulevard'; Stop"),
     };
 }
 

@@ -7,14 +7,15 @@
 //   - no item lies within 20 m of the one before it, unless it is the arrival or the one before
 //     is the departure (a route that starts at a maneuver says it right after its departure);
 //   - no straight, bear or fork item leads onto the street the route is on where the road goes
-//     on within 20 degrees of straight;
+//     on within 20 degrees of straight, unless a bear or fork is a real choice: another way on
+//     ahead leads elsewhere (see RealChoice);
 //   - fewer than 3 items in 100 lie at an obvious through junction (the route keeps its street
 //     within 20 degrees of straight and every other way on lies more than 60 degrees off).
 // The figures are printed (ROVADEL_GUIDANCE_ALL=1 also lists every item that breaks a rule). The
-// first, the second and the last hold everywhere; the other two are not yet met on real data
-// (a turn onto a short unnamed link and then the named road, steps on foot, forks where both
-// branches carry the route's name) and are held to the figures of today, per extract and mode, so
-// that none grows.
+// first, the second and the last hold everywhere, and the fourth by car; the close pairs, and
+// the same street on foot, are not yet met on real data (a turn onto a short unnamed link and
+// then the named road, steps and crossings on foot) and are held to the figures of today, per
+// extract and mode, so that none grows.
 
 #include "agents/RouteDirections.h"
 #include "com/NameTables.h"
@@ -26,6 +27,7 @@
 #include "support/config/InstallationFolder.h"
 #include "support/network/ClassRows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,12 +51,51 @@ using rovadel::test::RowText;
 constexpr double kPi = 3.14159265358979323846;
 // Bearings are read this far from the junction along each way.
 constexpr double kBearingMeters = 10.0;
+// A way's onward heading is read over the 10 m up to this far along it; a way then more than 90
+// degrees off straight ahead turns back (a U-turn link, a loop).
+constexpr double kOnwardMeters = 50.0;
+// Another way on that goes this far without a junction of its own, or meeting the route, leads
+// elsewhere.
+constexpr double kElsewhereMeters = 150.0;
 
 using Point = std::pair<double, double>;
 
 double Distance(const Point& a, const Point& b)
 {
     return std::hypot(b.first - a.first, b.second - a.second);
+}
+
+// The point at a distance along a polyline (its last point where it is shorter).
+Point PointAt(const std::vector<Point>& line, double meters)
+{
+    double walked = 0.0;
+    for (std::size_t k = 1; k < line.size(); ++k)
+    {
+        const double step = Distance(line[k - 1], line[k]);
+        if (step > 0.0 && walked + step >= meters)
+        {
+            const double t = (meters - walked) / step;
+            return {line[k - 1].first + t * (line[k].first - line[k - 1].first),
+                    line[k - 1].second + t * (line[k].second - line[k - 1].second)};
+        }
+        walked += step;
+    }
+    return line.back();
+}
+
+double Length(const std::vector<Point>& line)
+{
+    double length = 0.0;
+    for (std::size_t k = 1; k < line.size(); ++k)
+        length += Distance(line[k - 1], line[k]);
+    return length;
+}
+
+std::optional<double> BearingOf(const Point& from, const Point& to)
+{
+    if (Distance(from, to) == 0.0)
+        return std::nullopt;
+    return std::atan2(to.first - from.first, to.second - from.second) * 180.0 / kPi;
 }
 
 // Degrees clockwise from north of the line from the first point of a polyline to its point
@@ -70,10 +112,17 @@ std::optional<double> BearingAlong(const std::vector<Point>& line)
         if (walked >= kBearingMeters)
             break;
     }
-    const Point& to = line[std::min(k, line.size() - 1)];
-    if (Distance(line.front(), to) == 0.0)
-        return std::nullopt;
-    return std::atan2(to.first - line.front().first, to.second - line.front().second) * 180.0 / kPi;
+    return BearingOf(line.front(), line[std::min(k, line.size() - 1)]);
+}
+
+// The heading of a polyline over the 10 m up to kOnwardMeters along it (its last 10 m where it
+// is shorter, its first bearing where it is no longer than 10 m).
+std::optional<double> OnwardBearing(const std::vector<Point>& line)
+{
+    const double length = std::min(Length(line), kOnwardMeters);
+    if (length <= kBearingMeters)
+        return BearingAlong(line);
+    return BearingOf(PointAt(line, length - kBearingMeters), PointAt(line, length));
 }
 
 // a - b in [-180, 180).
@@ -92,9 +141,19 @@ double Difference(double a, double b)
 class Junctions
 {
   public:
+    static std::pair<long long, long long> Key(const Point& p)
+    {
+        return {std::llround(p.first), std::llround(p.second)};
+    }
+
     struct Way
     {
         double bearing = 0.0;
+        double onward = 0.0;
+        Point far;
+        double length = 0.0;
+        // The way's first vertex after the junction.
+        Point second;
     };
 
     Junctions(const host::NetworkDescription& network, bool walking)
@@ -133,14 +192,13 @@ class Junctions
     const std::vector<std::vector<Point>>& Streets() const { return m_streets; }
 
   private:
-    static std::pair<long long, long long> Key(const Point& p)
-    {
-        return {std::llround(p.first), std::llround(p.second)};
-    }
     void Add(const std::vector<Point>& line)
     {
-        if (const std::optional<double> bearing = BearingAlong(line))
-            m_ways[Key(line.front())].push_back({*bearing});
+        const std::optional<double> bearing = BearingAlong(line);
+        const std::optional<double> onward = OnwardBearing(line);
+        if (bearing && onward)
+            m_ways[Key(line.front())].push_back(
+                {*bearing, *onward, line.back(), Length(line), line[1]});
     }
 
     std::map<std::pair<long long, long long>, std::vector<Way>> m_ways;
@@ -173,6 +231,46 @@ bool SaysAHeading(const std::string& text)
         if (text.find(word) != std::string::npos)
             return true;
     return false;
+}
+
+// Whether another way on at a junction is a choice the traveller really has beside the route's
+// way: it lies ahead (within 60 degrees of straight), does not turn back within 50 m (a U-turn
+// link to the other carriageway, a turning loop) and leads elsewhere: followed on from the
+// junction, it reaches a junction with a choice of its own (a roundabout's ring, a side road),
+// ends, or goes on for 150 m before it meets the route again. A branch that only runs beside
+// the route's and meets it again is no choice: nothing is decided there.
+bool RealChoice(const Junctions& junctions,
+                const Point& at,
+                const Junctions::Way& way,
+                double ahead,
+                const std::set<std::pair<long long, long long>>& route)
+{
+    if (std::fabs(Difference(way.bearing, ahead)) > 60.0 ||
+        std::fabs(Difference(way.onward, ahead)) > 90.0)
+        return false;
+    Point from = at;
+    Point node = way.far;
+    double walked = way.length;
+    while (walked < kElsewhereMeters)
+    {
+        if (route.count(Junctions::Key(node)) != 0)
+            return false;
+        const std::vector<Junctions::Way>* on = junctions.At(node);
+        const Junctions::Way* next = nullptr;
+        int count = 0;
+        for (const Junctions::Way& w : on != nullptr ? *on : std::vector<Junctions::Way>{})
+            if (Junctions::Key(w.far) != Junctions::Key(from))
+            {
+                next = &w;
+                ++count;
+            }
+        if (count != 1)
+            return true;
+        from = node;
+        node = next->far;
+        walked += next->length;
+    }
+    return true;
 }
 
 // Judges one route's items; adds to the figures.
@@ -236,20 +334,27 @@ void Judge(const directions::DirectionsReport& report,
         const std::vector<Junctions::Way>* ways = junctions.At({item.x, item.y});
         // The other ways on: not the way back, not the route's own.
         std::vector<double> others;
+        std::vector<const Junctions::Way*> otherWays;
         if (ways != nullptr)
         {
-            bool routeSeen = false;
+            // The route's own way: the one along the item's first piece of shape, else the one
+            // that leaves in its direction.
+            const Junctions::Way* own = nullptr;
+            for (const Junctions::Way& way : *ways)
+                if (item.shape.size() > 1 &&
+                    Junctions::Key(way.second) == Junctions::Key(item.shape[1]))
+                    own = &way;
             for (const Junctions::Way& way : *ways)
             {
                 const double off = Difference(way.bearing, ahead);
                 if (std::fabs(Difference(way.bearing, *backBearing)) < 10.0)
                     continue;
-                if (!routeSeen && std::fabs(Difference(way.bearing, *leaving)) < 10.0)
-                {
-                    routeSeen = true;
+                if (own == nullptr && std::fabs(Difference(way.bearing, *leaving)) < 10.0)
+                    own = &way;
+                if (&way == own)
                     continue;
-                }
                 others.push_back(off);
+                otherWays.push_back(&way);
             }
         }
         const bool fork =
@@ -267,9 +372,21 @@ void Judge(const directions::DirectionsReport& report,
             }
         }
         const bool sameStreet = !item.street.empty() && item.street == before.street;
-        if (sameStreet && std::fabs(turn) < 20.0 &&
-            (fork || IsType(item, "Straight") || IsType(item, "BearLeft") ||
-             IsType(item, "BearRight")))
+        const bool bear = IsType(item, "BearLeft") || IsType(item, "BearRight");
+        bool realChoice = false;
+        if (sameStreet && (fork || bear))
+        {
+            // The route's way on from the junction, as far as the choice is followed.
+            std::set<std::pair<long long, long long>> along;
+            for (std::size_t k = i; k < items.size(); ++k)
+                for (const Point& p : items[k].shape)
+                    along.insert(Junctions::Key(p));
+            for (const Junctions::Way* way : otherWays)
+                realChoice =
+                    realChoice || RealChoice(junctions, {item.x, item.y}, *way, ahead, along);
+        }
+        if (sameStreet && std::fabs(turn) < 20.0 && !realChoice &&
+            (fork || bear || IsType(item, "Straight")))
         {
             ++figures.sameStreet;
             example("straight on along the same street", i);
@@ -401,9 +518,9 @@ TEST_P(GuidanceOnRealData, SeededRoutesSayWhatATravellerNeedsAndNothingElse)
 INSTANTIATE_TEST_SUITE_P(
     Extracts,
     GuidanceOnRealData,
-    ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {18, 5}, {73, 0}},
-                      Extract{"andorra.osm.pbf", 100, 50, {79, 31}, {25, 1}},
-                      Extract{"campo-grande.osm.gz", 100, 50, {35, 8}, {18, 2}}),
+    ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {18, 0}, {73, 0}},
+                      Extract{"andorra.osm.pbf", 100, 50, {79, 0}, {25, 1}},
+                      Extract{"campo-grande.osm.gz", 100, 50, {35, 0}, {18, 2}}),
     [](const ::testing::TestParamInfo<Extract>& param)
     {
         std::string name = param.param.file;

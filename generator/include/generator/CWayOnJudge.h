@@ -8,7 +8,9 @@
 // Angles are read along the first 10 m of each way and the last 10 m of the arrival where the
 // network gives shapes (as a driver sees the road ahead), else from the azimuths: the first
 // vertex of a road that curves round a small loop or a splitter island says little of where it
-// leads.
+// leads. Each way's heading 50 m along it is read too: a way that by then heads more than 90
+// degrees off straight ahead turns back (a U-turn link to the other carriageway, a turning loop,
+// a hairpin) and is no branch of a fork, wherever its first metres point.
 //
 // The route's way is obvious when it bends at most maxBend degrees off straight ahead and every
 // other way is one of:
@@ -44,11 +46,17 @@ struct SWayOn
     std::uint32_t element = 0;
     // Degrees off straight ahead, [-180, 180), positive to the right.
     double angle = 0.0;
+    // The way's heading over its 40th to 50th metre (its last 10 m where it is shorter), in
+    // degrees off straight ahead; angle where the shape is unknown.
+    double onward = 0.0;
     std::int32_t group = -1;
     std::uint32_t isRoute = 0;
     CMyString name;
     // The junction at the way's far end.
     std::uint32_t far = 0;
+
+    // Whether the way heads back 50 m on: a U-turn link or a loop, no way on ahead.
+    bool TurnsBack() const noexcept;
 };
 
 struct SObviousRule
@@ -96,11 +104,16 @@ class CWayOnJudge
     CMyString NameOf(std::uint32_t element) const;
     // The element's shape into m_points; false (none) without a polyline of two points.
     bool ReadShape(std::uint32_t element);
-    // Walks m_points from start through index first on by step until m_walked reaches 10 m:
+    // Walks m_points from start through index first on by step until m_walked reaches miles:
     // the point there, else the last point; false when a distance cannot be measured.
-    bool PointAlong(const SPointF64& start, std::int32_t first, std::int32_t step, SPointF64& point);
-    // The bearing of an element leaving its start, read over its first 10 m.
-    bool LeavingBearing(std::uint32_t element, double& bearing);
+    bool PointAlong(const SPointF64& start,
+                    std::int32_t first,
+                    std::int32_t step,
+                    double miles,
+                    SPointF64& point);
+    // The bearing of an element leaving its start, read over its first 10 m, and its heading
+    // over its 40th to 50th metre (onward; bearing where the element is no longer than 10 m).
+    bool LeavingBearings(std::uint32_t element, double& bearing, double& onward);
     // The bearing the route arrives with at the end of previous, read over the last 10 m, back
     // over the route's elements before it when alongRoute.
     bool ArrivalBearing(std::uint32_t previous, bool alongRoute, double& bearing);

@@ -118,7 +118,8 @@ std::int32_t CForkRecognize::CountBranchesAhead() const
     for (const SForkBranch& branch : m_branches)
     {
         // A branch of the route's road split counts wherever it points; one the judge did not
-        // read stays as the azimuths place it.
+        // read stays as the azimuths place it; one that turns back 50 m on (a U-turn link to the
+        // other carriageway) is no branch ahead.
         bool within = true;
         for (const SWayOn& way : m_wayOn->Ways())
         {
@@ -126,7 +127,7 @@ std::int32_t CForkRecognize::CountBranchesAhead() const
                 way.element == branch.element || (branch.isRoute != 0 && way.isRoute != 0);
             if (same && branch.sharesSplit == 0)
             {
-                within = std::fabs(way.angle) <= kBranchSpread + 0.5;
+                within = std::fabs(way.angle) <= kBranchSpread + 0.5 && !way.TurnsBack();
                 break;
             }
         }

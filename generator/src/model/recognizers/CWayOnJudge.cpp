@@ -29,6 +29,10 @@ constexpr std::int32_t kGroupTurningArc = 11;
 // Bearings are read this far along a way: about the road a driver sees ahead, as the bearing
 // of a first vertex a few metres out is not.
 constexpr double kBearingMiles = 10.0 / 1609.344;
+// A way's onward heading is read over the 10 m up to this far along it.
+constexpr double kOnwardMiles = 50.0 / 1609.344;
+// A way heading further than this off straight ahead turns back.
+constexpr double kTurnsBackDegrees = 90.0;
 
 bool IsKnownAzimuth(double value) noexcept { return std::isfinite(value) && value >= 0.0; }
 
@@ -49,6 +53,8 @@ bool SameName(const CMyString& a, const CMyString& b)
                         reinterpret_cast<const UChar*>(b.GetText()), U_FOLD_CASE_DEFAULT) == 0;
 }
 } // namespace
+
+bool SWayOn::TurnsBack() const noexcept { return std::fabs(onward) > kTurnsBackDegrees; }
 
 CWayOnJudge::CWayOnJudge(CMyUnkPtr<CDirectionsNetworkI> network,
                          const CMyUnkPtr<CNamesSetupI>& names)
@@ -125,19 +131,33 @@ bool CWayOnJudge::ReadShape(std::uint32_t element)
     return true;
 }
 
-bool CWayOnJudge::LeavingBearing(std::uint32_t element, double& bearing)
+bool CWayOnJudge::LeavingBearings(std::uint32_t element, double& bearing, double& onward)
 {
-    m_walked = 0.0;
     if (!ReadShape(element))
         return false;
-    SPointF64 end;
-    return PointAlong(m_points[0], 0, 1, end) && m_walked > 0.0 &&
-           GetAzimuth(m_points[0], end, bearing, m_calculator.Get());
+    const SPointF64 start = m_points[0];
+    SPointF64 near;
+    m_walked = 0.0;
+    if (!PointAlong(start, 0, 1, kBearingMiles, near) || m_walked <= 0.0 ||
+        !GetAzimuth(start, near, bearing, m_calculator.Get()))
+        return false;
+    onward = bearing;
+    SPointF64 far;
+    m_walked = 0.0;
+    if (!PointAlong(start, 0, 1, kOnwardMiles, far) || m_walked <= kBearingMiles)
+        return true;
+    SPointF64 from;
+    const double reach = m_walked - kBearingMiles;
+    m_walked = 0.0;
+    if (PointAlong(start, 0, 1, reach, from))
+        GetAzimuth(from, far, onward, m_calculator.Get());
+    return true;
 }
 
 bool CWayOnJudge::PointAlong(const SPointF64& start,
                              std::int32_t first,
                              std::int32_t step,
+                             double target,
                              SPointF64& point)
 {
     SPointF64 from = start;
@@ -147,11 +167,11 @@ bool CWayOnJudge::PointAlong(const SPointF64& start,
         double miles = 0.0;
         if (!m_calculator->GetDistance(from, to, miles))
             return false;
-        if (miles > 0.0 && m_walked + miles >= kBearingMiles)
+        if (miles > 0.0 && m_walked + miles >= target)
         {
-            const double t = (kBearingMiles - m_walked) / miles;
+            const double t = (target - m_walked) / miles;
             point = {from.x + t * (to.x - from.x), from.y + t * (to.y - from.y)};
-            m_walked = kBearingMiles;
+            m_walked = target;
             return true;
         }
         m_walked += miles;
@@ -174,7 +194,7 @@ bool CWayOnJudge::ArrivalBearing(std::uint32_t previous, bool alongRoute, double
     std::uint32_t element = previous;
     for (;;)
     {
-        if (!PointAlong(from, m_points.GetSize() - 1, -1, from))
+        if (!PointAlong(from, m_points.GetSize() - 1, -1, kBearingMiles, from))
             return false;
         if (m_walked >= kBearingMiles || !alongRoute || element == 0 || !ReadShape(--element))
             break;
@@ -229,9 +249,14 @@ bool CWayOnJudge::Read(std::uint32_t previous, std::uint32_t next, bool alongRou
         SWayOn way;
         way.element = edge;
         way.angle = ToSigned(leaving - arrivalAzimuth + 180.0);
+        way.onward = way.angle;
         double bearing = 0.0;
-        if (shapes && LeavingBearing(edge, bearing))
+        double onward = 0.0;
+        if (shapes && LeavingBearings(edge, bearing, onward))
+        {
             way.angle = ToSigned(bearing - heading);
+            way.onward = ToSigned(onward - heading);
+        }
         way.group = m_hasRoadGroup ? m_network->GetIntValue(edge, m_roadGroup) : -1;
         way.isRoute = isRoute ? 1u : 0u;
         way.name = NameOf(edge);
