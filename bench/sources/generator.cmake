@@ -20,6 +20,11 @@ target_link_libraries(${ROVADEL_TARGET} PRIVATE rovadel::generator)
 if(TARGET rovadel_test_support)
     target_sources(${ROVADEL_TARGET} PRIVATE generator/GenerateBench.cpp)
     target_link_libraries(${ROVADEL_TARGET} PRIVATE rovadel_test_support rovadel::generator)
+    # Directions of real routes of 10, 50 and 200 maneuvers on the Monaco and Andorra networks,
+    # beside the drawn street of GenerateBench in the same iterations (the extracts' folder is
+    # defined by the host fragment for the whole benchmark program).
+    target_sources(${ROVADEL_TARGET} PRIVATE generator/RealNetworkDirectionsBench.cpp)
+    target_link_libraries(${ROVADEL_TARGET} PRIVATE rovadel::agents)
 endif()
 # Directions of the demo route across the West Oakland sample: route input and Generate, the
 # import and the solve done once (the sample's and the installation folder's paths are defined by
