@@ -391,6 +391,57 @@ TEST_F(DirNetworkTest, AdjacencyIntoARunOverOneEdgeIsReportedAtItsLastElement)
     EXPECT_TRUE(seen);
 }
 
+// Answers are kept for the run: every request gets a cursor of its own over them, and a new
+// route (or the reset after a run) asks the host again.
+TEST_F(DirNetworkTest, KeptAdjacencyAnswersGiveEachRequestItsOwnCursorAndFollowTheRoute)
+{
+    const std::uint32_t streets = 1;
+    auto pairsOf = [](CAdjBrowserI& browser)
+    {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+        std::uint32_t edge = 0;
+        std::uint32_t junction = 0;
+        while (browser.Next(edge, junction))
+            pairs.emplace_back(edge, junction);
+        return pairs;
+    };
+    m_network->SetRoute(
+        PathOfRecords({EdgeRecord(Edge('b', 'd'), 0), EdgeRecord(Edge('a', 'b'), 1, 0.0, 0.5),
+                       EdgeRecord(Edge('a', 'b'), 1, 0.5, 1.0), EdgeRecord(Edge('b', 'c'))}));
+    CMyUnkPtr<CAdjBrowserI> first;
+    CMyUnkPtr<CAdjBrowserI> second;
+    ASSERT_TRUE(m_network->GetAdjacenciesEx(3, streets, 0, 0, first));
+    std::uint32_t edge = 0;
+    std::uint32_t junction = 0;
+    ASSERT_TRUE(first->Next(edge, junction));
+    ASSERT_TRUE(m_network->GetAdjacenciesEx(3, streets, 0, 0, second));
+    const auto all = pairsOf(*second);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.front(), std::make_pair(edge, junction));
+    auto rest = pairsOf(*first);
+    rest.insert(rest.begin(), {edge, junction});
+    EXPECT_EQ(rest, all);
+    // The index the run into c is reported at.
+    auto runIndex = [&](std::uint32_t wanted)
+    {
+        CMyUnkPtr<CAdjBrowserI> browser;
+        if (!m_network->GetAdjacenciesEx(wanted, streets, 0, 0, browser))
+            return ~0u;
+        for (const auto& [e, j] : pairsOf(*browser))
+            if (Record(e).elementId == Edge('a', 'b'))
+                return e;
+        return ~0u;
+    };
+    EXPECT_EQ(runIndex(3), 2u);
+    // The same route behind one more element: element 3 now ends mid-edge.
+    m_network->SetRoute(
+        PathOfRecords({EdgeRecord(Edge('b', 'c')), EdgeRecord(Edge('b', 'd'), 0),
+                       EdgeRecord(Edge('a', 'b'), 1, 0.0, 0.5),
+                       EdgeRecord(Edge('a', 'b'), 1, 0.5, 1.0), EdgeRecord(Edge('b', 'c'))}));
+    EXPECT_EQ(runIndex(3), ~0u);
+    EXPECT_EQ(runIndex(4), 3u);
+}
+
 TEST_F(DirNetworkTest, RouteRunWalkWithoutAPathOrOverAnEmptyOneDoesNotUnderflowTheLastIndex)
 {
     m_network->SetRoute(PathOfRecords({EdgeRecord(Edge('a', 'b'))}));

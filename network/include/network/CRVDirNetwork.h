@@ -4,7 +4,8 @@
 // owns what the directions requests work on: the element index and the reusable platform
 // elements, the source tables with their distance calculator, the network-provided and the
 // directions attribute collections, the per-solve caches, the routing plug-ins and the platform
-// objects of adjacency searches.
+// objects of adjacency searches, whose answers it keeps until ResetCaches (or a new route or
+// restrictions).
 //
 // Driving order:
 //   owner, once:      MakeMyUnk<CRVDirNetwork>(dataset, settings), Init (false: unusable);
@@ -28,7 +29,12 @@
 #include "route/CDirectionsNetworkI.h"
 #include "route/CRouteI.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class CDirSetupI;
 class CRVJunctionsCache;
@@ -158,6 +164,12 @@ class CRVDirNetwork : public CDirectionsNetworkI
     void Configure(const CMyUnkPtr<CDirConfigNetworkI>& network) override;
     void SetRoute(const CMyUnkPtr<CPathI>& path) override;
 
+    // One adjacency request's answer, kept until the caches are reset.
+    struct SAdjacencyAnswer
+    {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs; // (edge, junction) indices
+    };
+
   protected:
     ~CRVDirNetwork() override = default;
 
@@ -177,6 +189,13 @@ class CRVDirNetwork : public CDirectionsNetworkI
                           std::uint32_t atToEnd,
                           std::uint32_t restricted,
                           CMyUnkPtr<CAdjBrowserI>& browser);
+    // The (edge, junction) index pairs adjacent at one end of element i, asked of the host.
+    void QueryAdjacencies(std::uint32_t i,
+                          bool sourceFilter,
+                          std::uint32_t wantedSourceId,
+                          std::uint32_t atToEnd,
+                          std::uint32_t restricted,
+                          std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs);
     bool MatchAdjacentSource(rovadel::host::INetworkEdge& edge,
                              std::uint32_t wantedSourceId,
                              SNetworkElement& candidate);
@@ -202,6 +221,25 @@ class CRVDirNetwork : public CDirectionsNetworkI
     CMyUnkPtr<CDirSetupI> m_setup;
     CMyUnkPtr<CRVEdgePositionCalculator> m_positionCalculator;
     CMyIntMap<std::uint32_t> m_turnIds;
+    // The adjacency answers of the run, by element, wanted source and flags (4: the source
+    // filter, 2: the to end, 1: restricted).
+    struct SAdjacencyKey
+    {
+        std::uint32_t element = 0;
+        std::uint32_t source = 0;
+        std::uint32_t flags = 0;
+        bool operator==(const SAdjacencyKey&) const = default;
+    };
+    struct SAdjacencyKeyHash
+    {
+        std::size_t operator()(const SAdjacencyKey& k) const noexcept
+        {
+            return (static_cast<std::size_t>(k.element) << 3 | k.flags) ^
+                   (static_cast<std::size_t>(k.source) << 35);
+        }
+    };
+    std::unordered_map<SAdjacencyKey, std::shared_ptr<const SAdjacencyAnswer>, SAdjacencyKeyHash>
+        m_adjacencyAnswers;
     ComPtr<rovadel::host::INetworkEdge> m_partEdge;
     ComPtr<rovadel::host::INetworkEdgeContainment> m_partContainment;
 };

@@ -132,6 +132,7 @@ HRESULT CRVDirNetwork::ApplyRestrictions(INetworkForwardStar* searcher,
 {
     if (searcher == nullptr)
         return E_POINTER;
+    m_adjacencyAnswers.clear();
     ComPtr<INetworkForwardStarSetup> setup;
     HRESULT hr = ComPtr<INetworkForwardStar>(searcher).As(setup);
     if (FAILED(hr))
@@ -313,6 +314,7 @@ void CRVDirNetwork::ResetCaches()
     }
     if (m_index)
         m_index->Clear();
+    m_adjacencyAnswers.clear();
 }
 
 void CRVDirNetwork::Configure(const CMyUnkPtr<CDirConfigNetworkI>& network)
@@ -336,6 +338,7 @@ void CRVDirNetwork::SetRoute(const CMyUnkPtr<CPathI>& path)
 {
     EnsureImplemented(static_cast<bool>(m_index) && static_cast<bool>(path));
     m_index->SetRoute(path);
+    m_adjacencyAnswers.clear();
     if (m_directionsAttributes)
     {
         for (std::uint32_t k = 0; k < m_directionsAttributes->GetCount(); ++k)

@@ -9,6 +9,11 @@
 #include "route/CPathElementI.h"
 #include "route/CPathI.h"
 
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
+
 using namespace rovadel::host;
 
 namespace
@@ -34,17 +39,20 @@ class CNetElementsBrowserIm : public CNetElementsBrowserI
     std::int32_t m_cursor = 0;
 };
 
+// A browser over an answer the network keeps for the run: each request gets its own cursor.
 class CAdjBrowserIm : public CAdjBrowserI
 {
   public:
-    void Append(std::uint32_t edge, std::uint32_t junction) { m_pairs.Add({edge, junction}); }
-    std::int32_t GetCount() const noexcept { return m_pairs.GetSize(); }
+    explicit CAdjBrowserIm(std::shared_ptr<const CRVDirNetwork::SAdjacencyAnswer> answer)
+        : m_answer(std::move(answer))
+    {
+    }
     bool Next(std::uint32_t& edge, std::uint32_t& junction) override
     {
-        if (m_cursor >= m_pairs.GetSize())
+        if (m_cursor >= m_answer->pairs.size())
             return false;
-        edge = m_pairs[m_cursor].edge;
-        junction = m_pairs[m_cursor].junction;
+        edge = m_answer->pairs[m_cursor].first;
+        junction = m_answer->pairs[m_cursor].second;
         ++m_cursor;
         return true;
     }
@@ -53,13 +61,8 @@ class CAdjBrowserIm : public CAdjBrowserI
     ~CAdjBrowserIm() override = default;
 
   private:
-    struct SPair
-    {
-        std::uint32_t edge = 0;
-        std::uint32_t junction = 0;
-    };
-    CMyArray<SPair> m_pairs;
-    std::int32_t m_cursor = 0;
+    std::shared_ptr<const CRVDirNetwork::SAdjacencyAnswer> m_answer;
+    std::size_t m_cursor = 0;
 };
 
 std::uint32_t ReadEid(INetworkElement& element)
@@ -218,13 +221,33 @@ bool CRVDirNetwork::BuildAdjacencies(std::uint32_t i,
                                      CMyUnkPtr<CAdjBrowserI>& browser)
 {
     EnsureImplemented(static_cast<bool>(m_index));
-    const SNetworkElement r = m_index->GetRecord(i);
-    CMyUnkPtr<CAdjBrowserIm> pairs = MakeMyUnk<CAdjBrowserIm>();
-    browser = pairs;
+    // The answer depends only on the element, the query and the route, none of which changes
+    // before the caches are reset; the recognizers ask the same ends many times over.
+    const SAdjacencyKey key{i, sourceFilter ? wantedSourceId : 0u,
+                            (sourceFilter ? 4u : 0u) | (atToEnd != 0 ? 2u : 0u) |
+                                (restricted != 0 ? 1u : 0u)};
+    auto found = m_adjacencyAnswers.find(key);
+    if (found == m_adjacencyAnswers.end())
+    {
+        auto answer = std::make_shared<SAdjacencyAnswer>();
+        QueryAdjacencies(i, sourceFilter, wantedSourceId, atToEnd, restricted, answer->pairs);
+        found = m_adjacencyAnswers.emplace(key, std::move(answer)).first;
+    }
+    browser = MakeMyUnk<CAdjBrowserIm>(found->second);
+    return !found->second->pairs.empty();
+}
 
+void CRVDirNetwork::QueryAdjacencies(std::uint32_t i,
+                                     bool sourceFilter,
+                                     std::uint32_t wantedSourceId,
+                                     std::uint32_t atToEnd,
+                                     std::uint32_t restricted,
+                                     std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs)
+{
+    const SNetworkElement r = m_index->GetRecord(i);
     const bool reachesEnd = atToEnd != 0 ? r.toFraction == 1.0 : r.fromFraction == 0.0;
     if (!reachesEnd && r.anyPosition == 0)
-        return false;
+        return;
 
     const ComPtr<INetworkForwardStar>& searcher =
         restricted != 0 ? m_restrictedSearcher : m_unrestrictedSearcher;
@@ -289,9 +312,8 @@ bool CRVDirNetwork::BuildAdjacencies(std::uint32_t i,
         }
         std::uint32_t y = 0;
         FindElement(j, y);
-        pairs->Append(x, y);
+        pairs.emplace_back(x, y);
     }
-    return pairs->GetCount() > 0;
 }
 
 bool CRVDirNetwork::MatchAdjacentSource(INetworkEdge& edge,
