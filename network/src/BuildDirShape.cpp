@@ -11,12 +11,16 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 using rovadel::host::IGeometry;
 using rovadel::host::IPartCollection;
 using rovadel::host::IPoint;
 using rovadel::host::IPointCollection;
+using rovadel::host::IVertexAccess;
 using rovadel::host::IZAware;
+using rovadel::host::WKSPoint;
+using rovadel::host::WKSPointZ;
 
 namespace
 {
@@ -43,25 +47,55 @@ std::uint32_t ShapeTypeOf(std::int32_t geometryType)
     }
 }
 
-// Copies count vertices of points from vertex 0 into shape from position at, through the scratch
-// point.
+// Copies count vertices of points from vertex 0 into shape from position at: in one request where
+// the host offers its bulk vertex access, else vertex by vertex through a scratch point (made on
+// first need).
 void CopyVertices(IPointCollection& points,
                   std::uint32_t count,
-                  IPoint& scratch,
+                  ComPtr<IPoint>& scratch,
                   bool aware,
                   CDirShapeIm& shape,
                   std::uint32_t at)
 {
+    ComPtr<IVertexAccess> bulk;
+    if (SUCCEEDED(points.QueryInterface(IidOf<IVertexAccess>(), bulk.PutVoid())) && bulk)
+    {
+        std::vector<SPointF64> xy(count);
+        const auto n = static_cast<std::int32_t>(count);
+        if (aware)
+        {
+            std::vector<WKSPointZ> read(count);
+            Ensure(SUCCEEDED(bulk->QueryWKSPointZs(0, n, read.data())));
+            std::vector<double> z(count);
+            for (std::uint32_t i = 0; i < count; ++i)
+            {
+                xy[i] = SPointF64{read[i].X, read[i].Y};
+                z[i] = read[i].Z;
+            }
+            shape.SetPoints(at, xy.data(), count);
+            shape.SetValues(at, z.data(), count);
+            return;
+        }
+        std::vector<WKSPoint> read(count);
+        Ensure(SUCCEEDED(bulk->QueryWKSPoints(0, n, read.data())));
+        for (std::uint32_t i = 0; i < count; ++i)
+            xy[i] = SPointF64{read[i].X, read[i].Y};
+        shape.SetPoints(at, xy.data(), count);
+        return;
+    }
+    if (!scratch)
+        Ensure(SUCCEEDED(
+            rovadel::network::detail::CreateHostObject(rovadel::host::ids::CLSID_Point, scratch)));
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        Ensure(SUCCEEDED(points.QueryPoint(static_cast<std::int32_t>(i), &scratch)));
+        Ensure(SUCCEEDED(points.QueryPoint(static_cast<std::int32_t>(i), scratch.Get())));
         SPointF64 p;
-        Ensure(SUCCEEDED(scratch.QueryCoords(&p.x, &p.y)));
+        Ensure(SUCCEEDED(scratch->QueryCoords(&p.x, &p.y)));
         shape.SetPoints(at + i, &p, 1);
         if (aware)
         {
             double z = 0.0;
-            Ensure(SUCCEEDED(scratch.get_Z(&z)));
+            Ensure(SUCCEEDED(scratch->get_Z(&z)));
             shape.SetValues(at + i, &z, 1);
         }
     }
@@ -115,8 +149,6 @@ int BuildDirShape(IGeometry* geometry, CMyUnkPtr<CDirShapeI>& shape)
     }
     const std::uint32_t shapeType = ShapeTypeOf(geometryType);
     ComPtr<IPoint> scratch;
-    Ensure(SUCCEEDED(
-        rovadel::network::detail::CreateHostObject(rovadel::host::ids::CLSID_Point, scratch)));
     CMyUnkPtr<CDirShapeIm> built = MakeMyUnk<CDirShapeIm>(aware);
     if (IsEmptyGeometry(geometry))
     {
@@ -138,13 +170,23 @@ int BuildDirShape(IGeometry* geometry, CMyUnkPtr<CDirShapeI>& shape)
         EnsureImplemented(n != 0);
         built->SetPartCount(1);
         built->SetPartPointCount(0, n);
-        CopyVertices(*points, n, *scratch, aware, *built, 0);
+        CopyVertices(*points, n, scratch, aware, *built, 0);
         shape = std::move(built);
         return 1;
     }
 
     std::int32_t partCount = 0;
     Ensure(SUCCEEDED(parts->get_PartCount(&partCount)) && partCount >= 0);
+    if (partCount == 1)
+    {
+        // The one part holds every vertex: read them from the geometry itself.
+        EnsureImplemented(n != 0);
+        built->SetPartCount(1);
+        built->SetPartPointCount(0, n);
+        CopyVertices(*points, n, scratch, aware, *built, 0);
+        shape = std::move(built);
+        return 1;
+    }
     built->SetPartCount(static_cast<std::uint32_t>(partCount));
     std::uint32_t written = 0;
     for (std::int32_t k = 0; k < partCount; ++k)
@@ -159,7 +201,7 @@ int BuildDirShape(IGeometry* geometry, CMyUnkPtr<CDirShapeI>& shape)
         EnsureImplemented(c != 0);
         built->SetPartPointCount(static_cast<std::uint32_t>(k), c);
         EnsureImplemented(c <= n - written);
-        CopyVertices(*partPoints, c, *scratch, aware, *built, written);
+        CopyVertices(*partPoints, c, scratch, aware, *built, written);
         written += c;
     }
     EnsureImplemented(written == n);
