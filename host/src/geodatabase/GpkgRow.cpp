@@ -66,6 +66,15 @@ class GpkgRowReader final : public RowReader
         : RowReader(std::move(ids)), m_table(std::move(table))
     {
     }
+    // A reader whose first batch is rows, read for all the ids while the table was at generation.
+    GpkgRowReader(ComPtr<GpkgTable> table,
+                  std::vector<std::int64_t> ids,
+                  std::vector<FeaturePtr> rows,
+                  std::uint64_t generation)
+        : RowReader(std::move(ids)), m_table(std::move(table)), m_batch(std::move(rows)),
+          m_batchSize(m_batch.size()), m_generation(generation)
+    {
+    }
 
   protected:
     ComPtr<TableRow> ReadAt(std::size_t at, TableRow* recycled) override
@@ -105,6 +114,11 @@ class GpkgRowReader final : public RowReader
 
 std::unique_ptr<RowReader> GpkgTable::ReadRows(std::vector<std::int64_t> ids)
 {
+    std::optional<SelectedRows> selected = std::move(m_selected);
+    m_selected.reset();
+    if (selected && selected->generation == Generation() && selected->ids == ids)
+        return std::make_unique<GpkgRowReader>(ComPtr<GpkgTable>(this), std::move(ids),
+                                               std::move(selected->rows), selected->generation);
     return std::make_unique<GpkgRowReader>(ComPtr<GpkgTable>(this), std::move(ids));
 }
 

@@ -67,7 +67,8 @@ class GpkgTable final : public TableFace
     // TableFace: the ids of the rows the filter selects, in cursor order.
     std::vector<std::int64_t> SelectIds(IQueryFilter* filter) override;
     ComPtr<Row> MakeRow(FeaturePtr feature, bool buffer);
-    // TableStorage: rows read a batch at a time (GpkgRow.cpp).
+    // TableStorage: rows read a batch at a time (GpkgRow.cpp); the rows of the last SelectIds, when
+    // it read them whole and they are these ids, are handed out without reading them again.
     std::unique_ptr<RowReader> ReadRows(std::vector<std::int64_t> ids) override;
     std::int64_t InsertBuffer(IRowBuffer* buffer) override;
 
@@ -110,5 +111,15 @@ class GpkgTable final : public TableFace
         std::unordered_multimap<std::int64_t, std::int64_t> ids;
     };
     std::map<int, KeyIndexCache> m_keyIndexes;
+    // The rows the last SelectIds read whole (a key lookup's), in its order, while the table stays
+    // as it was; a few only, so that a large selection holds no memory after its search.
+    struct SelectedRows
+    {
+        std::uint64_t generation = 0;
+        std::vector<std::int64_t> ids;
+        std::vector<FeaturePtr> rows;
+    };
+    static constexpr std::size_t kSelectedRowsKept = 1024;
+    std::optional<SelectedRows> m_selected;
 };
 } // namespace rovadel::host::gdb

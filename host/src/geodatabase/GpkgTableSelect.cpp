@@ -1,7 +1,7 @@
 #include "FilterParts.h"
-#include "TableCursor.h"
 #include "GpkgRow.h"
 #include "GpkgTable.h"
+#include "TableCursor.h"
 #include "host/geometry/Envelope.h"
 #include "host/geometry/GeometryFactory.h"
 
@@ -96,8 +96,7 @@ std::vector<FeaturePtr> GpkgTable::FetchMany(const std::int64_t* ids, std::size_
         throw;
     }
     const bool failed = CPLGetLastErrorType() >= CE_Failure;
-    CheckOgr(m_layer->SetAttributeFilter(nullptr),
-             "the rows of \"" + m_name + "\" cannot be read");
+    CheckOgr(m_layer->SetAttributeFilter(nullptr), "the rows of \"" + m_name + "\" cannot be read");
     m_layer->ResetReading();
     if (failed)
         FailGdal(GDB_E_FAILED, "the rows of \"" + m_name + "\" cannot be read");
@@ -156,14 +155,25 @@ std::vector<std::int64_t> GpkgTable::SelectIds(IQueryFilter* filter)
             candidates = std::move(ids);
         }
     }
+    m_selected.reset();
+    // The rows of a few candidates, read whole, kept for the cursor that reads them next.
+    std::unordered_map<std::int64_t, FeaturePtr> read;
     if (candidates)
     {
         constexpr std::size_t kBatch = 512;
+        const bool keep = candidates->size() <= kSelectedRowsKept;
         for (std::size_t at = 0; at < candidates->size(); at += kBatch)
-            for (const FeaturePtr& f :
+            for (FeaturePtr& f :
                  FetchMany(candidates->data() + at, std::min(kBatch, candidates->size() - at)))
                 if (f)
+                {
                     consider(*f);
+                    if (keep)
+                    {
+                        const std::int64_t id = f->GetFID();
+                        read.emplace(id, std::move(f));
+                    }
+                }
     }
     else
     {
@@ -204,7 +214,17 @@ std::vector<std::int64_t> GpkgTable::SelectIds(IQueryFilter* filter)
         if (CPLGetLastErrorType() >= CE_Failure)
             FailGdal(GDB_E_FAILED, "the rows of \"" + m_name + "\" cannot be read");
     }
-    return hits.Ids(false);
+    std::vector<std::int64_t> ids = hits.Ids(false);
+    if (!read.empty() && !ids.empty())
+    {
+        SelectedRows selected;
+        selected.generation = Generation();
+        selected.ids = ids;
+        for (const std::int64_t id : ids)
+            selected.rows.push_back(std::move(read.at(id)));
+        m_selected = std::move(selected);
+    }
+    return ids;
 }
 
 } // namespace rovadel::host::gdb

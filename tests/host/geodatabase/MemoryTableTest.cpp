@@ -449,6 +449,60 @@ TEST_P(MemoryTableKinds, CursorsReadEachRowAsStoredWhenTheyReachIt)
     EXPECT_EQ((std::vector<std::int32_t>{393, 2, 393, 1}), kinds);
 }
 
+TEST_P(MemoryTableKinds, AKeySearchsRowsWrittenBeforeItsCursorReachesThemAreReadAsStored)
+{
+    // A search by a few values of an integer field reads its rows to match them; rows rewritten
+    // or deleted between the search and the cursor's reading are read as they are then stored.
+    Streets streets(GetParam());
+    for (int i = 0; i < 40; ++i)
+    {
+        ComPtr<IFeature> added;
+        ASSERT_EQ(S_OK, streets.Class()->CreateFeature(added.Put()));
+        ASSERT_EQ(S_OK, added->put_Value(3, I4(100 + i % 2)));
+        ASSERT_EQ(S_OK, added->put_Value(4, R8(i)));
+        ASSERT_EQ(S_OK, added->Store());
+    }
+    ComPtr<IQueryFilter> filter;
+    ASSERT_EQ(S_OK, CreateQueryFilter(filter.Put()));
+    ASSERT_EQ(S_OK, filter->put_WhereClause(Text(u"Kind IN (100, 102)")));
+    auto table = ComPtr<IFeatureClass>(streets.Class()).As<ITable>();
+    auto lengths = [&](bool writeBetween)
+    {
+        ComPtr<ICursor> rows;
+        EXPECT_EQ(S_OK, table->Search(filter.Get(), VARIANT_TRUE, rows.Put()));
+        if (writeBetween)
+        {
+            // Ids 7, 9, 11, ... are of kind 100: the second rewritten, the third deleted.
+            ComPtr<IRow> rewritten;
+            EXPECT_EQ(S_OK, table->GetRow(9, rewritten.Put()));
+            EXPECT_EQ(S_OK, rewritten->put_Value(4, R8(-1.0)));
+            EXPECT_EQ(S_OK, rewritten->Store());
+            ComPtr<IRow> deleted;
+            EXPECT_EQ(S_OK, table->GetRow(11, deleted.Put()));
+            EXPECT_EQ(S_OK, deleted->Delete());
+        }
+        std::vector<double> seen;
+        ComPtr<IRow> row;
+        while (rows->NextRow(row.Put()) == S_OK)
+        {
+            Owned length;
+            row->get_Value(4, length.Put());
+            seen.push_back(length->vt == VT_R8 ? length->dblVal : -99.0);
+        }
+        return seen;
+    };
+    const std::vector<double> before = lengths(false);
+    ASSERT_EQ(20u, before.size());
+    EXPECT_EQ(0.0, before[0]);
+    EXPECT_EQ(2.0, before[1]);
+    EXPECT_EQ(38.0, before.back());
+    const std::vector<double> after = lengths(true);
+    ASSERT_EQ(19u, after.size()) << "a row deleted after the search is passed over";
+    EXPECT_EQ(0.0, after[0]);
+    EXPECT_EQ(-1.0, after[1]) << "a row rewritten after the search is read as stored";
+    EXPECT_EQ(6.0, after[2]);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds,
                          MemoryTableKinds,
                          testing::Values(Kind::GeoPackage, Kind::Memory),
