@@ -1,9 +1,10 @@
 // The directions exporter: Export of 10, 20 and 40 routes of 50 direction items each (a point and
 // a line per item, a stop at each end) from a GeoPackage in /vsimem/, into a new "Directions"
 // class of its feature dataset, beside a plain OGR read of the same rows (each route's points in
-// sequence order and each point's lines, by attribute filter). The classes and rows are made, and
-// the Directions class created, outside the timed part. Counters: the milliseconds per route of
-// each size, 40 routes over 10 ("ratio_40_10", time per route) and the export over the plain read
+// sequence order and the lines of its points, by one attribute filter each). The classes and rows
+// are made, and the Directions class created, outside the timed part. Counters: the milliseconds
+// per route of each size, 40 routes over 10 ("ratio_40_10", time per route) and the export over the
+// plain read
 // ("ratio_ogr", 40 routes).
 
 #include "RVDirectionsExporter.h"
@@ -287,7 +288,7 @@ std::string ExportOnce(IRVDirectionsExporter* exporter, ExportInput& in, int run
 }
 
 // The same rows read with OGR alone from the file: each route's points in sequence order and the
-// lines of each point, by attribute filter.
+// lines of its points, by one attribute filter each.
 std::string ReadPlain(const std::string& path, double* seconds)
 {
     GDALDatasetUniquePtr ds(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
@@ -315,13 +316,16 @@ std::string ReadPlain(const std::string& path, double* seconds)
                 sum += g->toPoint()->getX();
         }
         std::sort(ordered.begin(), ordered.end());
-        for (const auto& [sequence, fid] : ordered)
-        {
-            const std::string linesWhere = "DirectionPointID=" + std::to_string(fid);
-            lines->SetAttributeFilter(linesWhere.c_str());
-            while (OGRFeatureUniquePtr line{lines->GetNextFeature()})
-                sum += line->GetFieldAsDouble("Meters") + line->GetFieldAsDouble("Minutes");
-        }
+        if (ordered.empty())
+            continue;
+        // The route's lines by one filter, as the export reads them.
+        std::string linesWhere = "DirectionPointID IN (";
+        for (std::size_t i = 0; i < ordered.size(); ++i)
+            linesWhere += (i == 0 ? "" : ",") + std::to_string(ordered[i].second);
+        linesWhere += ")";
+        lines->SetAttributeFilter(linesWhere.c_str());
+        while (OGRFeatureUniquePtr line{lines->GetNextFeature()})
+            sum += line->GetFieldAsDouble("Meters") + line->GetFieldAsDouble("Minutes");
     }
     *seconds = Seconds(Clock::now() - start);
     benchmark::DoNotOptimize(sum);

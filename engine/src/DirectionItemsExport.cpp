@@ -6,12 +6,18 @@
 #include "engine/DirectionsExport.h"
 #include "host/geodatabase/GeoPackage.h"
 #include "host/geometry/Point.h"
+#include "network/WhereClause.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 using namespace rovadel::host;
 using rovadel::com::BstrOwner;
+using rovadel::engine::detail::FieldIndexOf;
+using rovadel::engine::detail::PrefixedName;
 using rovadel::engine::detail::ReadDate;
 using rovadel::engine::detail::ReadDouble;
 using rovadel::engine::detail::ReadInteger;
@@ -22,43 +28,17 @@ namespace
 // The first type of the events (points below it are items and become the parents).
 constexpr std::int32_t kFirstEventType = 1000;
 
-std::int32_t FieldIndex(IFeatureClass* features, std::u16string_view name)
-{
-    std::int32_t index = -1;
-    if (features == nullptr || features->FindField(BstrOwner(name), &index) != S_OK)
-        return -1;
-    return index < 0 ? -1 : index;
-}
-
-std::u16string Joined(std::u16string_view prefix, const char16_t* name)
-{
-    std::u16string text(prefix);
-    if (name != nullptr)
-        text += name;
-    return text;
-}
-
 // A query filter of the where clause and postfix clause (none when null).
-HRESULT
-MakeFilter(const std::u16string& where, const char16_t* postfix, ComPtr<IQueryFilter>& filter)
+HRESULT MakeFilter(const CMyString& where, const char16_t* postfix, ComPtr<IQueryFilter>& filter)
 {
     HRESULT hr = CreateQueryFilter(filter.Put());
     if (FAILED(hr))
         return hr;
-    if (FAILED(hr = filter->put_WhereClause(BstrOwner(where))))
+    if (FAILED(hr = filter->put_WhereClause(BstrOwner(where.GetText()))))
         return hr;
     if (postfix != nullptr)
         hr = filter->put_PostfixClause(BstrOwner(postfix));
     return hr;
-}
-
-std::u16string WhereEquals(std::u16string_view field, std::int32_t value)
-{
-    std::u16string clause(field);
-    clause += u'=';
-    const std::string digits = std::to_string(value);
-    clause.append(digits.begin(), digits.end());
-    return clause;
 }
 
 // The members of one item, written into the route's writer.
@@ -165,6 +145,100 @@ HRESULT WriteStopMembers(const ExportSettings& settings,
     }
     return S_OK;
 }
+
+// The route's points in "Sequence" order, each row an object of its own.
+HRESULT
+ReadRoutePoints(const ExportSettings& settings,
+                std::int32_t routeId,
+                std::vector<ComPtr<IFeature>>& points)
+{
+    ComPtr<IQueryFilter> filter;
+    ComPtr<IFeatureCursor> cursor;
+    HRESULT hr = MakeFilter(MakeEqualsClause(u"RouteID", routeId), u"ORDER BY Sequence", filter);
+    if (FAILED(hr) ||
+        FAILED(hr = settings.points->Search(filter.Get(), VARIANT_FALSE, cursor.Put())))
+        return hr;
+    for (;;)
+    {
+        ComPtr<IFeature> point;
+        if (FAILED(hr = cursor->NextFeature(point.Put())))
+            return hr;
+        if (hr == S_FALSE || !point)
+            return S_OK;
+        points.push_back(std::move(point));
+    }
+}
+
+// The metres and minutes of one point's lines, or the first failure reading them (a point's
+// lines are summed in the order the class keeps them).
+struct LineTotals
+{
+    double meters = 0.0;
+    double minutes = 0.0;
+    HRESULT failure = S_OK;
+};
+
+// The lines of the points, keyed by their "DirectionPointID": read by a search of many points at a
+// time rather than one per point.
+HRESULT ReadLineTotals(const ExportSettings& settings,
+                       const std::vector<ComPtr<IFeature>>& points,
+                       std::unordered_map<std::int32_t, LineTotals>& totals)
+{
+    constexpr std::size_t kPointsPerSearch = 512;
+    IFeatureClass* lines = settings.lines.Get();
+    const std::int32_t pointIdField = FieldIndexOf(lines, u"DirectionPointID");
+    const std::int32_t metersField = FieldIndexOf(lines, u"Meters");
+    const std::int32_t minutesField = FieldIndexOf(lines, u"Minutes");
+    std::vector<std::uint32_t> ids;
+    ids.reserve(points.size());
+    HRESULT hr = S_OK;
+    for (const ComPtr<IFeature>& point : points)
+    {
+        std::int32_t id = 0;
+        if (FAILED(hr = point->get_OID(&id)))
+            return hr;
+        if (id > 0)
+            ids.push_back(static_cast<std::uint32_t>(id));
+    }
+    for (std::size_t at = 0; at < ids.size(); at += kPointsPerSearch)
+    {
+        const auto count = static_cast<std::uint32_t>(std::min(kPointsPerSearch, ids.size() - at));
+        CMyString where;
+        MakeIdListClause(u"DirectionPointID", ids.data() + at, count, where);
+        ComPtr<IQueryFilter> filter;
+        ComPtr<IFeatureCursor> cursor;
+        if (FAILED(hr = MakeFilter(where, nullptr, filter)) ||
+            FAILED(hr = lines->Search(filter.Get(), VARIANT_TRUE, cursor.Put())))
+            return hr;
+        for (;;)
+        {
+            ComPtr<IFeature> line;
+            if (FAILED(hr = cursor->NextFeature(line.Put())))
+                return hr;
+            if (hr == S_FALSE || !line)
+                break;
+            std::optional<std::int32_t> pointId;
+            if (FAILED(hr = ReadInteger(line.Get(), pointIdField, pointId)))
+                return hr;
+            if (!pointId)
+                continue;
+            LineTotals& sum = totals[*pointId];
+            if (FAILED(sum.failure))
+                continue;
+            std::optional<double> lineLength;
+            std::optional<double> lineTime;
+            if (FAILED(hr = ReadDouble(line.Get(), metersField, lineLength)) ||
+                FAILED(hr = ReadDouble(line.Get(), minutesField, lineTime)))
+            {
+                sum.failure = hr;
+                continue;
+            }
+            sum.meters += lineLength.value_or(0.0);
+            sum.minutes += lineTime.value_or(0.0);
+        }
+    }
+    return S_OK;
+}
 } // namespace
 
 PointFields FindPointFields(IFeatureClass* points)
@@ -175,7 +249,7 @@ PointFields FindPointFields(IFeatureClass* points)
     };
     PointFields fields{};
     for (std::size_t i = 0; i < kPointFieldCount; ++i)
-        fields[i] = FieldIndex(points, kNames[i]);
+        fields[i] = FieldIndexOf(points, kNames[i]);
     return fields;
 }
 
@@ -183,12 +257,12 @@ StopFields
 FindStopFields(IFeatureClass* stops, const char16_t* timeAttribute, const char16_t* lengthAttribute)
 {
     StopFields fields{};
-    fields[kStopLength] = FieldIndex(stops, Joined(u"Attr_", lengthAttribute));
-    fields[kStopService] = FieldIndex(stops, Joined(u"Attr_", timeAttribute));
-    fields[kStopViolation] = FieldIndex(stops, Joined(u"Violation_", timeAttribute));
-    fields[kStopWait] = FieldIndex(stops, Joined(u"Wait_", timeAttribute));
-    fields[kStopTimeWindowStart] = FieldIndex(stops, u"TimeWindowStart");
-    fields[kStopTimeWindowEnd] = FieldIndex(stops, u"TimeWindowEnd");
+    fields[kStopLength] = FieldIndexOf(stops, PrefixedName(u"Attr_", lengthAttribute));
+    fields[kStopService] = FieldIndexOf(stops, PrefixedName(u"Attr_", timeAttribute));
+    fields[kStopViolation] = FieldIndexOf(stops, PrefixedName(u"Violation_", timeAttribute));
+    fields[kStopWait] = FieldIndexOf(stops, PrefixedName(u"Wait_", timeAttribute));
+    fields[kStopTimeWindowStart] = FieldIndexOf(stops, u"TimeWindowStart");
+    fields[kStopTimeWindowEnd] = FieldIndexOf(stops, u"TimeWindowEnd");
     return fields;
 }
 
@@ -206,8 +280,6 @@ HRESULT WriteDirectionItems(const ExportSettings& settings,
     ItemMembers members(extended.Get());
 
     const PointFields pointFields = FindPointFields(settings.points.Get());
-    const std::int32_t lineMeters = FieldIndex(settings.lines.Get(), u"Meters");
-    const std::int32_t lineMinutes = FieldIndex(settings.lines.Get(), u"Minutes");
     const BSTR time = settings.timeAttributeName.Get();
     const BSTR length = settings.lengthAttributeName.Get();
     const StopSource sources[] = {
@@ -217,22 +289,18 @@ HRESULT WriteDirectionItems(const ExportSettings& settings,
     };
     constexpr PointFieldNumber kStopIdFields[] = {kPointStopID, kPointIncidentID, kPointFacilityID};
 
-    ComPtr<IQueryFilter> filter;
-    ComPtr<IFeatureCursor> cursor;
-    if (FAILED(hr = MakeFilter(WhereEquals(u"RouteID", routeId), u"ORDER BY Sequence", filter)) ||
-        FAILED(hr = settings.points->Search(filter.Get(), VARIANT_TRUE, cursor.Put())))
+    std::vector<ComPtr<IFeature>> points;
+    if (FAILED(hr = ReadRoutePoints(settings, routeId, points)))
+        return hr;
+    std::unordered_map<std::int32_t, LineTotals> lineTotals;
+    if (FAILED(hr = ReadLineTotals(settings, points, lineTotals)))
         return hr;
 
     std::int32_t lastId = 0;
     std::int32_t parentId = 0;
     std::int32_t lastStopId = 0;
-    for (;;)
+    for (const ComPtr<IFeature>& point : points)
     {
-        ComPtr<IFeature> point;
-        if (FAILED(hr = cursor->NextFeature(point.Put())))
-            return hr;
-        if (hr == S_FALSE || !point)
-            return S_OK;
         if (FAILED(hr = extended->StartObject(nullptr)))
             return hr;
 
@@ -305,30 +373,18 @@ HRESULT WriteDirectionItems(const ExportSettings& settings,
                 return hr;
         }
 
-        ComPtr<IQueryFilter> linesFilter;
-        ComPtr<IFeatureCursor> lines;
-        if (FAILED(
-                hr = MakeFilter(WhereEquals(u"DirectionPointID", pointId), nullptr, linesFilter)) ||
-            FAILED(hr = settings.lines->Search(linesFilter.Get(), VARIANT_TRUE, lines.Put())))
-            return hr;
-        for (;;)
+        const auto lines = lineTotals.find(pointId);
+        if (lines != lineTotals.end())
         {
-            ComPtr<IFeature> line;
-            if (FAILED(hr = lines->NextFeature(line.Put())))
-                return hr;
-            if (hr == S_FALSE || !line)
-                break;
-            std::optional<double> lineLength;
-            std::optional<double> lineTime;
-            if (FAILED(hr = ReadDouble(line.Get(), lineMeters, lineLength)) ||
-                FAILED(hr = ReadDouble(line.Get(), lineMinutes, lineTime)))
-                return hr;
-            meters += lineLength.value_or(0.0);
-            minutes += lineTime.value_or(0.0);
+            if (FAILED(lines->second.failure))
+                return lines->second.failure;
+            meters += lines->second.meters;
+            minutes += lines->second.minutes;
         }
         if ((meters > 0.0 && FAILED(hr = members.Double(u"Meters", meters))) ||
             (minutes > 0.0 && FAILED(hr = members.Double(u"Minutes", minutes))) ||
             FAILED(hr = extended->EndObject()))
             return hr;
     }
+    return S_OK;
 }

@@ -24,27 +24,14 @@ using namespace rovadel::host;
 using rovadel::com::BstrOwner;
 using rovadel::com::RunAtBoundary;
 using rovadel::com::VariantOwner;
-using rovadel::engine::detail::ConvertExportValue;
+using rovadel::engine::detail::ConvertDate;
+using rovadel::engine::detail::ConvertDouble;
+using rovadel::engine::detail::FieldIndexOf;
+using rovadel::engine::detail::PrefixedName;
 using rovadel::engine::detail::ReadRowValue;
 
 namespace
 {
-std::int32_t RouteFieldIndex(IFeatureClass* routes, std::u16string_view name)
-{
-    std::int32_t index = -1;
-    if (routes->FindField(BstrOwner(name), &index) != S_OK)
-        return -1;
-    return index < 0 ? -1 : index;
-}
-
-std::u16string Joined(std::u16string_view prefix, const char16_t* name)
-{
-    std::u16string text(prefix);
-    if (name != nullptr)
-        text += name;
-    return text;
-}
-
 // The shape field of the class: its geometry definition.
 HRESULT ShapeDefinition(IFeatureClass* features, ComPtr<IGeometryDef>& definition)
 {
@@ -70,27 +57,6 @@ struct RouteValues
     std::array<VariantOwner, kRouteFieldCount> values;
 };
 
-// Value i converted to a date or double; empty when absent.
-HRESULT AsDate(const VARIANT& value, std::optional<DATE>& out)
-{
-    out.reset();
-    VariantOwner converted;
-    const HRESULT hr = ConvertExportValue(value, VT_DATE, converted);
-    if (hr == S_OK)
-        out = converted->date;
-    return FAILED(hr) ? hr : S_OK;
-}
-
-HRESULT AsDouble(const VARIANT& value, std::optional<double>& out)
-{
-    out.reset();
-    VariantOwner converted;
-    const HRESULT hr = ConvertExportValue(value, VT_R8, converted);
-    if (hr == S_OK)
-        out = converted->dblVal;
-    return FAILED(hr) ? hr : S_OK;
-}
-
 // "StartTime" or "EndTime" of the row: the UTC time when it is a date, else the local value as
 // read; the offset of the local time from UTC in minutes when both are dates.
 HRESULT FillRouteTime(const VARIANT& local,
@@ -102,7 +68,7 @@ HRESULT FillRouteTime(const VARIANT& local,
     std::optional<DATE> localDate;
     std::optional<DATE> utcDate;
     HRESULT hr = S_OK;
-    if (FAILED(hr = AsDate(local, localDate)) || FAILED(hr = AsDate(utc, utcDate)))
+    if (FAILED(hr = ConvertDate(local, localDate)) || FAILED(hr = ConvertDate(utc, utcDate)))
         return hr;
     if (utcDate)
         row.SetDouble(timeValue, *utcDate);
@@ -120,7 +86,7 @@ HRESULT FillRouteMinutes(const VARIANT& value,
                          RVDirectionsFeatureBuffer& row)
 {
     std::optional<double> total;
-    const HRESULT hr = AsDouble(value, total);
+    const HRESULT hr = ConvertDouble(value, total);
     if (FAILED(hr))
         return hr;
     double minutes = 0.0;
@@ -145,7 +111,7 @@ HRESULT FillRouteRow(const ExportSettings& settings,
                                   Value::kEndTime, Value::kEndUTCOffset, row)))
         return hr;
     std::optional<double> length;
-    if (FAILED(hr = AsDouble(*route.values[kRouteTotalLength], length)))
+    if (FAILED(hr = ConvertDouble(*route.values[kRouteTotalLength], length)))
         return hr;
     double meters = 0.0;
     if (length && ConvertLengthToMeters(settings.lengthUnits, *length, &meters) == S_OK)
@@ -250,16 +216,16 @@ RouteFields FindRouteFields(IFeatureClass* routes,
     fields.fill(-1);
     if (routes == nullptr)
         return fields;
-    fields[kRouteName] = RouteFieldIndex(routes, u"Name");
-    fields[kRouteStartTime] = RouteFieldIndex(routes, u"StartTime");
-    fields[kRouteEndTime] = RouteFieldIndex(routes, u"EndTime");
-    fields[kRouteStartTimeUTC] = RouteFieldIndex(routes, u"StartTimeUTC");
-    fields[kRouteEndTimeUTC] = RouteFieldIndex(routes, u"EndTimeUTC");
-    fields[kRouteTotalTime] = RouteFieldIndex(routes, Joined(u"Total_", timeAttribute));
-    fields[kRouteTotalWait] = RouteFieldIndex(routes, Joined(u"TotalWait_", timeAttribute));
+    fields[kRouteName] = FieldIndexOf(routes, u"Name");
+    fields[kRouteStartTime] = FieldIndexOf(routes, u"StartTime");
+    fields[kRouteEndTime] = FieldIndexOf(routes, u"EndTime");
+    fields[kRouteStartTimeUTC] = FieldIndexOf(routes, u"StartTimeUTC");
+    fields[kRouteEndTimeUTC] = FieldIndexOf(routes, u"EndTimeUTC");
+    fields[kRouteTotalTime] = FieldIndexOf(routes, PrefixedName(u"Total_", timeAttribute));
+    fields[kRouteTotalWait] = FieldIndexOf(routes, PrefixedName(u"TotalWait_", timeAttribute));
     fields[kRouteTotalViolation] =
-        RouteFieldIndex(routes, Joined(u"TotalViolation_", timeAttribute));
-    fields[kRouteTotalLength] = RouteFieldIndex(routes, Joined(u"Total_", lengthAttribute));
+        FieldIndexOf(routes, PrefixedName(u"TotalViolation_", timeAttribute));
+    fields[kRouteTotalLength] = FieldIndexOf(routes, PrefixedName(u"Total_", lengthAttribute));
     return fields;
 }
 

@@ -135,9 +135,11 @@ StopFields FindStopFields(rovadel::host::IFeatureClass* stops,
 // One JSON object per "Direction Points" row of the route (in "Sequence" order) into the array
 // writer has open, each point appended to multipoint: "ID", "ParentID" (types 1000 and above),
 // "DirectionType", "DisplayText", the arrival, the stop's service, wait, violation and time
-// window, and the metres and minutes of the point's stop length and lines. S_OK when every row is
+// window, and the metres and minutes of the point's stop length and lines. The route's points are
+// read by one search and their lines by one search per 512 points. S_OK when every row is
 // written; otherwise the first failure (E_UNEXPECTED for a stop of a class the settings lack, or
-// a stop time in units that do not convert), the objects before it staying in the writer.
+// a stop time in units that do not convert): a failing search before any object is written, a
+// failure of one item with the objects before it staying in the writer.
 HRESULT WriteDirectionItems(const ExportSettings& settings,
                             std::int32_t routeId,
                             rovadel::host::IJSONWriter* writer,
