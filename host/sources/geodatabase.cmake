@@ -1,18 +1,13 @@
 # The geodatabase: the host faces of tables (Table*.cpp) over two storages, GeoPackage files
-# (GDAL; Gpkg*.cpp) and memory (Memory*.cpp).
+# (GDAL; Gpkg*.cpp, in the GDAL part: host/CMakeLists.txt) and memory (Memory*.cpp), and the
+# GeoPackage read into memory through SQLite (GpkgSnapshot.cpp).
 target_sources(${ROVADEL_TARGET} PRIVATE
     src/geodatabase/ClassSchema.cpp
     src/geodatabase/FieldObjects.cpp
     src/geodatabase/FilterParts.cpp
     src/geodatabase/GdbSupport.cpp
     src/geodatabase/GeoPackage.cpp
-    src/geodatabase/GpkgFeatureDataset.cpp
-    src/geodatabase/GpkgRow.cpp
     src/geodatabase/GpkgSnapshot.cpp
-    src/geodatabase/GpkgTable.cpp
-    src/geodatabase/GpkgTableRows.cpp
-    src/geodatabase/GpkgTableSelect.cpp
-    src/geodatabase/GpkgWorkspace.cpp
     src/geodatabase/HelperObjects.cpp
     src/geodatabase/MemoryTable.cpp
     src/geodatabase/MemoryWorkspace.cpp

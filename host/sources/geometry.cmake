@@ -1,14 +1,14 @@
-# Geometry and spatial references, and the common base of host objects. Spatial references are read
-# by PROJ, which is loaded on first use (dlopen): only its header is needed to build.
+# Geometry and spatial references, and the common base of host objects, and the loader of the GDAL
+# part. Spatial references are read by PROJ, which is loaded on first use (dlopen): only its header
+# is needed to build.
 target_sources(${ROVADEL_TARGET} PRIVATE
     src/ComObject.cpp
+    src/gdal/GdalPart.cpp
     src/geometry/CoordinateSystem.cpp
     src/geometry/EnvelopeObject.cpp
-    src/geometry/GdalErrors.cpp
     src/geometry/GeometryErrors.cpp
     src/geometry/GeometryFactory.cpp
     src/geometry/MultipartObject.cpp
-    src/geometry/OgrBridge.cpp
     src/geometry/PointObject.cpp
     src/geometry/ProjLibrary.cpp
     src/geometry/Projection.cpp

@@ -421,6 +421,48 @@ TEST_F(CommandLine, LonLatStopsAreProjectedAndTheOutputSaysHowFarEachMoved)
     EXPECT_NE(run.out.find("South Road"), std::string::npos) << run.out;
 }
 
+// GDAL is loaded only where a GeoPackage is written or read through it: the dynamic loader's own
+// report of the files it loads (LD_DEBUG=files, on standard error) names libgdal and the host's
+// GDAL part for an import and a route --output, and neither for help or a route that reads its
+// network through SQLite, projected stops, XML and JSON files included; PROJ only where a spatial
+// reference is read.
+TEST_F(CommandLine, HelpAndRoutesLoadNoGdalImportAndGeoPackageOutputDo)
+{
+    const std::string loader =
+        std::string("ROVADEL_HOME='") + ROVADEL_INSTALLED_DATA + "' LD_DEBUG=files ";
+    const auto loads = [](const Outcome& run, const char* library)
+    { return run.err.find(library) != std::string::npos; };
+    const std::string path = (m_folder.Path() / "loaded.gpkg").string();
+    Outcome run =
+        Rovadel(std::string("import '") + ROVADEL_CLI_DATA + "/access.osm' '" + path + "'", loader);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(loads(run, "libgdal.so")) << run.err;
+    EXPECT_TRUE(loads(run, "librovadel_host_gdal.so")) << run.err;
+
+    run = Rovadel("help", loader);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_FALSE(loads(run, "libgdal.so"));
+    EXPECT_FALSE(loads(run, "librovadel_host_gdal.so"));
+    EXPECT_FALSE(loads(run, "libproj.so"));
+
+    const std::string route = "route --network '" + path +
+                              "' --stops '9.9999,49.9995;10.0041,49.9995' --lonlat";
+    const std::string files = " --xml '" + (m_folder.Path() / "route.xml").string() +
+                              "' --json '" + (m_folder.Path() / "route.json").string() + "'";
+    for (const std::string& arguments : {route, route + " --streets", route + files})
+    {
+        SCOPED_TRACE(arguments);
+        run = Rovadel(arguments, loader);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_FALSE(loads(run, "libgdal.so"));
+        EXPECT_FALSE(loads(run, "librovadel_host_gdal.so"));
+        EXPECT_TRUE(loads(run, "libproj.so"));
+    }
+    run = Rovadel(route + " --output '" + (m_folder.Path() / "out.gpkg").string() + "'", loader);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(loads(run, "libgdal.so"));
+}
+
 TEST_F(CommandLine, LonLatGivenToAProjectedNetworkWithoutTheOptionIsPointedOut)
 {
     const std::string network = ProjectedNetwork();

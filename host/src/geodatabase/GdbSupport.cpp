@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <clocale>
 #include <cstring>
+#include <limits>
+#include <locale.h>
+#include <strings.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
@@ -16,6 +20,31 @@ namespace rovadel::host::gdb
 namespace
 {
 thread_local std::string t_lastError;
+
+// strtod in the C locale, as GDAL's CPLStrtod reads numbers: also the infinities and NaNs other
+// programs write ("1.#INF", "-1.#IND").
+double StrtodAsGdal(const char* text, char** end)
+{
+    const auto whole = [&](double value)
+    {
+        *end = const_cast<char*>(text) + std::strlen(text);
+        return value;
+    };
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (std::strncmp(text, "-1.#QNAN", 8) == 0 || std::strncmp(text, "-1.#IND", 7) == 0)
+        return whole(nan);
+    if (std::strcmp(text, "-inf") == 0 || strncasecmp(text, "-1.#INF", 7) == 0)
+        return whole(-infinity);
+    if (std::strncmp(text, "1.#QNAN", 7) == 0 || std::strncmp(text, "1.#SNAN", 7) == 0)
+        return whole(nan);
+    if (strncasecmp(text, "1.#INF", 6) == 0 || std::strcmp(text, "inf") == 0)
+        return whole(infinity);
+    if (std::strcmp(text, "nan") == 0)
+        return whole(nan);
+    static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    return strtod_l(text, end, c);
+}
 
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
 {
@@ -50,7 +79,8 @@ void Fail(HRESULT hr, const std::string& message) { throw GdbError(hr, message);
 
 void FailGdal(HRESULT hr, const std::string& what)
 {
-    const char* gdal = CPLGetLastErrorMsg();
+    const detail::GdalPart* part = detail::GdalIfLoaded();
+    const char* gdal = part != nullptr ? part->lastMessage() : nullptr;
     if (gdal != nullptr && *gdal != '\0')
         throw GdbError(hr, what + ": " + gdal);
     throw GdbError(hr, what);
@@ -113,6 +143,16 @@ HRESULT PutBstr(BSTR* out, std::string_view utf8)
         return E_POINTER;
     *out = NewBstr(utf8);
     return S_OK;
+}
+
+// Declared with the GeoPackage workspace (GpkgWorkspace.h); here, as the SQLite read folds too.
+std::string FoldName(std::string_view name)
+{
+    std::string out(name);
+    for (char& ch : out)
+        if (ch >= 'A' && ch <= 'Z')
+            ch = static_cast<char>(ch - 'A' + 'a');
+    return out;
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b)
@@ -241,7 +281,7 @@ bool VariantToNumber(const VARIANT& v, double& out)
         const std::string text = BstrToUtf8(v.bstrVal);
         const char* begin = text.c_str();
         char* end = nullptr;
-        const double d = CPLStrtod(begin, &end);
+        const double d = StrtodAsGdal(begin, &end);
         if (text.empty() || end == begin || *end != '\0')
             return false;
         out = d;

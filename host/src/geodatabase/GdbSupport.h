@@ -4,6 +4,7 @@
 // HRESULT with error information, GDAL handle owners, text, VARIANT and date conversions.
 
 #include "AutomationOwners.h"
+#include "gdal/GdalPart.h"
 #include "host/GeodatabaseIds.h"
 #include "platform/com/Automation.h"
 #include "platform/com/ComPtr.h"
@@ -48,17 +49,25 @@ void RecordSuccess();
 std::string LastErrorText();
 
 // Silences GDAL's own printing while a call runs; its messages are carried in our errors instead.
+// Nothing to silence while GDAL is not loaded: a call that loads it silences it there.
 class GdalQuiet
 {
   public:
-    GdalQuiet()
+    GdalQuiet() : m_gdal(detail::GdalIfLoaded())
     {
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        CPLErrorReset();
+        if (m_gdal != nullptr)
+            m_gdal->quiet();
     }
-    ~GdalQuiet() { CPLPopErrorHandler(); }
+    ~GdalQuiet()
+    {
+        if (m_gdal != nullptr)
+            m_gdal->unquiet();
+    }
     GdalQuiet(const GdalQuiet&) = delete;
     GdalQuiet& operator=(const GdalQuiet&) = delete;
+
+  private:
+    const detail::GdalPart* m_gdal;
 };
 
 // The boundary of every public method: runs body (which answers an HRESULT) and turns what it

@@ -1,11 +1,11 @@
 #include "host/geodatabase/GeoPackage.h"
 
 #include "CreatableClasses.h"
-#include "GpkgWorkspace.h"
+#include "FieldObjects.h"
+#include "GdbSupport.h"
+#include "HelperObjects.h"
 #include "SetObject.h"
 #include "platform/com/ClassFactory.h"
-
-#include <mutex>
 
 namespace rovadel::host
 {
@@ -14,14 +14,6 @@ namespace
 template <class I, class T> HRESULT Create(I** out, const ComPtr<T>& object)
 {
     return out == nullptr ? E_POINTER : gdb::HandOut(object, out);
-}
-
-// GDAL's drivers, registered once for the process: each registration scans the plugin folders
-// again.
-void RegisterDrivers()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { GDALAllRegister(); });
 }
 
 constexpr bool kSpatial = true; // the argument of gdb::QueryFilter: a spatial filter
@@ -43,53 +35,17 @@ constexpr detail::CreatableClass kCreatableClasses[] = {
 };
 } // namespace
 
+// Both through GDAL, which is loaded here on first use.
 HRESULT OpenGeoPackageWorkspace(const std::string& path, IWorkspace** workspace)
 {
-    return gdb::Guard(
-        IidOf<IWorkspace>(),
-        [&]
-        {
-            if (workspace == nullptr)
-                return E_POINTER;
-            *workspace = nullptr;
-            RegisterDrivers();
-            // Only a regular file is opened: reading a FIFO or a device would block or never end.
-            VSIStatBufL stat;
-            if (VSIStatL(path.c_str(), &stat) == 0 && !VSI_ISREG(stat.st_mode))
-                gdb::Fail(E_INVALIDARG, "\"" + path + "\" is not a file");
-            const char* drivers[] = {"GPKG", nullptr};
-            gdb::DatasetPtr ds(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE,
-                                                 drivers, nullptr, nullptr));
-            if (!ds) // a file we may not write is still read
-                ds.reset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers,
-                                           nullptr, nullptr));
-            if (!ds)
-                gdb::FailGdal(GDB_E_NOT_FOUND, "no GeoPackage can be opened at \"" + path + "\"");
-            return Create(workspace, MakeObject<gdb::GpkgWorkspace>(std::move(ds), path));
-        });
+    return gdb::GuardCalls(IidOf<IWorkspace>(), [&]
+                           { return detail::Gdal().openWorkspace(path, workspace); });
 }
 
 HRESULT CreateGeoPackageWorkspace(const std::string& path, IWorkspace** workspace)
 {
-    return gdb::Guard(
-        IidOf<IWorkspace>(),
-        [&]
-        {
-            if (workspace == nullptr)
-                return E_POINTER;
-            *workspace = nullptr;
-            RegisterDrivers();
-            VSIStatBufL stat;
-            if (VSIStatL(path.c_str(), &stat) == 0)
-                gdb::Fail(GDB_E_EXISTS, "something is at \"" + path + "\" already");
-            GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GPKG");
-            if (driver == nullptr)
-                gdb::Fail(GDB_E_FAILED, "GDAL has no GeoPackage driver");
-            gdb::DatasetPtr ds(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
-            if (!ds)
-                gdb::FailGdal(GDB_E_FAILED, "no GeoPackage can be created at \"" + path + "\"");
-            return Create(workspace, MakeObject<gdb::GpkgWorkspace>(std::move(ds), path));
-        });
+    return gdb::GuardCalls(IidOf<IWorkspace>(), [&]
+                           { return detail::Gdal().createWorkspace(path, workspace); });
 }
 
 HRESULT CreateQueryFilter(IQueryFilter** filter)

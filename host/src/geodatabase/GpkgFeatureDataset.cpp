@@ -148,22 +148,4 @@ HRESULT GpkgFeatureDataset::get_ClassByName(BSTR name, IFeatureClass** featureCl
                      return kNotHeld;
                  });
 }
-
-// ---- EnumDataset --------------------------------------------------------------------------------
-
-HRESULT EnumDataset::Next(IDataset** dataset)
-{
-    if (dataset == nullptr)
-        return E_POINTER;
-    *dataset = nullptr;
-    if (m_next >= m_items.size())
-        return S_FALSE;
-    return m_items[m_next++].CopyTo(dataset);
-}
-
-HRESULT EnumDataset::Reset()
-{
-    m_next = 0;
-    return S_OK;
-}
 } // namespace rovadel::host::gdb

@@ -39,12 +39,25 @@ class GpkgFeatureDataset final
     ComPtr<ISpatialReference> m_reference;
 };
 
+// Inline, as memory workspaces (which need no GDAL) list their datasets with it too.
 class EnumDataset final : public ComObject<IEnumDataset>
 {
   public:
     explicit EnumDataset(std::vector<ComPtr<IDataset>> items) : m_items(std::move(items)) {}
-    HRESULT Next(IDataset** dataset) override;
-    HRESULT Reset() override;
+    HRESULT Next(IDataset** dataset) override
+    {
+        if (dataset == nullptr)
+            return E_POINTER;
+        *dataset = nullptr;
+        if (m_next >= m_items.size())
+            return S_FALSE;
+        return m_items[m_next++].CopyTo(dataset);
+    }
+    HRESULT Reset() override
+    {
+        m_next = 0;
+        return S_OK;
+    }
 
   private:
     std::vector<ComPtr<IDataset>> m_items;

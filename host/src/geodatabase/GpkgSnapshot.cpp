@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cpl_vsi.h>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -554,12 +553,11 @@ HRESULT OpenGeoPackageSnapshot(const std::string& path, IWorkspace** workspace)
             std::vector<unsigned char> bytes;
             if (path.starts_with("/vsimem/"))
             {
-                // A file of GDAL's memory: its bytes, read by SQLite from a copy.
-                vsi_l_offset size = 0;
-                const GByte* data = VSIGetMemFileBuffer(path.c_str(), &size, FALSE);
-                if (data == nullptr)
+                // A file of GDAL's memory: its bytes, read by SQLite from a copy. There is
+                // none while GDAL is not loaded.
+                const detail::GdalPart* gdal = detail::GdalIfLoaded();
+                if (gdal == nullptr || !gdal->memoryFileBytes(path, bytes))
                     return S_FALSE;
-                bytes.assign(data, data + size);
                 if (sqlite3_open_v2(":memory:", &opened, SQLITE_OPEN_READWRITE, nullptr) !=
                     SQLITE_OK)
                 {

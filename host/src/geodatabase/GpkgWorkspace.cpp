@@ -11,15 +11,6 @@
 
 namespace rovadel::host::gdb
 {
-std::string FoldName(std::string_view name)
-{
-    std::string out(name);
-    for (char& ch : out)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = static_cast<char>(ch - 'A' + 'a');
-    return out;
-}
-
 namespace
 {
 bool IsOwnTable(std::string_view name)

@@ -1,6 +1,7 @@
 #pragma once
 
-// Spatial references between the host's objects and GDAL's.
+// Spatial references between the host's objects and GDAL's (ToOgrReference and FromOgrReference
+// are in the host's GDAL part, gdal/OgrReferences.cpp).
 
 #include "host/geometry/SpatialReference.h"
 #include "platform/com/ComPtr.h"

@@ -2,7 +2,7 @@
 
 #include "AutomationOwners.h"
 #include "geometry/GeometryErrors.h"
-#include "geometry/OgrBridge.h"
+#include "gdal/GdalPart.h"
 #include "host/geometry/SpatialReferenceFactory.h"
 #include "platform/com/Boundary.h"
 #include "platform/win/Crt.h"
@@ -533,7 +533,17 @@ HRESULT CreateSpatialReferenceFromText(std::string_view definition, ISpatialRefe
             auto read = detail::CoordinateSystem::FromDefinition(text, why);
             HRESULT hr = S_OK;
             if (!read)
-                hr = SpatialReferenceFromDefinition(text, out);
+            {
+                try
+                {
+                    hr = detail::Gdal().referenceFromDefinition(text, out);
+                }
+                catch (const detail::GdalUnavailable& e)
+                {
+                    return detail::ReportFailure(E_FAIL, "unreadable coordinate system definition",
+                                                 e.what());
+                }
+            }
             else if (!*read)
                 return detail::ReportFailure(E_INVALIDARG,
                                              "unreadable coordinate system definition", why);

@@ -1,5 +1,6 @@
 #include "host/import/OsmImport.h"
 
+#include "gdal/GdalPart.h"
 #include "host/geodatabase/GeoPackage.h"
 #include "host/geodatabase/Workspace.h"
 #include "host/network/NetworkStore.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cpl_error.h>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -46,12 +46,16 @@ std::string Describe(HRESULT hr)
 
 // Keeps GDAL's error messages while it lives, instead of GDAL printing them: the calls that fail
 // say so through their results, and the first message completes the message of the failure. A
-// failure that only GDAL reports (closing a file) is found through Failed.
+// failure that only GDAL reports (closing a file) is found through Failed. Loads GDAL, which
+// writing a network needs.
 class GdalMessages
 {
   public:
-    GdalMessages() { CPLPushErrorHandlerEx(&GdalMessages::Keep, this); }
-    ~GdalMessages() { CPLPopErrorHandler(); }
+    GdalMessages()
+        : m_gdal(detail::Gdal()), m_token(m_gdal.keepMessages(&GdalMessages::Keep, this))
+    {
+    }
+    ~GdalMessages() { m_gdal.stopKeepingMessages(m_token); }
     GdalMessages(const GdalMessages&) = delete;
     GdalMessages& operator=(const GdalMessages&) = delete;
 
@@ -59,10 +63,10 @@ class GdalMessages
     const std::string& First() const { return m_first; }
 
   private:
-    static void CPL_STDCALL Keep(CPLErr type, CPLErrorNum, const char* message)
+    static void Keep(void* user, bool failure, const char* message)
     {
-        auto* self = static_cast<GdalMessages*>(CPLGetErrorHandlerUserData());
-        if (self == nullptr || type < CE_Failure)
+        auto* self = static_cast<GdalMessages*>(user);
+        if (self == nullptr || !failure)
             return;
         if (!self->m_failed && message != nullptr)
         {
@@ -78,6 +82,8 @@ class GdalMessages
         self->m_failed = true;
     }
 
+    const detail::GdalPart& m_gdal;
+    void* m_token;
     bool m_failed = false;
     std::string m_first;
 };

@@ -1,5 +1,6 @@
 #include "import/OsmNetworkBuilder.h"
 
+#include "gdal/GdalPart.h"
 #include "geometry/GroundDistance.h"
 #include "host/GeodatabaseIds.h"
 #include "host/geometry/Geometry.h"
@@ -8,10 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cpl_error.h>
 #include <map>
 #include <memory>
-#include <ogr_spatialref.h>
 #include <optional>
 #include <set>
 #include <span>
@@ -74,10 +73,10 @@ class Projector
             y[i] = nodes[i]->Lat();
         }
         failed.assign(n, false);
-        if (m_transformation->transform && n > 0)
+        if (m_transformation->Moves() && n > 0)
         {
             std::vector<int> ok(n, 0);
-            m_transformation->transform->Transform(n, x.data(), y.data(), nullptr, ok.data());
+            m_transformation->Transform(n, x.data(), y.data(), ok.data());
             for (std::size_t i = 0; i < n; ++i)
                 failed[i] = ok[i] == 0;
         }
@@ -94,43 +93,26 @@ class Projector
     }
 
   private:
-    struct TransformDeleter
+    // From longitude and latitude into the target, as GDAL reads it (GDAL is loaded for it).
+    static std::unique_ptr<detail::LonLatProjection> MakeTransformation(const std::string& target)
     {
-        void operator()(OGRCoordinateTransformation* t) const
+        std::string error;
+        std::unique_ptr<detail::LonLatProjection> made;
+        try
         {
-            OGRCoordinateTransformation::DestroyCT(t);
+            made = detail::Gdal().lonLatProjection(target, error);
         }
-    };
-    struct Transformation
-    {
-        OGRSpatialReference source;
-        OGRSpatialReference target;
-        // Null when longitude and latitude stand as they are.
-        std::unique_ptr<OGRCoordinateTransformation, TransformDeleter> transform;
-    };
-
-    // From longitude and latitude into the target.
-    static std::unique_ptr<Transformation> MakeTransformation(const std::string& target)
-    {
-        auto t = std::make_unique<Transformation>();
-        t->source.SetWellKnownGeogCS("WGS84");
-        t->source.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        const OGRErr read = t->target.SetFromUserInput(target.c_str());
-        CPLPopErrorHandler();
-        if (read != OGRERR_NONE)
-            throw ImportError("the spatial reference '" + target + "' is not known");
-        t->target.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-        if (t->target.IsGeographic() && t->target.IsSame(&t->source))
-            return t;
-        t->transform.reset(OGRCreateCoordinateTransformation(&t->source, &t->target));
-        if (!t->transform)
-            throw ImportError("cannot project longitude and latitude into '" + target + "'");
-        return t;
+        catch (const detail::GdalUnavailable& e)
+        {
+            throw ImportError(e.what());
+        }
+        if (!made)
+            throw ImportError(error);
+        return made;
     }
 
     std::string m_definition;
-    std::unique_ptr<Transformation> m_transformation;
+    std::unique_ptr<detail::LonLatProjection> m_transformation;
 };
 
 // One edge feature: a stretch of a way between two junctions.

@@ -1,7 +1,9 @@
 #include "host/network/NetworkStore.h"
 
 #include "AutomationOwners.h"
-#include "geodatabase/GpkgTable.h"
+#include "gdal/GdalPart.h"
+#include "geodatabase/GdbSupport.h"
+#include "geodatabase/StoredNumbers.h"
 #include "host/geodatabase/GeoPackage.h"
 #include "host/geometry/GeometryFactory.h"
 #include "host/geometry/Point.h"
@@ -170,7 +172,7 @@ void PutFieldValue(IRowBuffer* buffer,
 // shape stored as the class's insert cursor converts and stores them, without a row buffer, a
 // geometry object or a copy of the row for each row. For a table or a class that takes plain
 // polylines.
-void AppendRows(gdb::GpkgTable& table,
+void AppendRows(detail::DirectRows& table,
                 const ClassDescription& c,
                 FieldPositions& positions,
                 const std::string& what)
@@ -178,13 +180,12 @@ void AppendRows(gdb::GpkgTable& table,
     const IID& iid = IidOf<ITable>();
     for (const ClassRow& row : c.rows)
     {
-        gdb::FeaturePtr feature;
         Check(gdb::Guard(iid,
                          [&]
                          {
-                             feature = table.NewFeature();
+                             table.Begin();
                              if (c.shapeType != 0)
-                                 table.SetPolyline(*feature, row.parts);
+                                 table.SetPolyline(row.parts);
                              return S_OK;
                          }),
               what);
@@ -208,7 +209,7 @@ void AppendRows(gdb::GpkgTable& table,
                     }
                     Variant v;
                     ToVariant(value, v);
-                    table.WriteValue(*feature, index, *v);
+                    table.WriteValue(index, *v);
                     return S_OK;
                 });
             if (FAILED(hr))
@@ -217,9 +218,7 @@ void AppendRows(gdb::GpkgTable& table,
         Check(gdb::Guard(iid,
                          [&]
                          {
-                             if (clearShape)
-                                 feature->SetGeometryDirectly(nullptr);
-                             table.Write(*feature, true);
+                             table.Write(clearShape);
                              return S_OK;
                          }),
               what);
@@ -292,7 +291,7 @@ void CreateClass(IFeatureWorkspace* workspace,
         ComPtr<IFields> tableFields;
         Check(table->get_Fields(tableFields.Put()), what);
         FieldPositions positions(tableFields.Get());
-        if (auto* gpkg = dynamic_cast<gdb::GpkgTable*>(table.Get()))
+        if (const auto gpkg = detail::DirectRowsOf(table.Get()))
         {
             AppendRows(*gpkg, c, positions, what);
             return;
@@ -321,7 +320,7 @@ void CreateClass(IFeatureWorkspace* workspace,
     ComPtr<IFields> classFields;
     Check(featureClass->get_Fields(classFields.Put()), what);
     FieldPositions positions(classFields.Get());
-    if (auto* gpkg = dynamic_cast<gdb::GpkgTable*>(featureClass.Get());
+    if (const auto gpkg = detail::DirectRowsOf(featureClass.Get());
         gpkg != nullptr && gpkg->TakesPlainPolylines() && c.shapeType == kGeometryPolyline &&
         !c.hasZ)
     {

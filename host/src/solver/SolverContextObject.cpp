@@ -1,3 +1,4 @@
+#include "gdal/GdalPart.h"
 #include "geodatabase/GdbSupport.h"
 #include "geodatabase/MemoryWorkspace.h"
 #include "host/geodatabase/GeoPackage.h"
@@ -12,7 +13,6 @@
 #include "solver/SolverObjects.h"
 
 #include <atomic>
-#include <cpl_vsi.h>
 #include <string>
 
 namespace rovadel::host::solver
@@ -49,6 +49,13 @@ NewField(const std::u16string& name, std::int32_t type, IGeometryDef* definition
 }
 
 std::atomic<unsigned> g_workspaces{0};
+
+// Removes a solve's GeoPackage in GDAL's memory (such a file exists only once GDAL is loaded).
+void RemoveSolveFile(const std::string& path)
+{
+    if (const detail::GdalPart* gdal = detail::GdalIfLoaded())
+        gdal->removeMemoryFile(path);
+}
 } // namespace
 
 // ---- schema helpers
@@ -390,7 +397,7 @@ void SolveResultObject::Invalidate()
     if (m_routes)
         m_routes->Retarget(m_emptyRoutes.Get());
     if (!path.empty())
-        VSIUnlink(path.c_str());
+        RemoveSolveFile(path);
     VARIANT forward;
     VariantInit(&forward);
     forward.vt = VT_BOOL;
@@ -568,7 +575,7 @@ SolverContextObject::~SolverContextObject()
     m_routes = nullptr;
     m_workspace = nullptr;
     if (!m_path.empty())
-        VSIUnlink(m_path.c_str());
+        RemoveSolveFile(m_path);
 }
 
 const std::vector<NetworkSourceInfo>& SolverContextObject::NetworkSources()
