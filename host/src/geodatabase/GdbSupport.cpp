@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <locale.h>
