@@ -13,7 +13,10 @@
 #include "platform/win/Crt.h"
 #include "serialization/ValueText.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -176,9 +179,10 @@ class TreeBuilder final : public xercesc::DefaultHandler
         ParsedElement element;
         Append(ViewOf(localname), element.nameAt, element.nameLength);
         element.textBegin = static_cast<std::uint32_t>(m_parsed.characters.size());
-        const std::u16string_view nil = ViewOf(attributes.getValue(c_xml_ns_xsi, u"nil"));
+        std::u16string_view nil;
+        std::u16string_view recorded;
+        XsiAttributes(attributes, nil, recorded);
         element.nil = nil == u"true" || nil == u"1";
-        const std::u16string_view recorded = ViewOf(attributes.getValue(c_xml_ns_xsi, u"type"));
         if (!recorded.empty())
         {
             const std::size_t colon = recorded.find(u':');
@@ -237,6 +241,31 @@ class TreeBuilder final : public xercesc::DefaultHandler
     bool sawDoctype = false;
 
   private:
+    // The values of xsi:nil and xsi:type among attributes (empty when absent). One pass by index:
+    // Xerces' look-up by namespace and name copies the namespace of every attribute it passes.
+    // The parser hands out each namespace as one text for the whole parse, so once the xsi
+    // namespace was recognised its text is known by its address.
+    void XsiAttributes(const xercesc::Attributes& attributes,
+                       std::u16string_view& nil,
+                       std::u16string_view& type)
+    {
+        const XMLSize_t count = attributes.getLength();
+        for (XMLSize_t i = 0; i < count; ++i)
+        {
+            const std::u16string_view local = ViewOf(attributes.getLocalName(i));
+            if (local != u"nil" && local != u"type")
+                continue;
+            const XMLCh* uri = attributes.getURI(i);
+            if (uri != m_xsi)
+            {
+                if (ViewOf(uri) != c_xml_ns_xsi)
+                    continue;
+                m_xsi = uri;
+            }
+            (local == u"nil" ? nil : type) = ViewOf(attributes.getValue(i));
+        }
+    }
+
     // The namespace prefix is bound to where the parser stands (the empty prefix: the default
     // namespace); empty when it is bound to none.
     std::u16string_view Bound(std::u16string_view prefix) const
@@ -257,18 +286,23 @@ class TreeBuilder final : public xercesc::DefaultHandler
     }
 
     Parsed& m_parsed;
+    const XMLCh* m_xsi = nullptr;
     std::vector<std::pair<std::u16string, std::u16string>> m_bindings;
     std::vector<std::uint32_t> m_open;
 };
 
-// A namespace-aware reader without validation, DTD loading or entity resolution; the builder
-// takes its events and counts its errors.
+// A namespace-aware reader without validation, DTD loading or entity resolution, over Xerces'
+// well-formedness scanner; the builder takes its events and counts its errors.
 class GuardedReader final : public xercesc::SAX2XMLReaderImpl
 {
   public:
     explicit GuardedReader(TreeBuilder& builder)
         : SAX2XMLReaderImpl(xercesc::XMLPlatformUtils::fgMemoryManager, nullptr)
     {
+        // The scanner that checks well-formedness (and namespaces) only, set first: the settings
+        // below go to it. It refuses a document type declaration as a fatal error.
+        setProperty(xercesc::XMLUni::fgXercesScannerName,
+                    const_cast<XMLCh*>(xercesc::XMLUni::fgWFXMLScanner));
         setFeature(xercesc::XMLUni::fgSAX2CoreNameSpaces, true);
         setFeature(xercesc::XMLUni::fgSAX2CoreNameSpacePrefixes, false);
         setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
@@ -481,20 +515,137 @@ HRESULT ReadObjectElement(const std::shared_ptr<const Parsed>& parsed,
     return S_OK;
 }
 
+// Whether text reads the same handed to the parser as UTF-16 (which ignores the encoding a
+// declaration names) as converted to UTF-8: its declaration, if any, names no encoding or UTF-8,
+// and every surrogate is paired.
+bool ReadableAsUtf16(std::u16string_view text)
+{
+    static_assert(std::endian::native == std::endian::little, "UTF-16LE is the native order");
+    // Surrogates are rare: a pass over four units at a time finds whether there are any at all
+    // (a unit is one when its top five bits are 11011).
+    constexpr std::uint64_t kLanes = 0x0001000100010001ULL;
+    bool surrogates = false;
+    const std::size_t whole = text.size() / 4 * 4;
+    for (std::size_t i = 0; i < whole && !surrogates; i += 256)
+    {
+        std::uint64_t found = 0;
+        for (std::size_t j = i; j < std::min(whole, i + 256); j += 4)
+        {
+            std::uint64_t units = 0;
+            std::memcpy(&units, text.data() + j, sizeof units);
+            const std::uint64_t marks = (units & (0xF800 * kLanes)) ^ (0xD800 * kLanes);
+            found |= (marks - kLanes) & ~marks & (0x8000 * kLanes);
+        }
+        surrogates = found != 0;
+    }
+    for (std::size_t i = whole; i < text.size(); ++i)
+        surrogates |= (text[i] & 0xF800) == 0xD800;
+    for (std::size_t i = 0; surrogates && i < text.size(); ++i)
+    {
+        const char16_t c = text[i];
+        if (c < 0xD800 || c > 0xDFFF)
+            continue;
+        if (c > 0xDBFF || i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
+            return false;
+        ++i;
+    }
+    constexpr std::u16string_view kOpen = u"<?xml";
+    if (!text.starts_with(kOpen) || text.size() == kOpen.size() ||
+        (text[kOpen.size()] != u' ' && text[kOpen.size()] != u'\t' &&
+         text[kOpen.size()] != u'\r' && text[kOpen.size()] != u'\n'))
+        return true;
+    const std::u16string_view declaration = text.substr(0, text.find(u"?>"));
+    const std::size_t named = declaration.find(u"encoding");
+    if (named == std::u16string_view::npos)
+        return true;
+    std::size_t at = named + 8;
+    auto skipSpaces = [&]
+    {
+        while (at < declaration.size() &&
+               (declaration[at] == u' ' || declaration[at] == u'\t' ||
+                declaration[at] == u'\r' || declaration[at] == u'\n'))
+            ++at;
+    };
+    skipSpaces();
+    if (at == declaration.size() || declaration[at] != u'=')
+        return false;
+    ++at;
+    skipSpaces();
+    if (at == declaration.size() || (declaration[at] != u'"' && declaration[at] != u'\''))
+        return false;
+    const char16_t quote = declaration[at++];
+    const std::size_t end = declaration.find(quote, at);
+    if (end == std::u16string_view::npos)
+        return false;
+    const std::u16string_view name = declaration.substr(at, end - at);
+    constexpr std::u16string_view kUtf8 = u"utf-8";
+    if (name.size() != kUtf8.size())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+    {
+        const char16_t c = name[i] >= u'A' && name[i] <= u'Z'
+                               ? static_cast<char16_t>(name[i] + (u'a' - u'A'))
+                               : name[i];
+        if (c != kUtf8[i])
+            return false;
+    }
+    return true;
+}
+
+// Whether the prolog of text (what comes before its first element) holds a document type
+// declaration. The well-formedness scanner refuses one with an internal subset, but passes over
+// one that only names an external DTD, so the reader looks for it itself.
+bool HasDocumentType(std::u16string_view text)
+{
+    std::size_t at = text.starts_with(u'\uFEFF') ? 1 : 0;
+    for (;;)
+    {
+        while (at < text.size() && (text[at] == u' ' || text[at] == u'\t' ||
+                                    text[at] == u'\r' || text[at] == u'\n'))
+            ++at;
+        const std::u16string_view rest = text.substr(at);
+        std::u16string_view close;
+        if (rest.starts_with(u"<?"))
+            close = u"?>";
+        else if (rest.starts_with(u"<!--"))
+            close = u"-->";
+        else
+            return rest.starts_with(u"<!DOCTYPE");
+        const std::size_t end = rest.find(close, 2);
+        if (end == std::u16string_view::npos)
+            return false;
+        at += end + close.size();
+    }
+}
+
 // Parses the text; throws E_INVALIDARG for text that is no acceptable document.
 std::shared_ptr<const Parsed> Parse(std::u16string_view xml)
 {
     if (!StartXerces())
         throw E_FAIL;
-    const std::string bytes = crt::Utf16ToUtf8(xml);
+    if (HasDocumentType(xml))
+        throw E_INVALIDARG;
+    // The text goes to the parser as it is, in UTF-16, unless its declaration names another
+    // encoding than UTF-8 or it holds an unpaired surrogate: then as UTF-8, as before, so that
+    // the parser decodes it by its declaration and the surrogate reads as U+FFFD.
+    std::string bytes;
+    const bool direct = ReadableAsUtf16(xml);
+    if (!direct)
+        bytes = crt::Utf16ToUtf8(xml);
     auto parsed = std::make_shared<Parsed>();
     TreeBuilder builder(*parsed);
     int errors = 0;
     try
     {
         GuardedReader reader(builder);
-        const xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()),
-                                                bytes.size(), u"document", false);
+        xercesc::MemBufInputSource source(
+            direct ? reinterpret_cast<const XMLByte*>(xml.data())
+                   : reinterpret_cast<const XMLByte*>(bytes.data()),
+            direct ? xml.size() * sizeof(char16_t) : bytes.size(), u"document", false);
+        // The text outlives the parse: the parser reads it where it is.
+        source.setCopyBufToStream(false);
+        if (direct)
+            source.setEncoding(xercesc::XMLUni::fgUTF16LEncodingString);
         reader.parse(source);
         errors = reader.Errors();
     }

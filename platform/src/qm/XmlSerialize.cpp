@@ -4,11 +4,13 @@
 
 #include "platform/com/Boundary.h"
 
+#include <cstddef>
+#include <functional>
 #include <iterator>
-#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace
@@ -38,23 +40,36 @@ bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b)
     return true;
 }
 
-// Orders the (namespace, type name) keys by type name first (the namespaces share long starts),
-// and finds them by views without copying the texts.
-struct TypeKeyLess
+// Hashes and compares the (namespace, type name) keys by views, so that a look-up copies no
+// text.
+struct TypeKeyHash
 {
     using is_transparent = void;
     using View = std::pair<std::u16string_view, std::u16string_view>;
 
+    template <class Key> std::size_t operator()(const Key& key) const
+    {
+        const std::hash<std::u16string_view> hash;
+        const std::size_t name = hash(key.second);
+        return name ^ (hash(key.first) + 0x9E3779B97F4A7C15ULL + (name << 6) + (name >> 2));
+    }
+};
+struct TypeKeyEqual
+{
+    using is_transparent = void;
+
     template <class A, class B> bool operator()(const A& a, const B& b) const
     {
-        return View(a.second, a.first) < View(b.second, b.first);
+        return std::u16string_view(a.second) == std::u16string_view(b.second) &&
+               std::u16string_view(a.first) == std::u16string_view(b.first);
     }
 };
 
 struct TypeRegistry
 {
     std::mutex mutex;
-    std::map<std::pair<std::u16string, std::u16string>, CLSID, TypeKeyLess> types;
+    std::unordered_map<std::pair<std::u16string, std::u16string>, CLSID, TypeKeyHash, TypeKeyEqual>
+        types;
 };
 
 TypeRegistry& Types()
@@ -134,7 +149,7 @@ HRESULT FindXmlType(std::u16string_view ns, std::u16string_view typeName, CLSID*
         {
             TypeRegistry& registry = Types();
             const std::lock_guard lock(registry.mutex);
-            const auto it = registry.types.find(TypeKeyLess::View(ns, typeName));
+            const auto it = registry.types.find(TypeKeyHash::View(ns, typeName));
             if (it == registry.types.end())
                 return S_FALSE;
             *clsid = it->second;
