@@ -314,6 +314,41 @@ TEST_F(XmlSerializationTest, ValuesThatAreNoValuesOfTheirTypeAreRefused)
                                             IidOf<IUnknown>(), read.PutVoid()));
 }
 
+TEST_F(XmlSerializationTest, TextsReadTheSameWhateverEncodingTheDeclarationNames)
+{
+    // The text is decoded by the encoding its declaration names, as bytes of UTF-8; an unpaired
+    // surrogate reads as U+FFFD. Names in either case, and a byte order mark, change nothing.
+    const std::u16string lone = std::u16string(u"a") + char16_t{0xD800} + u"b";
+    const struct
+    {
+        std::u16string declaration;
+        std::u16string name;
+        std::u16string read;
+    } cases[] = {
+        {u"", u"caf\u00e9 \U0001F600", u"caf\u00e9 \U0001F600"},
+        {u"<?xml version=\"1.0\"?>", u"caf\u00e9", u"caf\u00e9"},
+        {u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", u"caf\u00e9", u"caf\u00e9"},
+        {u"<?xml version='1.0' encoding = 'utf-8' standalone='yes'?>", u"caf\u00e9", u"caf\u00e9"},
+        {u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-8\"?>", u"caf\u00e9", u"caf\u00e9"},
+        {u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", u"caf\u00e9", u"caf\u00c3\u00a9"},
+        {u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- c -->", lone, u"a\uFFFDb"},
+        {u"", lone, u"a\uFFFDb"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.declaration.begin(), c.declaration.end()));
+        ComPtr<Holder> back = Read(c.declaration + u"<Document><Name>" + c.name +
+                                   u"</Name></Document>");
+        ASSERT_TRUE(back);
+        EXPECT_EQ(c.read, back->name);
+    }
+    ComPtr<IXMLSerialize> read;
+    EXPECT_EQ(E_INVALIDARG,
+              ReadXmlDocument(u"<?xml version=\"1.0\" encoding=\"US-ASCII\"?><Document><Name>"
+                              u"caf\u00e9</Name></Document>",
+                              c_xml_ns_tovu, u"Holder", IidOf<IXMLSerialize>(), read.PutVoid()));
+}
+
 TEST_F(XmlSerializationTest, ExternalEntitiesAndDocumentTypesAreRefusedWithoutReadingThem)
 {
     const std::filesystem::path secret = std::filesystem::temp_directory_path() /
@@ -328,6 +363,8 @@ TEST_F(XmlSerializationTest, ExternalEntitiesAndDocumentTypesAreRefusedWithoutRe
         u"<!DOCTYPE Document [<!ENTITY x SYSTEM '" + uri +
             u"'>]><Document><Name>&x;</Name></Document>",
         u"<!DOCTYPE Document SYSTEM '" + uri + u"'><Document><Name>n</Name></Document>",
+        u"<?xml version='1.0'?>\n<!-- before --><?pi x?> <!DOCTYPE Document SYSTEM '" + uri +
+            u"'><Document><Name>n</Name></Document>",
         u"<!DOCTYPE Document [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;'>]>"
         u"<Document><Name>&b;&b;&b;</Name></Document>",
     };
