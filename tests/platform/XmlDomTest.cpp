@@ -242,3 +242,31 @@ TEST_F(XmlDomTest, SaveWritesTheTextAsUtf8)
     EXPECT_EQ(E_INVALIDARG, document->save(none));
 }
 } // namespace
+
+TEST_F(XmlDomTest, NodesOutliveTheirDocumentAndMoveBetweenDocuments)
+{
+    // Nodes of a released document keep their names, values and texts.
+    ComPtr<IXMLDOMElement> kept = Element(u"RV:PATH");
+    SetAttribute(kept.Get(), u"fromStop", u"West Oakland Station");
+    AppendText(kept.Get(), u"\n  ");
+    ComPtr<IXMLDOMProcessingInstruction> pi;
+    ASSERT_EQ(S_OK, document->createProcessingInstruction(BstrOwner(u"xml"),
+                                                          BstrOwner(u"version='1.0'"), pi.Put()));
+    document = nullptr;
+    EXPECT_EQ(u"<RV:PATH xmlns:RV=\"http://www.rovadel.org/kovala/directions\" "
+              u"fromStop=\"West Oakland Station\">\n  </RV:PATH>",
+              Xml(kept.Get()));
+    EXPECT_EQ(u"<?xml version='1.0'?>", Xml(pi.Get()));
+
+    // Appended into a second document, the node and its children are written there, also after
+    // the second document is released and the element holds the last reference.
+    ASSERT_EQ(S_OK, QmCreateXML(CLSID_DOMDocument60, IidOf<IXMLDOMDocument>(), document.PutVoid()));
+    ComPtr<IXMLDOMElement> root = Element(u"RV:DIRECTIONS");
+    ASSERT_EQ(S_OK, root->appendChild(kept.Get(), nullptr));
+    kept = nullptr;
+    document = nullptr;
+    EXPECT_EQ(u"<RV:DIRECTIONS xmlns:RV=\"http://www.rovadel.org/kovala/directions\">"
+              u"<RV:PATH xmlns:RV=\"http://www.rovadel.org/kovala/directions\" "
+              u"fromStop=\"West Oakland Station\">\n  </RV:PATH></RV:DIRECTIONS>",
+              Xml(root.Get()));
+}

@@ -69,10 +69,14 @@ std::u16string AsText(const FormatArg::Value& v)
 // prefix followed by body, widened: numbers are ASCII.
 std::u16string Ascii(std::string_view prefix, std::string_view body)
 {
-    std::u16string text;
-    text.reserve(prefix.size() + body.size());
-    text.append(prefix.begin(), prefix.end());
-    text.append(body.begin(), body.end());
+    // Widened unit by unit into place: appending a range of char to a u16string would first
+    // make a string of it.
+    std::u16string text(prefix.size() + body.size(), u'\0');
+    char16_t* to = text.data();
+    for (const char c : prefix)
+        *to++ = static_cast<char16_t>(c);
+    for (const char c : body)
+        *to++ = static_cast<char16_t>(c);
     return text;
 }
 

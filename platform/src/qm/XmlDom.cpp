@@ -11,10 +11,14 @@
 #include "platform/win/Crt.h"
 
 #include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
-#include <memory>
+#include <memory_resource>
+#include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,19 +39,51 @@ std::u16string_view ViewOf(BSTR text)
 
 class NodeBase;
 
-// A text nodes share: a name, a namespace, or the text of a text node.
-using SharedText = std::shared_ptr<const std::u16string>;
-
-SharedText MakeShared(std::u16string_view text)
+// The memory of one document's nodes: the nodes, their child and attribute lists and their texts
+// come from blocks that are freed together, when the document and the last of its nodes are gone
+// (each node counts on its arena, so a node may still outlive its document). A node's memory is
+// not taken back before: this DOM builds documents to write them, not to edit them for long.
+class NodeArena
 {
-    return std::make_shared<const std::u16string>(text);
-}
+  public:
+    NodeArena() = default;
+    NodeArena(const NodeArena&) = delete;
+    NodeArena& operator=(const NodeArena&) = delete;
 
-// Whether a shared text holds text, compared as bytes.
-bool Holds(const SharedText& shared, std::u16string_view text)
+    void AddRef() noexcept { m_refs.fetch_add(1, std::memory_order_relaxed); }
+    void Release() noexcept
+    {
+        if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+
+    std::pmr::memory_resource* Resource() noexcept { return &m_memory; }
+
+    // A copy of text kept as long as the arena. Throws std::bad_alloc.
+    std::u16string_view Copy(std::u16string_view text)
+    {
+        if (text.empty())
+            return {};
+        auto* copy = static_cast<char16_t*>(
+            m_memory.allocate(text.size() * sizeof(char16_t), alignof(char16_t)));
+        std::memcpy(copy, text.data(), text.size() * sizeof(char16_t));
+        return {copy, text.size()};
+    }
+
+  private:
+    ~NodeArena() = default;
+
+    std::atomic<std::size_t> m_refs{1};
+    std::pmr::monotonic_buffer_resource m_memory{16384};
+};
+
+// Whether two texts are equal, compared as bytes (char16_t's own comparison goes unit by unit),
+// by their place first (kept texts are shared).
+bool SameText(std::u16string_view a, std::u16string_view b)
 {
-    return shared && shared->size() == text.size() &&
-           std::memcmp(shared->data(), text.data(), text.size() * sizeof(char16_t)) == 0;
+    return a.size() == b.size() &&
+           (a.data() == b.data() || a.empty() ||
+            std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
 }
 
 // The texts a document hands to the nodes it creates: a text given again soon after is shared
@@ -55,23 +91,33 @@ bool Holds(const SharedText& shared, std::u16string_view text)
 class SharedTexts
 {
   public:
-    // The shared text equal to text, if it is kept.
-    const SharedText* Find(std::u16string_view text) const
+    // Whether a text equal to text is kept.
+    bool Holds(std::u16string_view text) const
     {
-        const SharedText& slot = m_slots[Slot(text)];
-        return Holds(slot, text) ? &slot : nullptr;
+        const Slot& slot = m_slots[SlotOf(text)];
+        return slot.kept && SameText(slot.text, text);
     }
 
-    SharedText Get(std::u16string_view text)
+    // The kept text equal to text, copied into arena when none is. Throws std::bad_alloc.
+    std::u16string_view Get(std::u16string_view text, NodeArena& arena)
     {
-        SharedText& slot = m_slots[Slot(text)];
-        if (!Holds(slot, text))
-            slot = MakeShared(text);
-        return slot;
+        Slot& slot = m_slots[SlotOf(text)];
+        if (!slot.kept || !SameText(slot.text, text))
+        {
+            slot.text = arena.Copy(text);
+            slot.kept = true;
+        }
+        return slot.text;
     }
 
   private:
-    static std::size_t Slot(std::u16string_view text)
+    struct Slot
+    {
+        std::u16string_view text;
+        bool kept = false;
+    };
+
+    static std::size_t SlotOf(std::u16string_view text)
     {
         std::size_t hash = text.size();
         if (!text.empty())
@@ -80,20 +126,8 @@ class SharedTexts
     }
 
     static constexpr std::size_t kSlots = 64;
-    std::array<SharedText, kSlots> m_slots;
+    std::array<Slot, kSlots> m_slots;
 };
-
-// The names of text and document nodes, made once and never destroyed.
-const SharedText& TextNodeName()
-{
-    static const SharedText* name = new SharedText(MakeShared(u"#text"));
-    return *name;
-}
-const SharedText& DocumentNodeName()
-{
-    static const SharedText* name = new SharedText(MakeShared(u"#document"));
-    return *name;
-}
 
 // A node held by its parent: its counted face and its tree part, so that walking the tree never
 // asks a face for its tree part again.
@@ -104,11 +138,16 @@ template <class I> struct Held
 };
 
 // The tree part every node shares, reached from a face that comes from outside by asking it for
-// kIidNodeTree.
+// kIidNodeTree. Nodes live in their document's arena: they are made with new (arena) and their
+// memory goes back with the arena.
 class NodeBase
 {
   public:
-    NodeBase(DOMNodeType type, SharedText name) : m_type(type), m_name(std::move(name)) {}
+    NodeBase(DOMNodeType type, NodeArena& arena, std::u16string_view name)
+        : m_type(type), m_arena(arena), m_name(name), m_children(arena.Resource()),
+          m_attributes(arena.Resource())
+    {
+    }
     virtual ~NodeBase()
     {
         for (const Held<IXMLDOMNode>& child : m_children)
@@ -119,24 +158,40 @@ class NodeBase
     NodeBase(const NodeBase&) = delete;
     NodeBase& operator=(const NodeBase&) = delete;
 
+    // The node's memory, taken from arena before it, which it holds for as long as it lives.
+    static void* operator new(std::size_t size, NodeArena& arena)
+    {
+        void* block = arena.Resource()->allocate(kHeader + size, alignof(std::max_align_t));
+        *static_cast<NodeArena**>(block) = &arena;
+        arena.AddRef();
+        return static_cast<char*>(block) + kHeader;
+    }
+    // After the node is destroyed (or its constructor threw): its hold on the arena goes.
+    static void operator delete(void* node) noexcept
+    {
+        (*reinterpret_cast<NodeArena**>(static_cast<char*>(node) - kHeader))->Release();
+    }
+    static void operator delete(void* node, NodeArena&) noexcept { operator delete(node); }
+
     virtual IXMLDOMNode* Face() noexcept = 0;
 
-    const std::u16string& Name() const { return *m_name; }
+    std::u16string_view Name() const { return m_name; }
     // The text of a text node, the value of an attribute, the data of a processing instruction.
-    std::u16string_view Value() const
-    {
-        return m_sharedValue ? std::u16string_view(*m_sharedValue) : std::u16string_view(m_value);
-    }
+    std::u16string_view Value() const { return m_value; }
 
     DOMNodeType m_type;
-    SharedText m_name;
+    NodeArena& m_arena;
+    std::u16string_view m_name;
     // Of an element: shared by the elements a document creates in one namespace in a row.
-    SharedText m_namespace;
-    std::u16string m_value;   // an attribute's value, a processing instruction's data
-    SharedText m_sharedValue; // a text node's text
+    std::u16string_view m_namespace;
+    std::u16string_view m_value;
     NodeBase* m_parent = nullptr; // for an attribute: its element
-    std::vector<Held<IXMLDOMNode>> m_children;
-    std::vector<Held<IXMLDOMAttribute>> m_attributes;
+    std::pmr::vector<Held<IXMLDOMNode>> m_children;
+    std::pmr::vector<Held<IXMLDOMAttribute>> m_attributes;
+
+  private:
+    static constexpr std::size_t kHeader = alignof(std::max_align_t);
+    static_assert(kHeader >= sizeof(NodeArena*));
 };
 
 // The id under which a node of this DOM answers its tree part (no interface: never handed out).
@@ -189,15 +244,10 @@ bool Declares(const NodeBase& element,
     for (const Held<IXMLDOMAttribute>& attribute : element.m_attributes)
         if (IsDeclarationOf(attribute.node->Name(), prefix))
         {
-            *sameUri = attribute.node->Value() == uri;
+            *sameUri = SameText(attribute.node->Value(), uri);
             return true;
         }
     return false;
-}
-
-bool SameText(std::u16string_view a, std::u16string_view b)
-{
-    return (a.data() == b.data() && a.size() == b.size()) || a == b;
 }
 
 // Whether the nearest declaration of prefix in scope and its outer scopes binds it to uri.
@@ -275,15 +325,14 @@ void AppendXml(const NodeBase& node, std::u16string& out, const Scope* scope)
     }
     out += u'<';
     out += node.Name();
-    if (node.m_namespace && !node.m_namespace->empty())
+    if (!node.m_namespace.empty())
     {
         const std::size_t colon = node.Name().find(u':');
-        const std::u16string_view prefix = colon == std::u16string::npos
-                                               ? std::u16string_view()
-                                               : std::u16string_view(node.Name()).substr(0, colon);
-        if (!DeclaredInScope(node, scope, prefix, *node.m_namespace))
+        const std::u16string_view prefix =
+            colon == std::u16string_view::npos ? std::u16string_view() : node.Name().substr(0, colon);
+        if (!DeclaredInScope(node, scope, prefix, node.m_namespace))
             AppendAttribute(out, prefix.empty() ? u"xmlns" : u"xmlns:" + std::u16string(prefix),
-                            *node.m_namespace);
+                            node.m_namespace);
     }
     for (const Held<IXMLDOMAttribute>& attribute : node.m_attributes)
         AppendAttribute(out, attribute.node->Name(), attribute.node->Value());
@@ -328,17 +377,21 @@ HRESULT HandNode(const ComPtr<IXMLDOMNode>& node, IXMLDOMNode** out)
 template <class I> class Node : public rovadel::com::Counted<I>, public NodeBase
 {
   public:
-    Node(DOMNodeType type, SharedText name) : NodeBase(type, std::move(name)) {}
+    Node(DOMNodeType type, NodeArena& arena, std::u16string_view name)
+        : NodeBase(type, arena, name)
+    {
+    }
 
     IXMLDOMNode* Face() noexcept override { return static_cast<I*>(this); }
 
   protected:
     void* FindInterface(REFIID iid) noexcept override
     {
-        if (void* p = rovadel::com::Counted<I>::FindInterface(iid))
-            return p;
+        // The tree part first: this DOM asks for it on every append.
         if (iid == kIidNodeTree)
             return static_cast<NodeBase*>(this);
+        if (void* p = rovadel::com::Counted<I>::FindInterface(iid))
+            return p;
         return this->template Offer<IXMLDOMNode, I>(iid);
     }
 
@@ -352,8 +405,8 @@ template <class I> class Node : public rovadel::com::Counted<I>, public NodeBase
         const char16_t* fixed = m_type == NODE_TEXT       ? u"#text"
                                 : m_type == NODE_DOCUMENT ? u"#document"
                                                           : nullptr;
-        return rovadel::com::PutText(name, fixed != nullptr ? std::u16string_view(fixed)
-                                                            : std::u16string_view(Name()));
+        return rovadel::com::PutText(name,
+                                     fixed != nullptr ? std::u16string_view(fixed) : Name());
     }
     HRESULT get_text(BSTR* text) override
     {
@@ -466,41 +519,44 @@ template <class I> class Node : public rovadel::com::Counted<I>, public NodeBase
 class TextNode final : public Node<IXMLDOMText>
 {
   public:
-    explicit TextNode(SharedText text) : Node(NODE_TEXT, TextNodeName())
+    TextNode(NodeArena& arena, std::u16string_view text) : Node(NODE_TEXT, arena, u"#text")
     {
-        m_sharedValue = std::move(text);
+        m_value = text;
     }
 };
 
 class ProcessingInstructionNode final : public Node<IXMLDOMProcessingInstruction>
 {
   public:
-    ProcessingInstructionNode(SharedText target, std::u16string data)
-        : Node(NODE_PROCESSING_INSTRUCTION, std::move(target))
+    ProcessingInstructionNode(NodeArena& arena, std::u16string_view target, std::u16string_view data)
+        : Node(NODE_PROCESSING_INSTRUCTION, arena, arena.Copy(target))
     {
-        m_value = std::move(data);
+        m_value = arena.Copy(data);
     }
 };
 
-HRESULT ValueText(const VARIANT& value, std::u16string& text)
+// The text of value (a BSTR as it is, anything else converted to one), kept in arena.
+HRESULT ValueText(const VARIANT& value, NodeArena& arena, std::u16string_view& text)
 {
     if (value.vt == VT_BSTR)
     {
-        text = TextOf(value.bstrVal);
+        text = arena.Copy(ViewOf(value.bstrVal));
         return S_OK;
     }
     rovadel::com::VariantOwner converted;
     const HRESULT hr = VariantChangeType(converted.Get(), &value, 0, VT_BSTR);
     if (FAILED(hr))
         return hr;
-    text = TextOf(converted->bstrVal);
+    text = arena.Copy(ViewOf(converted->bstrVal));
     return S_OK;
 }
 
 class AttributeNode final : public Node<IXMLDOMAttribute>
 {
   public:
-    explicit AttributeNode(SharedText name) : Node(NODE_ATTRIBUTE, std::move(name)) {}
+    AttributeNode(NodeArena& arena, std::u16string_view name) : Node(NODE_ATTRIBUTE, arena, name)
+    {
+    }
 
     HRESULT get_value(VARIANT* value) override
     {
@@ -516,17 +572,17 @@ class AttributeNode final : public Node<IXMLDOMAttribute>
     }
     HRESULT put_value(VARIANT value) override
     {
-        return RunAtBoundary([&] { return ValueText(value, m_value); });
+        return RunAtBoundary([&] { return ValueText(value, m_arena, m_value); });
     }
 };
 
 class ElementNode final : public Node<IXMLDOMElement>
 {
   public:
-    ElementNode(SharedText name, SharedText ns)
-        : Node(NODE_ELEMENT, std::move(name))
+    ElementNode(NodeArena& arena, std::u16string_view name, std::u16string_view ns)
+        : Node(NODE_ELEMENT, arena, name)
     {
-        m_namespace = std::move(ns);
+        m_namespace = ns;
     }
 
     HRESULT getAttribute(BSTR name, VARIANT* value) override
@@ -534,7 +590,7 @@ class ElementNode final : public Node<IXMLDOMElement>
         if (value == nullptr)
             return E_POINTER;
         VariantInit(value);
-        const std::u16string wanted = TextOf(name);
+        const std::u16string_view wanted = ViewOf(name);
         for (const Held<IXMLDOMAttribute>& attribute : m_attributes)
             if (attribute.node->Name() == wanted)
                 return attribute.face->get_value(value);
@@ -547,10 +603,11 @@ class ElementNode final : public Node<IXMLDOMElement>
         return RunAtBoundary(
             [&]
             {
-                const std::u16string text = TextOf(name);
+                const std::u16string_view text = ViewOf(name);
                 if (!qm::IsXmlName(text))
                     return E_FAIL;
-                ComPtr<AttributeNode> attribute(new AttributeNode(MakeShared(text)));
+                ComPtr<AttributeNode> attribute(new (m_arena)
+                                                    AttributeNode(m_arena, m_arena.Copy(text)));
                 const HRESULT hr = attribute->put_value(value);
                 if (FAILED(hr))
                     return hr;
@@ -573,7 +630,7 @@ class ElementNode final : public Node<IXMLDOMElement>
             [&]
             {
                 for (Held<IXMLDOMAttribute>& held : m_attributes)
-                    if (held.node->Name() == a->Name())
+                    if (SameText(held.node->Name(), a->Name()))
                     {
                         Held<IXMLDOMAttribute> old =
                             std::exchange(held, {ComPtr<IXMLDOMAttribute>(attribute), a});
@@ -594,7 +651,7 @@ class ElementNode final : public Node<IXMLDOMElement>
 class DocumentNode final : public Node<IXMLDOMDocument>
 {
   public:
-    DocumentNode() : Node(NODE_DOCUMENT, DocumentNodeName()) {}
+    explicit DocumentNode(NodeArena& arena) : Node(NODE_DOCUMENT, arena, u"#document") {}
 
     HRESULT get_async(VARIANT_BOOL* value) override { return rovadel::com::PutOut(value, m_async); }
     HRESULT put_async(VARIANT_BOOL value) override { return Keep(m_async, value); }
@@ -630,7 +687,10 @@ class DocumentNode final : public Node<IXMLDOMDocument>
         return Create(
             node,
             [&]() -> IXMLDOMProcessingInstruction*
-            { return new ProcessingInstructionNode(MakeShared(ViewOf(target)), TextOf(data)); },
+            {
+                return new (m_arena)
+                    ProcessingInstructionNode(m_arena, ViewOf(target), ViewOf(data));
+            },
             ViewOf(target));
     }
 
@@ -639,24 +699,37 @@ class DocumentNode final : public Node<IXMLDOMDocument>
         if (node == nullptr)
             return E_POINTER;
         *node = nullptr;
-        rovadel::com::VariantOwner number;
-        if (FAILED(VariantChangeType(number.Get(), &type, 0, VT_I4)))
-            return E_INVALIDARG;
-        switch (number->lVal)
+        std::int32_t kind = 0;
+        if (type.vt == VT_I4)
+            kind = type.lVal;
+        else
+        {
+            rovadel::com::VariantOwner number;
+            if (FAILED(VariantChangeType(number.Get(), &type, 0, VT_I4)))
+                return E_INVALIDARG;
+            kind = number->lVal;
+        }
+        switch (kind)
         {
         case NODE_ELEMENT:
             return Create(
                 node,
                 [&]() -> IXMLDOMNode*
-                { return new ElementNode(m_names.Get(ViewOf(name)), Namespace(namespaceURI)); },
+                {
+                    return new (m_arena) ElementNode(m_arena, m_names.Get(ViewOf(name), m_arena),
+                                                     Namespace(namespaceURI));
+                },
                 ViewOf(name), Known(name));
         case NODE_ATTRIBUTE:
             return Create(
-                node, [&]() -> IXMLDOMNode* { return new AttributeNode(m_names.Get(ViewOf(name))); },
+                node,
+                [&]() -> IXMLDOMNode*
+                { return new (m_arena) AttributeNode(m_arena, m_names.Get(ViewOf(name), m_arena)); },
                 ViewOf(name), Known(name));
         case NODE_TEXT:
             return Create(
-                node, [&]() -> IXMLDOMNode* { return new TextNode(m_texts.Get(u"")); }, u"text");
+                node, [&]() -> IXMLDOMNode* { return new (m_arena) TextNode(m_arena, u""); },
+                u"text");
         default:
             return E_INVALIDARG;
         }
@@ -666,7 +739,8 @@ class DocumentNode final : public Node<IXMLDOMDocument>
     {
         return Create(
             element,
-            [&]() -> IXMLDOMElement* { return new ElementNode(m_names.Get(ViewOf(name)), nullptr); },
+            [&]() -> IXMLDOMElement*
+            { return new (m_arena) ElementNode(m_arena, m_names.Get(ViewOf(name), m_arena), u""); },
             ViewOf(name), Known(name));
     }
 
@@ -674,14 +748,17 @@ class DocumentNode final : public Node<IXMLDOMDocument>
     {
         return Create(
             attribute,
-            [&]() -> IXMLDOMAttribute* { return new AttributeNode(m_names.Get(ViewOf(name))); },
+            [&]() -> IXMLDOMAttribute*
+            { return new (m_arena) AttributeNode(m_arena, m_names.Get(ViewOf(name), m_arena)); },
             ViewOf(name), Known(name));
     }
 
     HRESULT createTextNode(BSTR text, IXMLDOMText** node) override
     {
         return Create(
-            node, [&]() -> IXMLDOMText* { return new TextNode(m_texts.Get(ViewOf(text))); },
+            node,
+            [&]() -> IXMLDOMText*
+            { return new (m_arena) TextNode(m_arena, m_texts.Get(ViewOf(text), m_arena)); },
             u"text");
     }
 
@@ -743,17 +820,17 @@ class DocumentNode final : public Node<IXMLDOMDocument>
     }
 
     // The namespace text of the elements created last, shared with the next ones in it.
-    SharedText Namespace(BSTR uri)
+    std::u16string_view Namespace(BSTR uri)
     {
-        if (!Holds(m_lastNamespace, ViewOf(uri)))
-            m_lastNamespace = MakeShared(ViewOf(uri));
+        if (!SameText(m_lastNamespace, ViewOf(uri)))
+            m_lastNamespace = m_arena.Copy(ViewOf(uri));
         return m_lastNamespace;
     }
 
     // Whether name is one of the names kept, which were checked when they were first given.
-    bool Known(BSTR name) const { return m_names.Find(ViewOf(name)) != nullptr; }
+    bool Known(BSTR name) const { return m_names.Holds(ViewOf(name)); }
 
-    SharedText m_lastNamespace;
+    std::u16string_view m_lastNamespace;
     SharedTexts m_names; // of elements and attributes
     SharedTexts m_texts; // of text nodes
 
@@ -774,7 +851,19 @@ HRESULT QmCreateXML(REFCLSID clsid, REFIID iid, void** document)
     return RunAtBoundary(
         [&]
         {
-            ComPtr<IXMLDOMDocument> created(new DocumentNode());
+            // The document holds its arena from here on, as each node it creates will.
+            NodeArena* arena = new NodeArena();
+            ComPtr<IXMLDOMDocument> created;
+            try
+            {
+                created = ComPtr<IXMLDOMDocument>(new (*arena) DocumentNode(*arena));
+            }
+            catch (...)
+            {
+                arena->Release();
+                throw;
+            }
+            arena->Release();
             return created->QueryInterface(iid, document);
         });
 }

@@ -30,11 +30,40 @@ bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // Whether c goes into the text as it is.
-bool IsPlain(char16_t c, bool attribute)
+constexpr bool IsPlain(char16_t c, bool attribute)
 {
     if (c >= 0x20)
         return c != u'&' && c != u'<' && c != u'>' && c < 0xD800 && !(attribute && c == u'"');
     return !attribute && (c == u'\t' || c == u'\n' || c == u'\r');
+}
+
+// IsPlain of the characters below 0x80, for text and for attribute values.
+struct PlainAscii
+{
+    constexpr explicit PlainAscii(bool attribute)
+    {
+        for (char16_t c = 0; c < 0x80; ++c)
+            plain[c] = IsPlain(c, attribute);
+    }
+    bool plain[0x80] = {};
+};
+constexpr PlainAscii kPlainText{false};
+constexpr PlainAscii kPlainAttribute{true};
+
+// The end of the run of plain characters from i.
+std::size_t PlainRunEnd(std::u16string_view text, std::size_t i, bool attribute)
+{
+    const bool* ascii = attribute ? kPlainAttribute.plain : kPlainText.plain;
+    const char16_t* const data = text.data();
+    const std::size_t size = text.size();
+    while (i < size)
+    {
+        const char16_t c = data[i];
+        if (c < 0x80 ? !ascii[c] : c >= 0xD800)
+            break;
+        ++i;
+    }
+    return i;
 }
 } // namespace
 
@@ -43,9 +72,7 @@ void AppendXmlEscaped(std::u16string& out, std::u16string_view text, bool attrib
     for (std::size_t i = 0; i < text.size(); ++i)
     {
         // A run of characters taken as they are goes in at once.
-        std::size_t end = i;
-        while (end < text.size() && IsPlain(text[end], attribute))
-            ++end;
+        const std::size_t end = PlainRunEnd(text, i, attribute);
         if (end != i)
         {
             out.append(text.data() + i, end - i);

@@ -10,6 +10,10 @@
 // <name attributes/> without children; attribute values in double quotes; the document's
 // children each followed by a line feed. An element created in a namespace gets an xmlns
 // declaration only when no ancestor (or the element itself) declares its prefix with that URI.
+//
+// A document's nodes and their texts share one block of memory, given back at once when the
+// document and the last of its nodes are released; a node removed or dropped before keeps its
+// memory until then.
 
 #include "platform/com/Automation.h"
 #include "platform/com/IUnknown.h"
