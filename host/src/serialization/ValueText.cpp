@@ -139,11 +139,34 @@ std::u16string FormatDate(DATE value)
     unsigned m = 0;
     unsigned d = 0;
     CivilFromDays(day + kOleEpochUnixDays, y, m, d);
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02lld:%02lld:%02lld",
-                  static_cast<long long>(y), m, d, static_cast<long long>(second / 3600),
-                  static_cast<long long>(second / 60 % 60), static_cast<long long>(second % 60));
-    return Widen(buffer);
+    const long long hour = second / 3600;
+    if (y < 0 || y > 9999 || hour > 99)
+    {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02lld:%02lld:%02lld",
+                      static_cast<long long>(y), m, d, hour, static_cast<long long>(second / 60 % 60),
+                      static_cast<long long>(second % 60));
+        return Widen(buffer);
+    }
+    // The same text digit by digit, as snprintf writes it for a year of four digits.
+    std::u16string text(19, u'0');
+    const auto put = [&](std::size_t at, unsigned number, std::size_t digits)
+    {
+        for (std::size_t i = digits; i-- > 0; number /= 10)
+            text[at + i] = static_cast<char16_t>(u'0' + number % 10);
+    };
+    put(0, static_cast<unsigned>(y), 4);
+    text[4] = u'-';
+    put(5, m, 2);
+    text[7] = u'-';
+    put(8, d, 2);
+    text[10] = u'T';
+    put(11, static_cast<unsigned>(hour), 2);
+    text[13] = u':';
+    put(14, static_cast<unsigned>(second / 60 % 60), 2);
+    text[16] = u':';
+    put(17, static_cast<unsigned>(second % 60), 2);
+    return text;
 }
 
 std::optional<double> ParseDouble(std::u16string_view text)

@@ -11,6 +11,7 @@
 #include "serialization/ValueText.h"
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -22,6 +23,13 @@ namespace rovadel::host
 namespace
 {
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+// Whether two texts are equal, compared as bytes (char16_t's own comparison goes unit by unit).
+bool Same(std::u16string_view a, std::u16string_view b)
+{
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
 
 // A span of the document's texts.
 struct Span
@@ -96,7 +104,7 @@ struct Document
     std::uint32_t NamespaceIndex(std::u16string_view uri)
     {
         for (std::size_t i = 0; i < namespaces.size(); ++i)
-            if (namespaces[i] == uri)
+            if (Same(namespaces[i], uri))
                 return static_cast<std::uint32_t>(i);
         namespaces.emplace_back(uri);
         return static_cast<std::uint32_t>(namespaces.size() - 1);
@@ -242,7 +250,7 @@ class Prefixes
     const std::u16string& Of(std::u16string_view uri)
     {
         for (const auto& [known, prefix] : m_prefixes)
-            if (known == uri)
+            if (Same(known, uri))
                 return prefix;
         std::u16string prefix = uri == c_xml_ns_xsd ? u"xs"
                                 : m_count == 0      ? u"typens"

@@ -39,6 +39,19 @@ class Bytes
         m_size = size;
     }
 
+    // Writes count bytes at position when they fit the buffer as it is, with no gap before them;
+    // false (nothing written) when the buffer would have to grow or be filled first.
+    bool WriteInPlace(std::size_t position, const void* bytes, std::size_t count) noexcept
+    {
+        if (position > m_size || count > m_capacity - position)
+            return false;
+        if (count != 0)
+            std::memcpy(m_data.get() + position, bytes, count);
+        if (position + count > m_size)
+            m_size = position + count;
+        return true;
+    }
+
     // Writes count bytes at position, the stream growing to hold them.
     void WriteAt(std::size_t position, const void* bytes, std::size_t count)
     {
@@ -126,6 +139,21 @@ class MemoryStream final : public rovadel::com::Counted<IStream, IDocumentVersio
             return STG_E_INVALIDPOINTER;
         if (m_position + size > kMaxStreamSize)
             return STG_E_MEDIUMFULL;
+        // Most writes are a few bytes at the end of a buffer with room left.
+        if (m_bytes.WriteInPlace(static_cast<std::size_t>(m_position), data, size))
+        {
+            m_position += size;
+            if (written != nullptr)
+                *written = size;
+            return S_OK;
+        }
+        return WriteGrowing(data, size, written);
+    }
+
+  private:
+    // A write that grows the buffer, kept out of Write so that the common one stays short.
+    [[gnu::noinline]] HRESULT WriteGrowing(const void* data, ULONG size, ULONG* written)
+    {
         return rovadel::com::RunAtBoundary(
             [&]
             {
@@ -137,6 +165,7 @@ class MemoryStream final : public rovadel::com::Counted<IStream, IDocumentVersio
             });
     }
 
+  public:
     HRESULT Seek(LARGE_INTEGER move, std::uint32_t origin, ULARGE_INTEGER* position) override
     {
         std::int64_t base = 0;

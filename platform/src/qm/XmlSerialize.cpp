@@ -5,6 +5,7 @@
 #include "platform/com/Boundary.h"
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <mutex>
@@ -60,8 +61,14 @@ struct TypeKeyEqual
 
     template <class A, class B> bool operator()(const A& a, const B& b) const
     {
-        return std::u16string_view(a.second) == std::u16string_view(b.second) &&
-               std::u16string_view(a.first) == std::u16string_view(b.first);
+        return Same(a.second, b.second) && Same(a.first, b.first);
+    }
+
+    // Compared as bytes: char16_t's own comparison goes unit by unit.
+    static bool Same(std::u16string_view a, std::u16string_view b)
+    {
+        return a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
     }
 };
 

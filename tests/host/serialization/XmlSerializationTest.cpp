@@ -314,6 +314,34 @@ TEST_F(XmlSerializationTest, ValuesThatAreNoValuesOfTheirTypeAreRefused)
                                             IidOf<IUnknown>(), read.PutVoid()));
 }
 
+TEST_F(XmlSerializationTest, DatesAreWrittenToTheSecondWithYearsOfFourDigitsOrMore)
+{
+    const struct
+    {
+        DATE when;
+        std::u16string_view text;
+    } cases[] = {
+        {0.0, u"1899-12-30T00:00:00"},
+        {-1.5, u"1899-12-29T12:00:00"},
+        {1.0 - 0.4 / 86400, u"1899-12-31T00:00:00"},
+        {-693593.0, u"0001-01-01T00:00:00"},
+        {-657434.0, u"0100-01-01T00:00:00"},
+        {2958465.999988, u"9999-12-31T23:59:59"},
+        {2958466.0, u"10000-01-01T00:00:00"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.when);
+        ComPtr<Holder> holder = MakeObject<Holder>();
+        holder->when = c.when;
+        std::u16string xml;
+        ASSERT_EQ(S_OK, WriteXmlDocument(static_cast<IXMLSerialize*>(holder.Get()), u"Document",
+                                         c_xml_ns_tovu, &xml));
+        EXPECT_NE(std::u16string::npos, xml.find(u"<When>" + std::u16string(c.text) + u"</When>"))
+            << std::string(xml.begin(), xml.end());
+    }
+}
+
 TEST_F(XmlSerializationTest, TextsReadTheSameWhateverEncodingTheDeclarationNames)
 {
     // The text is decoded by the encoding its declaration names, as bytes of UTF-8; an unpaired
