@@ -1,5 +1,5 @@
-// The complex, maneuver and intersection recognizers over listed maneuver classes, turns, lengths
-// and rules.
+// The complex, joined-turn, maneuver and intersection recognizers over listed maneuver classes,
+// turns, lengths and rules.
 
 #include "ListedRoute.h"
 #include "core/CMyUnkWrap.h"
@@ -317,17 +317,121 @@ TEST(ComplexRecognizer, RuleThatDoesNotParseIsLeftOutWithOneLine)
 
 TEST(ComplexRecognizer, WithoutARuleTheBuildStops)
 {
-    JogRoute jog({3, 4});
+    for (const std::uint32_t type : {eRTComplex, eRTJoinedTurn})
+    {
+        SCOPED_TRACE(type);
+        JogRoute jog({3, 4});
+        CMyUnkPtr<FakeRecognition> recognition = MakeMyUnk<FakeRecognition>();
+        recognition->Add(u"NoRule", type);
+        try
+        {
+            jog.route.Run(recognition);
+            FAIL() << "a recognizer of junctions without a Rule was built";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_STREQ(error.what(), "Not implemented");
+        }
+    }
+}
+
+// ---- joined turn ----
+
+// A route of elements in the given route parts, each 0.1 long but for the listed short ones,
+// whose rule attribute JOIN is 1 on the listed elements (the rule holds at the junction into
+// them), with the listed turns into elements.
+struct SJoinedCase
+{
+    const char* name;
+    std::vector<std::uint32_t> parts;
+    std::vector<std::pair<std::uint32_t, double>> lengths;
+    std::vector<std::uint32_t> joins;
+    std::vector<std::pair<std::uint32_t, double>> turns;
+    Lines expected;
+};
+
+const SJoinedCase kJoinedCases[] = {
+    // A turn onto a link of 8 m and the bend onto the street beyond it: with every TOAZIMUTH
+    // 180, the turn over the whole run is the turn into its last element.
+    {"TurnOntoAShortLinkAndTheStreetBeyond",
+     {0, 0, 0, 0, 0, 0},
+     {{2, 0.005}},
+     {2, 3},
+     {{2, 90.0}, {3, 40.0}},
+     {"0 (2, 0)-(3, 0) stop 0 {4=3, 6=2, 13=1, 16=40}"}},
+    {"RunOverTwoShortLinks",
+     {0, 0, 0, 0, 0, 0},
+     {{2, 0.004}, {3, 0.004}},
+     {2, 3, 4},
+     {{4, 130.0}},
+     {"0 (2, 0)-(4, 0) stop 0 {4=4, 6=2, 13=1, 16=130}"}},
+    // The second link would take the run past the threshold: the run ends before it, and its
+    // last junction starts no second run.
+    {"RunStaysWithinTheThreshold",
+     {0, 0, 0, 0, 0, 0},
+     {{2, 0.008}, {3, 0.008}},
+     {2, 3, 4},
+     {},
+     {"0 (2, 0)-(3, 0) stop 0 {4=3, 6=2, 13=1, 16=0}"}},
+    {"LinkLongerThanTheThresholdGivesNothing", {0, 0, 0, 0, 0}, {{2, 0.013}}, {2, 3}, {}, {}},
+    {"RuleMustHoldAtBothEnds", {0, 0, 0, 0, 0}, {{2, 0.005}}, {2}, {}, {}},
+    {"RuleMustHoldAtTheFirstEnd", {0, 0, 0, 0, 0}, {{2, 0.005}}, {3}, {}, {}},
+    {"NeverAtTheFirstOrTheLastElement",
+     {0, 0, 0},
+     {{0, 0.0}, {1, 0.05}, {2, 0.0}},
+     {0, 1, 2},
+     {},
+     {}},
+    // Elements 1 to 3 of part 0 and 4 to 6 of part 1, all of length 0.
+    {"RunsStayWithinOneRoutePart",
+     {0, 0, 0, 0, 1, 1, 1},
+     {{0, 0.0}, {1, 0.0}, {2, 0.0}, {3, 0.0}, {4, 0.0}, {5, 0.0}, {6, 0.0}},
+     {0, 1, 2, 3, 4, 5, 6},
+     {},
+     {"0 (1, 0)-(3, 0) stop 0 {4=3, 6=1, 13=1, 16=0}",
+      "0 (5, 0)-(6, 0) stop 1 {4=6, 6=5, 13=1, 16=0}"}},
+};
+
+class JoinedTurns : public testing::TestWithParam<SJoinedCase>
+{
+};
+
+TEST_P(JoinedTurns, OneResultPerRunOfShortElementsWithTheTurnOfTheWholeRun)
+{
+    const SJoinedCase& c = GetParam();
+    ListedRoute route(c.parts);
+    const std::uint32_t join = route.IntAttribute(u"JOIN");
+    for (const auto& [e, length] : c.lengths)
+        route.net->SetDouble(e, route.length, length);
+    for (const std::uint32_t e : c.joins)
+        route.net->SetInt(e, join, 1);
+    for (const auto& [e, angle] : c.turns)
+        route.Turn(e, angle);
     CMyUnkPtr<FakeRecognition> recognition = MakeMyUnk<FakeRecognition>();
-    recognition->Add(u"NoRule", eRTComplex);
-    try
-    {
-        jog.route.Run(recognition);
-        FAIL() << "a complex recognizer without a Rule was built";
-    }
-    catch (const std::runtime_error& error)
-    {
-        EXPECT_STREQ(error.what(), "Not implemented");
-    }
+    recognition->Add(u"Joined", eRTJoinedTurn)
+        .Rule(u"checkValue(JOIN, 1)")
+        .Param(eRPDistanceThreshold, u"0.0125");
+    EXPECT_EQ(route.Run(recognition), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs,
+                         JoinedTurns,
+                         testing::ValuesIn(kJoinedCases),
+                         [](const testing::TestParamInfo<SJoinedCase>& test)
+                         { return std::string(test.param.name); });
+
+TEST(JoinedTurnRecognizer, RuleThatDoesNotParseIsLeftOut)
+{
+    ListedRoute route({0, 0, 0, 0, 0});
+    route.IntAttribute(u"JOIN", 1);
+    // Without a threshold only an element of length 0 is short.
+    route.net->SetDouble(2, route.length, 0.0);
+    route.Turn(3, 270.0);
+    CMyUnkPtr<FakeRecognition> recognition = MakeMyUnk<FakeRecognition>();
+    recognition->Add(u"Broken", eRTJoinedTurn).Rule(u"checkValue(JOIN, 1) And Or");
+    recognition->Add(u"Joined", eRTJoinedTurn).Rule(u"checkValue(JOIN, 1)");
+    rovadel::win::DebugOutputCapture capture;
+    EXPECT_EQ(route.Run(recognition), Lines{"1 (2, 0)-(3, 0) stop 0 {4=3, 6=2, 13=1, 16=270}"});
+    EXPECT_EQ(capture.Text().find(u"Directions: warning: recognizer \"Broken\" left out"), 0u);
 }
 } // namespace

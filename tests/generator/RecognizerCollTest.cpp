@@ -277,11 +277,11 @@ TEST(BuildRecognizerColl, EqualIdTextsShareOneNumber)
     EXPECT_EQ(ids->GetCount(), 3u);
 }
 
-TEST(BuildRecognizerColl, TypeAboveFourteenStopsTheBuild)
+TEST(BuildRecognizerColl, TypeAboveTheLastStopsTheBuild)
 {
     CMyUnkPtr<FakeRecognition> recognition = MakeMyUnk<FakeRecognition>();
     recognition->Add(u"Stops", eRTStop);
-    recognition->Add(u"Unknown", 15);
+    recognition->Add(u"Unknown", kLastRecognizerType + 1);
     CMyUnkPtr<CPathRecognizerI> collection;
     try
     {

@@ -6,7 +6,6 @@
 #include "support/import/DrawnExtract.h"
 #include "support/platform/TempFolder.h"
 
-#include <cstdlib>
 #include <sstream>
 
 namespace rovadel::test

@@ -672,6 +672,84 @@ std::vector<Scenario> SeveralNodes()
             .Way("cd", "highway=residential;name=Second Street")
             .Stops({"ab", "cd"})
             .Expect("Depart 'First Street'; TurnRightLeft 'Second Street'; Stop"),
+        Scenario("a turn onto a short link and the street it leads to is one turn onto the street",
+                 R"(
+    a               b               e
+                    c
+
+
+
+                    d
+)", 5)
+            .Way("abe", "highway=residential;name=Main Street")
+            .Way("bc", "highway=residential")
+            .Way("cd", "highway=residential;name=Second Street")
+            .Stops({"ab", "cd"})
+            .Expect("Depart 'Main Street'; TurnRight 'Second Street'; Stop"),
+        Scenario("a turn and the bend onto the street a few metres on are one turn by both",
+                 R"(
+    a               b               e
+                    
+                    c
+                    
+                    
+                    
+                    
+                    
+               d
+)", 5)
+            .Way("abe", "highway=residential;name=Main Street")
+            .Way("bc", "highway=residential")
+            .Way("cd", "highway=residential;name=Harbour Road")
+            .Stops({"ab", "cd"})
+            .Expect("Depart 'Main Street'; SharpRight 'Harbour Road'; Stop"),
+        Scenario("a name change and a turn a few metres on are one turn", R"(
+                        n
+                        
+                        
+                        
+    a               b   c               e
+)", 5)
+            .Way("ab", "highway=residential;name=Main Street")
+            .Way("bce", "highway=residential;name=Bridge Street")
+            .Way("cn", "highway=residential;name=Hill Road")
+            .Stops({"ab", "cn"})
+            .Expect("Depart 'Main Street'; TurnLeft 'Hill Road'; Stop"),
+        Scenario("a fork onto a short link and the street it leads to is one fork onto the street",
+                 R"(
+                              c            d
+
+
+    a                   b
+
+
+                              f            g
+)", 2)
+            .Way("ab", "highway=secondary;name=Main Road")
+            .Way("bc", "highway=secondary")
+            .Way("cd", "highway=secondary;name=North Road")
+            .Way("bf", "highway=secondary")
+            .Way("fg", "highway=secondary;name=South Road")
+            .Stops({"ab", "cd"})
+            .Expect("Depart 'Main Road'; ForkLeft 'North Road'; Stop"),
+        Scenario("a turn onto a longer link and the street it leads to are said apart", R"(
+    a               b               e
+                    
+                    
+                    
+                    
+                    
+                    c
+                    
+                    
+                    
+                    d
+)", 5)
+            .Way("abe", "highway=residential;name=Main Street")
+            .Way("bc", "highway=residential")
+            .Way("cd", "highway=residential;name=Second Street")
+            .Stops({"ab", "cd"})
+            .Expect("Depart 'Main Street'; TurnRight ''; Straight 'Second Street'; Stop"),
     };
 }
 

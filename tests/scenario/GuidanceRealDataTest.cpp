@@ -13,9 +13,9 @@
 //     within 20 degrees of straight and every other way on lies more than 60 degrees off).
 // The figures are printed (ROVADEL_GUIDANCE_ALL=1 also lists every item that breaks a rule). The
 // first, the second and the last hold everywhere, and the fourth by car; the close pairs, and
-// the same street on foot, are not yet met on real data (a turn onto a short unnamed link and
-// then the named road, steps and crossings on foot) and are held to the figures of today, per
-// extract and mode, so that none grows.
+// the same street on foot, are not yet met on real data (a fork just before a roundabout, steps
+// and crossings on foot) and are held to the figures of today, per extract and mode, so that
+// none grows.
 
 #include "agents/RouteDirections.h"
 #include "com/NameTables.h"
@@ -518,9 +518,9 @@ TEST_P(GuidanceOnRealData, SeededRoutesSayWhatATravellerNeedsAndNothingElse)
 INSTANTIATE_TEST_SUITE_P(
     Extracts,
     GuidanceOnRealData,
-    ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {18, 0}, {73, 0}},
-                      Extract{"andorra.osm.pbf", 100, 50, {79, 0}, {25, 1}},
-                      Extract{"campo-grande.osm.gz", 100, 50, {35, 0}, {18, 2}}),
+    ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {5, 0}, {73, 0}},
+                      Extract{"andorra.osm.pbf", 100, 50, {51, 0}, {25, 1}},
+                      Extract{"campo-grande.osm.gz", 100, 50, {6, 0}, {18, 2}}),
     [](const ::testing::TestParamInfo<Extract>& param)
     {
         std::string name = param.param.file;

@@ -23,7 +23,7 @@ constexpr std::array<SDirConfigName, 2> kStyleDefaultNames{{
     {0, u"no"},
 }};
 
-constexpr std::array<SDirConfigName, 15> kRecognizerTypes{{
+constexpr std::array<SDirConfigName, 16> kRecognizerTypes{{
     {0, u"eRTSimple"},
     {1, u"eRTStop"},
     {2, u"eRTSequence"},
@@ -39,6 +39,7 @@ constexpr std::array<SDirConfigName, 15> kRecognizerTypes{{
     {12, u"eRTTimeZone"},
     {13, u"eRTManeuver"},
     {14, u"eRTIntersection"},
+    {15, u"eRTJoinedTurn"},
 }};
 
 constexpr std::array<SDirConfigName, 11> kRecognizerParamNames{{

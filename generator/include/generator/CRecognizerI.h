@@ -30,8 +30,10 @@ enum ERecognizerType : std::uint32_t
     eRTTimeZone = 12,
     eRTManeuver = 13,
     eRTIntersection = 14,
+    // A turn joined with the maneuvers just after it over short elements (one decision said once).
+    eRTJoinedTurn = 15,
 };
-inline constexpr std::uint32_t kLastRecognizerType = eRTIntersection;
+inline constexpr std::uint32_t kLastRecognizerType = eRTJoinedTurn;
 
 // The ids of the Recognizer parameters (Param elements), read as text.
 enum ERecognizerParam : std::uint32_t

@@ -1,8 +1,9 @@
 #pragma once
 
 // Recognizers of maneuvers that span more than one junction: complex turns around a short
-// element where a rule holds at both of its ends, runs of maneuver class 2 that bend one way, and
-// runs of maneuver class 1 (the inside of an intersection) with their sharpest turn.
+// element where a rule holds at both of its ends, joined turns over a run of short elements,
+// runs of maneuver class 2 that bend one way, and runs of maneuver class 1 (the inside of an
+// intersection) with their sharpest turn.
 //
 // Each is made by its factory, which answers an empty reference (and the reason) when the
 // network lacks what the recognizer reads.
@@ -42,6 +43,41 @@ class CComplexRecognizer : public CRecognizerBase
     std::uint32_t m_lengthAttribute;
     STurnAngleState m_turns;
     CMyUnkPtr<CTokenEvaluatorI> m_rule;
+};
+
+// One decision said once: a run of short elements (each at most the distance threshold long,
+// within one route part) at both ends of each of which the rule holds, for instance a turn onto
+// a short link followed by the name change onto the street it leads to, or a turn followed by a
+// bear a few metres on. Reported as one maneuver from the run's first junction to the element
+// after it, whose turn angle is that of the whole run (from the element before the run to the
+// element after it), so that the item says the later road and the turn a traveller makes.
+class CJoinedTurnRecognizer : public CRecognizerBase
+{
+  public:
+    CJoinedTurnRecognizer(std::uint32_t recognizerId,
+                          double distanceThreshold,
+                          CMyUnkPtr<CDirectionsNetworkI> network,
+                          std::uint32_t lengthAttribute,
+                          const STurnAngleState& turns,
+                          CMyUnkPtr<CTokenEvaluatorI> rule);
+    ~CJoinedTurnRecognizer() override;
+
+    void Init(const CMyUnkPtr<CPathI>& path) override;
+    bool Recognize(std::uint32_t index, CMyUnkPtr<CRecognitionResultCollI>& results) override;
+
+  private:
+    bool RuleHolds(std::uint32_t previous, std::uint32_t current) const;
+    // Whether element i can be inside a run: short, of the stop of the elements around it.
+    bool IsShortLink(std::uint32_t i) const;
+
+    std::uint32_t m_recognizerId;
+    double m_distanceThreshold;
+    CMyUnkPtr<CDirectionsNetworkI> m_network;
+    std::uint32_t m_lengthAttribute;
+    STurnAngleState m_turns;
+    CMyUnkPtr<CTokenEvaluatorI> m_rule;
+    // The element after the last run reported: runs do not overlap.
+    std::uint32_t m_lastExamined = 0;
 };
 
 // Each run of maneuver class 2 whose turns in and out bend the same way within 90 degrees.
@@ -99,6 +135,15 @@ CMyUnkPtr<CRecognizerI> MakeComplexRecognizer(std::uint32_t number,
                                               const CMyUnkPtr<CIdentifiersCache>& originIds,
                                               const CMyUnkPtr<CRuleEvaluatorFactory>& ruleFactory,
                                               CMyString& why);
+
+// The joined-turn recognizer of configuration: "DistanceThreshold" (0 when absent). Throws "Not
+// implemented" when it has no Rule. Empty, with the reason in why, as the complex recognizer.
+CMyUnkPtr<CRecognizerI> MakeJoinedTurnRecognizer(std::uint32_t number,
+                                                 CDirConfigRecognizerI& configuration,
+                                                 const CMyUnkPtr<CDirectionsNetworkI>& network,
+                                                 const CMyUnkPtr<CFactsAccessI>& facts,
+                                                 const CMyUnkPtr<CRuleEvaluatorFactory>& ruleFactory,
+                                                 CMyString& why);
 
 // The maneuver (type 13) or intersection (type 14) recognizer: empty, with the reason in why,
 // when the network has no "MANEUVERCLASS" or the turn attributes do not bind.

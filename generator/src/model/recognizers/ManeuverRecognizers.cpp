@@ -56,6 +56,69 @@ std::uint32_t RunEnd(CDirectionsNetworkI& network,
     }
     return k;
 }
+
+// What a recognizer of a rule over junctions reads: "LENGTH", the turn angles and the compiled
+// Rule. False, with the reason in why, when one of them is missing or the Rule does not parse.
+bool PrepareJunctionRule(const char16_t* rule,
+                         const CMyUnkPtr<CDirectionsNetworkI>& network,
+                         const CMyUnkPtr<CFactsAccessI>& facts,
+                         const CMyUnkPtr<CRuleEvaluatorFactory>& ruleFactory,
+                         std::uint32_t& length,
+                         STurnAngleState& turns,
+                         CMyUnkPtr<CTokenEvaluatorI>& compiled,
+                         CMyString& why)
+{
+    if (!network || !network->FindAttribute(u"LENGTH", length))
+    {
+        why = u"the network has no LENGTH";
+        return false;
+    }
+    if (!InitTurnAngleHelper(turns, network))
+    {
+        why = u"the network has no TURNANGLE, SHAPE or distance measure";
+        return false;
+    }
+    try
+    {
+        EnsureImplemented(static_cast<bool>(ruleFactory));
+        ruleFactory->ParseRuleExpression(CMyString(rule), facts, compiled);
+        EnsureImplemented(static_cast<bool>(compiled));
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw;
+    }
+    catch (const std::exception& error)
+    {
+        DescribeInitFailure(error, why);
+        return false;
+    }
+}
+
+// The Recognizer's Rule; "Not implemented" when it has none.
+const char16_t* RequiredRule(CDirConfigRecognizerI& configuration)
+{
+    const char16_t* rule = nullptr;
+    if (configuration.GetRule(rule) == 0 || rule == nullptr)
+        ThrowNotImplemented();
+    return rule;
+}
+
+// Whether the rule holds at the junction from previous into current.
+bool RuleHoldsAt(CTokenEvaluatorI& rule,
+                 const CMyUnkPtr<CPathI>& path,
+                 std::uint32_t previous,
+                 std::uint32_t current)
+{
+    const SPathPosition before(previous, 0.0);
+    const SPathPosition at(current, 0.0);
+    SRuleContext context;
+    context.previous = &before;
+    context.current = &at;
+    context.path = path.Get();
+    return rule.Evaluate(context);
+}
 } // namespace
 
 void AddRecognitionResult(CRecognitionResultColl& results,
@@ -103,13 +166,7 @@ CComplexRecognizer::~CComplexRecognizer() = default;
 
 bool CComplexRecognizer::RuleHolds(std::uint32_t previous, std::uint32_t current) const
 {
-    const SPathPosition before(previous, 0.0);
-    const SPathPosition at(current, 0.0);
-    SRuleContext context;
-    context.previous = &before;
-    context.current = &at;
-    context.path = GetPath().Get();
-    return m_rule->Evaluate(context);
+    return RuleHoldsAt(*m_rule, GetPath(), previous, current);
 }
 
 bool CComplexRecognizer::Recognize(std::uint32_t index, CMyUnkPtr<CRecognitionResultCollI>& results)
@@ -150,9 +207,7 @@ CMyUnkPtr<CRecognizerI> MakeComplexRecognizer(std::uint32_t number,
                                               const CMyUnkPtr<CRuleEvaluatorFactory>& ruleFactory,
                                               CMyString& why)
 {
-    const char16_t* rule = nullptr;
-    if (configuration.GetRule(rule) == 0 || rule == nullptr)
-        ThrowNotImplemented();
+    const char16_t* rule = RequiredRule(configuration);
     const double threshold = GetRecognizerNumber(configuration, eRPDistanceThreshold, 0.0);
     const char16_t* originText = nullptr;
     if (configuration.GetParam(eRPOrigin, originText) == 0 || originText == nullptr)
@@ -162,34 +217,96 @@ CMyUnkPtr<CRecognizerI> MakeComplexRecognizer(std::uint32_t number,
 
     std::uint32_t length = 0;
     STurnAngleState turns;
-    if (!network || !network->FindAttribute(u"LENGTH", length))
-    {
-        why = u"the network has no LENGTH";
+    CMyUnkPtr<CTokenEvaluatorI> compiled;
+    if (!PrepareJunctionRule(rule, network, facts, ruleFactory, length, turns, compiled, why))
         return nullptr;
-    }
-    if (!InitTurnAngleHelper(turns, network))
+    return MakeMyUnk<CComplexRecognizer>(number, origin, threshold, network, length, turns,
+                                         compiled);
+}
+
+// ---- joined-turn recognizer ----
+
+CJoinedTurnRecognizer::CJoinedTurnRecognizer(std::uint32_t recognizerId,
+                                             double distanceThreshold,
+                                             CMyUnkPtr<CDirectionsNetworkI> network,
+                                             std::uint32_t lengthAttribute,
+                                             const STurnAngleState& turns,
+                                             CMyUnkPtr<CTokenEvaluatorI> rule)
+    : m_recognizerId(recognizerId), m_distanceThreshold(distanceThreshold),
+      m_network(std::move(network)), m_lengthAttribute(lengthAttribute), m_turns(turns),
+      m_rule(std::move(rule))
+{
+}
+
+CJoinedTurnRecognizer::~CJoinedTurnRecognizer() = default;
+
+void CJoinedTurnRecognizer::Init(const CMyUnkPtr<CPathI>& path)
+{
+    CRecognizerBase::Init(path);
+    m_lastExamined = 0;
+}
+
+bool CJoinedTurnRecognizer::RuleHolds(std::uint32_t previous, std::uint32_t current) const
+{
+    return RuleHoldsAt(*m_rule, GetPath(), previous, current);
+}
+
+bool CJoinedTurnRecognizer::IsShortLink(std::uint32_t i) const
+{
+    if (!(m_network->GetDoubleValue(i, m_lengthAttribute) <= m_distanceThreshold))
+        return false;
+    const std::uint32_t stop = GetStopIndexOf(i);
+    return GetStopIndexOf(i - 1) == stop && GetStopIndexOf(i + 1) == stop;
+}
+
+bool CJoinedTurnRecognizer::Recognize(std::uint32_t index,
+                                      CMyUnkPtr<CRecognitionResultCollI>& results)
+{
+    const std::uint32_t n = GetElementCount();
+    if (index == 0 || index <= m_lastExamined || index + 1 >= n)
+        return false;
+    if (!IsShortLink(index) || !RuleHolds(index - 1, index) || !RuleHolds(index, index + 1))
+        return false;
+    // The run goes on over further short elements while it stays within the threshold.
+    double run = m_network->GetDoubleValue(index, m_lengthAttribute);
+    std::uint32_t k = index + 1;
+    while (k + 1 < n && IsShortLink(k) &&
+           run + m_network->GetDoubleValue(k, m_lengthAttribute) <= m_distanceThreshold &&
+           RuleHolds(k, k + 1))
     {
-        why = u"the network has no TURNANGLE, SHAPE or distance measure";
+        run += m_network->GetDoubleValue(k, m_lengthAttribute);
+        ++k;
+    }
+    m_lastExamined = k;
+
+    CMyUnkPtr<CRecognitionResultColl> coll;
+    GetResultColl(coll);
+    CMyUnkPtr<CRecognitionData> data = MakeMyUnk<CRecognitionData>();
+    data->SetDouble(kRecAttrConnectionRoad, index);
+    data->SetDouble(kRecAttrTurnAngle, TurnOrZero(m_turns, index - 1, k));
+    data->SetDouble(kRecAttrManeuverEnd, k);
+    data->SetDouble(kRecAttrCategory, kRecCategorySimple);
+    AddResult(*coll, m_recognizerId, SPathPosition(index, 0.0), SPathPosition(k, 0.0),
+              GetStopIndexOf(index), data);
+    results = coll;
+    return true;
+}
+
+CMyUnkPtr<CRecognizerI> MakeJoinedTurnRecognizer(std::uint32_t number,
+                                                 CDirConfigRecognizerI& configuration,
+                                                 const CMyUnkPtr<CDirectionsNetworkI>& network,
+                                                 const CMyUnkPtr<CFactsAccessI>& facts,
+                                                 const CMyUnkPtr<CRuleEvaluatorFactory>& ruleFactory,
+                                                 CMyString& why)
+{
+    const char16_t* rule = RequiredRule(configuration);
+    const double threshold = GetRecognizerNumber(configuration, eRPDistanceThreshold, 0.0);
+    std::uint32_t length = 0;
+    STurnAngleState turns;
+    CMyUnkPtr<CTokenEvaluatorI> compiled;
+    if (!PrepareJunctionRule(rule, network, facts, ruleFactory, length, turns, compiled, why))
         return nullptr;
-    }
-    try
-    {
-        EnsureImplemented(static_cast<bool>(ruleFactory));
-        CMyUnkPtr<CTokenEvaluatorI> compiled;
-        ruleFactory->ParseRuleExpression(CMyString(rule), facts, compiled);
-        EnsureImplemented(static_cast<bool>(compiled));
-        return MakeMyUnk<CComplexRecognizer>(number, origin, threshold, network, length, turns,
-                                             compiled);
-    }
-    catch (const std::bad_alloc&)
-    {
-        throw;
-    }
-    catch (const std::exception& error)
-    {
-        DescribeInitFailure(error, why);
-        return nullptr;
-    }
+    return MakeMyUnk<CJoinedTurnRecognizer>(number, threshold, network, length, turns, compiled);
 }
 
 // ---- maneuver recognizer ----
