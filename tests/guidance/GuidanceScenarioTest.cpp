@@ -893,6 +893,45 @@ std::vector<Scenario> Roundabouts()
         HexagonArms("an arm that only leaves is counted", "", ";oneway=-1")
             .Stops({"dD", "aA"})
             .Expect("Depart 'West Road'; Roundabout 'East Road' #3; Stop"),
+        Scenario("an exit onto a slip road is said by the roundabout, onto the road it leads to",
+                 R"(
+                  n
+
+                  N
+
+    w       W           E       x           y
+
+                  S
+)", 5)
+            .Way("wW", "highway=tertiary;name=West Road")
+            .Way("Nn", "highway=tertiary;name=North Road")
+            .Way("WS", "highway=tertiary;junction=roundabout")
+            .Way("SE", "highway=tertiary;junction=roundabout")
+            .Way("EN", "highway=tertiary;junction=roundabout")
+            .Way("NW", "highway=tertiary;junction=roundabout")
+            .Way("Ex", "highway=tertiary_link;oneway=yes")
+            .Way("xy", "highway=tertiary;name=Harbour Road")
+            .Stops({"wW", "xy"})
+            .Expect("Depart 'West Road'; Roundabout 'Harbour Road' #1; Stop"),
+        Scenario("a slip road of a few metres into a roundabout is its entry", R"(
+                  n
+
+                  N
+
+    w     v W           E       x
+
+                  S
+)", 5)
+            .Way("wv", "highway=tertiary;name=West Road")
+            .Way("vW", "highway=tertiary_link;oneway=yes")
+            .Way("Nn", "highway=tertiary;name=North Road")
+            .Way("WS", "highway=tertiary;junction=roundabout")
+            .Way("SE", "highway=tertiary;junction=roundabout")
+            .Way("EN", "highway=tertiary;junction=roundabout")
+            .Way("NW", "highway=tertiary;junction=roundabout")
+            .Way("Ex", "highway=tertiary;name=East Road")
+            .Stops({"wv", "Nn"})
+            .Expect("Depart 'West Road'; Roundabout 'North Road' #2; Stop"),
         SplitArm("an arm split round an island counts once")
             .Stops({"wW", "nN"})
             .Expect("Depart 'West Road'; Roundabout 'North Road' #3; Stop"),
