@@ -3,7 +3,7 @@
 // items of two elements each (a point and two lines per item), written through the host's JSON
 // writers as text. Each iteration writes both sizes; the iteration's time is the 50-item write,
 // and the counters give both times and the 100-item write over the 50-item one. The writers and
-// the result trees are made outside the timed part.
+// the result trees are made outside the timed part; each write reads the traversal shapes anew.
 
 #include "StaircaseRoute.h"
 #include "engine/DirectionsJson.h"
@@ -32,6 +32,8 @@ std::string WriteSets(const StaircaseRoute& route, RouteGeometryContext& geometr
     json.routeSpatialReference = route.reference;
     json.outputSpatialReference = route.reference;
     json.geometry = &geometry;
+    // Each write starts without the shapes an earlier one read, as the JSON of a run of its own.
+    geometry.shapes.clear();
     const auto start = Clock::now();
     const HRESULT hr =
         WriteDirectionsJson(json, 0, 0, points.Get(), lines.Get(), route.input.route.Get());

@@ -139,6 +139,7 @@ void ReleaseRouteGeometryContext(RouteGeometryContext& context) noexcept
 {
     context.pathCache.Release();
     context.elementClasses.Reset();
+    context.shapes.clear();
 }
 
 HRESULT ReadTraversalShape(RouteGeometryContext& context,
@@ -149,6 +150,14 @@ HRESULT ReadTraversalShape(RouteGeometryContext& context,
     shape.Reset();
     if (!context.elementClasses)
         return E_UNEXPECTED;
+    const std::uint64_t key =
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(kind)) << 32 | rowId;
+    const auto kept = context.shapes.find(key);
+    if (kept != context.shapes.end())
+    {
+        shape = kept->second;
+        return S_OK;
+    }
     ComPtr<ITable> table;
     HRESULT hr = context.elementClasses->get_ElementTable(kind, table.Put());
     if (FAILED(hr))
@@ -166,7 +175,10 @@ HRESULT ReadTraversalShape(RouteGeometryContext& context,
         return E_UNEXPECTED;
     if (FAILED(hr = feature->get_Shape(shape.Put())))
         return hr;
-    return shape ? S_OK : E_UNEXPECTED;
+    if (!shape)
+        return E_UNEXPECTED;
+    context.shapes.emplace(key, shape);
+    return S_OK;
 }
 
 HRESULT PlaceItemPoint(RouteGeometryContext& context,

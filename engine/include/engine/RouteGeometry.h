@@ -26,6 +26,7 @@
 #include "platform/com/IUnknown.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 class CDirNetworkInfoI;
 class CDirSubItemI;
@@ -48,13 +49,17 @@ struct RouteGeometryContext
     // The path-cache attribute whose values are the measures.
     std::int32_t measureAttribute = -1;
     CMyUnkPtr<CRVPathCache> pathCache;
+    // The shapes read from the traversal result's classes, by element kind and row id: a run reads
+    // the same edges for an item's point, its lines and each output again. Read-only for callers.
+    std::unordered_map<std::uint64_t, ComPtr<rovadel::host::IGeometry>> shapes;
 };
 
-// Releases the path cache and the traversal-result classes.
+// Releases the path cache, the traversal-result classes and the shapes read from them.
 void ReleaseRouteGeometryContext(RouteGeometryContext& context) noexcept;
 
 // The shape of row rowId of the traversal result's class of an element kind (1 junctions, 2
-// edges). E_UNEXPECTED for a missing row or one without shape, or a context without classes.
+// edges), read once per context and shared by every caller after (not to be changed).
+// E_UNEXPECTED for a missing row or one without shape, or a context without classes.
 HRESULT ReadTraversalShape(RouteGeometryContext& context,
                            std::int32_t kind,
                            std::uint32_t rowId,
