@@ -3,6 +3,7 @@
 
 #include "AutomationOwners.h"
 #include "CreatableClasses.h"
+#include "geometry/ShapeObject.h"
 #include "host/ComObject.h"
 #include "host/Json.h"
 #include "host/geometry/Envelope.h"
@@ -66,6 +67,15 @@ HRESULT ReadVertices(IPointCollection* points,
                      std::int32_t count,
                      std::vector<Vertex>& out)
 {
+    if (detail::ShapeHolder* holder = detail::AsShapeHolder(points))
+    {
+        // One of our geometries: its vertices as it holds them.
+        const std::vector<Vertex>& vertices = holder->HeldShape().vertices;
+        if (from < 0 || count < 0 || static_cast<std::size_t>(from) + count > vertices.size())
+            return E_INVALIDARG;
+        out.insert(out.end(), vertices.begin() + from, vertices.begin() + from + count);
+        return S_OK;
+    }
     ComPtr<IPoint> scratch = NewPoint();
     for (std::int32_t i = from; i < from + count; ++i)
     {
@@ -287,6 +297,25 @@ class JsonConverter final : public ComObject<IJSONConverterGeometry, IJSONConver
         }
         if (type != kGeometryPolyline && type != kGeometryPolygon)
             return E_INVALIDARG;
+        if (detail::ShapeHolder* holder = detail::AsShapeHolder(geometry))
+        {
+            // One of our geometries: each part's vertices as it holds them, no part made.
+            const detail::Shape& shape = holder->HeldShape();
+            calls(
+                [&] {
+                    return out->StartArray(
+                        BstrOwner(type == kGeometryPolyline ? u"paths" : u"rings"));
+                });
+            for (std::size_t k = 0; k < shape.PartCount() && SUCCEEDED(calls.Result()); ++k)
+            {
+                calls([&] { return out->StartArray(nullptr); });
+                for (std::size_t i = shape.PartBegin(k); i < shape.PartEnd(k); ++i)
+                    calls([&] { return WriteVertex(out, shape.vertices[i], z, m); });
+                calls([&] { return out->EndArray(); });
+            }
+            calls([&] { return out->EndArray(); });
+            return calls.Result();
+        }
         ComPtr<IPartCollection> parts = ComPtr<IGeometry>(geometry).As<IPartCollection>();
         std::int32_t partCount = 0;
         if (!parts || FAILED(parts->get_PartCount(&partCount)))
