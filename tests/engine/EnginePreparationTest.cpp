@@ -34,8 +34,8 @@ using engine_test::ContextInFront;
 TEST(EngineTables, LengthUnitsAndOutputTypesMapOntoTheGeneratorsCodes)
 {
     const std::pair<std::int32_t, std::uint32_t> units[] = {
-        {kUnitsFeet, kLengthUnitFoot},   {kUnitsYards, kLengthUnitYard},
-        {kUnitsMiles, kLengthUnitMile},  {kUnitsNauticalMiles, kLengthUnitNauticalMile},
+        {kUnitsFeet, kLengthUnitFoot},    {kUnitsYards, kLengthUnitYard},
+        {kUnitsMiles, kLengthUnitMile},   {kUnitsNauticalMiles, kLengthUnitNauticalMile},
         {kUnitsMeters, kLengthUnitMeter}, {kUnitsKilometers, kLengthUnitKilometer},
     };
     for (const auto& [code, index] : units)
@@ -90,13 +90,15 @@ class CountedInitializedData
 {
   public:
     CountedInitializedData()
-        : m_registration(com::CLSID_RVDirectionsEngineInitializedData, u"",
-                         [this](IUnknown* outer, REFIID riid, void** ppv)
-                         {
-                             ++m_made;
-                             return com::ClassFactory<RVDirectionsEngineInitializedData>::
-                                 CreateInstance(outer, riid, ppv);
-                         })
+        : m_registration(
+              com::CLSID_RVDirectionsEngineInitializedData,
+              u"",
+              [this](IUnknown* outer, REFIID riid, void** ppv)
+              {
+                  ++m_made;
+                  return com::ClassFactory<RVDirectionsEngineInitializedData>::CreateInstance(
+                      outer, riid, ppv);
+              })
     {
     }
     int Made() const { return m_made; }
@@ -288,6 +290,30 @@ TEST_F(EnginePreparationTest, AnUnchangedNetworkKeepsItsEntryAndARebuiltOneGetsA
     EXPECT_TRUE(entry.generator);
 }
 
+TEST_F(EnginePreparationTest, TheSameNetworkObjectRebuiltUnderAnotherStampGetsANewAdapter)
+{
+    OpenStreets();
+    CountedInitializedData counted;
+    EngineNetworkCache entry;
+    ASSERT_EQ(S_OK, PrepareEngineNetwork(m_services, m_context.Get(), entry));
+    ASSERT_EQ(S_OK, ConfigureEngineGenerator(m_services, Params().Get(), entry, nullptr));
+    // Held, so that the new ones cannot take their places in memory.
+    const auto adapter = entry.networkAdapter;
+    const auto setup = entry.setupCopy;
+    const std::int32_t stamp = entry.networkStamp;
+    // The entry was built at another stamp than the one the same network object now answers, as
+    // after the network was rebuilt in place.
+    entry.networkStamp = stamp + 1;
+    ASSERT_EQ(S_OK, PrepareEngineNetwork(m_services, m_context.Get(), entry));
+    EXPECT_EQ(stamp, entry.networkStamp);
+    EXPECT_EQ(2, counted.Made());
+    EXPECT_NE(adapter.Get(), entry.networkAdapter.Get());
+    EXPECT_NE(setup.Get(), entry.setupCopy.Get());
+    EXPECT_FALSE(entry.generator);
+    ASSERT_EQ(S_OK, ConfigureEngineGenerator(m_services, Params().Get(), entry, nullptr));
+    EXPECT_TRUE(entry.generator);
+}
+
 TEST_F(EnginePreparationTest, ANetworkThatIsNotBuiltIsReportedAndTriedAgain)
 {
     OpenStreets();
@@ -337,7 +363,8 @@ TEST_F(EnginePreparationTest, ALanguageTheConfigurationLacksIsOneWarningThroughT
     ASSERT_EQ(S_OK, PrepareEngineNetwork(m_services, m_context.Get(), entry));
     ComPtr<IMessageSink> sink;
     ASSERT_EQ(S_OK, CreateMessageCollector(sink.Put()));
-    ASSERT_EQ(S_OK, ConfigureEngineGenerator(m_services, Params(u"fr-FR").Get(), entry, sink.Get()));
+    ASSERT_EQ(S_OK,
+              ConfigureEngineGenerator(m_services, Params(u"fr-FR").Get(), entry, sink.Get()));
     EXPECT_EQ(Warnings(sink.Get()),
               (std::vector<std::u16string>{
                   u"Default en-US language was used for directions because the specified "
