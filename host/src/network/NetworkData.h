@@ -40,6 +40,8 @@ struct NetworkData
     ComPtr<IWorkspace> workspace;
     std::u16string workspacePath;
     std::int32_t stamp = 0;
+    // The topology was read as the network stores it, not built from the source features.
+    bool topologyStored = false;
 
     const AttributeDescription* AttributeById(std::int32_t id) const;
     const AttributeDescription* AttributeByName(std::u16string_view name) const;
@@ -74,6 +76,10 @@ struct NetworkData
 };
 
 using NetworkDataPtr = std::shared_ptr<const NetworkData>;
+
+// Whether WriteNetworkDataset stores the topology of the networks it writes on this thread (by
+// default it does); tests turn it off to write a network as files written before held it.
+void StoreTopologyOnWrite(bool store);
 
 // Names compare ignoring case.
 bool SameName(std::u16string_view a, std::u16string_view b);

@@ -135,19 +135,22 @@ class Builder
     void SplitFeature(std::int32_t sourceId, const EdgeFeature& feature)
     {
         std::vector<std::vector<XY>> parts;
+        std::vector<std::int32_t> partIndex; // of each part kept, in the shape
         double total = 0.0;
-        for (const auto& raw : feature.parts)
+        for (std::size_t k = 0; k < feature.parts.size(); ++k)
         {
-            std::vector<XY> part = Cleaned(raw);
+            std::vector<XY> part = Cleaned(feature.parts[k]);
             if (part.size() < 2)
                 continue;
             total += SegmentsLength(part);
             parts.push_back(std::move(part));
+            partIndex.push_back(static_cast<std::int32_t>(k));
         }
         auto& elements = m_topology.featureElements[{sourceId, feature.oid}];
         double walked = 0.0;
-        for (const auto& part : parts)
+        for (std::size_t k = 0; k < parts.size(); ++k)
         {
+            const std::vector<XY>& part = parts[k];
             std::vector<double> at(part.size(), 0.0);
             for (std::size_t i = 1; i < part.size(); ++i)
                 at[i] = at[i - 1] + SegmentLength(part[i - 1], part[i]);
@@ -165,6 +168,9 @@ class Builder
                     e.toPosition = 1.0;
                 e.points.assign(part.begin() + static_cast<std::ptrdiff_t>(start),
                                 part.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                e.part = partIndex[k];
+                e.firstVertex = static_cast<std::int32_t>(start);
+                e.lastVertex = static_cast<std::int32_t>(i);
                 e.fromJunction = JunctionAt(part[start]);
                 e.toJunction = JunctionAt(part[i]);
                 m_topology.edges.push_back(std::move(e));
@@ -325,6 +331,276 @@ const ModelJunction* Topology::Junction(std::int32_t eid) const { return ById(ju
 const ModelTurn* Topology::Turn(std::int32_t eid) const { return ById(turns, eid); }
 
 Topology BuildTopology(const TopologyInput& input) { return Builder(input).Build(); }
+
+namespace
+{
+// A 64-bit digest fed word by word (the mixing of a common fast hash).
+class Digest
+{
+  public:
+    void Add(std::uint64_t word) // also counts (std::size_t)
+    {
+        m_state ^= word * 0x87C37B91114253D5ull;
+        m_state = std::rotl(m_state, 31) * 0x4CF5AD432745937Full + 0x52DCE729ull;
+    }
+    void Add(std::int32_t n) { Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(n))); }
+    void Add(double x) { Add(std::bit_cast<std::uint64_t>(x)); }
+    void Add(const XY& p)
+    {
+        Add(p.x);
+        Add(p.y);
+    }
+    std::uint64_t Value() const
+    {
+        std::uint64_t h = m_state;
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        return h ^ (h >> 33);
+    }
+
+  private:
+    std::uint64_t m_state = 0x9E3779B97F4A7C15ull;
+};
+
+template <class Feature> std::vector<const Feature*> ByOid(const std::vector<Feature>& features)
+{
+    std::vector<const Feature*> sorted;
+    sorted.reserve(features.size());
+    for (const Feature& f : features)
+        sorted.push_back(&f);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Feature* a, const Feature* b) { return a->oid < b->oid; });
+    return sorted;
+}
+
+// The key of a feature of a source.
+std::uint64_t FeatureKey(std::int32_t sourceId, std::int32_t oid)
+{
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(sourceId)) << 32) |
+           static_cast<std::uint32_t>(oid);
+}
+
+bool SamePlace(const XY& a, const XY& b) { return a.x == b.x && a.y == b.y; }
+} // namespace
+
+std::uint64_t TopologyDigest(const TopologyInput& input)
+{
+    Digest d;
+    d.Add(std::int32_t{input.geographic ? 1 : 0});
+    d.Add(input.edgeSources.size());
+    for (const EdgeSourceInput& source : input.edgeSources)
+    {
+        d.Add(source.sourceId);
+        d.Add(source.classId);
+        d.Add(source.features.size());
+        for (const EdgeFeature& f : source.features)
+        {
+            d.Add(f.oid);
+            d.Add(f.parts.size());
+            for (const auto& part : f.parts)
+            {
+                d.Add(part.size());
+                for (const XY& p : part)
+                    d.Add(p);
+            }
+        }
+    }
+    d.Add(input.junctionSources.size());
+    for (const PointSourceInput& source : input.junctionSources)
+    {
+        d.Add(source.sourceId);
+        d.Add(source.features.size());
+        for (const PointFeature& f : source.features)
+        {
+            d.Add(f.oid);
+            d.Add(f.point);
+        }
+    }
+    d.Add(input.turnSources.size());
+    for (const TurnSourceInput& source : input.turnSources)
+    {
+        d.Add(source.sourceId);
+        d.Add(source.features.size());
+        for (const TurnFeature& f : source.features)
+        {
+            d.Add(f.oid);
+            d.Add(f.firstDirection);
+            d.Add(f.steps.size());
+            for (const TurnStep& step : f.steps)
+            {
+                d.Add(step.classId);
+                d.Add(step.oid);
+                d.Add(step.position);
+            }
+        }
+    }
+    return d.Value();
+}
+
+StoredTopology StoreTopology(const Topology& topology)
+{
+    StoredTopology stored;
+    stored.edges.reserve(topology.edges.size());
+    for (const ModelEdge& e : topology.edges)
+        stored.edges.push_back({e.sourceId, e.oid, e.part, e.firstVertex, e.lastVertex,
+                                e.fromPosition, e.toPosition, e.fromJunction, e.toJunction});
+    stored.junctions.reserve(topology.junctions.size());
+    for (const ModelJunction& j : topology.junctions)
+        stored.junctions.push_back({j.sourceId, j.oid, j.point});
+    for (std::size_t t = 0; t < topology.turns.size(); ++t)
+        for (const auto& [edge, direction] : topology.turns[t].edges)
+            stored.turnEdges.push_back({static_cast<std::int32_t>(t + 1), topology.turns[t].sourceId,
+                                        topology.turns[t].oid, edge, direction});
+    return stored;
+}
+
+std::optional<Topology> AssembleTopology(const TopologyInput& input, const StoredTopology& stored)
+{
+    Topology topology;
+    // The edge features by source and object id; a source with two features of one object id is
+    // left to the builder.
+    std::unordered_map<std::uint64_t, const EdgeFeature*> features;
+    for (const EdgeSourceInput& source : input.edgeSources)
+        for (const EdgeFeature& f : source.features)
+        {
+            if (!features.emplace(FeatureKey(source.sourceId, f.oid), &f).second)
+                return std::nullopt;
+            // As the builder lists them: a feature without edges has an empty list.
+            topology.featureElements[{source.sourceId, f.oid}];
+        }
+
+    topology.junctions.reserve(stored.junctions.size());
+    for (const StoredJunction& j : stored.junctions)
+    {
+        ModelJunction junction;
+        junction.sourceId = j.sourceId;
+        junction.oid = j.oid;
+        junction.point = j.point;
+        topology.junctions.push_back(std::move(junction));
+    }
+    const auto junctionCount = static_cast<std::int32_t>(topology.junctions.size());
+
+    topology.edges.reserve(stored.edges.size());
+    const EdgeFeature* feature = nullptr;
+    std::int32_t partIndex = -1;
+    std::vector<XY> part; // the cleaned part the last edge lies on
+    std::vector<std::pair<std::int32_t, std::int32_t>>* elements = nullptr;
+    for (const StoredEdge& s : stored.edges)
+    {
+        const auto found = features.find(FeatureKey(s.sourceId, s.oid));
+        if (found == features.end() || s.fromJunction < 1 || s.fromJunction > junctionCount ||
+            s.toJunction < 1 || s.toJunction > junctionCount)
+            return std::nullopt;
+        if (found->second != feature)
+        {
+            feature = found->second;
+            partIndex = -1;
+            elements = &topology.featureElements[{s.sourceId, s.oid}];
+        }
+        if (s.part != partIndex)
+        {
+            if (s.part < 0 || static_cast<std::size_t>(s.part) >= feature->parts.size())
+                return std::nullopt;
+            part = Cleaned(feature->parts[static_cast<std::size_t>(s.part)]);
+            partIndex = s.part;
+        }
+        if (s.firstVertex < 0 || s.firstVertex >= s.lastVertex ||
+            static_cast<std::size_t>(s.lastVertex) >= part.size())
+            return std::nullopt;
+        ModelEdge e;
+        e.sourceId = s.sourceId;
+        e.oid = s.oid;
+        e.fromPosition = s.fromPosition;
+        e.toPosition = s.toPosition;
+        e.fromJunction = s.fromJunction;
+        e.toJunction = s.toJunction;
+        e.part = s.part;
+        e.firstVertex = s.firstVertex;
+        e.lastVertex = s.lastVertex;
+        e.points.assign(part.begin() + s.firstVertex, part.begin() + s.lastVertex + 1);
+        if (!SamePlace(e.points.front(),
+                       topology.junctions[static_cast<std::size_t>(e.fromJunction) - 1].point) ||
+            !SamePlace(e.points.back(),
+                       topology.junctions[static_cast<std::size_t>(e.toJunction) - 1].point))
+            return std::nullopt;
+        topology.edges.push_back(std::move(e));
+        elements->emplace_back(2, static_cast<std::int32_t>(topology.edges.size()));
+    }
+    for (std::size_t i = 0; i < topology.edges.size(); ++i)
+    {
+        const auto eid = static_cast<std::int32_t>(i + 1);
+        const ModelEdge& e = topology.edges[i];
+        topology.junctions[static_cast<std::size_t>(e.fromJunction) - 1].edges.push_back(
+            {eid, true});
+        topology.junctions[static_cast<std::size_t>(e.toJunction) - 1].edges.push_back(
+            {eid, false});
+    }
+
+    // Junction features: each at the junction of its place.
+    bool anyJunctionFeature = false;
+    for (const PointSourceInput& source : input.junctionSources)
+        anyJunctionFeature = anyJunctionFeature || !source.features.empty();
+    if (anyJunctionFeature)
+    {
+        std::unordered_map<Key, std::int32_t, KeyHash> places;
+        places.reserve(topology.junctions.size());
+        for (std::size_t j = 0; j < topology.junctions.size(); ++j)
+            places.emplace(KeyOf(topology.junctions[j].point), static_cast<std::int32_t>(j + 1));
+        for (const PointSourceInput& source : input.junctionSources)
+            for (const PointFeature* f : ByOid(source.features))
+            {
+                const auto at = places.find(KeyOf(f->point));
+                if (at == places.end())
+                    return std::nullopt;
+                topology.featureElements[{source.sourceId, f->oid}].emplace_back(1, at->second);
+            }
+    }
+
+    // Turns, and the turn features left out.
+    std::unordered_map<std::uint64_t, std::int32_t> turnOf; // feature key to turn id
+    for (std::size_t k = 0; k < stored.turnEdges.size();)
+    {
+        const StoredTurnEdge& first = stored.turnEdges[k];
+        if (first.turn != static_cast<std::int32_t>(topology.turns.size()) + 1)
+            return std::nullopt;
+        ModelTurn turn;
+        turn.sourceId = first.sourceId;
+        turn.oid = first.oid;
+        for (; k < stored.turnEdges.size() && stored.turnEdges[k].turn == first.turn; ++k)
+        {
+            const StoredTurnEdge& step = stored.turnEdges[k];
+            if (step.edge < 1 || static_cast<std::size_t>(step.edge) > topology.edges.size() ||
+                (step.direction != 1 && step.direction != 2))
+                return std::nullopt;
+            turn.edges.emplace_back(step.edge, step.direction);
+        }
+        if (turn.edges.size() < 2 ||
+            !turnOf.emplace(FeatureKey(turn.sourceId, turn.oid), first.turn).second)
+            return std::nullopt;
+        ModelEdge& edge = topology.edges[static_cast<std::size_t>(turn.edges[0].first) - 1];
+        (turn.edges[0].second == 1 ? edge.turnsAlong : edge.turnsAgainst).push_back(first.turn);
+        topology.turns.push_back(std::move(turn));
+    }
+    std::size_t namedTurns = 0;
+    for (const TurnSourceInput& source : input.turnSources)
+        for (const TurnFeature* f : ByOid(source.features))
+        {
+            const auto at = turnOf.find(FeatureKey(source.sourceId, f->oid));
+            if (at == turnOf.end())
+            {
+                topology.rejectedTurns.emplace_back(source.sourceId, f->oid);
+                continue;
+            }
+            ++namedTurns;
+            topology.featureElements[{source.sourceId, f->oid}].emplace_back(3, at->second);
+        }
+    // Every turn is one of the input's features, named once.
+    if (namedTurns != topology.turns.size())
+        return std::nullopt;
+    return topology;
+}
 
 double PlanarLength(const std::vector<XY>& points)
 {

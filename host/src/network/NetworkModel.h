@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,6 +86,11 @@ struct ModelEdge
     std::int32_t fromJunction = 0; // at the digitized start
     std::int32_t toJunction = 0;
     std::vector<XY> points;                 // digitized direction
+    // Where the points lie in the feature's shape: the part (its index in the shape) and the
+    // first and last vertex, counted once consecutive duplicate vertices are dropped.
+    std::int32_t part = 0;
+    std::int32_t firstVertex = 0;
+    std::int32_t lastVertex = 0;
     std::vector<std::int32_t> turnsAlong;   // turns starting on the edge travelled along
     std::vector<std::int32_t> turnsAgainst; // ... travelled against
 };
@@ -131,6 +137,56 @@ struct Topology
 // Builds the topology. Edge sources are taken in the order given, features in ascending object
 // id, edges of a feature in digitized order.
 Topology BuildTopology(const TopologyInput& input);
+
+// A digest of everything the topology is built from: a stored topology serves only the input of
+// the same digest.
+std::uint64_t TopologyDigest(const TopologyInput& input);
+
+// The topology as the network stores it, so that an open need not build it again: each edge with
+// the place of its points in its feature's shape, each junction, and the edges of each turn.
+struct StoredEdge
+{
+    std::int32_t sourceId = 0;
+    std::int32_t oid = 0;
+    std::int32_t part = 0;
+    std::int32_t firstVertex = 0;
+    std::int32_t lastVertex = 0;
+    double fromPosition = 0.0;
+    double toPosition = 1.0;
+    std::int32_t fromJunction = 0;
+    std::int32_t toJunction = 0;
+};
+
+struct StoredJunction
+{
+    std::int32_t sourceId = 0;
+    std::int32_t oid = -1;
+    XY point;
+};
+
+struct StoredTurnEdge
+{
+    std::int32_t turn = 0; // turn id, ascending from 1
+    std::int32_t sourceId = 0;
+    std::int32_t oid = 0;
+    std::int32_t edge = 0;
+    std::int32_t direction = 1;
+};
+
+struct StoredTopology
+{
+    std::vector<StoredEdge> edges;         // in edge id order
+    std::vector<StoredJunction> junctions; // in junction id order
+    std::vector<StoredTurnEdge> turnEdges; // turn by turn, each in travel order
+};
+
+StoredTopology StoreTopology(const Topology& topology);
+
+// The topology of the input from its stored form, in one pass over the stored rows and the
+// features they name: what BuildTopology gives for that input. Empty when the rows do not fit the
+// input (a feature, part, vertex or element they name is missing, or an edge's ends are not at its
+// junctions); the topology is then built anew.
+std::optional<Topology> AssembleTopology(const TopologyInput& input, const StoredTopology& stored);
 
 // Planar length of a polyline.
 double PlanarLength(const std::vector<XY>& points);

@@ -16,6 +16,8 @@
 #include "platform/win/Crt.h"
 
 #include <algorithm>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -40,6 +42,9 @@ using network::NetworkData;
 using network::XY;
 
 thread_local std::string t_lastError;
+// Whether WriteNetworkDataset stores the topology (tests write networks without it, as older files
+// are).
+thread_local bool t_storeTopology = true;
 
 // A failure with its HRESULT and a message for people.
 class StoreError : public std::runtime_error
@@ -388,7 +393,10 @@ std::int32_t NewStamp()
 }
 
 // The network tables of a description.
-std::vector<ClassDescription> NetworkTables(const NetworkDescription& d)
+// The network tables of a description; extraSettings go into network_settings after the others.
+std::vector<ClassDescription>
+NetworkTables(const NetworkDescription& d,
+              const std::vector<std::pair<std::u16string, std::u16string>>& extraSettings)
 {
     std::vector<ClassDescription> tables;
 
@@ -413,6 +421,8 @@ std::vector<ClassDescription> NetworkTables(const NetworkDescription& d)
         set(u"SignpostStreetsTable", d.directions->signpostStreetsTable);
         set(u"RoadSplitsTable", d.directions->roadSplitsTable);
     }
+    for (const auto& [key, value] : extraSettings)
+        set(key.c_str(), value);
     tables.push_back(settings);
 
     ClassDescription mappings{
@@ -1141,6 +1151,359 @@ std::vector<std::vector<XY>> CheckedPartsOf(const StoredRow& row)
     return parts;
 }
 
+// ---- the stored topology
+// ------------------------------------------------------------------------------
+
+// The version of the topology tables this host writes and reads (docs/network-format.md, 1.7).
+constexpr const char16_t* kTopologyFormat = u"1";
+
+std::u16string DigestText(const network::TopologyInput& input)
+{
+    char buffer[17];
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, network::TopologyDigest(input), 16);
+    return Wide(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+}
+
+// The turn steps of a turn source's row (fields Edge1FCID, Edge1FID, Edge1Pos, ...,
+// Edge1Direction).
+network::TurnFeature TurnOfRow(const StoredRow& r)
+{
+    network::TurnFeature turn{r.oid, {}};
+    for (int k = 1; k <= 20; ++k)
+    {
+        const std::u16string n = Wide("Edge" + std::to_string(k));
+        const auto fcid = OptionalIntOf(r, (n + u"FCID").c_str());
+        const auto fid = OptionalIntOf(r, (n + u"FID").c_str());
+        if (!fcid || !fid)
+            break;
+        turn.steps.push_back({*fcid, *fid, NumberOf(r, (n + u"Pos").c_str()).value_or(0.5)});
+    }
+    if (const auto direction = OptionalIntOf(r, u"Edge1Direction"))
+        turn.firstDirection = *direction;
+    return turn;
+}
+
+// What the topology of a description is built from, as an open of the written network reads it
+// (rows get object ids 1, 2, ... in order); empty when the description cannot tell (a source
+// without its class, a class of another kind of shape, a value the open would refuse).
+std::optional<network::TopologyInput> TopologyInputOf(const NetworkDescription& d,
+                                                      bool geographic)
+{
+    std::vector<const SourceDescription*> sources;
+    for (const SourceDescription& s : d.sources)
+        sources.push_back(&s);
+    std::stable_sort(sources.begin(), sources.end(),
+                     [](const SourceDescription* a, const SourceDescription* b)
+                     { return a->id < b->id; });
+    network::TopologyInput input;
+    input.geographic = geographic;
+    auto partsOf = [](const ClassRow& row)
+    {
+        std::vector<std::vector<XY>> parts;
+        for (const auto& part : row.parts)
+        {
+            parts.emplace_back();
+            for (const auto& [x, y] : part)
+                parts.back().push_back(XY{x, y});
+        }
+        return parts;
+    };
+    for (const SourceDescription* s : sources)
+    {
+        const auto c = std::find_if(d.classes.begin(), d.classes.end(),
+                                    [&](const ClassDescription& x)
+                                    { return network::SameName(x.name, s->name); });
+        if (c == d.classes.end())
+            return std::nullopt;
+        if (s->elementType == kElementEdge)
+        {
+            if (c->shapeType != kGeometryPolyline)
+                return std::nullopt;
+            input.edgeSources.push_back({s->id, s->classId != 0 ? s->classId : s->id, {}});
+            for (std::size_t i = 0; i < c->rows.size(); ++i)
+                input.edgeSources.back().features.push_back(
+                    {static_cast<std::int32_t>(i + 1), partsOf(c->rows[i])});
+        }
+        else if (s->elementType == kElementJunction)
+        {
+            if (c->shapeType != kGeometryPoint)
+                return std::nullopt;
+            input.junctionSources.push_back({s->id, {}});
+            for (std::size_t i = 0; i < c->rows.size(); ++i)
+                if (!c->rows[i].parts.empty() && !c->rows[i].parts[0].empty())
+                {
+                    const auto& [x, y] = c->rows[i].parts[0][0];
+                    input.junctionSources.back().features.push_back(
+                        {static_cast<std::int32_t>(i + 1), XY{x, y}});
+                }
+        }
+        else
+        {
+            input.turnSources.push_back({s->id, {}});
+            for (std::size_t i = 0; i < c->rows.size(); ++i)
+            {
+                StoredRow row;
+                row.oid = static_cast<std::int32_t>(i + 1);
+                row.table = c->name;
+                auto names = std::make_shared<std::vector<std::u16string>>();
+                for (const auto& [field, value] : c->rows[i].values)
+                {
+                    names->push_back(FoldName(field));
+                    row.values.push_back(value);
+                }
+                row.names = std::move(names);
+                input.turnSources.back().features.push_back(TurnOfRow(row));
+            }
+        }
+    }
+    for (const auto& source : input.edgeSources)
+        for (const auto& f : source.features)
+            for (const auto& part : f.parts)
+                for (const XY& p : part)
+                    if (!(std::fabs(p.x) <= kCoordinateLimit && std::fabs(p.y) <= kCoordinateLimit))
+                        return std::nullopt;
+    return input;
+}
+
+// The topology tables of a description and the settings that name them; none when the topology
+// cannot be worked out from the description alone (the open then builds it).
+bool AddTopologyTables(const NetworkDescription& d,
+                       ISpatialReference* reference,
+                       std::vector<ClassDescription>* tables,
+                       std::vector<std::pair<std::u16string, std::u16string>>* settings)
+{
+    std::optional<network::TopologyInput> input;
+    try
+    {
+        input = TopologyInputOf(
+            d, reference != nullptr && ComPtr<ISpatialReference>(reference)
+                                           .As<IGeographicCoordinateSystem>());
+    }
+    catch (const StoreError&)
+    {
+        // A value the open refuses: it says so when the network is opened.
+        return false;
+    }
+    if (!input)
+        return false;
+    const network::StoredTopology stored = network::StoreTopology(network::BuildTopology(*input));
+    ClassDescription edges{u"network_edges",
+                           0,
+                           {IntField(u"EdgeID"), IntField(u"SourceID"), IntField(u"FeatureID"),
+                            IntField(u"Part"), IntField(u"FromVertex"), IntField(u"ToVertex"),
+                            DoubleField(u"FromPosition"), DoubleField(u"ToPosition"),
+                            IntField(u"FromJunction"), IntField(u"ToJunction")},
+                           {}};
+    edges.rows.reserve(stored.edges.size());
+    for (std::size_t i = 0; i < stored.edges.size(); ++i)
+    {
+        const network::StoredEdge& e = stored.edges[i];
+        edges.rows.push_back({{},
+                              {{u"EdgeID", static_cast<std::int32_t>(i + 1)},
+                               {u"SourceID", e.sourceId},
+                               {u"FeatureID", e.oid},
+                               {u"Part", e.part},
+                               {u"FromVertex", e.firstVertex},
+                               {u"ToVertex", e.lastVertex},
+                               {u"FromPosition", e.fromPosition},
+                               {u"ToPosition", e.toPosition},
+                               {u"FromJunction", e.fromJunction},
+                               {u"ToJunction", e.toJunction}}});
+    }
+    ClassDescription junctions{u"network_junctions",
+                               0,
+                               {IntField(u"JunctionID"), IntField(u"SourceID"),
+                                IntField(u"FeatureID"), DoubleField(u"X"), DoubleField(u"Y")},
+                               {}};
+    junctions.rows.reserve(stored.junctions.size());
+    for (std::size_t i = 0; i < stored.junctions.size(); ++i)
+    {
+        const network::StoredJunction& j = stored.junctions[i];
+        junctions.rows.push_back({{},
+                                  {{u"JunctionID", static_cast<std::int32_t>(i + 1)},
+                                   {u"SourceID", j.sourceId},
+                                   {u"FeatureID", j.oid},
+                                   {u"X", j.point.x},
+                                   {u"Y", j.point.y}}});
+    }
+    ClassDescription turnEdges{u"network_turn_edges",
+                               0,
+                               {IntField(u"TurnID"), IntField(u"Sequence"), IntField(u"SourceID"),
+                                IntField(u"FeatureID"), IntField(u"EdgeID"),
+                                IntField(u"Direction")},
+                               {}};
+    std::int32_t sequence = 0;
+    for (std::size_t i = 0; i < stored.turnEdges.size(); ++i)
+    {
+        const network::StoredTurnEdge& t = stored.turnEdges[i];
+        sequence = i > 0 && stored.turnEdges[i - 1].turn == t.turn ? sequence + 1 : 0;
+        turnEdges.rows.push_back({{},
+                                  {{u"TurnID", t.turn},
+                                   {u"Sequence", sequence},
+                                   {u"SourceID", t.sourceId},
+                                   {u"FeatureID", t.oid},
+                                   {u"EdgeID", t.edge},
+                                   {u"Direction", t.direction}}});
+    }
+    tables->push_back(std::move(edges));
+    tables->push_back(std::move(junctions));
+    tables->push_back(std::move(turnEdges));
+    settings->emplace_back(u"TopologyFormat", kTopologyFormat);
+    settings->emplace_back(u"TopologyDigest", DigestText(*input));
+    return true;
+}
+
+// A stored whole number of 32 bits.
+bool WholeNumber(double v, std::int32_t* out)
+{
+    if (!(v >= -2147483648.0 && v < 2147483648.0) || v != std::floor(v))
+        return false;
+    *out = static_cast<std::int32_t>(v);
+    return true;
+}
+
+// A read-only connection to a GeoPackage file on disk or in GDAL's memory (read from a copy of
+// its bytes; there is none while GDAL is not loaded).
+class SqliteFile
+{
+  public:
+    explicit SqliteFile(const std::string& path)
+    {
+        if (path.starts_with("/vsimem/"))
+        {
+            const detail::GdalPart* gdal = detail::GdalIfLoaded();
+            if (gdal == nullptr || !gdal->memoryFileBytes(path, m_bytes) ||
+                sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+                sqlite3_deserialize(m_db, "main", m_bytes.data(),
+                                    static_cast<sqlite3_int64>(m_bytes.size()),
+                                    static_cast<sqlite3_int64>(m_bytes.size()),
+                                    SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
+                Close();
+            return;
+        }
+        struct stat status;
+        if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
+            Close();
+    }
+    ~SqliteFile() { sqlite3_close(m_db); }
+    SqliteFile(const SqliteFile&) = delete;
+    SqliteFile& operator=(const SqliteFile&) = delete;
+
+    bool IsOpen() const noexcept { return m_db != nullptr; }
+
+    // The numbers of every row the query answers, row by row; empty when it fails or a value is
+    // no number.
+    std::optional<std::vector<double>> Numbers(const char* query) const
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, query, -1, &statement, nullptr) != SQLITE_OK)
+        {
+            sqlite3_finalize(statement);
+            return std::nullopt;
+        }
+        std::vector<double> numbers;
+        const int columns = sqlite3_column_count(statement);
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(statement)) == SQLITE_ROW)
+            for (int c = 0; c < columns; ++c)
+            {
+                const int type = sqlite3_column_type(statement, c);
+                if (type == SQLITE_INTEGER)
+                    numbers.push_back(static_cast<double>(sqlite3_column_int64(statement, c)));
+                else if (type == SQLITE_FLOAT)
+                    numbers.push_back(sqlite3_column_double(statement, c));
+                else
+                    step = SQLITE_MISMATCH;
+                if (step == SQLITE_MISMATCH)
+                    break;
+            }
+        sqlite3_finalize(statement);
+        if (step != SQLITE_DONE)
+            return std::nullopt;
+        return numbers;
+    }
+
+  private:
+    void Close()
+    {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+
+    std::vector<unsigned char> m_bytes;
+    sqlite3* m_db = nullptr;
+};
+
+// The topology the network stores, for the input it was written from; empty when the tables are
+// missing or do not fit (the topology is then built anew). The tables are read straight from the
+// GeoPackage's file, each by one statement: read through the workspace's cursors they would cost
+// more than building the topology, so a workspace of another kind builds it.
+std::optional<network::Topology> ReadStoredTopology(const std::u16string& path,
+                                                    const network::TopologyInput& input)
+{
+    std::optional<std::vector<double>> edges, junctions, turnEdges;
+    if (const SqliteFile sqlite(Utf8(path)); sqlite.IsOpen())
+    {
+        edges = sqlite.Numbers("SELECT EdgeID, SourceID, FeatureID, Part, FromVertex, ToVertex, "
+                               "FromPosition, ToPosition, FromJunction, ToJunction "
+                               "FROM network_edges");
+        junctions = sqlite.Numbers("SELECT JunctionID, SourceID, FeatureID, X, Y "
+                                   "FROM network_junctions");
+        turnEdges = sqlite.Numbers("SELECT TurnID, Sequence, SourceID, FeatureID, EdgeID, "
+                                   "Direction FROM network_turn_edges");
+    }
+    if (!edges || !junctions || !turnEdges)
+        return std::nullopt;
+    network::StoredTopology stored;
+    stored.edges.resize(edges->size() / 10);
+    for (std::size_t i = 0; i < stored.edges.size(); ++i)
+    {
+        const double* v = edges->data() + 10 * i;
+        network::StoredEdge& e = stored.edges[i];
+        std::int32_t id = 0;
+        if (!WholeNumber(v[0], &id) || id != static_cast<std::int32_t>(i + 1) ||
+            !WholeNumber(v[1], &e.sourceId) || !WholeNumber(v[2], &e.oid) ||
+            !WholeNumber(v[3], &e.part) || !WholeNumber(v[4], &e.firstVertex) ||
+            !WholeNumber(v[5], &e.lastVertex) || !WholeNumber(v[8], &e.fromJunction) ||
+            !WholeNumber(v[9], &e.toJunction))
+            return std::nullopt;
+        e.fromPosition = v[6];
+        e.toPosition = v[7];
+    }
+    stored.junctions.resize(junctions->size() / 5);
+    for (std::size_t i = 0; i < stored.junctions.size(); ++i)
+    {
+        const double* v = junctions->data() + 5 * i;
+        network::StoredJunction& j = stored.junctions[i];
+        std::int32_t id = 0;
+        if (!WholeNumber(v[0], &id) || id != static_cast<std::int32_t>(i + 1) ||
+            !WholeNumber(v[1], &j.sourceId) || !WholeNumber(v[2], &j.oid))
+            return std::nullopt;
+        j.point = XY{v[3], v[4]};
+    }
+    stored.turnEdges.resize(turnEdges->size() / 6);
+    std::int32_t previousSequence = -1;
+    for (std::size_t i = 0; i < stored.turnEdges.size(); ++i)
+    {
+        const double* v = turnEdges->data() + 6 * i;
+        network::StoredTurnEdge& t = stored.turnEdges[i];
+        std::int32_t sequence = 0;
+        if (!WholeNumber(v[0], &t.turn) || !WholeNumber(v[1], &sequence) ||
+            !WholeNumber(v[2], &t.sourceId) || !WholeNumber(v[3], &t.oid) ||
+            !WholeNumber(v[4], &t.edge) || !WholeNumber(v[5], &t.direction))
+            return std::nullopt;
+        // The steps of a turn follow each other in travel order.
+        const bool continues = i > 0 && stored.turnEdges[i - 1].turn == t.turn;
+        if (sequence != (continues ? previousSequence + 1 : 0))
+            return std::nullopt;
+        previousSequence = sequence;
+    }
+    return network::AssembleTopology(input, stored);
+}
+
 std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
 {
     auto features = ComPtr<IWorkspace>(workspace).As<IFeatureWorkspace>();
@@ -1185,6 +1548,8 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
     };
     d.name = setting(u"Name");
     d.spatialReference = Utf8(setting(u"SpatialReference"));
+    const std::u16string topologyFormat = setting(u"TopologyFormat");
+    const std::u16string topologyDigest = setting(u"TopologyDigest");
     d.mode = intSetting(u"Mode", kNetworkModeGrouped);
     data->stamp = intSetting(u"Stamp", 0);
     d.elementGeometry = intSetting(u"ElementGeometry", 0) != 0;
@@ -1374,22 +1739,7 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
         {
             input.turnSources.push_back({s.id, {}});
             for (const StoredRow& r : sourceRows)
-            {
-                network::TurnFeature turn{r.oid, {}};
-                for (int k = 1; k <= 20; ++k)
-                {
-                    const std::u16string n = Wide("Edge" + std::to_string(k));
-                    const auto fcid = OptionalIntOf(r, (n + u"FCID").c_str());
-                    const auto fid = OptionalIntOf(r, (n + u"FID").c_str());
-                    if (!fcid || !fid)
-                        break;
-                    turn.steps.push_back(
-                        {*fcid, *fid, NumberOf(r, (n + u"Pos").c_str()).value_or(0.5)});
-                }
-                if (const auto direction = OptionalIntOf(r, u"Edge1Direction"))
-                    turn.firstDirection = *direction;
-                input.turnSources.back().features.push_back(turn);
-            }
+                input.turnSources.back().features.push_back(TurnOfRow(r));
         }
         // The fields kept are those of the first row (every row of a table reads the same).
         if (!sourceRows.empty())
@@ -1439,7 +1789,11 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
             data->geographic = true;
     }
     input.geographic = data->geographic;
-    data->topology = network::BuildTopology(input);
+    std::optional<network::Topology> stored;
+    if (topologyFormat == kTopologyFormat && topologyDigest == DigestText(input))
+        stored = ReadStoredTopology(data->workspacePath, input);
+    data->topologyStored = stored.has_value();
+    data->topology = stored ? std::move(*stored) : network::BuildTopology(input);
     return data;
 }
 
@@ -1491,7 +1845,13 @@ HRESULT WriteNetworkDataset(IWorkspace* workspace, const NetworkDescription& des
             std::vector<std::unique_ptr<LoadOnly>> loads;
             for (const ClassDescription& c : description.classes)
                 CreateClass(features.Get(), reference.Get(), c, loads);
-            for (const ClassDescription& c : NetworkTables(description))
+            std::vector<ClassDescription> topology;
+            std::vector<std::pair<std::u16string, std::u16string>> topologySettings;
+            if (t_storeTopology)
+                AddTopologyTables(description, reference.Get(), &topology, &topologySettings);
+            for (const ClassDescription& c : NetworkTables(description, topologySettings))
+                CreateClass(features.Get(), nullptr, c, loads);
+            for (const ClassDescription& c : topology)
                 CreateClass(features.Get(), nullptr, c, loads);
             while (!loads.empty())
             {
@@ -1536,4 +1896,9 @@ HRESULT OpenNetworkDatasetFile(const std::string& path, INetworkDataset** datase
 }
 
 std::string LastNetworkError() { return t_lastError; }
+
+namespace network
+{
+void StoreTopologyOnWrite(bool store) { t_storeTopology = store; }
+} // namespace network
 } // namespace rovadel::host

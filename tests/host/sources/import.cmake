@@ -16,4 +16,5 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     import/NetworkRouteTest.cpp
     import/OsmImportTest.cpp
     import/OsmMappingTest.cpp
-    import/StopPiecesTest.cpp)
+    import/StopPiecesTest.cpp
+    import/StoredTopologyTest.cpp)

@@ -1,0 +1,231 @@
+// The topology an import stores with the network, against the topology an open builds from the
+// source features of a network written without it (as older files are): the same edges, junctions,
+// connectivity, turns, feature elements and solver graph, on extracts in metres and in longitude
+// and latitude and with turn restrictions. A stored topology that no longer fits its file (a
+// source feature edited after the import, rows that name what is not there, another format) is
+// left aside and the topology is built anew.
+
+#include "host/geodatabase/GeoPackage.h"
+#include "host/import/OsmImport.h"
+#include "host/network/NetworkDataset.h"
+#include "host/network/NetworkStore.h"
+#include "network/NetworkData.h"
+#include "network/NetworkDatasetObject.h"
+#include "platform/com/ComPtr.h"
+#include "solver/GraphComparison.h"
+
+#include <cpl_vsi.h>
+#include <gdal.h>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace rovadel::host::network
+{
+namespace
+{
+const NetworkData& DataOf(INetworkDataset* dataset)
+{
+    const auto* own = dynamic_cast<const NetworkDatasetObject*>(dataset);
+    EXPECT_NE(own, nullptr);
+    return *own->Data();
+}
+
+void ExpectSameTopology(const Topology& stored, const Topology& built)
+{
+    ASSERT_EQ(stored.edges.size(), built.edges.size());
+    for (std::size_t i = 0; i < stored.edges.size(); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "edge " << i + 1);
+        const ModelEdge& a = stored.edges[i];
+        const ModelEdge& b = built.edges[i];
+        ASSERT_EQ(a.sourceId, b.sourceId);
+        ASSERT_EQ(a.oid, b.oid);
+        ASSERT_EQ(a.fromPosition, b.fromPosition);
+        ASSERT_EQ(a.toPosition, b.toPosition);
+        ASSERT_EQ(a.fromJunction, b.fromJunction);
+        ASSERT_EQ(a.toJunction, b.toJunction);
+        ASSERT_EQ(a.part, b.part);
+        ASSERT_EQ(a.firstVertex, b.firstVertex);
+        ASSERT_EQ(a.lastVertex, b.lastVertex);
+        ASSERT_EQ(a.points.size(), b.points.size());
+        for (std::size_t k = 0; k < a.points.size(); ++k)
+        {
+            ASSERT_EQ(a.points[k].x, b.points[k].x);
+            ASSERT_EQ(a.points[k].y, b.points[k].y);
+        }
+        ASSERT_EQ(a.turnsAlong, b.turnsAlong);
+        ASSERT_EQ(a.turnsAgainst, b.turnsAgainst);
+    }
+    ASSERT_EQ(stored.junctions.size(), built.junctions.size());
+    for (std::size_t j = 0; j < stored.junctions.size(); ++j)
+    {
+        SCOPED_TRACE(testing::Message() << "junction " << j + 1);
+        const ModelJunction& a = stored.junctions[j];
+        const ModelJunction& b = built.junctions[j];
+        ASSERT_EQ(a.sourceId, b.sourceId);
+        ASSERT_EQ(a.oid, b.oid);
+        ASSERT_EQ(a.point.x, b.point.x);
+        ASSERT_EQ(a.point.y, b.point.y);
+        ASSERT_EQ(a.edges.size(), b.edges.size());
+        for (std::size_t k = 0; k < a.edges.size(); ++k)
+        {
+            ASSERT_EQ(a.edges[k].edge, b.edges[k].edge);
+            ASSERT_EQ(a.edges[k].atFrom, b.edges[k].atFrom);
+        }
+    }
+    ASSERT_EQ(stored.turns.size(), built.turns.size());
+    for (std::size_t t = 0; t < stored.turns.size(); ++t)
+    {
+        EXPECT_EQ(stored.turns[t].sourceId, built.turns[t].sourceId);
+        EXPECT_EQ(stored.turns[t].oid, built.turns[t].oid);
+        EXPECT_EQ(stored.turns[t].edges, built.turns[t].edges);
+    }
+    EXPECT_EQ(stored.featureElements, built.featureElements);
+    EXPECT_EQ(stored.rejectedTurns, built.rejectedTurns);
+}
+
+// Runs statements on a GeoPackage as a program editing the file would.
+void RunSql(const std::string& path, const std::string& statements)
+{
+    GDALDatasetH file = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr,
+                                   nullptr, nullptr);
+    ASSERT_NE(file, nullptr) << path;
+    std::size_t start = 0;
+    while (start < statements.size())
+    {
+        std::size_t end = statements.find(';', start);
+        if (end == std::string::npos)
+            end = statements.size();
+        const std::string statement = statements.substr(start, end - start);
+        if (statement.find_first_not_of(' ') != std::string::npos)
+        {
+            OGRLayerH result = GDALDatasetExecuteSQL(file, statement.c_str(), nullptr, "SQLITE");
+            if (result != nullptr)
+                GDALDatasetReleaseResultSet(file, result);
+        }
+        start = end + 1;
+    }
+    GDALClose(file);
+}
+
+std::string Import(const std::string& extract,
+                   const char* spatialReference,
+                   const std::string& name,
+                   bool storeTopology,
+                   bool onDisk = false)
+{
+    const std::string path = (onDisk ? testing::TempDir() : std::string("/vsimem/")) +
+                             "stored-topology-" + name + ".gpkg";
+    VSIUnlink(path.c_str());
+    osm::ImportOptions options;
+    options.spatialReference = spatialReference;
+    StoreTopologyOnWrite(storeTopology);
+    osm::ImportOsmNetwork(std::string(ROVADEL_HOST_TEST_DATA) + "/" + extract, path, options);
+    StoreTopologyOnWrite(true);
+    return path;
+}
+
+// Opens both files and checks that the first reads its stored topology (or builds it, with
+// expectStored false), that the second builds it, and that both give the same network.
+void ExpectSameNetwork(const std::string& stored, const std::string& built, bool expectStored)
+{
+    ComPtr<INetworkDataset> a;
+    ComPtr<INetworkDataset> b;
+    ASSERT_EQ(OpenNetworkDatasetFile(stored, a.Put()), S_OK) << LastNetworkError();
+    ASSERT_EQ(OpenNetworkDatasetFile(built, b.Put()), S_OK) << LastNetworkError();
+    EXPECT_EQ(DataOf(a.Get()).topologyStored, expectStored);
+    EXPECT_FALSE(DataOf(b.Get()).topologyStored);
+    ASSERT_GT(DataOf(a.Get()).topology.edges.size(), 1u);
+    ExpectSameTopology(DataOf(a.Get()).topology, DataOf(b.Get()).topology);
+    for (const bool restricted : {false, true})
+    {
+        SCOPED_TRACE(restricted ? "restricted" : "unrestricted");
+        const solver::GraphSettings settings =
+            solver::test::AllCostsSettings(a.Get(), restricted);
+        const solver::SolverGraph graphA(a.Get(), settings);
+        const solver::SolverGraph graphB(b.Get(), settings);
+        solver::test::ExpectSameGraph(graphA, graphB);
+    }
+}
+
+struct ExtractCase
+{
+    const char* name;
+    const char* extract;
+    const char* spatialReference; // empty: the extract's UTM zone
+    bool onDisk;                  // a file on disk, else one of GDAL's memory
+};
+
+class StoredTopologyTest : public testing::TestWithParam<ExtractCase>
+{
+};
+
+TEST_P(StoredTopologyTest, AnImportsStoredTopologyIsTheOneAnOlderFileIsRebuiltInto)
+{
+    const ExtractCase& c = GetParam();
+    const std::string stored =
+        Import(c.extract, c.spatialReference, std::string(c.name) + "-stored", true, c.onDisk);
+    const std::string built =
+        Import(c.extract, c.spatialReference, std::string(c.name) + "-built", false, c.onDisk);
+    ExpectSameNetwork(stored, built, true);
+    VSIUnlink(stored.c_str());
+    VSIUnlink(built.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealExtracts,
+    StoredTopologyTest,
+    testing::Values(ExtractCase{"Monaco", "monaco.osm.gz", "", false},
+                    ExtractCase{"MonacoOnDisk", "monaco.osm.gz", "", true},
+                    ExtractCase{"MonacoLongitudeLatitude", "monaco.osm.gz", "EPSG:4326", false},
+                    ExtractCase{"TurnRestrictions", "uturn.osm", "", false},
+                    ExtractCase{"Bautzen", "bautzen.osm.gz", "", false}),
+    [](const testing::TestParamInfo<ExtractCase>& param) { return std::string(param.param.name); });
+
+// Edits made after the import, to a source class (in both files) or to the stored topology; the
+// stored topology no longer fits and is built anew.
+struct EditCase
+{
+    const char* name;
+    const char* sql;
+    bool sourceEdit; // made to both files, else to the stored topology only
+};
+
+class StaleTopologyTest : public testing::TestWithParam<EditCase>
+{
+};
+
+TEST_P(StaleTopologyTest, ATopologyThatNoLongerFitsItsFileIsBuiltAnew)
+{
+    const EditCase& c = GetParam();
+    const std::string stored =
+        Import("uturn.osm", "", std::string("stale-") + c.name + "-stored", true);
+    const std::string built =
+        Import("uturn.osm", "", std::string("stale-") + c.name + "-built", false);
+    RunSql(stored, c.sql);
+    if (c.sourceEdit)
+        RunSql(built, c.sql);
+    ExpectSameNetwork(stored, built, false);
+    VSIUnlink(stored.c_str());
+    VSIUnlink(built.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits,
+    StaleTopologyTest,
+    testing::Values(
+        EditCase{"SourceFeatureReshaped",
+                 "UPDATE Streets SET Shape = (SELECT Shape FROM Streets WHERE OBJECTID = 2) "
+                 "WHERE OBJECTID = 1",
+                 true},
+        EditCase{"EdgeBeyondItsPart", "UPDATE network_edges SET ToVertex = 999 WHERE EdgeID = 1",
+                 false},
+        EditCase{"EdgeOffItsJunction",
+                 "UPDATE network_junctions SET X = X + 1 WHERE JunctionID = 1", false},
+        EditCase{"JunctionsMissing", "DELETE FROM network_junctions", false},
+        EditCase{"TurnOfAnUnknownEdge", "UPDATE network_turn_edges SET EdgeID = 99999", false},
+        EditCase{"AnotherFormat",
+                 "UPDATE network_settings SET Value = '2' WHERE Key = 'TopologyFormat'", false}),
+    [](const testing::TestParamInfo<EditCase>& param) { return std::string(param.param.name); });
+} // namespace
+} // namespace rovadel::host::network

@@ -1,0 +1,120 @@
+#pragma once
+
+// Comparing two solver graphs of one network, read two ways, in tests.
+
+#include "host/NetworkIds.h"
+#include "host/import/OsmImport.h"
+#include "host/network/NetworkDataset.h"
+#include "platform/com/ComPtr.h"
+#include "solver/SolveInputs.h"
+#include "solver/SolverGraph.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace rovadel::host::solver::test
+{
+// The settings of a graph of an imported network: impedance "Minutes" and every cost; with
+// restricted, every restriction (prohibiting, but "Walking" avoided at 2.5 times the impedance)
+// and the road-class descriptor.
+inline GraphSettings AllCostsSettings(INetworkDataset* dataset, bool restricted)
+{
+    GraphSettings settings;
+    std::int32_t count = 0;
+    Check(dataset->get_AttributeCount(&count));
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        ComPtr<INetworkAttribute> attribute;
+        Check(dataset->get_Attribute(i, attribute.Put()));
+        std::int32_t usage = 0;
+        std::int32_t id = 0;
+        std::int32_t units = 0;
+        BSTR name = nullptr;
+        Check(attribute->get_UsageType(&usage));
+        Check(attribute->get_ID(&id));
+        Check(attribute->get_Units(&units));
+        Check(attribute->get_Name(&name));
+        const std::u16string text = TextOf(name);
+        SysFreeString(name);
+        if (usage == kUsageCost)
+        {
+            settings.costs.push_back(CostRule{text, id, units});
+            if (text == osm::kTimeAttribute)
+                settings.impedanceId = id;
+        }
+        else if (usage == kUsageRestriction && restricted)
+            // One restriction avoided rather than prohibited, so that scaled impedances show.
+            settings.restrictions.push_back(
+                RestrictionRule{text, id, text != u"Walking", text == u"Walking" ? 2.5 : 1.0});
+        else if (usage == kUsageDescriptor && text == u"RoadClass")
+            settings.roadClassId = id;
+    }
+    return settings;
+}
+
+// Two graphs of one network agree in every edge, value, flag, junction, turn and piece.
+inline void ExpectSameGraph(const SolverGraph& direct, const SolverGraph& query)
+{
+    ASSERT_EQ(direct.EdgeCount(), query.EdgeCount());
+    const std::size_t costs = direct.Settings().costs.size();
+    const std::size_t restrictions = direct.Settings().restrictions.size();
+    for (std::int32_t eid = 1; eid <= direct.EdgeCount(); ++eid)
+    {
+        SCOPED_TRACE(testing::Message() << "edge " << eid);
+        const GraphEdge& a = direct.Edge(eid);
+        const GraphEdge& b = query.Edge(eid);
+        ASSERT_EQ(a.sourceId, b.sourceId);
+        ASSERT_EQ(a.oid, b.oid);
+        ASSERT_EQ(a.fromPosition, b.fromPosition);
+        ASSERT_EQ(a.toPosition, b.toPosition);
+        ASSERT_EQ(a.fromJunction, b.fromJunction);
+        ASSERT_EQ(a.toJunction, b.toJunction);
+        ASSERT_EQ(a.points.size(), b.points.size());
+        for (std::size_t i = 0; i < a.points.size(); ++i)
+        {
+            ASSERT_EQ(a.points[i].X, b.points[i].X);
+            ASSERT_EQ(a.points[i].Y, b.points[i].Y);
+        }
+        ASSERT_EQ(a.cumulated, b.cumulated);
+        for (const bool along : {true, false})
+        {
+            const std::int32_t d = SolverGraph::Directed(eid, along);
+            ASSERT_EQ(direct.Impedance(d), query.Impedance(d));
+            ASSERT_EQ(direct.Head(d), query.Head(d));
+            ASSERT_EQ(direct.Tail(d), query.Tail(d));
+            for (std::size_t k = 0; k < costs; ++k)
+                ASSERT_EQ(direct.Cost(d, k), query.Cost(d, k));
+            for (std::size_t r = 0; r < restrictions; ++r)
+                ASSERT_EQ(direct.Restricted(d, r), query.Restricted(d, r));
+        }
+        ASSERT_EQ(direct.PieceOf(eid), query.PieceOf(eid));
+        ASSERT_EQ(direct.PieceEdges(direct.PieceOf(eid)), query.PieceEdges(query.PieceOf(eid)));
+        ASSERT_EQ(direct.MainPiece(direct.PieceOf(eid)), query.MainPiece(query.PieceOf(eid)));
+        for (const std::int32_t j : {a.fromJunction, a.toJunction})
+        {
+            const GraphJunction& ja = direct.Junction(j);
+            const GraphJunction& jb = query.Junction(j);
+            ASSERT_EQ(ja.sourceId, jb.sourceId);
+            ASSERT_EQ(ja.oid, jb.oid);
+            ASSERT_EQ(ja.degree, jb.degree);
+            ASSERT_EQ(ja.point.X, jb.point.X);
+            ASSERT_EQ(ja.point.Y, jb.point.Y);
+        }
+    }
+    ASSERT_EQ(direct.TurnCount(), query.TurnCount());
+    for (std::int32_t t = 0; t < direct.TurnCount(); ++t)
+    {
+        SCOPED_TRACE(testing::Message() << "turn " << t);
+        const GraphTurn& a = direct.Turn(t);
+        const GraphTurn& b = query.Turn(t);
+        EXPECT_EQ(a.eid, b.eid);
+        EXPECT_EQ(a.sourceId, b.sourceId);
+        EXPECT_EQ(a.oid, b.oid);
+        EXPECT_EQ(a.prohibited, b.prohibited);
+        EXPECT_EQ(a.impedance, b.impedance);
+        EXPECT_EQ(a.costs, b.costs);
+        EXPECT_EQ(a.flags, b.flags);
+    }
+}
+
+} // namespace rovadel::host::solver::test
