@@ -1,6 +1,7 @@
 // The host on real road data: importing the Monaco and Andorra extracts beside a plain libosmium
 // pass over the same files (reported as their ratio), opening the imported networks from their
-// files as a route does beside the open through GDAL, repeated two- and three-stop solves on both
+// files as a route does beside the open through GDAL and the open that builds the topology anew,
+// repeated two- and three-stop solves on both
 // imported networks and on the 100 x 100 grid (beside the least-cost search alone, reported as
 // their ratio), and locating stops alone.
 //
@@ -19,6 +20,7 @@
 #include "host/solver/SolverContext.h"
 #include "host/solver/SolverFactory.h"
 #include "platform/com/ComPtr.h"
+#include "network/NetworkData.h"
 #include "solver/SolverObjects.h"
 
 #include <algorithm>
@@ -246,25 +248,38 @@ void BM_EmptyGeoPackage(benchmark::State& state)
 BENCHMARK(BM_EmptyGeoPackage)->Unit(benchmark::kMillisecond);
 
 // The open of an imported network from its file as a route opens it (OpenNetworkDatasetFile: the
-// tables read into memory through SQLite), beside the open of the same file through GDAL's
-// GeoPackage driver in the same run; counters: the GDAL open's time ("gdal_ms") and the route's
-// open over it ("ratio").
+// tables read into memory through SQLite, the stored topology read in one pass), beside the open
+// of the same file through GDAL's GeoPackage driver and the route's open of the same network
+// written without its topology (built anew, as from files written before it was stored), in the
+// same run; counters: the GDAL open's time ("gdal_ms") and the route's open over it ("ratio"),
+// the open that builds the topology ("rebuilt_ms") and the route's open over it
+// ("rebuilt_ratio").
 void BM_NetworkOpenFile(benchmark::State& state)
 {
     const auto which = static_cast<std::size_t>(state.range(0));
     state.SetLabel(kExtractNames[which]);
     const std::string path =
         std::string("/vsimem/rovadel-bench/open-") + kExtractNames[which] + ".gpkg";
+    // The same network written as files were before the topology was stored.
+    const std::string rebuiltPath =
+        std::string("/vsimem/rovadel-bench/open-rebuilt-") + kExtractNames[which] + ".gpkg";
     try
     {
         osm::ImportSummary summary;
         const NetworkDescription description = osm::BuildOsmNetwork(kExtracts[which], {}, summary);
-        ComPtr<IWorkspace> workspace;
-        if (FAILED(CreateGeoPackageWorkspace(path, workspace.Put())) ||
-            FAILED(WriteNetworkDataset(workspace.Get(), description)))
+        for (const bool stored : {true, false})
         {
-            state.SkipWithError("cannot write the network");
-            return;
+            ComPtr<IWorkspace> workspace;
+            network::StoreTopologyOnWrite(stored);
+            const bool written =
+                SUCCEEDED(CreateGeoPackageWorkspace(stored ? path : rebuiltPath, workspace.Put())) &&
+                SUCCEEDED(WriteNetworkDataset(workspace.Get(), description));
+            network::StoreTopologyOnWrite(true);
+            if (!written)
+            {
+                state.SkipWithError("cannot write the network");
+                return;
+            }
         }
     }
     catch (const std::exception& e)
@@ -274,6 +289,7 @@ void BM_NetworkOpenFile(benchmark::State& state)
     }
     double seconds = 0.0;
     double gdalSeconds = 0.0;
+    double rebuiltSeconds = 0.0;
     for (auto _ : state)
     {
         const auto start = Clock::now();
@@ -287,6 +303,16 @@ void BM_NetworkOpenFile(benchmark::State& state)
         }
         seconds += Seconds(Clock::now() - start);
         state.PauseTiming();
+        const auto rebuiltStart = Clock::now();
+        {
+            ComPtr<INetworkDataset> dataset;
+            if (FAILED(OpenNetworkDatasetFile(rebuiltPath, dataset.Put())))
+            {
+                state.SkipWithError("cannot open the network written without its topology");
+                break;
+            }
+        }
+        rebuiltSeconds += Seconds(Clock::now() - rebuiltStart);
         const auto gdalStart = Clock::now();
         {
             ComPtr<IWorkspace> workspace;
@@ -306,8 +332,11 @@ void BM_NetworkOpenFile(benchmark::State& state)
     {
         state.counters["gdal_ms"] = 1e3 * gdalSeconds / n;
         state.counters["ratio"] = seconds / gdalSeconds;
+        state.counters["rebuilt_ms"] = 1e3 * rebuiltSeconds / n;
+        state.counters["rebuilt_ratio"] = seconds / rebuiltSeconds;
     }
     VSIUnlink(path.c_str());
+    VSIUnlink(rebuiltPath.c_str());
 }
 BENCHMARK(BM_NetworkOpenFile)->ArgName("extract")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -105,8 +105,19 @@ bool OneWayProhibits(const FieldValue* value, std::int32_t direction)
     const auto* text = std::get_if<std::u16string>(value);
     if (text == nullptr)
         return false;
-    std::u16string code = FoldName(*text);
-    code.erase(std::remove(code.begin(), code.end(), u' '), code.end());
+    // The codes are short ASCII texts: folded by hand, others as Unicode folds them.
+    std::u16string code;
+    if (std::all_of(text->begin(), text->end(), [](char16_t c) { return c < 0x80; }))
+    {
+        for (const char16_t c : *text)
+            if (c != u' ')
+                code += (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    }
+    else
+    {
+        code = FoldName(*text);
+        code.erase(std::remove(code.begin(), code.end(), u' '), code.end());
+    }
     if (code == u"n")
         return true;
     if (code == u"ft" || code == u"f")
@@ -292,7 +303,7 @@ HRESULT NetworkData::Value(std::int32_t attributeId,
     bool flag = false;
     if (const EvaluatorDescription* e = ChooseEvaluator(*attribute, sourceId, direction))
     {
-        if (e->kind == u"field")
+        if (e->kind == std::u16string_view(u"field"))
         {
             const FieldValue* v = Field(sourceId, oid, e->expression);
             if (v != nullptr)
@@ -306,17 +317,17 @@ HRESULT NetworkData::Value(std::int32_t attributeId,
                     return ReportEdgeValueError(*attribute, *e, sourceId, oid);
             }
         }
-        else if (e->kind == u"constant")
+        else if (e->kind == std::u16string_view(u"constant"))
         {
             number = e->number;
             flag = number != 0.0;
         }
-        else if (e->kind == u"length" && edge != nullptr)
+        else if (e->kind == std::u16string_view(u"length") && edge != nullptr)
         {
             const double perUnit = MetersPerUnit(attribute->units);
             number = EdgeMeters(*edge) / (perUnit > 0.0 ? perUnit : 1.0);
         }
-        else if (e->kind == u"time" && edge != nullptr)
+        else if (e->kind == std::u16string_view(u"time") && edge != nullptr)
         {
             double kmh = 0.0;
             const FieldValue* v =
@@ -329,7 +340,7 @@ HRESULT NetworkData::Value(std::int32_t attributeId,
                 number = EdgeMeters(*edge) / (kmh / 3.6) / (perUnit > 0.0 ? perUnit : 1.0);
             }
         }
-        else if (e->kind == u"oneway" && edge != nullptr)
+        else if (e->kind == std::u16string_view(u"oneway") && edge != nullptr)
         {
             flag = OneWayProhibits(Field(sourceId, oid, e->expression), direction);
             number = flag ? 1.0 : 0.0;

@@ -61,16 +61,26 @@ std::string Utf8(std::u16string_view text) { return crt::Utf16ToUtf8(text); }
 
 std::u16string Wide(std::string_view utf8) { return crt::Utf8ToUtf16(utf8); }
 
+[[noreturn]] void Fail(HRESULT hr, const std::string& what)
+{
+    std::string message = what;
+    const std::string cause = LastGeodatabaseError();
+    if (!cause.empty())
+        message += ": " + cause;
+    throw StoreError(hr, message);
+}
+
 void Check(HRESULT hr, const std::string& what)
 {
     if (FAILED(hr))
-    {
-        std::string message = what;
-        const std::string cause = LastGeodatabaseError();
-        if (!cause.empty())
-            message += ": " + cause;
-        throw StoreError(hr, message);
-    }
+        Fail(hr, what);
+}
+
+// The same for a fixed text, made into a message only on failure (calls on every row).
+void Check(HRESULT hr, const char* what)
+{
+    if (FAILED(hr))
+        Fail(hr, what);
 }
 
 [[noreturn]] void Invalid(const std::string& what) { throw StoreError(E_INVALIDARG, what); }
