@@ -446,9 +446,6 @@ StoredTopology StoreTopology(const Topology& topology)
     for (const ModelEdge& e : topology.edges)
         stored.edges.push_back({e.sourceId, e.oid, e.part, e.firstVertex, e.lastVertex,
                                 e.fromPosition, e.toPosition, e.fromJunction, e.toJunction});
-    stored.junctions.reserve(topology.junctions.size());
-    for (const ModelJunction& j : topology.junctions)
-        stored.junctions.push_back({j.sourceId, j.oid, j.point});
     for (std::size_t t = 0; t < topology.turns.size(); ++t)
         for (const auto& [edge, direction] : topology.turns[t].edges)
             stored.turnEdges.push_back({static_cast<std::int32_t>(t + 1), topology.turns[t].sourceId,
@@ -471,16 +468,21 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
             topology.featureElements[{source.sourceId, f.oid}];
         }
 
-    topology.junctions.reserve(stored.junctions.size());
-    for (const StoredJunction& j : stored.junctions)
+    // Junctions are numbered in the order the edges reach them, the start of each edge before its
+    // end, and lie where they are first reached; every later end of an edge there must match.
+    auto reach = [&topology](std::int32_t junction, const XY& point)
     {
-        ModelJunction junction;
-        junction.sourceId = j.sourceId;
-        junction.oid = j.oid;
-        junction.point = j.point;
-        topology.junctions.push_back(std::move(junction));
-    }
-    const auto junctionCount = static_cast<std::int32_t>(topology.junctions.size());
+        const auto count = static_cast<std::int32_t>(topology.junctions.size());
+        if (junction == count + 1)
+        {
+            ModelJunction j;
+            j.point = point;
+            topology.junctions.push_back(std::move(j));
+            return true;
+        }
+        return junction >= 1 && junction <= count &&
+               SamePlace(topology.junctions[static_cast<std::size_t>(junction) - 1].point, point);
+    };
 
     topology.edges.reserve(stored.edges.size());
     const EdgeFeature* feature = nullptr;
@@ -490,8 +492,7 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
     for (const StoredEdge& s : stored.edges)
     {
         const auto found = features.find(FeatureKey(s.sourceId, s.oid));
-        if (found == features.end() || s.fromJunction < 1 || s.fromJunction > junctionCount ||
-            s.toJunction < 1 || s.toJunction > junctionCount)
+        if (found == features.end())
             return std::nullopt;
         if (found->second != feature)
         {
@@ -520,10 +521,7 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
         e.firstVertex = s.firstVertex;
         e.lastVertex = s.lastVertex;
         e.points.assign(part.begin() + s.firstVertex, part.begin() + s.lastVertex + 1);
-        if (!SamePlace(e.points.front(),
-                       topology.junctions[static_cast<std::size_t>(e.fromJunction) - 1].point) ||
-            !SamePlace(e.points.back(),
-                       topology.junctions[static_cast<std::size_t>(e.toJunction) - 1].point))
+        if (!reach(e.fromJunction, e.points.front()) || !reach(e.toJunction, e.points.back()))
             return std::nullopt;
         topology.edges.push_back(std::move(e));
         elements->emplace_back(2, static_cast<std::int32_t>(topology.edges.size()));
@@ -538,7 +536,8 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
             {eid, false});
     }
 
-    // Junction features: each at the junction of its place.
+    // Junction features, as the builder places them: each at the junction of its place (a new
+    // one where no edge ends), the first feature there naming the junction.
     bool anyJunctionFeature = false;
     for (const PointSourceInput& source : input.junctionSources)
         anyJunctionFeature = anyJunctionFeature || !source.features.empty();
@@ -551,9 +550,20 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
         for (const PointSourceInput& source : input.junctionSources)
             for (const PointFeature* f : ByOid(source.features))
             {
-                const auto at = places.find(KeyOf(f->point));
-                if (at == places.end())
-                    return std::nullopt;
+                auto [at, added] = places.emplace(
+                    KeyOf(f->point), static_cast<std::int32_t>(topology.junctions.size()) + 1);
+                if (added)
+                {
+                    ModelJunction j;
+                    j.point = f->point;
+                    topology.junctions.push_back(std::move(j));
+                }
+                ModelJunction& j = topology.junctions[static_cast<std::size_t>(at->second) - 1];
+                if (j.sourceId == 0)
+                {
+                    j.sourceId = source.sourceId;
+                    j.oid = f->oid;
+                }
                 topology.featureElements[{source.sourceId, f->oid}].emplace_back(1, at->second);
             }
     }

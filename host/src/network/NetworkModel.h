@@ -143,7 +143,9 @@ Topology BuildTopology(const TopologyInput& input);
 std::uint64_t TopologyDigest(const TopologyInput& input);
 
 // The topology as the network stores it, so that an open need not build it again: each edge with
-// the place of its points in its feature's shape, each junction, and the edges of each turn.
+// the place of its points in its feature's shape and its junctions, and the edges of each turn.
+// Junctions lie at the ends of the edges (junction features are placed again, as the builder
+// places them).
 struct StoredEdge
 {
     std::int32_t sourceId = 0;
@@ -155,13 +157,6 @@ struct StoredEdge
     double toPosition = 1.0;
     std::int32_t fromJunction = 0;
     std::int32_t toJunction = 0;
-};
-
-struct StoredJunction
-{
-    std::int32_t sourceId = 0;
-    std::int32_t oid = -1;
-    XY point;
 };
 
 struct StoredTurnEdge
@@ -176,7 +171,6 @@ struct StoredTurnEdge
 struct StoredTopology
 {
     std::vector<StoredEdge> edges;         // in edge id order
-    std::vector<StoredJunction> junctions; // in junction id order
     std::vector<StoredTurnEdge> turnEdges; // turn by turn, each in travel order
 };
 
@@ -184,8 +178,8 @@ StoredTopology StoreTopology(const Topology& topology);
 
 // The topology of the input from its stored form, in one pass over the stored rows and the
 // features they name: what BuildTopology gives for that input. Empty when the rows do not fit the
-// input (a feature, part, vertex or element they name is missing, or an edge's ends are not at its
-// junctions); the topology is then built anew.
+// input (a feature, part, vertex or edge they name is missing, or the junctions of the edges'
+// ends are not numbered as the edges reach them); the topology is then built anew.
 std::optional<Topology> AssembleTopology(const TopologyInput& input, const StoredTopology& stored);
 
 // Planar length of a polyline.

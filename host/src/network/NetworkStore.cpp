@@ -1321,22 +1321,6 @@ bool AddTopologyTables(const NetworkDescription& d,
                                {u"FromJunction", e.fromJunction},
                                {u"ToJunction", e.toJunction}}});
     }
-    ClassDescription junctions{u"network_junctions",
-                               0,
-                               {IntField(u"JunctionID"), IntField(u"SourceID"),
-                                IntField(u"FeatureID"), DoubleField(u"X"), DoubleField(u"Y")},
-                               {}};
-    junctions.rows.reserve(stored.junctions.size());
-    for (std::size_t i = 0; i < stored.junctions.size(); ++i)
-    {
-        const network::StoredJunction& j = stored.junctions[i];
-        junctions.rows.push_back({{},
-                                  {{u"JunctionID", static_cast<std::int32_t>(i + 1)},
-                                   {u"SourceID", j.sourceId},
-                                   {u"FeatureID", j.oid},
-                                   {u"X", j.point.x},
-                                   {u"Y", j.point.y}}});
-    }
     ClassDescription turnEdges{u"network_turn_edges",
                                0,
                                {IntField(u"TurnID"), IntField(u"Sequence"), IntField(u"SourceID"),
@@ -1357,7 +1341,6 @@ bool AddTopologyTables(const NetworkDescription& d,
                                    {u"Direction", t.direction}}});
     }
     tables->push_back(std::move(edges));
-    tables->push_back(std::move(junctions));
     tables->push_back(std::move(turnEdges));
     settings->emplace_back(u"TopologyFormat", kTopologyFormat);
     settings->emplace_back(u"TopologyDigest", DigestText(*input));
@@ -1454,18 +1437,16 @@ class SqliteFile
 std::optional<network::Topology> ReadStoredTopology(const std::u16string& path,
                                                     const network::TopologyInput& input)
 {
-    std::optional<std::vector<double>> edges, junctions, turnEdges;
+    std::optional<std::vector<double>> edges, turnEdges;
     if (const SqliteFile sqlite(Utf8(path)); sqlite.IsOpen())
     {
         edges = sqlite.Numbers("SELECT EdgeID, SourceID, FeatureID, Part, FromVertex, ToVertex, "
                                "FromPosition, ToPosition, FromJunction, ToJunction "
                                "FROM network_edges");
-        junctions = sqlite.Numbers("SELECT JunctionID, SourceID, FeatureID, X, Y "
-                                   "FROM network_junctions");
         turnEdges = sqlite.Numbers("SELECT TurnID, Sequence, SourceID, FeatureID, EdgeID, "
                                    "Direction FROM network_turn_edges");
     }
-    if (!edges || !junctions || !turnEdges)
+    if (!edges || !turnEdges)
         return std::nullopt;
     network::StoredTopology stored;
     stored.edges.resize(edges->size() / 10);
@@ -1482,17 +1463,6 @@ std::optional<network::Topology> ReadStoredTopology(const std::u16string& path,
             return std::nullopt;
         e.fromPosition = v[6];
         e.toPosition = v[7];
-    }
-    stored.junctions.resize(junctions->size() / 5);
-    for (std::size_t i = 0; i < stored.junctions.size(); ++i)
-    {
-        const double* v = junctions->data() + 5 * i;
-        network::StoredJunction& j = stored.junctions[i];
-        std::int32_t id = 0;
-        if (!WholeNumber(v[0], &id) || id != static_cast<std::int32_t>(i + 1) ||
-            !WholeNumber(v[1], &j.sourceId) || !WholeNumber(v[2], &j.oid))
-            return std::nullopt;
-        j.point = XY{v[3], v[4]};
     }
     stored.turnEdges.resize(turnEdges->size() / 6);
     std::int32_t previousSequence = -1;

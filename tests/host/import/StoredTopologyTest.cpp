@@ -13,6 +13,7 @@
 #include "network/NetworkDatasetObject.h"
 #include "platform/com/ComPtr.h"
 #include "solver/GraphComparison.h"
+#include "support/network/NetworkBuilder.h"
 
 #include <cpl_vsi.h>
 #include <gdal.h>
@@ -182,6 +183,53 @@ INSTANTIATE_TEST_SUITE_P(
                     ExtractCase{"Bautzen", "bautzen.osm.gz", "", false}),
     [](const testing::TestParamInfo<ExtractCase>& param) { return std::string(param.param.name); });
 
+// A drawn network with what the extracts lack: junction features (one of them on no edge, one
+// where two features lie), a way that loops back through a junction, a way split at a shape
+// point another way shares, and turns, a U-turn among them.
+TEST(StoredTopologyTest, ADrawnNetworkWithJunctionFeaturesLoopsAndTurnsReopensAsBuilt)
+{
+    test::NetworkBuilder net;
+    net.Map(R"(
+        a--b--c
+        |  1  |
+        d--e--f
+    )",
+            100.0);
+    net.Way("ab");
+    net.Way("bc");
+    net.Way("ad");
+    net.Way("de1b");
+    net.Way("a1f");
+    net.Way("efcb");
+    net.Turn("abc");
+    net.Turn("aba");
+    net.Turn("bad");
+    NetworkDescription description = net.Description();
+    for (ClassDescription& c : description.classes)
+        if (c.name == u"Junctions")
+        {
+            const auto far = net.Point('f');
+            c.rows.push_back({{{{far.first + 500.0, far.second}}}, {}});
+            c.rows.push_back({{{net.Point('b')}}, {{u"Label", std::u16string(u"again")}}});
+        }
+    std::string paths[2];
+    for (const bool stored : {true, false})
+    {
+        std::string& path = paths[stored ? 0 : 1];
+        path = std::string("/vsimem/stored-topology-drawn-") + (stored ? "stored" : "built") +
+               ".gpkg";
+        ComPtr<IWorkspace> workspace;
+        ASSERT_EQ(CreateGeoPackageWorkspace(path, workspace.Put()), S_OK);
+        StoreTopologyOnWrite(stored);
+        const HRESULT written = WriteNetworkDataset(workspace.Get(), description);
+        StoreTopologyOnWrite(true);
+        ASSERT_EQ(written, S_OK) << LastNetworkError();
+    }
+    ExpectSameNetwork(paths[0], paths[1], true);
+    for (const std::string& path : paths)
+        VSIUnlink(path.c_str());
+}
+
 // Edits made after the import, to a source class (in both files) or to the stored topology; the
 // stored topology no longer fits and is built anew.
 struct EditCase
@@ -220,9 +268,11 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         EditCase{"EdgeBeyondItsPart", "UPDATE network_edges SET ToVertex = 999 WHERE EdgeID = 1",
                  false},
-        EditCase{"EdgeOffItsJunction",
-                 "UPDATE network_junctions SET X = X + 1 WHERE JunctionID = 1", false},
-        EditCase{"JunctionsMissing", "DELETE FROM network_junctions", false},
+        EditCase{"EdgeEndsAtAnotherPlacesJunction",
+                 "UPDATE network_edges SET ToJunction = FromJunction WHERE EdgeID = 1", false},
+        EditCase{"JunctionNumberedOutOfTurn",
+                 "UPDATE network_edges SET FromJunction = 7 WHERE EdgeID = 1", false},
+        EditCase{"EdgesMissing", "DELETE FROM network_edges WHERE EdgeID = 2", false},
         EditCase{"TurnOfAnUnknownEdge", "UPDATE network_turn_edges SET EdgeID = 99999", false},
         EditCase{"AnotherFormat",
                  "UPDATE network_settings SET Value = '2' WHERE Key = 'TopologyFormat'", false}),
