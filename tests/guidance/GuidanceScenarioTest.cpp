@@ -932,6 +932,50 @@ std::vector<Scenario> Roundabouts()
             .Way("Ex", "highway=tertiary;name=East Road")
             .Stops({"wv", "Nn"})
             .Expect("Depart 'West Road'; Roundabout 'North Road' #2; Stop"),
+        Scenario("a fork a few metres before a roundabout into two legs of its arm is said by the "
+                 "roundabout",
+                 R"(
+                    n
+
+                    N
+
+          P
+    w   F                 E       x
+          Q
+
+                    S
+)", 4)
+            .Way("wF", "highway=tertiary;name=West Road")
+            .Way("FP", "highway=tertiary")
+            .Way("FQ", "highway=tertiary")
+            .Way("Nn", "highway=tertiary;name=North Road")
+            .Way("NP", "highway=tertiary;junction=roundabout")
+            .Way("PQ", "highway=tertiary;junction=roundabout")
+            .Way("QS", "highway=tertiary;junction=roundabout")
+            .Way("SE", "highway=tertiary;junction=roundabout")
+            .Way("EN", "highway=tertiary;junction=roundabout")
+            .Way("Ex", "highway=tertiary;name=East Road")
+            .Stops({"wF", "Ex"})
+            .Expect("Depart 'West Road'; Roundabout 'East Road' #1; Stop"),
+        Scenario("a turn onto a short approach to a roundabout stays said", R"(
+    a               n               e
+
+                    N
+
+    w       W               E       x
+
+                    S
+)", 5)
+            .Way("ane", "highway=secondary;name=Main Road")
+            .Way("nN", "highway=tertiary;name=North Road")
+            .Way("wW", "highway=tertiary;name=West Road")
+            .Way("NW", "highway=tertiary;junction=roundabout")
+            .Way("WS", "highway=tertiary;junction=roundabout")
+            .Way("SE", "highway=tertiary;junction=roundabout")
+            .Way("EN", "highway=tertiary;junction=roundabout")
+            .Way("Ex", "highway=tertiary;name=East Road")
+            .Stops({"an", "Ex"})
+            .Expect("Depart 'Main Road'; TurnRight 'North Road'; Roundabout 'East Road' #2; Stop"),
         SplitArm("an arm split round an island counts once")
             .Stops({"wW", "nN"})
             .Expect("Depart 'West Road'; Roundabout 'North Road' #3; Stop"),
