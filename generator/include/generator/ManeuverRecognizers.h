@@ -76,7 +76,8 @@ class CJoinedTurnRecognizer : public CRecognizerBase
     std::uint32_t m_lengthAttribute;
     STurnAngleState m_turns;
     CMyUnkPtr<CTokenEvaluatorI> m_rule;
-    // The element after the last run reported: runs do not overlap.
+    // The last element of the last run reported (the element after its links): runs do not
+    // overlap.
     std::uint32_t m_lastExamined = 0;
 };
 
