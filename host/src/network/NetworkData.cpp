@@ -258,6 +258,78 @@ HRESULT NetworkData::ReportEdgeValueError(const AttributeDescription& attribute,
     return DISP_E_TYPEMISMATCH;
 }
 
+void NetworkData::PrepareValues()
+{
+    m_sourceSlots.clear();
+    m_sourceSlots.emplace(0, 0);
+    for (const SourceDescription& s : description.sources)
+        m_sourceSlots.emplace(s.id, m_sourceSlots.size());
+    const std::size_t slots = m_sourceSlots.size();
+    std::vector<ValueRule> rules(description.attributes.size() * slots * 3);
+    for (std::size_t a = 0; a < description.attributes.size(); ++a)
+        for (const auto& [sourceId, slot] : m_sourceSlots)
+            for (std::int32_t direction = 0; direction < 3; ++direction)
+                rules[(a * slots + slot) * 3 + static_cast<std::size_t>(direction)] =
+                    MakeRule(description.attributes[a], sourceId, direction);
+    m_rules = std::move(rules);
+}
+
+NetworkData::ValueRule NetworkData::MakeRule(const AttributeDescription& attribute,
+                                             std::int32_t sourceId,
+                                             std::int32_t direction) const
+{
+    ValueRule rule;
+    const EvaluatorDescription* e = ChooseEvaluator(attribute, sourceId, direction);
+    if (e == nullptr)
+        return rule;
+    rule.evaluator = static_cast<std::int32_t>(e - attribute.evaluators.data());
+    const std::u16string& kind = e->kind;
+    rule.kind = kind == std::u16string_view(u"field")      ? EvaluatorKind::Field
+                : kind == std::u16string_view(u"constant") ? EvaluatorKind::Constant
+                : kind == std::u16string_view(u"length")   ? EvaluatorKind::Length
+                : kind == std::u16string_view(u"time")     ? EvaluatorKind::Time
+                : kind == std::u16string_view(u"oneway")   ? EvaluatorKind::OneWay
+                                                           : EvaluatorKind::Other;
+    const auto source = rows.find(sourceId);
+    if (!e->expression.empty() && source != rows.end())
+    {
+        const std::vector<std::u16string>& fields = source->second.fields;
+        const auto column = std::find(fields.begin(), fields.end(), e->expression);
+        if (column != fields.end())
+            rule.column = static_cast<std::int32_t>(column - fields.begin());
+    }
+    return rule;
+}
+
+NetworkData::ValueRule NetworkData::RuleOf(const AttributeDescription& attribute,
+                                           std::int32_t sourceId,
+                                           std::int32_t direction) const
+{
+    if (!m_rules.empty() && direction >= 0 && direction < 3)
+        if (const auto slot = m_sourceSlots.find(sourceId); slot != m_sourceSlots.end())
+        {
+            const auto a = static_cast<std::size_t>(&attribute - description.attributes.data());
+            return m_rules[(a * m_sourceSlots.size() + slot->second) * 3 +
+                           static_cast<std::size_t>(direction)];
+        }
+    return MakeRule(attribute, sourceId, direction);
+}
+
+const FieldValue*
+NetworkData::FieldAt(std::int32_t sourceId, std::int32_t oid, std::int32_t column) const
+{
+    if (column < 0)
+        return nullptr;
+    const auto source = rows.find(sourceId);
+    if (source == rows.end())
+        return nullptr;
+    const SourceValues& values = source->second;
+    const auto row = values.rowOf.find(oid);
+    if (row == values.rowOf.end())
+        return nullptr;
+    return &values.values[row->second * values.fields.size() + static_cast<std::size_t>(column)];
+}
+
 HRESULT NetworkData::Value(std::int32_t attributeId,
                            std::int32_t type,
                            std::int32_t eid,
@@ -301,11 +373,14 @@ HRESULT NetworkData::Value(std::int32_t attributeId,
 
     double number = 0.0;
     bool flag = false;
-    if (const EvaluatorDescription* e = ChooseEvaluator(*attribute, sourceId, direction))
+    const ValueRule rule = RuleOf(*attribute, sourceId, direction);
+    if (rule.evaluator >= 0)
     {
-        if (e->kind == std::u16string_view(u"field"))
+        const EvaluatorDescription* e =
+            &attribute->evaluators[static_cast<std::size_t>(rule.evaluator)];
+        if (rule.kind == EvaluatorKind::Field)
         {
-            const FieldValue* v = Field(sourceId, oid, e->expression);
+            const FieldValue* v = FieldAt(sourceId, oid, rule.column);
             if (v != nullptr)
                 flag = ToBoolean(*v);
             if (v == nullptr || !ToNumber(*v, &number))
@@ -317,21 +392,20 @@ HRESULT NetworkData::Value(std::int32_t attributeId,
                     return ReportEdgeValueError(*attribute, *e, sourceId, oid);
             }
         }
-        else if (e->kind == std::u16string_view(u"constant"))
+        else if (rule.kind == EvaluatorKind::Constant)
         {
             number = e->number;
             flag = number != 0.0;
         }
-        else if (e->kind == std::u16string_view(u"length") && edge != nullptr)
+        else if (rule.kind == EvaluatorKind::Length && edge != nullptr)
         {
             const double perUnit = MetersPerUnit(attribute->units);
             number = EdgeMeters(*edge) / (perUnit > 0.0 ? perUnit : 1.0);
         }
-        else if (e->kind == std::u16string_view(u"time") && edge != nullptr)
+        else if (rule.kind == EvaluatorKind::Time && edge != nullptr)
         {
             double kmh = 0.0;
-            const FieldValue* v =
-                e->expression.empty() ? nullptr : Field(sourceId, oid, e->expression);
+            const FieldValue* v = FieldAt(sourceId, oid, rule.column);
             if (v == nullptr || !ToNumber(*v, &kmh) || !(kmh > 0.0))
                 kmh = e->number;
             if (kmh > 0.0)
@@ -340,9 +414,9 @@ HRESULT NetworkData::Value(std::int32_t attributeId,
                 number = EdgeMeters(*edge) / (kmh / 3.6) / (perUnit > 0.0 ? perUnit : 1.0);
             }
         }
-        else if (e->kind == std::u16string_view(u"oneway") && edge != nullptr)
+        else if (rule.kind == EvaluatorKind::OneWay && edge != nullptr)
         {
-            flag = OneWayProhibits(Field(sourceId, oid, e->expression), direction);
+            flag = OneWayProhibits(FieldAt(sourceId, oid, rule.column), direction);
             number = flag ? 1.0 : 0.0;
         }
     }

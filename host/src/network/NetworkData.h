@@ -68,7 +68,41 @@ struct NetworkData
                   std::int32_t direction,
                   VARIANT* out) const;
 
+    // Works out, once the network is loaded, the evaluator each attribute uses for each source and
+    // direction and the column of the field it reads, so that Value searches neither.
+    void PrepareValues();
+
   private:
+    enum class EvaluatorKind : std::uint8_t
+    {
+        Other,
+        Field,
+        Constant,
+        Length,
+        Time,
+        OneWay
+    };
+    // How Value answers an attribute for the elements of a source in a direction: the evaluator
+    // chosen (its index in the attribute's evaluators, -1: none), its kind, and the column of its
+    // field in the source's values (-1: none).
+    struct ValueRule
+    {
+        std::int32_t evaluator = -1;
+        EvaluatorKind kind = EvaluatorKind::Other;
+        std::int32_t column = -1;
+    };
+    ValueRule RuleOf(const AttributeDescription& attribute,
+                     std::int32_t sourceId,
+                     std::int32_t direction) const;
+    ValueRule MakeRule(const AttributeDescription& attribute,
+                       std::int32_t sourceId,
+                       std::int32_t direction) const;
+    const FieldValue* FieldAt(std::int32_t sourceId, std::int32_t oid, std::int32_t column) const;
+
+    // Prepared rules: by attribute (in description order), source slot and direction (0 to 2).
+    std::vector<ValueRule> m_rules;
+    std::unordered_map<std::int32_t, std::size_t> m_sourceSlots; // source id (0 too) to slot
+
     HRESULT ReportEdgeValueError(const AttributeDescription& attribute,
                                  const EvaluatorDescription& evaluator,
                                  std::int32_t sourceId,

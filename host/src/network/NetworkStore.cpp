@@ -1774,6 +1774,7 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
         stored = ReadStoredTopology(data->workspacePath, input);
     data->topologyStored = stored.has_value();
     data->topology = stored ? std::move(*stored) : network::BuildTopology(input);
+    data->PrepareValues();
     return data;
 }
 
