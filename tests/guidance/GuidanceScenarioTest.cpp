@@ -349,8 +349,9 @@ std::vector<Scenario> Forks()
 }
 
 // A divided road, Ring Boulevard, eastbound a-b-c and westbound d-e-f, with a one-way link of
-// the same name from b that bears left and curls back onto the westbound carriageway at e.
-Scenario UTurnLink(const char* name)
+// the same name from b that bears left and curls back onto the westbound carriageway at e: 35 m
+// long on a grid of 2 m, 52 m on one of 3 m.
+Scenario UTurnLink(const char* name, double cell = 2)
 {
     return Scenario(name, R"(
     f                e                   d
@@ -360,7 +361,7 @@ Scenario UTurnLink(const char* name)
 
 
     a          b                         c
-)", 2)
+)", cell)
         .Way("abc", "highway=primary;name=Ring Boulevard;oneway=yes")
         .Way("def", "highway=primary;name=Ring Boulevard;oneway=yes")
         .Way("bge", "highway=primary;name=Ring Boulevard;oneway=yes");
@@ -468,6 +469,9 @@ std::vector<Scenario> NonForks()
             .Stops({"ab", "bc"})
             .Expect("Depart 'Ring Boulevard'; Stop"),
         UTurnLink("the U-turn over a U-turn link is said")
+            .Stops({"ab", "ef"})
+            .Expect("Depart 'Ring Boulevard'; UTurn 'Ring Boulevard'; Stop"),
+        UTurnLink("the U-turn over a U-turn link of 52 m is said", 3)
             .Stops({"ab", "ef"})
             .Expect("Depart 'Ring Boulevard'; UTurn 'Ring Boulevard'; Stop"),
     };
