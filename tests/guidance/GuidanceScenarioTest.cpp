@@ -1261,6 +1261,28 @@ a              b              e
             .Way("cbd", "highway=secondary;name=High Street")
             .Stops({"ab", "be"})
             .Expect("Depart 'Park Path'; Stop"),
+        // The footway from b to d is 10 m long: the turn onto it and the steps beyond are one
+        // item, "Turn left and take the steps".
+        Scenario("walking: a turn onto a short path up to steps is one item", R"(
+                                  f
+
+
+
+                                  e
+
+
+
+
+                                  d
+    a                             b                             c
+)", 10)
+            .Walk()
+            .Way("abc", "highway=residential;name=Main Street")
+            .Way("bd", "highway=footway")
+            .Way("de", "highway=steps")
+            .Way("ef", "highway=footway;name=Upper Walk")
+            .Stops({"ab", "ef"})
+            .Expect("Depart 'Main Street'; Stairs; Straight 'Upper Walk'; Stop"),
         Scenario("walking up stairs", R"(
     a          b          c          d
 )", 10)

@@ -518,7 +518,7 @@ TEST_P(GuidanceOnRealData, SeededRoutesSayWhatATravellerNeedsAndNothingElse)
 INSTANTIATE_TEST_SUITE_P(
     Extracts,
     GuidanceOnRealData,
-    ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {0, 0}, {73, 0}},
+    ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {0, 0}, {64, 0}},
                       Extract{"andorra.osm.pbf", 100, 50, {11, 0}, {25, 1}},
                       Extract{"campo-grande.osm.gz", 100, 50, {6, 0}, {18, 2}}),
     [](const ::testing::TestParamInfo<Extract>& param)

@@ -41,14 +41,21 @@ class CDoorTransitionRecognizer : public CRecognizerBase
 
 // Each run of one class of 12 to 15 (stairs, escalator, elevator, pedestrian ramp), entered
 // directly or through a turning arc (class 11), reported at its first element (or the arc's).
+// With an approach length above 0, a run entered over one short piece of way (at most that many
+// miles, a footway a few metres long between a turn and the steps) that the route turns onto by
+// 30 degrees or more is reported at that piece, with the turn into it: the turn and the steps
+// are one item. A landing between two flights is no approach.
 class CElevationRecognizer : public CRecognizerBase
 {
   public:
     // shapeAttribute: 0xFFFFFFFF when the network has no "SHAPE"; no course is told then.
+    // lengthAttribute: the element length in miles (0xFFFFFFFF: no approach is taken).
     CElevationRecognizer(std::uint32_t recognizerId,
                          const SRoadGroupRef& roadGroups,
                          const STurnAngleState& turns,
-                         std::uint32_t shapeAttribute);
+                         std::uint32_t shapeAttribute,
+                         std::uint32_t lengthAttribute = 0xFFFFFFFFu,
+                         double approach = 0.0);
     ~CElevationRecognizer() override;
 
     void Init(const CMyUnkPtr<CPathI>& path) override;
@@ -59,6 +66,9 @@ class CElevationRecognizer : public CRecognizerBase
     // 1 up, 2 down, 0 when the heights of the first vertex of first and the last vertex of last
     // are equal or not known.
     std::uint32_t CourseOf(std::uint32_t first, std::uint32_t last) const;
+    static bool IsLevelChange(std::int32_t group) noexcept;
+    // Whether the element at index is a short piece of way that leads onto a run.
+    bool IsApproach(std::uint32_t index) const;
 
     std::uint32_t m_recognizerId;
     // The first index examined again: indices after 0 and below it lie inside the last run.
@@ -66,6 +76,8 @@ class CElevationRecognizer : public CRecognizerBase
     SRoadGroupRef m_roadGroups;
     STurnAngleState m_turns;
     std::uint32_t m_shapeAttribute;
+    std::uint32_t m_lengthAttribute;
+    double m_approach;
 };
 
 // The door recognizer of configuration: "BuildingNameAttribute" is required ("Not implemented").
@@ -77,8 +89,10 @@ CMyUnkPtr<CRecognizerI> MakeDoorTransitionRecognizer(std::uint32_t number,
                                                      const CMyUnkPtr<CDirectionsNetworkI>& network,
                                                      CMyString& why);
 
-// The elevation recognizer: empty, with the reason in why, when the network has no "ROADGROUP" or
-// the turn attributes do not bind.
+// The elevation recognizer: "DistanceThreshold" is the approach length in miles (none by
+// default). Empty, with the reason in why, when the network has no "ROADGROUP", the turn
+// attributes do not bind, or an approach is asked for and the network has no "LENGTH".
 CMyUnkPtr<CRecognizerI> MakeElevationRecognizer(std::uint32_t number,
+                                                CDirConfigRecognizerI& configuration,
                                                 const CMyUnkPtr<CDirectionsNetworkI>& network,
                                                 CMyString& why);

@@ -9,6 +9,7 @@
 #include "core/Ensure.h"
 #include "generator/RecognitionAttributes.h"
 #include "generator/RecognitionData.h"
+#include "generator/Recognizers.h"
 #include "route/CDirShapeI.h"
 #include "route/CDirectionsNetworkI.h"
 #include "route/CPathElementI.h"
@@ -23,6 +24,10 @@ constexpr std::int32_t kRoadGroupTurningArc = 11;
 constexpr std::int32_t kRoadGroupStairs = 12;
 constexpr std::int32_t kRoadGroupElevator = 14;
 constexpr std::int32_t kRoadGroupPedestrianRamp = 15;
+
+// The least turn (degrees either way) into a piece of way that makes it an approach to a run: a
+// walker's turn.
+constexpr double kApproachTurn = 30.0;
 
 // The distance ahead at which the azimuth into a run is measured: 1 m in miles.
 constexpr double kAzimuthDistance = 1.0 / 1609.0;
@@ -139,9 +144,11 @@ CMyUnkPtr<CRecognizerI> MakeDoorTransitionRecognizer(std::uint32_t number,
 CElevationRecognizer::CElevationRecognizer(std::uint32_t recognizerId,
                                            const SRoadGroupRef& roadGroups,
                                            const STurnAngleState& turns,
-                                           std::uint32_t shapeAttribute)
+                                           std::uint32_t shapeAttribute,
+                                           std::uint32_t lengthAttribute,
+                                           double approach)
     : m_recognizerId(recognizerId), m_roadGroups(roadGroups), m_turns(turns),
-      m_shapeAttribute(shapeAttribute)
+      m_shapeAttribute(shapeAttribute), m_lengthAttribute(lengthAttribute), m_approach(approach)
 {
 }
 
@@ -181,6 +188,28 @@ std::uint32_t CElevationRecognizer::CourseOf(std::uint32_t first, std::uint32_t 
     return 0;
 }
 
+bool CElevationRecognizer::IsLevelChange(std::int32_t group) noexcept
+{
+    return group >= kRoadGroupStairs && group <= kRoadGroupPedestrianRamp;
+}
+
+bool CElevationRecognizer::IsApproach(std::uint32_t index) const
+{
+    if (m_approach <= 0.0 || m_lengthAttribute == kNoAttribute || index == 0 ||
+        index + 1 >= GetElementCount())
+        return false;
+    const std::int32_t group = RoadGroupOf(index);
+    if (group == kRoadGroupTurningArc || IsLevelChange(group) || IsLevelChange(RoadGroupOf(index - 1)) ||
+        !IsLevelChange(RoadGroupOf(index + 1)) ||
+        m_roadGroups.network->GetDoubleValue(index, m_lengthAttribute) > m_approach)
+        return false;
+    // Only where the route turns off its way onto the piece: a piece of the street walked along,
+    // or a landing between two flights, stays a piece of the way.
+    double angle = 0.0;
+    return GetTurnAngleBetween(m_turns, index - 1, index, angle) && angle >= kApproachTurn &&
+           angle <= 360.0 - kApproachTurn;
+}
+
 bool CElevationRecognizer::Recognize(std::uint32_t index,
                                      CMyUnkPtr<CRecognitionResultCollI>& results)
 {
@@ -190,13 +219,14 @@ bool CElevationRecognizer::Recognize(std::uint32_t index,
     if (index >= n || (index > 0 && index < m_lastIndex))
         return false;
     const bool arc = RoadGroupOf(index) == kRoadGroupTurningArc;
-    std::uint32_t k = arc ? index + 1 : index;
+    const bool approach = !arc && IsApproach(index);
+    std::uint32_t k = arc || approach ? index + 1 : index;
     std::int32_t cls = -1;
     bool found = false;
     while (k < n)
     {
         const std::int32_t c = RoadGroupOf(k);
-        if (c < kRoadGroupStairs || c > kRoadGroupPedestrianRamp || (cls != -1 && c != cls))
+        if (!IsLevelChange(c) || (cls != -1 && c != cls))
             break;
         found = true;
         cls = c;
@@ -209,6 +239,8 @@ bool CElevationRecognizer::Recognize(std::uint32_t index,
         double azimuth = 0.0;
         if (arc || cls != kRoadGroupElevator)
         {
+            // Through an arc, the turn from before it onto the run; over an approach, the turn
+            // into the approach.
             const std::uint32_t next = arc ? index + 1 : index;
             if (index > 0 && next < n)
             {
@@ -237,6 +269,7 @@ bool CElevationRecognizer::Recognize(std::uint32_t index,
 }
 
 CMyUnkPtr<CRecognizerI> MakeElevationRecognizer(std::uint32_t number,
+                                                CDirConfigRecognizerI& configuration,
                                                 const CMyUnkPtr<CDirectionsNetworkI>& network,
                                                 CMyString& why)
 {
@@ -255,5 +288,12 @@ CMyUnkPtr<CRecognizerI> MakeElevationRecognizer(std::uint32_t number,
     std::uint32_t shape = kNoAttribute;
     if (!network->FindAttribute(u"SHAPE", shape))
         shape = kNoAttribute;
-    return MakeMyUnk<CElevationRecognizer>(number, roadGroups, turns, shape);
+    const double approach = GetRecognizerNumber(configuration, eRPDistanceThreshold, 0.0);
+    std::uint32_t length = kNoAttribute;
+    if (approach > 0.0 && !network->FindAttribute(u"LENGTH", length))
+    {
+        why = u"the network has no LENGTH";
+        return nullptr;
+    }
+    return MakeMyUnk<CElevationRecognizer>(number, roadGroups, turns, shape, length, approach);
 }

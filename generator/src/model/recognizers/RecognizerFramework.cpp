@@ -368,7 +368,7 @@ bool MakeRecognizer(const SRecognizerBuildContext& context,
         return AddMade(coll, MakeDoorTransitionRecognizer(number, context.namesSetup, configuration,
                                                           context.network, why));
     case eRTElevation:
-        return AddMade(coll, MakeElevationRecognizer(number, context.network, why));
+        return AddMade(coll, MakeElevationRecognizer(number, configuration, context.network, why));
     case eRTManeuver:
     case eRTIntersection:
         return AddMade(coll, MakeManeuverClassRecognizer(number, type, context.network, why));
