@@ -104,12 +104,12 @@ class CWayOnJudge
     CMyString NameOf(std::uint32_t element) const;
     // The element's shape into m_points; false (none) without a polyline of two points.
     bool ReadShape(std::uint32_t element);
-    // Walks m_points from start through index first on by step until m_walked reaches miles:
-    // the point there, else the last point; false when a distance cannot be measured.
+    // Walks m_points from start through index first on by step until m_walked reaches target
+    // (miles): the point there, else the last point; false when a distance cannot be measured.
     bool PointAlong(const SPointF64& start,
                     std::int32_t first,
                     std::int32_t step,
-                    double miles,
+                    double target,
                     SPointF64& point);
     // The bearing of an element leaving its start, read over its first 10 m, and its heading
     // over its 40th to 50th metre (onward; bearing where the element is no longer than 10 m).
