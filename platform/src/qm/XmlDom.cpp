@@ -15,7 +15,9 @@
 #include <cstddef>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory_resource>
+#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
@@ -43,6 +45,74 @@ class NodeBase;
 // come from blocks that are freed together, when the document and the last of its nodes are gone
 // (each node counts on its arena, so a node may still outlive its document). A node's memory is
 // not taken back before: this DOM builds documents to write them, not to edit them for long.
+// The blocks of the arenas of documents gone, kept for the next documents (up to kLimit bytes in
+// all): a document's memory is then not asked of the system again, and touched page by page,
+// for every document built.
+class BlockCache final : public std::pmr::memory_resource
+{
+  public:
+    static BlockCache& Instance()
+    {
+        // Never destroyed: arenas may give their blocks back from static destructors.
+        static BlockCache* cache = new BlockCache();
+        return *cache;
+    }
+
+  private:
+    static constexpr std::size_t kLimit = 128u << 20;
+    static constexpr std::size_t kMaxBlocks = 64;
+
+    struct Block
+    {
+        void* memory;
+        std::size_t bytes;
+        std::size_t alignment;
+    };
+
+    BlockCache() { m_blocks.reserve(kMaxBlocks); }
+
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            // An arena asks for the same sizes in the same order: the newest block of a size
+            // first.
+            for (auto it = m_blocks.rbegin(); it != m_blocks.rend(); ++it)
+                if (it->bytes == bytes && it->alignment == alignment)
+                {
+                    void* memory = it->memory;
+                    m_kept -= bytes;
+                    m_blocks.erase(std::next(it).base());
+                    return memory;
+                }
+        }
+        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    }
+
+    void do_deallocate(void* memory, std::size_t bytes, std::size_t alignment) override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_blocks.size() < kMaxBlocks && bytes <= kLimit - m_kept)
+            {
+                m_blocks.push_back({memory, bytes, alignment});
+                m_kept += bytes;
+                return;
+            }
+        }
+        std::pmr::new_delete_resource()->deallocate(memory, bytes, alignment);
+    }
+
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override
+    {
+        return this == &other;
+    }
+
+    std::mutex m_mutex;
+    std::vector<Block> m_blocks;
+    std::size_t m_kept = 0;
+};
+
 class NodeArena
 {
   public:
@@ -74,7 +144,7 @@ class NodeArena
     ~NodeArena() = default;
 
     std::atomic<std::size_t> m_refs{1};
-    std::pmr::monotonic_buffer_resource m_memory{16384};
+    std::pmr::monotonic_buffer_resource m_memory{16384, &BlockCache::Instance()};
 };
 
 // Whether two texts are equal, compared as bytes (char16_t's own comparison goes unit by unit),
