@@ -73,6 +73,13 @@ std::u16string_view BstrView(BSTR text)
     return text == nullptr ? std::u16string_view() : std::u16string_view(text, SysStringLen(text));
 }
 
+// Whether two texts are equal, compared as bytes (char16_t's own comparison goes unit by unit).
+bool SameText(std::u16string_view a, std::u16string_view b)
+{
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
+
 std::u16string_view ViewOf(const XMLCh* text)
 {
     return text == nullptr ? std::u16string_view() : std::u16string_view(text);
@@ -340,6 +347,11 @@ class ReaderData final : public ComObject<IXMLSerializeData>
     ReaderData(std::shared_ptr<const Parsed> parsed, const ParsedElement& element, int depth)
         : m_parsed(std::move(parsed)), m_depth(depth)
     {
+        std::size_t count = 0;
+        for (std::uint32_t child = element.firstChild; child != ParsedElement::kNone;
+             child = m_parsed->elements[child].nextSibling)
+            ++count;
+        m_children.reserve(count);
         for (std::uint32_t child = element.firstChild; child != ParsedElement::kNone;
              child = m_parsed->elements[child].nextSibling)
             m_children.push_back(&m_parsed->elements[child]);
@@ -366,7 +378,7 @@ class ReaderData final : public ComObject<IXMLSerializeData>
         *index = -1;
         const std::u16string_view wanted = BstrView(name);
         for (std::size_t i = 0; i < m_children.size(); ++i)
-            if (m_parsed->Name(*m_children[i]) == wanted)
+            if (SameText(m_parsed->Name(*m_children[i]), wanted))
             {
                 *index = static_cast<std::int32_t>(i);
                 return S_OK;
@@ -387,7 +399,7 @@ class ReaderData final : public ComObject<IXMLSerializeData>
         return com::RunAtBoundary(
             [&]
             {
-                std::u16string text;
+                std::u16string_view text;
                 const HRESULT hr = Text(index, text);
                 if (SUCCEEDED(hr))
                     *value = com::NewBstr(text);
@@ -433,13 +445,13 @@ class ReaderData final : public ComObject<IXMLSerializeData>
         return index >= 0 && static_cast<std::size_t>(index) < m_children.size();
     }
 
-    HRESULT Text(std::int32_t index, std::u16string& text) const
+    // The text of child index (empty for a nil element), where the parsed document keeps it.
+    HRESULT Text(std::int32_t index, std::u16string_view& text) const
     {
         if (!IsChild(index))
             return E_INVALIDARG;
         const ParsedElement& child = *m_children[static_cast<std::size_t>(index)];
-        if (!child.nil)
-            text = m_parsed->Text(child);
+        text = child.nil ? std::u16string_view() : m_parsed->Text(child);
         return S_OK;
     }
 
@@ -451,7 +463,7 @@ class ReaderData final : public ComObject<IXMLSerializeData>
         return com::RunAtBoundary(
             [&]
             {
-                std::u16string text;
+                std::u16string_view text;
                 const HRESULT hr = Text(index, text);
                 if (FAILED(hr))
                     return hr;
@@ -633,6 +645,10 @@ std::shared_ptr<const Parsed> Parse(std::u16string_view xml)
     if (!direct)
         bytes = crt::Utf16ToUtf8(xml);
     auto parsed = std::make_shared<Parsed>();
+    // Names and character data are a part of the text: room for a quarter of it each, so that
+    // they seldom grow.
+    parsed->names.reserve(xml.size() / 4);
+    parsed->characters.reserve(xml.size() / 4);
     TreeBuilder builder(*parsed);
     int errors = 0;
     try
