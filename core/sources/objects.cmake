@@ -9,5 +9,6 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/CWideScratchBuffer.cpp
     src/ComIdentity.cpp
     src/Ensure.cpp
+    src/ObjectBlocks.cpp
     src/ReleaseStrings.cpp
     src/Utf16Text.cpp)

@@ -5,11 +5,16 @@
 #include "core/CMyUnkWrap.h"
 #include "core/CMyUnknown.h"
 #include "core/Ensure.h"
+#include "core/ObjectBlocks.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -99,6 +104,46 @@ TEST(CMyUnkWrap, PairHoldsOneCountAndLastReleaseDeletesTheBlock)
         EXPECT_EQ(tracker.destroyed, 0);
     }
     EXPECT_EQ(tracker.destroyed, 1);
+}
+
+// Kept blocks: objects of every size live whole, whether their block was kept or not, and one
+// released on another thread than it was made on goes to that thread's blocks.
+TEST(CMyUnkWrap, BlocksOfEverySizeAreWholeAndMayBeGivenBackOnAnotherThread)
+{
+    std::vector<std::pair<unsigned char*, std::size_t>> blocks;
+    for (int round = 0; round < 2; ++round)
+    {
+        for (std::size_t size = 1; size <= 600; size += 7)
+        {
+            auto* block = static_cast<unsigned char*>(rovadel::core::TakeObjectBlock(size));
+            std::memset(block, static_cast<int>(size & 0xff), size);
+            blocks.emplace_back(block, size);
+        }
+        for (const auto& [block, size] : blocks)
+        {
+            EXPECT_EQ(block[size - 1], static_cast<unsigned char>(size & 0xff));
+            rovadel::core::GiveObjectBlock(block, size);
+        }
+        blocks.clear();
+    }
+
+    Tracker tracker;
+    std::vector<CMyUnkPtr<CNodeI>> made;
+    std::thread maker(
+        [&]
+        {
+            for (int i = 0; i < 100; ++i)
+                made.push_back(MakeMyUnk<CNodeIm>(i, &tracker));
+        });
+    maker.join();
+    int sum = 0;
+    for (const CMyUnkPtr<CNodeI>& node : made)
+        sum += node->GetValue();
+    EXPECT_EQ(sum, 4950);
+    made.clear();
+    EXPECT_EQ(tracker.destroyed, 100);
+    CMyUnkPtr<CNodeI> again = MakeMyUnk<CNodeIm>(7, &tracker);
+    EXPECT_EQ(again->GetValue(), 7);
 }
 
 TEST(CMyUnkPtr, SelfAssignmentKeepsTheCount)

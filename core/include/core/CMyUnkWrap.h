@@ -6,11 +6,15 @@
 // T's main interface declares the face accessor as its last operation:
 //     virtual CMyUnknownI* GetUnknown() = 0;
 // and the wrapper supplies it. Create objects with MakeMyUnk<T>(args...), which hands out the
-// counted pair (count 1); the last release of that pair deletes the whole block.
+// counted pair (count 1); the last release of that pair deletes the whole block. The blocks come
+// from the calling thread's kept blocks (core/ObjectBlocks.h) and go back there.
 
 #include "core/CMyUnkMember.h"
 #include "core/CMyUnkPtr.h"
+#include "core/ObjectBlocks.h"
 
+#include <cstddef>
+#include <new>
 #include <utility>
 
 template <class T> class CMyUnkWrap final : public T
@@ -23,6 +27,16 @@ template <class T> class CMyUnkWrap final : public T
     CMyUnkWrap(const CMyUnkWrap&) = delete;
     CMyUnkWrap& operator=(const CMyUnkWrap&) = delete;
     ~CMyUnkWrap() = default;
+
+    static void* operator new(std::size_t size)
+    {
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        return rovadel::core::TakeObjectBlock(size);
+    }
+    static void operator delete(void* block, std::size_t size) noexcept
+    {
+        rovadel::core::GiveObjectBlock(block, size);
+    }
 
     // The embedded counting face. It overrides the GetUnknown that T's interface declares.
     virtual CMyUnknownI* GetUnknown() { return &m_unk; }
