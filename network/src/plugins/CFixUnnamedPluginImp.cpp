@@ -16,7 +16,8 @@ bool Empty(const CMyString& text) noexcept { return text.IsEmpty(); }
 
 bool SameText(const CMyString& a, const CMyString& b) noexcept
 {
-    return u_strcasecmp(a.GetText(), b.GetText(), U_FOLD_CASE_DEFAULT) == 0;
+    // Texts alike unit for unit (most often the same street) need no case folding.
+    return a == b || u_strcasecmp(a.GetText(), b.GetText(), U_FOLD_CASE_DEFAULT) == 0;
 }
 
 CMyUnkPtr<CAttributeEvalI> EvaluatorOf(CNetworkAttributeColl& attributes, const char16_t* name)

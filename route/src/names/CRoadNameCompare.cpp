@@ -2,6 +2,7 @@
 
 #include "route/CNameGenI.h"
 
+#include <cstddef>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
@@ -9,7 +10,20 @@ namespace
 {
 bool SameComponent(CRoadNameI& a, CRoadNameI& b, std::int32_t k)
 {
-    return u_strcasecmp(a.GetComponent(k), b.GetComponent(k), U_FOLD_CASE_DEFAULT) == 0;
+    const char16_t* x = a.GetComponent(k);
+    const char16_t* y = b.GetComponent(k);
+    // Texts alike unit for unit (most often both empty, or one shared text) need no case folding.
+    if (x == y)
+        return true;
+    if (x != nullptr && y != nullptr)
+    {
+        std::size_t i = 0;
+        while (x[i] != u'\0' && x[i] == y[i])
+            ++i;
+        if (x[i] == y[i])
+            return true;
+    }
+    return u_strcasecmp(x, y, U_FOLD_CASE_DEFAULT) == 0;
 }
 } // namespace
 
