@@ -1,5 +1,7 @@
 #include "ClassSchema.h"
 
+#include "host/geometry/Geometry.h"
+
 namespace rovadel::host::gdb
 {
 namespace
@@ -90,6 +92,22 @@ ClassSchema ReadClassSchema(IFields* fields, bool feature, const std::string& sh
         Fail(GDB_E_INVALID_FIELDS, "an object-id field is required");
     if (feature && schema.shape < 0)
         Fail(GDB_E_INVALID_FIELDS, "a feature class needs a shape field");
+    if (const FieldDefinition* shape = schema.Shape())
+    {
+        VARIANT_BOOL z = VARIANT_FALSE;
+        VARIANT_BOOL m = VARIANT_FALSE;
+        IGeometryDef* def = shape->geometryDef.Get();
+        if (FAILED(def->get_GeometryType(&schema.shapeType)) || FAILED(def->get_HasZ(&z)) ||
+            FAILED(def->get_HasM(&m)) || FAILED(def->get_SpatialReference(schema.reference.Put())))
+            Fail(GDB_E_INVALID_FIELDS, "the geometry definition cannot be read");
+        if (schema.shapeType != kGeometryPoint && schema.shapeType != kGeometryMultipoint &&
+            schema.shapeType != kGeometryPolyline && schema.shapeType != kGeometryPolygon)
+            Fail(GDB_E_INVALID_FIELDS, "the geometry type " + std::to_string(schema.shapeType) +
+                                           " is not stored: a shape field holds points, "
+                                           "multipoints, polylines or polygons");
+        schema.hasZ = z == VARIANT_TRUE;
+        schema.hasM = m == VARIANT_TRUE;
+    }
     return schema;
 }
 } // namespace rovadel::host::gdb

@@ -2,11 +2,12 @@
 
 // The fields a new table or feature class is given, read through their faces and checked once for
 // every kind of workspace: usable and distinct names, one object-id field, for a feature class one
-// shape field (of the name asked for) with its geometry definition, attribute types the
-// geodatabase stores.
+// shape field (of the name asked for) with a geometry definition of a type the geodatabase stores,
+// attribute types the geodatabase stores.
 
 #include "GdbSupport.h"
 #include "host/geodatabase/Fields.h"
+#include "host/geometry/SpatialReference.h"
 
 #include <string>
 #include <vector>
@@ -32,6 +33,12 @@ class ClassSchema
     std::size_t oid = 0;
     std::ptrdiff_t shape = -1; // none for a table
     std::vector<std::size_t> attributes;
+    // For a feature class, what its shape field's geometry definition gives: one of the stored
+    // geometry types (point, multipoint, polyline, polygon), heights, measures, the reference.
+    std::int32_t shapeType = 0;
+    bool hasZ = false;
+    bool hasM = false;
+    ComPtr<ISpatialReference> reference;
 
     const FieldDefinition& Oid() const { return definitions[oid]; }
     const FieldDefinition* Shape() const

@@ -21,9 +21,10 @@ bool IsOwnTable(std::string_view name)
 // Opening a name the workspace does not hold succeeds without an object.
 constexpr HRESULT kNotHeld = S_OK;
 
+// The layer type of a stored geometry type (ReadClassSchema checked it).
 OGRwkbGeometryType OgrGeometryType(std::int32_t type, bool z, bool m)
 {
-    OGRwkbGeometryType t = wkbUnknown;
+    OGRwkbGeometryType t = wkbMultiPolygon;
     switch (type)
     {
     case kGeometryPoint:
@@ -35,12 +36,8 @@ OGRwkbGeometryType OgrGeometryType(std::int32_t type, bool z, bool m)
     case kGeometryPolyline:
         t = wkbMultiLineString;
         break;
-    case kGeometryPolygon:
-        t = wkbMultiPolygon;
-        break;
     default:
-        Fail(GDB_E_INVALID_FIELDS,
-             "a shape field holds points, multipoints, polylines or polygons");
+        break;
     }
     if (z)
         t = OGR_GT_SetZ(t);
@@ -266,16 +263,8 @@ ComPtr<GpkgTable> GpkgWorkspace::CreateClass(const std::string& name,
     std::unique_ptr<OGRSpatialReference> srs;
     if (shape != nullptr)
     {
-        IGeometryDef* def = shape->geometryDef.Get();
-        std::int32_t type = 0;
-        VARIANT_BOOL z = VARIANT_FALSE;
-        VARIANT_BOOL m = VARIANT_FALSE;
-        ComPtr<ISpatialReference> reference;
-        if (FAILED(def->get_GeometryType(&type)) || FAILED(def->get_HasZ(&z)) ||
-            FAILED(def->get_HasM(&m)) || FAILED(def->get_SpatialReference(reference.Put())))
-            Fail(GDB_E_INVALID_FIELDS, "the geometry definition cannot be read");
-        geometryType = OgrGeometryType(type, z == VARIANT_TRUE, m == VARIANT_TRUE);
-        srs = ToOgrReference(reference ? reference.Get() : datasetReference);
+        geometryType = OgrGeometryType(schema.shapeType, schema.hasZ, schema.hasM);
+        srs = ToOgrReference(schema.reference ? schema.reference.Get() : datasetReference);
     }
     // Domains the fields name must be stored before the fields refer to them.
     for (const FieldDefinition* s : attributes)

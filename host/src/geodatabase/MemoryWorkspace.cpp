@@ -73,29 +73,13 @@ ComPtr<MemoryTable> MemoryWorkspace::Create(const std::string& name,
 
     auto all = MakeObject<Fields>();
     all->items.emplace_back(static_cast<IField*>(Frozen(*oid).Get()));
-    std::int32_t shapeType = 0;
-    bool hasZ = false;
-    bool hasM = false;
-    ComPtr<ISpatialReference> reference;
     if (shape != nullptr)
     {
-        VARIANT_BOOL z = VARIANT_FALSE;
-        VARIANT_BOOL m = VARIANT_FALSE;
-        IGeometryDef* def = shape->geometryDef.Get();
-        if (FAILED(def->get_GeometryType(&shapeType)) || FAILED(def->get_HasZ(&z)) ||
-            FAILED(def->get_HasM(&m)) || FAILED(def->get_SpatialReference(reference.Put())))
-            Fail(GDB_E_INVALID_FIELDS, "the geometry definition cannot be read");
-        if (shapeType != kGeometryPoint && shapeType != kGeometryMultipoint &&
-            shapeType != kGeometryPolyline && shapeType != kGeometryPolygon)
-            Fail(GDB_E_INVALID_FIELDS,
-                 "the geometry type " + std::to_string(shapeType) + " is not stored");
-        hasZ = z == VARIANT_TRUE;
-        hasM = m == VARIANT_TRUE;
         auto stored = MakeObject<GeometryDef>();
-        stored->type = shapeType;
-        stored->hasZ = hasZ;
-        stored->hasM = hasM;
-        stored->reference = reference;
+        stored->type = schema.shapeType;
+        stored->hasZ = schema.hasZ;
+        stored->hasM = schema.hasM;
+        stored->reference = schema.reference;
         stored->frozen = true;
         auto f = Frozen(*shape);
         f->geometryDef = ComPtr<IGeometryDef>(stored.Get());
@@ -104,7 +88,8 @@ ComPtr<MemoryTable> MemoryWorkspace::Create(const std::string& name,
     for (const FieldDefinition* g : schema.Attributes())
         all->items.emplace_back(static_cast<IField*>(Frozen(*g).Get()));
     all->frozen = true;
-    auto table = MakeObject<MemoryTable>(this, name, all, shapeType, hasZ, hasM, reference);
+    auto table = MakeObject<MemoryTable>(this, name, all, schema.shapeType, schema.hasZ,
+                                         schema.hasM, schema.reference);
     m_tables.push_back(table);
     return table;
 }
