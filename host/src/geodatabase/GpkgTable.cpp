@@ -48,6 +48,7 @@ GpkgTable::GpkgTable(ComPtr<GpkgWorkspace> workspace, OGRLayer* layer)
     : TableFace(true), m_workspace(std::move(workspace)), m_layer(layer)
 {
     m_name = layer->GetName();
+    m_workspaceFace = static_cast<IWorkspace*>(m_workspace.Get());
     BuildSchema();
 }
 
@@ -108,11 +109,6 @@ void GpkgTable::ChangeLoadMode(bool on)
         m_workspace->EnterLoadMode();
     else
         m_workspace->LeaveLoadMode();
-}
-
-IWorkspace* GpkgTable::WorkspaceObject() const noexcept
-{
-    return static_cast<IWorkspace*>(m_workspace.Get());
 }
 
 bool GpkgTable::StoredExtent(double& xmin, double& ymin, double& xmax, double& ymax)

@@ -79,7 +79,6 @@ class GpkgTable final : public TableFace
                      const std::vector<std::int32_t>& positions) override;
     // The first class of the workspace to enter starts a transaction, the last to leave commits.
     void ChangeLoadMode(bool on) override;
-    IWorkspace* WorkspaceObject() const noexcept override;
     // As GDAL answers it for the layer.
     bool StoredExtent(double& xmin, double& ymin, double& xmax, double& ymax) override;
 

@@ -284,24 +284,8 @@ void GpkgTable::SetShape(OGRFeature& feature, IGeometry* shape) const
         feature.SetGeometryDirectly(nullptr);
         return;
     }
-    CheckedShapeType(shape);
-    ComPtr<IGeometry> source(shape);
-    ComPtr<ISpatialReference> reference;
-    shape->get_SpatialReference(reference.Put());
-    if (reference && m_reference && !SameSpatialReference(reference.Get(), m_reference.Get()))
-    {
-        {
-            // A shape in another reference is stored projected into the class's.
-            ComPtr<IClone> shapeClone;
-            ComPtr<IClone> copy;
-            if (FAILED(shape->QueryInterface(IidOf<IClone>(), shapeClone.PutVoid())) ||
-                FAILED(shapeClone->Clone(copy.Put())) ||
-                FAILED(copy->QueryInterface(IidOf<IGeometry>(), source.PutVoid())) ||
-                FAILED(source->Project(m_reference.Get())))
-                Fail(GDB_E_FAILED,
-                     "the shape cannot be projected into the class's spatial reference");
-        }
-    }
+    std::int32_t type = 0;
+    const ComPtr<IGeometry> source = ShapeToStore(shape, false, type);
     std::vector<std::uint8_t> wkb;
     const HRESULT hr = GeometryToWkb(source.Get(), &wkb);
     if (FAILED(hr))

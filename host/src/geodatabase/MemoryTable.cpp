@@ -99,9 +99,9 @@ MemoryTable::MemoryTable(MemoryWorkspace* workspace,
                          bool hasM,
                          ComPtr<ISpatialReference> reference,
                          std::shared_ptr<MemoryShared> shared)
-    : TableFace(false), m_workspace(workspace),
-      m_shared(shared ? std::move(shared) : std::make_shared<MemoryShared>())
+    : TableFace(false), m_shared(shared ? std::move(shared) : std::make_shared<MemoryShared>())
 {
+    m_workspaceFace = workspace == nullptr ? nullptr : static_cast<IWorkspace*>(workspace);
     m_name = std::move(name);
     m_fields = std::move(fields);
     m_shapeType = shapeType;
@@ -265,22 +265,8 @@ ComPtr<IGeometry> MemoryTable::StoredShape(IGeometry* shape) const
 {
     if (shape == nullptr)
         return nullptr;
-    const std::int32_t type = CheckedShapeType(shape);
-    ComPtr<IClone> clone;
-    ComPtr<IClone> copy;
-    ComPtr<IGeometry> stored;
-    if (FAILED(shape->QueryInterface(IidOf<IClone>(), clone.PutVoid())) ||
-        FAILED(clone->Clone(copy.Put())) ||
-        FAILED(copy->QueryInterface(IidOf<IGeometry>(), stored.PutVoid())))
-        Fail(E_FAIL, "the shape cannot be copied");
-    ComPtr<ISpatialReference> reference;
-    shape->get_SpatialReference(reference.Put());
-    if (reference && m_reference && !SameSpatialReference(reference.Get(), m_reference.Get()))
-    {
-        // A shape in another reference is stored projected into the class's.
-        if (FAILED(stored->Project(m_reference.Get())))
-            Fail(GDB_E_FAILED, "the shape cannot be projected into the class's spatial reference");
-    }
+    std::int32_t type = 0;
+    ComPtr<IGeometry> stored = ShapeToStore(shape, true, type);
     if (type == kGeometryPath || type == kGeometryRing)
     {
         // A lone path or ring is stored as the polyline or polygon of that one part.
@@ -301,14 +287,7 @@ ComPtr<IGeometry> MemoryTable::CopyShape(IGeometry* stored) const
 {
     if (stored == nullptr)
         return nullptr;
-    ComPtr<IClone> clone;
-    ComPtr<IClone> copy;
-    ComPtr<IGeometry> shape;
-    if (FAILED(stored->QueryInterface(IidOf<IClone>(), clone.PutVoid())) ||
-        FAILED(clone->Clone(copy.Put())) ||
-        FAILED(copy->QueryInterface(IidOf<IGeometry>(), shape.PutVoid())))
-        Fail(E_FAIL, "the stored shape cannot be copied");
-    return shape;
+    return CopyOfShape(stored, E_FAIL, "the stored shape cannot be copied");
 }
 
 std::int64_t
@@ -614,11 +593,6 @@ HRESULT MemoryTable::get_FeatureDataset(IFeatureDataset** dataset)
         return E_POINTER;
     *dataset = nullptr;
     return S_OK;
-}
-
-IWorkspace* MemoryTable::WorkspaceObject() const noexcept
-{
-    return m_workspace == nullptr ? nullptr : static_cast<IWorkspace*>(m_workspace);
 }
 
 bool MemoryTable::StoredExtent(double& xmin, double& ymin, double& xmax, double& ymax)

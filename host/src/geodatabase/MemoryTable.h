@@ -105,7 +105,7 @@ class MemoryTable final : public TableFace
     // deleted (GDB_E_FAILED, naming the table).
     void MakeReadOnly() noexcept { m_readOnly = true; }
     // The workspace has gone; the table keeps its rows but answers no workspace.
-    void Detach() noexcept { m_workspace = nullptr; }
+    void Detach() noexcept { m_workspaceFace = nullptr; }
 
     // The faces whose work is the memory's own: indexes kept as descriptions (they change no
     // search), and no feature dataset.
@@ -169,7 +169,6 @@ class MemoryTable final : public TableFace
     void CreateIndex(const std::string& name,
                      bool unique,
                      const std::vector<std::int32_t>& positions) override;
-    IWorkspace* WorkspaceObject() const noexcept override;
     // The envelope of the stored shapes' envelopes.
     bool StoredExtent(double& xmin, double& ymin, double& xmax, double& ymax) override;
 
@@ -177,7 +176,6 @@ class MemoryTable final : public TableFace
     void CheckWritable() const;
     FilterValue FilterValueOf(const StoredRow& row, std::int64_t oid, int position) const;
 
-    MemoryWorkspace* m_workspace;
     std::vector<std::unique_ptr<StoredRow>> m_rows; // by object id - 1; null once deleted
     std::int32_t m_rowCount = 0;
     bool m_readOnly = false;

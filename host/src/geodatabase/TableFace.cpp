@@ -1,6 +1,7 @@
 #include "TableFace.h"
 
 #include "HelperObjects.h"
+#include "References.h"
 #include "TableCursor.h"
 #include "host/geometry/Envelope.h"
 #include "host/geometry/GeometryFactory.h"
@@ -127,6 +128,24 @@ CheckedValue TableFace::CheckValue(std::int32_t position, const VARIANT& value) 
         mismatch();
     }
     return checked;
+}
+
+ComPtr<IGeometry> TableFace::ShapeToStore(IGeometry* shape, bool copy, std::int32_t& type) const
+{
+    type = CheckedShapeType(shape);
+    ComPtr<ISpatialReference> reference;
+    shape->get_SpatialReference(reference.Put());
+    const bool project =
+        reference && m_reference && !SameSpatialReference(reference.Get(), m_reference.Get());
+    if (!project)
+        return copy ? CopyOfShape(shape, E_FAIL, "the shape cannot be copied")
+                    : ComPtr<IGeometry>(shape);
+    // A shape in another reference is stored projected into the class's.
+    const std::string failure = "the shape cannot be projected into the class's spatial reference";
+    ComPtr<IGeometry> projected = CopyOfShape(shape, GDB_E_FAILED, failure);
+    if (FAILED(projected->Project(m_reference.Get())))
+        Fail(GDB_E_FAILED, failure);
+    return projected;
 }
 
 void TableFace::GiveAwareness(IGeometry* shape) const

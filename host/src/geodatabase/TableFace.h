@@ -119,7 +119,7 @@ class TableFace : public ComObject<ITable,
     // transactions keeps the mode for callers that ask it back, and does nothing here.
     virtual void ChangeLoadMode(bool) {}
     // The workspace of the class; null once it has gone.
-    virtual IWorkspace* WorkspaceObject() const noexcept = 0;
+    virtual IWorkspace* WorkspaceObject() const noexcept { return m_workspaceFace; }
     // The envelope of the stored shapes in the class's reference; false when there is none.
     virtual bool StoredExtent(double& xmin, double& ymin, double& xmax, double& ymax) = 0;
     // The table whose cursors and readers this face hands out: itself, or the table a face that
@@ -171,6 +171,10 @@ class TableFace : public ComObject<ITable,
     // a whole number beyond the field's range DISP_E_OVERFLOW, a text longer than the field's
     // width (UTF-16 units) E_INVALIDARG; each naming the field.
     CheckedValue CheckValue(std::int32_t position, const VARIANT& value) const;
+    // A shape the class may store (CheckedShapeType, its type answered in type), in the class's
+    // reference: a copy projected into it when it is in another (GDB_E_FAILED when it cannot be),
+    // else the shape itself, or a copy of it when copy is set.
+    ComPtr<IGeometry> ShapeToStore(IGeometry* shape, bool copy, std::int32_t& type) const;
     // Makes a shape Z- and M-aware as the class is: the class's awareness holds for every shape
     // it stores.
     void GiveAwareness(IGeometry* shape) const;
@@ -182,6 +186,7 @@ class TableFace : public ComObject<ITable,
     bool m_hasM = false;
     ComPtr<ISpatialReference> m_reference;
     bool m_loadMode = false;
+    IWorkspace* m_workspaceFace = nullptr; // the storage keeps it alive, or empties this
 
   private:
     const Field& FieldAt(std::int32_t position) const

@@ -2,6 +2,18 @@
 
 namespace rovadel::host::gdb
 {
+ComPtr<IGeometry> CopyOfShape(IGeometry* shape, HRESULT hr, const std::string& failure)
+{
+    ComPtr<IClone> clone;
+    ComPtr<IClone> copy;
+    ComPtr<IGeometry> copied;
+    if (FAILED(shape->QueryInterface(IidOf<IClone>(), clone.PutVoid())) ||
+        FAILED(clone->Clone(copy.Put())) ||
+        FAILED(copy->QueryInterface(IidOf<IGeometry>(), copied.PutVoid())))
+        Fail(hr, failure);
+    return copied;
+}
+
 void* TableRow::FindInterface(REFIID iid) noexcept
 {
     const bool feature = m_storage.IsFeatureClass();
@@ -168,13 +180,10 @@ HRESULT TableRow::get_ShapeCopy(IGeometry** shape)
                         const HRESULT hr = get_Shape(current.Put());
                         if (FAILED(hr) || !current)
                             return hr;
-                        ComPtr<IClone> clone;
-                        ComPtr<IClone> copy;
-                        if (FAILED(current->QueryInterface(IidOf<IClone>(), clone.PutVoid())) ||
-                            FAILED(clone->Clone(copy.Put())))
-                            Fail(E_FAIL, "the shape cannot be copied");
-                        return copy->QueryInterface(IidOf<IGeometry>(),
-                                                    reinterpret_cast<void**>(shape));
+                        *shape =
+                            CopyOfShape(current.Get(), E_FAIL, "the shape cannot be copied")
+                                .Detach();
+                        return S_OK;
                     });
 }
 

@@ -9,6 +9,9 @@
 
 namespace rovadel::host::gdb
 {
+// A copy of a shape; fails with hr and failure when the shape cannot be copied.
+ComPtr<IGeometry> CopyOfShape(IGeometry* shape, HRESULT hr, const std::string& failure);
+
 // A row, a feature, or a buffer not yet stored.
 class TableRow : public ComObject<IFeature, IFeatureBuffer>
 {
