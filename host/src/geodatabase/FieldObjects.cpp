@@ -313,6 +313,18 @@ ComPtr<Field> MakeFrozenField(const std::string& name, std::int32_t type)
     return f;
 }
 
+ComPtr<IGeometryDef>
+MakeFrozenGeometryDef(std::int32_t type, bool hasZ, bool hasM, ComPtr<ISpatialReference> reference)
+{
+    auto def = MakeObject<GeometryDef>();
+    def->type = type;
+    def->hasZ = hasZ;
+    def->hasM = hasM;
+    def->reference = std::move(reference);
+    def->frozen = true;
+    return ComPtr<IGeometryDef>(def.Get());
+}
+
 // ---- Fields -------------------------------------------------------------------------------------
 
 void* Fields::FindInterface(REFIID iid) noexcept

@@ -138,4 +138,7 @@ class Indexes final : public ComObject<IIndexes>
 
 // A frozen field named name of the given type (fields of stored tables).
 ComPtr<Field> MakeFrozenField(const std::string& name, std::int32_t type);
+// A frozen geometry definition (the shape fields of stored classes).
+ComPtr<IGeometryDef>
+MakeFrozenGeometryDef(std::int32_t type, bool hasZ, bool hasM, ComPtr<ISpatialReference> reference);
 } // namespace rovadel::host::gdb

@@ -422,13 +422,8 @@ class GpkgSnapshotSource final : public MemoryTableSource
                 field->nullable = false;
             else if (column.type == kFieldGeometry)
             {
-                auto def = MakeObject<GeometryDef>();
-                def->type = c.geometryType;
-                def->hasZ = c.hasZ;
-                def->hasM = c.hasM;
-                def->reference = c.reference;
-                def->frozen = true;
-                field->geometryDef = ComPtr<IGeometryDef>(def.Get());
+                field->geometryDef =
+                    MakeFrozenGeometryDef(c.geometryType, c.hasZ, c.hasM, c.reference);
             }
             else
             {

@@ -49,20 +49,14 @@ void GpkgTable::BuildSchema()
     if (defn->GetGeomFieldCount() > 0)
     {
         const OGRGeomFieldDefn* g = defn->GetGeomFieldDefn(0);
-        auto def = MakeObject<GeometryDef>();
-        def->type = HostGeometryType(g->GetType());
-        def->hasZ = OGR_GT_HasZ(g->GetType()) != 0;
-        def->hasM = OGR_GT_HasM(g->GetType()) != 0;
+        m_shapeType = HostGeometryType(g->GetType());
+        m_hasZ = OGR_GT_HasZ(g->GetType()) != 0;
+        m_hasM = OGR_GT_HasM(g->GetType()) != 0;
         m_reference = FromOgrReference(g->GetSpatialRef());
-        def->reference = m_reference;
-        def->frozen = true;
-        m_shapeType = def->type;
-        m_hasZ = def->hasZ;
-        m_hasM = def->hasM;
         const char* gname = m_layer->GetGeometryColumn();
         auto shapeField =
             MakeFrozenField(gname != nullptr && *gname != '\0' ? gname : "geom", kFieldGeometry);
-        shapeField->geometryDef = ComPtr<IGeometryDef>(def.Get());
+        shapeField->geometryDef = MakeFrozenGeometryDef(m_shapeType, m_hasZ, m_hasM, m_reference);
         shapeField->frozen = true;
         m_columns.push_back({Column::Kind::Shape, -1, kFieldGeometry});
         m_fields->items.emplace_back(static_cast<IField*>(shapeField.Get()));

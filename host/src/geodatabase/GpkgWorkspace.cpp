@@ -56,7 +56,7 @@ std::string DomainName(IDomain* domain)
 // ---- GpkgWorkspace ------------------------------------------------------------------------------
 
 GpkgWorkspace::GpkgWorkspace(DatasetPtr dataset, std::string path)
-    : WorkspaceFace(true), m_dataset(std::move(dataset))
+    : WorkspaceFace(true, true), m_dataset(std::move(dataset))
 {
     m_path = std::move(path);
 }
@@ -482,8 +482,6 @@ ComPtr<TableFace> GpkgWorkspace::CreateClass(const std::string& name,
 {
     return ComPtr<TableFace>(CreateClass(name, fields, feature, shapeFieldName, {}, nullptr).Get());
 }
-
-std::string GpkgWorkspace::FileName() const { return CPLGetFilename(m_path.c_str()); }
 
 HRESULT GpkgWorkspace::get_Datasets(std::int32_t type, IEnumDataset** datasets)
 {

@@ -90,6 +90,11 @@ class GpkgWorkspace final : public WorkspaceFace<IWorkspaceDomains, IFeatureClas
                                   const std::string& shapeFieldName,
                                   const std::string& featureDataset,
                                   ISpatialReference* datasetReference);
+    // WorkspaceFace: one recorded in no feature dataset.
+    ComPtr<TableFace> CreateClass(const std::string& name,
+                                  IFields* fields,
+                                  bool feature,
+                                  const std::string& shapeFieldName) override;
 
     // A number that changes whenever a row of the layer is written or deleted, so that what a
     // table object keeps about the rows (its key indexes) can tell when it is out of date.
@@ -113,15 +118,6 @@ class GpkgWorkspace final : public WorkspaceFace<IWorkspaceDomains, IFeatureClas
 
   protected:
     ComPtr<TableFace> OpenClass(std::string_view name) override;
-    ComPtr<TableFace> CreateClass(const std::string& name,
-                                  IFields* fields,
-                                  bool feature,
-                                  const std::string& shapeFieldName) override;
-    bool TakesFeatureType(std::int32_t featureType) const noexcept override
-    {
-        return featureType == kFeatureTypeSimple;
-    }
-    std::string FileName() const override;
 
   private:
     OGRLayer* DatasetsLayer(bool create);

@@ -75,14 +75,9 @@ ComPtr<MemoryTable> MemoryWorkspace::Create(const std::string& name,
     all->items.emplace_back(static_cast<IField*>(Frozen(*oid).Get()));
     if (shape != nullptr)
     {
-        auto stored = MakeObject<GeometryDef>();
-        stored->type = schema.shapeType;
-        stored->hasZ = schema.hasZ;
-        stored->hasM = schema.hasM;
-        stored->reference = schema.reference;
-        stored->frozen = true;
         auto f = Frozen(*shape);
-        f->geometryDef = ComPtr<IGeometryDef>(stored.Get());
+        f->geometryDef =
+            MakeFrozenGeometryDef(schema.shapeType, schema.hasZ, schema.hasM, schema.reference);
         all->items.emplace_back(static_cast<IField*>(f.Get()));
     }
     for (const FieldDefinition* g : schema.Attributes())
@@ -119,12 +114,6 @@ ComPtr<TableFace> MemoryWorkspace::CreateClass(const std::string& name,
     return ComPtr<TableFace>(Create(name, fields, feature, shapeFieldName).Get());
 }
 
-std::string MemoryWorkspace::FileName() const
-{
-    // A file's workspace is named by the file, as a GeoPackage's is.
-    return m_path.substr(m_path.find_last_of('/') + 1);
-}
-
 HRESULT MemoryWorkspace::get_Datasets(std::int32_t type, IEnumDataset** datasets)
 {
     return GuardCalls(IidOf<IWorkspace>(),
@@ -151,21 +140,6 @@ HRESULT MemoryWorkspace::get_Datasets(std::int32_t type, IEnumDataset** datasets
                           *datasets = MakeObject<EnumDataset>(std::move(items)).Detach();
                           return S_OK;
                       });
-}
-
-HRESULT MemoryWorkspace::OpenFeatureDataset(BSTR, IFeatureDataset** dataset)
-{
-    if (dataset == nullptr)
-        return E_POINTER;
-    *dataset = nullptr;
-    return S_OK;
-}
-
-HRESULT MemoryWorkspace::CreateFeatureDataset(BSTR, ISpatialReference*, IFeatureDataset** dataset)
-{
-    if (dataset != nullptr)
-        *dataset = nullptr;
-    return E_NOTIMPL;
 }
 
 } // namespace rovadel::host::gdb

@@ -33,15 +33,12 @@ class MemoryTableSource
 class MemoryWorkspace final : public WorkspaceFace<>
 {
   public:
-    MemoryWorkspace() noexcept : WorkspaceFace(false) {}
+    // New feature classes of every feature type store simple features.
+    MemoryWorkspace() noexcept : WorkspaceFace(false, false) {}
     ~MemoryWorkspace() override;
 
-    // The faces whose work is the memory's own: the tables listed, no feature datasets.
+    // The face whose work is the memory's own: the tables listed (and no feature datasets).
     HRESULT get_Datasets(std::int32_t type, IEnumDataset** datasets) override;
-    HRESULT OpenFeatureDataset(BSTR name, IFeatureDataset** dataset) override;
-    HRESULT CreateFeatureDataset(BSTR name,
-                                 ISpatialReference* reference,
-                                 IFeatureDataset** dataset) override;
 
     // A new feature class or table of that name with the schema of another (sharing its frozen
     // fields).
@@ -56,9 +53,6 @@ class MemoryWorkspace final : public WorkspaceFace<>
                                   IFields* fields,
                                   bool feature,
                                   const std::string& shapeFieldName) override;
-    // Every feature type: a memory class stores simple features whatever it is made as.
-    bool TakesFeatureType(std::int32_t) const noexcept override { return true; }
-    std::string FileName() const override;
 
   private:
     // The table of that name (ignoring case), read from the source when first asked for; null

@@ -73,7 +73,7 @@ HRESULT WorkspaceFace<More...>::CreateFeatureClass(BSTR name,
                         if (featureClass == nullptr)
                             return E_POINTER;
                         *featureClass = nullptr;
-                        if (!TakesFeatureType(featureType))
+                        if (m_simpleOnly && featureType != kFeatureTypeSimple)
                             Fail(E_INVALIDARG, "only simple feature classes are stored");
                         return HandOut(
                             CreateClass(BstrToUtf8(name), fields, true, BstrToUtf8(shapeFieldName)),
@@ -83,7 +83,8 @@ HRESULT WorkspaceFace<More...>::CreateFeatureClass(BSTR name,
 
 template <class... More> HRESULT WorkspaceFace<More...>::get_Name(BSTR* name)
 {
-    return GuardFor(m_callsGdal, IidOf<IDataset>(), [&] { return PutBstr(name, FileName()); });
+    return GuardFor(m_callsGdal, IidOf<IDataset>(),
+                    [&] { return PutBstr(name, m_path.substr(m_path.find_last_of("/\\") + 1)); });
 }
 
 template <class... More> HRESULT WorkspaceFace<More...>::get_Type(std::int32_t* type)
@@ -101,6 +102,24 @@ template <class... More> HRESULT WorkspaceFace<More...>::get_Workspace(IWorkspac
     *workspace = static_cast<IWorkspace*>(this);
     this->AddRef();
     return S_OK;
+}
+
+template <class... More>
+HRESULT WorkspaceFace<More...>::OpenFeatureDataset(BSTR, IFeatureDataset** dataset)
+{
+    if (dataset == nullptr)
+        return E_POINTER;
+    *dataset = nullptr;
+    return S_OK;
+}
+
+template <class... More>
+HRESULT
+WorkspaceFace<More...>::CreateFeatureDataset(BSTR, ISpatialReference*, IFeatureDataset** dataset)
+{
+    if (dataset != nullptr)
+        *dataset = nullptr;
+    return E_NOTIMPL;
 }
 
 // The two storages' workspaces.

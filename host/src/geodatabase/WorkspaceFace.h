@@ -37,14 +37,24 @@ class WorkspaceFace : public ComObject<IWorkspace, IFeatureWorkspace, IDataset, 
                                BSTR shapeFieldName,
                                BSTR keyword,
                                IFeatureClass** featureClass) override;
+    // IFeatureWorkspace: a storage without feature datasets opens none (S_OK, no dataset) and
+    // creates none (E_NOTIMPL).
+    HRESULT OpenFeatureDataset(BSTR name, IFeatureDataset** dataset) override;
+    HRESULT CreateFeatureDataset(BSTR name,
+                                 ISpatialReference* reference,
+                                 IFeatureDataset** dataset) override;
     // IDataset
     HRESULT get_Name(BSTR* name) override;
     HRESULT get_Type(std::int32_t* type) override;
     HRESULT get_Workspace(IWorkspace** workspace) override;
 
   protected:
-    // callsGdal: whether the storage's calls go through GDAL.
-    explicit WorkspaceFace(bool callsGdal) noexcept : m_callsGdal(callsGdal) {}
+    // callsGdal: whether the storage's calls go through GDAL; simpleOnly: whether new feature
+    // classes must be simple ones (else a class of any feature type stores simple features).
+    WorkspaceFace(bool callsGdal, bool simpleOnly) noexcept
+        : m_callsGdal(callsGdal), m_simpleOnly(simpleOnly)
+    {
+    }
 
     // ---- the storage's hooks ----
     // The table or feature class of that name (ignoring case); null when none.
@@ -54,16 +64,13 @@ class WorkspaceFace : public ComObject<IWorkspace, IFeatureWorkspace, IDataset, 
                                           IFields* fields,
                                           bool feature,
                                           const std::string& shapeFieldName) = 0;
-    // Whether new feature classes may be of that feature type.
-    virtual bool TakesFeatureType(std::int32_t featureType) const noexcept = 0;
-    // The workspace's name: that of its file.
-    virtual std::string FileName() const = 0;
 
     bool CallsGdal() const noexcept { return m_callsGdal; }
 
-    std::string m_path; // empty for a workspace with no file
+    std::string m_path; // empty for a workspace with no file; its file part names the workspace
 
   private:
     bool m_callsGdal;
+    bool m_simpleOnly;
 };
 } // namespace rovadel::host::gdb
