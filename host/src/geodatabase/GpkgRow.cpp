@@ -5,8 +5,7 @@
 namespace rovadel::host::gdb
 {
 Row::Row(ComPtr<GpkgTable> table, FeaturePtr feature, bool buffer)
-    : TableRow(static_cast<ITable*>(table.Get()), *table, buffer), m_table(std::move(table)),
-      m_feature(std::move(feature))
+    : TableRow(table.Get(), buffer), m_feature(std::move(feature))
 {
 }
 
@@ -24,15 +23,15 @@ std::int64_t Row::Oid() const
 
 void Row::ReadValue(std::int32_t index, VARIANT* value) const
 {
-    m_table->ReadValue(*m_feature, index, value);
+    Table()->ReadValue(*m_feature, index, value);
 }
 
 void Row::WriteValue(std::int32_t index, const VARIANT& value)
 {
-    m_table->WriteValue(*m_feature, index, value);
+    Table()->WriteValue(*m_feature, index, value);
 }
 
-ComPtr<IGeometry> Row::ReadShape() { return m_table->ShapeOf(*m_feature); }
+ComPtr<IGeometry> Row::ReadShape() { return Table()->ShapeOf(*m_feature); }
 
 FeaturePtr Row::FeatureToInsert() const
 {
@@ -40,15 +39,15 @@ FeaturePtr Row::FeatureToInsert() const
     if (!f)
         throw std::bad_alloc();
     if (m_shapeLoaded)
-        m_table->SetShape(*f, m_shape.Get());
+        Table()->SetShape(*f, m_shape.Get());
     return f;
 }
 
 void Row::StoreRow(bool shapePut)
 {
     if (shapePut)
-        m_table->SetShape(*m_feature, m_shape.Get());
-    m_table->Write(*m_feature, m_feature->GetFID() == OGRNullFID);
+        Table()->SetShape(*m_feature, m_shape.Get());
+    Table()->Write(*m_feature, m_feature->GetFID() == OGRNullFID);
 }
 
 // ---- rows for the cursors -----------------------------------------------------------------------

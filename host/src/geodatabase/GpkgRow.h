@@ -26,7 +26,8 @@ class Row final : public TableRow
     void StoreRow(bool shapePut) override;
 
   private:
-    ComPtr<GpkgTable> m_table;
+    GpkgTable* Table() const noexcept { return TableAs<GpkgTable>(); }
+
     FeaturePtr m_feature;
 };
 } // namespace rovadel::host::gdb

@@ -25,6 +25,10 @@ class GpkgTable final : public TableFace
     // dataset that records the class.
     HRESULT get_Indexes(IIndexes** indexes) override;
     HRESULT get_FeatureDataset(IFeatureDataset** dataset) override;
+    // TableFace: a SQLite index of the table.
+    void CreateIndex(const std::string& name,
+                     bool unique,
+                     const std::vector<std::int32_t>& positions) override;
 
     // TableFace
     ComPtr<TableRow> RowObject(std::int64_t oid, bool buffer) override;
@@ -73,10 +77,6 @@ class GpkgTable final : public TableFace
     std::int64_t InsertBuffer(IRowBuffer* buffer) override;
 
   protected:
-    // A SQLite index of the table.
-    void CreateIndex(const std::string& name,
-                     bool unique,
-                     const std::vector<std::int32_t>& positions) override;
     // The first class of the workspace to enter starts a transaction, the last to leave commits.
     void ChangeLoadMode(bool on) override;
     // As GDAL answers it for the layer.

@@ -587,14 +587,6 @@ HRESULT MemoryTable::get_Indexes(IIndexes** indexes)
                       });
 }
 
-HRESULT MemoryTable::get_FeatureDataset(IFeatureDataset** dataset)
-{
-    if (dataset == nullptr)
-        return E_POINTER;
-    *dataset = nullptr;
-    return S_OK;
-}
-
 bool MemoryTable::StoredExtent(double& xmin, double& ymin, double& xmax, double& ymax)
 {
     bool any = false;
@@ -614,8 +606,8 @@ bool MemoryTable::StoredExtent(double& xmin, double& ymin, double& xmax, double&
 // ---- rows ---------------------------------------------------------------------------------------
 
 MemoryRow::MemoryRow(ComPtr<MemoryTable> table, std::int64_t oid, bool buffer)
-    : TableRow(static_cast<ITable*>(table.Get()), *table, buffer), m_table(std::move(table)),
-      m_oid(-1), m_values(static_cast<std::size_t>(m_table->FieldCount()))
+    : TableRow(table.Get(), buffer), m_oid(-1),
+      m_values(static_cast<std::size_t>(table->FieldCount()))
 {
     Load(oid);
 }
@@ -626,7 +618,7 @@ void MemoryRow::Load(std::int64_t oid)
     m_shapeLoaded = false;
     m_shape = nullptr;
     m_storedShape = nullptr;
-    const StoredRow* stored = oid > 0 ? m_table->Find(oid) : nullptr;
+    const StoredRow* stored = oid > 0 ? Table()->Find(oid) : nullptr;
     for (std::size_t i = 0; i < m_values.size(); ++i)
     {
         VariantClear(m_values[i].Get());
@@ -634,7 +626,7 @@ void MemoryRow::Load(std::int64_t oid)
             MemoryTable::Read(*stored->values[i], m_values[i].Get());
     }
     if (stored != nullptr)
-        m_storedShape = m_table->ShapeOf(*stored);
+        m_storedShape = Table()->ShapeOf(*stored);
 }
 
 void MemoryRow::ReadValue(std::int32_t index, VARIANT* value) const
@@ -645,14 +637,14 @@ void MemoryRow::ReadValue(std::int32_t index, VARIANT* value) const
 void MemoryRow::WriteValue(std::int32_t index, const VARIANT& value)
 {
     VariantHolder converted;
-    m_table->Convert(index, value, converted.Get());
+    Table()->Convert(index, value, converted.Get());
     VARIANT* slot = m_values[static_cast<std::size_t>(index)].Get();
     VariantClear(slot);
     *slot = *converted;
     converted.Get()->vt = VT_EMPTY;
 }
 
-ComPtr<IGeometry> MemoryRow::ReadShape() { return m_table->CopyShape(m_storedShape.Get()); }
+ComPtr<IGeometry> MemoryRow::ReadShape() { return Table()->CopyShape(m_storedShape.Get()); }
 
 IGeometry* MemoryRow::ShapeToWrite()
 {
@@ -663,11 +655,11 @@ IGeometry* MemoryRow::ShapeToWrite()
 
 void MemoryRow::StoreRow(bool shapePut)
 {
-    ComPtr<IGeometry> shape = shapePut ? m_table->StoredShape(m_shape.Get()) : m_storedShape;
-    m_oid = m_table->Write(m_oid, m_values, shape.Get());
+    ComPtr<IGeometry> shape = shapePut ? Table()->StoredShape(m_shape.Get()) : m_storedShape;
+    m_oid = Table()->Write(m_oid, m_values, shape.Get());
     if (shapePut)
     {
-        m_storedShape = m_table->ShapeOf(*m_table->Find(m_oid));
+        m_storedShape = Table()->ShapeOf(*Table()->Find(m_oid));
         m_shapeLoaded = false;
         m_shape = nullptr;
     }

@@ -107,10 +107,12 @@ class MemoryTable final : public TableFace
     // The workspace has gone; the table keeps its rows but answers no workspace.
     void Detach() noexcept { m_workspaceFace = nullptr; }
 
-    // The faces whose work is the memory's own: indexes kept as descriptions (they change no
-    // search), and no feature dataset.
+    // The face whose work is the memory's own: indexes kept as descriptions (they change no
+    // search). A memory class is in no feature dataset.
     HRESULT get_Indexes(IIndexes** indexes) override;
-    HRESULT get_FeatureDataset(IFeatureDataset** dataset) override;
+    void CreateIndex(const std::string& name,
+                     bool unique,
+                     const std::vector<std::int32_t>& positions) override;
 
     // TableFace
     ComPtr<TableRow> RowObject(std::int64_t oid, bool buffer) override;
@@ -166,9 +168,6 @@ class MemoryTable final : public TableFace
     std::int64_t InsertBuffer(IRowBuffer* buffer) override;
 
   protected:
-    void CreateIndex(const std::string& name,
-                     bool unique,
-                     const std::vector<std::int32_t>& positions) override;
     // The envelope of the stored shapes' envelopes.
     bool StoredExtent(double& xmin, double& ymin, double& xmax, double& ymax) override;
 
@@ -211,7 +210,8 @@ class MemoryRow final : public TableRow
     void StoreRow(bool shapePut) override;
 
   private:
-    ComPtr<MemoryTable> m_table;
+    MemoryTable* Table() const noexcept { return TableAs<MemoryTable>(); }
+
     std::int64_t m_oid;
     std::vector<VariantHolder> m_values;
     ComPtr<IGeometry> m_storedShape; // the stored row's shape, copied on first use

@@ -426,6 +426,14 @@ HRESULT TableFace::get_FeatureType(std::int32_t* type)
     return S_OK;
 }
 
+HRESULT TableFace::get_FeatureDataset(IFeatureDataset** dataset)
+{
+    if (dataset == nullptr)
+        return E_POINTER;
+    *dataset = nullptr;
+    return S_OK;
+}
+
 HRESULT TableFace::GetFeature(std::int32_t oid, IFeature** feature)
 {
     return GuardFor(CallsGdal(), kClassIid, [&] { return HandRow(oid, feature); });

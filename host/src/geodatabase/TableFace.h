@@ -59,6 +59,8 @@ class TableFace : public ComObject<ITable,
     HRESULT get_ShapeType(std::int32_t* type) override;
     HRESULT get_ShapeFieldName(BSTR* name) override;
     HRESULT get_FeatureType(std::int32_t* type) override;
+    // A storage without feature datasets answers none (S_OK, no dataset).
+    HRESULT get_FeatureDataset(IFeatureDataset** dataset) override;
     HRESULT GetFeature(std::int32_t oid, IFeature** feature) override;
     HRESULT GetFeatures(VARIANT oids, VARIANT_BOOL recycling, IFeatureCursor** cursor) override;
     HRESULT FeatureCount(IQueryFilter* filter, std::int32_t* count) override;

@@ -1,5 +1,7 @@
 #include "TableRow.h"
 
+#include "TableFace.h"
+
 namespace rovadel::host::gdb
 {
 ComPtr<IGeometry> CopyOfShape(IGeometry* shape, HRESULT hr, const std::string& failure)
@@ -14,9 +16,13 @@ ComPtr<IGeometry> CopyOfShape(IGeometry* shape, HRESULT hr, const std::string& f
     return copied;
 }
 
+TableRow::TableRow(TableFace* table, bool buffer) noexcept : m_table(table), m_buffer(buffer) {}
+
+TableRow::~TableRow() = default;
+
 void* TableRow::FindInterface(REFIID iid) noexcept
 {
-    const bool feature = m_storage.IsFeatureClass();
+    const bool feature = m_table->IsFeatureClass();
     if (iid == IidOf<IRowBuffer>())
         return static_cast<IRowBuffer*>(static_cast<IFeatureBuffer*>(this));
     if (iid == IidOf<IRow>())
@@ -30,13 +36,13 @@ void* TableRow::FindInterface(REFIID iid) noexcept
 
 HRESULT TableRow::get_Value(std::int32_t index, VARIANT* value)
 {
-    return GuardFor(m_storage.CallsGdal(), IidOf<IRow>(),
+    return GuardFor(m_table->CallsGdal(), IidOf<IRow>(),
                     [&]
                     {
                         if (value == nullptr)
                             return E_POINTER;
                         VariantInit(value);
-                        if (index < 0 || index >= m_storage.FieldCount())
+                        if (index < 0 || index >= m_table->FieldCount())
                             Fail(E_INVALIDARG, "there is no field " + std::to_string(index));
                         if (index == 0)
                         {
@@ -50,7 +56,7 @@ HRESULT TableRow::get_Value(std::int32_t index, VARIANT* value)
                             }
                             return S_OK;
                         }
-                        if (index == m_storage.ShapePosition())
+                        if (index == m_table->ShapePosition())
                         {
                             ComPtr<IGeometry> shape;
                             const HRESULT hr = get_Shape(shape.Put());
@@ -73,12 +79,12 @@ HRESULT TableRow::get_Value(std::int32_t index, VARIANT* value)
 HRESULT TableRow::put_Value(std::int32_t index, VARIANT value)
 {
     return GuardFor(
-        m_storage.CallsGdal(), IidOf<IRow>(),
+        m_table->CallsGdal(), IidOf<IRow>(),
         [&]
         {
-            if (index < 0 || index >= m_storage.FieldCount())
+            if (index < 0 || index >= m_table->FieldCount())
                 Fail(E_INVALIDARG, "there is no field " + std::to_string(index));
-            if (index == m_storage.ShapePosition())
+            if (index == m_table->ShapePosition())
             {
                 if (VariantIsNull(value))
                     return putref_Shape(nullptr);
@@ -97,7 +103,7 @@ HRESULT TableRow::get_Fields(IFields** fields)
 {
     if (fields == nullptr)
         return E_POINTER;
-    *fields = m_storage.FieldsObject().Detach();
+    *fields = m_table->FieldsObject().Detach();
     return S_OK;
 }
 
@@ -122,14 +128,14 @@ HRESULT TableRow::get_Table(ITable** table)
 {
     if (table == nullptr)
         return E_POINTER;
-    *table = m_tableFace;
+    *table = m_table.Get();
     (*table)->AddRef();
     return S_OK;
 }
 
 HRESULT TableRow::Store()
 {
-    return GuardFor(m_storage.CallsGdal(), IidOf<IRow>(),
+    return GuardFor(m_table->CallsGdal(), IidOf<IRow>(),
                     [&]
                     {
                         if (m_buffer)
@@ -141,19 +147,19 @@ HRESULT TableRow::Store()
 
 HRESULT TableRow::Delete()
 {
-    return GuardFor(m_storage.CallsGdal(), IidOf<IRow>(),
+    return GuardFor(m_table->CallsGdal(), IidOf<IRow>(),
                     [&]
                     {
                         if (m_buffer || Oid() < 0)
                             return E_UNEXPECTED;
-                        m_storage.Remove(Oid());
+                        m_table->Remove(Oid());
                         return S_OK;
                     });
 }
 
 HRESULT TableRow::get_Shape(IGeometry** shape)
 {
-    return GuardFor(m_storage.CallsGdal(), IidOf<IFeature>(),
+    return GuardFor(m_table->CallsGdal(), IidOf<IFeature>(),
                     [&]
                     {
                         if (shape == nullptr)
@@ -170,7 +176,7 @@ HRESULT TableRow::get_Shape(IGeometry** shape)
 
 HRESULT TableRow::get_ShapeCopy(IGeometry** shape)
 {
-    return GuardFor(m_storage.CallsGdal(), IidOf<IFeature>(),
+    return GuardFor(m_table->CallsGdal(), IidOf<IFeature>(),
                     [&]
                     {
                         if (shape == nullptr)

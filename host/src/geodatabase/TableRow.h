@@ -12,6 +12,8 @@ namespace rovadel::host::gdb
 // A copy of a shape; fails with hr and failure when the shape cannot be copied.
 ComPtr<IGeometry> CopyOfShape(IGeometry* shape, HRESULT hr, const std::string& failure);
 
+class TableFace;
+
 // A row, a feature, or a buffer not yet stored.
 class TableRow : public ComObject<IFeature, IFeatureBuffer>
 {
@@ -29,11 +31,9 @@ class TableRow : public ComObject<IFeature, IFeatureBuffer>
     HRESULT putref_Shape(IGeometry* shape) override;
 
   protected:
-    // table answers ITable and is the storage; the derived row keeps it alive.
-    TableRow(ITable* table, TableStorage& storage, bool buffer) noexcept
-        : m_tableFace(table), m_storage(storage), m_buffer(buffer)
-    {
-    }
+    // table: the row's table, its storage (kept alive by the row).
+    TableRow(TableFace* table, bool buffer) noexcept;
+    ~TableRow() override;
 
     void* FindInterface(REFIID iid) noexcept override;
 
@@ -55,10 +55,14 @@ class TableRow : public ComObject<IFeature, IFeatureBuffer>
     bool m_shapeLoaded = false;
     ComPtr<IGeometry> m_shape;
     bool Buffer() const noexcept { return m_buffer; }
+    // The row's table, as the storage's own kind of table.
+    template <class Table> Table* TableAs() const noexcept
+    {
+        return static_cast<Table*>(m_table.Get());
+    }
 
   private:
-    ITable* m_tableFace;
-    TableStorage& m_storage;
+    ComPtr<TableFace> m_table;
     bool m_buffer;
 };
 } // namespace rovadel::host::gdb
