@@ -245,8 +245,8 @@ void GpkgTable::WriteValue(OGRFeature& feature, std::int32_t position, const VAR
     case kFieldDate:
     {
         const CivilTime t = OleDateToCivil(checked.number);
-        feature.SetField(at, t.year, t.month, t.day, t.hour, t.minute,
-                         static_cast<float>(t.second), 0);
+        feature.SetField(at, t.year, t.month, t.day, t.hour, t.minute, static_cast<float>(t.second),
+                         0);
         break;
     }
     default: // a blob

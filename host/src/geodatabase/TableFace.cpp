@@ -55,7 +55,6 @@ ComPtr<IFields> TableFace::FieldsObject() const
     return ComPtr<IFields>(static_cast<IFields*>(static_cast<IFieldsEdit*>(m_fields.Get())));
 }
 
-
 std::int32_t TableFace::CheckedShapeType(IGeometry* shape) const
 {
     std::int32_t type = 0;
@@ -310,10 +309,10 @@ HRESULT
 TableFace::HandCursor(std::vector<std::int64_t> ids, VARIANT_BOOL recycling, CursorFace** cursor)
 {
     TableFace& served = Served();
-    *cursor = static_cast<CursorFace*>(MakeObject<TableCursor>(ComPtr<ITable>(&served), served,
-                                                               std::move(ids),
-                                                               recycling == VARIANT_TRUE)
-                                           .Detach());
+    *cursor =
+        static_cast<CursorFace*>(MakeObject<TableCursor>(ComPtr<ITable>(&served), served,
+                                                         std::move(ids), recycling == VARIANT_TRUE)
+                                     .Detach());
     return S_OK;
 }
 
@@ -322,8 +321,8 @@ template <class CursorFace> HRESULT TableFace::HandInsertCursor(CursorFace** cur
     if (cursor == nullptr)
         return E_POINTER;
     TableFace& served = Served();
-    *cursor = static_cast<CursorFace*>(
-        MakeObject<TableCursor>(ComPtr<ITable>(&served), served).Detach());
+    *cursor =
+        static_cast<CursorFace*>(MakeObject<TableCursor>(ComPtr<ITable>(&served), served).Detach());
     return S_OK;
 }
 

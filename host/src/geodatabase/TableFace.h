@@ -2,8 +2,10 @@
 
 // The faces of a table or feature class (ITable, IFeatureClass, IRandomAccessTable, IClassLoad,
 // ILoadPreparation, IDataset, IGeoDataset), written once over its storage (TableStorage.h): each
-// storage derives its table from TableFace, answering the storage's hooks and the few faces whose
-// work is its own (indexes, the load-only mode, the feature dataset, the workspace, the extent).
+// storage derives its table from TableFace, answering the storage's hooks (rows, selection, counts,
+// indexes, the extent, and where it has them transactions) and the few faces whose work is its own
+// (the index listing; in a GeoPackage the feature dataset). What both storages do to a value or a
+// shape before they store it, and what a filter asks of the fields, is written here once.
 
 #include "FieldObjects.h"
 #include "FilterParts.h"
@@ -25,8 +27,8 @@ namespace rovadel::host::gdb
 struct CheckedValue
 {
     bool null = false;
-    double number = 0.0; // whole numbers, numbers, dates
-    std::string text;    // texts, as UTF-8
+    double number = 0.0;             // whole numbers, numbers, dates
+    std::string text;                // texts, as UTF-8
     std::vector<std::uint8_t> bytes; // blobs
 };
 
@@ -92,10 +94,7 @@ class TableFace : public ComObject<ITable,
     // The position of the field of that name (case ignored); -1 when none.
     std::int32_t PositionOf(std::string_view name) const;
     // The name and the host type of the field at a position.
-    const std::string& FieldName(std::int32_t position) const
-    {
-        return FieldAt(position).name;
-    }
+    const std::string& FieldName(std::int32_t position) const { return FieldAt(position).name; }
     std::int32_t FieldType(std::int32_t position) const { return FieldAt(position).type; }
     // TableStorage: the layout of the fields (LayOut).
     bool IsFeatureClass() const noexcept final { return m_shapePosition >= 0; }
@@ -169,9 +168,9 @@ class TableFace : public ComObject<ITable,
         }
     }
     // Checks a value for the field at a position that is not the shape, as every storage stores
-    // it: the object id is refused (E_INVALIDARG), a value of the wrong kind is DISP_E_TYPEMISMATCH,
-    // a whole number beyond the field's range DISP_E_OVERFLOW, a text longer than the field's
-    // width (UTF-16 units) E_INVALIDARG; each naming the field.
+    // it: the object id is refused (E_INVALIDARG), a value of the wrong kind is
+    // DISP_E_TYPEMISMATCH, a whole number beyond the field's range DISP_E_OVERFLOW, a text longer
+    // than the field's width (UTF-16 units) E_INVALIDARG; each naming the field.
     CheckedValue CheckValue(std::int32_t position, const VARIANT& value) const;
     // A shape the class may store (CheckedShapeType, its type answered in type), in the class's
     // reference: a copy projected into it when it is in another (GDB_E_FAILED when it cannot be),
@@ -193,7 +192,8 @@ class TableFace : public ComObject<ITable,
   private:
     const Field& FieldAt(std::int32_t position) const
     {
-        return *static_cast<const Field*>(m_fields->items[static_cast<std::size_t>(position)].Get());
+        return *static_cast<const Field*>(
+            m_fields->items[static_cast<std::size_t>(position)].Get());
     }
 
     bool m_callsGdal;

@@ -176,21 +176,20 @@ HRESULT TableRow::get_Shape(IGeometry** shape)
 
 HRESULT TableRow::get_ShapeCopy(IGeometry** shape)
 {
-    return GuardFor(m_table->CallsGdal(), IidOf<IFeature>(),
-                    [&]
-                    {
-                        if (shape == nullptr)
-                            return E_POINTER;
-                        *shape = nullptr;
-                        ComPtr<IGeometry> current;
-                        const HRESULT hr = get_Shape(current.Put());
-                        if (FAILED(hr) || !current)
-                            return hr;
-                        *shape =
-                            CopyOfShape(current.Get(), E_FAIL, "the shape cannot be copied")
-                                .Detach();
-                        return S_OK;
-                    });
+    return GuardFor(
+        m_table->CallsGdal(), IidOf<IFeature>(),
+        [&]
+        {
+            if (shape == nullptr)
+                return E_POINTER;
+            *shape = nullptr;
+            ComPtr<IGeometry> current;
+            const HRESULT hr = get_Shape(current.Put());
+            if (FAILED(hr) || !current)
+                return hr;
+            *shape = CopyOfShape(current.Get(), E_FAIL, "the shape cannot be copied").Detach();
+            return S_OK;
+        });
 }
 
 HRESULT TableRow::putref_Shape(IGeometry* shape)

@@ -8,8 +8,11 @@
 //
 // Which face lives where:
 // - TableFace (TableFace.h): tables and feature classes (ITable, IFeatureClass and the dataset,
-//   load and random-access faces). GpkgTable and MemoryTable derive from it, answer its storage
-//   hooks and TableStorage below, and keep the faces whose work is their own (indexes, the
+//   load and random-access faces), with what both storages do before they store: the field
+//   layout and lookup, the check of a value (CheckValue) and of a shape (ShapeToStore), what a
+//   filter asks (ReadFilterParts; FilterHits in FilterParts.h puts the selected rows in cursor
+//   order). GpkgTable and MemoryTable derive from it, answer its storage hooks and TableStorage
+//   below, and keep the faces whose work is their own (the index listing; the GeoPackage's
 //   feature dataset).
 // - TableRow (TableRow.h): rows, features and buffers. Each storage derives its row (Row,
 //   MemoryRow), holding the row's content in its own form (a GDAL feature; values converted as
@@ -17,12 +20,18 @@
 // - TableCursor (TableCursor.h): the search and insert cursors of both storages, over
 //   TableStorage and the storage's RowReader.
 // - WorkspaceFace (WorkspaceFace.h): workspaces (IWorkspace, IFeatureWorkspace, IDataset).
-//   GpkgWorkspace and MemoryWorkspace derive from it and keep their dataset listings and feature
-//   datasets; the GeoPackage also its domains and class container.
+//   GpkgWorkspace and MemoryWorkspace derive from it and keep their dataset listings; the
+//   GeoPackage also its feature datasets, domains and class container. The fields of a new class
+//   are read and checked once for both (ClassSchema.h).
+// - A face may stand for another table (TableFace::StandFor and Served): the solver's classes
+//   (host/src/solver/SolverClassObject.h) are TableFaces whose storage hooks go to the class they
+//   stand for, and whose rows and cursors are that class's.
 //
 // A third storage derives its table from TableFace (answering the hooks, with a RowReader of its
 // own), its rows from TableRow and its workspace from WorkspaceFace; the cursors come with
-// TableFace.
+// TableFace. It calls LayOut once its fields are made, and overrides the defaults where it has
+// more: ChangeLoadMode (transactions), get_FeatureDataset and the feature dataset faces of
+// WorkspaceFace.
 
 #include "GdbSupport.h"
 #include "host/geodatabase/Tables.h"
