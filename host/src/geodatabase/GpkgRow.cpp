@@ -124,7 +124,8 @@ std::unique_ptr<RowReader> GpkgTable::ReadRows(std::vector<std::int64_t> ids)
 std::int64_t GpkgTable::InsertBuffer(IRowBuffer* buffer)
 {
     FeaturePtr f;
-    if (auto* own = dynamic_cast<Row*>(buffer))
+    auto* own = dynamic_cast<Row*>(buffer);
+    if (own != nullptr && own->Of(this))
         f = own->FeatureToInsert();
     else
     {

@@ -686,14 +686,7 @@ std::unique_ptr<RowReader> MemoryTable::ReadRows(std::vector<std::int64_t> ids)
 std::int64_t MemoryTable::InsertBuffer(IRowBuffer* buffer)
 {
     auto* own = dynamic_cast<MemoryRow*>(buffer);
-    if (own != nullptr)
-    {
-        ComPtr<ITable> table;
-        own->get_Table(table.Put());
-        if (table.Get() != static_cast<ITable*>(this))
-            own = nullptr;
-    }
-    if (own != nullptr)
+    if (own != nullptr && own->Of(this))
         return Write(-1, own->Values(), StoredShape(own->ShapeToWrite()).Get());
     // A buffer of another kind: its values by position.
     std::vector<VariantHolder> values(static_cast<std::size_t>(FieldCount()));

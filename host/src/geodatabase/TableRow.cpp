@@ -20,6 +20,8 @@ TableRow::TableRow(TableFace* table, bool buffer) noexcept : m_table(table), m_b
 
 TableRow::~TableRow() = default;
 
+bool TableRow::Of(const TableFace* table) const noexcept { return m_table.Get() == table; }
+
 void* TableRow::FindInterface(REFIID iid) noexcept
 {
     const bool feature = m_table->IsFeatureClass();

@@ -30,6 +30,9 @@ class TableRow : public ComObject<IFeature, IFeatureBuffer>
     HRESULT get_ShapeCopy(IGeometry** shape) override;
     HRESULT putref_Shape(IGeometry* shape) override;
 
+    // Whether the row is one of that table's.
+    bool Of(const TableFace* table) const noexcept;
+
   protected:
     // table: the row's table, its storage (kept alive by the row).
     TableRow(TableFace* table, bool buffer) noexcept;

@@ -57,6 +57,7 @@ class Streets
 
     IFeatureClass* Class() const { return m_class.Get(); }
     ISpatialReference* Reference() const { return m_reference.Get(); }
+    IWorkspace* Workspace() const { return m_workspace.Get(); }
 
   private:
     void Create()
@@ -344,6 +345,65 @@ TEST_P(MemoryTableKinds, WritesAreCheckedAndConvertedAlike)
     ComPtr<IGeometry> shape;
     ASSERT_EQ(S_OK, again->get_Shape(shape.Put()));
     EXPECT_FALSE(shape);
+}
+
+TEST_P(MemoryTableKinds, ABufferOfAnotherClassIsReadByPositionAndCheckedAsTheClassChecksItsOwn)
+{
+    // Guards the GeoPackage insert cursor taking a buffer of another of its classes for one of
+    // its own: the other class's feature was stored unchecked, a text in a whole-number field
+    // as 0.
+    Streets streets(GetParam());
+    ComPtr<IGeometryDefEdit> def;
+    ASSERT_EQ(S_OK, CreateGeometryDef(def.Put()));
+    def->put_GeometryType(kGeometryPolyline);
+    def->putref_SpatialReference(streets.Reference());
+    ComPtr<IFieldsEdit> fields;
+    ASSERT_EQ(S_OK, CreateFieldsObject(fields.Put()));
+    fields->AddField(MakeField(u"ObjectID", kFieldObjectId).Get());
+    fields->AddField(
+        MakeField(u"Shape", kFieldGeometry, 0, nullptr, def.As<IGeometryDef>().Get()).Get());
+    for (const char16_t* name : {u"Note", u"Label", u"A", u"B", u"C", u"D", u"E"})
+        fields->AddField(MakeField(name, kFieldString, 40).Get());
+    Text className(u"Notes");
+    Text shapeName(u"Shape");
+    ComPtr<IFeatureClass> notes;
+    ASSERT_EQ(S_OK, ComPtr<IWorkspace>(streets.Workspace())
+                        .As<IFeatureWorkspace>()
+                        ->CreateFeatureClass(className, fields.Get(), &ids::CLSID_FeatureObject,
+                                             nullptr, kFeatureTypeSimple, shapeName, nullptr,
+                                             notes.Put()))
+        << LastGeodatabaseError();
+    ComPtr<IFeatureBuffer> buffer;
+    ASSERT_EQ(S_OK, notes->CreateFeatureBuffer(buffer.Put()));
+    auto putText = [&](std::int32_t position, const char16_t* t)
+    {
+        Owned v;
+        v.Get()->vt = VT_BSTR;
+        v.Get()->bstrVal = SysAllocString(t);
+        return buffer->put_Value(position, *v);
+    };
+    ASSERT_EQ(S_OK, putText(2, u"n"));
+    ASSERT_EQ(S_OK, putText(3, u"5"));
+    ComPtr<IFeatureCursor> cursor;
+    ASSERT_EQ(S_OK, streets.Class()->Insert(VARIANT_TRUE, cursor.Put()));
+    Owned oid;
+    ASSERT_EQ(S_OK, cursor->InsertFeature(buffer.Get(), oid.Get())) << LastGeodatabaseError();
+    ComPtr<IFeature> stored;
+    ASSERT_EQ(S_OK, streets.Class()->GetFeature(oid->lVal, stored.Put()));
+    Owned name;
+    Owned kind;
+    stored->get_Value(2, name.Put());
+    stored->get_Value(3, kind.Put());
+    ASSERT_EQ(VT_BSTR, name->vt);
+    EXPECT_EQ(u"n", TakeText(SysAllocString(name->bstrVal)));
+    ASSERT_EQ(VT_I4, kind->vt);
+    EXPECT_EQ(5, kind->lVal);
+    ASSERT_EQ(S_OK, putText(3, u"five"));
+    EXPECT_EQ(DISP_E_TYPEMISMATCH, cursor->InsertFeature(buffer.Get(), oid.Get()))
+        << "a text that is no number in the class's whole-number field";
+    std::int32_t count = 0;
+    streets.Class()->FeatureCount(nullptr, &count);
+    EXPECT_EQ(6, count);
 }
 
 TEST_P(MemoryTableKinds, CursorsRecycleOrNotAndSeeDeletes)
