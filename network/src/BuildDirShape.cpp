@@ -164,22 +164,13 @@ int BuildDirShape(IGeometry* geometry, CMyUnkPtr<CDirShapeI>& shape)
     const std::uint32_t n = PointCountOf(*points);
     built->SetPointCount(n);
 
+    std::int32_t partCount = 1;
     ComPtr<IPartCollection> parts;
-    if (FAILED(geometry->QueryInterface(IidOf<IPartCollection>(), parts.PutVoid())) || !parts)
-    {
-        EnsureImplemented(n != 0);
-        built->SetPartCount(1);
-        built->SetPartPointCount(0, n);
-        CopyVertices(*points, n, scratch, aware, *built, 0);
-        shape = std::move(built);
-        return 1;
-    }
-
-    std::int32_t partCount = 0;
-    Ensure(SUCCEEDED(parts->get_PartCount(&partCount)) && partCount >= 0);
+    if (SUCCEEDED(geometry->QueryInterface(IidOf<IPartCollection>(), parts.PutVoid())) && parts)
+        Ensure(SUCCEEDED(parts->get_PartCount(&partCount)) && partCount >= 0);
     if (partCount == 1)
     {
-        // The one part holds every vertex: read them from the geometry itself.
+        // No parts, or one that holds every vertex: read them from the geometry itself.
         EnsureImplemented(n != 0);
         built->SetPartCount(1);
         built->SetPartPointCount(0, n);
