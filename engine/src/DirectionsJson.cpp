@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 using rovadel::com::BstrOwner;
@@ -41,6 +42,20 @@ BSTR Name(const char16_t* name, BstrOwner& holder)
         return nullptr;
     *holder.Put() = rovadel::com::NewBstr(name);
     return holder.Get();
+}
+
+// A member name as a BSTR made once per thread and kept. The names are this file's fixed texts
+// (literals and the static tables), given again for every feature, so their address stands for
+// their text.
+BSTR MemberName(const char16_t* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    thread_local std::unordered_map<const char16_t*, BstrOwner> made;
+    const auto found = made.find(name);
+    if (found != made.end())
+        return found->second.Get();
+    return made.try_emplace(name, std::u16string_view(name)).first->second.Get();
 }
 
 // Calls on a writer that stop at the first failure, which Result answers. Integer, double and
@@ -112,8 +127,7 @@ class Members
     {
         if (FAILED(m_hr))
             return *this;
-        BstrOwner holder;
-        m_hr = call(Name(name, holder));
+        m_hr = call(MemberName(name));
         return *this;
     }
 
@@ -202,6 +216,19 @@ void WriteArrival(
     out.Date(u"ArrivalTime", time.date - o).Double(u"ArrivalUTCOffset", std::trunc(o * 1440.0));
 }
 
+// Projects geometry to the output's spatial reference, if there is one. A geometry that holds that
+// very reference already is left alone, as projecting it would leave it.
+HRESULT ProjectToOutput(const DirectionsJsonContext& context, IGeometry* geometry)
+{
+    ISpatialReference* output = context.outputSpatialReference.Get();
+    if (output == nullptr)
+        return S_OK;
+    ComPtr<ISpatialReference> own;
+    if (SUCCEEDED(geometry->get_SpatialReference(own.Put())) && own.Get() == output)
+        return S_OK;
+    return geometry->Project(output);
+}
+
 // The geometry member of a feature: geometry, built in the route's spatial reference, projected
 // to the output's.
 HRESULT WriteGeometryMember(const DirectionsJsonContext& context,
@@ -209,12 +236,10 @@ HRESULT WriteGeometryMember(const DirectionsJsonContext& context,
                             IJSONWriter2* writer,
                             IGeometry* geometry)
 {
-    HRESULT hr = S_OK;
-    ISpatialReference* output = context.outputSpatialReference.Get();
-    if (output != nullptr && FAILED(hr = geometry->Project(output)))
+    const HRESULT hr = ProjectToOutput(context, geometry);
+    if (FAILED(hr))
         return hr;
-    BstrOwner name(u"geometry");
-    return converter->WriteGeometry(writer, name, geometry, VARIANT_TRUE);
+    return converter->WriteGeometry(writer, MemberName(u"geometry"), geometry, VARIANT_TRUE);
 }
 
 // A new empty geometry of the route's spatial reference.
@@ -254,8 +279,8 @@ HRESULT WriteLine(IJSONWriter2* writer,
     out.EndObject().Then(
         [&]
         {
-            BstrOwner name(u"geometry");
-            return converter->WriteGeometry(writer, name, polyline, VARIANT_TRUE);
+            return converter->WriteGeometry(writer, MemberName(u"geometry"), polyline,
+                                            VARIANT_TRUE);
         });
     return out.EndObject().Result();
 }
@@ -682,7 +707,6 @@ HRESULT WriteRouteLineFeatures(const DirectionsJsonContext& context,
             FAILED(hr = BuildDirectionLineGeometry(*context.geometry, path, network,
                                                    maneuverSegment.Get(), segment.Get())))
             return hr;
-        ISpatialReference* output = context.outputSpatialReference.Get();
         for (const bool maneuverPart : {true, false})
         {
             IGeometry* line = maneuverPart ? maneuverSegment.Get() : segment.Get();
@@ -691,7 +715,7 @@ HRESULT WriteRouteLineFeatures(const DirectionsJsonContext& context,
                 return hr;
             if (empty != VARIANT_FALSE)
                 continue;
-            if (output != nullptr && FAILED(hr = line->Project(output)))
+            if (FAILED(hr = ProjectToOutput(context, line)))
                 return hr;
             ++lineObjectId;
             hr = maneuverPart ? WriteManeuverSegmentLine(writer, converter, routeId, lineObjectId,

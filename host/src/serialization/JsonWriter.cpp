@@ -113,12 +113,18 @@ class JsonWriter final : public ComObject<IJSONWriter2>
     }
     HRESULT WriteInteger(BSTR name, std::int32_t value) override
     {
-        return Value(name, [&](std::u16string& out) { out += detail::FormatInteger(value); });
+        return Value(name, [&](std::u16string& out) { detail::AppendInteger(out, value); });
     }
     HRESULT WriteDouble(BSTR name, double value) override
     {
-        return Value(name, [&](std::u16string& out)
-                     { out += std::isfinite(value) ? detail::FormatDouble(value) : u"null"; });
+        return Value(name,
+                     [&](std::u16string& out)
+                     {
+                         if (std::isfinite(value))
+                             detail::AppendDouble(out, value);
+                         else
+                             out += u"null";
+                     });
     }
     HRESULT WriteDate(BSTR name, DATE value, std::int32_t flags) override
     {
@@ -128,7 +134,7 @@ class JsonWriter final : public ComObject<IJSONWriter2>
                      [&](std::u16string& out)
                      {
                          if (flags == 0)
-                             out += detail::FormatInteger(detail::DateToUnixMilliseconds(value));
+                             detail::AppendInteger(out, detail::DateToUnixMilliseconds(value));
                          else
                              AppendJsonString(out, detail::FormatDate(value));
                      });
@@ -138,9 +144,12 @@ class JsonWriter final : public ComObject<IJSONWriter2>
         if (decimals < 0 || decimals > 17)
             return E_INVALIDARG;
         return Value(name,
-                     [&](std::u16string& out) {
-                         out += std::isfinite(value) ? detail::FormatDoubleDecimals(value, decimals)
-                                                     : u"null";
+                     [&](std::u16string& out)
+                     {
+                         if (std::isfinite(value))
+                             detail::AppendDoubleDecimals(out, value, decimals);
+                         else
+                             out += u"null";
                      });
     }
     HRESULT WriteNull(BSTR name) override { return Raw(name, u"null"); }

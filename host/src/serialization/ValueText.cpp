@@ -2,9 +2,11 @@
 
 #include "serialization/ValueText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace rovadel::host::detail
@@ -15,6 +17,16 @@ namespace
 constexpr std::int64_t kOleEpochUnixDays = -25569;
 
 std::u16string Widen(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+
+// Adds the ASCII text (a number's, at most 400 characters) to out in one piece.
+void AppendWide(std::u16string& out, std::string_view text)
+{
+    char16_t wide[400];
+    const std::size_t n = std::min(text.size(), std::size(wide));
+    for (std::size_t i = 0; i < n; ++i)
+        wide[i] = static_cast<char16_t>(text[i]);
+    out.append(wide, n);
+}
 
 // Narrow ASCII of text with XML whitespace trimmed; nullopt for any other non-ASCII unit.
 std::optional<std::string> Narrow(std::u16string_view text)
@@ -91,12 +103,18 @@ template <class T> std::optional<T> ParseNumber(std::string_view text)
 }
 } // namespace
 
-std::u16string FormatDouble(double value)
+void AppendDouble(std::u16string& out, double value)
 {
     if (std::isnan(value))
-        return u"NaN";
+    {
+        out += u"NaN";
+        return;
+    }
     if (std::isinf(value))
-        return value > 0 ? u"INF" : u"-INF";
+    {
+        out += value > 0 ? u"INF" : u"-INF";
+        return;
+    }
     // Plain notation where people expect it, the exponent form for very large and small values;
     // either way the shortest digits that read back as the same double.
     const double magnitude = std::fabs(value);
@@ -105,30 +123,57 @@ std::u16string FormatDouble(double value)
     const auto [end, error] =
         plain ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
               : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    return Widen(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+    AppendWide(out, std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+}
+
+void AppendDoubleDecimals(std::u16string& out, double value, int decimals)
+{
+    if (!std::isfinite(value) || decimals < 0 || decimals > 17)
+    {
+        AppendDouble(out, value);
+        return;
+    }
+    char buffer[400];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+    if (text.find('.') != std::string_view::npos)
+    {
+        while (text.back() == '0')
+            text.remove_suffix(1);
+        if (text.back() == '.')
+            text.remove_suffix(1);
+    }
+    AppendWide(out, text == "-0" ? std::string_view("0") : text);
+}
+
+void AppendInteger(std::u16string& out, std::int64_t value)
+{
+    char buffer[24];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    AppendWide(out, std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+}
+
+std::u16string FormatDouble(double value)
+{
+    std::u16string text;
+    AppendDouble(text, value);
+    return text;
 }
 
 std::u16string FormatDoubleDecimals(double value, int decimals)
 {
-    if (!std::isfinite(value) || decimals < 0 || decimals > 17)
-        return FormatDouble(value);
-    char buffer[400];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    std::string text(buffer, static_cast<std::size_t>(end - buffer));
-    if (text.find('.') != std::string::npos)
-    {
-        while (text.back() == '0')
-            text.pop_back();
-        if (text.back() == '.')
-            text.pop_back();
-    }
-    if (text == "-0")
-        return u"0";
-    return Widen(text);
+    std::u16string text;
+    AppendDoubleDecimals(text, value, decimals);
+    return text;
 }
 
-std::u16string FormatInteger(std::int64_t value) { return Widen(std::to_string(value)); }
+std::u16string FormatInteger(std::int64_t value)
+{
+    std::u16string text;
+    AppendInteger(text, value);
+    return text;
+}
 
 std::u16string FormatDate(DATE value)
 {

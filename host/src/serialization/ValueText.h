@@ -17,6 +17,10 @@ std::u16string FormatDouble(double value);
 // At most `decimals` digits after the point, trailing zeros dropped ("12.35", "90").
 std::u16string FormatDoubleDecimals(double value, int decimals);
 std::u16string FormatInteger(std::int64_t value);
+// The same texts added to the end of out, with no string of their own.
+void AppendDouble(std::u16string& out, double value);
+void AppendDoubleDecimals(std::u16string& out, double value, int decimals);
+void AppendInteger(std::u16string& out, std::int64_t value);
 // An OLE automation date as "YYYY-MM-DDTHH:MM:SS" (to the nearest second).
 std::u16string FormatDate(DATE value);
 
