@@ -445,10 +445,10 @@ TEST_F(CommandLine, HelpAndRoutesLoadNoGdalImportAndGeoPackageOutputDo)
     EXPECT_FALSE(loads(run, "librovadel_host_gdal.so"));
     EXPECT_FALSE(loads(run, "libproj.so"));
 
-    const std::string route = "route --network '" + path +
-                              "' --stops '9.9999,49.9995;10.0041,49.9995' --lonlat";
-    const std::string files = " --xml '" + (m_folder.Path() / "route.xml").string() +
-                              "' --json '" + (m_folder.Path() / "route.json").string() + "'";
+    const std::string route =
+        "route --network '" + path + "' --stops '9.9999,49.9995;10.0041,49.9995' --lonlat";
+    const std::string files = " --xml '" + (m_folder.Path() / "route.xml").string() + "' --json '" +
+                              (m_folder.Path() / "route.json").string() + "'";
     for (const std::string& arguments : {route, route + " --streets", route + files})
     {
         SCOPED_TRACE(arguments);

@@ -2,7 +2,6 @@
 // (gdal/GdalPart.h).
 
 #include "gdal/GdalPart.h"
-
 #include "geodatabase/GdbSupport.h"
 #include "geodatabase/GpkgTable.h"
 #include "geodatabase/GpkgWorkspace.h"

@@ -38,14 +38,14 @@ constexpr detail::CreatableClass kCreatableClasses[] = {
 // Both through GDAL, which is loaded here on first use.
 HRESULT OpenGeoPackageWorkspace(const std::string& path, IWorkspace** workspace)
 {
-    return gdb::GuardCalls(IidOf<IWorkspace>(), [&]
-                           { return detail::Gdal().openWorkspace(path, workspace); });
+    return gdb::GuardCalls(IidOf<IWorkspace>(),
+                           [&] { return detail::Gdal().openWorkspace(path, workspace); });
 }
 
 HRESULT CreateGeoPackageWorkspace(const std::string& path, IWorkspace** workspace)
 {
-    return gdb::GuardCalls(IidOf<IWorkspace>(), [&]
-                           { return detail::Gdal().createWorkspace(path, workspace); });
+    return gdb::GuardCalls(IidOf<IWorkspace>(),
+                           [&] { return detail::Gdal().createWorkspace(path, workspace); });
 }
 
 HRESULT CreateQueryFilter(IQueryFilter** filter)

@@ -13,10 +13,10 @@ constexpr std::size_t kLongestWkt = 100 * 1000; // GDAL refuses longer WKT
 
 // The keywords GDAL reads a definition as WKT by (at its very start, in any case).
 constexpr const char* kWktKeywords[] = {
-    "GEOGCS",      "GEOCCS",       "PROJCS",   "VERT_CS",        "COMPD_CS",
-    "LOCAL_CS",    "GEODCRS",      "GEOGCRS",  "GEODETICCRS",    "GEOGRAPHICCRS",
-    "PROJCRS",     "PROJECTEDCRS", "VERTCRS",  "VERTICALCRS",    "COMPOUNDCRS",
-    "ENGCRS",      "ENGINEERINGCRS", "BOUNDCRS", "DERIVEDPROJCRS", "COORDINATEMETADATA"};
+    "GEOGCS",   "GEOCCS",         "PROJCS",   "VERT_CS",        "COMPD_CS",
+    "LOCAL_CS", "GEODCRS",        "GEOGCRS",  "GEODETICCRS",    "GEOGRAPHICCRS",
+    "PROJCRS",  "PROJECTEDCRS",   "VERTCRS",  "VERTICALCRS",    "COMPOUNDCRS",
+    "ENGCRS",   "ENGINEERINGCRS", "BOUNDCRS", "DERIVEDPROJCRS", "COORDINATEMETADATA"};
 
 bool StartsWithNoCase(const std::string& text, const char* prefix)
 {
@@ -48,8 +48,7 @@ bool IsGeographicType(PJ_TYPE type)
 }
 
 // The first axis of cs: its direction, unit factor and unit name; false when it has none.
-bool FirstAxis(ProjSession& proj, PJ* cs, const char** direction, double* factor,
-               const char** unit)
+bool FirstAxis(ProjSession& proj, PJ* cs, const char** direction, double* factor, const char** unit)
 {
     return proj->proj_cs_get_axis_info(proj.Context(), cs, 0, nullptr, nullptr, direction, factor,
                                        unit, nullptr, nullptr) != 0;
@@ -236,8 +235,8 @@ std::shared_ptr<const CoordinateSystem> CoordinateSystem::FromEpsg(int code, std
     return Made(std::move(crs), proj, why);
 }
 
-std::optional<std::shared_ptr<const CoordinateSystem>> CoordinateSystem::FromDefinition(
-    const std::string& definition, std::string& why)
+std::optional<std::shared_ptr<const CoordinateSystem>>
+CoordinateSystem::FromDefinition(const std::string& definition, std::string& why)
 {
     if (StartsWithNoCase(definition, "EPSG:"))
     {
@@ -270,7 +269,7 @@ std::optional<std::shared_ptr<const CoordinateSystem>> CoordinateSystem::FromDef
 }
 
 std::shared_ptr<const CoordinateSystem> CoordinateSystem::FromProjJson(const std::string& json,
-                                                                      std::string& why)
+                                                                       std::string& why)
 {
     ProjSession proj;
     return Made(ProjPtr(proj->proj_create(proj.Context(), json.c_str())), proj, why);
@@ -336,9 +335,8 @@ bool CoordinateSystem::SameAs(const CoordinateSystem& other) const
     // A bound system compares as the system inside, against one that is not bound.
     ProjPtr mine = m_bound && !other.m_bound ? Demoted(proj, m_crs.get()) : nullptr;
     ProjPtr theirs = other.m_bound && !m_bound ? Demoted(proj, other.m_crs.get()) : nullptr;
-    return proj->proj_is_equivalent_to_with_ctx(
-               proj.Context(), mine ? mine.get() : m_crs.get(),
-               theirs ? theirs.get() : other.m_crs.get(),
-               PJ_COMP_EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS) != 0;
+    return proj->proj_is_equivalent_to_with_ctx(proj.Context(), mine ? mine.get() : m_crs.get(),
+                                                theirs ? theirs.get() : other.m_crs.get(),
+                                                PJ_COMP_EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS) != 0;
 }
 } // namespace rovadel::host::detail

@@ -26,8 +26,8 @@ class CoordinateSystem
     // The system of a definition this reader takes as GDAL would ("EPSG:n", WKT up to 100,000
     // characters); std::nullopt for other forms (PROJ strings, names, URNs, PROJJSON), which only
     // GDAL reads as GDAL does. A definition taken but unreadable gives null and why.
-    static std::optional<std::shared_ptr<const CoordinateSystem>> FromDefinition(
-        const std::string& definition, std::string& why);
+    static std::optional<std::shared_ptr<const CoordinateSystem>>
+    FromDefinition(const std::string& definition, std::string& why);
     // The system of a PROJJSON text (as GDAL writes its own systems); null and why when unreadable.
     static std::shared_ptr<const CoordinateSystem> FromProjJson(const std::string& json,
                                                                 std::string& why);

@@ -13,10 +13,10 @@ namespace
 struct ProjState
 {
     std::recursive_mutex mutex;
-    int depth = 0;                   // sessions open on the thread that holds the mutex
-    const ProjApi* api = nullptr;    // once loaded, for the life of the process
-    PJ_CONTEXT* context = nullptr;   // never destroyed: objects made in it may outlive statics
-    std::string message;             // PROJ's last log message in the outermost session
+    int depth = 0;                 // sessions open on the thread that holds the mutex
+    const ProjApi* api = nullptr;  // once loaded, for the life of the process
+    PJ_CONTEXT* context = nullptr; // never destroyed: objects made in it may outlive statics
+    std::string message;           // PROJ's last log message in the outermost session
 };
 
 // Never destroyed, for the same reason as the context.
@@ -43,9 +43,9 @@ const ProjApi* LoadApi()
                               (why != nullptr ? why : "unknown failure"));
     }
     auto api = std::make_unique<ProjApi>();
-#define ROVADEL_PROJ_RESOLVE(name)                                                                \
-    api->name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name));                     \
-    if (api->name == nullptr)                                                                     \
+#define ROVADEL_PROJ_RESOLVE(name)                                                                 \
+    api->name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name));                      \
+    if (api->name == nullptr)                                                                      \
         throw ProjUnavailable("PROJ (" ROVADEL_PROJ_LIBRARY ") lacks " #name);
     ROVADEL_PROJ_FUNCTIONS(ROVADEL_PROJ_RESOLVE)
 #undef ROVADEL_PROJ_RESOLVE

@@ -18,38 +18,37 @@
 namespace rovadel::host::detail
 {
 // The functions the host calls, as pointers into the loaded library.
-#define ROVADEL_PROJ_FUNCTIONS(X)                                                                 \
-    X(proj_context_create)                                                                        \
-    X(proj_context_set_enable_network)                                                            \
-    X(proj_log_func)                                                                              \
-    X(proj_destroy)                                                                               \
-    X(proj_create)                                                                                \
-    X(proj_create_from_wkt)                                                                       \
-    X(proj_create_from_database)                                                                  \
-    X(proj_is_crs)                                                                                \
-    X(proj_is_deprecated)                                                                         \
-    X(proj_get_non_deprecated)                                                                    \
-    X(proj_list_get_count)                                                                        \
-    X(proj_list_get)                                                                              \
-    X(proj_list_destroy)                                                                          \
-    X(proj_string_list_destroy)                                                                   \
-    X(proj_get_type)                                                                              \
-    X(proj_get_name)                                                                              \
-    X(proj_get_id_auth_name)                                                                      \
-    X(proj_get_id_code)                                                                           \
-    X(proj_get_source_crs)                                                                        \
-    X(proj_crs_get_sub_crs)                                                                       \
-    X(proj_crs_get_geodetic_crs)                                                                  \
-    X(proj_crs_get_coordinate_system)                                                             \
-    X(proj_cs_get_type)                                                                           \
-    X(proj_cs_get_axis_count)                                                                     \
-    X(proj_cs_get_axis_info)                                                                      \
-    X(proj_get_prime_meridian)                                                                    \
-    X(proj_prime_meridian_get_parameters)                                                         \
-    X(proj_as_wkt)                                                                                \
-    X(proj_is_equivalent_to_with_ctx)                                                             \
-    X(proj_create_crs_to_crs_from_pj)                                                             \
-    X(proj_normalize_for_visualization)                                                           \
+#define ROVADEL_PROJ_FUNCTIONS(X)                                                                  \
+    X(proj_context_create)                                                                         \
+    X(proj_context_set_enable_network)                                                             \
+    X(proj_log_func)                                                                               \
+    X(proj_destroy)                                                                                \
+    X(proj_create)                                                                                 \
+    X(proj_create_from_wkt)                                                                        \
+    X(proj_create_from_database)                                                                   \
+    X(proj_is_crs)                                                                                 \
+    X(proj_is_deprecated)                                                                          \
+    X(proj_get_non_deprecated)                                                                     \
+    X(proj_list_get_count)                                                                         \
+    X(proj_list_get)                                                                               \
+    X(proj_list_destroy)                                                                           \
+    X(proj_string_list_destroy)                                                                    \
+    X(proj_get_type)                                                                               \
+    X(proj_get_name)                                                                               \
+    X(proj_get_id_auth_name)                                                                       \
+    X(proj_get_id_code)                                                                            \
+    X(proj_get_source_crs)                                                                         \
+    X(proj_crs_get_sub_crs)                                                                        \
+    X(proj_crs_get_geodetic_crs)                                                                   \
+    X(proj_crs_get_coordinate_system)                                                              \
+    X(proj_cs_get_type)                                                                            \
+    X(proj_cs_get_axis_count)                                                                      \
+    X(proj_cs_get_axis_info)                                                                       \
+    X(proj_get_prime_meridian)                                                                     \
+    X(proj_prime_meridian_get_parameters)                                                          \
+    X(proj_as_wkt)                                                                                 \
+    X(proj_is_equivalent_to_with_ctx)                                                              \
+    X(proj_create_crs_to_crs_from_pj)                                                              \
     X(proj_trans_generic)
 
 struct ProjApi

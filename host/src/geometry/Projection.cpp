@@ -82,8 +82,8 @@ bool Transform(ProjSession& proj,
     std::vector<double>* first = from->SwapsAxes() ? &y : &x;
     std::vector<double>* second = from->SwapsAxes() ? &x : &y;
     proj->proj_trans_generic(t, PJ_FWD, first->data(), sizeof(double), first->size(),
-                             second->data(), sizeof(double), second->size(), nullptr, 0, 0,
-                             nullptr, 0, 0);
+                             second->data(), sizeof(double), second->size(), nullptr, 0, 0, nullptr,
+                             0, 0);
     if (from->SwapsAxes() != to->SwapsAxes())
         x.swap(y);
     for (std::size_t i = 0; i < x.size(); ++i)

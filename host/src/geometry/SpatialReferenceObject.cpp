@@ -1,8 +1,8 @@
 #include "geometry/SpatialReferenceObject.h"
 
 #include "AutomationOwners.h"
-#include "geometry/GeometryErrors.h"
 #include "gdal/GdalPart.h"
+#include "geometry/GeometryErrors.h"
 #include "host/geometry/SpatialReferenceFactory.h"
 #include "platform/com/Boundary.h"
 #include "platform/win/Crt.h"
@@ -354,9 +354,8 @@ HRESULT SpatialReferenceObject::get_Datum(IDatum** datum)
         return E_POINTER;
     *datum = nullptr;
     return rovadel::com::RunAtBoundary(
-        [&] {
-            *datum = MakeObject<Datum>(m_system ? m_system->DatumName() : std::string()).Detach();
-        });
+        [&]
+        { *datum = MakeObject<Datum>(m_system ? m_system->DatumName() : std::string()).Detach(); });
 }
 
 HRESULT SpatialReferenceObject::get_PrimeMeridian(IPrimeMeridian** meridian)

@@ -51,8 +51,7 @@ std::string Describe(HRESULT hr)
 class GdalMessages
 {
   public:
-    GdalMessages()
-        : m_gdal(detail::Gdal()), m_token(m_gdal.keepMessages(&GdalMessages::Keep, this))
+    GdalMessages() : m_gdal(detail::Gdal()), m_token(m_gdal.keepMessages(&GdalMessages::Keep, this))
     {
     }
     ~GdalMessages() { m_gdal.stopKeepingMessages(m_token); }
