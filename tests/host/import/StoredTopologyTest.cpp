@@ -14,6 +14,7 @@
 #include "platform/com/ComPtr.h"
 #include "solver/GraphComparison.h"
 #include "support/network/NetworkBuilder.h"
+#include "support/platform/TempFolder.h"
 
 #include <cpl_vsi.h>
 #include <gdal.h>
@@ -113,10 +114,9 @@ std::string Import(const std::string& extract,
                    const char* spatialReference,
                    const std::string& name,
                    bool storeTopology,
-                   bool onDisk = false)
+                   const std::string& folder = "/vsimem/")
 {
-    const std::string path = (onDisk ? testing::TempDir() : std::string("/vsimem/")) +
-                             "stored-topology-" + name + ".gpkg";
+    const std::string path = folder + "stored-topology-" + name + ".gpkg";
     VSIUnlink(path.c_str());
     osm::ImportOptions options;
     options.spatialReference = spatialReference;
@@ -164,10 +164,14 @@ class StoredTopologyTest : public testing::TestWithParam<ExtractCase>
 TEST_P(StoredTopologyTest, AnImportsStoredTopologyIsTheOneAnOlderFileIsRebuiltInto)
 {
     const ExtractCase& c = GetParam();
+    // A disk file goes to a folder of this run's own, so that suites run side by side do not
+    // replace each other's files.
+    const test::TempFolder disk;
+    const std::string folder = c.onDisk ? disk.Path().string() + "/" : "/vsimem/";
     const std::string stored =
-        Import(c.extract, c.spatialReference, std::string(c.name) + "-stored", true, c.onDisk);
+        Import(c.extract, c.spatialReference, std::string(c.name) + "-stored", true, folder);
     const std::string built =
-        Import(c.extract, c.spatialReference, std::string(c.name) + "-built", false, c.onDisk);
+        Import(c.extract, c.spatialReference, std::string(c.name) + "-built", false, folder);
     ExpectSameNetwork(stored, built, true);
     VSIUnlink(stored.c_str());
     VSIUnlink(built.c_str());
