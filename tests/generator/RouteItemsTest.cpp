@@ -11,7 +11,7 @@
 namespace
 {
 
-struct ItemSpec
+struct ItemPlan
 {
     std::uint32_t kind;
     SPathPosition position;
@@ -19,16 +19,16 @@ struct ItemSpec
     std::uint32_t code = 0;
 };
 
-CMyUnkPtr<CRouteItemI> Item(const ItemSpec& spec)
+CMyUnkPtr<CRouteItemI> Item(const ItemPlan& plan)
 {
-    return MakeMyUnk<CRouteItemImpl>(spec.kind, spec.position, spec.code, spec.stopIndex);
+    return MakeMyUnk<CRouteItemImpl>(plan.kind, plan.position, plan.code, plan.stopIndex);
 }
 
-CMyUnkPtr<CItemsCollectionImpl> Collection(const std::vector<ItemSpec>& specs)
+CMyUnkPtr<CItemsCollectionImpl> Collection(const std::vector<ItemPlan>& plans)
 {
     CMyUnkPtr<CItemsCollectionImpl> items = MakeMyUnk<CItemsCollectionImpl>();
-    for (const ItemSpec& spec : specs)
-        items->Items().Add(Item(spec));
+    for (const ItemPlan& plan : plans)
+        items->Items().Add(Item(plan));
     return items;
 }
 
@@ -59,8 +59,8 @@ TEST(PathPositions, TheEndOfAnElementIsTheStartOfTheNext)
 struct OrderCase
 {
     const char* name;
-    ItemSpec a;
-    ItemSpec b;
+    ItemPlan a;
+    ItemPlan b;
     std::int32_t expected;
 };
 
@@ -123,7 +123,7 @@ TEST(RouteItems, FindNextItemPositionSkipsEvents)
     struct Case
     {
         const char* name;
-        std::vector<ItemSpec> items;
+        std::vector<ItemPlan> items;
         std::uint32_t elementCount;
         std::uint32_t index;
         bool found;

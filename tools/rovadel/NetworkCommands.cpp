@@ -95,7 +95,7 @@ const char kRouteUsage[] =
     "                       compressed geometry on an indented line\n"
     "  --help               print this text\n";
 
-struct OptionSpec
+struct OptionForm
 {
     std::string_view name;
     bool takesValue;
@@ -111,7 +111,7 @@ struct Options
     bool help = false;
 };
 
-Options ReadOptions(const Arguments& arguments, std::initializer_list<OptionSpec> known)
+Options ReadOptions(const Arguments& arguments, std::initializer_list<OptionForm> known)
 {
     Options options;
     for (std::size_t i = 0; i < arguments.size(); ++i)
@@ -127,11 +127,11 @@ Options ReadOptions(const Arguments& arguments, std::initializer_list<OptionSpec
             options.positional.push_back(a);
             continue;
         }
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& k : known)
+        const OptionForm* form = nullptr;
+        for (const OptionForm& k : known)
             if (k.name == a)
-                spec = &k;
-        if (spec == nullptr)
+                form = &k;
+        if (form == nullptr)
         {
             if (options.error.empty())
                 options.error = "unknown option " + std::string(a);
@@ -140,7 +140,7 @@ Options ReadOptions(const Arguments& arguments, std::initializer_list<OptionSpec
         for (const auto& [name, value] : options.named)
             if (name == a && options.error.empty())
                 options.error = std::string(a) + " is given twice";
-        if (!spec->takesValue)
+        if (!form->takesValue)
         {
             options.named.emplace_back(a, "");
             continue;
