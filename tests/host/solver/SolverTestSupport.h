@@ -194,9 +194,9 @@ class SolverFixture : public ::testing::Test
         EXPECT_EQ(S_OK, CreateMemoryWorkspace(workspace.Put()));
         ComPtr<IFieldsEdit> fields;
         EXPECT_EQ(S_OK, CreateFieldsObject(fields.Put()));
-        const std::pair<const char16_t*, std::int32_t> specs[] = {{u"OID", kFieldObjectId},
-                                                                  {field, type}};
-        for (const auto& [name, fieldType] : specs)
+        const std::pair<const char16_t*, std::int32_t> columns[] = {{u"OID", kFieldObjectId},
+                                                                   {field, type}};
+        for (const auto& [name, fieldType] : columns)
         {
             ComPtr<IFieldEdit> edit;
             EXPECT_EQ(S_OK, CreateFieldObject(edit.Put()));
