@@ -2,7 +2,6 @@
 
 #include "GdbSupport.h"
 #include "References.h"
-#include "platform/com/OutParams.h"
 
 namespace rovadel::host::gdb
 {
@@ -15,13 +14,16 @@ HRESULT Frozen()
     Fail(E_ACCESSDENIED, "the definition belongs to a stored table and cannot be changed");
 }
 
-using com::PutOut;
-
-template <class I> HRESULT CopyOut(const ComPtr<I>& held, I** out)
+// Hands out the item at index of a list: E_POINTER for null out, E_INVALIDARG past the end.
+template <class I, class Item>
+HRESULT HandItem(const std::vector<Item>& items, std::int32_t index, I** out)
 {
     if (out == nullptr)
         return E_POINTER;
-    return held.CopyTo(out);
+    *out = nullptr;
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size())
+        return E_INVALIDARG;
+    return ComPtr<I>(items[static_cast<std::size_t>(index)].Get()).CopyTo(out);
 }
 
 // A change of an editable definition, refused once the definition belongs to a stored table.
@@ -36,8 +38,6 @@ template <class Change> HRESULT Edit(const IID& iid, bool frozen, Change&& chang
                      return S_OK;
                  });
 }
-
-VARIANT_BOOL Vb(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 
 ComPtr<GeometryDef> CopyDefinition(IGeometryDef* source)
 {
@@ -66,7 +66,7 @@ HRESULT GeometryDef::get_HasZ(VARIANT_BOOL* value) { return PutOut(value, Vb(has
 HRESULT GeometryDef::get_HasM(VARIANT_BOOL* value) { return PutOut(value, Vb(hasM)); }
 HRESULT GeometryDef::get_SpatialReference(ISpatialReference** value)
 {
-    return CopyOut(reference, value);
+    return reference.CopyTo(value);
 }
 HRESULT GeometryDef::get_GridCount(std::int32_t* value) { return PutOut(value, gridCount); }
 HRESULT GeometryDef::put_GeometryType(std::int32_t value)
@@ -98,15 +98,7 @@ HRESULT GeometryDef::put_GridCount(std::int32_t value)
 }
 HRESULT GeometryDef::Clone(IClone** copy)
 {
-    return Guard(IidOf<IClone>(),
-                 [&]
-                 {
-                     if (copy == nullptr)
-                         return E_POINTER;
-                     auto c = CopyDefinition(this);
-                     *copy = static_cast<IClone*>(c.Detach());
-                     return S_OK;
-                 });
+    return GuardObject(true, IidOf<IClone>(), copy, [&] { return CopyDefinition(this); });
 }
 HRESULT GeometryDef::Assign(IClone* source)
 {
@@ -131,29 +123,24 @@ HRESULT GeometryDef::Assign(IClone* source)
 }
 HRESULT GeometryDef::IsEqual(IClone* other, VARIANT_BOOL* equal)
 {
-    return Guard(IidOf<IClone>(),
-                 [&]
-                 {
-                     if (equal == nullptr)
-                         return E_POINTER;
-                     *equal = VARIANT_FALSE;
-                     ComPtr<IGeometryDef> def;
-                     if (other == nullptr ||
-                         FAILED(other->QueryInterface(IidOf<IGeometryDef>(), def.PutVoid())))
-                         return S_OK;
-                     auto c = CopyDefinition(def.Get());
-                     *equal = Vb(c->type == type && c->hasZ == hasZ && c->hasM == hasM &&
-                                 (c->reference.Get() == reference.Get() ||
-                                  SameSpatialReference(c->reference.Get(), reference.Get())));
-                     return S_OK;
-                 });
+    return GuardOut(true, IidOf<IClone>(), equal,
+                    [&]
+                    {
+                        *equal = VARIANT_FALSE;
+                        ComPtr<IGeometryDef> def;
+                        if (other == nullptr ||
+                            FAILED(other->QueryInterface(IidOf<IGeometryDef>(), def.PutVoid())))
+                            return S_OK;
+                        auto c = CopyDefinition(def.Get());
+                        *equal = Vb(c->type == type && c->hasZ == hasZ && c->hasM == hasM &&
+                                    (c->reference.Get() == reference.Get() ||
+                                     SameSpatialReference(c->reference.Get(), reference.Get())));
+                        return S_OK;
+                    });
 }
 HRESULT GeometryDef::IsIdentical(IClone* other, VARIANT_BOOL* identical)
 {
-    if (identical == nullptr)
-        return E_POINTER;
-    *identical = Vb(other == static_cast<IClone*>(this));
-    return S_OK;
+    return PutOut(identical, Vb(other == static_cast<IClone*>(this)));
 }
 
 // ---- Field --------------------------------------------------------------------------------------
@@ -184,8 +171,8 @@ HRESULT Field::get_Length(std::int32_t* value)
     return PutOut(value, type >= 0 && type <= kFieldBlob ? kSizes[type] : 0);
 }
 HRESULT Field::get_IsNullable(VARIANT_BOOL* value) { return PutOut(value, Vb(nullable)); }
-HRESULT Field::get_Domain(IDomain** value) { return CopyOut(domain, value); }
-HRESULT Field::get_GeometryDef(IGeometryDef** value) { return CopyOut(geometryDef, value); }
+HRESULT Field::get_Domain(IDomain** value) { return domain.CopyTo(value); }
+HRESULT Field::get_GeometryDef(IGeometryDef** value) { return geometryDef.CopyTo(value); }
 HRESULT Field::put_Name(BSTR value)
 {
     return Edit(IidOf<IFieldEdit>(), frozen, [&] { name = BstrToUtf8(value); });
@@ -229,24 +216,21 @@ HRESULT Field::putref_GeometryDef(IGeometryDef* value)
 }
 HRESULT Field::Clone(IClone** copy)
 {
-    return Guard(IidOf<IClone>(),
-                 [&]
-                 {
-                     if (copy == nullptr)
-                         return E_POINTER;
-                     auto c = MakeObject<Field>();
-                     c->name = name;
-                     c->alias = alias;
-                     c->type = type;
-                     c->length = length;
-                     c->nullable = nullable;
-                     c->domain = domain;
-                     if (geometryDef)
-                         c->geometryDef =
-                             ComPtr<IGeometryDef>(CopyDefinition(geometryDef.Get()).Get());
-                     *copy = static_cast<IClone*>(c.Detach());
-                     return S_OK;
-                 });
+    return GuardObject(true, IidOf<IClone>(), copy,
+                       [&]
+                       {
+                           auto c = MakeObject<Field>();
+                           c->name = name;
+                           c->alias = alias;
+                           c->type = type;
+                           c->length = length;
+                           c->nullable = nullable;
+                           c->domain = domain;
+                           if (geometryDef)
+                               c->geometryDef =
+                                   ComPtr<IGeometryDef>(CopyDefinition(geometryDef.Get()).Get());
+                           return c;
+                       });
 }
 HRESULT Field::Assign(IClone* source)
 {
@@ -279,30 +263,25 @@ HRESULT Field::Assign(IClone* source)
 }
 HRESULT Field::IsEqual(IClone* other, VARIANT_BOOL* equal)
 {
-    return Guard(IidOf<IClone>(),
-                 [&]
-                 {
-                     if (equal == nullptr)
-                         return E_POINTER;
-                     *equal = VARIANT_FALSE;
-                     ComPtr<IField> f;
-                     if (other == nullptr ||
-                         FAILED(other->QueryInterface(IidOf<IField>(), f.PutVoid())))
-                         return S_OK;
-                     detail::BstrOwner n;
-                     std::int32_t t = 0;
-                     if (FAILED(f->get_Name(n.Put())) || FAILED(f->get_Type(&t)))
-                         return S_OK;
-                     *equal = Vb(BstrToUtf8(n) == name && t == type);
-                     return S_OK;
-                 });
+    return GuardOut(true, IidOf<IClone>(), equal,
+                    [&]
+                    {
+                        *equal = VARIANT_FALSE;
+                        ComPtr<IField> f;
+                        if (other == nullptr ||
+                            FAILED(other->QueryInterface(IidOf<IField>(), f.PutVoid())))
+                            return S_OK;
+                        detail::BstrOwner n;
+                        std::int32_t t = 0;
+                        if (FAILED(f->get_Name(n.Put())) || FAILED(f->get_Type(&t)))
+                            return S_OK;
+                        *equal = Vb(BstrToUtf8(n) == name && t == type);
+                        return S_OK;
+                    });
 }
 HRESULT Field::IsIdentical(IClone* other, VARIANT_BOOL* identical)
 {
-    if (identical == nullptr)
-        return E_POINTER;
-    *identical = Vb(other == static_cast<IClone*>(this));
-    return S_OK;
+    return PutOut(identical, Vb(other == static_cast<IClone*>(this)));
 }
 
 ComPtr<Field> MakeFrozenField(const std::string& name, std::int32_t type)
@@ -342,35 +321,28 @@ HRESULT Fields::get_FieldCount(std::int32_t* count)
 }
 HRESULT Fields::get_Field(std::int32_t index, IField** field)
 {
-    if (field == nullptr)
-        return E_POINTER;
-    *field = nullptr;
-    if (index < 0 || static_cast<std::size_t>(index) >= items.size())
-        return E_INVALIDARG;
-    return items[static_cast<std::size_t>(index)].CopyTo(field);
+    return HandItem(items, index, field);
 }
 HRESULT Fields::FindField(BSTR name, std::int32_t* index)
 {
-    return Guard(IidOf<IFields>(),
-                 [&]
-                 {
-                     if (index == nullptr)
-                         return E_POINTER;
-                     *index = -1;
-                     const std::string wanted = BstrToUtf8(name);
-                     for (std::size_t i = 0; i < items.size(); ++i)
-                     {
-                         detail::BstrOwner n;
-                         if (FAILED(items[i]->get_Name(n.Put())))
-                             continue;
-                         if (EqualNoCase(BstrToUtf8(n), wanted))
-                         {
-                             *index = static_cast<std::int32_t>(i);
-                             break;
-                         }
-                     }
-                     return S_OK;
-                 });
+    return GuardOut(true, IidOf<IFields>(), index,
+                    [&]
+                    {
+                        *index = -1;
+                        const std::string wanted = BstrToUtf8(name);
+                        for (std::size_t i = 0; i < items.size(); ++i)
+                        {
+                            detail::BstrOwner n;
+                            if (FAILED(items[i]->get_Name(n.Put())))
+                                continue;
+                            if (EqualNoCase(BstrToUtf8(n), wanted))
+                            {
+                                *index = static_cast<std::int32_t>(i);
+                                break;
+                            }
+                        }
+                        return S_OK;
+                    });
 }
 HRESULT Fields::AddField(IField* field)
 {
@@ -398,7 +370,7 @@ HRESULT Index::get_Name(BSTR* value)
 {
     return Guard(IidOf<IIndex>(), [&] { return PutBstr(value, name); });
 }
-HRESULT Index::get_Fields(IFields** value) { return CopyOut(fields, value); }
+HRESULT Index::get_Fields(IFields** value) { return fields.CopyTo(value); }
 HRESULT Index::get_IsUnique(VARIANT_BOOL* value) { return PutOut(value, Vb(unique)); }
 HRESULT Index::put_Name(BSTR value)
 {
@@ -419,32 +391,18 @@ HRESULT Indexes::get_IndexCount(std::int32_t* count)
 }
 HRESULT Indexes::get_Index(std::int32_t index, IIndex** result)
 {
-    if (result == nullptr)
-        return E_POINTER;
-    *result = nullptr;
-    if (index < 0 || static_cast<std::size_t>(index) >= items.size())
-        return E_INVALIDARG;
-    *result = items[static_cast<std::size_t>(index)].Get();
-    (*result)->AddRef();
-    return S_OK;
+    return HandItem(items, index, result);
 }
 HRESULT Indexes::FindIndex(BSTR name, IIndex** result)
 {
-    return Guard(IidOf<IIndexes>(),
-                 [&]
-                 {
-                     if (result == nullptr)
-                         return E_POINTER;
-                     *result = nullptr;
-                     const std::string wanted = BstrToUtf8(name);
-                     for (const auto& item : items)
-                         if (EqualNoCase(item->name, wanted))
-                         {
-                             *result = item.Get();
-                             (*result)->AddRef();
-                             return S_OK;
-                         }
-                     return S_OK; // none of that name: no index
-                 });
+    return GuardObject(true, IidOf<IIndexes>(), result,
+                       [&]
+                       {
+                           const std::string wanted = BstrToUtf8(name);
+                           for (const auto& item : items)
+                               if (EqualNoCase(item->name, wanted))
+                                   return ComPtr<IIndex>(item.Get());
+                           return ComPtr<IIndex>(); // none of that name: no index
+                       });
 }
 } // namespace rovadel::host::gdb

@@ -234,6 +234,31 @@ namespace rovadel::host::gdb
 {
 bool VariantIsNull(const VARIANT& v) { return v.vt == VT_EMPTY || v.vt == VT_NULL; }
 
+bool PutNumber(std::int32_t fieldType, double number, VARIANT* value)
+{
+    switch (fieldType)
+    {
+    case kFieldSmallInteger:
+        value->vt = VT_I2;
+        value->iVal = static_cast<std::int16_t>(number);
+        return true;
+    case kFieldInteger:
+        value->vt = VT_I4;
+        value->lVal = static_cast<std::int32_t>(number);
+        return true;
+    case kFieldSingle:
+        value->vt = VT_R4;
+        value->fltVal = static_cast<float>(number);
+        return true;
+    case kFieldDouble:
+        value->vt = VT_R8;
+        value->dblVal = number;
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool VariantToNumber(const VARIANT& v, double& out)
 {
     switch (v.vt)

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -121,6 +122,38 @@ template <class Body> HRESULT Guard(const IID& iid, Body&& body) noexcept
     return GuardCalls(iid, std::forward<Body>(body));
 }
 
+// The boundary of an object that may call GDAL or not: Guard when callsGdal, GuardCalls otherwise.
+template <class Body> HRESULT GuardFor(bool callsGdal, const IID& iid, Body&& body) noexcept
+{
+    if (callsGdal)
+        return Guard(iid, std::forward<Body>(body));
+    return GuardCalls(iid, std::forward<Body>(body));
+}
+
+// The boundary of a method with an out-parameter: E_POINTER for null out; else *out is emptied
+// (null, zero, an empty VARIANT) before body runs under GuardFor, so that a failure answers none.
+template <class Out, class Body>
+HRESULT GuardOut(bool callsGdal, const IID& iid, Out* out, Body&& body) noexcept
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = Out{};
+    return GuardFor(callsGdal, iid, std::forward<Body>(body));
+}
+
+// GuardOut for a method that answers an object: make answers it (a ComPtr; null: none), handed
+// out in *out as Out.
+template <class Out, class Make>
+HRESULT GuardObject(bool callsGdal, const IID& iid, Out** out, Make&& make) noexcept
+{
+    return GuardOut(callsGdal, iid, out,
+                    [&]
+                    {
+                        *out = static_cast<Out*>(make().Detach());
+                        return S_OK;
+                    });
+}
+
 // GDAL handle owners.
 struct DatasetCloser
 {
@@ -157,6 +190,17 @@ template <class I, class T> HRESULT HandOut(const ComPtr<T>& object, I** out)
     (*out)->AddRef();
     return S_OK;
 }
+// Writes value into *out (E_POINTER for null out).
+template <class T> HRESULT PutOut(T* out, std::type_identity_t<T> value)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+// A bool is answered as VARIANT_TRUE or VARIANT_FALSE (Vb), never as 1.
+HRESULT PutOut(VARIANT_BOOL* out, bool value) = delete;
+inline VARIANT_BOOL Vb(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 // Writes a new BSTR into *out (E_POINTER for null out).
 HRESULT PutBstr(BSTR* out, std::string_view utf8);
 // Compares ignoring case (full Unicode case folding).
@@ -197,6 +241,10 @@ namespace rovadel::host::gdb
 bool VariantToNumber(const VARIANT& v, double& out);
 // Reads text from v (BSTR as it is; numbers written locale-independently); false for others.
 bool VariantToText(const VARIANT& v, std::string& out);
+// Writes number into value (empty before) as a field of that type keeps it: VT_I2, VT_I4, VT_R4 or
+// VT_R8 (whole numbers in the field's range, as a value check leaves them); false for a field type
+// that keeps no number of these.
+bool PutNumber(std::int32_t fieldType, double number, VARIANT* value);
 // True for VT_EMPTY and VT_NULL.
 bool VariantIsNull(const VARIANT& v);
 // The object ids of a VARIANT of VT_ARRAY | VT_I4 (or VT_ARRAY | VT_VARIANT of numbers), or of one

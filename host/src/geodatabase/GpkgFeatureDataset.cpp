@@ -8,13 +8,6 @@
 
 namespace rovadel::host::gdb
 {
-namespace
-{
-// Asking for a class the dataset does not hold succeeds without an object.
-constexpr HRESULT kNotHeld = S_OK;
-
-} // namespace
-
 // ---- GpkgFeatureDataset -------------------------------------------------------------------------
 
 GpkgFeatureDataset::GpkgFeatureDataset(ComPtr<GpkgWorkspace> workspace,
@@ -45,19 +38,14 @@ HRESULT GpkgFeatureDataset::CreateFeatureClass(BSTR name,
                                                BSTR,
                                                IFeatureClass** featureClass)
 {
-    return Guard(IidOf<IFeatureDataset>(),
-                 [&]
-                 {
-                     if (featureClass == nullptr)
-                         return E_POINTER;
-                     *featureClass = nullptr;
-                     if (featureType != kFeatureTypeSimple)
-                         Fail(E_INVALIDARG, "only simple feature classes are stored");
-                     return HandOut(m_workspace->CreateClass(BstrToUtf8(name), fields, true,
-                                                             BstrToUtf8(shapeFieldName), m_name,
-                                                             m_reference.Get()),
-                                    featureClass);
-                 });
+    return GuardObject(true, IidOf<IFeatureDataset>(), featureClass,
+                       [&]
+                       {
+                           CheckSimple(featureType);
+                           return m_workspace->CreateClass(BstrToUtf8(name), fields, true,
+                                                           BstrToUtf8(shapeFieldName), m_name,
+                                                           m_reference.Get());
+                       });
 }
 
 HRESULT GpkgFeatureDataset::get_Name(BSTR* name)
@@ -67,10 +55,7 @@ HRESULT GpkgFeatureDataset::get_Name(BSTR* name)
 
 HRESULT GpkgFeatureDataset::get_Type(std::int32_t* type)
 {
-    if (type == nullptr)
-        return E_POINTER;
-    *type = kDatasetFeatureDataset;
-    return S_OK;
+    return PutOut(type, kDatasetFeatureDataset);
 }
 
 HRESULT GpkgFeatureDataset::get_Workspace(IWorkspace** workspace)
@@ -80,20 +65,15 @@ HRESULT GpkgFeatureDataset::get_Workspace(IWorkspace** workspace)
 
 HRESULT GpkgFeatureDataset::get_SpatialReference(ISpatialReference** reference)
 {
-    if (reference == nullptr)
-        return E_POINTER;
     return m_reference.CopyTo(reference);
 }
 
 HRESULT GpkgFeatureDataset::get_Extent(IEnvelope** extent)
 {
-    return Guard(
-        IidOf<IGeoDataset>(),
+    return GuardObject(
+        true, IidOf<IGeoDataset>(), extent,
         [&]
         {
-            if (extent == nullptr)
-                return E_POINTER;
-            *extent = nullptr;
             ComPtr<IEnvelope> all = NewEnvelope();
             for (const std::string& c : ClassNames())
             {
@@ -103,49 +83,33 @@ HRESULT GpkgFeatureDataset::get_Extent(IEnvelope** extent)
                     all->Union(part.Get());
             }
             all->putref_SpatialReference(m_reference.Get());
-            *extent = all.Detach();
-            return S_OK;
+            return all;
         });
 }
 
 HRESULT GpkgFeatureDataset::get_ClassCount(std::int32_t* count)
 {
-    return Guard(IidOf<IFeatureClassContainer>(),
-                 [&]
-                 {
-                     if (count == nullptr)
-                         return E_POINTER;
-                     *count = static_cast<std::int32_t>(ClassNames().size());
-                     return S_OK;
-                 });
+    return GuardOut(true, IidOf<IFeatureClassContainer>(), count,
+                    [&] { return PutOut(count, static_cast<std::int32_t>(ClassNames().size())); });
 }
 
 HRESULT GpkgFeatureDataset::get_Class(std::int32_t index, IFeatureClass** featureClass)
 {
-    return Guard(IidOf<IFeatureClassContainer>(),
-                 [&]
-                 {
-                     if (featureClass == nullptr)
-                         return E_POINTER;
-                     *featureClass = nullptr;
-                     return m_workspace->ClassAt(ClassNames(), index, featureClass);
-                 });
+    return GuardOut(true, IidOf<IFeatureClassContainer>(), featureClass,
+                    [&] { return m_workspace->ClassAt(ClassNames(), index, featureClass); });
 }
 
 HRESULT GpkgFeatureDataset::get_ClassByName(BSTR name, IFeatureClass** featureClass)
 {
-    return Guard(IidOf<IFeatureClassContainer>(),
-                 [&]
-                 {
-                     if (featureClass == nullptr)
-                         return E_POINTER;
-                     *featureClass = nullptr;
-                     const std::string wanted = BstrToUtf8(name);
-                     for (const std::string& c : ClassNames())
-                         if (EqualNoCase(c, wanted))
-                             return HandOut(m_workspace->OpenLayer(m_workspace->FindLayer(c)),
-                                            featureClass);
-                     return kNotHeld;
-                 });
+    // Asking for a class the dataset does not hold succeeds without an object.
+    return GuardObject(true, IidOf<IFeatureClassContainer>(), featureClass,
+                       [&]() -> ComPtr<GpkgTable>
+                       {
+                           const std::string wanted = BstrToUtf8(name);
+                           for (const std::string& c : ClassNames())
+                               if (EqualNoCase(c, wanted))
+                                   return m_workspace->OpenLayer(m_workspace->FindLayer(c));
+                           return nullptr;
+                       });
 }
 } // namespace rovadel::host::gdb

@@ -193,13 +193,10 @@ GpkgTable::FindUnreadableNumber(const std::vector<std::string>* fields)
 
 HRESULT GpkgTable::get_Indexes(IIndexes** indexes)
 {
-    return Guard(
-        kTableIid,
+    return GuardObject(
+        true, kTableIid, indexes,
         [&]
         {
-            if (indexes == nullptr)
-                return E_POINTER;
-            *indexes = nullptr;
             auto list = MakeObject<Indexes>();
             // A fixed statement; the rows are filtered here by the table's name.
             OGRLayer* result = m_workspace->Dataset().ExecuteSQL(
@@ -240,8 +237,7 @@ HRESULT GpkgTable::get_Indexes(IIndexes** indexes)
                 index->frozen = true;
                 static_cast<Fields*>(static_cast<IFieldsEdit*>(index->fields.Get()))->frozen = true;
             }
-            *indexes = list.Detach();
-            return S_OK;
+            return list;
         });
 }
 
@@ -249,18 +245,14 @@ HRESULT GpkgTable::get_Indexes(IIndexes** indexes)
 
 HRESULT GpkgTable::get_FeatureDataset(IFeatureDataset** dataset)
 {
-    return Guard(IidOf<IFeatureClass>(),
-                 [&]
-                 {
-                     if (dataset == nullptr)
-                         return E_POINTER;
-                     *dataset = nullptr;
-                     const std::string name = m_workspace->DatasetOfClass(m_name);
-                     if (name.empty())
-                         return S_OK;
-                     return m_workspace->OpenFeatureDataset(detail::BstrOwner(ToUtf16(name)),
-                                                            dataset);
-                 });
+    return GuardOut(true, IidOf<IFeatureClass>(), dataset,
+                    [&]
+                    {
+                        const std::string name = m_workspace->DatasetOfClass(m_name);
+                        if (name.empty())
+                            return S_OK;
+                        return m_workspace->OpenFeatureDataset(detail::BstrOwner(ToUtf16(name)),
+                                                               dataset);
+                    });
 }
-
 } // namespace rovadel::host::gdb

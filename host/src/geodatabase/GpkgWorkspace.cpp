@@ -18,9 +18,6 @@ bool IsOwnTable(std::string_view name)
     return EqualNoCase(name, kDatasetsTable) || EqualNoCase(name, kAliasTable);
 }
 
-// Opening a name the workspace does not hold succeeds without an object.
-constexpr HRESULT kNotHeld = S_OK;
-
 // The layer type of a stored geometry type (ReadClassSchema checked it).
 OGRwkbGeometryType OgrGeometryType(std::int32_t type, bool z, bool m)
 {
@@ -74,14 +71,7 @@ OGRLayer* GpkgWorkspace::FindLayer(std::string_view name)
 {
     if (name.empty() || IsOwnTable(name))
         return nullptr;
-    const int n = m_dataset->GetLayerCount();
-    for (int i = 0; i < n; ++i)
-    {
-        OGRLayer* layer = m_dataset->GetLayer(i);
-        if (layer != nullptr && EqualNoCase(layer->GetName(), name))
-            return layer;
-    }
-    return nullptr;
+    return AnyLayer(name);
 }
 
 std::vector<std::string> GpkgWorkspace::LayerNames(bool featureClassesOnly)
@@ -106,7 +96,7 @@ ComPtr<GpkgTable> GpkgWorkspace::OpenLayer(OGRLayer* layer)
     return MakeObject<GpkgTable>(ComPtr<GpkgWorkspace>(this), layer);
 }
 
-OGRLayer* GpkgWorkspace::OwnLayer(const char* name)
+OGRLayer* GpkgWorkspace::AnyLayer(std::string_view name)
 {
     const int n = m_dataset->GetLayerCount();
     for (int i = 0; i < n; ++i)
@@ -123,7 +113,7 @@ OGRLayer* GpkgWorkspace::OwnTable(const char* table,
                                   const std::string& what,
                                   bool create)
 {
-    if (OGRLayer* layer = OwnLayer(table))
+    if (OGRLayer* layer = AnyLayer(table))
         return layer;
     if (!create)
         return nullptr;
@@ -485,69 +475,53 @@ ComPtr<TableFace> GpkgWorkspace::CreateClass(const std::string& name,
 
 HRESULT GpkgWorkspace::get_Datasets(std::int32_t type, IEnumDataset** datasets)
 {
-    return Guard(IidOf<IWorkspace>(),
-                 [&]
-                 {
-                     if (datasets == nullptr)
-                         return E_POINTER;
-                     *datasets = nullptr;
-                     std::vector<ComPtr<IDataset>> items;
-                     if (type == kDatasetAny || type == kDatasetFeatureDataset)
-                         for (auto& e : FeatureDatasets())
-                         {
-                             ComPtr<ISpatialReference> reference;
-                             if (!e.referenceWkt.empty())
-                                 CreateSpatialReferenceFromText(e.referenceWkt, reference.Put());
-                             items.emplace_back(static_cast<IDataset*>(
-                                 MakeObject<GpkgFeatureDataset>(ComPtr<GpkgWorkspace>(this), e.name,
-                                                                reference)
-                                     .Get()));
-                         }
-                     if (type == kDatasetAny || type == kDatasetFeatureClass ||
-                         type == kDatasetTable)
-                         for (const std::string& name : LayerNames(false))
-                         {
-                             auto table = OpenLayer(FindLayer(name));
-                             const bool feature = table->IsFeatureClass();
-                             if (type == kDatasetAny || (type == kDatasetFeatureClass) == feature)
-                                 items.emplace_back(static_cast<IDataset*>(table.Get()));
-                         }
-                     *datasets = MakeObject<EnumDataset>(std::move(items)).Detach();
-                     return S_OK;
-                 });
+    return GuardObject(
+        true, IidOf<IWorkspace>(), datasets,
+        [&]
+        {
+            std::vector<ComPtr<IDataset>> items;
+            if (type == kDatasetAny || type == kDatasetFeatureDataset)
+                for (auto& e : FeatureDatasets())
+                    items.emplace_back(static_cast<IDataset*>(FeatureDatasetObject(e).Get()));
+            if (type == kDatasetAny || type == kDatasetFeatureClass || type == kDatasetTable)
+                for (const std::string& name : LayerNames(false))
+                {
+                    auto table = OpenLayer(FindLayer(name));
+                    const bool feature = table->IsFeatureClass();
+                    if (type == kDatasetAny || (type == kDatasetFeatureClass) == feature)
+                        items.emplace_back(static_cast<IDataset*>(table.Get()));
+                }
+            return MakeObject<EnumDataset>(std::move(items));
+        });
+}
+
+ComPtr<GpkgFeatureDataset> GpkgWorkspace::FeatureDatasetObject(const FeatureDatasetEntry& entry)
+{
+    ComPtr<ISpatialReference> reference;
+    if (!entry.referenceWkt.empty())
+        CreateSpatialReferenceFromText(entry.referenceWkt, reference.Put());
+    return MakeObject<GpkgFeatureDataset>(ComPtr<GpkgWorkspace>(this), entry.name, reference);
 }
 
 HRESULT GpkgWorkspace::OpenFeatureDataset(BSTR name, IFeatureDataset** dataset)
 {
-    return Guard(IidOf<IFeatureWorkspace>(),
-                 [&]
-                 {
-                     if (dataset == nullptr)
-                         return E_POINTER;
-                     *dataset = nullptr;
-                     auto entry = FindFeatureDataset(BstrToUtf8(name));
-                     if (!entry)
-                         return kNotHeld;
-                     ComPtr<ISpatialReference> reference;
-                     if (!entry->referenceWkt.empty())
-                         CreateSpatialReferenceFromText(entry->referenceWkt, reference.Put());
-                     return HandOut(MakeObject<GpkgFeatureDataset>(ComPtr<GpkgWorkspace>(this),
-                                                                   entry->name, reference),
-                                    dataset);
-                 });
+    // Opening a name the workspace does not hold succeeds without an object.
+    return GuardObject(true, IidOf<IFeatureWorkspace>(), dataset,
+                       [&]
+                       {
+                           auto entry = FindFeatureDataset(BstrToUtf8(name));
+                           return entry ? FeatureDatasetObject(*entry) : nullptr;
+                       });
 }
 
 HRESULT GpkgWorkspace::CreateFeatureDataset(BSTR name,
                                             ISpatialReference* reference,
                                             IFeatureDataset** dataset)
 {
-    return Guard(
-        IidOf<IFeatureWorkspace>(),
+    return GuardObject(
+        true, IidOf<IFeatureWorkspace>(), dataset,
         [&]
         {
-            if (dataset == nullptr)
-                return E_POINTER;
-            *dataset = nullptr;
             const std::string n = BstrToUtf8(name);
             CheckNewName(n);
             std::string wkt;
@@ -561,9 +535,8 @@ HRESULT GpkgWorkspace::CreateFeatureDataset(BSTR name,
             row->SetField("dataset", n.c_str());
             row->SetField("reference", wkt.c_str());
             CheckOgr(layer->CreateFeature(row.get()), "the feature dataset cannot be created");
-            return HandOut(MakeObject<GpkgFeatureDataset>(ComPtr<GpkgWorkspace>(this), n,
-                                                          ComPtr<ISpatialReference>(reference)),
-                           dataset);
+            return MakeObject<GpkgFeatureDataset>(ComPtr<GpkgWorkspace>(this), n,
+                                                  ComPtr<ISpatialReference>(reference));
         });
 }
 
@@ -582,42 +555,22 @@ HRESULT GpkgWorkspace::AddDomain(IDomain* domain, std::int32_t* id)
 
 HRESULT GpkgWorkspace::get_DomainByName(BSTR name, IDomain** domain)
 {
-    return Guard(IidOf<IWorkspaceDomains>(),
-                 [&]
-                 {
-                     if (domain == nullptr)
-                         return E_POINTER;
-                     *domain = nullptr;
-                     auto d = StoredDomain(BstrToUtf8(name));
-                     if (!d)
-                         return kNotHeld;
-                     *domain = d.Detach();
-                     return S_OK;
-                 });
+    // A name the workspace does not hold answers S_OK and no domain.
+    return GuardObject(true, IidOf<IWorkspaceDomains>(), domain,
+                       [&] { return StoredDomain(BstrToUtf8(name)); });
 }
 
 HRESULT GpkgWorkspace::get_ClassCount(std::int32_t* count)
 {
-    return Guard(IidOf<IFeatureClassContainer>(),
-                 [&]
-                 {
-                     if (count == nullptr)
-                         return E_POINTER;
-                     *count = static_cast<std::int32_t>(LayerNames(true).size());
-                     return S_OK;
-                 });
+    return GuardOut(true, IidOf<IFeatureClassContainer>(), count,
+                    [&]
+                    { return PutOut(count, static_cast<std::int32_t>(LayerNames(true).size())); });
 }
 
 HRESULT GpkgWorkspace::get_Class(std::int32_t index, IFeatureClass** featureClass)
 {
-    return Guard(IidOf<IFeatureClassContainer>(),
-                 [&]
-                 {
-                     if (featureClass == nullptr)
-                         return E_POINTER;
-                     *featureClass = nullptr;
-                     return ClassAt(LayerNames(true), index, featureClass);
-                 });
+    return GuardOut(true, IidOf<IFeatureClassContainer>(), featureClass,
+                    [&] { return ClassAt(LayerNames(true), index, featureClass); });
 }
 
 HRESULT GpkgWorkspace::ClassAt(const std::vector<std::string>& names,
@@ -633,5 +586,4 @@ HRESULT GpkgWorkspace::get_ClassByName(BSTR name, IFeatureClass** featureClass)
 {
     return OpenFeatureClass(name, featureClass);
 }
-
 } // namespace rovadel::host::gdb

@@ -29,6 +29,7 @@
 
 namespace rovadel::host::gdb
 {
+class GpkgFeatureDataset;
 class GpkgTable;
 
 // The workspace's own tables, never listed among its tables.
@@ -80,6 +81,8 @@ class GpkgWorkspace final : public WorkspaceFace<IWorkspaceDomains, IFeatureClas
     };
     std::vector<FeatureDatasetEntry> FeatureDatasets();
     std::optional<FeatureDatasetEntry> FindFeatureDataset(std::string_view name);
+    // The object of a stored feature dataset.
+    ComPtr<GpkgFeatureDataset> FeatureDatasetObject(const FeatureDatasetEntry& entry);
     // The feature dataset that holds the class; empty when none.
     std::string DatasetOfClass(std::string_view className);
 
@@ -122,7 +125,8 @@ class GpkgWorkspace final : public WorkspaceFace<IWorkspaceDomains, IFeatureClas
   private:
     OGRLayer* DatasetsLayer(bool create);
     OGRLayer* AliasLayer(bool create);
-    OGRLayer* OwnLayer(const char* name);
+    // The layer of that name (ignoring case), the workspace's own tables included; null when none.
+    OGRLayer* AnyLayer(std::string_view name);
     // One of the workspace's own tables of text columns; created when missing and create is set,
     // else null. what names it in failures.
     OGRLayer* OwnTable(const char* table,

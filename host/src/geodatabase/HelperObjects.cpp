@@ -21,6 +21,12 @@ std::u16string TextOf(BSTR b)
 {
     return b == nullptr ? std::u16string() : std::u16string(b, SysStringLen(b));
 }
+
+HRESULT SetText(std::u16string& kept, BSTR text)
+{
+    kept = TextOf(text);
+    return S_OK;
+}
 } // namespace
 
 // ---- CodedValueDomain ---------------------------------------------------------------------------
@@ -43,13 +49,7 @@ HRESULT CodedValueDomain::put_Name(BSTR value)
                      return S_OK;
                  });
 }
-HRESULT CodedValueDomain::get_FieldType(std::int32_t* value)
-{
-    if (value == nullptr)
-        return E_POINTER;
-    *value = fieldType;
-    return S_OK;
-}
+HRESULT CodedValueDomain::get_FieldType(std::int32_t* value) { return PutOut(value, fieldType); }
 HRESULT CodedValueDomain::put_FieldType(std::int32_t value)
 {
     return Guard(IidOf<IDomain>(),
@@ -65,13 +65,7 @@ HRESULT CodedValueDomain::put_FieldType(std::int32_t value)
                      return S_OK;
                  });
 }
-HRESULT CodedValueDomain::get_Type(std::int32_t* kind)
-{
-    if (kind == nullptr)
-        return E_POINTER;
-    *kind = kDomainCodedValue;
-    return S_OK;
-}
+HRESULT CodedValueDomain::get_Type(std::int32_t* kind) { return PutOut(kind, kDomainCodedValue); }
 HRESULT CodedValueDomain::get_Description(BSTR* value)
 {
     return Guard(IidOf<IDomain>(), [&] { return PutBstr(value, description); });
@@ -87,10 +81,7 @@ HRESULT CodedValueDomain::put_Description(BSTR value)
 }
 HRESULT CodedValueDomain::get_CodeCount(std::int32_t* count)
 {
-    if (count == nullptr)
-        return E_POINTER;
-    *count = static_cast<std::int32_t>(codes.size());
-    return S_OK;
+    return PutOut(count, static_cast<std::int32_t>(codes.size()));
 }
 HRESULT CodedValueDomain::get_Name(std::int32_t index, BSTR* value)
 {
@@ -106,40 +97,19 @@ HRESULT CodedValueDomain::get_Name(std::int32_t index, BSTR* value)
 }
 HRESULT CodedValueDomain::get_Value(std::int32_t index, VARIANT* value)
 {
-    return Guard(IidOf<ICodedValueDomain>(),
-                 [&]
-                 {
-                     if (value == nullptr)
-                         return E_POINTER;
-                     VariantInit(value);
-                     if (index < 0 || static_cast<std::size_t>(index) >= codes.size())
-                         return E_INVALIDARG;
-                     const Code& c = codes[static_cast<std::size_t>(index)];
-                     switch (fieldType)
-                     {
-                     case kFieldSmallInteger:
-                         value->vt = VT_I2;
-                         value->iVal = static_cast<std::int16_t>(c.number);
-                         break;
-                     case kFieldInteger:
-                         value->vt = VT_I4;
-                         value->lVal = static_cast<std::int32_t>(c.number);
-                         break;
-                     case kFieldSingle:
-                         value->vt = VT_R4;
-                         value->fltVal = static_cast<float>(c.number);
-                         break;
-                     case kFieldDouble:
-                         value->vt = VT_R8;
-                         value->dblVal = c.number;
-                         break;
-                     default:
-                         value->bstrVal = NewBstr(c.text);
-                         value->vt = VT_BSTR;
-                         break;
-                     }
-                     return S_OK;
-                 });
+    return GuardOut(true, IidOf<ICodedValueDomain>(), value,
+                    [&]
+                    {
+                        if (index < 0 || static_cast<std::size_t>(index) >= codes.size())
+                            return E_INVALIDARG;
+                        const Code& c = codes[static_cast<std::size_t>(index)];
+                        if (!PutNumber(fieldType, c.number, value))
+                        {
+                            value->bstrVal = NewBstr(c.text);
+                            value->vt = VT_BSTR;
+                        }
+                        return S_OK;
+                    });
 }
 
 bool CodedValueDomain::Convert(const VARIANT& value, Code& code) const
@@ -223,12 +193,7 @@ HRESULT QueryFilter::get_WhereClause(BSTR* clause)
 }
 HRESULT QueryFilter::put_WhereClause(BSTR clause)
 {
-    return Guard(IidOf<IQueryFilter>(),
-                 [&]
-                 {
-                     m_where = TextOf(clause);
-                     return S_OK;
-                 });
+    return Guard(IidOf<IQueryFilter>(), [&] { return SetText(m_where, clause); });
 }
 HRESULT QueryFilter::get_SubFields(BSTR* fields)
 {
@@ -266,32 +231,17 @@ HRESULT QueryFilter::get_PostfixClause(BSTR* clause)
 }
 HRESULT QueryFilter::put_PostfixClause(BSTR clause)
 {
-    return Guard(IidOf<IQueryFilter>(),
-                 [&]
-                 {
-                     m_postfix = TextOf(clause);
-                     return S_OK;
-                 });
+    return Guard(IidOf<IQueryFilter>(), [&] { return SetText(m_postfix, clause); });
 }
 HRESULT QueryFilter::putref_Geometry(IGeometry* geometry)
 {
     m_geometry = geometry;
     return S_OK;
 }
-HRESULT QueryFilter::get_Geometry(IGeometry** geometry)
-{
-    if (geometry == nullptr)
-        return E_POINTER;
-    return m_geometry.CopyTo(geometry);
-}
+HRESULT QueryFilter::get_Geometry(IGeometry** geometry) { return m_geometry.CopyTo(geometry); }
 HRESULT QueryFilter::put_GeometryField(BSTR name)
 {
-    return Guard(IidOf<ISpatialFilter>(),
-                 [&]
-                 {
-                     m_geometryField = TextOf(name);
-                     return S_OK;
-                 });
+    return Guard(IidOf<ISpatialFilter>(), [&] { return SetText(m_geometryField, name); });
 }
 HRESULT QueryFilter::get_GeometryField(BSTR* name)
 {
@@ -302,13 +252,7 @@ HRESULT QueryFilter::put_SearchOrder(std::int32_t order)
     m_searchOrder = order;
     return S_OK;
 }
-HRESULT QueryFilter::get_SearchOrder(std::int32_t* order)
-{
-    if (order == nullptr)
-        return E_POINTER;
-    *order = m_searchOrder;
-    return S_OK;
-}
+HRESULT QueryFilter::get_SearchOrder(std::int32_t* order) { return PutOut(order, m_searchOrder); }
 HRESULT QueryFilter::put_SpatialRel(std::int32_t relation)
 {
     if (relation != kSpatialRelIntersects && relation != kSpatialRelEnvelopeIntersects)
@@ -318,10 +262,7 @@ HRESULT QueryFilter::put_SpatialRel(std::int32_t relation)
 }
 HRESULT QueryFilter::get_SpatialRel(std::int32_t* relation)
 {
-    if (relation == nullptr)
-        return E_POINTER;
-    *relation = m_spatialRel;
-    return S_OK;
+    return PutOut(relation, m_spatialRel);
 }
 
 // ---- MemoryBlobStream ---------------------------------------------------------------------------
@@ -333,10 +274,7 @@ const CLSID& MemoryBlobStream::ObjectClassId() const noexcept
 
 HRESULT MemoryBlobStream::get_Size(std::uint32_t* size)
 {
-    if (size == nullptr)
-        return E_POINTER;
-    *size = static_cast<std::uint32_t>(bytes.size());
-    return S_OK;
+    return PutOut(size, static_cast<std::uint32_t>(bytes.size()));
 }
 HRESULT MemoryBlobStream::ImportFromMemory(const std::uint8_t* data, std::uint32_t size)
 {

@@ -194,24 +194,10 @@ void MemoryTable::Convert(std::int32_t position, const VARIANT& value, VARIANT* 
         stored->vt = VT_NULL;
         return;
     }
+    if (PutNumber(FieldType(position), checked.number, stored))
+        return;
     switch (FieldType(position))
     {
-    case kFieldSmallInteger:
-        stored->vt = VT_I2;
-        stored->iVal = static_cast<std::int16_t>(checked.number);
-        break;
-    case kFieldInteger:
-        stored->vt = VT_I4;
-        stored->lVal = static_cast<std::int32_t>(checked.number);
-        break;
-    case kFieldSingle:
-        stored->vt = VT_R4;
-        stored->fltVal = static_cast<float>(checked.number);
-        break;
-    case kFieldDouble:
-        stored->vt = VT_R8;
-        stored->dblVal = checked.number;
-        break;
     case kFieldString:
         // Stored as UTF-8 in a file: what a reader gets back is the text after that round trip.
         stored->bstrVal = NewBstr(std::string_view(checked.text));
@@ -572,19 +558,16 @@ void MemoryTable::CreateIndex(const std::string& name,
 
 HRESULT MemoryTable::get_Indexes(IIndexes** indexes)
 {
-    return GuardCalls(kTableIid,
-                      [&]
-                      {
-                          if (indexes == nullptr)
-                              return E_POINTER;
-                          auto list = MakeObject<Indexes>();
-                          list->items = m_indexes;
-                          std::sort(list->items.begin(), list->items.end(),
-                                    [](const ComPtr<Index>& a, const ComPtr<Index>& b)
-                                    { return a->name < b->name; });
-                          *indexes = list.Detach();
-                          return S_OK;
-                      });
+    return GuardObject(false, kTableIid, indexes,
+                       [&]
+                       {
+                           auto list = MakeObject<Indexes>();
+                           list->items = m_indexes;
+                           std::sort(list->items.begin(), list->items.end(),
+                                     [](const ComPtr<Index>& a, const ComPtr<Index>& b)
+                                     { return a->name < b->name; });
+                           return list;
+                       });
 }
 
 bool MemoryTable::StoredExtent(double& xmin, double& ymin, double& xmax, double& ymax)

@@ -116,47 +116,34 @@ ComPtr<TableFace> MemoryWorkspace::CreateClass(const std::string& name,
 
 HRESULT MemoryWorkspace::get_Datasets(std::int32_t type, IEnumDataset** datasets)
 {
-    return GuardCalls(IidOf<IWorkspace>(),
-                      [&]
-                      {
-                          if (datasets == nullptr)
-                              return E_POINTER;
-                          *datasets = nullptr;
-                          for (const auto& [name, feature] : m_sourceNames)
-                              if (type == kDatasetAny || (type == kDatasetFeatureClass) == feature)
-                                  Find(name);
-                          std::vector<MemoryTable*> sorted;
-                          for (const auto& t : m_tables)
-                              sorted.push_back(t.Get());
-                          std::sort(sorted.begin(), sorted.end(),
-                                    [](const MemoryTable* a, const MemoryTable* b)
-                                    { return a->Name() < b->Name(); });
-                          std::vector<ComPtr<IDataset>> items;
-                          for (MemoryTable* t : sorted)
-                              if (type == kDatasetAny ||
-                                  (type == kDatasetFeatureClass && t->IsFeatureClass()) ||
-                                  (type == kDatasetTable && !t->IsFeatureClass()))
-                                  items.emplace_back(static_cast<IDataset*>(t));
-                          *datasets = MakeObject<EnumDataset>(std::move(items)).Detach();
-                          return S_OK;
-                      });
+    return GuardObject(false, IidOf<IWorkspace>(), datasets,
+                       [&]
+                       {
+                           for (const auto& [name, feature] : m_sourceNames)
+                               if (type == kDatasetAny || (type == kDatasetFeatureClass) == feature)
+                                   Find(name);
+                           std::vector<MemoryTable*> sorted;
+                           for (const auto& t : m_tables)
+                               sorted.push_back(t.Get());
+                           std::sort(sorted.begin(), sorted.end(),
+                                     [](const MemoryTable* a, const MemoryTable* b)
+                                     { return a->Name() < b->Name(); });
+                           std::vector<ComPtr<IDataset>> items;
+                           for (MemoryTable* t : sorted)
+                               if (type == kDatasetAny ||
+                                   (type == kDatasetFeatureClass && t->IsFeatureClass()) ||
+                                   (type == kDatasetTable && !t->IsFeatureClass()))
+                                   items.emplace_back(static_cast<IDataset*>(t));
+                           return MakeObject<EnumDataset>(std::move(items));
+                       });
 }
-
 } // namespace rovadel::host::gdb
 
 namespace rovadel::host
 {
 HRESULT CreateMemoryWorkspace(IWorkspace** workspace)
 {
-    if (workspace == nullptr)
-        return E_POINTER;
-    *workspace = nullptr;
-    return gdb::GuardCalls(IidOf<IWorkspace>(),
-                           [&]
-                           {
-                               *workspace = static_cast<IWorkspace*>(
-                                   MakeObject<gdb::MemoryWorkspace>().Detach());
-                               return S_OK;
-                           });
+    return gdb::GuardObject(false, IidOf<IWorkspace>(), workspace,
+                            [] { return MakeObject<gdb::MemoryWorkspace>(); });
 }
 } // namespace rovadel::host

@@ -1,6 +1,7 @@
 #include "SetObject.h"
 
 #include "platform/com/Boundary.h"
+#include "platform/com/OutParams.h"
 
 #include <limits>
 
@@ -41,10 +42,7 @@ HRESULT Set::Reset()
 
 HRESULT Set::get_Count(std::int32_t* count)
 {
-    if (count == nullptr)
-        return E_POINTER;
-    *count = static_cast<std::int32_t>(m_elements.size());
-    return S_OK;
+    return com::PutOut(count, static_cast<std::int32_t>(m_elements.size()));
 }
 } // namespace gdb
 

@@ -22,16 +22,13 @@ class RandomReader final : public ComObject<IRandomAccessReader>
     explicit RandomReader(ComPtr<TableFace> table) : m_table(std::move(table)) {}
     HRESULT GetRow(std::int32_t oid, IRow** row) override
     {
-        return GuardFor(m_table->CallsGdal(), IidOf<IRandomAccessReader>(),
+        return GuardOut(m_table->CallsGdal(), IidOf<IRandomAccessReader>(), row,
                         [&]
                         {
-                            if (row == nullptr)
-                                return E_POINTER;
-                            *row = nullptr;
                             ComPtr<TableRow> stored = m_table->StoredRowObject(oid);
                             if (!stored)
                                 return S_FALSE;
-                            *row = static_cast<IRow*>(static_cast<IFeature*>(stored.Detach()));
+                            *row = stored.Detach();
                             return S_OK;
                         });
     }
@@ -151,10 +148,10 @@ void TableFace::GiveAwareness(IGeometry* shape) const
 {
     ComPtr<IZAware> z;
     if (SUCCEEDED(shape->QueryInterface(IidOf<IZAware>(), z.PutVoid())))
-        z->put_ZAware(m_hasZ ? VARIANT_TRUE : VARIANT_FALSE);
+        z->put_ZAware(Vb(m_hasZ));
     ComPtr<IMAware> m;
     if (SUCCEEDED(shape->QueryInterface(IidOf<IMAware>(), m.PutVoid())))
-        m->put_MAware(m_hasM ? VARIANT_TRUE : VARIANT_FALSE);
+        m->put_MAware(Vb(m_hasM));
 }
 
 void TableFace::StandFor(const TableFace& other)
@@ -217,33 +214,15 @@ ComPtr<TableRow> TableFace::StoredRowObject(std::int64_t oid)
 
 // ---- IClass -------------------------------------------------------------------------------------
 
-HRESULT TableFace::get_Fields(IFields** fields)
-{
-    if (fields == nullptr)
-        return E_POINTER;
-    *fields = FieldsObject().Detach();
-    return S_OK;
-}
+HRESULT TableFace::get_Fields(IFields** fields) { return FieldsObject().CopyTo(fields); }
 
 HRESULT TableFace::FindField(BSTR name, std::int32_t* index)
 {
-    return GuardFor(CallsGdal(), kTableIid,
-                    [&]
-                    {
-                        if (index == nullptr)
-                            return E_POINTER;
-                        *index = PositionOf(BstrToUtf8(name));
-                        return S_OK;
-                    });
+    return GuardOut(CallsGdal(), kTableIid, index,
+                    [&] { return PutOut(index, PositionOf(BstrToUtf8(name))); });
 }
 
-HRESULT TableFace::get_HasOID(VARIANT_BOOL* has)
-{
-    if (has == nullptr)
-        return E_POINTER;
-    *has = VARIANT_TRUE;
-    return S_OK;
-}
+HRESULT TableFace::get_HasOID(VARIANT_BOOL* has) { return PutOut(has, VARIANT_TRUE); }
 
 HRESULT TableFace::get_OIDFieldName(BSTR* name)
 {
@@ -288,125 +267,77 @@ HRESULT TableFace::AddIndex(IIndex* index)
         });
 }
 
-// ---- ITable and IFeatureClass -------------------------------------------------------------------
+// ---- ITable and IFeatureClass, each written once for both ---------------------------------------
 
-template <class RowFace> HRESULT TableFace::HandRow(std::int32_t oid, RowFace** row)
+ComPtr<TableRow> TableFace::FoundRow(std::int32_t oid, const char* kind)
 {
-    if (row == nullptr)
-        return E_POINTER;
-    *row = nullptr;
     ComPtr<TableRow> stored = StoredRowObject(oid);
     if (!stored)
-        Fail(GDB_E_ROW_NOT_FOUND, "\"" + m_name + "\" has no " +
-                                      (std::is_same_v<RowFace, IFeature> ? "feature " : "row ") +
-                                      std::to_string(oid));
-    *row = static_cast<RowFace*>(static_cast<IFeature*>(stored.Detach()));
-    return S_OK;
+        Fail(GDB_E_ROW_NOT_FOUND, "\"" + m_name + "\" has no " + kind + std::to_string(oid));
+    return stored;
 }
 
-template <class CursorFace>
-HRESULT
-TableFace::HandCursor(std::vector<std::int64_t> ids, VARIANT_BOOL recycling, CursorFace** cursor)
+ComPtr<TableCursor> TableFace::NewCursor(std::vector<std::int64_t> ids, VARIANT_BOOL recycling)
 {
     TableFace& served = Served();
-    *cursor =
-        static_cast<CursorFace*>(MakeObject<TableCursor>(ComPtr<ITable>(&served), served,
-                                                         std::move(ids), recycling == VARIANT_TRUE)
-                                     .Detach());
-    return S_OK;
+    return MakeObject<TableCursor>(ComPtr<ITable>(&served), served, std::move(ids),
+                                   recycling == VARIANT_TRUE);
 }
 
-template <class CursorFace> HRESULT TableFace::HandInsertCursor(CursorFace** cursor)
+ComPtr<TableCursor> TableFace::NewInsertCursor()
 {
-    if (cursor == nullptr)
-        return E_POINTER;
     TableFace& served = Served();
-    *cursor =
-        static_cast<CursorFace*>(MakeObject<TableCursor>(ComPtr<ITable>(&served), served).Detach());
-    return S_OK;
+    return MakeObject<TableCursor>(ComPtr<ITable>(&served), served);
+}
+
+template <class RowFace> HRESULT TableFace::NewRow(const IID& iid, bool buffer, RowFace** row)
+{
+    return GuardObject(CallsGdal(), iid, row,
+                       [&] { return ComPtr<RowFace>(RowObject(-1, buffer).Get()); });
 }
 
 HRESULT TableFace::GetRow(std::int32_t oid, IRow** row)
 {
-    return GuardFor(CallsGdal(), kTableIid, [&] { return HandRow(oid, row); });
+    return GuardObject(CallsGdal(), kTableIid, row, [&] { return FoundRow(oid, "row "); });
 }
 
 HRESULT TableFace::GetRows(VARIANT oids, VARIANT_BOOL recycling, ICursor** cursor)
 {
-    return GuardFor(CallsGdal(), kTableIid,
-                    [&]
-                    {
-                        if (cursor == nullptr)
-                            return E_POINTER;
-                        *cursor = nullptr;
-                        return HandCursor(ObjectIdsOf(oids), recycling, cursor);
-                    });
+    return GuardObject(CallsGdal(), kTableIid, cursor,
+                       [&] { return NewCursor(ObjectIdsOf(oids), recycling); });
 }
 
 HRESULT TableFace::RowCount(IQueryFilter* filter, std::int32_t* count)
 {
-    return GuardFor(CallsGdal(), kTableIid,
+    return GuardOut(CallsGdal(), kTableIid, count,
                     [&]
                     {
-                        if (count == nullptr)
-                            return E_POINTER;
-                        *count = filter == nullptr
-                                     ? StoredRowCount()
-                                     : static_cast<std::int32_t>(SelectIds(filter).size());
-                        return S_OK;
+                        return PutOut(count, filter == nullptr ? StoredRowCount()
+                                                               : static_cast<std::int32_t>(
+                                                                     SelectIds(filter).size()));
                     });
 }
 
 HRESULT TableFace::Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor)
 {
-    return GuardFor(CallsGdal(), kTableIid,
-                    [&]
-                    {
-                        if (cursor == nullptr)
-                            return E_POINTER;
-                        *cursor = nullptr;
-                        return HandCursor(SelectIds(filter), recycling, cursor);
-                    });
+    return GuardObject(CallsGdal(), kTableIid, cursor,
+                       [&] { return NewCursor(SelectIds(filter), recycling); });
 }
 
-HRESULT TableFace::CreateRow(IRow** row)
-{
-    return GuardFor(CallsGdal(), kTableIid,
-                    [&]
-                    {
-                        if (row == nullptr)
-                            return E_POINTER;
-                        *row = static_cast<IRow*>(
-                            static_cast<IFeature*>(RowObject(-1, false).Detach()));
-                        return S_OK;
-                    });
-}
+HRESULT TableFace::CreateRow(IRow** row) { return NewRow(kTableIid, false, row); }
 
 HRESULT TableFace::CreateRowBuffer(IRowBuffer** buffer)
 {
-    return GuardFor(CallsGdal(), kTableIid,
-                    [&]
-                    {
-                        if (buffer == nullptr)
-                            return E_POINTER;
-                        *buffer = static_cast<IRowBuffer*>(
-                            static_cast<IFeatureBuffer*>(RowObject(-1, true).Detach()));
-                        return S_OK;
-                    });
+    return GuardObject(CallsGdal(), kTableIid, buffer,
+                       [&] { return ComPtr<IFeatureBuffer>(RowObject(-1, true).Get()); });
 }
 
 HRESULT TableFace::Insert(VARIANT_BOOL, ICursor** cursor)
 {
-    return GuardFor(CallsGdal(), kTableIid, [&] { return HandInsertCursor(cursor); });
+    return GuardObject(CallsGdal(), kTableIid, cursor, [&] { return NewInsertCursor(); });
 }
 
-HRESULT TableFace::get_ShapeType(std::int32_t* type)
-{
-    if (type == nullptr)
-        return E_POINTER;
-    *type = m_shapeType;
-    return S_OK;
-}
+HRESULT TableFace::get_ShapeType(std::int32_t* type) { return PutOut(type, m_shapeType); }
 
 HRESULT TableFace::get_ShapeFieldName(BSTR* name)
 {
@@ -417,37 +348,22 @@ HRESULT TableFace::get_ShapeFieldName(BSTR* name)
                     });
 }
 
-HRESULT TableFace::get_FeatureType(std::int32_t* type)
-{
-    if (type == nullptr)
-        return E_POINTER;
-    *type = kFeatureTypeSimple;
-    return S_OK;
-}
+HRESULT TableFace::get_FeatureType(std::int32_t* type) { return PutOut(type, kFeatureTypeSimple); }
 
 HRESULT TableFace::get_FeatureDataset(IFeatureDataset** dataset)
 {
-    if (dataset == nullptr)
-        return E_POINTER;
-    *dataset = nullptr;
-    return S_OK;
+    return PutOut(dataset, nullptr);
 }
 
 HRESULT TableFace::GetFeature(std::int32_t oid, IFeature** feature)
 {
-    return GuardFor(CallsGdal(), kClassIid, [&] { return HandRow(oid, feature); });
+    return GuardObject(CallsGdal(), kClassIid, feature, [&] { return FoundRow(oid, "feature "); });
 }
 
 HRESULT TableFace::GetFeatures(VARIANT oids, VARIANT_BOOL recycling, IFeatureCursor** cursor)
 {
-    return GuardFor(CallsGdal(), kClassIid,
-                    [&]
-                    {
-                        if (cursor == nullptr)
-                            return E_POINTER;
-                        *cursor = nullptr;
-                        return HandCursor(ObjectIdsOf(oids), recycling, cursor);
-                    });
+    return GuardObject(CallsGdal(), kClassIid, cursor,
+                       [&] { return NewCursor(ObjectIdsOf(oids), recycling); });
 }
 
 HRESULT TableFace::FeatureCount(IQueryFilter* filter, std::int32_t* count)
@@ -457,57 +373,28 @@ HRESULT TableFace::FeatureCount(IQueryFilter* filter, std::int32_t* count)
 
 HRESULT TableFace::Search(IQueryFilter* filter, VARIANT_BOOL recycling, IFeatureCursor** cursor)
 {
-    return GuardFor(CallsGdal(), kClassIid,
-                    [&]
-                    {
-                        if (cursor == nullptr)
-                            return E_POINTER;
-                        *cursor = nullptr;
-                        return HandCursor(SelectIds(filter), recycling, cursor);
-                    });
+    return GuardObject(CallsGdal(), kClassIid, cursor,
+                       [&] { return NewCursor(SelectIds(filter), recycling); });
 }
 
-HRESULT TableFace::CreateFeature(IFeature** feature)
-{
-    return GuardFor(CallsGdal(), kClassIid,
-                    [&]
-                    {
-                        if (feature == nullptr)
-                            return E_POINTER;
-                        *feature = static_cast<IFeature*>(RowObject(-1, false).Detach());
-                        return S_OK;
-                    });
-}
+HRESULT TableFace::CreateFeature(IFeature** feature) { return NewRow(kClassIid, false, feature); }
 
 HRESULT TableFace::CreateFeatureBuffer(IFeatureBuffer** buffer)
 {
-    return GuardFor(CallsGdal(), kClassIid,
-                    [&]
-                    {
-                        if (buffer == nullptr)
-                            return E_POINTER;
-                        *buffer = static_cast<IFeatureBuffer*>(RowObject(-1, true).Detach());
-                        return S_OK;
-                    });
+    return NewRow(kClassIid, true, buffer);
 }
 
 HRESULT TableFace::Insert(VARIANT_BOOL, IFeatureCursor** cursor)
 {
-    return GuardFor(CallsGdal(), kClassIid, [&] { return HandInsertCursor(cursor); });
+    return GuardObject(CallsGdal(), kClassIid, cursor, [&] { return NewInsertCursor(); });
 }
 
 // ---- random access, load mode, dataset faces ----------------------------------------------------
 
 HRESULT TableFace::CreateReader(IQueryFilter*, VARIANT_BOOL, IRandomAccessReader** reader)
 {
-    return GuardFor(CallsGdal(), IidOf<IRandomAccessTable>(),
-                    [&]
-                    {
-                        if (reader == nullptr)
-                            return E_POINTER;
-                        *reader = MakeObject<RandomReader>(ComPtr<TableFace>(&Served())).Detach();
-                        return S_OK;
-                    });
+    return GuardObject(CallsGdal(), IidOf<IRandomAccessTable>(), reader,
+                       [&] { return MakeObject<RandomReader>(ComPtr<TableFace>(&Served())); });
 }
 
 HRESULT TableFace::put_LoadOnlyMode(VARIANT_BOOL on)
@@ -523,13 +410,7 @@ HRESULT TableFace::put_LoadOnlyMode(VARIANT_BOOL on)
                     });
 }
 
-HRESULT TableFace::get_LoadOnlyMode(VARIANT_BOOL* on)
-{
-    if (on == nullptr)
-        return E_POINTER;
-    *on = m_loadMode ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
-}
+HRESULT TableFace::get_LoadOnlyMode(VARIANT_BOOL* on) { return PutOut(on, Vb(m_loadMode)); }
 
 HRESULT TableFace::PrepareLoad(BSTR, std::int32_t, std::int32_t) { return S_OK; }
 
@@ -540,10 +421,7 @@ HRESULT TableFace::get_Name(BSTR* name)
 
 HRESULT TableFace::get_Type(std::int32_t* type)
 {
-    if (type == nullptr)
-        return E_POINTER;
-    *type = IsFeatureClass() ? kDatasetFeatureClass : kDatasetTable;
-    return S_OK;
+    return PutOut(type, IsFeatureClass() ? kDatasetFeatureClass : kDatasetTable);
 }
 
 HRESULT TableFace::get_Workspace(IWorkspace** workspace)
@@ -559,26 +437,20 @@ HRESULT TableFace::get_Workspace(IWorkspace** workspace)
 
 HRESULT TableFace::get_Extent(IEnvelope** extent)
 {
-    return GuardFor(CallsGdal(), IidOf<IGeoDataset>(),
-                    [&]
-                    {
-                        if (extent == nullptr)
-                            return E_POINTER;
-                        *extent = nullptr;
-                        ComPtr<IEnvelope> e = NewEnvelope();
-                        double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-                        if (StoredExtent(xmin, ymin, xmax, ymax))
-                            e->PutCoords(xmin, ymin, xmax, ymax);
-                        e->putref_SpatialReference(m_reference.Get());
-                        *extent = e.Detach();
-                        return S_OK;
-                    });
+    return GuardObject(CallsGdal(), IidOf<IGeoDataset>(), extent,
+                       [&]
+                       {
+                           ComPtr<IEnvelope> e = NewEnvelope();
+                           double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+                           if (StoredExtent(xmin, ymin, xmax, ymax))
+                               e->PutCoords(xmin, ymin, xmax, ymax);
+                           e->putref_SpatialReference(m_reference.Get());
+                           return e;
+                       });
 }
 
 HRESULT TableFace::get_SpatialReference(ISpatialReference** reference)
 {
-    if (reference == nullptr)
-        return E_POINTER;
     return m_reference.CopyTo(reference);
 }
 } // namespace rovadel::host::gdb

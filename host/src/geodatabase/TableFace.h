@@ -22,6 +22,8 @@
 
 namespace rovadel::host::gdb
 {
+class TableCursor;
+
 // A value as both storages take it for a field (CheckValue): null, or what the field's type keeps
 // of it.
 struct CheckedValue
@@ -199,9 +201,12 @@ class TableFace : public ComObject<ITable,
     bool m_callsGdal;
     std::int32_t m_fieldCount = 0;
     std::int32_t m_shapePosition = -1;
-    template <class RowFace> HRESULT HandRow(std::int32_t oid, RowFace** row);
-    template <class CursorFace>
-    HRESULT HandCursor(std::vector<std::int64_t> ids, VARIANT_BOOL recycling, CursorFace** cursor);
-    template <class CursorFace> HRESULT HandInsertCursor(CursorFace** cursor);
+    // The row object of a stored row; GDB_E_ROW_NOT_FOUND ("has no <kind><oid>") when none.
+    ComPtr<TableRow> FoundRow(std::int32_t oid, const char* kind);
+    // A search cursor over these ids, or an insert cursor, of the table served.
+    ComPtr<TableCursor> NewCursor(std::vector<std::int64_t> ids, VARIANT_BOOL recycling);
+    ComPtr<TableCursor> NewInsertCursor();
+    // Hands out a new row or buffer (buffer) with no values as RowFace.
+    template <class RowFace> HRESULT NewRow(const IID& iid, bool buffer, RowFace** row);
 };
 } // namespace rovadel::host::gdb

@@ -38,12 +38,9 @@ void* TableRow::FindInterface(REFIID iid) noexcept
 
 HRESULT TableRow::get_Value(std::int32_t index, VARIANT* value)
 {
-    return GuardFor(m_table->CallsGdal(), IidOf<IRow>(),
+    return GuardOut(m_table->CallsGdal(), IidOf<IRow>(), value,
                     [&]
                     {
-                        if (value == nullptr)
-                            return E_POINTER;
-                        VariantInit(value);
                         if (index < 0 || index >= m_table->FieldCount())
                             Fail(E_INVALIDARG, "there is no field " + std::to_string(index));
                         if (index == 0)
@@ -101,39 +98,17 @@ HRESULT TableRow::put_Value(std::int32_t index, VARIANT value)
         });
 }
 
-HRESULT TableRow::get_Fields(IFields** fields)
-{
-    if (fields == nullptr)
-        return E_POINTER;
-    *fields = m_table->FieldsObject().Detach();
-    return S_OK;
-}
+HRESULT TableRow::get_Fields(IFields** fields) { return m_table->FieldsObject().CopyTo(fields); }
 
-HRESULT TableRow::get_HasOID(VARIANT_BOOL* has)
-{
-    if (has == nullptr)
-        return E_POINTER;
-    *has = VARIANT_TRUE;
-    return S_OK;
-}
+HRESULT TableRow::get_HasOID(VARIANT_BOOL* has) { return PutOut(has, VARIANT_TRUE); }
 
 HRESULT TableRow::get_OID(std::int32_t* oid)
 {
-    if (oid == nullptr)
-        return E_POINTER;
     const std::int64_t id = Oid();
-    *oid = id < 0 ? -1 : static_cast<std::int32_t>(id);
-    return S_OK;
+    return PutOut(oid, id < 0 ? -1 : static_cast<std::int32_t>(id));
 }
 
-HRESULT TableRow::get_Table(ITable** table)
-{
-    if (table == nullptr)
-        return E_POINTER;
-    *table = m_table.Get();
-    (*table)->AddRef();
-    return S_OK;
-}
+HRESULT TableRow::get_Table(ITable** table) { return ComPtr<ITable>(m_table.Get()).CopyTo(table); }
 
 HRESULT TableRow::Store()
 {
@@ -161,12 +136,9 @@ HRESULT TableRow::Delete()
 
 HRESULT TableRow::get_Shape(IGeometry** shape)
 {
-    return GuardFor(m_table->CallsGdal(), IidOf<IFeature>(),
+    return GuardOut(m_table->CallsGdal(), IidOf<IFeature>(), shape,
                     [&]
                     {
-                        if (shape == nullptr)
-                            return E_POINTER;
-                        *shape = nullptr;
                         if (!m_shapeLoaded)
                         {
                             m_shape = m_buffer ? nullptr : ReadShape();
@@ -178,13 +150,10 @@ HRESULT TableRow::get_Shape(IGeometry** shape)
 
 HRESULT TableRow::get_ShapeCopy(IGeometry** shape)
 {
-    return GuardFor(
-        m_table->CallsGdal(), IidOf<IFeature>(),
+    return GuardOut(
+        m_table->CallsGdal(), IidOf<IFeature>(), shape,
         [&]
         {
-            if (shape == nullptr)
-                return E_POINTER;
-            *shape = nullptr;
             ComPtr<IGeometry> current;
             const HRESULT hr = get_Shape(current.Put());
             if (FAILED(hr) || !current)

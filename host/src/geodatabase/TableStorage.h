@@ -110,12 +110,4 @@ class TableStorage
   protected:
     ~TableStorage() = default;
 };
-
-// The boundary of a face over a storage: Guard when the storage calls GDAL, GuardCalls otherwise.
-template <class Body> HRESULT GuardFor(bool callsGdal, const IID& iid, Body&& body) noexcept
-{
-    if (callsGdal)
-        return Guard(iid, std::forward<Body>(body));
-    return GuardCalls(iid, std::forward<Body>(body));
-}
 } // namespace rovadel::host::gdb

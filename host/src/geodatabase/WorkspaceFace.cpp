@@ -7,6 +7,12 @@ namespace
 const IID& kWorkspaceIid = IidOf<IFeatureWorkspace>();
 } // namespace
 
+void CheckSimple(std::int32_t featureType)
+{
+    if (featureType != kFeatureTypeSimple)
+        Fail(E_INVALIDARG, "only simple feature classes are stored");
+}
+
 template <class... More> HRESULT WorkspaceFace<More...>::get_PathName(BSTR* path)
 {
     return GuardFor(m_callsGdal, IidOf<IWorkspace>(), [&] { return PutBstr(path, m_path); });
@@ -14,47 +20,28 @@ template <class... More> HRESULT WorkspaceFace<More...>::get_PathName(BSTR* path
 
 template <class... More> HRESULT WorkspaceFace<More...>::OpenTable(BSTR name, ITable** table)
 {
-    return GuardFor(m_callsGdal, kWorkspaceIid,
-                    [&]
-                    {
-                        if (table == nullptr)
-                            return E_POINTER;
-                        *table = nullptr;
-                        // A name the workspace does not hold answers S_OK and no table.
-                        if (ComPtr<TableFace> t = OpenClass(BstrToUtf8(name)))
-                            return HandOut(t, table);
-                        return S_OK;
-                    });
+    // A name the workspace does not hold answers S_OK and no table.
+    return GuardObject(m_callsGdal, kWorkspaceIid, table,
+                       [&] { return OpenClass(BstrToUtf8(name)); });
 }
 
 template <class... More>
 HRESULT WorkspaceFace<More...>::OpenFeatureClass(BSTR name, IFeatureClass** featureClass)
 {
-    return GuardFor(m_callsGdal, kWorkspaceIid,
-                    [&]
-                    {
-                        if (featureClass == nullptr)
-                            return E_POINTER;
-                        *featureClass = nullptr;
-                        ComPtr<TableFace> t = OpenClass(BstrToUtf8(name));
-                        if (t && t->IsFeatureClass())
-                            return HandOut(t, featureClass);
-                        return S_OK;
-                    });
+    return GuardObject(m_callsGdal, kWorkspaceIid, featureClass,
+                       [&]
+                       {
+                           ComPtr<TableFace> t = OpenClass(BstrToUtf8(name));
+                           return t && t->IsFeatureClass() ? t : nullptr;
+                       });
 }
 
 template <class... More>
 HRESULT WorkspaceFace<More...>::CreateTable(
     BSTR name, IFields* fields, const CLSID*, const CLSID*, BSTR, ITable** table)
 {
-    return GuardFor(m_callsGdal, kWorkspaceIid,
-                    [&]
-                    {
-                        if (table == nullptr)
-                            return E_POINTER;
-                        *table = nullptr;
-                        return HandOut(CreateClass(BstrToUtf8(name), fields, false, {}), table);
-                    });
+    return GuardObject(m_callsGdal, kWorkspaceIid, table,
+                       [&] { return CreateClass(BstrToUtf8(name), fields, false, {}); });
 }
 
 template <class... More>
@@ -67,18 +54,14 @@ HRESULT WorkspaceFace<More...>::CreateFeatureClass(BSTR name,
                                                    BSTR,
                                                    IFeatureClass** featureClass)
 {
-    return GuardFor(m_callsGdal, kWorkspaceIid,
-                    [&]
-                    {
-                        if (featureClass == nullptr)
-                            return E_POINTER;
-                        *featureClass = nullptr;
-                        if (m_simpleOnly && featureType != kFeatureTypeSimple)
-                            Fail(E_INVALIDARG, "only simple feature classes are stored");
-                        return HandOut(
-                            CreateClass(BstrToUtf8(name), fields, true, BstrToUtf8(shapeFieldName)),
-                            featureClass);
-                    });
+    return GuardObject(m_callsGdal, kWorkspaceIid, featureClass,
+                       [&]
+                       {
+                           if (m_simpleOnly)
+                               CheckSimple(featureType);
+                           return CreateClass(BstrToUtf8(name), fields, true,
+                                              BstrToUtf8(shapeFieldName));
+                       });
 }
 
 template <class... More> HRESULT WorkspaceFace<More...>::get_Name(BSTR* name)
@@ -89,28 +72,18 @@ template <class... More> HRESULT WorkspaceFace<More...>::get_Name(BSTR* name)
 
 template <class... More> HRESULT WorkspaceFace<More...>::get_Type(std::int32_t* type)
 {
-    if (type == nullptr)
-        return E_POINTER;
-    *type = kDatasetWorkspace;
-    return S_OK;
+    return PutOut(type, kDatasetWorkspace);
 }
 
 template <class... More> HRESULT WorkspaceFace<More...>::get_Workspace(IWorkspace** workspace)
 {
-    if (workspace == nullptr)
-        return E_POINTER;
-    *workspace = static_cast<IWorkspace*>(this);
-    this->AddRef();
-    return S_OK;
+    return ComPtr<IWorkspace>(this).CopyTo(workspace);
 }
 
 template <class... More>
 HRESULT WorkspaceFace<More...>::OpenFeatureDataset(BSTR, IFeatureDataset** dataset)
 {
-    if (dataset == nullptr)
-        return E_POINTER;
-    *dataset = nullptr;
-    return S_OK;
+    return PutOut(dataset, nullptr);
 }
 
 template <class... More>

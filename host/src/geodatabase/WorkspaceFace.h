@@ -14,6 +14,9 @@
 
 namespace rovadel::host::gdb
 {
+// Fails with E_INVALIDARG unless a new feature class is of the simple feature type.
+void CheckSimple(std::int32_t featureType);
+
 template <class... More>
 class WorkspaceFace : public ComObject<IWorkspace, IFeatureWorkspace, IDataset, More...>
 {
