@@ -1,4 +1,4 @@
-// Start of the Xerces-C platform when the library loads.
+// Start of the Xerces-C platform on first use.
 
 #include "core/XmlDom.h"
 #include "platform/win/Crt.h"
@@ -9,28 +9,29 @@
 namespace
 {
 
-// Constant-initialised, so a reader that runs before the start below sees false, not garbage.
-bool g_xercesStarted = false;
-
-// Starts the platform; the flag stays false when Xerces-C refuses. Never terminated: documents
-// and parsers may outlive every static destructor order we could choose.
+// Starts the platform; false when Xerces-C refuses. Never terminated: documents and parsers may
+// outlive every static destructor order we could choose.
 bool InitializeXerces() noexcept
 {
-    g_xercesStarted = false;
     try
     {
         xercesc::XMLPlatformUtils::Initialize(xercesc::XMLUni::fgXercescDefaultLocale);
-        g_xercesStarted = true;
+        return true;
     }
     catch (...)
     {
         rovadel::crt::fpreset();
     }
-    return g_xercesStarted;
+    return false;
 }
-
-const bool g_xercesStartedAtLoad = InitializeXerces();
 
 } // namespace
 
-bool IsXercesInitialized() noexcept { return g_xercesStarted; }
+// Started by the first caller (every parse asks before it makes a parser), once for the process
+// and safely from any thread, so that a program that reads no XML never pays for the start (its
+// character tables alone take about 15 M instructions).
+bool IsXercesInitialized() noexcept
+{
+    static const bool started = InitializeXerces();
+    return started;
+}

@@ -19,7 +19,8 @@ class CMyString;
 
 static_assert(std::is_same_v<XMLCh, char16_t>, "XMLCh must be char16_t");
 
-// True once the Xerces-C platform was started (done once when the library loads; never ended).
+// True once the Xerces-C platform is started: the first call starts it (once for the process;
+// never ended). Call it before any parse.
 bool IsXercesInitialized() noexcept;
 
 // A NUL-terminated copy of text. Throws std::bad_alloc for null text or when memory fails.
