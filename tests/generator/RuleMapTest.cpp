@@ -229,6 +229,8 @@ TEST_F(RuleMapWays, ObviousWayOnAndMergesAtTheJunctions)
         {"abef", 'a', 'b', 'e', u"checkObvious(0)", true},      // straight on bends nothing
         {"abef", 'b', 'e', 'f', u"checkMerge()", true},         // Feeder leads in, one-way
         {"abef", 'a', 'b', 'e', u"checkMerge()", false},        // Side is two-way: a way on
+        {"abef", 'a', 'b', 'e', u"checkFork()", false},         // past a side street
+        {"abc", 'a', 'b', 'c', u"checkFork()", false},          // a turn is no fork
     };
     for (const auto& c : cases)
     {
@@ -240,6 +242,36 @@ TEST_F(RuleMapWays, ObviousWayOnAndMergesAtTheJunctions)
     Walk("abef");
     EXPECT_FALSE(At(u"checkObvious()", 0, 0)) << "the route's start is no junction";
     EXPECT_FALSE(At(u"checkObvious()", 0, 1, 0.5)) << "inside an element";
+}
+
+// Main splits at b into North (c) and South (d), each 27 degrees off straight ahead.
+class RuleMapFork : public RuleMapWays
+{
+  protected:
+    void SetUp() override
+    {
+        m_net.Map(R"(
+                        c
+            a-----b
+                        d
+        )",
+                  10.0);
+        m_net.Way("ab", Tags().Name(u"Main"));
+        m_net.Way("bc", Tags().Name(u"North"));
+        m_net.Way("bd", Tags().Name(u"South"));
+    }
+};
+
+TEST_F(RuleMapFork, ForkHoldsWhereTheRouteTakesEitherBranch)
+{
+    for (const char* walk : {"abc", "abd"})
+    {
+        SCOPED_TRACE(walk);
+        Walk(walk);
+        EXPECT_TRUE(At(u"checkFork()", E('a', 'b'), E('b', walk[2])));
+        EXPECT_FALSE(At(u"checkFork()", 0, 0)) << "the route's start is no fork";
+        EXPECT_FALSE(At(u"checkFork()", 0, 1, 0.5)) << "inside an element";
+    }
 }
 
 TEST_F(RuleMapWays, ObviousThresholdsAreWholeDegreesUpTo180)

@@ -21,6 +21,7 @@ struct SExpectedItem
     std::string street;
     int exit = -1;
     std::string toward;
+    std::string words;
     std::string source;
 };
 
@@ -93,6 +94,11 @@ std::vector<SExpectedItem> ParseExpected(std::string_view text)
                 ++at;
                 item.toward = Quoted(part, at);
             }
+            else if (c == '~' && at + 1 < part.size() && part[at + 1] == '\'')
+            {
+                ++at;
+                item.words = Quoted(part, at);
+            }
             else
                 throw std::invalid_argument("cannot read the expected item " + item.source);
         }
@@ -137,6 +143,8 @@ std::string Mismatch(const SExpectedItem& expected, const directions::Directions
         (actual.toward + " " + actual.branch + " " + actual.text).find(expected.toward) ==
             std::string::npos)
         return "no signpost says " + expected.toward;
+    if (!expected.words.empty() && actual.text.find(expected.words) == std::string::npos)
+        return "the text does not say " + expected.words;
     return {};
 }
 } // namespace

@@ -19,7 +19,8 @@
 // The expectation lists every item in order, ";" between them: the maneuver type without its
 // "tovuDMT" prefix (alternatives joined by "|", as "TurnLeft|SharpLeft"), then optionally the
 // street name the item says in quotes ('North Road', exactly; '' for none), "#3" for the third
-// exit of a roundabout ("#0" for none said), and >'Berlin' for a signpost text the item says.
+// exit of a roundabout ("#0" for none said), >'Berlin' for a signpost text the item says, and
+// ~'then keep right' for words its text says.
 // "Stop" is the arrival.
 
 #include "agents/RouteDirections.h"

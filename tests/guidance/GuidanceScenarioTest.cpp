@@ -598,6 +598,87 @@ Scenario DualCarriageway(const char* name)
         .Way("sAB", "highway=residential;name=Side Street");
 }
 
+// A one-way leg that bends right into a road joining from the left, which forks 12 m on: right
+// toward CG-1, left up a one-way street (as on CG-1 at Andorra la Vella).
+Scenario TurnThenFork(const char* name)
+{
+    return Scenario(name, R"(
+                         q
+    
+    
+    
+    
+    n
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+                                g
+       w
+    
+    
+    
+    
+                            l
+    
+               m c    f
+    
+    
+    
+                             r
+    
+            b                         h
+    
+    
+    
+    
+                                              e
+          a
+    
+                                                                      x
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+          s
+)", 2)
+        .Way("sa", "highway=secondary")
+        .Way("abm", "highway=secondary;oneway=yes")
+        .Way("wa", "highway=secondary;oneway=yes")
+        .Way("nw", "highway=secondary;oneway=yes")
+        .Way("wm", "highway=secondary;oneway=yes")
+        .Way("mcf", "highway=secondary;oneway=yes")
+        .Way("fre", "highway=secondary;oneway=yes")
+        .Way("flg", "highway=secondary;oneway=yes")
+        .Way("gq", "highway=secondary;oneway=yes")
+        .Way("eh", "highway=secondary")
+        .Way("hg", "highway=secondary;oneway=yes")
+        .Way("ex", "highway=primary;ref=CG-1");
+}
+
 std::vector<Scenario> SeveralNodes()
 {
     return {
@@ -736,6 +817,57 @@ std::vector<Scenario> SeveralNodes()
             .Way("fg", "highway=secondary;name=South Road")
             .Stops({"ab", "cd"})
             .Expect("Depart 'Main Road'; ForkLeft 'North Road'; Stop"),
+        TurnThenFork("a turn and a fork a few metres on are one item, the right branch")
+            .Stops({"sa", "ex"})
+            .Expect("Depart; TurnRight '' ~'Turn right, then keep right' >'CG-1'; Straight|BearLeft 'CG-1'; "
+                    "Stop"),
+        TurnThenFork("a turn and a fork a few metres on are one item, the left branch")
+            .Stops({"sa", "gq"})
+            .Expect("Depart; TurnRight '' ~'Turn right, then keep left'; Stop"),
+        Scenario("a fork and a turn a few metres on are one item", R"(
+                       n
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+                                       q
+    
+                        c
+    
+    a              b
+    
+    
+                        d
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+                                  e
+)", 2)
+            .Way("ab", "highway=secondary")
+            .Way("bc", "highway=secondary")
+            .Way("bde", "highway=secondary")
+            .Way("ncq", "highway=secondary;name=Harbour Road")
+            .Stops({"ab", "cn"})
+            .Expect("Depart; ForkLeft 'Harbour Road' ~'Keep left at the fork, then turn left'; Stop"),
         Scenario("a turn onto a longer link and the street it leads to are said apart", R"(
     a               b               e
                     

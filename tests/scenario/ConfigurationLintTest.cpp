@@ -291,10 +291,19 @@ TEST(ShippedConfiguration, EveryEvaluatorMakesItemsSoDeparturesAndArrivalsAreSai
                 << "instructions outside the General group make no item";
             evaluated.insert(evaluator->GetRecognizerId());
         }
-        // Every recognizer is said, and every evaluator and conflict names a recognizer.
-        EXPECT_EQ(evaluated, recognizers);
+        // Every recognizer, and every result a conflict makes, is said, and every evaluator and
+        // conflict names one of them.
         CMyUnkPtr<CDirConfigConflictResolverI> conflicts;
         style->GetConflictResolver(conflicts);
+        for (std::uint32_t k = 0; k < conflicts->GetCount(); ++k)
+        {
+            CMyUnkPtr<CDirConfigConflictI> conflict;
+            conflicts->GetItem(static_cast<std::int32_t>(k), conflict);
+            const char16_t* result = nullptr;
+            if (conflict->GetResult(result) != 0 && result != nullptr)
+                recognizers.insert(result);
+        }
+        EXPECT_EQ(evaluated, recognizers);
         for (std::uint32_t k = 0; k < conflicts->GetCount(); ++k)
         {
             CMyUnkPtr<CDirConfigConflictI> conflict;

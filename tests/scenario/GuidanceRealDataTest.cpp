@@ -519,8 +519,8 @@ INSTANTIATE_TEST_SUITE_P(
     Extracts,
     GuidanceOnRealData,
     ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {0, 0}, {64, 0}},
-                      Extract{"andorra.osm.pbf", 100, 50, {11, 0}, {25, 1}},
-                      Extract{"campo-grande.osm.gz", 100, 50, {6, 0}, {18, 2}}),
+                      Extract{"andorra.osm.pbf", 100, 50, {2, 0}, {25, 1}},
+                      Extract{"campo-grande.osm.gz", 100, 50, {3, 0}, {18, 2}}),
     [](const ::testing::TestParamInfo<Extract>& param)
     {
         std::string name = param.param.file;

@@ -50,11 +50,14 @@ class CComplexRecognizer : public CRecognizerBase
 // a short link followed by the name change onto the street it leads to, or a turn followed by a
 // bear a few metres on. Reported as one maneuver from the run's first junction to the element
 // after it, whose turn angle is that of the whole run (from the element before the run to the
-// element after it), so that the item says the later road and the turn a traveller makes.
+// element after it), so that the item says the later road and the turn a traveller makes. With
+// an origin, the part of that number holds the turn from the run's first element to the element
+// after it (the turn at its far end, where a fork at its start was taken) and that element.
 class CJoinedTurnRecognizer : public CRecognizerBase
 {
   public:
     CJoinedTurnRecognizer(std::uint32_t recognizerId,
+                          std::uint32_t origin,
                           double distanceThreshold,
                           CMyUnkPtr<CDirectionsNetworkI> network,
                           std::uint32_t lengthAttribute,
@@ -71,6 +74,8 @@ class CJoinedTurnRecognizer : public CRecognizerBase
     bool IsShortLink(std::uint32_t i) const;
 
     std::uint32_t m_recognizerId;
+    // kRecognitionOwnPart when the Recognizer has no "Origin".
+    std::uint32_t m_origin;
     double m_distanceThreshold;
     CMyUnkPtr<CDirectionsNetworkI> m_network;
     std::uint32_t m_lengthAttribute;
@@ -137,12 +142,14 @@ CMyUnkPtr<CRecognizerI> MakeComplexRecognizer(std::uint32_t number,
                                               const CMyUnkPtr<CRuleEvaluatorFactory>& ruleFactory,
                                               CMyString& why);
 
-// The joined-turn recognizer of configuration: "DistanceThreshold" (0 when absent). Throws "Not
-// implemented" when it has no Rule. Empty, with the reason in why, as the complex recognizer.
+// The joined-turn recognizer of configuration: "DistanceThreshold" (0 when absent) and the
+// optional "Origin". Throws "Not implemented" when it has no Rule. Empty, with the reason in why,
+// as the complex recognizer.
 CMyUnkPtr<CRecognizerI> MakeJoinedTurnRecognizer(std::uint32_t number,
                                                  CDirConfigRecognizerI& configuration,
                                                  const CMyUnkPtr<CDirectionsNetworkI>& network,
                                                  const CMyUnkPtr<CFactsAccessI>& facts,
+                                                 const CMyUnkPtr<CIdentifiersCache>& originIds,
                                                  const CMyUnkPtr<CRuleEvaluatorFactory>& ruleFactory,
                                                  CMyString& why);
 

@@ -7,6 +7,7 @@
 #include "generator/CRecognitionDataI.h"
 #include "generator/CRouteItemI.h"
 #include "generator/RecognitionAttributes.h"
+#include "language/CLngGenerationContext.h"
 #include "language/CLngTokenFactoryI.h"
 #include "route/CDirectionsNetworkI.h"
 #include "route/TurnGeometry.h"
@@ -83,7 +84,8 @@ CForkActionToken::CForkActionToken(const CMyUnkPtr<CDirConfigTokenI>& definition
                                    CMyUnkPtr<CLngTokenResultCache> cache,
                                    const CMyUnkPtr<CDirectionsNetworkI>& network,
                                    const CMyUnkPtr<CNamesSetupI>& namesSetup)
-    : CSelectTokenBase(definition, factory, std::move(cache)), m_network(network)
+    : CSelectTokenBase(definition, factory, std::move(cache)), m_network(network),
+      m_namesSetup(namesSetup)
 {
     CheckFeedType(definition, eTFTForkSide);
     if (!m_network || !m_network->FindAttribute(u"TURNANGLE", m_turnAngle))
@@ -107,6 +109,9 @@ bool CForkActionToken::GetValue(const CLngGenerationContext* context, std::uint3
     CMyUnkPtr<CRouteItemI> item;
     std::uint32_t k = 0;
     detail::ReadCurrentItem(record, ETokenFailure::GenericException, item, k);
+    const SOriginSetting& origin = context->originSetting;
+    if (origin.originSet == 1 && origin.originKind == eCustom)
+        return GetPartValue(*item, origin.customPart, value);
     if (detail::GetItemUInt32(*item, u"FORK_SIDE", value))
         return true;
     SPathPosition position;
@@ -116,6 +121,26 @@ bool CForkActionToken::GetValue(const CLngGenerationContext* context, std::uint3
         return false;
     // The decision writes the side whenever it runs, as the case lookup reads it.
     return m_forks->GetForkSide(position.element - 1, position.element, value);
+}
+
+bool CForkActionToken::GetPartValue(CRouteItemI& item,
+                                    std::uint32_t part,
+                                    std::uint32_t& value)
+{
+    CMyUnkPtr<CRecognitionDataI> data;
+    if (!item.GetResultData(data) || !data)
+        return false;
+    if (data->GetIntOf(part, kRecAttrForkSide, value))
+        return true;
+    // The merge keeps a fork's side only in the primary's own values; the part has where the fork
+    // began, and the recognizer's decision there is the side it had.
+    std::uint32_t element = 0;
+    if (m_forksFound == 0 || !data->GetIntOf(part, kRecAttrOriginBegin, element) || element == 0)
+        return false;
+    if (!m_recognizerForks)
+        m_recognizerForks = MakeMyUnk<CForkRecognize>(
+            m_network, m_namesSetup, MakeMyUnk<CRoadGroupHlp>(m_network), 1u, 1u, 1u);
+    return m_recognizerForks->GetForkSide(element - 1, element, value);
 }
 
 CRoadClassToken::CRoadClassToken(const CMyUnkPtr<CDirConfigTokenI>& definition,

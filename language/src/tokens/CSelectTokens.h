@@ -51,7 +51,10 @@ class CSelectTokenBase : public CLngTokenI
 };
 
 // The side of a fork the route takes: the item's stored fork side, else the fork-side decision at
-// the junction before the item's element (on a network with TURNANGLE).
+// the junction before the item's element (on a network with TURNANGLE). Under a custom origin (a
+// fork that conflict resolution merged into an item that begins before it) the side of that
+// origin's part: its stored side, else the fork recognizer's decision at the junction where the
+// merged result began.
 class CForkActionToken : public CSelectTokenBase
 {
   public:
@@ -66,7 +69,13 @@ class CForkActionToken : public CSelectTokenBase
 
   private:
     CMyUnkPtr<CDirectionsNetworkI> m_network;
+    // The side at the junction where a merged fork began.
+    bool GetPartValue(CRouteItemI& item, std::uint32_t part, std::uint32_t& value);
+
+    CMyUnkPtr<CNamesSetupI> m_namesSetup;
     CMyUnkPtr<CForkRecognize> m_forks;
+    // The fork recognizer's own decision (its options), made on first use.
+    CMyUnkPtr<CForkRecognize> m_recognizerForks;
     std::uint32_t m_turnAngle = 0xFFFFFFFFu;
     std::uint32_t m_forksFound = 0;
 };

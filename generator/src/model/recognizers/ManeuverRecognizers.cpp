@@ -227,12 +227,13 @@ CMyUnkPtr<CRecognizerI> MakeComplexRecognizer(std::uint32_t number,
 // ---- joined-turn recognizer ----
 
 CJoinedTurnRecognizer::CJoinedTurnRecognizer(std::uint32_t recognizerId,
+                                             std::uint32_t origin,
                                              double distanceThreshold,
                                              CMyUnkPtr<CDirectionsNetworkI> network,
                                              std::uint32_t lengthAttribute,
                                              const STurnAngleState& turns,
                                              CMyUnkPtr<CTokenEvaluatorI> rule)
-    : m_recognizerId(recognizerId), m_distanceThreshold(distanceThreshold),
+    : m_recognizerId(recognizerId), m_origin(origin), m_distanceThreshold(distanceThreshold),
       m_network(std::move(network)), m_lengthAttribute(lengthAttribute), m_turns(turns),
       m_rule(std::move(rule))
 {
@@ -281,13 +282,21 @@ bool CJoinedTurnRecognizer::Recognize(std::uint32_t index,
 
     CMyUnkPtr<CRecognitionResultColl> coll;
     GetResultColl(coll);
-    CMyUnkPtr<CRecognitionData> data = MakeMyUnk<CRecognitionData>();
+    CMyUnkPtr<CRecognitionDataEditI> data;
+    if (m_origin == kRecognitionOwnPart)
+        data = MakeMyUnk<CRecognitionData>();
+    else
+    {
+        data = MakeMyUnk<CRecognitionDataEx>();
+        data->SetDoubleOf(m_origin, kRecAttrTurnAngle, TurnOrZero(m_turns, index, k));
+        data->SetDoubleOf(m_origin, kRecAttrManeuverEnd, k);
+    }
     data->SetDouble(kRecAttrConnectionRoad, index);
     data->SetDouble(kRecAttrTurnAngle, TurnOrZero(m_turns, index - 1, k));
     data->SetDouble(kRecAttrManeuverEnd, k);
     data->SetDouble(kRecAttrCategory, kRecCategorySimple);
-    AddResult(*coll, m_recognizerId, SPathPosition(index, 0.0), SPathPosition(k, 0.0),
-              GetStopIndexOf(index), data);
+    AddRecognitionResult(*coll, m_recognizerId, SPathPosition(index, 0.0), SPathPosition(k, 0.0),
+                         GetStopIndexOf(index), CMyUnkPtr<CRecognitionDataI>(data));
     results = coll;
     return true;
 }
@@ -296,17 +305,27 @@ CMyUnkPtr<CRecognizerI> MakeJoinedTurnRecognizer(std::uint32_t number,
                                                  CDirConfigRecognizerI& configuration,
                                                  const CMyUnkPtr<CDirectionsNetworkI>& network,
                                                  const CMyUnkPtr<CFactsAccessI>& facts,
+                                                 const CMyUnkPtr<CIdentifiersCache>& originIds,
                                                  const CMyUnkPtr<CRuleEvaluatorFactory>& ruleFactory,
                                                  CMyString& why)
 {
     const char16_t* rule = RequiredRule(configuration);
     const double threshold = GetRecognizerNumber(configuration, eRPDistanceThreshold, 0.0);
+    std::uint32_t origin = kRecognitionOwnPart;
+    const char16_t* originText = nullptr;
+    if (configuration.GetParam(eRPOrigin, originText) != 0 && originText != nullptr &&
+        *originText != 0)
+    {
+        EnsureImplemented(static_cast<bool>(originIds));
+        origin = originIds->GetId(originText);
+    }
     std::uint32_t length = 0;
     STurnAngleState turns;
     CMyUnkPtr<CTokenEvaluatorI> compiled;
     if (!PrepareJunctionRule(rule, network, facts, ruleFactory, length, turns, compiled, why))
         return nullptr;
-    return MakeMyUnk<CJoinedTurnRecognizer>(number, threshold, network, length, turns, compiled);
+    return MakeMyUnk<CJoinedTurnRecognizer>(number, origin, threshold, network, length, turns,
+                                            compiled);
 }
 
 // ---- maneuver recognizer ----

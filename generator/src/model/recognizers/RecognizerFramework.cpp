@@ -362,8 +362,9 @@ bool MakeRecognizer(const SRecognizerBuildContext& context,
                        MakeComplexRecognizer(number, configuration, context.network, context.facts,
                                              context.originIds, context.ruleFactory, why));
     case eRTJoinedTurn:
-        return AddMade(coll, MakeJoinedTurnRecognizer(number, configuration, context.network,
-                                                      context.facts, context.ruleFactory, why));
+        return AddMade(coll,
+                       MakeJoinedTurnRecognizer(number, configuration, context.network, context.facts,
+                                                context.originIds, context.ruleFactory, why));
     case eRTAreaPassage:
         return AddMade(coll, MakeDoorTransitionRecognizer(number, context.namesSetup, configuration,
                                                           context.network, why));

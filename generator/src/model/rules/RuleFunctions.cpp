@@ -140,6 +140,7 @@ constexpr SRuleFunction kFunctions[] = {
     {u"checkKey", &MakeCheckKey, u"", false},
     {u"checkObvious", &MakeCheckObvious, u"", false},
     {u"checkMerge", &MakeCheckMerge, u"", false},
+    {u"checkFork", &MakeCheckFork, u"", false},
 };
 
 bool SameName(const char16_t* a, const char16_t* b)

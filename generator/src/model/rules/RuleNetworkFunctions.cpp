@@ -7,6 +7,7 @@
 #include "core/Ensure.h"
 #include "core/ThreadLocale.h"
 #include "generator/CFactsAccessI.h"
+#include "generator/CForkRecognize.h"
 #include "generator/CTokenEvaluatorI.h"
 #include "generator/CWayOnJudge.h"
 #include "generator/PathPositionOrder.h"
@@ -626,4 +627,66 @@ void MakeCheckObvious(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& no
     if (context.network.IsEmpty())
         Refuse(*context.lexer, ERuleErrorReason::eMissingAttribute);
     node = MakeMyUnk<CCheckJunction>(MakeMyUnk<CWayOnJudge>(context.network, context.names), rule);
+}
+
+namespace
+{
+// checkFork(): the route takes a fork at the junction before the current position, as the fork
+// recognizer decides it (generator/CForkRecognize.h): it goes on within 60 degrees of straight
+// ahead on a road of a known group, and another branch of that group lies ahead. False inside an
+// element, at the route's start and where the junction cannot be read.
+class CCheckFork : public CTokenEvaluatorI
+{
+  public:
+    CCheckFork(CMyUnkPtr<CDirectionsNetworkI> network,
+               CMyUnkPtr<CForkRecognize> forks,
+               std::uint32_t turnAngle,
+               std::uint32_t roadGroup)
+        : m_network(std::move(network)), m_forks(std::move(forks)), m_turnAngle(turnAngle),
+          m_roadGroup(roadGroup)
+    {
+    }
+
+    bool Evaluate(const SRuleContext& context) override
+    {
+        const SPathPosition& position = *context.current;
+        std::uint32_t current = position.element;
+        if (position.fraction == 1.0)
+            ++current;
+        else if (position.fraction != 0.0)
+            return false;
+        if (current == 0 || current >= ElementCount(context) ||
+            m_network->GetIntValue(current, m_roadGroup) == -1)
+            return false;
+        const auto angle = static_cast<std::uint32_t>(m_network->GetIntValue(current, m_turnAngle));
+        if (angle > kNearlyStraight && angle < 360 - kNearlyStraight)
+            return false;
+        std::uint32_t side = 0;
+        return m_forks->GetForkSide(current - 1, current, side);
+    }
+    void CollectFactIds(CMyVector<std::uint32_t>&) override {}
+
+  private:
+    // The fork recognizer's window: the route goes on within 60 degrees of straight ahead.
+    static constexpr std::uint32_t kNearlyStraight = 60;
+
+    CMyUnkPtr<CDirectionsNetworkI> m_network;
+    CMyUnkPtr<CForkRecognize> m_forks;
+    std::uint32_t m_turnAngle;
+    std::uint32_t m_roadGroup;
+};
+} // namespace
+
+void MakeCheckFork(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
+{
+    std::uint32_t turnAngle = 0;
+    std::uint32_t roadGroup = 0;
+    if (context.network.IsEmpty() || !context.network->FindAttribute(u"TURNANGLE", turnAngle) ||
+        !context.network->FindAttribute(u"ROADGROUP", roadGroup))
+        Refuse(*context.lexer, ERuleErrorReason::eMissingAttribute);
+    // The fork recognizer's options: the previous element's group, only branches of it, no fork
+    // at a merge.
+    CMyUnkPtr<CForkRecognize> forks = MakeMyUnk<CForkRecognize>(
+        context.network, context.names, MakeMyUnk<CRoadGroupHlp>(context.network), 1u, 1u, 1u);
+    node = MakeMyUnk<CCheckFork>(context.network, std::move(forks), turnAngle, roadGroup);
 }

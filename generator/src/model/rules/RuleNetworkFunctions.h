@@ -1,7 +1,7 @@
 #pragma once
 
 // The rule functions that read the network: attribute comparisons, the turn-angle window, the
-// crossing-road intersection and the obvious way on.
+// crossing-road intersection, the obvious way on and the fork.
 
 #include "core/CMyUnkPtr.h"
 
@@ -22,3 +22,5 @@ void MakeCheckIntersection(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI
 void MakeCheckObvious(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
 // Another road joins the route at the junction (generator/CWayOnJudge.h).
 void MakeCheckMerge(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
+// The route takes a fork at the junction, as the fork recognizer decides it.
+void MakeCheckFork(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
