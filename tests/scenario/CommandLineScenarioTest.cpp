@@ -424,8 +424,9 @@ TEST_F(CommandLine, LonLatStopsAreProjectedAndTheOutputSaysHowFarEachMoved)
 // GDAL is loaded only where a GeoPackage is written or read through it: the dynamic loader's own
 // report of the files it loads (LD_DEBUG=files, on standard error) names libgdal and the host's
 // GDAL part for an import and a route --output, and neither for help or a route that reads its
-// network through SQLite, projected stops, XML and JSON files included; PROJ only where a spatial
-// reference is read.
+// network through SQLite, projected stops, XML and JSON files included; PROJ only where stops are
+// projected or the system's texts written: a network in a projected system in metres is read and
+// routed in its own coordinates without it.
 TEST_F(CommandLine, HelpAndRoutesLoadNoGdalImportAndGeoPackageOutputDo)
 {
     const std::string loader =
@@ -458,6 +459,16 @@ TEST_F(CommandLine, HelpAndRoutesLoadNoGdalImportAndGeoPackageOutputDo)
         EXPECT_FALSE(loads(run, "librovadel_host_gdal.so"));
         EXPECT_TRUE(loads(run, "libproj.so"));
     }
+    // The same stops in the network's own coordinates (UTM zone 32N). XML and JSON files write
+    // the system's texts, which PROJ reads.
+    run = Rovadel("route --network '" + path +
+                      "' --stops '571667.190812,5539054.224479;571953.854522,5539058.065206' "
+                      "--streets",
+                  loader);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("2. South Road"), std::string::npos) << run.out;
+    EXPECT_FALSE(loads(run, "libgdal.so"));
+    EXPECT_FALSE(loads(run, "libproj.so"));
     run = Rovadel(route + " --output '" + (m_folder.Path() / "out.gpkg").string() + "'", loader);
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_TRUE(loads(run, "libgdal.so"));

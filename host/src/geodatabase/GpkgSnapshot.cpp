@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sqlite3.h>
@@ -288,7 +289,8 @@ class GpkgSnapshotSource final : public MemoryTableSource
         }
         Statement contents(m_db.get(),
                            "SELECT c.table_name, c.data_type, g.column_name, g.geometry_type_name, "
-                           "g.z, g.m, s.organization, s.organization_coordsys_id, g.srs_id "
+                           "g.z, g.m, s.organization, s.organization_coordsys_id, g.srs_id, "
+                           "s.definition "
                            "FROM gpkg_contents c LEFT JOIN gpkg_geometry_columns g "
                            "ON lower(g.table_name) = lower(c.table_name) "
                            "LEFT JOIN gpkg_spatial_ref_sys s ON s.srs_id = g.srs_id "
@@ -311,12 +313,14 @@ class GpkgSnapshotSource final : public MemoryTableSource
                     throw NotForSnapshot{};
                 c.hasZ = z == 1;
                 c.hasM = m == 1;
-                // The reference as GpkgTable makes it of GDAL's: by its EPSG code.
+                // The reference as GpkgTable makes it of GDAL's: by its EPSG code (PROJ reads
+                // the code when it is first needed, where the stored text tells what the
+                // network needs of it).
                 if (!EqualNoCase(contents.Text(6), "EPSG") || contents.Int(7) <= 0 ||
-                    contents.Int(8) <= 0)
+                    contents.Int(7) > std::numeric_limits<int>::max() || contents.Int(8) <= 0)
                     throw NotForSnapshot{};
-                if (FAILED(CreateSpatialReferenceFromEpsg(static_cast<int>(contents.Int(7)),
-                                                          c.reference.Put())) ||
+                if (FAILED(CreateSpatialReferenceFromStoredEpsg(
+                        static_cast<int>(contents.Int(7)), contents.Text(9), c.reference.Put())) ||
                     !c.reference)
                     throw NotForSnapshot{};
             }

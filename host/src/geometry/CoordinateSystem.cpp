@@ -101,6 +101,81 @@ std::string FirstDatum(const std::string& wkt)
     }
     return {};
 }
+// The text of a quoted WKT value starting at at (a '"'), with "" read as one quote; at moves past
+// it. Empty and at unchanged when no quoted value starts there.
+std::string QuotedAt(const std::string& wkt, std::size_t& at)
+{
+    std::string value;
+    if (at >= wkt.size() || wkt[at] != '"')
+        return value;
+    for (std::size_t i = at + 1; i < wkt.size(); ++i)
+    {
+        if (wkt[i] == '"')
+        {
+            if (i + 1 < wkt.size() && wkt[i + 1] == '"')
+            {
+                value.push_back('"');
+                ++i;
+                continue;
+            }
+            at = i + 1;
+            return value;
+        }
+        value.push_back(wkt[i]);
+    }
+    return {};
+}
+
+// Whether WKT 1 states the projected system of EPSG code in metres, as GDAL writes it: a PROJCS
+// whose own UNIT is "metre" of 1 and whose own last AUTHORITY is that code.
+bool StatesProjectedMetres(const std::string& wkt, int code)
+{
+    if (wkt.size() > kLongestWkt || wkt.compare(0, 7, "PROJCS[") != 0)
+        return false;
+    bool metres = false;
+    std::string authority;
+    int depth = 1;
+    for (std::size_t i = 7; i < wkt.size(); ++i)
+    {
+        const char c = wkt[i];
+        if (c == '"')
+        {
+            std::size_t at = i;
+            QuotedAt(wkt, at);
+            if (at == i)
+                return false; // a quote left open
+            i = at - 1;
+            continue;
+        }
+        if (c == '[')
+            ++depth;
+        else if (c == ']')
+        {
+            if (--depth == 0)
+                return i + 1 == wkt.size() && metres && authority == "EPSG|" + std::to_string(code);
+        }
+        else if (depth == 1 && (wkt[i - 1] == ',' || wkt[i - 1] == '['))
+        {
+            if (wkt.compare(i, 5, "UNIT[") == 0)
+            {
+                std::size_t at = i + 5;
+                const std::string name = QuotedAt(wkt, at);
+                metres = name == "metre" && wkt.compare(at, 3, ",1,") == 0;
+                metres = metres || (name == "metre" && wkt.compare(at, 3, ",1]") == 0);
+            }
+            else if (wkt.compare(i, 10, "AUTHORITY[") == 0)
+            {
+                std::size_t at = i + 10;
+                authority = QuotedAt(wkt, at);
+                if (at >= wkt.size() || wkt[at] != ',')
+                    return false;
+                ++at;
+                authority += "|" + QuotedAt(wkt, at);
+            }
+        }
+    }
+    return false;
+}
 } // namespace
 
 CoordinateSystem::CoordinateSystem(ProjPtr crs, ProjSession& proj) : m_crs(std::move(crs))
@@ -240,13 +315,10 @@ CoordinateSystem::FromDefinition(const std::string& definition, std::string& why
 {
     if (StartsWithNoCase(definition, "EPSG:"))
     {
-        const char* digits = definition.c_str() + 5;
-        const char* end = definition.c_str() + definition.size();
-        int code = 0;
-        const auto [stop, ec] = std::from_chars(digits, end, code);
-        if (ec != std::errc() || stop != end || digits == end || !std::isdigit(*digits))
+        const std::optional<int> code = EpsgCodeOf(definition);
+        if (!code)
             return std::nullopt;
-        return FromEpsg(code, why);
+        return FromEpsg(*code, why);
     }
     bool wkt = false;
     for (const char* keyword : kWktKeywords)
@@ -268,6 +340,63 @@ CoordinateSystem::FromDefinition(const std::string& definition, std::string& why
     return Made(std::move(crs), proj, why);
 }
 
+std::optional<int> CoordinateSystem::EpsgCodeOf(const std::string& definition)
+{
+    if (!StartsWithNoCase(definition, "EPSG:"))
+        return std::nullopt;
+    const char* digits = definition.c_str() + 5;
+    const char* end = definition.c_str() + definition.size();
+    int code = 0;
+    const auto [stop, ec] = std::from_chars(digits, end, code);
+    if (ec != std::errc() || stop != end || digits == end || !std::isdigit(*digits))
+        return std::nullopt;
+    return code;
+}
+
+CoordinateSystem::CoordinateSystem(int deferredCode, std::string storedWkt)
+    : m_deferredCode(deferredCode), m_storedWkt(std::move(storedWkt))
+{
+    // What the text states; the rest is answered by the system the code reads as.
+    m_projected = true;
+    m_linearFactor = 1.0;
+    m_linearName = "metre";
+    m_epsgCode = deferredCode;
+    // A key no system read by PROJ has, for a code and text PROJ cannot read.
+    m_key = "EPSG:" + std::to_string(deferredCode) + " (not read)";
+}
+
+std::shared_ptr<const CoordinateSystem> CoordinateSystem::FromStoredEpsg(int code,
+                                                                         const std::string& wkt)
+{
+    if (code <= 0 || !StatesProjectedMetres(wkt, code))
+        return nullptr;
+    return std::make_shared<const CoordinateSystem>(code, wkt);
+}
+
+const CoordinateSystem& CoordinateSystem::Resolved() const noexcept
+{
+    if (m_deferredCode == 0)
+        return *this;
+    try
+    {
+        std::call_once(m_resolving,
+                       [&]
+                       {
+                           // A code PROJ does not know reads as the text stored with it.
+                           std::string why;
+                           m_resolved = FromEpsg(m_deferredCode, why);
+                           if (!m_resolved)
+                               if (auto read = FromDefinition(m_storedWkt, why); read && *read)
+                                   m_resolved = std::move(*read);
+                       });
+    }
+    catch (...)
+    {
+        // PROJ cannot be loaded, or fails: the code is left unread, answered as this system.
+    }
+    return m_resolved ? *m_resolved : *this;
+}
+
 std::shared_ptr<const CoordinateSystem> CoordinateSystem::FromProjJson(const std::string& json,
                                                                        std::string& why)
 {
@@ -284,20 +413,24 @@ double CoordinateSystem::LinearUnits(const char** name) const noexcept
 
 double CoordinateSystem::AngularUnits(const char** name) const noexcept
 {
+    const CoordinateSystem& read = Resolved();
     if (name != nullptr)
-        *name = m_angularName.c_str();
-    return m_angularFactor;
+        *name = read.m_angularName.c_str();
+    return read.m_angularFactor;
 }
 
 double CoordinateSystem::PrimeMeridian(const char** name) const noexcept
 {
+    const CoordinateSystem& read = Resolved();
     if (name != nullptr)
-        *name = m_meridianName.c_str();
-    return m_meridian;
+        *name = read.m_meridianName.c_str();
+    return read.m_meridian;
 }
 
 std::string CoordinateSystem::Wkt() const
 {
+    if (m_deferredCode != 0)
+        return &Resolved() != this ? Resolved().Wkt() : std::string();
     ProjSession proj;
     if (!m_wkt)
     {
@@ -311,6 +444,8 @@ std::string CoordinateSystem::Wkt() const
 
 std::string CoordinateSystem::DatumName() const
 {
+    if (m_deferredCode != 0)
+        return &Resolved() != this ? Resolved().DatumName() : std::string();
     ProjSession proj;
     if (!m_datum)
     {
@@ -328,15 +463,21 @@ bool CoordinateSystem::SameAs(const CoordinateSystem& other) const
 {
     if (this == &other)
         return true;
+    const CoordinateSystem& a = Resolved();
+    const CoordinateSystem& b = other.Resolved();
+    if (&a == &b)
+        return true;
+    if (!a.m_crs || !b.m_crs)
+        return a.m_key == b.m_key; // a code left unread is the same only as itself
     // Data in the traditional order reaches the two systems' axes alike, or they differ.
-    if (m_swapAxes != other.m_swapAxes || m_axisCount != other.m_axisCount)
+    if (a.m_swapAxes != b.m_swapAxes || a.m_axisCount != b.m_axisCount)
         return false;
     ProjSession proj;
     // A bound system compares as the system inside, against one that is not bound.
-    ProjPtr mine = m_bound && !other.m_bound ? Demoted(proj, m_crs.get()) : nullptr;
-    ProjPtr theirs = other.m_bound && !m_bound ? Demoted(proj, other.m_crs.get()) : nullptr;
-    return proj->proj_is_equivalent_to_with_ctx(proj.Context(), mine ? mine.get() : m_crs.get(),
-                                                theirs ? theirs.get() : other.m_crs.get(),
+    ProjPtr mine = a.m_bound && !b.m_bound ? Demoted(proj, a.m_crs.get()) : nullptr;
+    ProjPtr theirs = b.m_bound && !a.m_bound ? Demoted(proj, b.m_crs.get()) : nullptr;
+    return proj->proj_is_equivalent_to_with_ctx(proj.Context(), mine ? mine.get() : a.m_crs.get(),
+                                                theirs ? theirs.get() : b.m_crs.get(),
                                                 PJ_COMP_EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS) != 0;
 }
 } // namespace rovadel::host::detail

@@ -12,6 +12,7 @@
 #include "geometry/ProjLibrary.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -31,19 +32,29 @@ class CoordinateSystem
     // The system of a PROJJSON text (as GDAL writes its own systems); null and why when unreadable.
     static std::shared_ptr<const CoordinateSystem> FromProjJson(const std::string& json,
                                                                 std::string& why);
+    // The system of an EPSG code that a file stores beside its WKT 1 text, when that text states
+    // the code's projected system in metres (PROJCS[..., UNIT["metre",1,...], ...,
+    // AUTHORITY["EPSG","code"]]): it answers its kind and linear unit from the text, and reads the
+    // code through PROJ (as FromEpsg; the text itself when PROJ does not know the code) only when
+    // asked for anything else. So a file can be read, and its shapes measured, without PROJ's
+    // database. Null when the text states anything else.
+    static std::shared_ptr<const CoordinateSystem> FromStoredEpsg(int code, const std::string& wkt);
+    // The code of a definition "EPSG:n" as FromDefinition reads it; nullopt for other texts.
+    static std::optional<int> EpsgCodeOf(const std::string& definition);
 
     // Made by the factories only.
     CoordinateSystem(ProjPtr crs, ProjSession& proj);
+    CoordinateSystem(int deferredCode, std::string storedWkt);
     CoordinateSystem(const CoordinateSystem&) = delete;
     CoordinateSystem& operator=(const CoordinateSystem&) = delete;
 
     bool Projected() const noexcept { return m_projected; }
     bool Geographic() const noexcept { return m_geographic; }
     // WKT2 (2019) of the system: equal for systems made the same way.
-    const std::string& Key() const noexcept { return m_key; }
-    const std::string& Name() const noexcept { return m_name; }
+    const std::string& Key() const noexcept { return Resolved().m_key; }
+    const std::string& Name() const noexcept { return Resolved().m_name; }
     // The EPSG code the system carries, 0 for none.
-    int EpsgCode() const noexcept { return m_epsgCode; }
+    int EpsgCode() const noexcept { return Resolved().m_epsgCode; }
     // Metres per unit of the first axis, and the unit's name ("unknown" and 1 when there is none).
     double LinearUnits(const char** name) const noexcept;
     // Radians per unit of the first axis of the geodetic system, and its name.
@@ -57,13 +68,24 @@ class CoordinateSystem
     std::string Wkt() const;
     // The same system, as GDAL's IsSame decides it with the traditional GIS axis order on both.
     bool SameAs(const CoordinateSystem& other) const;
-    // The PROJ object; use it in a session only.
-    PJ* Crs() const noexcept { return m_crs.get(); }
+    // The PROJ object; use it in a session only. Null for a system of FromStoredEpsg whose code
+    // and text PROJ cannot read (or without PROJ).
+    PJ* Crs() const noexcept { return Resolved().m_crs.get(); }
     // Whether data in the traditional GIS order is swapped to reach the system's own axis order
     // (latitude first, northing first).
-    bool SwapsAxes() const noexcept { return m_swapAxes; }
+    bool SwapsAxes() const noexcept { return Resolved().m_swapAxes; }
 
   private:
+    // The system as PROJ reads it: this one, or for a system of FromStoredEpsg the one its code
+    // reads as, read on first use (this one, which has no PROJ object, when the code cannot be).
+    const CoordinateSystem& Resolved() const noexcept;
+
+    // The code and text of a system of FromStoredEpsg (0 for others), and the system it reads as:
+    // the code's, or the text's when PROJ does not know the code.
+    int m_deferredCode = 0;
+    std::string m_storedWkt;
+    mutable std::once_flag m_resolving;
+    mutable std::shared_ptr<const CoordinateSystem> m_resolved;
     ProjPtr m_crs;
     bool m_projected = false;
     bool m_geographic = false;

@@ -39,8 +39,11 @@ PJ* CachedTransformation(ProjSession& proj,
     if (cache.size() >= kCacheLimit)
         cache.clear();
     // PROJ picks, point by point, among the operations whose area of use holds it, as GDAL does.
-    ProjPtr made(proj->proj_create_crs_to_crs_from_pj(proj.Context(), from.Crs(), to.Crs(), nullptr,
-                                                      nullptr));
+    // A system PROJ could not read has no operation.
+    ProjPtr made(from.Crs() != nullptr && to.Crs() != nullptr
+                     ? proj->proj_create_crs_to_crs_from_pj(proj.Context(), from.Crs(), to.Crs(),
+                                                            nullptr, nullptr)
+                     : nullptr);
     PJ* raw = made.get();
     cache.emplace(std::move(key), std::move(made));
     return raw;

@@ -512,6 +512,29 @@ HRESULT CreateSpatialReferenceFromEpsg(std::int32_t code, ISpatialReference** ou
         });
 }
 
+HRESULT CreateSpatialReferenceFromStoredEpsg(std::int32_t code,
+                                             std::string_view storedWkt,
+                                             ISpatialReference** out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = nullptr;
+    return MakingReference(
+        [&]() -> HRESULT
+        {
+            const std::string key = std::to_string(code);
+            if (ReadEpsgCodes().CopyOf(key, out))
+                return S_OK;
+            auto system = detail::CoordinateSystem::FromStoredEpsg(code, std::string(storedWkt));
+            if (!system)
+                return CreateSpatialReferenceFromEpsg(code, out);
+            const HRESULT hr = detail::SpatialReferenceObject::Create(std::move(system), out);
+            if (SUCCEEDED(hr))
+                ReadEpsgCodes().Keep(key, *out);
+            return hr;
+        });
+}
+
 HRESULT CreateSpatialReferenceFromText(std::string_view definition, ISpatialReference** out)
 {
     if (out == nullptr)
@@ -523,6 +546,10 @@ HRESULT CreateSpatialReferenceFromText(std::string_view definition, ISpatialRefe
             const std::string text(definition);
             if (ReadDefinitions().CopyOf(text, out))
                 return S_OK;
+            // "EPSG:n" reads as the code: a system kept for the code serves it.
+            if (const auto code = detail::CoordinateSystem::EpsgCodeOf(text))
+                if (ReadEpsgCodes().CopyOf(std::to_string(*code), out))
+                    return S_OK;
             if (text.empty())
                 return detail::ReportFailure(E_INVALIDARG,
                                              "unreadable coordinate system definition", "");

@@ -166,6 +166,116 @@ INSTANTIATE_TEST_SUITE_P(Definitions,
                          [](const ::testing::TestParamInfo<Definition>& p)
                          { return std::string(p.param.name); });
 
+// A GeoPackage stores a class's system as its EPSG code beside the WKT 1 text GDAL wrote for it. A
+// reference made of the two answers as the code's, read by PROJ, whether the text states the
+// code's projected system in metres (then only what else is asked is read from the code) or
+// anything else (then the code is read at once); a code PROJ does not know reads as the text.
+struct StoredSystem
+{
+    const char* name;
+    int code;
+    int textOf;   // the code whose WKT 1 (as GDAL writes it) is stored; 0: none
+    bool restate; // the text's own code replaced by code
+    double x, y;  // a point of the system
+};
+
+// Each case has a code of its own: references are kept by their code for the process.
+const StoredSystem kStoredSystems[] = {
+    {"UtmInMetres", 32631, 32631, false, 382778.66, 4709953.66},
+    {"BritishGrid", 27700, 27700, false, 530000.0, 180000.0},
+    {"UtmInFeet", 2263, 2263, false, 990000.0, 210000.0},
+    {"Geographic", 4326, 4326, false, 1.52, 42.51},
+    {"TextOfAnotherCode", 32633, 32632, false, 382778.66, 4709953.66},
+    {"NoText", 32634, 0, false, 382778.66, 4709953.66},
+    {"CodeProjDoesNotKnow", 999999, 32631, true, 382778.66, 4709953.66},
+};
+
+class StoredReferences : public ::testing::TestWithParam<StoredSystem>
+{
+};
+
+TEST_P(StoredReferences, AnswerAsTheirCodeOrTheirUnknownCodesText)
+{
+    const StoredSystem& s = GetParam();
+    std::string stored;
+    if (s.textOf != 0)
+    {
+        OGRSpatialReference of;
+        ASSERT_EQ(of.importFromEPSG(s.textOf), OGRERR_NONE);
+        stored = OgrWkt(of);
+        if (s.restate)
+        {
+            const std::string from = "AUTHORITY[\"EPSG\",\"" + std::to_string(s.textOf) + "\"]]";
+            const std::size_t at = stored.rfind(from);
+            ASSERT_NE(at, std::string::npos);
+            stored.replace(at, from.size(),
+                           "AUTHORITY[\"EPSG\",\"" + std::to_string(s.code) + "\"]]");
+        }
+    }
+    OGRSpatialReference srs;
+    srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    const bool known = srs.importFromEPSG(s.code) == OGRERR_NONE;
+    if (!known)
+    {
+        ASSERT_EQ(srs.SetFromUserInput(stored.c_str()), OGRERR_NONE);
+    }
+
+    ComPtr<ISpatialReference> r;
+    ASSERT_EQ(CreateSpatialReferenceFromStoredEpsg(s.code, stored, r.Put()), S_OK);
+    // Kind and units first, as a network's open asks them.
+    const char* unitName = nullptr;
+    double factor = 0.0;
+    BSTR text = nullptr;
+    if (auto projected = r.As<IProjectedCoordinateSystem>())
+    {
+        ASSERT_TRUE(srs.IsProjected());
+        ComPtr<ILinearUnit> unit;
+        ASSERT_EQ(projected->get_CoordinateUnit(unit.Put()), S_OK);
+        unit->get_MetersPerUnit(&factor);
+        EXPECT_EQ(factor, srs.GetLinearUnits(&unitName));
+        unit->get_Name(&text);
+        EXPECT_EQ(Narrow(text), unitName);
+    }
+    else
+        ASSERT_TRUE(srs.IsGeographic());
+    ASSERT_EQ(r->ExportToWkt(&text), S_OK);
+    EXPECT_EQ(Narrow(text), OgrWkt(srs));
+    ASSERT_EQ(r->get_Name(&text), S_OK);
+    EXPECT_EQ(Narrow(text), srs.GetName());
+    std::int32_t code = -1;
+    r->get_FactoryCode(&code);
+    EXPECT_EQ(code, std::atoi(srs.GetAuthorityCode(nullptr)));
+
+    // The same system as the code's (or the text's) read anew, and as GDAL projects it.
+    ComPtr<ISpatialReference> again, wgs84;
+    ASSERT_EQ(CreateSpatialReferenceFromText(OgrWkt(srs), again.Put()), S_OK);
+    VARIANT_BOOL equal = VARIANT_FALSE;
+    r.As<IClone>()->IsEqual(again.As<IClone>().Get(), &equal);
+    EXPECT_EQ(equal, VARIANT_TRUE);
+    ASSERT_EQ(CreateSpatialReferenceFromEpsg(4326, wgs84.Put()), S_OK);
+    OGRSpatialReference lonLat;
+    lonLat.importFromEPSG(4326);
+    lonLat.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    std::unique_ptr<OGRCoordinateTransformation> t(
+        OGRCreateCoordinateTransformation(&srs, &lonLat));
+    ASSERT_TRUE(t);
+    double x = s.x, y = s.y;
+    ComPtr<IPoint> p = NewPoint(x, y);
+    p->putref_SpatialReference(r.Get());
+    ASSERT_TRUE(t->Transform(1, &x, &y));
+    ASSERT_EQ(p->Project(wgs84.Get()), S_OK);
+    double px = 0, py = 0;
+    p->QueryCoords(&px, &py);
+    EXPECT_EQ(px, x);
+    EXPECT_EQ(py, y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems,
+                         StoredReferences,
+                         ::testing::ValuesIn(kStoredSystems),
+                         [](const ::testing::TestParamInfo<StoredSystem>& p)
+                         { return std::string(p.param.name); });
+
 // Geographic systems with latitude first and with longitude first differ, as for GDAL.
 TEST(ReferencesAsGdalReadsThem, AxisOrderTellsGeographicSystemsApart)
 {
