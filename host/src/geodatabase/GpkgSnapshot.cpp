@@ -77,6 +77,13 @@ class Statement
         const auto* text = sqlite3_column_text(m_statement, column);
         return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));
     }
+    // The same, without a copy: valid until the row moves on.
+    std::string_view TextView(int column) const
+    {
+        const auto* text = sqlite3_column_text(m_statement, column);
+        return text == nullptr ? std::string_view()
+                               : std::string_view(reinterpret_cast<const char*>(text));
+    }
     std::pair<const std::uint8_t*, std::size_t> Blob(int column) const
     {
         const void* data = sqlite3_column_blob(m_statement, column);
@@ -382,14 +389,14 @@ class GpkgSnapshotSource final : public MemoryTableSource
     // Notes a number stored in a form its field cannot answer faithfully (StoredNumbers.h), as
     // GpkgTable finds them: a text or a blob, or in a whole-number field a fraction or a number
     // beyond the field's range, with its text as SQLite casts it.
-    static void
-    NoteUnreadable(MemoryTable& table, const Statement& rows, const Column& column, int at)
+    // stored is the column's SQLite type in this row.
+    static void NoteUnreadable(
+        MemoryTable& table, const Statement& rows, const Column& column, int at, int stored)
     {
         const std::int32_t type = column.type;
         if (type != kFieldSmallInteger && type != kFieldInteger && type != kFieldSingle &&
             type != kFieldDouble)
             return;
-        const int stored = rows.Type(at);
         const char* storedType = nullptr;
         if (stored == SQLITE_TEXT || stored == SQLITE_BLOB)
             storedType = stored == SQLITE_TEXT ? "text" : "blob";
@@ -454,13 +461,17 @@ class GpkgSnapshotSource final : public MemoryTableSource
             for (std::size_t i = 1; i < columns.size(); ++i)
             {
                 const int at = static_cast<int>(i);
-                if (rows.Type(at) == SQLITE_NULL)
+                const int stored = rows.Type(at);
+                if (stored == SQLITE_NULL)
                 {
                     if (columns[i].type != kFieldGeometry)
                         row->values[i].Get()->vt = VT_NULL;
                     continue;
                 }
-                NoteUnreadable(*table, rows, columns[i], at);
+                NoteUnreadable(*table, rows, columns[i], at, stored);
+                // Numbers, and texts within their field's width, are made here as the table
+                // stores them; the rest is converted (and checked) by the table.
+                VARIANT& value = *row->values[i].Get();
                 VariantHolder v;
                 switch (columns[i].type)
                 {
@@ -477,25 +488,31 @@ class GpkgSnapshotSource final : public MemoryTableSource
                     continue;
                 }
                 case kFieldSmallInteger:
-                    v.Get()->vt = VT_I2;
-                    v.Get()->iVal = static_cast<std::int16_t>(static_cast<int>(rows.Int(at)));
-                    break;
+                    value.vt = VT_I2;
+                    value.iVal = static_cast<std::int16_t>(static_cast<int>(rows.Int(at)));
+                    continue;
                 case kFieldInteger:
-                    v.Get()->vt = VT_I4;
-                    v.Get()->lVal = static_cast<std::int32_t>(rows.Int(at));
-                    break;
+                    value.vt = VT_I4;
+                    value.lVal = static_cast<std::int32_t>(rows.Int(at));
+                    continue;
                 case kFieldSingle:
-                    v.Get()->vt = VT_R4;
-                    v.Get()->fltVal = static_cast<float>(rows.Real(at));
-                    break;
+                    value.vt = VT_R4;
+                    value.fltVal = static_cast<float>(rows.Real(at));
+                    continue;
                 case kFieldDouble:
-                    v.Get()->vt = VT_R8;
-                    v.Get()->dblVal = rows.Real(at);
-                    break;
+                    value.vt = VT_R8;
+                    value.dblVal = rows.Real(at);
+                    continue;
                 case kFieldString:
-                    v.Get()->bstrVal = NewBstr(std::string_view(rows.Text(at)));
+                    v.Get()->bstrVal = NewBstr(rows.TextView(at));
                     v.Get()->vt = VT_BSTR;
-                    break;
+                    // A text longer than its field is refused by the table's check.
+                    if (columns[i].width > 0 &&
+                        SysStringLen(v.Get()->bstrVal) > static_cast<UINT>(columns[i].width))
+                        break;
+                    value = *v.Get();
+                    v.Get()->vt = VT_EMPTY;
+                    continue;
                 case kFieldBlob:
                 {
                     const auto [data, size] = rows.Blob(at);
