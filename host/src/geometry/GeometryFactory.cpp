@@ -137,17 +137,22 @@ HRESULT BuildGeometry(std::int32_t geometryType,
                     shape.partStarts.push_back(shape.vertices.size());
                 shape.vertices.insert(shape.vertices.end(), part.begin(), part.end());
             }
-            if (geometryType == kGeometryPoint)
-            {
-                if (shape.vertices.size() > 1)
-                    return E_INVALIDARG;
-                ComPtr<detail::PointObject> p = MakeObject<detail::PointObject>();
-                p->HeldShape() = std::move(shape);
-                *out = static_cast<IPoint*>(p.Detach());
-                return S_OK;
-            }
-            *out = detail::NewMultipart(std::move(shape)).Detach();
+            if (geometryType == kGeometryPoint && shape.vertices.size() > 1)
+                return E_INVALIDARG;
+            *out = detail::NewGeometry(std::move(shape)).Detach();
             return S_OK;
         });
 }
+
+namespace detail
+{
+ComPtr<IGeometry> NewGeometry(Shape shape)
+{
+    if (shape.type != kGeometryPoint)
+        return NewMultipart(std::move(shape));
+    ComPtr<PointObject> p = MakeObject<PointObject>();
+    p->HeldShape() = std::move(shape);
+    return ComPtr<IGeometry>(static_cast<IPoint*>(p.Get()));
+}
+} // namespace detail
 } // namespace rovadel::host

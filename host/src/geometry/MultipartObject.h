@@ -80,4 +80,6 @@ class MultipartObject final : public ShapeObject<ICurve,
 
 // A new multipart geometry holding shape (its type decides the kind).
 ComPtr<IGeometry> NewMultipart(Shape shape);
+// The same, or a point for a shape of type kGeometryPoint (of at most one vertex).
+ComPtr<IGeometry> NewGeometry(Shape shape);
 } // namespace rovadel::host::detail

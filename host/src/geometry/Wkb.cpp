@@ -1,7 +1,9 @@
+#include "geometry/MultipartObject.h"
 #include "geometry/ShapeObject.h"
 #include "host/geometry/GeometryFactory.h"
 #include "platform/com/Boundary.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -119,6 +121,29 @@ class WkbReader
             return;
         if (shape.HasParts())
             shape.partStarts.push_back(shape.vertices.size());
+        const std::size_t width = 16 + (z ? 8 : 0) + (m ? 8 : 0);
+        Need(n * width);
+        shape.vertices.reserve(shape.vertices.size() + n);
+        if (m_little && std::endian::native == std::endian::little)
+        {
+            // The doubles as they lie, a vertex at a time.
+            for (std::uint32_t i = 0; i < n; ++i)
+            {
+                const std::uint8_t* p = m_data + m_at;
+                host::Vertex v{0.0, 0.0};
+                std::memcpy(&v.x, p, 8);
+                std::memcpy(&v.y, p + 8, 8);
+                v.z = 0.0;
+                if (z)
+                    std::memcpy(&v.z, p + 16, 8);
+                v.m = kNaN;
+                if (m)
+                    std::memcpy(&v.m, p + (z ? 24 : 16), 8);
+                shape.vertices.push_back(v);
+                m_at += width;
+            }
+            return;
+        }
         for (std::uint32_t i = 0; i < n; ++i)
             shape.vertices.push_back(ReadVertex(z, m));
     }
@@ -248,15 +273,10 @@ HRESULT GeometryFromWkb(const std::uint8_t* data,
                 return E_INVALIDARG;
             if (shape.type == kGeometryPoint && shape.vertices.size() > 1)
                 return E_INVALIDARG;
-            std::vector<std::vector<Vertex>> parts;
-            if (shape.HasParts())
-                for (std::size_t k = 0; k < shape.PartCount(); ++k)
-                    parts.emplace_back(
-                        shape.vertices.begin() + static_cast<std::ptrdiff_t>(shape.PartBegin(k)),
-                        shape.vertices.begin() + static_cast<std::ptrdiff_t>(shape.PartEnd(k)));
-            else
-                parts.push_back(shape.vertices);
-            return BuildGeometry(shape.type, parts, shape.zAware, shape.mAware, reference, out);
+            // The reader leaves out empty parts, as BuildGeometry does.
+            shape.reference = reference;
+            *out = detail::NewGeometry(std::move(shape)).Detach();
+            return S_OK;
         });
 }
 
