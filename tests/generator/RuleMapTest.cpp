@@ -274,6 +274,59 @@ TEST_F(RuleMapFork, ForkHoldsWhereTheRouteTakesEitherBranch)
     }
 }
 
+// Main is mapped as Mane over the 20 m from b to c, and as Lane over the 60 m from e to f.
+class RuleMapNameFlip : public RuleMapWays
+{
+  protected:
+    void SetUp() override
+    {
+        m_net.Map(R"(
+            a-----b-c-----e-----f-----g
+        )",
+                  10.0);
+        m_net.Way("ab", Tags().Name(u"Main"));
+        m_net.Way("bc", Tags().Name(u"Mane"));
+        m_net.Way("ce", Tags().Name(u"Main"));
+        m_net.Way("ef", Tags().Name(u"Lane"));
+        m_net.Way("fg", Tags().Name(u"Main"));
+    }
+};
+
+TEST_F(RuleMapNameFlip, NameFlipHoldsWhereTheNameComesBackWithinTheDistance)
+{
+    Walk("abcefg");
+    const struct
+    {
+        char from;
+        char at;
+        char to;
+        const char16_t* rule;
+        bool holds;
+    } cases[] = {
+        {'a', 'b', 'c', u"checkNameFlip(BASE_NAME, 50)", true},  // Main comes back after 20 m
+        {'b', 'c', 'e', u"checkNameFlip(BASE_NAME, 50)", true},  // back to Main 20 m on
+        {'c', 'e', 'f', u"checkNameFlip(BASE_NAME, 50)", false}, // Lane goes on for 60 m
+        {'e', 'f', 'g', u"checkNameFlip(BASE_NAME, 50)", false},
+        {'c', 'e', 'f', u"checkNameFlip(BASE_NAME, 70)", true},
+        {'a', 'b', 'c', u"checkNameFlip(BASE_NAME, 10)", false},
+        {'c', 'e', 'f', u"checkNameFlip(BASE_NAME, 0)", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(1, c.at) + ": " +
+                     std::string(c.rule, c.rule + std::char_traits<char16_t>::length(c.rule)));
+        EXPECT_EQ(At(c.rule, E(c.from, c.at), E(c.at, c.to)), c.holds);
+    }
+    EXPECT_FALSE(At(u"checkNameFlip(BASE_NAME, 50)", 0, 0)) << "the route's start";
+    for (const char16_t* rule : {u"checkNameFlip(BASE_NAME)", u"checkNameFlip(BASE_NAME, -5)",
+                                 u"checkNameFlip(LENGTH, 50)", u"checkNameFlip(NOSUCH, 50)"})
+    {
+        CMyUnkPtr<CTokenEvaluatorI> root;
+        EXPECT_THROW(m_factory->ParseRuleExpression(CMyString(rule), m_facts, root),
+                     std::runtime_error);
+    }
+}
+
 TEST_F(RuleMapWays, ObviousThresholdsAreWholeDegreesUpTo180)
 {
     Walk("abef");

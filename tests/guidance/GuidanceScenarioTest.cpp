@@ -543,6 +543,25 @@ std::vector<Scenario> Obvious()
             .Way("ce", "highway=residential;name=River Road")
             .Stops({"ab", "ce"})
             .Expect("Depart 'River Road'; Stop"),
+        Scenario("a name that flips over a few metres and back is said nothing", R"(
+    a          b  c          e
+                 
+                 d
+)", 10)
+            .Way("ab", "highway=tertiary;name=Avenida Pereira Netto")
+            .Way("bc", "highway=tertiary;name=Avenida Pereira Neto")
+            .Way("ce", "highway=tertiary;name=Avenida Pereira Netto")
+            .Way("cd", "highway=residential;name=Rua Itambé")
+            .Stops({"ab", "ce"})
+            .Expect("Depart 'Avenida Pereira Netto'; Stop"),
+        Scenario("a name that changes for a longer stretch and back is said both times", R"(
+    a          b          c          e
+)", 10)
+            .Way("ab", "highway=tertiary;name=River Road")
+            .Way("bc", "highway=tertiary;name=Long Bridge")
+            .Way("ce", "highway=tertiary;name=River Road")
+            .Stops({"ab", "ce"})
+            .Expect("Depart 'River Road'; Straight 'Long Bridge'; Straight 'River Road'; Stop"),
         Scenario("a street past a branch closed to cars", R"(
                                         x
                                         

@@ -141,6 +141,7 @@ constexpr SRuleFunction kFunctions[] = {
     {u"checkObvious", &MakeCheckObvious, u"", false},
     {u"checkMerge", &MakeCheckMerge, u"", false},
     {u"checkFork", &MakeCheckFork, u"", false},
+    {u"checkNameFlip", &MakeCheckNameFlip, u"", false},
 };
 
 bool SameName(const char16_t* a, const char16_t* b)

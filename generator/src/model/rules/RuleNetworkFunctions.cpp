@@ -690,3 +690,76 @@ void MakeCheckFork(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
         context.network, context.names, MakeMyUnk<CRoadGroupHlp>(context.network), 1u, 1u, 1u);
     node = MakeMyUnk<CCheckFork>(context.network, std::move(forks), turnAngle, roadGroup);
 }
+
+namespace
+{
+// checkNameFlip(attribute, metres): the text attribute changes at the junction before the
+// current position and changes back within the given metres of route: the value before the
+// junction comes back within them after it, or the value after it is the one the route had
+// within them before it (a name mapped as "Netto", "Neto", "Netto" over a few metres).
+class CCheckNameFlip : public CTokenEvaluatorI
+{
+  public:
+    CCheckNameFlip(const SAttributeRef& name, std::uint32_t length, double miles)
+        : m_name(name), m_length(length), m_miles(miles)
+    {
+    }
+
+    bool Evaluate(const SRuleContext& context) override
+    {
+        const SPathPosition& position = *context.current;
+        std::uint32_t current = position.element;
+        if (position.fraction == 1.0)
+            ++current;
+        else if (position.fraction != 0.0)
+            return false;
+        const std::uint32_t count = ElementCount(context);
+        if (current == 0 || current >= count)
+            return false;
+        const STypedValue before = ReadValue(m_name, current - 1);
+        const STypedValue after = ReadValue(m_name, current);
+        if (SameValue(before, after))
+            return false;
+        // Ahead: the elements from current on that are not named as before.
+        double run = 0.0;
+        for (std::uint32_t e = current; e < count && run <= m_miles; ++e)
+        {
+            if (SameValue(ReadValue(m_name, e), before))
+                return true;
+            run += m_name.network->GetDoubleValue(e, m_length);
+        }
+        // Behind: the elements before the junction that are not named as after it.
+        run = 0.0;
+        for (std::uint32_t e = current; e-- > 0 && run <= m_miles;)
+        {
+            if (SameValue(ReadValue(m_name, e), after))
+                return true;
+            run += m_name.network->GetDoubleValue(e, m_length);
+        }
+        return false;
+    }
+    void CollectFactIds(CMyVector<std::uint32_t>&) override {}
+
+  private:
+    SAttributeRef m_name;
+    std::uint32_t m_length;
+    double m_miles;
+};
+} // namespace
+
+void MakeCheckNameFlip(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
+{
+    const SAttributeRef name = BindAttributeParameter(context);
+    if (name.type != kAttributeValueText)
+        Refuse(*context.lexer, ERuleErrorReason::eMissingAttribute);
+    CMyString text;
+    context.lexer->Require(text);
+    std::int32_t metres = 0;
+    if (!ParseWholeNumber(text, metres) || metres < 0)
+        Refuse(*context.lexer, ERuleErrorReason::eBadParameter);
+    std::uint32_t length = 0;
+    if (!context.network->FindAttribute(u"LENGTH", length))
+        Refuse(*context.lexer, ERuleErrorReason::eMissingAttribute);
+    // LENGTH is in miles.
+    node = MakeMyUnk<CCheckNameFlip>(name, length, metres / 1609.344);
+}

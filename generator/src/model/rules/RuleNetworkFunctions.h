@@ -1,7 +1,7 @@
 #pragma once
 
 // The rule functions that read the network: attribute comparisons, the turn-angle window, the
-// crossing-road intersection, the obvious way on and the fork.
+// crossing-road intersection, the obvious way on, the fork and the name flip.
 
 #include "core/CMyUnkPtr.h"
 
@@ -24,3 +24,5 @@ void MakeCheckObvious(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& no
 void MakeCheckMerge(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
 // The route takes a fork at the junction, as the fork recognizer decides it.
 void MakeCheckFork(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
+// A text attribute changes at the junction and back within a number of metres.
+void MakeCheckNameFlip(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
