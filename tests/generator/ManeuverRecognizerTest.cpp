@@ -348,6 +348,8 @@ struct SJoinedCase
     std::vector<std::uint32_t> joins;
     std::vector<std::pair<std::uint32_t, double>> turns;
     Lines expected;
+    // "TurnAngleThreshold", when given.
+    const char16_t* angleThreshold = nullptr;
 };
 
 const SJoinedCase kJoinedCases[] = {
@@ -390,6 +392,29 @@ const SJoinedCase kJoinedCases[] = {
      {},
      {"0 (1, 0)-(3, 0) stop 0 {4=3, 6=1, 13=1, 16=0}",
       "0 (5, 0)-(6, 0) stop 1 {4=6, 6=5, 13=1, 16=0}"}},
+    // Over the second link the run would turn 160 degrees (a left turn and a second left a few
+    // metres on): it ends before it.
+    {"RunEndsBeforeItTurnsMoreThanTheAngleThreshold",
+     {0, 0, 0, 0, 0, 0},
+     {{2, 0.004}, {3, 0.004}},
+     {2, 3, 4},
+     {{3, 270.0}, {4, 200.0}},
+     {"0 (2, 0)-(3, 0) stop 0 {4=3, 6=2, 13=1, 16=270}"},
+     u"150"},
+    {"TurnOverTheAngleThresholdAtOnceGivesNothing",
+     {0, 0, 0, 0, 0},
+     {{2, 0.005}},
+     {2, 3},
+     {{3, 190.0}},
+     {},
+     u"150"},
+    {"TurnAtTheAngleThresholdIsJoined",
+     {0, 0, 0, 0, 0},
+     {{2, 0.005}},
+     {2, 3},
+     {{3, 210.0}},
+     {"0 (2, 0)-(3, 0) stop 0 {4=3, 6=2, 13=1, 16=210}"},
+     u"150"},
 };
 
 class JoinedTurns : public testing::TestWithParam<SJoinedCase>
@@ -408,9 +433,11 @@ TEST_P(JoinedTurns, OneResultPerRunOfShortElementsWithTheTurnOfTheWholeRun)
     for (const auto& [e, angle] : c.turns)
         route.Turn(e, angle);
     CMyUnkPtr<FakeRecognition> recognition = MakeMyUnk<FakeRecognition>();
-    recognition->Add(u"Joined", eRTJoinedTurn)
-        .Rule(u"checkValue(JOIN, 1)")
-        .Param(eRPDistanceThreshold, u"0.0125");
+    auto& joined = recognition->Add(u"Joined", eRTJoinedTurn)
+                       .Rule(u"checkValue(JOIN, 1)")
+                       .Param(eRPDistanceThreshold, u"0.0125");
+    if (c.angleThreshold != nullptr)
+        joined.Param(eRPTurnAngleThreshold, c.angleThreshold);
     EXPECT_EQ(route.Run(recognition), c.expected);
 }
 

@@ -1400,6 +1400,41 @@ a              b              e
             .Way("dn", "highway=footway;name=Church Path")
             .Stops({"sc", "dn"})
             .Expect("Depart 'Church Path'; TurnRightLeft 'Church Path'; Stop"),
+        // A corner of sidewalks mapped as short links, 4 and 6 m long: right off Main Street
+        // (b), left (p, where the way on is obvious over 10 m), right onto Side Street (q). It
+        // is one right turn onto Side Street, not two double turns in a row.
+        Scenario("walking: a corner mapped as short links is one turn", R"(
+    a                   b           c
+                                    
+                    w   p     q     
+                                    
+                                    
+                                    
+                                    
+                              z
+)", 2)
+            .Walk()
+            .Way("abc", "highway=residential;name=Main Street")
+            .Way("bp", "highway=footway")
+            .Way("wpq", "highway=footway")
+            .Way("cqz", "highway=residential;name=Side Street")
+            .Stops({"ab", "qz"})
+            .Expect("Depart 'Main Street'; TurnRight 'Side Street'; Stop"),
+        // Two left turns 15 m apart add up to a reversal: said as the two turns they are, not
+        // joined into "Turn around".
+        Scenario("walking: two left turns a few metres apart are no turning around", R"(
+            e          d
+
+
+
+    a                  b                  c
+)", 5)
+            .Walk()
+            .Way("abc", "highway=residential;name=Main Street")
+            .Way("bd", "highway=footway")
+            .Way("de", "highway=footway;name=Garden Path")
+            .Stops({"ab", "de"})
+            .Expect("Depart 'Main Street'; TurnLeftLeft 'Garden Path'; Stop"),
         Scenario("walking over a crossing of a road", R"(
                     c
 

@@ -42,7 +42,7 @@ constexpr std::array<SDirConfigName, 16> kRecognizerTypes{{
     {15, u"eRTJoinedTurn"},
 }};
 
-constexpr std::array<SDirConfigName, 11> kRecognizerParamNames{{
+constexpr std::array<SDirConfigName, 12> kRecognizerParamNames{{
     {1, u"FactClassChange"},
     {2, u"ClassValue"},
     {3, u"FactConnectionRoad"},
@@ -54,6 +54,7 @@ constexpr std::array<SDirConfigName, 11> kRecognizerParamNames{{
     {9, u"Origin"},
     {10, u"BuildingNameAttribute"},
     {11, u"ClosePointsThreshold"},
+    {12, u"TurnAngleThreshold"},
 }};
 
 // Section positions in the style's section list; the first seven are required.

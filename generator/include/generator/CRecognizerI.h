@@ -49,6 +49,8 @@ enum ERecognizerParam : std::uint32_t
     eRPOrigin = 9,
     eRPBuildingNameAttribute = 10,
     eRPClosePointsThreshold = 11,
+    // The most degrees off straight ahead a joined turn may turn over its whole run.
+    eRPTurnAngleThreshold = 12,
 };
 
 class CRecognizerI

@@ -53,12 +53,16 @@ class CComplexRecognizer : public CRecognizerBase
 // element after it), so that the item says the later road and the turn a traveller makes. With
 // an origin, the part of that number holds the turn from the run's first element to the element
 // after it (the turn at its far end, where a fork at its start was taken) and that element.
+// The run ends before an element that would take that turn more than the angle threshold off
+// straight ahead (two turns one way a few metres apart are no reversal to a walker), and gives
+// nothing where its first two junctions already do.
 class CJoinedTurnRecognizer : public CRecognizerBase
 {
   public:
     CJoinedTurnRecognizer(std::uint32_t recognizerId,
                           std::uint32_t origin,
                           double distanceThreshold,
+                          double angleThreshold,
                           CMyUnkPtr<CDirectionsNetworkI> network,
                           std::uint32_t lengthAttribute,
                           const STurnAngleState& turns,
@@ -72,11 +76,14 @@ class CJoinedTurnRecognizer : public CRecognizerBase
     bool RuleHolds(std::uint32_t previous, std::uint32_t current) const;
     // Whether element i can be inside a run: short, of the stop of the elements around it.
     bool IsShortLink(std::uint32_t i) const;
+    // Whether the turn from element before into element after stays within the angle threshold.
+    bool WithinAngle(std::uint32_t before, std::uint32_t after) const;
 
     std::uint32_t m_recognizerId;
     // kRecognitionOwnPart when the Recognizer has no "Origin".
     std::uint32_t m_origin;
     double m_distanceThreshold;
+    double m_angleThreshold;
     CMyUnkPtr<CDirectionsNetworkI> m_network;
     std::uint32_t m_lengthAttribute;
     STurnAngleState m_turns;
@@ -142,9 +149,9 @@ CMyUnkPtr<CRecognizerI> MakeComplexRecognizer(std::uint32_t number,
                                               const CMyUnkPtr<CRuleEvaluatorFactory>& ruleFactory,
                                               CMyString& why);
 
-// The joined-turn recognizer of configuration: "DistanceThreshold" (0 when absent) and the
-// optional "Origin". Throws "Not implemented" when it has no Rule. Empty, with the reason in why,
-// as the complex recognizer.
+// The joined-turn recognizer of configuration: "DistanceThreshold" (0 when absent),
+// "TurnAngleThreshold" (degrees, 180 when absent: any turn) and the optional "Origin". Throws "Not
+// implemented" when it has no Rule. Empty, with the reason in why, as the complex recognizer.
 CMyUnkPtr<CRecognizerI> MakeJoinedTurnRecognizer(std::uint32_t number,
                                                  CDirConfigRecognizerI& configuration,
                                                  const CMyUnkPtr<CDirectionsNetworkI>& network,

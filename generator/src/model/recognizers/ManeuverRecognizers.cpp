@@ -229,13 +229,14 @@ CMyUnkPtr<CRecognizerI> MakeComplexRecognizer(std::uint32_t number,
 CJoinedTurnRecognizer::CJoinedTurnRecognizer(std::uint32_t recognizerId,
                                              std::uint32_t origin,
                                              double distanceThreshold,
+                                             double angleThreshold,
                                              CMyUnkPtr<CDirectionsNetworkI> network,
                                              std::uint32_t lengthAttribute,
                                              const STurnAngleState& turns,
                                              CMyUnkPtr<CTokenEvaluatorI> rule)
     : m_recognizerId(recognizerId), m_origin(origin), m_distanceThreshold(distanceThreshold),
-      m_network(std::move(network)), m_lengthAttribute(lengthAttribute), m_turns(turns),
-      m_rule(std::move(rule))
+      m_angleThreshold(angleThreshold), m_network(std::move(network)),
+      m_lengthAttribute(lengthAttribute), m_turns(turns), m_rule(std::move(rule))
 {
 }
 
@@ -260,20 +261,26 @@ bool CJoinedTurnRecognizer::IsShortLink(std::uint32_t i) const
     return GetStopIndexOf(i - 1) == stop && GetStopIndexOf(i + 1) == stop;
 }
 
+bool CJoinedTurnRecognizer::WithinAngle(std::uint32_t before, std::uint32_t after) const
+{
+    return std::fabs(SignedTurnOrZero(m_turns, before, after)) <= m_angleThreshold;
+}
+
 bool CJoinedTurnRecognizer::Recognize(std::uint32_t index,
                                       CMyUnkPtr<CRecognitionResultCollI>& results)
 {
     const std::uint32_t n = GetElementCount();
     if (index == 0 || index <= m_lastExamined || index + 1 >= n)
         return false;
-    if (!IsShortLink(index) || !RuleHolds(index - 1, index) || !RuleHolds(index, index + 1))
+    if (!IsShortLink(index) || !RuleHolds(index - 1, index) || !RuleHolds(index, index + 1) ||
+        !WithinAngle(index - 1, index + 1))
         return false;
-    // The run goes on over further short elements while it stays within the threshold.
+    // The run goes on over further short elements while it stays within the thresholds.
     double run = m_network->GetDoubleValue(index, m_lengthAttribute);
     std::uint32_t k = index + 1;
     while (k + 1 < n && IsShortLink(k) &&
            run + m_network->GetDoubleValue(k, m_lengthAttribute) <= m_distanceThreshold &&
-           RuleHolds(k, k + 1))
+           RuleHolds(k, k + 1) && WithinAngle(index - 1, k + 1))
     {
         run += m_network->GetDoubleValue(k, m_lengthAttribute);
         ++k;
@@ -311,6 +318,7 @@ CMyUnkPtr<CRecognizerI> MakeJoinedTurnRecognizer(std::uint32_t number,
 {
     const char16_t* rule = RequiredRule(configuration);
     const double threshold = GetRecognizerNumber(configuration, eRPDistanceThreshold, 0.0);
+    const double angle = GetRecognizerNumber(configuration, eRPTurnAngleThreshold, 180.0);
     std::uint32_t origin = kRecognitionOwnPart;
     const char16_t* originText = nullptr;
     if (configuration.GetParam(eRPOrigin, originText) != 0 && originText != nullptr &&
@@ -324,7 +332,8 @@ CMyUnkPtr<CRecognizerI> MakeJoinedTurnRecognizer(std::uint32_t number,
     CMyUnkPtr<CTokenEvaluatorI> compiled;
     if (!PrepareJunctionRule(rule, network, facts, ruleFactory, length, turns, compiled, why))
         return nullptr;
-    return MakeMyUnk<CJoinedTurnRecognizer>(number, origin, threshold, network, length, turns,
+    return MakeMyUnk<CJoinedTurnRecognizer>(number, origin, threshold, angle, network, length,
+                                            turns,
                                             compiled);
 }
 
