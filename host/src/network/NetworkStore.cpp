@@ -1053,21 +1053,32 @@ std::vector<std::vector<XY>> PartsOf(IGeometry* shape)
         return parts;
     std::int32_t count = 0;
     Check(collection->get_PartCount(&count), "reading a shape's parts");
+    std::vector<WKSPoint> points;
+    const auto read = [&](IVertexAccess* vertices)
+    {
+        std::int32_t n = 0;
+        Check(vertices->get_PointCount(&n), "reading a part's points");
+        points.resize(static_cast<std::size_t>(n));
+        if (n > 0)
+            Check(vertices->QueryWKSPoints(0, n, points.data()), "reading a part's points");
+        parts.emplace_back();
+        parts.back().reserve(points.size());
+        for (const WKSPoint& p : points)
+            parts.back().push_back(XY{p.X, p.Y});
+    };
+    // A shape of one part (most are) is read from the shape itself, without a copy of its part.
+    if (count == 1)
+        if (auto vertices = ComPtr<IGeometry>(shape).As<IVertexAccess>())
+        {
+            read(vertices.Get());
+            return parts;
+        }
     for (std::int32_t k = 0; k < count; ++k)
     {
         ComPtr<IGeometry> part;
         Check(collection->get_Part(k, part.Put()), "reading a shape's part");
-        auto vertices = part.As<IVertexAccess>();
-        if (!vertices)
-            continue;
-        std::int32_t n = 0;
-        Check(vertices->get_PointCount(&n), "reading a part's points");
-        std::vector<WKSPoint> points(static_cast<std::size_t>(n));
-        if (n > 0)
-            Check(vertices->QueryWKSPoints(0, n, points.data()), "reading a part's points");
-        parts.emplace_back();
-        for (const WKSPoint& p : points)
-            parts.back().push_back(XY{p.X, p.Y});
+        if (auto vertices = part.As<IVertexAccess>())
+            read(vertices.Get());
     }
     return parts;
 }
