@@ -238,8 +238,14 @@ class GpkgSnapshotSource final : public MemoryTableSource
                                         [&](const ClassEntry& c) { return c.name == name; });
         if (entry == m_classes.end())
             Fail(GDB_E_NOT_FOUND, "the GeoPackage has no table \"" + name + "\"");
-        Transaction read(m_db.get());
-        return Read(workspace, *entry);
+        ComPtr<MemoryTable> table;
+        {
+            Transaction read(m_db.get());
+            table = Read(workspace, *entry);
+        }
+        // The table holds its rows now: the pages SQLite kept for the read go back.
+        sqlite3_db_release_memory(m_db.get());
+        return table;
     }
 
   private:
