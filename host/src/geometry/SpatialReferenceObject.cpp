@@ -490,7 +490,11 @@ HRESULT SpatialReferenceObject::IsIdentical(IClone* other, VARIANT_BOOL* identic
 }
 } // namespace detail
 
-HRESULT CreateSpatialReferenceFromEpsg(std::int32_t code, ISpatialReference** out)
+namespace
+{
+// The reference kept for EPSG code into *out, else one over the system read gives (S_OK, or the
+// failure it reports), then kept for the code.
+template <class Read> HRESULT ReferenceOfCode(std::int32_t code, ISpatialReference** out, Read&& read)
 {
     if (out == nullptr)
         return E_POINTER;
@@ -501,15 +505,30 @@ HRESULT CreateSpatialReferenceFromEpsg(std::int32_t code, ISpatialReference** ou
             const std::string key = std::to_string(code);
             if (ReadEpsgCodes().CopyOf(key, out))
                 return S_OK;
-            std::string why;
-            auto system = code > 0 ? detail::CoordinateSystem::FromEpsg(code, why) : nullptr;
-            if (!system)
-                return detail::ReportFailure(E_INVALIDARG, "unknown EPSG code", why);
+            std::shared_ptr<const detail::CoordinateSystem> system;
+            if (const HRESULT hr = read(system); hr != S_OK)
+                return hr;
             const HRESULT hr = detail::SpatialReferenceObject::Create(std::move(system), out);
             if (SUCCEEDED(hr))
                 ReadEpsgCodes().Keep(key, *out);
             return hr;
         });
+}
+} // namespace
+
+HRESULT CreateSpatialReferenceFromEpsg(std::int32_t code, ISpatialReference** out)
+{
+    return ReferenceOfCode(code,
+                           out,
+                           [&](std::shared_ptr<const detail::CoordinateSystem>& system) -> HRESULT
+                           {
+                               std::string why;
+                               if (code > 0)
+                                   system = detail::CoordinateSystem::FromEpsg(code, why);
+                               return system ? S_OK
+                                             : detail::ReportFailure(E_INVALIDARG,
+                                                                     "unknown EPSG code", why);
+                           });
 }
 
 HRESULT CreateSpatialReferenceFromStoredEpsg(std::int32_t code,
@@ -519,20 +538,20 @@ HRESULT CreateSpatialReferenceFromStoredEpsg(std::int32_t code,
     if (out == nullptr)
         return E_POINTER;
     *out = nullptr;
-    return MakingReference(
-        [&]() -> HRESULT
-        {
-            const std::string key = std::to_string(code);
-            if (ReadEpsgCodes().CopyOf(key, out))
-                return S_OK;
-            auto system = detail::CoordinateSystem::FromStoredEpsg(code, std::string(storedWkt));
-            if (!system)
-                return CreateSpatialReferenceFromEpsg(code, out);
-            const HRESULT hr = detail::SpatialReferenceObject::Create(std::move(system), out);
-            if (SUCCEEDED(hr))
-                ReadEpsgCodes().Keep(key, *out);
-            return hr;
-        });
+    std::shared_ptr<const detail::CoordinateSystem> stated;
+    if (const HRESULT hr = rovadel::com::RunAtBoundary(
+            [&] { stated = detail::CoordinateSystem::FromStoredEpsg(code, std::string(storedWkt)); });
+        FAILED(hr))
+        return hr;
+    if (!stated)
+        return CreateSpatialReferenceFromEpsg(code, out);
+    return ReferenceOfCode(code,
+                           out,
+                           [&](std::shared_ptr<const detail::CoordinateSystem>& system)
+                           {
+                               system = std::move(stated);
+                               return S_OK;
+                           });
 }
 
 HRESULT CreateSpatialReferenceFromText(std::string_view definition, ISpatialReference** out)

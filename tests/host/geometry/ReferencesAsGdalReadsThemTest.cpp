@@ -45,6 +45,20 @@ std::string OgrWkt(const OGRSpatialReference& srs)
     return text;
 }
 
+// The linear unit of a projected reference is the one GDAL reads of srs.
+void ExpectLinearUnitOf(IProjectedCoordinateSystem* projected, const OGRSpatialReference& srs)
+{
+    ComPtr<ILinearUnit> unit;
+    ASSERT_EQ(projected->get_CoordinateUnit(unit.Put()), S_OK);
+    double factor = 0.0;
+    unit->get_MetersPerUnit(&factor);
+    const char* unitName = nullptr;
+    EXPECT_EQ(factor, srs.GetLinearUnits(&unitName));
+    BSTR text = nullptr;
+    unit->get_Name(&text);
+    EXPECT_EQ(Narrow(text), unitName);
+}
+
 struct Definition
 {
     const char* name;
@@ -119,12 +133,7 @@ TEST_P(ReferencesAsGdalReadsThem, NamesTextsUnitsAndCodesAreGdals)
     if (auto projected = r.As<IProjectedCoordinateSystem>())
     {
         ASSERT_TRUE(srs.IsProjected());
-        ComPtr<ILinearUnit> unit;
-        ASSERT_EQ(projected->get_CoordinateUnit(unit.Put()), S_OK);
-        unit->get_MetersPerUnit(&factor);
-        EXPECT_EQ(factor, srs.GetLinearUnits(&unitName));
-        unit->get_Name(&text);
-        EXPECT_EQ(Narrow(text), unitName);
+        ExpectLinearUnitOf(projected.Get(), srs);
     }
     else
     {
@@ -223,18 +232,11 @@ TEST_P(StoredReferences, AnswerAsTheirCodeOrTheirUnknownCodesText)
     ComPtr<ISpatialReference> r;
     ASSERT_EQ(CreateSpatialReferenceFromStoredEpsg(s.code, stored, r.Put()), S_OK);
     // Kind and units first, as a network's open asks them.
-    const char* unitName = nullptr;
-    double factor = 0.0;
     BSTR text = nullptr;
     if (auto projected = r.As<IProjectedCoordinateSystem>())
     {
         ASSERT_TRUE(srs.IsProjected());
-        ComPtr<ILinearUnit> unit;
-        ASSERT_EQ(projected->get_CoordinateUnit(unit.Put()), S_OK);
-        unit->get_MetersPerUnit(&factor);
-        EXPECT_EQ(factor, srs.GetLinearUnits(&unitName));
-        unit->get_Name(&text);
-        EXPECT_EQ(Narrow(text), unitName);
+        ExpectLinearUnitOf(projected.Get(), srs);
     }
     else
         ASSERT_TRUE(srs.IsGeographic());
