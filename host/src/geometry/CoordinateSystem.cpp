@@ -377,24 +377,34 @@ const CoordinateSystem& CoordinateSystem::Resolved() const noexcept
 {
     if (m_deferredCode == 0)
         return *this;
-    try
+    if (!m_read.load(std::memory_order_acquire))
     {
-        std::call_once(m_resolving,
-                       [&]
-                       {
-                           // A code PROJ does not know reads as the text stored with it.
-                           std::string why;
-                           m_resolved = FromEpsg(m_deferredCode, why);
-                           if (!m_resolved)
-                               if (auto read = FromDefinition(m_storedWkt, why); read && *read)
-                                   m_resolved = std::move(*read);
-                       });
+        try
+        {
+            // The session is taken first, as every other use of PROJ takes it: a thread that
+            // holds it and asks this system waits for no other.
+            ProjSession proj;
+            if (!m_read.load(std::memory_order_relaxed))
+            {
+                // A code PROJ does not know reads as the text stored with it.
+                std::string why;
+                auto read = FromEpsg(m_deferredCode, why);
+                if (!read)
+                    if (auto text = FromDefinition(m_storedWkt, why); text && *text)
+                        read = std::move(*text);
+                m_resolved = std::move(read);
+                m_read.store(true, std::memory_order_release);
+            }
+        }
+        catch (...)
+        {
+            // PROJ cannot be loaded, or fails: the code is left unread for now, answered as
+            // this system.
+        }
     }
-    catch (...)
-    {
-        // PROJ cannot be loaded, or fails: the code is left unread, answered as this system.
-    }
-    return m_resolved ? *m_resolved : *this;
+    if (!m_read.load(std::memory_order_acquire) || !m_resolved)
+        return *this;
+    return *m_resolved;
 }
 
 std::shared_ptr<const CoordinateSystem> CoordinateSystem::FromProjJson(const std::string& json,

@@ -11,8 +11,8 @@
 
 #include "geometry/ProjLibrary.h"
 
+#include <atomic>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -82,9 +82,11 @@ class CoordinateSystem
 
     // The code and text of a system of FromStoredEpsg (0 for others), and the system it reads as:
     // the code's, or the text's when PROJ does not know the code.
+    // m_resolved is written once, inside a PROJ session (which also keeps two threads from
+    // reading the code at once), before m_read is set.
     int m_deferredCode = 0;
     std::string m_storedWkt;
-    mutable std::once_flag m_resolving;
+    mutable std::atomic<bool> m_read{false};
     mutable std::shared_ptr<const CoordinateSystem> m_resolved;
     ProjPtr m_crs;
     bool m_projected = false;
