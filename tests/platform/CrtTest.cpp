@@ -115,6 +115,35 @@ TEST(Crt, Utf8ConversionWithCounts)
     EXPECT_EQ(crt::wcstombs(nullptr, lone, 0), static_cast<std::size_t>(-1));
 }
 
+// Runs of ASCII between other characters, at either end, and bytes that are no UTF-8 (each read as
+// U+FFFD) convert as character by character.
+TEST(Crt, Utf8AndUtf16TextsConvertAroundRunsOfAscii)
+{
+    struct Case
+    {
+        std::string utf8;
+        std::u16string utf16;
+        std::string back; // the UTF-8 of utf16
+    };
+    const Case cases[] = {
+        {"", u"", ""},
+        {"Carrer", u"Carrer", "Carrer"},
+        {"Pla\xC3\xA7" "a de la Cre\xC3\xA9u", u"Plaça de la Creéu",
+         "Pla\xC3\xA7" "a de la Cre\xC3\xA9u"},
+        {"\xC3\x89s", u"És", "\xC3\x89s"},
+        {"\xF0\x9F\x9A\x97 A-1 \xF0\x9F\x9A\x97", u"🚗 A-1 🚗",
+         "\xF0\x9F\x9A\x97 A-1 \xF0\x9F\x9A\x97"},
+        {"a\xFF" "b", u"a\uFFFDb", "a\xEF\xBF\xBD" "b"},
+        {"ab\xC3", u"ab\uFFFD", "ab\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.back);
+        EXPECT_EQ(crt::Utf8ToUtf16(c.utf8), c.utf16);
+        EXPECT_EQ(crt::Utf16ToUtf8(c.utf16), c.back);
+    }
+}
+
 TEST(Crt, SplitAndMakePath)
 {
     char16_t drive[MAX_PATH], folder[MAX_PATH], name[MAX_PATH], ext[MAX_PATH];

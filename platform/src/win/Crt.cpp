@@ -505,6 +505,19 @@ std::u16string Utf8ToUtf16(std::string_view text)
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     for (std::size_t i = 0; i < text.size();)
     {
+        // A run of ASCII is copied byte by byte, without decoding each.
+        std::size_t end = i;
+        while (end < text.size() && p[end] < 0x80)
+            ++end;
+        if (end != i)
+        {
+            const std::size_t at = out.size();
+            out.resize(at + (end - i));
+            char16_t* to = out.data() + at;
+            for (; i < end; ++i)
+                *to++ = static_cast<char16_t>(p[i]);
+            continue;
+        }
         char32_t cp = 0;
         std::size_t len = DecodeUtf8(p + i, text.size() - i, cp);
         if (len == 0)
