@@ -10,8 +10,8 @@
 
 #include "GridNetwork.h"
 #include "SolverBenchSupport.h"
-#include "host/geometry/Envelope.h"
 #include "host/geodatabase/GeoPackage.h"
+#include "host/geometry/Envelope.h"
 #include "host/geometry/SpatialReference.h"
 #include "host/import/OsmImport.h"
 #include "host/network/NetworkDataset.h"
@@ -19,8 +19,8 @@
 #include "host/solver/RouteSolver.h"
 #include "host/solver/SolverContext.h"
 #include "host/solver/SolverFactory.h"
-#include "platform/com/ComPtr.h"
 #include "network/NetworkData.h"
+#include "platform/com/ComPtr.h"
 #include "solver/SolverObjects.h"
 
 #include <algorithm>
@@ -271,9 +271,9 @@ void BM_NetworkOpenFile(benchmark::State& state)
         {
             ComPtr<IWorkspace> workspace;
             network::StoreTopologyOnWrite(stored);
-            const bool written =
-                SUCCEEDED(CreateGeoPackageWorkspace(stored ? path : rebuiltPath, workspace.Put())) &&
-                SUCCEEDED(WriteNetworkDataset(workspace.Get(), description));
+            const bool written = SUCCEEDED(CreateGeoPackageWorkspace(stored ? path : rebuiltPath,
+                                                                     workspace.Put())) &&
+                                 SUCCEEDED(WriteNetworkDataset(workspace.Get(), description));
             network::StoreTopologyOnWrite(true);
             if (!written)
             {
@@ -509,13 +509,18 @@ std::vector<solver::EdgePlace> PlacesOf(const solver::SolverGraph& graph,
     return places;
 }
 
-// Every leg's search between the places, as one solve runs them.
+// Every leg's search between the places, as one solve runs them (outward: without the lower
+// bound, as every search ran before it).
 std::size_t SearchLegs(const solver::SolverGraph& graph,
-                       const std::vector<solver::EdgePlace>& places)
+                       const std::vector<solver::EdgePlace>& places,
+                       bool outward = false)
 {
     std::size_t pieces = 0;
     for (std::size_t i = 0; i + 1 < places.size(); ++i)
-        pieces += graph.Search(places[i], {places[i + 1]}, 0).front().pieces.size();
+        pieces += (outward ? graph.SearchOutward(places[i], {places[i + 1]}, 0)
+                           : graph.Search(places[i], {places[i + 1]}, 0))
+                      .front()
+                      .pieces.size();
     return pieces;
 }
 
@@ -580,7 +585,9 @@ BENCHMARK(BM_SolveRepeated)
     ->ArgsProduct({{0, 1, 2}, {2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
-// The least-cost searches of a solve alone, on the graph the solve built.
+// The least-cost searches of a solve alone, on the graph the solve built, with its landmarks;
+// counters: the same searches without the bound, interleaved with them ("outward_ms"), and the
+// searches' time over theirs ("ratio").
 void BM_SearchAlone(benchmark::State& state)
 {
     const BenchNetwork& network = Network(state.range(0));
@@ -602,12 +609,35 @@ void BM_SearchAlone(benchmark::State& state)
     }
     const auto graph = GraphOf(solver.Get());
     const auto places = PlacesOf(*graph, points);
+    // The landmarks are made at once ("landmarks_ms"), not after the searches that would pay
+    // for them.
+    const auto made = Clock::now();
+    graph->PrepareLandmarks();
+    state.counters["landmarks_ms"] = 1e3 * Seconds(Clock::now() - made);
+    double searchSeconds = 0.0;
+    double outwardSeconds = 0.0;
     for (auto _ : state)
+    {
+        auto start = Clock::now();
         benchmark::DoNotOptimize(SearchLegs(*graph, places));
+        const double seconds = Seconds(Clock::now() - start);
+        searchSeconds += seconds;
+        state.SetIterationTime(seconds);
+        start = Clock::now();
+        benchmark::DoNotOptimize(SearchLegs(*graph, places, true));
+        outwardSeconds += Seconds(Clock::now() - start);
+    }
+    const double n = static_cast<double>(state.iterations());
+    if (n > 0 && outwardSeconds > 0.0)
+    {
+        state.counters["outward_ms"] = 1e3 * outwardSeconds / n;
+        state.counters["ratio"] = searchSeconds / outwardSeconds;
+    }
 }
 BENCHMARK(BM_SearchAlone)
     ->ArgNames({"network", "stops"})
     ->ArgsProduct({{0, 1, 2}, {2, 3}})
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 // Locating one stop on the network (the nearest place on an open edge), cycling through 256

@@ -16,10 +16,11 @@ struct Label
 };
 
 // A binary min-heap of labels ordered by cost alone. Among labels of equal cost the one popped
-// first is decided by the heap's layout, and so the path chosen among equal-cost paths: push and
-// pop move the labels exactly as std::priority_queue over std::greater<Label> does with the
-// GNU library (pop: the hole left at the top sinks to a leaf along the cheaper children, the
-// last label then rises from there), so the search keeps the paths it has always found.
+// first is decided by the heap's layout: push and pop move the labels exactly as
+// std::priority_queue over std::greater<Label> does with the GNU library (pop: the hole left at
+// the top sinks to a leaf along the cheaper children, the last label then rises from there).
+// The path a search keeps among equal-cost paths follows its own rule (SolverGraph::Search)
+// except across steps that cost nothing, where the order of this heap decides as it always did.
 class LabelHeap
 {
   public:

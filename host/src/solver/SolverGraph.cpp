@@ -54,10 +54,11 @@ std::vector<WKSPoint> PointsOf(IGeometry* shape)
 constexpr std::int32_t kStartMark = -2;
 
 // What one search keeps per slot, side by side: the best cost found at the head of the slot's
-// edge, the slot it was reached from, and whether a target lies on the edge.
+// edge, its label's key, the slot it was reached from, and whether a target lies on the edge.
 struct SlotState
 {
     double cost = kInfinity;
+    double key = kInfinity; // what its label is ordered by
     std::int32_t pred = kStartMark;
     std::uint8_t target = 0;
 };
@@ -189,7 +190,8 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
                                   static_cast<std::uint32_t>(candidate.directed[1]);
         // Several turn features over the same two edges: the first stands for them, and the
         // turn is refused when any of them is prohibited.
-        const auto [at, added] = m_turnIndex.emplace(key, static_cast<std::int32_t>(m_turns.size()));
+        const auto [at, added] =
+            m_turnIndex.emplace(key, static_cast<std::int32_t>(m_turns.size()));
         if (added)
         {
             m_turns.push_back(std::move(candidate.info));
@@ -202,6 +204,12 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
     }
     BuildSearchSlots(turnsFrom);
     BuildPieces();
+    // The bound needs costs that never fall along a path, and a piece to place landmarks on.
+    m_boundable =
+        std::any_of(m_pieceEdges.begin(), m_pieceEdges.end(),
+                    [](std::int32_t edges) { return edges > 0; }) &&
+        std::all_of(m_turns.begin(), m_turns.end(),
+                    [](const GraphTurn& t) { return t.prohibited || t.impedance >= 0.0; });
     BuildSegmentIndex();
 }
 
@@ -447,8 +455,9 @@ void SolverGraph::ReadQuery(INetworkDataset* dataset, std::vector<TurnCandidate>
         std::int32_t oid = -1;
         Check(turn->get_SourceID(&sourceId));
         Check(turn->get_OID(&oid));
-        TurnCandidate candidate = TurnOf(t, sourceId, oid, [&](std::int32_t attributeId)
-                                         { return ValueOf(turn.Get(), attributeId); });
+        TurnCandidate candidate =
+            TurnOf(t, sourceId, oid,
+                   [&](std::int32_t attributeId) { return ValueOf(turn.Get(), attributeId); });
         candidate.directed[0] = directed[0];
         candidate.directed[1] = directed[1];
         turns->push_back(std::move(candidate));
@@ -514,6 +523,117 @@ void SolverGraph::BuildSearchSlots(const std::vector<std::uint8_t>& turnsFrom)
             m_slotFlags[k] |= kSlotTurns;
         m_slotOf[static_cast<std::size_t>(d)] = static_cast<std::int32_t>(k);
     }
+}
+
+std::vector<double> SolverGraph::JunctionCosts(std::int32_t junction, bool reverse) const
+{
+    const std::size_t junctionCount = m_junctions.size();
+    // Reversed, the edges arriving at each junction: the slots by their heads.
+    std::vector<std::int32_t> inStart;
+    std::vector<std::int32_t> in;
+    std::vector<std::int32_t> tailOf;
+    if (reverse)
+    {
+        tailOf.assign(m_slots.size(), 0);
+        for (std::size_t j = 1; j <= junctionCount; ++j)
+            for (std::int32_t k = m_outStart[j]; k < m_outStart[j + 1]; ++k)
+                tailOf[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(j);
+        inStart.assign(junctionCount + 2, 0);
+        for (const SearchSlot& slot : m_slots)
+            ++inStart[static_cast<std::size_t>(slot.head) + 1];
+        for (std::size_t j = 1; j < inStart.size(); ++j)
+            inStart[j] += inStart[j - 1];
+        in.assign(m_slots.size(), 0);
+        std::vector<std::int32_t> fill(inStart.begin(), inStart.end() - 1);
+        for (std::size_t k = 0; k < m_slots.size(); ++k)
+            in[static_cast<std::size_t>(fill[static_cast<std::size_t>(m_slots[k].head)]++)] =
+                static_cast<std::int32_t>(k);
+    }
+    std::vector<double> cost(junctionCount + 1, kInfinity);
+    LabelHeap heap;
+    cost[static_cast<std::size_t>(junction)] = 0.0;
+    heap.Push(Label{0.0, junction});
+    while (!heap.Empty())
+    {
+        const Label top = heap.Top();
+        heap.Pop();
+        const auto j = static_cast<std::size_t>(top.slot);
+        if (top.cost > cost[j])
+            continue;
+        auto relax = [&](std::int32_t k, std::int32_t next)
+        {
+            const double c = m_slots[static_cast<std::size_t>(k)].impedance;
+            if (next < 1 || c == kInfinity)
+                return;
+            const double reached = top.cost + c;
+            if (reached < cost[static_cast<std::size_t>(next)])
+            {
+                cost[static_cast<std::size_t>(next)] = reached;
+                heap.Push(Label{reached, next});
+            }
+        };
+        if (reverse)
+            for (std::int32_t i = inStart[j]; i < inStart[j + 1]; ++i)
+                relax(in[static_cast<std::size_t>(i)],
+                      tailOf[static_cast<std::size_t>(in[static_cast<std::size_t>(i)])]);
+        else
+            for (std::int32_t k = m_outStart[j]; k < m_outStart[j + 1]; ++k)
+                relax(k, m_slots[static_cast<std::size_t>(k)].head);
+    }
+    return cost;
+}
+
+bool SolverGraph::PrepareLandmarks() const
+{
+    if (!m_boundable)
+        return false;
+    if (!HasLandmarks())
+    {
+        const std::lock_guard<std::mutex> lock(m_landmarkMutex);
+        if (!HasLandmarks())
+            BuildLandmarks();
+    }
+    return true;
+}
+
+void SolverGraph::BuildLandmarks() const
+{
+    const std::size_t junctionCount = m_junctions.size();
+    // Landmarks far apart on the largest piece: the first the junction farthest from one of the
+    // piece's, each next the junction farthest from the nearest landmark chosen, by the costs
+    // from the landmarks (ties: the lowest junction id).
+    const auto largest = static_cast<std::int32_t>(
+        std::max_element(m_pieceEdges.begin(), m_pieceEdges.end()) - m_pieceEdges.begin());
+    std::int32_t seed = 0;
+    for (std::size_t j = 1; j <= junctionCount && seed == 0; ++j)
+        if (m_junctionPiece[j] == largest)
+            seed = static_cast<std::int32_t>(j);
+    auto farthest = [junctionCount](const std::vector<double>& costs)
+    {
+        std::int32_t best = 0;
+        for (std::size_t j = 1; j <= junctionCount; ++j)
+            if (costs[j] < kInfinity &&
+                (best == 0 || costs[j] > costs[static_cast<std::size_t>(best)]))
+                best = static_cast<std::int32_t>(j);
+        return best;
+    };
+    std::vector<double> nearest = JunctionCosts(seed, false);
+    std::vector<double> table(2 * (junctionCount + 1) * kLandmarks, kInfinity);
+    for (std::size_t l = 0; l < kLandmarks; ++l)
+    {
+        const std::int32_t landmark = farthest(nearest);
+        const std::vector<double> from = JunctionCosts(landmark, false);
+        const std::vector<double> to = JunctionCosts(landmark, true);
+        for (std::size_t j = 0; j <= junctionCount; ++j)
+        {
+            table[2 * (j * kLandmarks + l)] = to[j] * (1.0 - kLandmarkSlack);
+            table[2 * (j * kLandmarks + l) + 1] = from[j] * (1.0 + kLandmarkSlack);
+            // A junction the landmark does not reach stays out of the next choice.
+            nearest[j] = l == 0 ? from[j] : std::min(nearest[j], from[j]);
+        }
+    }
+    m_landmarkCosts = std::move(table);
+    m_landmarksReady.store(true, std::memory_order_release);
 }
 
 std::int32_t SolverGraph::Tail(std::int32_t directed) const
@@ -920,6 +1040,34 @@ std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
                                            const std::vector<EdgePlace>& targets,
                                            std::size_t wanted) const
 {
+    const bool boundable =
+        m_boundable && !targets.empty() && targets.size() <= kBoundedTargets &&
+        std::all_of(targets.begin(), targets.end(),
+                    [this](const EdgePlace& t) { return t.eid >= 1 && t.eid <= EdgeCount(); });
+    if (boundable && HasLandmarks())
+        return Run<true>(origin, targets, wanted, nullptr);
+    std::uint64_t taken = 0;
+    std::vector<FoundPath> found = Run<false>(origin, targets, wanted, &taken);
+    // The landmarks cost about 2 kLandmarks + 1 searches that take every slot.
+    const std::uint64_t worth = (2 * kLandmarks + 1) * static_cast<std::uint64_t>(m_slots.size());
+    if (boundable && m_outwardLabels.fetch_add(taken, std::memory_order_relaxed) + taken >= worth)
+        PrepareLandmarks();
+    return found;
+}
+
+std::vector<FoundPath> SolverGraph::SearchOutward(const EdgePlace& origin,
+                                                  const std::vector<EdgePlace>& targets,
+                                                  std::size_t wanted) const
+{
+    return Run<false>(origin, targets, wanted, nullptr);
+}
+
+template <bool Bounded>
+std::vector<FoundPath> SolverGraph::Run(const EdgePlace& origin,
+                                        const std::vector<EdgePlace>& targets,
+                                        std::size_t wanted,
+                                        std::uint64_t* taken) const
+{
     std::vector<FoundPath> found(targets.size());
     if (targets.empty())
         return found;
@@ -972,6 +1120,64 @@ std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
         }
     }
 
+    // The bounded search orders its labels by the cost so far plus the bound of the cost still
+    // to come from the label's junction: the least, over the targets' edge ends that travel to a
+    // target enters by, of the landmarks' bound to the end plus the cost from there on the edge.
+    struct End
+    {
+        double offset;
+        double to[kLandmarks];   // the end's cost to each landmark, scaled up
+        double from[kLandmarks]; // each landmark's cost to the end, scaled down
+    };
+    std::vector<End> ends;
+    const double* const table = Bounded ? m_landmarkCosts.data() : nullptr;
+    if constexpr (Bounded)
+    {
+        constexpr double kUp = (1.0 + kLandmarkSlack) / (1.0 - kLandmarkSlack);
+        for (const EdgePlace& target : targets)
+            for (bool along : {true, false})
+            {
+                const GraphEdge& e = Edge(target.eid);
+                const std::int32_t j = along ? e.fromJunction : e.toJunction;
+                const double c = m_impedance[static_cast<std::size_t>(Directed(target.eid, along))];
+                if ((along ? !target.along : !target.against) || c == kInfinity || j < 1 ||
+                    j > static_cast<std::int32_t>(m_junctions.size()))
+                    continue;
+                End end{c * (along ? target.t : 1.0 - target.t) * (1.0 - kLandmarkSlack), {}, {}};
+                const double* const at = table + 2 * static_cast<std::size_t>(j) * kLandmarks;
+                for (std::size_t l = 0; l < kLandmarks; ++l)
+                {
+                    end.to[l] = at[2 * l] * kUp;
+                    end.from[l] = at[2 * l + 1] / kUp;
+                }
+                ends.push_back(end);
+            }
+    }
+    // (A difference of two infinite costs is no number and so never raises the bound; an
+    // infinite bound says the junction reaches no target.)
+    auto still = [table, &ends](std::int32_t junction)
+    {
+        if constexpr (!Bounded)
+            return 0.0;
+        const double* const at = table + 2 * static_cast<std::size_t>(junction) * kLandmarks;
+        double least = kInfinity;
+        for (const End& end : ends)
+        {
+            double bound = 0.0;
+            for (std::size_t l = 0; l < kLandmarks; ++l)
+            {
+                const double ahead = at[2 * l] - end.to[l];
+                const double behind = end.from[l] - at[2 * l + 1];
+                if (ahead > bound)
+                    bound = ahead;
+                if (behind > bound)
+                    bound = behind;
+            }
+            least = std::min(least, bound + end.offset);
+        }
+        return least;
+    };
+
     LabelHeap heap;
     for (bool along : {true, false})
     {
@@ -984,7 +1190,10 @@ std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
         const double cost = c * (along ? 1.0 - origin.t : origin.t);
         const std::int32_t s = slotOf(d);
         state[static_cast<std::size_t>(s)].cost = cost;
-        heap.Push(Label{cost, s});
+        const double key = cost + still(m_slots[static_cast<std::size_t>(s)].head);
+        state[static_cast<std::size_t>(s)].key = key;
+        if (key < kInfinity)
+            heap.Push(Label{key, s});
     }
 
     auto bound = [&]()
@@ -1001,14 +1210,18 @@ std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
     const SearchSlot* const slots = m_slots.data();
     const std::uint8_t* const slotFlags = m_slotFlags.data();
     SlotState* const at = state.data();
+    std::uint64_t labels = 0;
     while (!heap.Empty())
     {
         const Label top = heap.Top();
         heap.Pop();
-        if (top.cost > at[top.slot].cost)
+        // The label's cost is its key: the cost so far, plus the bound still to come when bounded.
+        if (top.cost > at[top.slot].key)
             continue;
         if (top.cost >= limit)
             break;
+        ++labels;
+        const double so = at[top.slot].cost;
         const SearchSlot& from = slots[top.slot];
         const std::int32_t j = from.head;
         const std::uint8_t junction = m_junctionFlags[static_cast<std::size_t>(j)];
@@ -1058,27 +1271,41 @@ std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
                     const bool along = IsAlong(next);
                     if (along ? !target.along : !target.against)
                         continue;
-                    const double cost =
-                        top.cost + turnCost + c * (along ? target.t : 1.0 - target.t);
+                    const double cost = so + turnCost + c * (along ? target.t : 1.0 - target.t);
                     if (cost < found[i].cost)
                     {
                         found[i].cost = cost;
                         arrival[i] = Arrival{k, top.slot, false};
                         improved = true;
                     }
+                    else if (cost == found[i].cost && !arrival[i].direct &&
+                             std::pair(next, from.directed) <
+                                 std::pair(slots[arrival[i].last].directed,
+                                           slots[arrival[i].before].directed))
+                        arrival[i] = Arrival{k, top.slot, false};
                 }
             }
-            const double cost = top.cost + turnCost + c;
+            const double cost = so + turnCost + c;
+            // Of two paths of one cost the one from the lower directed edge is kept, whatever
+            // the order the search met them in (see Search). A step that costs nothing keeps the
+            // path met first, so that predecessors never go round in a circle.
+            if (cost == reached.cost && cost > so && reached.pred != kStartMark &&
+                from.directed < slots[reached.pred].directed)
+                reached.pred = top.slot;
             if (cost < reached.cost)
             {
                 reached.cost = cost;
                 reached.pred = top.slot;
-                heap.Push(Label{cost, k});
+                reached.key = cost + still(onto.head);
+                if (reached.key < kInfinity)
+                    heap.Push(Label{reached.key, k});
             }
         }
         if (improved)
             limit = bound();
     }
+    if (taken != nullptr)
+        *taken = labels;
 
     auto directedOf = [this](std::int32_t slot)
     { return m_slots[static_cast<std::size_t>(slot)].directed; };

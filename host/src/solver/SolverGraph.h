@@ -7,9 +7,11 @@
 
 #include "host/geometry/Wks.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -234,15 +236,44 @@ class SolverGraph
     void AppendShape(std::int32_t eid, double t0, double t1, std::vector<WKSPoint>* out) const;
 
     // Least-cost paths from one place to each target place; costs of unreachable targets stay
-    // infinite. Stops once the `wanted` cheapest targets are settled (0: all). No U-turn at a
-    // junction with more than one open edge. At a junction of a roundabout that the restrictions
-    // in use keep one-way, travel arriving on an edge that is no part of the roundabout continues
-    // onto the roundabout (where it can be entered there) or onto an edge before it in the
-    // roundabout's direction (its first exit), so that a road touching the roundabout with both
-    // carriageways at one junction is never left across it.
+    // infinite. Stops once the `wanted` cheapest targets are settled (0: all). Once the graph has
+    // landmarks (see PrepareLandmarks), a search for up to kBoundedTargets targets is led toward
+    // them by a lower bound of the cost still to come (A*); until then, and for more targets, it
+    // searches outward from the origin alone (SearchOutward). Both find the same least costs and,
+    // of several least-cost paths, the same one, whatever order they meet them in: the path that
+    // ends on the lowest directed edge (Directed: the lowest edge id, along before against), among
+    // those the one that arrives there from the lowest directed edge, and so on back to the
+    // origin; a path straight ahead on the origin's own edge comes before any other, and where a
+    // step costs nothing (an edge and turn of no impedance) the path met first is kept.
+    // No U-turn at a junction with more than one open edge. At a junction of a roundabout that the
+    // restrictions in use keep one-way, travel arriving on an edge that is no part of the
+    // roundabout continues onto the roundabout (where it can be entered there) or onto an edge
+    // before it in the roundabout's direction (its first exit), so that a road touching the
+    // roundabout with both carriageways at one junction is never left across it.
     std::vector<FoundPath> Search(const EdgePlace& origin,
                                   const std::vector<EdgePlace>& targets,
                                   std::size_t wanted) const;
+    // The same search without the bound, whether or not the graph has landmarks.
+    std::vector<FoundPath> SearchOutward(const EdgePlace& origin,
+                                         const std::vector<EdgePlace>& targets,
+                                         std::size_t wanted) const;
+
+    // A search for at most this many targets is bounded.
+    static constexpr std::size_t kBoundedTargets = 8;
+    // Landmarks: a few junctions far apart, with the least cost from every junction to each and
+    // from each to every junction over the open directed edges, turn costs and every rule of
+    // turning left out. Each of those only adds to a path's cost or takes paths away, so the
+    // least cost from a junction to a target is at least its cost to a landmark less the
+    // target's, and the landmark's cost to the target less its cost to the junction: the bound
+    // of the search (the ALT bound), for any impedance, restriction or scaled restriction. Working
+    // them out costs about 2 kLandmarks + 1 outward searches of the whole network, so the graph
+    // does it by itself only once its outward searches that a bound could have led have taken as
+    // many labels as that (a process that solves once never pays for it); PrepareLandmarks does
+    // it at once. A network with a turn that costs less than nothing has no bound: every search
+    // stays outward. Safe to call from any thread; true when the graph has landmarks.
+    static constexpr std::size_t kLandmarks = 4;
+    bool PrepareLandmarks() const;
+    bool HasLandmarks() const noexcept { return m_landmarksReady.load(std::memory_order_acquire); }
 
   private:
     // A turn of two edges as read, before turns over the same two edges are merged.
@@ -262,8 +293,10 @@ class SolverGraph
     void ReadDirected(std::int32_t directed, const ValueReader& value);
     // The cumulated lengths of an edge read, and what it tells of its junctions.
     void FinishEdge(GraphEdge& e);
-    TurnCandidate
-    TurnOf(std::int32_t eid, std::int32_t sourceId, std::int32_t oid, const ValueReader& value) const;
+    TurnCandidate TurnOf(std::int32_t eid,
+                         std::int32_t sourceId,
+                         std::int32_t oid,
+                         const ValueReader& value) const;
 
     // True when travel arriving by the directed edge at the junction may continue onto an edge of
     // the roundabout there.
@@ -313,6 +346,16 @@ class SolverGraph
     static constexpr std::uint8_t kJunctionOneWayRing = 4; // on a one-way roundabout
     // turnsFrom: per directed edge, some turn starts with it (empty: no turns).
     void BuildSearchSlots(const std::vector<std::uint8_t>& turnsFrom);
+    // The least costs over the open directed edges from one junction to every junction (or to
+    // it from every junction, reverse), infinite where there is no path; index 0 stands for none.
+    std::vector<double> JunctionCosts(std::int32_t junction, bool reverse) const;
+    void BuildLandmarks() const; // under m_landmarkMutex
+    // The search, bounded or outward; the labels it took into *taken when given.
+    template <bool Bounded>
+    std::vector<FoundPath> Run(const EdgePlace& origin,
+                               const std::vector<EdgePlace>& targets,
+                               std::size_t wanted,
+                               std::uint64_t* taken) const;
     // Fills the snap answer for (x, y) from its nearest point on segment k of edge i.
     void SetPlace(std::size_t i,
                   std::size_t k,
@@ -344,7 +387,17 @@ class SolverGraph
     std::vector<std::int32_t> m_junctionPiece; // per junction (0: none): its piece
     std::vector<std::int32_t> m_pieceEdges;    // per piece: its edge count
     std::vector<std::uint8_t> m_pieceMain;     // per piece: a main piece
-    std::vector<Segment> m_segments;           // in index order
-    std::vector<std::vector<Box>> m_levels;    // [0] the segments' boxes, last: the root
+    bool m_boundable = false; // no turn costs less than nothing; some junction lies on a piece
+    // Per junction j (0: none) and landmark l: [2 (j kLandmarks + l)] the cost from j to the
+    // landmark, scaled by 1 - kLandmarkSlack, and [+ 1] the cost from the landmark to j, scaled
+    // by 1 + kLandmarkSlack, so that the rounding of long sums never lifts the bound over a path's
+    // cost. Written once under the mutex, read once m_landmarksReady is set.
+    static constexpr double kLandmarkSlack = 1e-9;
+    mutable std::mutex m_landmarkMutex;
+    mutable std::atomic<bool> m_landmarksReady{false};
+    mutable std::atomic<std::uint64_t> m_outwardLabels{0};
+    mutable std::vector<double> m_landmarkCosts;
+    std::vector<Segment> m_segments;        // in index order
+    std::vector<std::vector<Box>> m_levels; // [0] the segments' boxes, last: the root
 };
 } // namespace rovadel::host::solver

@@ -3,6 +3,7 @@
 target_include_directories(${ROVADEL_TARGET} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..
     "${PROJECT_SOURCE_DIR}/host/src")
 target_sources(${ROVADEL_TARGET} PRIVATE
+    solver/BoundedSearchTest.cpp
     solver/ClosestFacilityTest.cpp
     solver/LabelHeapTest.cpp
     solver/MessageCollectorTest.cpp

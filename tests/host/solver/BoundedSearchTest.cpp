@@ -1,0 +1,289 @@
+// The search led by the landmarks' bound against the search outward from the origin: the same
+// least costs and, on real extracts, the same paths, for the impedances, restrictions and turn
+// rules a solve uses; landmarks worked out only once searches have paid for them; a network with
+// a turn that costs less than nothing keeps every search outward.
+
+#include "host/GeodatabaseIds.h"
+#include "host/NetworkIds.h"
+#include "host/geodatabase/GeoPackage.h"
+#include "host/geodatabase/Workspace.h"
+#include "host/import/OsmImport.h"
+#include "host/network/NetworkDataset.h"
+#include "host/network/NetworkStore.h"
+#include "platform/com/ComPtr.h"
+#include "solver/GraphComparison.h"
+#include "solver/SolverGraph.h"
+#include "support/network/NetworkBuilder.h"
+
+#include <cpl_vsi.h>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace rovadel::host::solver
+{
+namespace
+{
+// The network imported from an extract, once per extract and reference for the whole run.
+INetworkDataset* Imported(const std::string& extract, const std::string& spatialReference)
+{
+    static std::map<std::string, ComPtr<INetworkDataset>> networks;
+    const std::string key = extract + "|" + spatialReference;
+    ComPtr<INetworkDataset>& dataset = networks[key];
+    if (!dataset)
+    {
+        const std::string path =
+            "/vsimem/bounded-search-" + std::to_string(networks.size()) + ".gpkg";
+        osm::ImportOptions options;
+        options.spatialReference = spatialReference;
+        osm::ImportOsmNetwork(std::string(ROVADEL_HOST_TEST_DATA) + "/" + extract, path, options);
+        EXPECT_EQ(OpenNetworkDatasetFile(path, dataset.Put()), S_OK) << LastNetworkError();
+    }
+    return dataset.Get();
+}
+
+// A seeded stream of numbers in [0, 1).
+class Seeded
+{
+  public:
+    explicit Seeded(std::uint32_t seed) : m_seed(seed) {}
+    double Next()
+    {
+        m_seed = m_seed * 1664525u + 1013904223u;
+        return static_cast<double>(m_seed >> 8) / static_cast<double>(1u << 24);
+    }
+    std::int32_t Below(std::int32_t n) { return static_cast<std::int32_t>(Next() * n); }
+
+  private:
+    std::uint32_t m_seed;
+};
+
+// A place somewhere on an open edge, either direction allowed.
+EdgePlace RandomPlace(const SolverGraph& graph, Seeded& random)
+{
+    std::int32_t eid = 0;
+    do
+        eid = 1 + random.Below(graph.EdgeCount());
+    while (!graph.Traversable(eid));
+    return EdgePlace{eid, random.Next(), true, true};
+}
+
+// Both searches find the same costs; with samePaths, the same pieces too.
+void ExpectSameAnswers(const SolverGraph& graph,
+                       const EdgePlace& origin,
+                       const std::vector<EdgePlace>& targets,
+                       std::size_t wanted,
+                       bool samePaths)
+{
+    const std::vector<FoundPath> bounded = graph.Search(origin, targets, wanted);
+    const std::vector<FoundPath> outward = graph.SearchOutward(origin, targets, wanted);
+    ASSERT_EQ(bounded.size(), outward.size());
+    for (std::size_t i = 0; i < bounded.size(); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "from edge " << origin.eid << " at " << origin.t
+                                        << " to edge " << targets[i].eid << " at " << targets[i].t);
+        // With wanted targets, only the settled ones are sure to be least.
+        if (wanted != 0 && (bounded[i].cost == kInfinity || outward[i].cost == kInfinity))
+            continue;
+        ASSERT_EQ(bounded[i].cost, outward[i].cost);
+        if (!samePaths)
+            continue;
+        ASSERT_EQ(bounded[i].pieces.size(), outward[i].pieces.size());
+        for (std::size_t k = 0; k < bounded[i].pieces.size(); ++k)
+        {
+            const PathPiece& a = bounded[i].pieces[k];
+            const PathPiece& b = outward[i].pieces[k];
+            ASSERT_EQ(a.directed, b.directed) << "piece " << k;
+            ASSERT_EQ(a.t0, b.t0) << "piece " << k;
+            ASSERT_EQ(a.t1, b.t1) << "piece " << k;
+            ASSERT_EQ(a.turn, b.turn) << "piece " << k;
+        }
+    }
+}
+
+struct ExtractCase
+{
+    const char* name;
+    const char* extract;
+    const char* spatialReference; // empty: the extract's UTM zone
+    bool restricted;              // every restriction, "Walking" scaled (test::AllCostsSettings)
+    bool byLength;                // the impedance is the length, not the time
+};
+
+class BoundedSearchOnExtracts : public testing::TestWithParam<ExtractCase>
+{
+};
+
+TEST_P(BoundedSearchOnExtracts, FindsTheLeastCostsAndPathsTheOutwardSearchFinds)
+{
+    const ExtractCase& c = GetParam();
+    INetworkDataset* dataset = Imported(c.extract, c.spatialReference);
+    ASSERT_NE(dataset, nullptr);
+    GraphSettings settings = test::AllCostsSettings(dataset, c.restricted);
+    if (c.byLength)
+        for (const CostRule& cost : settings.costs)
+            if (cost.name == osm::kLengthAttribute)
+                settings.impedanceId = cost.id;
+    const SolverGraph graph(dataset, settings);
+    ASSERT_FALSE(graph.HasLandmarks());
+    ASSERT_TRUE(graph.PrepareLandmarks());
+    ASSERT_TRUE(graph.HasLandmarks());
+
+    Seeded random(54);
+    // One target, as a leg between two stops.
+    for (int i = 0; i < 150; ++i)
+        ExpectSameAnswers(graph, RandomPlace(graph, random), {RandomPlace(graph, random)}, 0, true);
+    // A stop on a junction: every edge arriving there is a target, the nearest one wanted.
+    for (int i = 0; i < 30; ++i)
+    {
+        const EdgePlace to = RandomPlace(graph, random);
+        const std::vector<EdgePlace> targets = graph.PlacesAt(graph.Edge(to.eid).toJunction, false);
+        if (!targets.empty())
+            ExpectSameAnswers(graph, RandomPlace(graph, random), targets, 1, true);
+    }
+    // Several targets, all of them and the nearest two.
+    for (int i = 0; i < 20; ++i)
+    {
+        const EdgePlace origin = RandomPlace(graph, random);
+        const std::vector<EdgePlace> targets{RandomPlace(graph, random), RandomPlace(graph, random),
+                                             RandomPlace(graph, random)};
+        ExpectSameAnswers(graph, origin, targets, 0, true);
+        ExpectSameAnswers(graph, origin, targets, 2, true);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealExtracts,
+    BoundedSearchOnExtracts,
+    testing::Values(ExtractCase{"MonacoByTime", "monaco.osm.gz", "", false, false},
+                    ExtractCase{"MonacoByTimeRestricted", "monaco.osm.gz", "", true, false},
+                    ExtractCase{"MonacoByLengthRestricted", "monaco.osm.gz", "", true, true},
+                    ExtractCase{"MonacoInLongitudeLatitude", "monaco.osm.gz", "EPSG:4326", true,
+                                false},
+                    ExtractCase{"TurnRestrictions", "uturn.osm", "", true, false},
+                    ExtractCase{"Bautzen", "bautzen.osm.gz", "", true, false}),
+    [](const testing::TestParamInfo<ExtractCase>& param) { return std::string(param.param.name); });
+
+// A drawn grid of equal blocks, where many paths tie: the same least costs and, by the rule for
+// ties, the same one of the tied paths, though the two searches meet them in other orders.
+TEST(BoundedSearch, OnAGridOfTiedPathsKeepsTheSameOneOfThem)
+{
+    rovadel::test::NetworkBuilder net;
+    net.Map(R"(
+        a-b-c-d-e
+        | | | | |
+        f-g-h-i-j
+        | | | | |
+        k-l-m-n-o
+        | | | | |
+        p-q-r-s-t
+    )",
+            50.0);
+    for (const char* way :
+         {"abcde", "fghij", "klmno", "pqrst", "afkp", "bglq", "chmr", "dins", "ejot"})
+        net.Way(way, rovadel::test::Tags().Speed(way[0] == 'k' || way[0] == 'c' ? 70 : 50));
+    net.Way("gm", rovadel::test::Tags().OneWay("FT"));
+    ComPtr<INetworkDataset> dataset = net.Build();
+    ASSERT_TRUE(dataset);
+    for (const bool byLength : {false, true})
+    {
+        SCOPED_TRACE(byLength ? "by length" : "by time");
+        GraphSettings settings = test::AllCostsSettings(dataset.Get(), true);
+        for (const CostRule& cost : settings.costs)
+            if (cost.name == (byLength ? u"Length" : u"Minutes"))
+                settings.impedanceId = cost.id;
+        const SolverGraph graph(dataset.Get(), settings);
+        ASSERT_TRUE(graph.PrepareLandmarks());
+        Seeded random(7);
+        for (int i = 0; i < 200; ++i)
+            ExpectSameAnswers(graph, RandomPlace(graph, random), {RandomPlace(graph, random)}, 0,
+                              true);
+        // Between junctions, where the tied paths end on different edges.
+        for (int i = 0; i < 100; ++i)
+        {
+            const EdgePlace a = RandomPlace(graph, random);
+            const EdgePlace b = RandomPlace(graph, random);
+            ExpectSameAnswers(graph, EdgePlace{a.eid, 0.0, true, true},
+                              graph.PlacesAt(graph.Edge(b.eid).toJunction, false), 1, true);
+        }
+    }
+}
+
+// The graph works its landmarks out by itself once its outward searches have taken about as many
+// labels as that costs, and not for a single search.
+TEST(BoundedSearch, LandmarksComeOnceTheSearchesHavePaidForThem)
+{
+    INetworkDataset* dataset = Imported("monaco.osm.gz", "");
+    ASSERT_NE(dataset, nullptr);
+    const SolverGraph graph(dataset, test::AllCostsSettings(dataset, true));
+    Seeded random(11);
+    const EdgePlace first = RandomPlace(graph, random);
+    graph.Search(first, {RandomPlace(graph, random)}, 0);
+    EXPECT_FALSE(graph.HasLandmarks());
+    // A search for more targets than a bound leads is no part of the account.
+    std::vector<EdgePlace> many;
+    for (std::size_t i = 0; i <= SolverGraph::kBoundedTargets; ++i)
+        many.push_back(RandomPlace(graph, random));
+    for (int i = 0; i < 50; ++i)
+        graph.Search(RandomPlace(graph, random), many, 0);
+    EXPECT_FALSE(graph.HasLandmarks());
+    int searches = 1;
+    while (!graph.HasLandmarks() && searches < 2000)
+    {
+        graph.Search(RandomPlace(graph, random), {RandomPlace(graph, random)}, 0);
+        ++searches;
+    }
+    EXPECT_TRUE(graph.HasLandmarks());
+    EXPECT_GT(searches, 2);
+}
+
+// A turn that costs less than nothing would let a path's cost fall below the landmarks' bound:
+// such a network gets no landmarks and every search stays outward, with the answers it always
+// gave.
+TEST(BoundedSearch, ANetworkWithATurnCostingLessThanNothingIsSearchedOutward)
+{
+    rovadel::test::NetworkBuilder net;
+    net.Map(R"(
+        a-b-c
+          | |
+          d-e
+    )",
+            100.0);
+    net.Way("abc");
+    net.Way("bde");
+    net.Way("ce");
+    net.Turn("abd");
+    NetworkDescription description = net.Description();
+    std::int32_t turns = 0;
+    for (const SourceDescription& source : description.sources)
+        if (source.elementType == kElementTurn)
+            turns = source.id;
+    ASSERT_NE(turns, 0);
+    for (AttributeDescription& attribute : description.attributes)
+        if (attribute.name == u"Minutes")
+            attribute.evaluators.push_back({turns, 0, u"constant", u"", -0.5});
+    const std::string path = "/vsimem/bounded-search-negative-turn.gpkg";
+    ComPtr<IWorkspace> workspace;
+    ASSERT_EQ(CreateGeoPackageWorkspace(path, workspace.Put()), S_OK);
+    ASSERT_EQ(WriteNetworkDataset(workspace.Get(), description), S_OK) << LastNetworkError();
+    ComPtr<INetworkDataset> dataset;
+    ASSERT_EQ(OpenNetworkDataset(workspace.Get(), dataset.Put()), S_OK) << LastNetworkError();
+    {
+        const SolverGraph graph(dataset.Get(), test::AllCostsSettings(dataset.Get(), false));
+        ASSERT_EQ(graph.TurnCount(), 1);
+        ASSERT_LT(graph.Turn(0).impedance, 0.0);
+        EXPECT_FALSE(graph.PrepareLandmarks());
+        Seeded random(3);
+        for (int i = 0; i < 100; ++i)
+            ExpectSameAnswers(graph, RandomPlace(graph, random), {RandomPlace(graph, random)}, 0,
+                              true);
+        EXPECT_FALSE(graph.HasLandmarks());
+    }
+    dataset.Reset();
+    workspace.Reset();
+    VSIUnlink(path.c_str());
+}
+} // namespace
+} // namespace rovadel::host::solver
