@@ -3,22 +3,37 @@
 #include "platform/com/Boundary.h"
 #include "platform/com/OutParams.h"
 
+#include <type_traits>
+#include <typeinfo>
+
 namespace rovadel::host::network
 {
 namespace
 {
 using rovadel::com::PutOut;
 using rovadel::com::RunAtBoundary;
+
+// The element classes are final, so an object is one of them exactly when its dynamic type is:
+// the type's identity answers that without the hierarchy walk of a dynamic_cast, which the
+// adjacency and attribute requests pay on every element they are handed.
+template <typename Element>
+Element* AsElement(IUnknown* object) noexcept
+{
+    static_assert(std::is_final_v<Element>);
+    if (object == nullptr || typeid(*object) != typeid(Element))
+        return nullptr;
+    return static_cast<Element*>(dynamic_cast<void*>(object));
+}
 } // namespace
 
-EdgeElement* AsEdge(IUnknown* object) noexcept { return dynamic_cast<EdgeElement*>(object); }
+EdgeElement* AsEdge(IUnknown* object) noexcept { return AsElement<EdgeElement>(object); }
 
 JunctionElement* AsJunction(IUnknown* object) noexcept
 {
-    return dynamic_cast<JunctionElement*>(object);
+    return AsElement<JunctionElement>(object);
 }
 
-TurnElement* AsTurn(IUnknown* object) noexcept { return dynamic_cast<TurnElement*>(object); }
+TurnElement* AsTurn(IUnknown* object) noexcept { return AsElement<TurnElement>(object); }
 
 // ---- edges
 // ---------------------------------------------------------------------------------------
