@@ -73,7 +73,8 @@ class CSequenceRecognizer : public CRecognizerBase
 
   private:
     bool IsOfClass(std::uint32_t element) const;
-    // Looks for the next run from element start; false when there is none.
+    // Looks for the next run from element start; false when there is none (then there is none
+    // from any later element either, which m_noRunFrom keeps for the path).
     bool FindRun(std::uint32_t start);
     void Emit(CRecognitionResultColl& results, std::uint32_t begin, std::uint32_t end) const;
 
@@ -86,5 +87,6 @@ class CSequenceRecognizer : public CRecognizerBase
     std::uint32_t m_runBegin = 0;
     std::uint32_t m_runEnd = 0;
     std::uint32_t m_runFound = 0;
+    std::uint32_t m_noRunFrom = 0xFFFFFFFFu;
     std::uint32_t m_valid = 0;
 };

@@ -212,6 +212,7 @@ void CSequenceRecognizer::Init(const CMyUnkPtr<CPathI>& path)
     m_runBegin = 0;
     m_runEnd = 0;
     m_runFound = 0;
+    m_noRunFrom = 0xFFFFFFFFu;
 }
 
 bool CSequenceRecognizer::IsOfClass(std::uint32_t element) const
@@ -257,6 +258,8 @@ bool CSequenceRecognizer::FindRun(std::uint32_t start)
         m_runEnd = n;
         return true;
     }
+    // A later start sees a subset of these class changes (and is not element 0).
+    m_noRunFrom = std::min(m_noRunFrom, start);
     return false;
 }
 
@@ -274,7 +277,7 @@ bool CSequenceRecognizer::Recognize(std::uint32_t index,
     else
     {
         m_runFound = 0;
-        if (!FindRun(index))
+        if (index >= m_noRunFrom || !FindRun(index))
             return false;
         m_runFound = 1;
     }
