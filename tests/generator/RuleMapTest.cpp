@@ -327,6 +327,26 @@ TEST_F(RuleMapNameFlip, NameFlipHoldsWhereTheNameComesBackWithinTheDistance)
     }
 }
 
+// The junction tests of one factory share a judge that reads each junction once per route: tests
+// asked in turn at two junctions answer as each does alone, and a new route on the same factory
+// is read again (the same elements 0 and 1 are now the turn into Side).
+TEST_F(RuleMapWays, JunctionTestsSharingAJudgeAnswerAsAloneAndFollowTheRoute)
+{
+    Walk("abef");
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(At(u"checkObvious()", E('a', 'b'), E('b', 'e')));
+        EXPECT_FALSE(At(u"checkMerge()", E('a', 'b'), E('b', 'e')));
+        EXPECT_TRUE(At(u"checkMerge()", E('b', 'e'), E('e', 'f')));
+        EXPECT_FALSE(At(u"checkObvious()", E('b', 'e'), E('e', 'f')));
+    }
+    ASSERT_TRUE(At(u"checkObvious()", E('a', 'b'), E('b', 'e')));
+    m_route->Walk("abc");
+    ASSERT_EQ(E('b', 'c'), 1u);
+    EXPECT_FALSE(At(u"checkObvious()", E('a', 'b'), E('b', 'c')));
+}
+
 TEST_F(RuleMapWays, ObviousThresholdsAreWholeDegreesUpTo180)
 {
     Walk("abef");

@@ -12,6 +12,7 @@
 #include "support/route/FakeDirectionsNetwork.h"
 #include "support/route/PathBuilder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
@@ -440,6 +441,34 @@ TEST_F(DirNetworkTest, KeptAdjacencyAnswersGiveEachRequestItsOwnCursorAndFollowT
                        EdgeRecord(Edge('a', 'b'), 1, 0.5, 1.0), EdgeRecord(Edge('b', 'c'))}));
     EXPECT_EQ(runIndex(3), ~0u);
     EXPECT_EQ(runIndex(4), 3u);
+}
+
+// The answers stamp stays while a route's requests are answered (elements appended to the index
+// included) and moves with every step that may change the answers.
+TEST_F(DirNetworkTest, AnswersStampStaysWithinARouteAndMovesWithEachNewRouteOrReset)
+{
+    std::vector<std::uint64_t> seen;
+    const auto stampIsNew = [&]()
+    {
+        const std::uint64_t stamp = m_network->GetAnswersStamp();
+        const bool fresh =
+            stamp != 0 && std::find(seen.begin(), seen.end(), stamp) == seen.end();
+        seen.push_back(stamp);
+        return fresh;
+    };
+    EXPECT_TRUE(stampIsNew());
+    m_network->SetRoute(PathOfRecords({EdgeRecord(Edge('a', 'b')), EdgeRecord(Edge('b', 'c'))}));
+    EXPECT_TRUE(stampIsNew()) << "a new route";
+    const std::uint64_t routeStamp = m_network->GetAnswersStamp();
+    CMyUnkPtr<CAdjBrowserI> browser;
+    m_network->GetAdjacenciesEx(1, 1, 1, 0, browser);
+    std::uint32_t index = 0;
+    m_network->FindElement(EdgeRecord(Edge('b', 'd'), 0), index);
+    EXPECT_EQ(m_network->GetAnswersStamp(), routeStamp) << "requests of the route";
+    m_network->ResetCaches();
+    EXPECT_TRUE(stampIsNew()) << "the caches reset";
+    m_network->SetRoute(PathOfRecords({EdgeRecord(Edge('a', 'b'))}));
+    EXPECT_TRUE(stampIsNew()) << "the next route";
 }
 
 TEST_F(DirNetworkTest, RouteRunWalkWithoutAPathOrOverAnEmptyOneDoesNotUnderflowTheLastIndex)

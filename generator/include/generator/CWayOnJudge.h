@@ -27,7 +27,9 @@
 //   CMyUnkPtr<CWayOnJudge> judge = MakeMyUnk<CWayOnJudge>(network, namesSetup);
 //   if (judge->Read(i - 1, i) && judge->IsObvious(SObviousRule{})) ...   // nothing to say
 //
-// One caller at a time: the ways are working storage of the last Read.
+// One caller at a time: the ways are working storage of the last Read. A Read of the same
+// elements as the last one, while the network's answers stamp stays the same, answers from that
+// Read, so the rule nodes and recognizers that ask about one junction in a run can share a judge.
 
 #include "core/CMyString.h"
 #include "core/CMyUnkPtr.h"
@@ -118,6 +120,7 @@ class CWayOnJudge
     // over the route's elements before it when alongRoute.
     bool ArrivalBearing(std::uint32_t previous, bool alongRoute, double& bearing);
     bool IsObviousWay(std::int32_t index, const SObviousRule& rule) const;
+    bool ReadWays(std::uint32_t previous, std::uint32_t next, bool alongRoute);
 
     CMyUnkPtr<CDirectionsNetworkI> m_network;
     std::uint32_t m_fromAzimuth = 0;
@@ -136,4 +139,13 @@ class CWayOnJudge
     CMyString m_arrivalName;
     std::uint32_t m_previous = 0;
     std::uint32_t m_next = 0;
+    // The last Read: its elements, its answer and the network's stamp then (0: none kept).
+    struct SLastRead
+    {
+        std::uint64_t stamp = 0;
+        std::uint32_t previous = 0;
+        std::uint32_t next = 0;
+        bool alongRoute = false;
+        bool answer = false;
+    } m_lastRead;
 };

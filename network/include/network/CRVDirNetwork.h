@@ -163,6 +163,7 @@ class CRVDirNetwork : public CDirectionsNetworkI
     void ResetCaches() override;
     void Configure(const CMyUnkPtr<CDirConfigNetworkI>& network) override;
     void SetRoute(const CMyUnkPtr<CPathI>& path) override;
+    std::uint64_t GetAnswersStamp() override { return m_answersStamp; }
 
     // One adjacency request's answer, kept until the caches are reset.
     struct SAdjacencyAnswer
@@ -242,4 +243,7 @@ class CRVDirNetwork : public CDirectionsNetworkI
         m_adjacencyAnswers;
     ComPtr<rovadel::host::INetworkEdge> m_partEdge;
     ComPtr<rovadel::host::INetworkEdgeContainment> m_partContainment;
+    // Moves on whenever the answers may change; never 0.
+    std::uint64_t m_answersStamp = 1;
+    void NewAnswers() noexcept { m_answersStamp = m_answersStamp + 1 == 0 ? 1 : m_answersStamp + 1; }
 };

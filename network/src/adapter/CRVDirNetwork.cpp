@@ -133,6 +133,7 @@ HRESULT CRVDirNetwork::ApplyRestrictions(INetworkForwardStar* searcher,
     if (searcher == nullptr)
         return E_POINTER;
     m_adjacencyAnswers.clear();
+    NewAnswers();
     ComPtr<INetworkForwardStarSetup> setup;
     HRESULT hr = ComPtr<INetworkForwardStar>(searcher).As(setup);
     if (FAILED(hr))
@@ -172,6 +173,7 @@ bool CRVDirNetwork::SetSolveData(const CMyUnkPtr<CRouteI>& route,
                                  const CMyUnkPtr<CRVJunctionsCache>& junctionsCache,
                                  const CMyUnkPtr<CRVTurnsCache>& turnsCache)
 {
+    NewAnswers();
     m_route = route;
     if (m_tables)
     {
@@ -195,7 +197,11 @@ bool CRVDirNetwork::SetSolveData(const CMyUnkPtr<CRouteI>& route,
     return true;
 }
 
-void CRVDirNetwork::SetDirectionsSetup(const CMyUnkPtr<CDirSetupI>& setup) { m_setup = setup; }
+void CRVDirNetwork::SetDirectionsSetup(const CMyUnkPtr<CDirSetupI>& setup)
+{
+    NewAnswers();
+    m_setup = setup;
+}
 
 void CRVDirNetwork::GetTablesColl(CMyUnkPtr<CTablesCollI>& tables) { tables = m_tables; }
 
@@ -298,6 +304,7 @@ bool CRVDirNetwork::GetTables(CMyUnkPtr<CDistanceCalculatorI>& tables)
 
 void CRVDirNetwork::ResetCaches()
 {
+    NewAnswers();
     if (m_plugins)
         m_plugins->Reset();
     for (const CMyUnkPtr<CNetworkAttributeColl>* collection :
@@ -322,6 +329,7 @@ void CRVDirNetwork::Configure(const CMyUnkPtr<CDirConfigNetworkI>& network)
     CMyUnkPtr<CDistanceCalculatorI> calculator;
     EnsureImplemented(GetTables(calculator));
     EnsureImplemented(static_cast<bool>(network));
+    NewAnswers();
     // Both the attributes and the plug-ins bound to them are built before either replaces the
     // network's own, so that a failure keeps the previous pair together.
     CMyUnkPtr<CNetworkAttributeColl> attributes = m_directionsAttributes;
@@ -337,6 +345,7 @@ void CRVDirNetwork::Configure(const CMyUnkPtr<CDirConfigNetworkI>& network)
 void CRVDirNetwork::SetRoute(const CMyUnkPtr<CPathI>& path)
 {
     EnsureImplemented(static_cast<bool>(m_index) && static_cast<bool>(path));
+    NewAnswers();
     m_index->SetRoute(path);
     m_adjacencyAnswers.clear();
     if (m_directionsAttributes)

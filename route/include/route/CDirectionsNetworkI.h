@@ -121,6 +121,11 @@ class CDirectionsNetworkI
     virtual void Configure(const CMyUnkPtr<CDirConfigNetworkI>& network) = 0;
     // Binds a route path: its elements take the indices 0 to n - 1.
     virtual void SetRoute(const CMyUnkPtr<CPathI>& path) = 0;
+    // A number that stays the same while the elements, values and adjacencies the network
+    // answers stay the same (within one route's run) and changes when they may not (a new route,
+    // restrictions or configuration, the caches reset); 0 when the network does not tell, so
+    // that a caller keeps no answer from one request for the next.
+    virtual std::uint64_t GetAnswersStamp() { return 0; }
     // The counting face.
     virtual CMyUnknownI* GetUnknown() = 0;
 

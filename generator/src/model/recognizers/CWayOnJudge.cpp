@@ -204,6 +204,18 @@ bool CWayOnJudge::ArrivalBearing(std::uint32_t previous, bool alongRoute, double
 
 bool CWayOnJudge::Read(std::uint32_t previous, std::uint32_t next, bool alongRoute)
 {
+    const std::uint64_t stamp = m_network ? m_network->GetAnswersStamp() : 0;
+    if (stamp != 0 && stamp == m_lastRead.stamp && previous == m_lastRead.previous &&
+        next == m_lastRead.next && alongRoute == m_lastRead.alongRoute)
+        return m_lastRead.answer;
+    m_lastRead.stamp = 0; // a read that throws leaves no answer behind
+    const bool answer = ReadWays(previous, next, alongRoute);
+    m_lastRead = {stamp, previous, next, alongRoute, answer};
+    return answer;
+}
+
+bool CWayOnJudge::ReadWays(std::uint32_t previous, std::uint32_t next, bool alongRoute)
+{
     m_ways.Resize(0);
     if (!m_network || !m_azimuths)
         return false;

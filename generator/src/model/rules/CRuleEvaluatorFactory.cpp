@@ -2,6 +2,7 @@
 
 #include "config/CNamesSetupI.h"
 #include "core/CMyUnkWrap.h"
+#include "generator/CWayOnJudge.h"
 #include "generator/CFactsAccessI.h"
 #include "generator/CTokenEvaluatorI.h"
 #include "generator/RuleParseError.h"
@@ -128,6 +129,7 @@ class CRuleEvaluatorFactoryIm : public CRuleEvaluatorFactory
             context.facts = facts;
             context.lexer = &lexer;
             context.extra = function->extra;
+            context.wayOnJudge = &m_wayOnJudge;
             function->factory(context, cached);
             m_manager->Add(operand, key, cached);
         }
@@ -182,6 +184,7 @@ class CRuleEvaluatorFactoryIm : public CRuleEvaluatorFactory
     CMyUnkPtr<CTokenEvaluatorManager> m_manager;
     CMyUnkPtr<CDirectionsNetworkI> m_network;
     CMyUnkPtr<CNamesSetupI> m_names;
+    CMyUnkPtr<CWayOnJudge> m_wayOnJudge;
 };
 
 } // namespace

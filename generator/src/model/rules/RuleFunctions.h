@@ -14,6 +14,7 @@ class CFactsAccessI;
 class CNamesSetupI;
 class CRuleCallLexer;
 class CTokenEvaluatorI;
+class CWayOnJudge;
 
 // What a function's factory binds its node to.
 struct SRuleCallContext
@@ -23,6 +24,9 @@ struct SRuleCallContext
     CMyUnkPtr<CFactsAccessI> facts;
     CRuleCallLexer* lexer = nullptr;
     const char16_t* extra = u""; // the row's extra text
+    // The way-on judge that the junction tests of a factory share (one Read per junction and
+    // run), made by the first that needs it; may be null (each node then has its own).
+    CMyUnkPtr<CWayOnJudge>* wayOnJudge = nullptr;
 };
 
 using RuleFunctionFactory = void (*)(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);

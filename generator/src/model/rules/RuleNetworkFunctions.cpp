@@ -600,14 +600,23 @@ class CCheckJunction : public CTokenEvaluatorI
     CMyUnkPtr<CWayOnJudge> m_judge;
     std::optional<SObviousRule> m_rule;
 };
+
+// The factory's shared judge, made at first need; one of the node's own without one.
+CMyUnkPtr<CWayOnJudge> JudgeFor(SRuleCallContext& context)
+{
+    if (context.wayOnJudge == nullptr)
+        return MakeMyUnk<CWayOnJudge>(context.network, context.names);
+    if (context.wayOnJudge->IsEmpty())
+        *context.wayOnJudge = MakeMyUnk<CWayOnJudge>(context.network, context.names);
+    return *context.wayOnJudge;
+}
 } // namespace
 
 void MakeCheckMerge(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
 {
     if (context.network.IsEmpty())
         Refuse(*context.lexer, ERuleErrorReason::eMissingAttribute);
-    node = MakeMyUnk<CCheckJunction>(MakeMyUnk<CWayOnJudge>(context.network, context.names),
-                                     std::nullopt);
+    node = MakeMyUnk<CCheckJunction>(JudgeFor(context), std::nullopt);
 }
 
 void MakeCheckObvious(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
@@ -626,7 +635,7 @@ void MakeCheckObvious(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& no
     }
     if (context.network.IsEmpty())
         Refuse(*context.lexer, ERuleErrorReason::eMissingAttribute);
-    node = MakeMyUnk<CCheckJunction>(MakeMyUnk<CWayOnJudge>(context.network, context.names), rule);
+    node = MakeMyUnk<CCheckJunction>(JudgeFor(context), rule);
 }
 
 namespace
