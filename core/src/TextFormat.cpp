@@ -328,11 +328,29 @@ bool SameFormat(const UNumberFormat* a, const UNumberFormat* b)
 // Decimal formats are copies of the record's format; they are valid while that format is equal
 // to the copy the cache was taken from (same locale, symbols and settings) and are dropped as soon
 // as it is not. Scientific formats depend only on their key.
+// The calling thread's holds (NumberFormatHold): how many are open, and which outermost one.
+thread_local unsigned t_holds = 0;
+thread_local std::uint64_t t_holdSerial = 0;
+
 class IcuFormatCache
 {
   public:
     // Follows the record's format; answers whether decimal formats can be served from the cache.
     bool Follow(const UNumberFormat* base)
+    {
+        // Inside a hold a format compared once stays equal to its copy unless it is replaced.
+        const std::uint64_t generation = ThreadNumberFormatGeneration();
+        if (t_holds > 0 && m_snapshot && base == m_trusted.base &&
+            t_holdSerial == m_trusted.hold && generation == m_trusted.generation)
+            return m_decimalCacheable;
+        m_trusted = {};
+        const bool cacheable = FollowCompared(base);
+        if (t_holds > 0 && m_snapshot)
+            m_trusted = {base, t_holdSerial, generation};
+        return cacheable;
+    }
+
+    bool FollowCompared(const UNumberFormat* base)
     {
         if (m_snapshot && SameFormat(m_snapshot.get(), base))
             return m_decimalCacheable;
@@ -443,6 +461,13 @@ class IcuFormatCache
 
     FormatHandle m_snapshot;
     bool m_decimalCacheable = false;
+    // The format found equal to the snapshot in the hold, and the formats' generation then.
+    struct STrusted
+    {
+        const UNumberFormat* base = nullptr;
+        std::uint64_t hold = 0;
+        std::uint64_t generation = 0;
+    } m_trusted;
     std::vector<DecimalEntry> m_decimals;
     std::vector<ScientificEntry> m_scientifics;
 };
@@ -1052,6 +1077,14 @@ std::uint32_t FormatBufferV(char16_t* buffer,
 }
 
 } // namespace
+
+NumberFormatHold::NumberFormatHold() noexcept
+{
+    if (detail::t_holds++ == 0)
+        ++detail::t_holdSerial;
+}
+
+NumberFormatHold::~NumberFormatHold() { --detail::t_holds; }
 
 std::uint32_t
 FormatWideTextV(char16_t* buffer, std::uint32_t size, const char16_t* format, va_list args)

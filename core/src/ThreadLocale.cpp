@@ -11,6 +11,7 @@
 #include <cstring>
 #include <locale.h>
 #include <memory>
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <unicode/locid.h>
@@ -65,10 +66,15 @@ bool CreateThreadLocaleList()
     }
 }
 
+std::atomic<std::uint64_t> g_numberFormatGeneration{0};
+
 void CloseRecordHandles(ThreadLocaleRecord& record)
 {
     if (record.numberFormat != nullptr)
+    {
         unum_close(static_cast<UNumberFormat*>(record.numberFormat));
+        g_numberFormatGeneration.fetch_add(1, std::memory_order_relaxed);
+    }
     if (record.codePageConverter != nullptr)
         ucnv_close(record.codePageConverter);
     if (record.utf8Converter != nullptr)
@@ -250,6 +256,7 @@ bool UpdateThreadLocaleRecord(ThreadLocaleList* list,
             if (record->numberFormat != nullptr)
                 unum_close(static_cast<UNumberFormat*>(record->numberFormat));
             record->numberFormat = format;
+            g_numberFormatGeneration.fetch_add(1, std::memory_order_relaxed);
         }
 
         if (record->utf8Converter == nullptr)
@@ -349,6 +356,11 @@ bool GetThreadLocaleRecord(ThreadLocaleRecord** record)
                                   defaults.variant, defaults.codePageConverterName))
         return false;
     return FindThreadLocaleRecord(list, threadId, record);
+}
+
+std::uint64_t ThreadNumberFormatGeneration() noexcept
+{
+    return g_numberFormatGeneration.load(std::memory_order_relaxed);
 }
 
 bool SetThreadLocaleFromNames(const char* language, const char* country)

@@ -302,4 +302,34 @@ TEST(FormatWideText, FollowsLocaleAndSymbolChangesBetweenCalls)
     EXPECT_EQ(Utf8(mixed()), "2,50|7|1,5e+03|0,25");
 }
 
+// Inside a hold the format is not changed in place, but the locale may still be set anew (the
+// new format may even take the old one's address): each print follows the locale of its time,
+// and after the hold an in-place change is followed again.
+TEST(FormatWideText, HeldFormatsFollowLocaleChangesAndInPlaceChangesAfterTheHold)
+{
+    const auto fixed = [] { return Utf8(Locale(u"%.2f|%.1f", 2.5, 0.25)); };
+    ScopedThreadLocale german("de", "DE");
+    ASSERT_TRUE(german.Ok());
+    {
+        const NumberFormatHold hold;
+        for (int round = 0; round < 2; ++round)
+        {
+            SCOPED_TRACE(round);
+            EXPECT_EQ(fixed(), "2,50|0,2");
+            ASSERT_TRUE(SetThreadLocaleFromNames("en", "US"));
+            EXPECT_EQ(fixed(), "2.50|0.2");
+            const NumberFormatHold nested;
+            ASSERT_TRUE(SetThreadLocaleFromNames("de", "DE"));
+            EXPECT_EQ(fixed(), "2,50|0,2");
+        }
+    }
+    ThreadLocaleRecord* record = nullptr;
+    ASSERT_TRUE(GetThreadLocaleRecord(&record));
+    UErrorCode status = U_ZERO_ERROR;
+    unum_setSymbol(static_cast<UNumberFormat*>(record->numberFormat),
+                   UNUM_DECIMAL_SEPARATOR_SYMBOL, u"/", 1, &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    EXPECT_EQ(fixed(), "2/50|0/2");
+}
+
 } // namespace

@@ -66,3 +66,19 @@ void FormatInvariant(CMyString& target, const char16_t* format, ...);
 
 // Machine text as a new string: FormatInvariantString(u"ALT_NAME%i", n).
 CMyString FormatInvariantString(const char16_t* format, ...);
+
+// While one lives on a thread, nothing changes that thread's number format in place (its symbols
+// or settings set through ICU): the thread's formatters then compare the format with the copies
+// they keep on the first number of the hold only, not on every number. A format replaced (the
+// thread's locale set anew) is still followed at once. Holds nest; the outermost one's end ends
+// the promise.
+//
+//   NumberFormatHold hold; // the texts of one run
+class NumberFormatHold
+{
+  public:
+    NumberFormatHold() noexcept;
+    ~NumberFormatHold();
+    NumberFormatHold(const NumberFormatHold&) = delete;
+    NumberFormatHold& operator=(const NumberFormatHold&) = delete;
+};

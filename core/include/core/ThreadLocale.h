@@ -75,6 +75,10 @@ bool GetCodePageConverterName(const char* localeName, char* converterName);
 // thread may change it (for instance the symbols of its number format).
 bool GetThreadLocaleRecord(ThreadLocaleRecord** record);
 
+// A number that moves whenever a record's number format is replaced or freed (so a format met at
+// an address seen before is known to be another one).
+std::uint64_t ThreadNumberFormatGeneration() noexcept;
+
 // Sets the calling thread's locale. An empty or null language means ICU's default locale;
 // otherwise language and country with no variant, the code page derived from them.
 bool SetThreadLocaleFromNames(const char* language, const char* country);

@@ -12,6 +12,7 @@
 #include "core/CMyUnkWrap.h"
 #include "core/CStringCache.h"
 #include "core/Ensure.h"
+#include "core/TextFormat.h"
 #include "core/dirgen_data_error.h"
 #include "generator/CConflictResolver.h"
 #include "generator/CDirStopI.h"
@@ -342,6 +343,8 @@ void CDirGeneratorIm::Recognize(SRun& run)
 void CDirGeneratorIm::FillItems(SRun& run)
 {
     CDirStageTimer stage(u"DirFillItems");
+    // The texts change no number format: the formats are compared with their kept copies once.
+    const NumberFormatHold hold;
     CMyUnkPtr<CDirectionsI> directions;
     m_output->Fill(run.path, run.finalItems, run.tripPlan, m_stringCache, m_mode, &run.outer,
                    directions);
