@@ -36,11 +36,11 @@ class LanguagesFolder
         m_folder.Write(name, text);
     }
 
-    CMyUnkPtr<CMultipleFileLocalizationAccess> Load() const
+    CMyUnkPtr<CMultipleFileLocalizationAccess> Load(bool keepDefaultFile = false) const
     {
         CMyUnkPtr<CMultipleFileLocalizationAccess> access =
             MakeMyUnk<CMultipleFileLocalizationAccess>();
-        access->Load(ToUtf16(m_default.string()).c_str());
+        access->Load(ToUtf16(m_default.string()).c_str(), keepDefaultFile);
         return access;
     }
 
@@ -179,6 +179,58 @@ TEST(Languages, StringsAndLookupMappings)
     ASSERT_EQ(map->GetDefaultValue(text), 1u);
     EXPECT_EQ(ToUtf8(text), "there");
     EXPECT_EQ(resources->GetLookupMapping(u"side", map), 0u);
+}
+
+// The default file kept loaded from reading its language id gives what loading it again gives:
+// the same strings, or the same error naming the file.
+TEST(Languages, TheDefaultFileKeptFromItsIdReadsAsIfLoadedAgain)
+{
+    struct Case
+    {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"strings and a mapping",
+         LanguageFile("en", R"(<String id="Hello">Hello</String><String id="Twice">first</String>)"
+                            R"(<String id="Twice">second</String><LookupMapping id="Side">)"
+                            R"(<Value key="L">left</Value></LookupMapping>)")},
+        {"a string without its id",
+         R"(<Directions><Language id="en"><Strings><String>no id</String></Strings>)"
+         R"(</Language></Directions>)"},
+        {"a mapping value without its key",
+         LanguageFile("en", R"(<LookupMapping id="Side"><Value>left</Value></LookupMapping>)")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LanguagesFolder folder("en");
+        folder.Write("resources.xml", c.file);
+        auto outcome = [](CMultipleFileLocalizationAccess& access)
+        {
+            try
+            {
+                access.RequireDefaultLanguage();
+            }
+            catch (const dirgen_xml_error& error)
+            {
+                return "error " + std::string(error.what()) + ": " + ToUtf8(error.message()) +
+                       " in " + ToUtf8(error.file());
+            }
+            CMyUnkPtr<CDirConfigResourceI> resources;
+            if (access.GetDefaultResources(resources) == 0)
+                return std::string("no resources");
+            std::string read = ToUtf8(resources->GetId()) + " " + StringOf(*resources, u"Hello") +
+                               " " + StringOf(*resources, u"Twice");
+            CMyUnkPtr<CDirConfigMapI> map;
+            if (resources->GetLookupMapping(u"Side", map) != 0)
+                read += " " + std::to_string(map->GetCount());
+            return read;
+        };
+        const CMyUnkPtr<CMultipleFileLocalizationAccess> loadedAgain = folder.Load(false);
+        const CMyUnkPtr<CMultipleFileLocalizationAccess> kept = folder.Load(true);
+        EXPECT_EQ(outcome(*kept), outcome(*loadedAgain));
+    }
 }
 
 TEST(Languages, UnreadableDefaultFileLeavesNoLanguageAndKeepsTheError)

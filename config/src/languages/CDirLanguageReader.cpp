@@ -34,6 +34,17 @@ void CDirLanguageReader::ReadLanguageFile(const char16_t* path,
     ReadLanguage(language, isDefault, out);
 }
 
+void CDirLanguageReader::ReadLanguageFile(const SDirConfigLoadedDocument& document,
+                                          std::uint32_t isDefault,
+                                          CMyUnkPtr<CDirConfigResourceI>& out)
+{
+    m_parser.ResetErrors();
+    xercesc::DOMElement* root = m_parser.UseDocument(document);
+    xercesc::DOMElement* language = nullptr;
+    m_parser.FindChildElement(root, u"Language", language);
+    ReadLanguage(language, isDefault, out);
+}
+
 void CDirLanguageReader::ReadLanguage(const xercesc::DOMElement* element,
                                       std::uint32_t isDefault,
                                       CMyUnkPtr<CDirConfigResourceI>& out)

@@ -20,6 +20,10 @@ class CDirLanguageReader
     void ReadLanguageFile(const char16_t* path,
                           std::uint32_t isDefault,
                           CMyUnkPtr<CDirConfigResourceI>& out);
+    // The same from a file loaded before (the reading is the same as from its path).
+    void ReadLanguageFile(const SDirConfigLoadedDocument& document,
+                          std::uint32_t isDefault,
+                          CMyUnkPtr<CDirConfigResourceI>& out);
     // Collection readers without handlers.
     void ReadLanguage(const xercesc::DOMElement* language,
                       std::uint32_t isDefault,

@@ -98,12 +98,12 @@ CMultipleFileLocalizationAccess::GetDefaultResources(CMyUnkPtr<CDirConfigResourc
     return GetParsedLanguage(m_defaultName.GetText(), 1, resources);
 }
 
-void CMultipleFileLocalizationAccess::Load(const char16_t* defaultPath)
+void CMultipleFileLocalizationAccess::Load(const char16_t* defaultPath, bool keepDefaultFile)
 {
     m_loadError = nullptr;
     try
     {
-        ListLanguages(defaultPath != nullptr ? defaultPath : u"");
+        ListLanguages(defaultPath != nullptr ? defaultPath : u"", keepDefaultFile);
     }
     catch (const std::exception&)
     {
@@ -111,15 +111,18 @@ void CMultipleFileLocalizationAccess::Load(const char16_t* defaultPath)
         m_table.RemoveAll();
         m_names.RemoveAll();
         m_defaultName.Empty();
+        m_defaultFile = SDirConfigLoadedDocument{};
         m_loadError = std::current_exception();
     }
 }
 
-void CMultipleFileLocalizationAccess::ListLanguages(const char16_t* defaultPath)
+void CMultipleFileLocalizationAccess::ListLanguages(const char16_t* defaultPath,
+                                                    bool keepDefaultFile)
 {
     m_table.RemoveAll();
     m_names.RemoveAll();
     m_defaultName.Empty();
+    m_defaultFile = SDirConfigLoadedDocument{};
 
     const std::u16string_view path(defaultPath);
     if (!FitsPath(path.size()))
@@ -163,7 +166,7 @@ void CMultipleFileLocalizationAccess::ListLanguages(const char16_t* defaultPath)
     CMyString id;
     {
         CDirConfigDOMParserIm parser;
-        parser.ReadLanguageId(defaultPath, id);
+        parser.ReadLanguageId(defaultPath, id, keepDefaultFile ? &m_defaultFile : nullptr);
     }
     // The default language's file wins over a subfolder of the same name, and its name is
     // listed once, last.
@@ -229,7 +232,15 @@ void CMultipleFileLocalizationAccess::ParseLanguage(const char16_t* name,
     const std::uint32_t mark = isDefault != 0 || m_defaultName == name ? 1u : 0u;
     CMyUnkPtr<CDirConfigResourceI> parsed;
     CDirConfigDOMParserIm parser;
-    CDirLanguageReader(parser).ReadLanguageFile(language.path.GetText(), mark, parsed);
+    if (m_defaultFile.holder && language.path == m_defaultFile.path)
+    {
+        // Read once from the file loaded for its id; a later reading loads it again.
+        const SDirConfigLoadedDocument file = std::move(m_defaultFile);
+        m_defaultFile = SDirConfigLoadedDocument{};
+        CDirLanguageReader(parser).ReadLanguageFile(file, mark, parsed);
+    }
+    else
+        CDirLanguageReader(parser).ReadLanguageFile(language.path.GetText(), mark, parsed);
     language.resources = parsed;
 }
 

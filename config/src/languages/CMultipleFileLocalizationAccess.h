@@ -8,6 +8,7 @@
 #include "core/CMyArray.h"
 #include "core/CMyStrMap.h"
 #include "core/CMyString.h"
+#include "parser/CDirConfigDOMParserIm.h"
 
 #include <cstdint>
 #include <exception>
@@ -23,8 +24,10 @@ class CMultipleFileLocalizationAccess : public CDirLanguagesI
 
     // Lists the languages beside the default file defaultPath (full path of "resources.xml").
     // Never throws: any failure leaves the object without languages and is kept as the load
-    // error.
-    void Load(const char16_t* defaultPath);
+    // error. With keepDefaultFile (for a caller that reads the default language next), the
+    // default file, loaded to read its language id, stays loaded until its language is read, so
+    // that it is loaded once.
+    void Load(const char16_t* defaultPath, bool keepDefaultFile = false);
     // The shared body of GetResources and GetDefaultResources. The default language's resources
     // are marked default whichever way they were first asked for.
     std::uint32_t GetParsedLanguage(const char16_t* name,
@@ -45,7 +48,7 @@ class CMultipleFileLocalizationAccess : public CDirLanguagesI
         bool warned = false;
     };
 
-    void ListLanguages(const char16_t* defaultPath);
+    void ListLanguages(const char16_t* defaultPath, bool keepDefaultFile);
     // Parses the language's file into its entry; throws on every failure.
     void ParseLanguage(const char16_t* name, std::uint32_t isDefault, SLanguage& language);
     void AddLanguage(const char16_t* name, const char16_t* path);
@@ -54,4 +57,5 @@ class CMultipleFileLocalizationAccess : public CDirLanguagesI
     CMyStrMap<SLanguage> m_table;
     CMyArray<CMyString> m_names;
     std::exception_ptr m_loadError;
+    SDirConfigLoadedDocument m_defaultFile; // empty once read, or when the load failed
 };

@@ -19,7 +19,7 @@ void CDirConfigFileReader::Parse(const char16_t* directionsPath,
 
     CMyUnkPtr<CMultipleFileLocalizationAccess> languages =
         MakeMyUnk<CMultipleFileLocalizationAccess>();
-    languages->Load(resourcesPath);
+    languages->Load(resourcesPath, true);
     // A configuration whose default language cannot be read would load but never generate:
     // report the default file's error now rather than at the first request.
     languages->RequireDefaultLanguage();

@@ -93,15 +93,31 @@ xercesc::DOMElement* CDirConfigDOMParserIm::LoadDocument(const char16_t* path,
     return root;
 }
 
-void CDirConfigDOMParserIm::ReadLanguageId(const char16_t* path, CMyString& id)
+void CDirConfigDOMParserIm::ReadLanguageId(const char16_t* path,
+                                           CMyString& id,
+                                           SDirConfigLoadedDocument* kept)
 {
     ResetErrors();
     DirConfigDocumentHolder holder;
     xercesc::DOMElement* root = LoadDocument(path, holder);
     xercesc::DOMElement* language = nullptr;
     FindChildElement(root, u"Language", language);
-    CPathScope scope(*this, u"Language");
-    RequireAttribute(language, u"id", id);
+    {
+        CPathScope scope(*this, u"Language");
+        RequireAttribute(language, u"id", id);
+    }
+    if (kept != nullptr)
+    {
+        kept->path = path;
+        kept->root = root;
+        kept->holder = std::move(holder);
+    }
+}
+
+xercesc::DOMElement* CDirConfigDOMParserIm::UseDocument(const SDirConfigLoadedDocument& document)
+{
+    m_filePath = document.path;
+    return document.root;
 }
 
 void CDirConfigDOMParserIm::FindChildElement(const xercesc::DOMNode* node,

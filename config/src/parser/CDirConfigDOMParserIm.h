@@ -52,6 +52,14 @@ struct SDirConfigItemRecovery
 // Holds the DOM reader (and so its document) of one file until the walk ends.
 using DirConfigDocumentHolder = std::unique_ptr<QXML::CRawDomXmlParserI>;
 
+// A file loaded and kept for a later walk: its reader, its "Directions" element and its path.
+struct SDirConfigLoadedDocument
+{
+    DirConfigDocumentHolder holder;
+    xercesc::DOMElement* root = nullptr;
+    CMyString path;
+};
+
 class CDirConfigDOMParserIm
 {
   public:
@@ -86,8 +94,13 @@ class CDirConfigDOMParserIm
     void ResetErrors();
     // Loads the file and answers its "Directions" element; holder keeps the document alive.
     xercesc::DOMElement* LoadDocument(const char16_t* path, DirConfigDocumentHolder& holder);
-    // Loads a language file and answers the "id" of its "Language" element.
-    void ReadLanguageId(const char16_t* path, CMyString& id);
+    // Loads a language file and answers the "id" of its "Language" element; with kept, the
+    // loaded file is handed over into it (on success only) instead of dropped.
+    void
+    ReadLanguageId(const char16_t* path, CMyString& id, SDirConfigLoadedDocument* kept = nullptr);
+    // Takes up a kept file as LoadDocument would load it again (its errors name its path) and
+    // answers its "Directions" element.
+    xercesc::DOMElement* UseDocument(const SDirConfigLoadedDocument& document);
 
     // The first child element with exactly that name; raises when there is none.
     void FindChildElement(const xercesc::DOMNode* node,
