@@ -128,13 +128,13 @@ TEST(Crt, Utf8AndUtf16TextsConvertAroundRunsOfAscii)
     const Case cases[] = {
         {"", u"", ""},
         {"Carrer", u"Carrer", "Carrer"},
-        {"Pla\xC3\xA7" "a de la Cre\xC3\xA9u", u"Plaça de la Creéu",
-         "Pla\xC3\xA7" "a de la Cre\xC3\xA9u"},
-        {"\xC3\x89s", u"És", "\xC3\x89s"},
-        {"\xF0\x9F\x9A\x97 A-1 \xF0\x9F\x9A\x97", u"🚗 A-1 🚗",
-         "\xF0\x9F\x9A\x97 A-1 \xF0\x9F\x9A\x97"},
-        {"a\xFF" "b", u"a\uFFFDb", "a\xEF\xBF\xBD" "b"},
-        {"ab\xC3", u"ab\uFFFD", "ab\xEF\xBF\xBD"},
+        {"Pla\303\247a de la Cre\303\251u", u"Plaça de la Creéu",
+         "Pla\303\247a de la Cre\303\251u"},
+        {"\303\211s", u"És", "\303\211s"},
+        {"\360\237\232\227 A-1 \360\237\232\227", u"🚗 A-1 🚗",
+         "\360\237\232\227 A-1 \360\237\232\227"},
+        {"a\377b", u"a\uFFFDb", "a\357\277\275b"},
+        {"ab\303", u"ab\uFFFD", "ab\357\277\275"},
     };
     for (const Case& c : cases)
     {

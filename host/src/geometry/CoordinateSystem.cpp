@@ -101,6 +101,7 @@ std::string FirstDatum(const std::string& wkt)
     }
     return {};
 }
+
 // The text of a quoted WKT value starting at at (a '"'), with "" read as one quote; at moves past
 // it. Empty and at unchanged when no quoted value starts there.
 std::string QuotedAt(const std::string& wkt, std::size_t& at)

@@ -494,7 +494,8 @@ namespace
 {
 // The reference kept for EPSG code into *out, else one over the system read gives (S_OK, or the
 // failure it reports), then kept for the code.
-template <class Read> HRESULT ReferenceOfCode(std::int32_t code, ISpatialReference** out, Read&& read)
+template <class Read>
+HRESULT ReferenceOfCode(std::int32_t code, ISpatialReference** out, Read&& read)
 {
     if (out == nullptr)
         return E_POINTER;
@@ -518,17 +519,15 @@ template <class Read> HRESULT ReferenceOfCode(std::int32_t code, ISpatialReferen
 
 HRESULT CreateSpatialReferenceFromEpsg(std::int32_t code, ISpatialReference** out)
 {
-    return ReferenceOfCode(code,
-                           out,
-                           [&](std::shared_ptr<const detail::CoordinateSystem>& system) -> HRESULT
-                           {
-                               std::string why;
-                               if (code > 0)
-                                   system = detail::CoordinateSystem::FromEpsg(code, why);
-                               return system ? S_OK
-                                             : detail::ReportFailure(E_INVALIDARG,
-                                                                     "unknown EPSG code", why);
-                           });
+    return ReferenceOfCode(
+        code, out,
+        [&](std::shared_ptr<const detail::CoordinateSystem>& system) -> HRESULT
+        {
+            std::string why;
+            if (code > 0)
+                system = detail::CoordinateSystem::FromEpsg(code, why);
+            return system ? S_OK : detail::ReportFailure(E_INVALIDARG, "unknown EPSG code", why);
+        });
 }
 
 HRESULT CreateSpatialReferenceFromStoredEpsg(std::int32_t code,
@@ -540,13 +539,13 @@ HRESULT CreateSpatialReferenceFromStoredEpsg(std::int32_t code,
     *out = nullptr;
     std::shared_ptr<const detail::CoordinateSystem> stated;
     if (const HRESULT hr = rovadel::com::RunAtBoundary(
-            [&] { stated = detail::CoordinateSystem::FromStoredEpsg(code, std::string(storedWkt)); });
+            [&]
+            { stated = detail::CoordinateSystem::FromStoredEpsg(code, std::string(storedWkt)); });
         FAILED(hr))
         return hr;
     if (!stated)
         return CreateSpatialReferenceFromEpsg(code, out);
-    return ReferenceOfCode(code,
-                           out,
+    return ReferenceOfCode(code, out,
                            [&](std::shared_ptr<const detail::CoordinateSystem>& system)
                            {
                                system = std::move(stated);
