@@ -38,6 +38,15 @@ std::vector<XY> Cleaned(const std::vector<XY>& part)
     return out;
 }
 
+// Whether a part has a vertex twice in a row (Cleaned changes it).
+bool RepeatsAVertex(const std::vector<XY>& part)
+{
+    for (std::size_t i = 1; i < part.size(); ++i)
+        if (part[i - 1].x == part[i].x && part[i - 1].y == part[i].y)
+            return true;
+    return false;
+}
+
 template <class T> const T* ById(const std::vector<T>& items, std::int32_t eid)
 {
     if (eid < 1 || static_cast<std::size_t>(eid) > items.size())
@@ -487,7 +496,9 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
     topology.edges.reserve(stored.edges.size());
     const EdgeFeature* feature = nullptr;
     std::int32_t partIndex = -1;
-    std::vector<XY> part; // the cleaned part the last edge lies on
+    // The cleaned part the last edge lies on: the feature's own where it repeats no vertex.
+    const std::vector<XY>* part = nullptr;
+    std::vector<XY> cleaned;
     std::vector<std::pair<std::int32_t, std::int32_t>>* elements = nullptr;
     for (const StoredEdge& s : stored.edges)
     {
@@ -504,11 +515,17 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
         {
             if (s.part < 0 || static_cast<std::size_t>(s.part) >= feature->parts.size())
                 return std::nullopt;
-            part = Cleaned(feature->parts[static_cast<std::size_t>(s.part)]);
+            const std::vector<XY>& raw = feature->parts[static_cast<std::size_t>(s.part)];
+            part = &raw;
+            if (RepeatsAVertex(raw))
+            {
+                cleaned = Cleaned(raw);
+                part = &cleaned;
+            }
             partIndex = s.part;
         }
         if (s.firstVertex < 0 || s.firstVertex >= s.lastVertex ||
-            static_cast<std::size_t>(s.lastVertex) >= part.size())
+            static_cast<std::size_t>(s.lastVertex) >= part->size())
             return std::nullopt;
         ModelEdge e;
         e.sourceId = s.sourceId;
@@ -520,7 +537,7 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
         e.part = s.part;
         e.firstVertex = s.firstVertex;
         e.lastVertex = s.lastVertex;
-        e.points.assign(part.begin() + s.firstVertex, part.begin() + s.lastVertex + 1);
+        e.points.assign(part->begin() + s.firstVertex, part->begin() + s.lastVertex + 1);
         if (!reach(e.fromJunction, e.points.front()) || !reach(e.toJunction, e.points.back()))
             return std::nullopt;
         topology.edges.push_back(std::move(e));
