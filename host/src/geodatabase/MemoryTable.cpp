@@ -109,18 +109,6 @@ MemoryTable::MemoryTable(MemoryWorkspace* workspace,
     m_hasM = hasM;
     m_reference = std::move(reference);
     LayOut();
-    if (m_shared->laidOut)
-        return;
-    for (std::size_t i = 0; i < m_fields->items.size(); ++i)
-    {
-        const Field* f = static_cast<const Field*>(m_fields->items[i].Get());
-        m_shared->names.push_back(f->name);
-        m_shared->types.push_back(f->type);
-        m_shared->lengths.push_back(f->length);
-        if (f->type == kFieldGeometry)
-            m_shared->shapePosition = static_cast<std::int32_t>(i);
-    }
-    m_shared->laidOut = true;
 }
 
 MemoryTable::~MemoryTable()
@@ -162,20 +150,33 @@ void MemoryTable::CheckWritable() const
         Fail(GDB_E_FAILED, "\"" + m_name + "\" is read from a file that is open for reading only");
 }
 
+void MemoryTable::CheckFound(std::int64_t oid) const
+{
+    if (Find(oid) == nullptr)
+        Fail(GDB_E_ROW_NOT_FOUND, "\"" + m_name + "\" has no row " + std::to_string(oid));
+}
+
+void MemoryTable::CheckRoom() const
+{
+    if (m_rows.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        Fail(GDB_E_FAILED, "object ids beyond 32 bits are not supported");
+}
+
+void MemoryTable::CheckValueCount(const StoredRow& row) const
+{
+    if (row.values.size() != Slots())
+        Fail(E_INVALIDARG, "the row has " + std::to_string(row.values.size()) + " values; \"" +
+                               m_name + "\" has " + std::to_string(Slots()) + " fields");
+}
+
 void MemoryTable::UpdateValue(std::int64_t oid, std::int32_t position, const VARIANT& value)
 {
     CheckWritable();
-    if (Find(oid) == nullptr)
-        Fail(GDB_E_ROW_NOT_FOUND, "\"" + m_name + "\" has no row " + std::to_string(oid));
-    if (position < 0 || position >= FieldCount() || position == m_shared->shapePosition)
+    CheckFound(oid);
+    if (position < 0 || position >= FieldCount() || position == ShapePosition())
         Fail(E_INVALIDARG, "there is no value field " + std::to_string(position));
-    VariantHolder converted;
-    Convert(position, value, converted.Get());
-    VARIANT* slot =
-        m_rows[static_cast<std::size_t>(oid - 1)]->values[static_cast<std::size_t>(position)].Get();
-    VariantClear(slot);
-    *slot = *converted;
-    converted.Get()->vt = VT_EMPTY;
+    Replace(position, value,
+            m_rows[static_cast<std::size_t>(oid - 1)]->values[static_cast<std::size_t>(position)]);
 }
 
 ComPtr<MemoryRow> MemoryTable::MakeRow(std::int64_t oid, bool buffer)
@@ -221,6 +222,13 @@ void MemoryTable::Convert(std::int32_t position, const VARIANT& value, VARIANT* 
         break;
     }
     }
+}
+
+void MemoryTable::Replace(std::int32_t position, const VARIANT& value, VariantHolder& kept) const
+{
+    VariantHolder converted;
+    Convert(position, value, converted.Get());
+    std::swap(*kept.Get(), *converted.Get());
 }
 
 void MemoryTable::Read(const VARIANT& stored, VARIANT* value)
@@ -280,8 +288,8 @@ std::int64_t
 MemoryTable::Write(std::int64_t oid, const std::vector<VariantHolder>& values, IGeometry* shape)
 {
     CheckWritable();
-    auto row = std::make_unique<StoredRow>(m_shared->types.size());
-    for (std::size_t i = 0; i < values.size() && i < m_shared->types.size(); ++i)
+    auto row = std::make_unique<StoredRow>(Slots());
+    for (std::size_t i = 0; i < values.size() && i < Slots(); ++i)
         if (FAILED(VariantCopy(row->values[i].Get(), &*values[i])))
             throw std::bad_alloc();
     if (IsFeatureClass() && shape != nullptr)
@@ -299,14 +307,12 @@ MemoryTable::Write(std::int64_t oid, const std::vector<VariantHolder>& values, I
     }
     if (oid < 0)
     {
-        if (m_rows.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-            Fail(GDB_E_FAILED, "object ids beyond 32 bits are not supported");
+        CheckRoom();
         m_rows.push_back(std::move(row));
         ++m_rowCount;
         return static_cast<std::int64_t>(m_rows.size());
     }
-    if (Find(oid) == nullptr)
-        Fail(GDB_E_ROW_NOT_FOUND, "\"" + m_name + "\" has no row " + std::to_string(oid));
+    CheckFound(oid);
     m_rows[static_cast<std::size_t>(oid - 1)] = std::move(row);
     return oid;
 }
@@ -318,21 +324,17 @@ std::unique_ptr<StoredRow> MemoryTable::NewRow()
     {
         std::unique_ptr<StoredRow> row = std::move(spare.back());
         spare.pop_back();
-        if (row->values.size() == m_shared->types.size())
+        if (row->values.size() == Slots())
             return row;
     }
-    return std::make_unique<StoredRow>(m_shared->types.size());
+    return std::make_unique<StoredRow>(Slots());
 }
 
 std::int64_t MemoryTable::AppendRow(std::unique_ptr<StoredRow> row, bool withShape)
 {
     CheckWritable();
-    if (m_rows.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-        Fail(GDB_E_FAILED, "object ids beyond 32 bits are not supported");
-    if (row->values.size() != m_shared->types.size())
-        Fail(E_INVALIDARG, "the row has " + std::to_string(row->values.size()) + " values; \"" +
-                               m_name + "\" has " + std::to_string(m_shared->types.size()) +
-                               " fields");
+    CheckRoom();
+    CheckValueCount(*row);
     if (m_rows.empty())
         m_rows.reserve(m_shared->rows.size() + 1); // as many rows as the last table made alike
     row->shape = nullptr;
@@ -363,10 +365,7 @@ void MemoryTable::PlaceRow(std::int64_t oid, std::unique_ptr<StoredRow> row)
         oid > std::numeric_limits<std::int32_t>::max())
         Fail(GDB_E_FAILED, "\"" + m_name + "\" has a row of object id " + std::to_string(oid) +
                                ", which is out of order or beyond 32 bits");
-    if (row->values.size() != m_shared->types.size())
-        Fail(E_INVALIDARG, "the row has " + std::to_string(row->values.size()) + " values; \"" +
-                               m_name + "\" has " + std::to_string(m_shared->types.size()) +
-                               " fields");
+    CheckValueCount(*row);
     row->shape = nullptr;
     row->byPoints = false;
     row->points.clear();
@@ -393,7 +392,7 @@ MemoryTable::FindUnreadableNumber(const std::vector<std::string>* fields)
     std::string firstName;
     for (const NotedNumber& n : m_unreadable)
     {
-        const std::string& name = m_shared->names[static_cast<std::size_t>(n.position)];
+        const std::string& name = FieldName(n.position);
         if (fields != nullptr &&
             std::none_of(fields->begin(), fields->end(),
                          [&](const std::string& f) { return EqualNoCase(f, name); }))
@@ -441,8 +440,7 @@ IGeometry* MemoryTable::ShapeOf(const StoredRow& row) const
 void MemoryTable::Remove(std::int64_t oid)
 {
     CheckWritable();
-    if (Find(oid) == nullptr)
-        Fail(GDB_E_ROW_NOT_FOUND, "\"" + m_name + "\" has no row " + std::to_string(oid));
+    CheckFound(oid);
     m_rows[static_cast<std::size_t>(oid - 1)].reset();
     --m_rowCount;
 }
@@ -451,7 +449,7 @@ void MemoryTable::Remove(std::int64_t oid)
 
 FilterValue MemoryTable::FilterValueOf(const StoredRow& row, std::int64_t oid, int position) const
 {
-    if (m_shared->types[static_cast<std::size_t>(position)] == kFieldObjectId)
+    if (position == 0)
         return FilterValue::Of(static_cast<double>(oid));
     const VARIANT& v = *row.values[static_cast<std::size_t>(position)];
     switch (v.vt)
@@ -619,12 +617,7 @@ void MemoryRow::ReadValue(std::int32_t index, VARIANT* value) const
 
 void MemoryRow::WriteValue(std::int32_t index, const VARIANT& value)
 {
-    VariantHolder converted;
-    Table()->Convert(index, value, converted.Get());
-    VARIANT* slot = m_values[static_cast<std::size_t>(index)].Get();
-    VariantClear(slot);
-    *slot = *converted;
-    converted.Get()->vt = VT_EMPTY;
+    Table()->Replace(index, value, m_values[static_cast<std::size_t>(index)]);
 }
 
 ComPtr<IGeometry> MemoryRow::ReadShape() { return Table()->CopyShape(m_storedShape.Get()); }

@@ -61,16 +61,11 @@ inline void ClearStored(VARIANT* value)
     }
 }
 
-// What tables made alike share besides their frozen fields: the field table read from those
-// fields, and the storage of rows the tables have given up, kept for the rows they append later
-// (values empty, shapes released, vertex lists emptied but not freed).
+// What tables made alike share besides their frozen fields: the storage of rows the tables have
+// given up, kept for the rows they append later (values empty, shapes released, vertex lists
+// emptied but not freed).
 struct MemoryShared
 {
-    bool laidOut = false;              // the field table below is read
-    std::vector<std::string> names;    // by position
-    std::vector<std::int32_t> types;   // host field type by position
-    std::vector<std::int32_t> lengths; // text widths by position
-    std::int32_t shapePosition = -1;
     std::vector<std::unique_ptr<StoredRow>> rows;
 };
 
@@ -130,6 +125,8 @@ class MemoryTable final : public TableFace
     ComPtr<MemoryRow> MakeRow(std::int64_t oid, bool buffer);
     // Converts a value for a host position as the GeoPackage tables store it (not the shape).
     void Convert(std::int32_t position, const VARIANT& value, VARIANT* stored) const;
+    // Converts a value as Convert does in place of a kept one, which stays when it is refused.
+    void Replace(std::int32_t position, const VARIANT& value, VariantHolder& kept) const;
     // The value a reader sees of a stored value.
     static void Read(const VARIANT& stored, VARIANT* value);
     // The shape as stored: checked against the class's type, projected into its reference.
@@ -172,7 +169,15 @@ class MemoryTable final : public TableFace
     bool StoredExtent(double& xmin, double& ymin, double& xmax, double& ymax) override;
 
   private:
+    // The values a stored row has: one per field.
+    std::size_t Slots() const noexcept { return static_cast<std::size_t>(FieldCount()); }
     void CheckWritable() const;
+    // GDB_E_ROW_NOT_FOUND, naming the table, unless a row of that id is stored.
+    void CheckFound(std::int64_t oid) const;
+    // GDB_E_FAILED once the next object id would not fit 32 bits.
+    void CheckRoom() const;
+    // E_INVALIDARG unless the row has one value per field.
+    void CheckValueCount(const StoredRow& row) const;
     FilterValue FilterValueOf(const StoredRow& row, std::int64_t oid, int position) const;
 
     std::vector<std::unique_ptr<StoredRow>> m_rows; // by object id - 1; null once deleted

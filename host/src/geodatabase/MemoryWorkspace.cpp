@@ -37,18 +37,26 @@ MemoryTable* MemoryWorkspace::Find(std::string_view name)
         for (const auto& [stored, feature] : m_sourceNames)
             if (EqualNoCase(stored, name))
             {
-                ComPtr<MemoryTable> table = m_source->ReadTable(this, stored);
+                ComPtr<MemoryTable> table = Keep(m_source->ReadTable(this, stored));
                 table->MakeReadOnly();
-                m_tables.push_back(table);
                 return table.Get();
             }
     return nullptr;
 }
 
-void MemoryWorkspace::CheckWritable() const
+void MemoryWorkspace::CheckNewName(const std::string& name)
 {
     if (m_source)
         Fail(GDB_E_FAILED, "the workspace " + m_path + " is open for reading only");
+    CheckUsableName(name, "the table name");
+    if (Find(name) != nullptr)
+        Fail(GDB_E_EXISTS, "the workspace holds \"" + name + "\" already");
+}
+
+ComPtr<MemoryTable> MemoryWorkspace::Keep(ComPtr<MemoryTable> table)
+{
+    m_tables.push_back(table);
+    return table;
 }
 
 void MemoryWorkspace::ReadFrom(std::string path, std::unique_ptr<MemoryTableSource> source)
@@ -63,10 +71,7 @@ ComPtr<MemoryTable> MemoryWorkspace::Create(const std::string& name,
                                             bool feature,
                                             const std::string& shapeFieldName)
 {
-    CheckWritable();
-    CheckUsableName(name, "the table name");
-    if (Find(name) != nullptr)
-        Fail(GDB_E_EXISTS, "the workspace holds \"" + name + "\" already");
+    CheckNewName(name);
     const ClassSchema schema = ReadClassSchema(fields, feature, shapeFieldName);
     const FieldDefinition* oid = &schema.Oid();
     const FieldDefinition* shape = schema.Shape();
@@ -83,22 +88,15 @@ ComPtr<MemoryTable> MemoryWorkspace::Create(const std::string& name,
     for (const FieldDefinition* g : schema.Attributes())
         all->items.emplace_back(static_cast<IField*>(Frozen(*g).Get()));
     all->frozen = true;
-    auto table = MakeObject<MemoryTable>(this, name, all, schema.shapeType, schema.hasZ,
-                                         schema.hasM, schema.reference);
-    m_tables.push_back(table);
-    return table;
+    return Keep(MakeObject<MemoryTable>(this, name, all, schema.shapeType, schema.hasZ, schema.hasM,
+                                        schema.reference));
 }
 
 ComPtr<MemoryTable> MemoryWorkspace::CreateLike(const std::string& name, const MemorySchema& schema)
 {
-    CheckWritable();
-    CheckUsableName(name, "the table name");
-    if (Find(name) != nullptr)
-        Fail(GDB_E_EXISTS, "the workspace holds \"" + name + "\" already");
-    auto table = MakeObject<MemoryTable>(this, name, schema.fields, schema.shapeType, schema.hasZ,
-                                         schema.hasM, schema.reference, schema.shared);
-    m_tables.push_back(table);
-    return table;
+    CheckNewName(name);
+    return Keep(MakeObject<MemoryTable>(this, name, schema.fields, schema.shapeType, schema.hasZ,
+                                        schema.hasM, schema.reference, schema.shared));
 }
 
 ComPtr<TableFace> MemoryWorkspace::OpenClass(std::string_view name)

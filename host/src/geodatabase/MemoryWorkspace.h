@@ -58,7 +58,11 @@ class MemoryWorkspace final : public WorkspaceFace<>
     // The table of that name (ignoring case), read from the source when first asked for; null
     // when none.
     MemoryTable* Find(std::string_view name);
-    void CheckWritable() const;
+    // Fails unless a new table of that name may be made: the workspace is not read from a file,
+    // the name is usable and no table has it.
+    void CheckNewName(const std::string& name);
+    // Keeps a new table among the workspace's.
+    ComPtr<MemoryTable> Keep(ComPtr<MemoryTable> table);
     ComPtr<MemoryTable> Create(const std::string& name,
                                IFields* fields,
                                bool feature,
