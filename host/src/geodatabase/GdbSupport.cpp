@@ -145,6 +145,18 @@ HRESULT PutBstr(BSTR* out, std::string_view utf8)
     return S_OK;
 }
 
+std::string QuotedName(std::string_view name)
+{
+    std::string out = "\"";
+    for (char c : name)
+    {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
 // Declared with the GeoPackage workspace (GpkgWorkspace.h); here, as the SQLite read folds too.
 std::string FoldName(std::string_view name)
 {

@@ -203,6 +203,8 @@ HRESULT PutOut(VARIANT_BOOL* out, bool value) = delete;
 inline VARIANT_BOOL Vb(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 // Writes a new BSTR into *out (E_POINTER for null out).
 HRESULT PutBstr(BSTR* out, std::string_view utf8);
+// A name quoted as an SQL identifier ('"' doubled within).
+std::string QuotedName(std::string_view name);
 // Compares ignoring case (full Unicode case folding).
 bool EqualNoCase(std::string_view a, std::string_view b);
 // The longest name (UTF-16 units) of a new table, class, feature dataset, field, domain or index.

@@ -95,14 +95,6 @@ class Statement
     sqlite3_stmt* m_statement = nullptr;
 };
 
-std::string Quoted(std::string_view name)
-{
-    std::string out = "\"";
-    for (char c : name)
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
 // A column's host field type from its declared type, as GDAL's GeoPackage driver reads it; -1
 // for a type left to GDAL.
 std::int32_t FieldTypeOf(const std::string& declared, std::int32_t* width)
@@ -358,7 +350,7 @@ class GpkgSnapshotSource final : public MemoryTableSource
         std::vector<Column> columns;
         std::vector<Column> attributes;
         std::optional<Column> shape;
-        Statement info(m_db.get(), "PRAGMA table_info(" + Quoted(c.name) + ")");
+        Statement info(m_db.get(), "PRAGMA table_info(" + QuotedName(c.name) + ")");
         while (info.Step())
         {
             Column column;
@@ -458,8 +450,8 @@ class GpkgSnapshotSource final : public MemoryTableSource
             workspace, c.name, fields, c.feature ? c.geometryType : 0, c.hasZ, c.hasM, c.reference);
         std::string select = "SELECT ";
         for (std::size_t i = 0; i < columns.size(); ++i)
-            select += (i == 0 ? "" : ", ") + Quoted(columns[i].name);
-        select += " FROM " + Quoted(c.name) + " ORDER BY " + Quoted(columns[0].name);
+            select += (i == 0 ? "" : ", ") + QuotedName(columns[i].name);
+        select += " FROM " + QuotedName(c.name) + " ORDER BY " + QuotedName(columns[0].name);
         Statement rows(m_db.get(), select);
         while (rows.Step())
         {

@@ -15,18 +15,6 @@ namespace
 {
 const IID& kTableIid = IidOf<ITable>();
 
-std::string QuoteIdentifier(const std::string& name)
-{
-    std::string out = "\"";
-    for (char c : name)
-    {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
 // The name an index of the class is stored under in the file: the table's name, '_', the index's.
 std::string StoredIndexName(const std::string& table, const std::string& index)
 {
@@ -89,12 +77,12 @@ void GpkgTable::CreateIndex(const std::string& name,
     // Only identifiers that are names of this table's own columns reach the statement.
     std::string columns;
     for (const std::int32_t p : positions)
-        columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(FieldName(p));
+        columns += (columns.empty() ? "" : ", ") + QuotedName(FieldName(p));
     // SQLite names indexes per database, the host per class: the stored name carries the
     // table's, so that two classes of one file can have indexes of one name.
     const std::string sql = std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
-                            QuoteIdentifier(StoredIndexName(m_name, name)) + " ON " +
-                            QuoteIdentifier(m_name) + " (" + columns + ")";
+                            QuotedName(StoredIndexName(m_name, name)) + " ON " +
+                            QuotedName(m_name) + " (" + columns + ")";
     CPLErrorReset();
     OGRLayer* result = m_workspace->Dataset().ExecuteSQL(sql.c_str(), nullptr, nullptr);
     if (result != nullptr)
@@ -152,11 +140,11 @@ GpkgTable::FindUnreadableNumber(const std::vector<std::string>* fields)
     // One pass over the table for all the fields; only identifiers of the table's own columns
     // reach the statement. The id goes through an expression, so that GDAL keeps it as a field
     // of the result.
-    std::string select = "SELECT " + QuoteIdentifier(fid) + " + 0 AS row_id";
+    std::string select = "SELECT " + QuotedName(fid) + " + 0 AS row_id";
     std::string where;
     for (std::size_t i = 0; i < columns.size(); ++i)
     {
-        const std::string c = QuoteIdentifier(columns[i].name);
+        const std::string c = QuotedName(columns[i].name);
         std::string bad = "typeof(" + c + ") IN ('text', 'blob')";
         if (columns[i].type == kFieldSmallInteger || columns[i].type == kFieldInteger)
         {
@@ -169,8 +157,7 @@ GpkgTable::FindUnreadableNumber(const std::vector<std::string>* fields)
                   std::to_string(i) + ", CAST(" + c + " AS TEXT) AS v" + std::to_string(i);
         where += (where.empty() ? "" : " OR ") + bad;
     }
-    const std::string sql =
-        select + " FROM " + QuoteIdentifier(m_name) + " WHERE " + where + " LIMIT 1";
+    const std::string sql = select + " FROM " + QuotedName(m_name) + " WHERE " + where + " LIMIT 1";
     CPLErrorReset();
     OGRLayer* result = m_workspace->Dataset().ExecuteSQL(sql.c_str(), nullptr, nullptr);
     if (result == nullptr)

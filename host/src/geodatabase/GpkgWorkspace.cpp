@@ -43,6 +43,28 @@ OGRwkbGeometryType OgrGeometryType(std::int32_t type, bool z, bool m)
     return t;
 }
 
+// The GDAL field type and subtype that store a host field type (a blob: binary).
+std::pair<OGRFieldType, OGRFieldSubType> OgrFieldType(std::int32_t type)
+{
+    switch (type)
+    {
+    case kFieldSmallInteger:
+        return {OFTInteger, OFSTInt16};
+    case kFieldInteger:
+        return {OFTInteger, OFSTNone};
+    case kFieldSingle:
+        return {OFTReal, OFSTFloat32};
+    case kFieldDouble:
+        return {OFTReal, OFSTNone};
+    case kFieldString:
+        return {OFTString, OFSTNone};
+    case kFieldDate:
+        return {OFTDateTime, OFSTNone};
+    default:
+        return {OFTBinary, OFSTNone};
+    }
+}
+
 std::string DomainName(IDomain* domain)
 {
     return ReadText([&](BSTR* name) { return domain->get_Name(name); }, GDB_E_INVALID_FIELDS,
@@ -273,32 +295,7 @@ ComPtr<GpkgTable> GpkgWorkspace::CreateClass(const std::string& name,
         FailGdal(GDB_E_FAILED, "the class \"" + name + "\" cannot be created");
     for (const FieldDefinition* s : attributes)
     {
-        OGRFieldType t = OFTInteger;
-        OGRFieldSubType sub = OFSTNone;
-        switch (s->type)
-        {
-        case kFieldSmallInteger:
-            sub = OFSTInt16;
-            break;
-        case kFieldInteger:
-            break;
-        case kFieldSingle:
-            t = OFTReal;
-            sub = OFSTFloat32;
-            break;
-        case kFieldDouble:
-            t = OFTReal;
-            break;
-        case kFieldString:
-            t = OFTString;
-            break;
-        case kFieldDate:
-            t = OFTDateTime;
-            break;
-        default:
-            t = OFTBinary;
-            break;
-        }
+        const auto [t, sub] = OgrFieldType(s->type);
         OGRFieldDefn defn(s->name.c_str(), t);
         defn.SetSubType(sub);
         if (s->type == kFieldString && s->length > 0)
@@ -439,16 +436,10 @@ void GpkgWorkspace::StoreDomain(IDomain* domain)
         v.pszValue = CPLStrdup(names[i].c_str());
         values.push_back(v);
     }
-    OGRFieldType ogrType = OFTInteger;
-    OGRFieldSubType ogrSub = OFSTNone;
-    if (fieldType == kFieldSmallInteger)
-        ogrSub = OFSTInt16;
-    else if (fieldType == kFieldSingle)
-        ogrType = OFTReal, ogrSub = OFSTFloat32;
-    else if (fieldType == kFieldDouble)
-        ogrType = OFTReal;
-    else if (fieldType == kFieldString)
-        ogrType = OFTString;
+    // A domain holds numbers or texts: of another type, whole numbers.
+    const bool held = fieldType == kFieldSmallInteger || fieldType == kFieldSingle ||
+                      fieldType == kFieldDouble || fieldType == kFieldString;
+    const auto [ogrType, ogrSub] = OgrFieldType(held ? fieldType : kFieldInteger);
     // The domain takes the values (and frees them).
     auto stored =
         std::make_unique<OGRCodedFieldDomain>(name, text, ogrType, ogrSub, std::move(values));

@@ -22,9 +22,15 @@ std::u16string TextOf(BSTR b)
     return b == nullptr ? std::u16string() : std::u16string(b, SysStringLen(b));
 }
 
+// Keeps the text put into a property: as it is, or as UTF-8.
 HRESULT SetText(std::u16string& kept, BSTR text)
 {
     kept = TextOf(text);
+    return S_OK;
+}
+HRESULT SetText(std::string& kept, BSTR text)
+{
+    kept = BstrToUtf8(text);
     return S_OK;
 }
 } // namespace
@@ -42,12 +48,7 @@ HRESULT CodedValueDomain::get_Name(BSTR* value)
 }
 HRESULT CodedValueDomain::put_Name(BSTR value)
 {
-    return Guard(IidOf<IDomain>(),
-                 [&]
-                 {
-                     name = BstrToUtf8(value);
-                     return S_OK;
-                 });
+    return Guard(IidOf<IDomain>(), [&] { return SetText(name, value); });
 }
 HRESULT CodedValueDomain::get_FieldType(std::int32_t* value) { return PutOut(value, fieldType); }
 HRESULT CodedValueDomain::put_FieldType(std::int32_t value)
@@ -72,12 +73,7 @@ HRESULT CodedValueDomain::get_Description(BSTR* value)
 }
 HRESULT CodedValueDomain::put_Description(BSTR value)
 {
-    return Guard(IidOf<IDomain>(),
-                 [&]
-                 {
-                     description = BstrToUtf8(value);
-                     return S_OK;
-                 });
+    return Guard(IidOf<IDomain>(), [&] { return SetText(description, value); });
 }
 HRESULT CodedValueDomain::get_CodeCount(std::int32_t* count)
 {
@@ -278,14 +274,10 @@ HRESULT MemoryBlobStream::get_Size(std::uint32_t* size)
 }
 HRESULT MemoryBlobStream::ImportFromMemory(const std::uint8_t* data, std::uint32_t size)
 {
-    return Guard(IidOf<IMemoryBlobStream>(),
-                 [&]
-                 {
-                     if (data == nullptr && size > 0)
-                         return E_POINTER;
-                     bytes.assign(data, data + size);
-                     return S_OK;
-                 });
+    if (data == nullptr && size > 0)
+        return E_POINTER;
+    bytes.clear();
+    return Write(data, size);
 }
 HRESULT MemoryBlobStream::Write(const std::uint8_t* data, std::uint32_t size)
 {

@@ -264,17 +264,25 @@ ComPtr<IGeometry> MemoryTable::StoredShape(IGeometry* shape) const
     if (type == kGeometryPath || type == kGeometryRing)
     {
         // A lone path or ring is stored as the polyline or polygon of that one part.
-        std::vector<std::vector<Vertex>> parts(1);
-        for (const WKSPoint& p : VerticesOf(stored.Get()))
-            parts[0].push_back(Vertex{p.X, p.Y});
-        ComPtr<IGeometry> whole;
-        if (FAILED(BuildGeometry(m_shapeType, parts, false, false, nullptr, whole.Put())))
-            Fail(E_FAIL, "the shape cannot be copied");
-        stored = whole;
+        stored = OnePartShape(VerticesOf(stored.Get()), nullptr, "the shape cannot be copied");
     }
     stored->putref_SpatialReference(m_reference.Get());
     GiveAwareness(stored.Get());
     return stored;
+}
+
+ComPtr<IGeometry> MemoryTable::OnePartShape(const std::vector<WKSPoint>& points,
+                                            ISpatialReference* reference,
+                                            const char* failure) const
+{
+    std::vector<std::vector<Vertex>> parts(1);
+    parts[0].reserve(points.size());
+    for (const WKSPoint& p : points)
+        parts[0].push_back(Vertex{p.X, p.Y});
+    ComPtr<IGeometry> shape;
+    if (FAILED(BuildGeometry(m_shapeType, parts, false, false, reference, shape.Put())))
+        Fail(E_FAIL, failure);
+    return shape;
 }
 
 ComPtr<IGeometry> MemoryTable::CopyShape(IGeometry* stored) const
@@ -424,15 +432,8 @@ IGeometry* MemoryTable::ShapeOf(const StoredRow& row) const
     }
     if (row.byPoints && !row.shape)
     {
-        std::vector<std::vector<Vertex>> parts(1);
-        parts[0].reserve(row.points.size());
-        for (const WKSPoint& p : row.points)
-            parts[0].push_back(Vertex{p.X, p.Y});
-        ComPtr<IGeometry> shape;
-        if (FAILED(BuildGeometry(m_shapeType, parts, false, false, m_reference.Get(), shape.Put())))
-            Fail(E_FAIL, "the stored shape cannot be made");
-        GiveAwareness(shape.Get());
-        row.shape = std::move(shape);
+        row.shape = OnePartShape(row.points, m_reference.Get(), "the stored shape cannot be made");
+        GiveAwareness(row.shape.Get());
     }
     return row.shape.Get();
 }

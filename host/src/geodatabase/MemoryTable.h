@@ -131,6 +131,11 @@ class MemoryTable final : public TableFace
     static void Read(const VARIANT& stored, VARIANT* value);
     // The shape as stored: checked against the class's type, projected into its reference.
     ComPtr<IGeometry> StoredShape(IGeometry* shape) const;
+    // The shape of the class's type of one part of these vertices, in that reference (E_FAIL
+    // with failure when it cannot be made).
+    ComPtr<IGeometry> OnePartShape(const std::vector<WKSPoint>& points,
+                                   ISpatialReference* reference,
+                                   const char* failure) const;
     // A reader's copy of a stored shape.
     ComPtr<IGeometry> CopyShape(IGeometry* stored) const;
     // Writes values and a shape as StoredShape made it (kept as it is, never changed again):

@@ -33,12 +33,9 @@ void* TableCursor::FindInterface(REFIID iid) noexcept
 
 template <class RowFace> HRESULT TableCursor::HandNext(const IID& iid, RowFace** row)
 {
-    return GuardFor(m_storage.CallsGdal(), iid,
+    return GuardOut(m_storage.CallsGdal(), iid, row,
                     [&]
                     {
-                        if (row == nullptr)
-                            return E_POINTER;
-                        *row = nullptr;
                         if (!m_reader)
                             return E_UNEXPECTED;
                         ComPtr<TableRow> next =
@@ -94,10 +91,7 @@ HRESULT TableCursor::Flush() { return S_OK; }
 
 HRESULT TableCursor::get_Fields(IFields** fields)
 {
-    if (fields == nullptr)
-        return E_POINTER;
-    *fields = m_storage.FieldsObject().Detach();
-    return S_OK;
+    return m_storage.FieldsObject().CopyTo(fields);
 }
 
 HRESULT TableCursor::FindField(BSTR name, std::int32_t* index)

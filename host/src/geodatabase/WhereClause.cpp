@@ -340,34 +340,27 @@ class Parser
     }
 
   private:
-    std::unique_ptr<Node> ParseOr()
-    {
-        auto left = ParseAnd();
-        if (!IsKeyword(Peek(), "OR"))
-            return left;
-        auto node = std::make_unique<Node>();
-        node->kind = Node::Kind::Or;
-        node->children.push_back(std::move(left));
-        while (IsKeyword(Peek(), "OR"))
-        {
-            Take();
-            node->children.push_back(ParseAnd());
-        }
-        return node;
-    }
-
+    std::unique_ptr<Node> ParseOr() { return ParseJoined("OR", Node::Kind::Or, &Parser::ParseAnd); }
     std::unique_ptr<Node> ParseAnd()
     {
-        auto left = ParseUnary();
-        if (!IsKeyword(Peek(), "AND"))
+        return ParseJoined("AND", Node::Kind::And, &Parser::ParseUnary);
+    }
+
+    // Operands (each read by operand) joined by keyword into one node of that kind; a lone
+    // operand stands as it is.
+    std::unique_ptr<Node>
+    ParseJoined(const char* keyword, Node::Kind kind, std::unique_ptr<Node> (Parser::*operand)())
+    {
+        auto left = (this->*operand)();
+        if (!IsKeyword(Peek(), keyword))
             return left;
         auto node = std::make_unique<Node>();
-        node->kind = Node::Kind::And;
+        node->kind = kind;
         node->children.push_back(std::move(left));
-        while (IsKeyword(Peek(), "AND"))
+        while (IsKeyword(Peek(), keyword))
         {
             Take();
-            node->children.push_back(ParseUnary());
+            node->children.push_back((this->*operand)());
         }
         return node;
     }
