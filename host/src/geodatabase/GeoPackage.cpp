@@ -11,11 +11,6 @@ namespace rovadel::host
 {
 namespace
 {
-template <class I, class T> HRESULT Create(I** out, const ComPtr<T>& object)
-{
-    return out == nullptr ? E_POINTER : gdb::HandOut(object, out);
-}
-
 constexpr bool kSpatial = true; // the argument of gdb::QueryFilter: a spatial filter
 
 constexpr detail::CreatableClass kCreatableClasses[] = {
@@ -50,56 +45,54 @@ HRESULT CreateGeoPackageWorkspace(const std::string& path, IWorkspace** workspac
 
 HRESULT CreateQueryFilter(IQueryFilter** filter)
 {
-    return gdb::Guard(
-        IidOf<IQueryFilter>(),
-        [&] {
-            return Create(filter, ComPtr<IQueryFilter>(MakeObject<gdb::QueryFilter>(false).Get()));
-        });
+    return gdb::GuardObject(
+        true, IidOf<IQueryFilter>(), filter,
+        [] { return ComPtr<IQueryFilter>(MakeObject<gdb::QueryFilter>(false).Get()); });
 }
 
 HRESULT CreateSpatialFilter(ISpatialFilter** filter)
 {
-    return gdb::Guard(IidOf<ISpatialFilter>(),
-                      [&] { return Create(filter, MakeObject<gdb::QueryFilter>(true)); });
+    return gdb::GuardObject(true, IidOf<ISpatialFilter>(), filter,
+                            [] { return MakeObject<gdb::QueryFilter>(true); });
 }
 
 HRESULT CreateFieldObject(IFieldEdit** field)
 {
-    return gdb::Guard(IidOf<IFieldEdit>(),
-                      [&]
-                      {
-                          return Create(field, ComPtr<IFieldEdit>(static_cast<IObjectIdFieldEdit*>(
-                                                   MakeObject<gdb::Field>().Get())));
-                      });
+    return gdb::GuardObject(true, IidOf<IFieldEdit>(), field,
+                            [] {
+                                return ComPtr<IFieldEdit>(static_cast<IObjectIdFieldEdit*>(
+                                    MakeObject<gdb::Field>().Get()));
+                            });
 }
 
 HRESULT CreateFieldsObject(IFieldsEdit** fields)
 {
-    return gdb::Guard(IidOf<IFieldsEdit>(),
-                      [&] { return Create(fields, MakeObject<gdb::Fields>()); });
+    return gdb::GuardObject(true, IidOf<IFieldsEdit>(), fields,
+                            [] { return MakeObject<gdb::Fields>(); });
 }
 
 HRESULT CreateGeometryDef(IGeometryDefEdit** definition)
 {
-    return gdb::Guard(IidOf<IGeometryDefEdit>(),
-                      [&] { return Create(definition, MakeObject<gdb::GeometryDef>()); });
+    return gdb::GuardObject(true, IidOf<IGeometryDefEdit>(), definition,
+                            [] { return MakeObject<gdb::GeometryDef>(); });
 }
 
 HRESULT CreateCodedValueDomain(ICodedValueDomain** domain)
 {
-    return gdb::Guard(IidOf<ICodedValueDomain>(),
-                      [&] { return Create(domain, MakeObject<gdb::CodedValueDomain>()); });
+    return gdb::GuardObject(true, IidOf<ICodedValueDomain>(), domain,
+                            [] { return MakeObject<gdb::CodedValueDomain>(); });
 }
 
 HRESULT CreateIndexObject(IIndexEdit** index)
 {
-    return gdb::Guard(IidOf<IIndexEdit>(), [&] { return Create(index, MakeObject<gdb::Index>()); });
+    return gdb::GuardObject(true, IidOf<IIndexEdit>(), index,
+                            [] { return MakeObject<gdb::Index>(); });
 }
 
 HRESULT CreateMemoryBlobStream(IMemoryBlobStream** stream)
 {
-    return gdb::Guard(IidOf<IMemoryBlobStream>(),
-                      [&] { return Create(stream, MakeObject<gdb::MemoryBlobStream>()); });
+    return gdb::GuardObject(true, IidOf<IMemoryBlobStream>(), stream,
+                            [] { return MakeObject<gdb::MemoryBlobStream>(); });
 }
 
 HRESULT RegisterGeodatabaseClasses() { return detail::RegisterMissingClasses(kCreatableClasses); }

@@ -446,8 +446,7 @@ class GpkgSnapshotSource final : public MemoryTableSource
             fields->items.emplace_back(static_cast<IField*>(field.Get()));
         }
         fields->frozen = true;
-        auto table = MakeObject<MemoryTable>(
-            workspace, c.name, fields, c.feature ? c.geometryType : 0, c.hasZ, c.hasM, c.reference);
+        auto table = MakeObject<MemoryTable>(workspace, c.name, fields);
         std::string select = "SELECT ";
         for (std::size_t i = 0; i < columns.size(); ++i)
             select += (i == 0 ? "" : ", ") + QuotedName(columns[i].name);

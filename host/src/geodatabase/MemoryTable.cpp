@@ -94,20 +94,12 @@ bool Inside(const WKSPoint& p, double xmin, double ymin, double xmax, double yma
 MemoryTable::MemoryTable(MemoryWorkspace* workspace,
                          std::string name,
                          ComPtr<Fields> fields,
-                         std::int32_t shapeType,
-                         bool hasZ,
-                         bool hasM,
-                         ComPtr<ISpatialReference> reference,
                          std::shared_ptr<MemoryShared> shared)
     : TableFace(false), m_shared(shared ? std::move(shared) : std::make_shared<MemoryShared>())
 {
     m_workspaceFace = workspace == nullptr ? nullptr : static_cast<IWorkspace*>(workspace);
     m_name = std::move(name);
     m_fields = std::move(fields);
-    m_shapeType = shapeType;
-    m_hasZ = hasZ;
-    m_hasM = hasM;
-    m_reference = std::move(reference);
     LayOut();
 }
 
@@ -132,10 +124,7 @@ MemoryTable::~MemoryTable()
     }
 }
 
-MemorySchema MemoryTable::Schema() const
-{
-    return MemorySchema{m_fields, m_shapeType, m_hasZ, m_hasM, m_reference, m_shared};
-}
+MemorySchema MemoryTable::Schema() const { return MemorySchema{m_fields, m_shared}; }
 
 const StoredRow* MemoryTable::Find(std::int64_t oid) const
 {

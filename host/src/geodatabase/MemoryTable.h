@@ -73,10 +73,6 @@ struct MemoryShared
 struct MemorySchema
 {
     ComPtr<Fields> fields;
-    std::int32_t shapeType = 0;
-    bool hasZ = false;
-    bool hasM = false;
-    ComPtr<ISpatialReference> reference;
     std::shared_ptr<MemoryShared> shared; // by the tables made alike
 };
 
@@ -84,14 +80,10 @@ class MemoryTable final : public TableFace
 {
   public:
     // A table of these frozen fields in host positions (the object id first, then the shape of a
-    // feature class); shapeType 0 for a table.
+    // feature class, whose definition gives the shape's type, awareness and reference).
     MemoryTable(MemoryWorkspace* workspace,
                 std::string name,
                 ComPtr<Fields> fields,
-                std::int32_t shapeType,
-                bool hasZ,
-                bool hasM,
-                ComPtr<ISpatialReference> reference,
                 std::shared_ptr<MemoryShared> shared = nullptr);
     ~MemoryTable() override;
 

@@ -88,15 +88,13 @@ ComPtr<MemoryTable> MemoryWorkspace::Create(const std::string& name,
     for (const FieldDefinition* g : schema.Attributes())
         all->items.emplace_back(static_cast<IField*>(Frozen(*g).Get()));
     all->frozen = true;
-    return Keep(MakeObject<MemoryTable>(this, name, all, schema.shapeType, schema.hasZ, schema.hasM,
-                                        schema.reference));
+    return Keep(MakeObject<MemoryTable>(this, name, all));
 }
 
 ComPtr<MemoryTable> MemoryWorkspace::CreateLike(const std::string& name, const MemorySchema& schema)
 {
     CheckNewName(name);
-    return Keep(MakeObject<MemoryTable>(this, name, schema.fields, schema.shapeType, schema.hasZ,
-                                        schema.hasM, schema.reference, schema.shared));
+    return Keep(MakeObject<MemoryTable>(this, name, schema.fields, schema.shared));
 }
 
 ComPtr<TableFace> MemoryWorkspace::OpenClass(std::string_view name)

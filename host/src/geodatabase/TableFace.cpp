@@ -172,9 +172,17 @@ void TableFace::LayOut() noexcept
     m_fieldCount = static_cast<std::int32_t>(m_fields->items.size());
     m_shapePosition = -1;
     for (std::int32_t i = 0; i < m_fieldCount; ++i)
-        if (static_cast<const Field*>(m_fields->items[static_cast<std::size_t>(i)].Get())->type ==
-            kFieldGeometry)
+        if (FieldType(i) == kFieldGeometry)
             m_shapePosition = i;
+    IGeometryDef* def = m_shapePosition < 0 ? nullptr : FieldAt(m_shapePosition).geometryDef.Get();
+    VARIANT_BOOL z = VARIANT_FALSE;
+    VARIANT_BOOL m = VARIANT_FALSE;
+    if (def == nullptr || FAILED(def->get_GeometryType(&m_shapeType)) ||
+        FAILED(def->get_HasZ(&z)) || FAILED(def->get_HasM(&m)) ||
+        FAILED(def->get_SpatialReference(m_reference.Put())))
+        return;
+    m_hasZ = z == VARIANT_TRUE;
+    m_hasM = m == VARIANT_TRUE;
 }
 
 std::int32_t TableFace::PositionOf(std::string_view name) const

@@ -140,7 +140,8 @@ class TableFace : public ComObject<ITable,
     // Takes the name, the fields, the shape's kind and reference and the boundary of another
     // table, for a face whose storage hooks go to that table.
     void StandFor(const TableFace& other);
-    // Reads the field count and the shape's position from m_fields, once they are made.
+    // Reads the field count, the shape's position and, from the shape field's definition, the
+    // shape's type, Z and M awareness and reference from m_fields, once they are made.
     void LayOut() noexcept;
     // What a filter asks of this table's fields (null: every row).
     FilterParts ReadFilterParts(IQueryFilter* filter) const;
