@@ -90,6 +90,30 @@ TEST(ErrorInfo, SetNullClearsAndReservedMustBeZero)
     EXPECT_EQ(CreateErrorInfo(nullptr), E_POINTER);
 }
 
+TEST(ErrorInfo, ThreadErrorInfoIsPutWithItsInterfaceAndTexts)
+{
+    struct Case
+    {
+        const IID* iid;
+        GUID expected;
+    };
+    for (const Case& c : {Case{&kReporter, kReporter}, Case{nullptr, GUID{}}})
+    {
+        SCOPED_TRACE(c.iid == nullptr ? "no interface" : "an interface");
+        rovadel::com::SetThreadErrorInfo(c.iid, u"Rovadel.Thing", u"the row cannot be read");
+        ComPtr<IErrorInfo> taken;
+        ASSERT_EQ(GetErrorInfo(0, taken.Put()), S_OK);
+        GUID guid{};
+        taken->GetGUID(&guid);
+        EXPECT_EQ(guid, c.expected);
+        BSTR b = nullptr;
+        taken->GetSource(&b);
+        EXPECT_EQ(TakeText(b), u"Rovadel.Thing");
+        taken->GetDescription(&b);
+        EXPECT_EQ(TakeText(b), u"the row cannot be read");
+    }
+}
+
 TEST(ErrorInfo, EmptyDescriptionIsKeptAsEmpty)
 {
     ComPtr<IErrorInfo> info = MakeError(u"");

@@ -97,23 +97,7 @@ void RecordFailure(HRESULT hr, const std::string& message, const IID& iid)
     try
     {
         t_lastError = message;
-        ICreateErrorInfo* creator = nullptr;
-        if (SUCCEEDED(CreateErrorInfo(&creator)) && creator != nullptr)
-        {
-            std::u16string text = ToUtf16(message);
-            std::u16string source = u"Rovadel.Geodatabase";
-            creator->SetGUID(iid);
-            creator->SetSource(source.data());
-            creator->SetDescription(text.data());
-            IErrorInfo* info = nullptr;
-            if (SUCCEEDED(
-                    creator->QueryInterface(IidOf<IErrorInfo>(), reinterpret_cast<void**>(&info))))
-            {
-                SetErrorInfo(0, info);
-                info->Release();
-            }
-            creator->Release();
-        }
+        com::SetThreadErrorInfo(&iid, u"Rovadel.Geodatabase", ToUtf16(message).c_str());
     }
     catch (...)
     {

@@ -44,7 +44,8 @@ class GpkgTable final : public TableFace
     // told from what is stored.
     std::uint64_t Generation() const;
     FeaturePtr NewFeature();
-    // The value at a host position as a VARIANT (the shape is not handled here).
+    // The value at a host position of an attribute as a VARIANT (the rows answer the object id
+    // and the shape themselves).
     void ReadValue(const OGRFeature& feature, std::int32_t position, VARIANT* value) const;
     // Sets the value at a host position (not the object id, not the shape).
     void WriteValue(OGRFeature& feature, std::int32_t position, const VARIANT& value) const;

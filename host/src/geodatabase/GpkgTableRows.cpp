@@ -1,6 +1,6 @@
-#include "TableCursor.h"
 #include "GpkgRow.h"
 #include "GpkgTable.h"
+#include "TableCursor.h"
 #include "host/geometry/Envelope.h"
 #include "host/geometry/GeometryFactory.h"
 
@@ -142,17 +142,6 @@ void GpkgTable::ReadValue(const OGRFeature& feature, std::int32_t position, VARI
 {
     VariantInit(value);
     const Column& c = m_columns[static_cast<std::size_t>(position)];
-    if (c.kind == Column::Kind::ObjectId)
-    {
-        if (feature.GetFID() == OGRNullFID)
-        {
-            value->vt = VT_NULL;
-            return;
-        }
-        value->vt = VT_I4;
-        value->lVal = static_cast<std::int32_t>(feature.GetFID());
-        return;
-    }
     if (!feature.IsFieldSetAndNotNull(c.ogrIndex))
     {
         value->vt = VT_NULL;

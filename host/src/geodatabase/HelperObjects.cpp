@@ -1,6 +1,7 @@
 #include "HelperObjects.h"
 
 #include "GdbSupport.h"
+#include "platform/com/OutParams.h"
 
 #include <cmath>
 #include <cstring>
@@ -9,13 +10,7 @@ namespace rovadel::host::gdb
 {
 namespace
 {
-HRESULT PutText(BSTR* out, const std::u16string& text)
-{
-    if (out == nullptr)
-        return E_POINTER;
-    *out = NewBstr(std::u16string_view(text));
-    return S_OK;
-}
+using com::PutText;
 
 std::u16string TextOf(BSTR b)
 {

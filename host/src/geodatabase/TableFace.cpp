@@ -87,9 +87,8 @@ CheckedValue TableFace::CheckValue(std::int32_t position, const VARIANT& value) 
     {
         if (!VariantToNumber(value, number) || number != std::floor(number))
             mismatch();
-        const double lo = field.type == kFieldSmallInteger ? -32768.0 : -2147483648.0;
-        const double hi = field.type == kFieldSmallInteger ? 32767.0 : 2147483647.0;
-        if (number < lo || number > hi)
+        const auto [lo, hi] = WholeNumberRange(field.type);
+        if (number < static_cast<double>(lo) || number > static_cast<double>(hi))
             Fail(DISP_E_OVERFLOW,
                  "the value is out of the range of the field \"" + field.name + "\"");
         break;

@@ -557,26 +557,17 @@ Tri Evaluate(const Node& n, const RowValues& row)
     switch (n.kind)
     {
     case Node::Kind::And:
-    {
-        Tri r = Tri::True;
-        for (const auto& c : n.children)
-        {
-            const Tri t = Evaluate(*c, row);
-            if (t == Tri::False)
-                return Tri::False;
-            if (t == Tri::Unknown)
-                r = Tri::Unknown;
-        }
-        return r;
-    }
     case Node::Kind::Or:
     {
-        Tri r = Tri::False;
+        // The first false operand decides an AND, the first true one an OR; short of that, an
+        // unknown operand leaves the whole unknown.
+        const Tri decides = n.kind == Node::Kind::And ? Tri::False : Tri::True;
+        Tri r = n.kind == Node::Kind::And ? Tri::True : Tri::False;
         for (const auto& c : n.children)
         {
             const Tri t = Evaluate(*c, row);
-            if (t == Tri::True)
-                return Tri::True;
+            if (t == decides)
+                return decides;
             if (t == Tri::Unknown)
                 r = Tri::Unknown;
         }

@@ -14,15 +14,7 @@ HRESULT ReportFailure(HRESULT hr, const char* what, const std::string& message)
         std::string text = what;
         if (!message.empty())
             text += ": " + message;
-        std::u16string description = rovadel::crt::Utf8ToUtf16(text);
-        std::u16string source = u"Host geometry";
-        ComPtr<ICreateErrorInfo> creator;
-        if (FAILED(CreateErrorInfo(creator.Put())))
-            return hr;
-        creator->SetSource(source.data());
-        creator->SetDescription(description.data());
-        ComPtr<IErrorInfo> info = creator.As<IErrorInfo>();
-        SetErrorInfo(0, info.Get());
+        com::SetThreadErrorInfo(nullptr, u"Host geometry", rovadel::crt::Utf8ToUtf16(text).c_str());
     }
     catch (...)
     {

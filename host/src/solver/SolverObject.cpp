@@ -35,21 +35,7 @@ class SolveError
 
 void SetSolveErrorInfo(const std::string& message)
 {
-    ICreateErrorInfo* creator = nullptr;
-    if (FAILED(CreateErrorInfo(&creator)) || creator == nullptr)
-        return;
-    std::u16string text = gdb::ToUtf16(message);
-    std::u16string source = u"Rovadel.Solver";
-    creator->SetGUID(IidOf<ISolver>());
-    creator->SetSource(source.data());
-    creator->SetDescription(text.data());
-    IErrorInfo* info = nullptr;
-    if (SUCCEEDED(creator->QueryInterface(IidOf<IErrorInfo>(), reinterpret_cast<void**>(&info))))
-    {
-        SetErrorInfo(0, info);
-        info->Release();
-    }
-    creator->Release();
+    com::SetThreadErrorInfo(&IidOf<ISolver>(), u"Rovadel.Solver", gdb::ToUtf16(message).c_str());
 }
 
 // The restriction-usage value of an attribute: the first parameter of restriction usage with a
@@ -237,8 +223,7 @@ std::shared_ptr<const SolverGraph> SolverObject::PrepareGraph()
         std::int32_t usage = -1;
         if (FAILED(hr) || !attribute || FAILED(attribute->get_UsageType(&usage)) ||
             usage != kUsageRestriction)
-            FailSolve(SOLVER_E_BAD_SETTINGS, "The restriction attribute \"" +
-                                                 gdb::ToUtf8(name) +
+            FailSolve(SOLVER_E_BAD_SETTINGS, "The restriction attribute \"" + gdb::ToUtf8(name) +
                                                  "\" is no restriction of the network.");
         RestrictionRule rule;
         rule.name = name;

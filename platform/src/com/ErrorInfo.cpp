@@ -150,3 +150,19 @@ HRESULT GetErrorInfo(std::uint32_t reserved, IErrorInfo** info)
     *info = Slot().Detach();
     return *info == nullptr ? S_FALSE : S_OK;
 }
+
+void rovadel::com::SetThreadErrorInfo(const GUID* iid,
+                                      const char16_t* source,
+                                      const char16_t* description) noexcept
+{
+    ComPtr<ICreateErrorInfo> creator;
+    if (FAILED(CreateErrorInfo(creator.Put())))
+        return;
+    if (iid != nullptr)
+        creator->SetGUID(*iid);
+    creator->SetSource(const_cast<LPOLESTR>(source));
+    creator->SetDescription(const_cast<LPOLESTR>(description));
+    ComPtr<IErrorInfo> info;
+    if (SUCCEEDED(creator->QueryInterface(IidOf<IErrorInfo>(), info.PutVoid())))
+        SetErrorInfo(0, info.Get());
+}

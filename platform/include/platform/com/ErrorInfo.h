@@ -54,3 +54,12 @@ HRESULT SetErrorInfo(std::uint32_t reserved, IErrorInfo* info);
 // Hands the calling thread's error object to the caller and empties the slot: S_OK with the object,
 // S_FALSE with null when there is none. E_POINTER for a null out pointer.
 HRESULT GetErrorInfo(std::uint32_t reserved, IErrorInfo** info);
+
+namespace rovadel::com
+{
+// Puts a new error object of these texts into the calling thread's slot: iid the interface that
+// failed (null: none), source and description (null: unset). Nothing when it cannot be made.
+void SetThreadErrorInfo(const GUID* iid,
+                        const char16_t* source,
+                        const char16_t* description) noexcept;
+} // namespace rovadel::com
