@@ -6,34 +6,39 @@ namespace rovadel::host::gdb
 {
 namespace
 {
-FieldDefinition ReadDefinition(IField* field)
+ComPtr<Field> ReadDefinition(IField* field)
 {
-    FieldDefinition s;
+    auto s = MakeObject<Field>();
     detail::BstrOwner name;
     detail::BstrOwner alias;
     VARIANT_BOOL nullable = VARIANT_TRUE;
     const bool ok =
         SUCCEEDED(field->get_Name(name.Put())) && SUCCEEDED(field->get_AliasName(alias.Put())) &&
-        SUCCEEDED(field->get_Type(&s.type)) && SUCCEEDED(field->get_Length(&s.length)) &&
+        SUCCEEDED(field->get_Type(&s->type)) && SUCCEEDED(field->get_Length(&s->length)) &&
         SUCCEEDED(field->get_IsNullable(&nullable)) &&
-        SUCCEEDED(field->get_Domain(s.domain.Put())) &&
-        SUCCEEDED(field->get_GeometryDef(s.geometryDef.Put()));
-    s.name = BstrToUtf8(name);
-    s.alias = BstrToUtf8(alias);
+        SUCCEEDED(field->get_Domain(s->domain.Put())) &&
+        SUCCEEDED(field->get_GeometryDef(s->geometryDef.Put()));
+    s->name = BstrToUtf8(name);
+    s->alias = BstrToUtf8(alias);
     if (!ok)
         Fail(GDB_E_INVALID_FIELDS, "a field definition cannot be read");
-    s.nullable = nullable == VARIANT_TRUE;
-    if (s.alias == s.name)
-        s.alias.clear();
+    s->nullable = nullable == VARIANT_TRUE && s->type != kFieldObjectId;
+    if (s->alias == s->name)
+        s->alias.clear();
+    if (s->type != kFieldString)
+        s->length = 0;
+    if (s->type != kFieldGeometry)
+        s->geometryDef = nullptr;
+    s->frozen = true;
     return s;
 }
 } // namespace
 
-std::vector<const FieldDefinition*> ClassSchema::Attributes() const
+std::vector<Field*> ClassSchema::Attributes() const
 {
-    std::vector<const FieldDefinition*> out;
+    std::vector<Field*> out;
     for (std::size_t i : attributes)
-        out.push_back(&definitions[i]);
+        out.push_back(definitions[i].Get());
     return out;
 }
 
@@ -55,11 +60,11 @@ ClassSchema ReadClassSchema(IFields* fields, bool feature, const std::string& sh
     bool hasOid = false;
     for (std::size_t i = 0; i < schema.definitions.size(); ++i)
     {
-        const FieldDefinition& s = schema.definitions[i];
+        const Field& s = *schema.definitions[i];
         if (!IsUsableName(s.name))
             Fail(GDB_E_INVALID_FIELDS, "field " + std::to_string(i) + " has no usable name");
         for (std::size_t j = 0; j < i; ++j)
-            if (EqualNoCase(schema.definitions[j].name, s.name))
+            if (EqualNoCase(schema.definitions[j]->name, s.name))
                 Fail(GDB_E_INVALID_FIELDS, "the field \"" + s.name + "\" is given twice");
         if (s.type == kFieldObjectId)
         {
@@ -92,7 +97,7 @@ ClassSchema ReadClassSchema(IFields* fields, bool feature, const std::string& sh
         Fail(GDB_E_INVALID_FIELDS, "an object-id field is required");
     if (feature && schema.shape < 0)
         Fail(GDB_E_INVALID_FIELDS, "a feature class needs a shape field");
-    if (const FieldDefinition* shape = schema.Shape())
+    if (const Field* shape = schema.Shape())
     {
         VARIANT_BOOL z = VARIANT_FALSE;
         VARIANT_BOOL m = VARIANT_FALSE;

@@ -5,6 +5,7 @@
 // shape field (of the name asked for) with a geometry definition of a type the geodatabase stores,
 // attribute types the geodatabase stores.
 
+#include "FieldObjects.h"
 #include "GdbSupport.h"
 #include "host/geodatabase/Fields.h"
 #include "host/geometry/SpatialReference.h"
@@ -14,22 +15,13 @@
 
 namespace rovadel::host::gdb
 {
-// One field as given.
-struct FieldDefinition
-{
-    std::string name;
-    std::string alias; // empty when it is the name
-    std::int32_t type = 0;
-    std::int32_t length = 0;
-    bool nullable = true;
-    ComPtr<IDomain> domain;
-    ComPtr<IGeometryDef> geometryDef;
-};
-
 class ClassSchema
 {
   public:
-    std::vector<FieldDefinition> definitions; // in the order given
+    // The fields in the order given, each read into a frozen field of its own: the alias empty
+    // when it is the name, a width only for a text, a geometry definition only for the shape,
+    // the object id never null.
+    std::vector<ComPtr<Field>> definitions;
     std::size_t oid = 0;
     std::ptrdiff_t shape = -1; // none for a table
     std::vector<std::size_t> attributes;
@@ -40,12 +32,12 @@ class ClassSchema
     bool hasM = false;
     ComPtr<ISpatialReference> reference;
 
-    const FieldDefinition& Oid() const { return definitions[oid]; }
-    const FieldDefinition* Shape() const
+    Field& Oid() const { return *definitions[oid]; }
+    Field* Shape() const
     {
-        return shape < 0 ? nullptr : &definitions[static_cast<std::size_t>(shape)];
+        return shape < 0 ? nullptr : definitions[static_cast<std::size_t>(shape)].Get();
     }
-    std::vector<const FieldDefinition*> Attributes() const;
+    std::vector<Field*> Attributes() const;
 };
 
 // Reads and checks fields; GDB_E_INVALID_FIELDS naming the fault otherwise (E_POINTER for null).

@@ -115,6 +115,8 @@ std::vector<std::string> GpkgWorkspace::LayerNames(bool featureClassesOnly)
 
 ComPtr<GpkgTable> GpkgWorkspace::OpenLayer(OGRLayer* layer)
 {
+    if (layer == nullptr)
+        return nullptr;
     return MakeObject<GpkgTable>(ComPtr<GpkgWorkspace>(this), layer);
 }
 
@@ -267,9 +269,9 @@ ComPtr<GpkgTable> GpkgWorkspace::CreateClass(const std::string& name,
 {
     CheckNewName(name);
     const ClassSchema schema = ReadClassSchema(fields, feature, shapeFieldName);
-    const FieldDefinition* oid = &schema.Oid();
-    const FieldDefinition* shape = schema.Shape();
-    std::vector<const FieldDefinition*> attributes = schema.Attributes();
+    const Field* oid = &schema.Oid();
+    const Field* shape = schema.Shape();
+    const std::vector<Field*> attributes = schema.Attributes();
 
     OGRwkbGeometryType geometryType = wkbNone;
     std::unique_ptr<OGRSpatialReference> srs;
@@ -279,7 +281,7 @@ ComPtr<GpkgTable> GpkgWorkspace::CreateClass(const std::string& name,
         srs = ToOgrReference(schema.reference ? schema.reference.Get() : datasetReference);
     }
     // Domains the fields name must be stored before the fields refer to them.
-    for (const FieldDefinition* s : attributes)
+    for (const Field* s : attributes)
         if (s->domain && !StoredDomain(DomainName(s->domain.Get())))
             StoreDomain(s->domain.Get());
 
@@ -293,7 +295,7 @@ ComPtr<GpkgTable> GpkgWorkspace::CreateClass(const std::string& name,
     OGRLayer* layer = m_dataset->CreateLayer(name.c_str(), srs.get(), geometryType, options.List());
     if (layer == nullptr)
         FailGdal(GDB_E_FAILED, "the class \"" + name + "\" cannot be created");
-    for (const FieldDefinition* s : attributes)
+    for (const Field* s : attributes)
     {
         const auto [t, sub] = OgrFieldType(s->type);
         OGRFieldDefn defn(s->name.c_str(), t);
@@ -308,7 +310,7 @@ ComPtr<GpkgTable> GpkgWorkspace::CreateClass(const std::string& name,
         CheckOgr(layer->CreateField(&defn), "the field \"" + s->name + "\" cannot be created");
     }
     CheckOgr(layer->SyncToDisk(), "the class \"" + name + "\" cannot be written");
-    for (const FieldDefinition* s : attributes)
+    for (const Field* s : attributes)
         if (!s->alias.empty())
             StoreFieldAlias(layer->GetName(), s->name, s->alias);
     if (!featureDataset.empty())
@@ -450,10 +452,7 @@ void GpkgWorkspace::StoreDomain(IDomain* domain)
 
 ComPtr<TableFace> GpkgWorkspace::OpenClass(std::string_view name)
 {
-    OGRLayer* layer = FindLayer(name);
-    if (layer == nullptr)
-        return nullptr;
-    return ComPtr<TableFace>(OpenLayer(layer).Get());
+    return ComPtr<TableFace>(OpenLayer(FindLayer(name)).Get());
 }
 
 ComPtr<TableFace> GpkgWorkspace::CreateClass(const std::string& name,

@@ -66,6 +66,7 @@ class GpkgWorkspace final : public WorkspaceFace<IWorkspaceDomains, IFeatureClas
     OGRLayer* FindLayer(std::string_view name);
     // The names of the tables (geometry: feature classes only), in name order.
     std::vector<std::string> LayerNames(bool featureClassesOnly);
+    // The table of a layer; null for no layer.
     ComPtr<GpkgTable> OpenLayer(OGRLayer* layer);
     // The feature class named at index of names (the workspace's, or a feature dataset's), handed
     // out in *featureClass (not null); E_INVALIDARG past the end.

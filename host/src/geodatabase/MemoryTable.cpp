@@ -274,13 +274,6 @@ ComPtr<IGeometry> MemoryTable::OnePartShape(const std::vector<WKSPoint>& points,
     return shape;
 }
 
-ComPtr<IGeometry> MemoryTable::CopyShape(IGeometry* stored) const
-{
-    if (stored == nullptr)
-        return nullptr;
-    return CopyOfShape(stored, E_FAIL, "the stored shape cannot be copied");
-}
-
 std::int64_t
 MemoryTable::Write(std::int64_t oid, const std::vector<VariantHolder>& values, IGeometry* shape)
 {
@@ -610,7 +603,12 @@ void MemoryRow::WriteValue(std::int32_t index, const VARIANT& value)
     Table()->Replace(index, value, m_values[static_cast<std::size_t>(index)]);
 }
 
-ComPtr<IGeometry> MemoryRow::ReadShape() { return Table()->CopyShape(m_storedShape.Get()); }
+ComPtr<IGeometry> MemoryRow::ReadShape()
+{
+    if (!m_storedShape)
+        return nullptr;
+    return CopyOfShape(m_storedShape.Get(), E_FAIL, "the stored shape cannot be copied");
+}
 
 IGeometry* MemoryRow::ShapeToWrite()
 {

@@ -128,8 +128,6 @@ class MemoryTable final : public TableFace
     ComPtr<IGeometry> OnePartShape(const std::vector<WKSPoint>& points,
                                    ISpatialReference* reference,
                                    const char* failure) const;
-    // A reader's copy of a stored shape.
-    ComPtr<IGeometry> CopyShape(IGeometry* stored) const;
     // Writes values and a shape as StoredShape made it (kept as it is, never changed again):
     // inserts (oid < 0) or replaces; answers the object id.
     std::int64_t

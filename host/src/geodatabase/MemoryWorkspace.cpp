@@ -8,20 +8,6 @@
 
 namespace rovadel::host::gdb
 {
-namespace
-{
-ComPtr<Field> Frozen(const FieldDefinition& g)
-{
-    auto f = MakeFrozenField(g.name, g.type);
-    f->alias = g.alias;
-    f->length = g.type == kFieldString ? g.length : 0;
-    f->nullable = g.type == kFieldObjectId ? false : g.nullable;
-    f->domain = g.domain;
-    f->frozen = true;
-    return f;
-}
-} // namespace
-
 MemoryWorkspace::~MemoryWorkspace()
 {
     for (auto& table : m_tables)
@@ -66,29 +52,25 @@ void MemoryWorkspace::ReadFrom(std::string path, std::unique_ptr<MemoryTableSour
     m_source = std::move(source);
 }
 
-ComPtr<MemoryTable> MemoryWorkspace::Create(const std::string& name,
-                                            IFields* fields,
-                                            bool feature,
-                                            const std::string& shapeFieldName)
+ComPtr<TableFace> MemoryWorkspace::CreateClass(const std::string& name,
+                                               IFields* fields,
+                                               bool feature,
+                                               const std::string& shapeFieldName)
 {
     CheckNewName(name);
     const ClassSchema schema = ReadClassSchema(fields, feature, shapeFieldName);
-    const FieldDefinition* oid = &schema.Oid();
-    const FieldDefinition* shape = schema.Shape();
-
     auto all = MakeObject<Fields>();
-    all->items.emplace_back(static_cast<IField*>(Frozen(*oid).Get()));
-    if (shape != nullptr)
+    all->items.emplace_back(static_cast<IField*>(&schema.Oid()));
+    if (Field* shape = schema.Shape())
     {
-        auto f = Frozen(*shape);
-        f->geometryDef =
+        shape->geometryDef =
             MakeFrozenGeometryDef(schema.shapeType, schema.hasZ, schema.hasM, schema.reference);
-        all->items.emplace_back(static_cast<IField*>(f.Get()));
+        all->items.emplace_back(static_cast<IField*>(shape));
     }
-    for (const FieldDefinition* g : schema.Attributes())
-        all->items.emplace_back(static_cast<IField*>(Frozen(*g).Get()));
+    for (Field* f : schema.Attributes())
+        all->items.emplace_back(static_cast<IField*>(f));
     all->frozen = true;
-    return Keep(MakeObject<MemoryTable>(this, name, all));
+    return ComPtr<TableFace>(Keep(MakeObject<MemoryTable>(this, name, all)).Get());
 }
 
 ComPtr<MemoryTable> MemoryWorkspace::CreateLike(const std::string& name, const MemorySchema& schema)
@@ -100,14 +82,6 @@ ComPtr<MemoryTable> MemoryWorkspace::CreateLike(const std::string& name, const M
 ComPtr<TableFace> MemoryWorkspace::OpenClass(std::string_view name)
 {
     return ComPtr<TableFace>(Find(name));
-}
-
-ComPtr<TableFace> MemoryWorkspace::CreateClass(const std::string& name,
-                                               IFields* fields,
-                                               bool feature,
-                                               const std::string& shapeFieldName)
-{
-    return ComPtr<TableFace>(Create(name, fields, feature, shapeFieldName).Get());
 }
 
 HRESULT MemoryWorkspace::get_Datasets(std::int32_t type, IEnumDataset** datasets)

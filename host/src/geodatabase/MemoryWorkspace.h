@@ -63,10 +63,6 @@ class MemoryWorkspace final : public WorkspaceFace<>
     void CheckNewName(const std::string& name);
     // Keeps a new table among the workspace's.
     ComPtr<MemoryTable> Keep(ComPtr<MemoryTable> table);
-    ComPtr<MemoryTable> Create(const std::string& name,
-                               IFields* fields,
-                               bool feature,
-                               const std::string& shapeFieldName);
 
     std::vector<ComPtr<MemoryTable>> m_tables;
     std::unique_ptr<MemoryTableSource> m_source;

@@ -433,13 +433,9 @@ HRESULT TableFace::get_Type(std::int32_t* type)
 
 HRESULT TableFace::get_Workspace(IWorkspace** workspace)
 {
-    if (workspace == nullptr)
-        return E_POINTER;
-    *workspace = WorkspaceObject();
-    if (*workspace == nullptr)
-        return E_UNEXPECTED;
-    (*workspace)->AddRef();
-    return S_OK;
+    // E_UNEXPECTED once the workspace has gone.
+    const HRESULT hr = ComPtr<IWorkspace>(WorkspaceObject()).CopyTo(workspace);
+    return SUCCEEDED(hr) && *workspace == nullptr ? E_UNEXPECTED : hr;
 }
 
 HRESULT TableFace::get_Extent(IEnvelope** extent)
