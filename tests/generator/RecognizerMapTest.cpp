@@ -185,9 +185,13 @@ INSTANTIATE_TEST_SUITE_P(
     Sequence,
     SequenceOnTheRing,
     ::testing::Values(
-        // Entered at 5, left at 8: one result at index 5, nothing at 6 to 8.
-        SequenceCase{
-            "through", "abcdefghijk", "Changed", {"Ring (5, 0)-(8, 0) stop 0 {7=8, 13=2}"}},
+        // Entered at 5, left at 8: one result at index 5, nothing at 6 to 8. A roundabout's run
+        // that is entered and left carries the turn from the way in to the way out (16), 0 on
+        // this straight line.
+        SequenceCase{"through",
+                     "abcdefghijk",
+                     "Changed",
+                     {"Ring (5, 0)-(8, 0) stop 0 {7=8, 13=2, 16=0}"}},
         SequenceCase{
             "starting on it", "ghijk", "Changed", {"Ring (0, 0)-(2, 0) stop 0 {7=2, 13=2}"}},
         SequenceCase{"whole route", "fghi", "Changed", {"Ring (0, 0)-(2, 1) stop 0 {7=2, 13=2}"}},
@@ -196,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
             "split at a stop",
             "abcdefgh|ijk",
             "Ring",
-            {"Ring (5, 0)-(6, 1) stop 0 {7=6, 13=2}", "Ring (7, 0)-(8, 0) stop 1 {7=8, 13=2}"}}),
+            {"Ring (5, 0)-(6, 1) stop 0 {7=6, 13=2}",
+             "Ring (7, 0)-(8, 0) stop 1 {7=8, 13=2, 16=0}"}}),
     [](const ::testing::TestParamInfo<SequenceCase>& param)
     {
         std::string name = param.param.what;
@@ -218,7 +223,7 @@ TEST_F(RecognizerMap, RunEnteredRightAfterAStopBeginsAtItsFirstElementNotAtTheRo
     // changed() does not hold across the stop at f, so nothing marks the entry.
     auto& harness = Build("abcdef|ghijk", RingStyle("Changed"));
     ASSERT_TRUE(harness.IsReady()) << harness.BuildError();
-    EXPECT_THAT(harness.Run(), ElementsAre("Ring (5, 0)-(8, 0) stop 1 {7=8, 13=2}"));
+    EXPECT_THAT(harness.Run(), ElementsAre("Ring (5, 0)-(8, 0) stop 1 {7=8, 13=2, 16=0}"));
 }
 
 TEST_F(RecognizerMap, SequenceBuildFailuresAndDrops)

@@ -9,6 +9,7 @@
 #include "core/CMyVector.h"
 #include "generator/CFactsAccessI.h"
 #include "generator/Recognizers.h"
+#include "route/TurnGeometry.h"
 
 #include <cstdint>
 
@@ -77,6 +78,10 @@ class CSequenceRecognizer : public CRecognizerBase
     // from any later element either, which m_noRunFrom keeps for the path).
     bool FindRun(std::uint32_t start);
     void Emit(CRecognitionResultColl& results, std::uint32_t begin, std::uint32_t end) const;
+    // The turn from the way in (its heading over the last 20 m before element begin) to the way
+    // out (over the first 20 m from element end), in [0, 360); false where the shapes do not
+    // tell it.
+    bool WholeTurn(std::uint32_t begin, std::uint32_t end, double& turn) const;
 
     std::uint32_t m_recognizerId;
     std::uint32_t m_classChangeFact = 0xFFFFFFFFu;
@@ -84,6 +89,10 @@ class CSequenceRecognizer : public CRecognizerBase
     std::int32_t m_classValue = -1;
     CMyUnkPtr<CDirectionsNetworkI> m_network;
     CMyUnkPtr<CFactsAccessI> m_facts;
+    // A roundabout's run carries the turn from the way in to the way out, where the turn
+    // attributes bind.
+    STurnAngleState m_turns;
+    std::uint32_t m_wholeTurn = 0;
     std::uint32_t m_runBegin = 0;
     std::uint32_t m_runEnd = 0;
     std::uint32_t m_runFound = 0;

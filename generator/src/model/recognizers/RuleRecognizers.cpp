@@ -15,13 +15,19 @@
 #include "platform/win/Crt.h"
 #include "route/CDirectionsNetworkI.h"
 #include "route/CPathI.h"
+#include "route/RouteMeasures.h"
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <string>
 
 namespace
 {
+// How far along the way in and the way out a roundabout's whole turn reads their headings: 20 m
+// in miles.
+constexpr double kWholeTurnArm = 0.0124300807955;
+
 SFactPosition NoFactPosition()
 {
     SFactPosition position;
@@ -202,6 +208,10 @@ CSequenceRecognizer::CSequenceRecognizer(std::uint32_t recognizerId,
     m_network = network;
     m_facts = facts;
     m_valid = 1;
+    std::uint32_t roundabout = 0;
+    if (RoadClassFromName(u"tovuRCRoundabout", roundabout) && roundabout == roadClass &&
+        InitTurnAngleHelper(m_turns, network))
+        m_wholeTurn = 1;
 }
 
 CSequenceRecognizer::~CSequenceRecognizer() = default;
@@ -307,6 +317,33 @@ bool CSequenceRecognizer::Recognize(std::uint32_t index,
     return true;
 }
 
+bool CSequenceRecognizer::WholeTurn(std::uint32_t begin, std::uint32_t end, double& turn) const
+{
+    SRouteLineContext line;
+    line.network = m_turns.network.Get();
+    line.shapeAttribute = m_turns.shape;
+    line.distanceCalculator = m_turns.calculator.Get();
+    line.elementCount = GetElementCount();
+    line.rangeStart = SPathPosition(0, 0.0);
+    line.rangeEnd = SPathPosition(line.elementCount, 1.0);
+    SPointF64 back;
+    SPointF64 in;
+    SPointF64 unused;
+    SPointF64 out;
+    SPointF64 onward;
+    double into = 0.0;
+    double away = 0.0;
+    if (!FindRoutePointAtDistance(line, SPathPosition(begin, 0.0), kWholeTurnArm, back, in,
+                                  unused) ||
+        !FindRoutePointAtDistance(line, SPathPosition(end, 0.0), kWholeTurnArm, unused, out,
+                                  onward) ||
+        !GetAzimuth(back, in, into, line.distanceCalculator) ||
+        !GetAzimuth(out, onward, away, line.distanceCalculator))
+        return false;
+    turn = std::fmod(away - into + 720.0, 360.0);
+    return true;
+}
+
 void CSequenceRecognizer::Emit(CRecognitionResultColl& results,
                                std::uint32_t begin,
                                std::uint32_t end) const
@@ -319,6 +356,11 @@ void CSequenceRecognizer::Emit(CRecognitionResultColl& results,
     CMyUnkPtr<CRecognitionData> data = MakeMyUnk<CRecognitionData>();
     if (begin != end)
         data->SetDouble(kRecAttrRunEnd, static_cast<double>(endPosition.element));
+    // The way out relative to the way in: what a walker round a roundabout turns by.
+    double turn = 0.0;
+    if (m_wholeTurn != 0 && begin > 0 && endPosition.fraction == 0.0 &&
+        WholeTurn(begin, endPosition.element, turn))
+        data->SetDouble(kRecAttrTurnAngle, turn);
     data->SetDouble(kRecAttrCategory, kRecCategorySequence);
     AddResult(results, m_recognizerId, SPathPosition(begin, 0.0), endPosition, stop, data);
 }
