@@ -498,6 +498,27 @@ std::size_t wcstombs(char* destination, const char16_t* source, std::size_t coun
     return written;
 }
 
+namespace
+{
+// Appends the run of ASCII units that starts at text[i] to out unit by unit, without decoding or
+// encoding each, and moves i past it; false when text[i] is no ASCII. From is unsigned.
+template <class From, class To>
+bool AppendAsciiRun(const From* text, std::size_t size, std::size_t& i, std::basic_string<To>& out)
+{
+    std::size_t end = i;
+    while (end < size && text[end] < 0x80)
+        ++end;
+    if (end == i)
+        return false;
+    const std::size_t at = out.size();
+    out.resize(at + (end - i));
+    To* to = out.data() + at;
+    for (; i < end; ++i)
+        *to++ = static_cast<To>(text[i]);
+    return true;
+}
+} // namespace
+
 std::u16string Utf8ToUtf16(std::string_view text)
 {
     std::u16string out;
@@ -505,19 +526,8 @@ std::u16string Utf8ToUtf16(std::string_view text)
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     for (std::size_t i = 0; i < text.size();)
     {
-        // A run of ASCII is copied byte by byte, without decoding each.
-        std::size_t end = i;
-        while (end < text.size() && p[end] < 0x80)
-            ++end;
-        if (end != i)
-        {
-            const std::size_t at = out.size();
-            out.resize(at + (end - i));
-            char16_t* to = out.data() + at;
-            for (; i < end; ++i)
-                *to++ = static_cast<char16_t>(p[i]);
+        if (AppendAsciiRun(p, text.size(), i, out))
             continue;
-        }
         char32_t cp = 0;
         std::size_t len = DecodeUtf8(p + i, text.size() - i, cp);
         if (len == 0)
@@ -543,19 +553,8 @@ std::string Utf16ToUtf8(std::u16string_view text)
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();)
     {
-        // A run of ASCII is copied unit by unit, without encoding each.
-        std::size_t end = i;
-        while (end < text.size() && text[end] < 0x80)
-            ++end;
-        if (end != i)
-        {
-            const std::size_t at = out.size();
-            out.resize(at + (end - i));
-            char* to = out.data() + at;
-            for (; i < end; ++i)
-                *to++ = static_cast<char>(text[i]);
+        if (AppendAsciiRun(text.data(), text.size(), i, out))
             continue;
-        }
         char32_t cp = 0;
         NextUtf16(text, i, cp);
         AppendUtf8(out, cp);
