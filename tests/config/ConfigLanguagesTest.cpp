@@ -233,6 +233,28 @@ TEST(Languages, TheDefaultFileKeptFromItsIdReadsAsIfLoadedAgain)
     }
 }
 
+// A list opened again over the same default file answers its id without loading the file
+// again, but a file rewritten at once, even to the same size, is read anew, and a file that
+// failed fails again.
+TEST(Languages, TheDefaultIdIsReadAgainWhenTheFileChanges)
+{
+    LanguagesFolder folder("en");
+    EXPECT_EQ(Names(*folder.Load()).back(), "en");
+    EXPECT_EQ(Names(*folder.Load()).back(), "en");
+    folder.Write("resources.xml", LanguageFile("de"));
+    EXPECT_EQ(Names(*folder.Load()).back(), "de");
+    folder.Write("resources.xml", "<Directions><Language/></Directions>");
+    for (int i = 0; i < 2; ++i)
+    {
+        const CMyUnkPtr<CMultipleFileLocalizationAccess> access = folder.Load();
+        EXPECT_EQ(access->GetCount(), 0u);
+        EXPECT_TRUE(access->GetLoadError());
+    }
+    folder.Write("resources.xml", LanguageFile("fr"));
+    EXPECT_EQ(Names(*folder.Load(true)).back(), "fr");
+    EXPECT_EQ(Names(*folder.Load()).back(), "fr");
+}
+
 TEST(Languages, UnreadableDefaultFileLeavesNoLanguageAndKeepsTheError)
 {
     LanguagesFolder folder("en");

@@ -10,6 +10,11 @@
 #include "platform/win/Crt.h"
 #include "platform/win/FileFind.h"
 
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,6 +50,54 @@ class CFindHandle
   private:
     HANDLE m_handle;
 };
+
+// The language ids of default files read in this process, by path, with the digest of the text
+// each was read from: a list of languages opened again over an unchanged file answers its id
+// without loading the whole file for it. Only ids read without failure are kept, so a file that
+// fails fails the same way every time.
+class CKnownLanguageIds
+{
+  public:
+    // The digest of the file's text; none when it cannot be read (the load then reports why).
+    static std::optional<std::size_t> DigestOf(const char16_t* path)
+    {
+        std::ifstream file(crt::NativePath(path), std::ios::binary | std::ios::ate);
+        const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
+        if (size < 0)
+            return std::nullopt;
+        std::string text(static_cast<std::size_t>(size), '\0');
+        file.seekg(0);
+        if (!file.read(text.data(), size))
+            return std::nullopt;
+        return std::hash<std::string_view>()(text);
+    }
+
+    bool Find(const char16_t* path, std::size_t digest, CMyString& id)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto known = m_ids.find(path);
+        if (known == m_ids.end() || known->second.first != digest)
+            return false;
+        id = known->second.second.c_str();
+        return true;
+    }
+
+    void Keep(const char16_t* path, std::size_t digest, const CMyString& id)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_ids[path] = {digest, std::u16string(id.GetText())};
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::map<std::u16string, std::pair<std::size_t, std::u16string>> m_ids;
+};
+
+CKnownLanguageIds& KnownLanguageIds()
+{
+    static CKnownLanguageIds ids;
+    return ids;
+}
 
 // Whether a path of length units fits a path buffer with its NUL.
 bool FitsPath(std::size_t length) noexcept { return length < MAX_PATH; }
@@ -164,9 +217,14 @@ void CMultipleFileLocalizationAccess::ListLanguages(const char16_t* defaultPath,
     }
 
     CMyString id;
+    const std::optional<std::size_t> digest = KnownLanguageIds().DigestOf(defaultPath);
+    if (keepDefaultFile || !digest || !KnownLanguageIds().Find(defaultPath, *digest, id))
     {
         CDirConfigDOMParserIm parser;
         parser.ReadLanguageId(defaultPath, id, keepDefaultFile ? &m_defaultFile : nullptr);
+        // (Kept only when the file did not change while it was read.)
+        if (digest && KnownLanguageIds().DigestOf(defaultPath) == digest)
+            KnownLanguageIds().Keep(defaultPath, *digest, id);
     }
     // The default language's file wins over a subfolder of the same name, and its name is
     // listed once, last.
