@@ -14,6 +14,7 @@
 #include "host/solver/TraversalResult.h"
 #include "platform/com/Boundary.h"
 #include "platform/win/Crt.h"
+#include "serialization/JsonNumberArrays.h"
 
 #include <cmath>
 #include <vector>
@@ -56,9 +57,36 @@ bool Aware(IGeometry* geometry, bool z)
     return aware != VARIANT_FALSE;
 }
 
+// The member names the converter writes for every geometry, as BSTRs made once and kept (the
+// writers only read them).
+struct MemberNames
+{
+    BstrOwner x{u"x"};
+    BstrOwner y{u"y"};
+    BstrOwner z{u"z"};
+    BstrOwner m{u"m"};
+    BstrOwner hasZ{u"hasZ"};
+    BstrOwner hasM{u"hasM"};
+    BstrOwner paths{u"paths"};
+    BstrOwner rings{u"rings"};
+    BstrOwner points{u"points"};
+    BstrOwner spatialReference{u"spatialReference"};
+};
+
+const MemberNames& Names()
+{
+    static const MemberNames names;
+    return names;
+}
+
 HRESULT WriteNumber(IJSONWriter2* writer, const char16_t* name, double value)
 {
     return writer->WriteDouble(BstrOwner(name), value);
+}
+
+HRESULT WriteNumber(IJSONWriter2* writer, const BstrOwner& name, double value)
+{
+    return writer->WriteDouble(name, value);
 }
 
 // Reads the vertices of a point collection from index `from`, `count` of them.
@@ -163,7 +191,7 @@ class JsonConverter final : public ComObject<IJSONConverterGeometry, IJSONConver
                     ComPtr<ISpatialReference> reference;
                     hr = geometry->get_SpatialReference(reference.Put());
                     if (SUCCEEDED(hr) && reference)
-                        hr = WriteSpatialReference(out.Get(), BstrOwner(u"spatialReference"),
+                        hr = WriteSpatialReference(out.Get(), Names().spatialReference,
                                                    reference.Get());
                 }
                 if (SUCCEEDED(hr))
@@ -221,8 +249,21 @@ class JsonConverter final : public ComObject<IJSONConverterGeometry, IJSONConver
         return S_OK;
     }
 
-    static HRESULT WriteVertex(IJSONWriter2* out, const Vertex& v, bool z, bool m)
+    // A vertex as an array of its coordinates; in one call when arrays (the writer's own number
+    // arrays) is not null.
+    static HRESULT WriteVertex(
+        IJSONWriter2* out, detail::JsonNumberArrays* arrays, const Vertex& v, bool z, bool m)
     {
+        if (arrays != nullptr)
+        {
+            double values[4] = {v.x, v.y};
+            std::size_t n = 2;
+            if (z)
+                values[n++] = v.z;
+            if (m)
+                values[n++] = v.m;
+            return arrays->WriteNumberArray(std::span<const double>(values, n));
+        }
         Calls calls;
         calls([&] { return out->StartArray(nullptr); });
         calls([&] { return out->WriteDouble(nullptr, v.x); });
@@ -248,12 +289,13 @@ class JsonConverter final : public ComObject<IJSONConverterGeometry, IJSONConver
             point->get_Z(&v.z);
             point->get_M(&v.m);
             Calls calls;
-            calls([&] { return WriteNumber(out, u"x", v.x); });
-            calls([&] { return WriteNumber(out, u"y", v.y); });
+            const MemberNames& names = Names();
+            calls([&] { return WriteNumber(out, names.x, v.x); });
+            calls([&] { return WriteNumber(out, names.y, v.y); });
             if (z)
-                calls([&] { return WriteNumber(out, u"z", v.z); });
+                calls([&] { return WriteNumber(out, names.z, v.z); });
             if (m)
-                calls([&] { return WriteNumber(out, u"m", v.m); });
+                calls([&] { return WriteNumber(out, names.m, v.m); });
             return calls.Result();
         }
         if (type == kGeometryEnvelope)
@@ -273,11 +315,13 @@ class JsonConverter final : public ComObject<IJSONConverterGeometry, IJSONConver
                     calls([&] { return WriteNumber(out, names[i], b[i]); });
             return calls.Result();
         }
+        const MemberNames& names = Names();
+        detail::JsonNumberArrays* arrays = detail::NumberArraysOf(out);
         Calls calls;
         if (z)
-            calls([&] { return out->WriteBoolean(BstrOwner(u"hasZ"), VARIANT_TRUE); });
+            calls([&] { return out->WriteBoolean(names.hasZ, VARIANT_TRUE); });
         if (m)
-            calls([&] { return out->WriteBoolean(BstrOwner(u"hasM"), VARIANT_TRUE); });
+            calls([&] { return out->WriteBoolean(names.hasM, VARIANT_TRUE); });
         if (FAILED(calls.Result()))
             return calls.Result();
         if (type == kGeometryMultipoint)
@@ -289,9 +333,9 @@ class JsonConverter final : public ComObject<IJSONConverterGeometry, IJSONConver
             std::vector<Vertex> vertices;
             HRESULT hr = ReadVertices(points.Get(), 0, count, vertices);
             calls([&] { return hr; });
-            calls([&] { return out->StartArray(BstrOwner(u"points")); });
+            calls([&] { return out->StartArray(names.points); });
             for (const Vertex& v : vertices)
-                calls([&] { return WriteVertex(out, v, z, m); });
+                calls([&] { return WriteVertex(out, arrays, v, z, m); });
             calls([&] { return out->EndArray(); });
             return calls.Result();
         }
@@ -301,16 +345,13 @@ class JsonConverter final : public ComObject<IJSONConverterGeometry, IJSONConver
         {
             // One of our geometries: each part's vertices as it holds them, no part made.
             const detail::Shape& shape = holder->HeldShape();
-            calls(
-                [&] {
-                    return out->StartArray(
-                        BstrOwner(type == kGeometryPolyline ? u"paths" : u"rings"));
-                });
+            calls([&]
+                  { return out->StartArray(type == kGeometryPolyline ? names.paths : names.rings); });
             for (std::size_t k = 0; k < shape.PartCount() && SUCCEEDED(calls.Result()); ++k)
             {
                 calls([&] { return out->StartArray(nullptr); });
                 for (std::size_t i = shape.PartBegin(k); i < shape.PartEnd(k); ++i)
-                    calls([&] { return WriteVertex(out, shape.vertices[i], z, m); });
+                    calls([&] { return WriteVertex(out, arrays, shape.vertices[i], z, m); });
                 calls([&] { return out->EndArray(); });
             }
             calls([&] { return out->EndArray(); });
@@ -320,10 +361,8 @@ class JsonConverter final : public ComObject<IJSONConverterGeometry, IJSONConver
         std::int32_t partCount = 0;
         if (!parts || FAILED(parts->get_PartCount(&partCount)))
             return E_NOINTERFACE;
-        calls(
-            [&] {
-                return out->StartArray(BstrOwner(type == kGeometryPolyline ? u"paths" : u"rings"));
-            });
+        calls([&]
+              { return out->StartArray(type == kGeometryPolyline ? names.paths : names.rings); });
         for (std::int32_t k = 0; k < partCount && SUCCEEDED(calls.Result()); ++k)
         {
             ComPtr<IGeometry> part;
@@ -336,7 +375,7 @@ class JsonConverter final : public ComObject<IJSONConverterGeometry, IJSONConver
             calls([&] { return ReadVertices(points.Get(), 0, count, vertices); });
             calls([&] { return out->StartArray(nullptr); });
             for (const Vertex& v : vertices)
-                calls([&] { return WriteVertex(out, v, z, m); });
+                calls([&] { return WriteVertex(out, arrays, v, z, m); });
             calls([&] { return out->EndArray(); });
         }
         calls([&] { return out->EndArray(); });

@@ -5,6 +5,7 @@
 #include "host/ComObject.h"
 #include "host/Json.h"
 #include "host/geodatabase/Tables.h"
+#include "serialization/JsonNumberArrays.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/OutParams.h"
@@ -12,6 +13,8 @@
 #include "serialization/ValueText.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -95,7 +98,7 @@ void AppendJsonString(std::u16string& out, std::u16string_view text)
     out += u'"';
 }
 
-class JsonWriter final : public ComObject<IJSONWriter2>
+class JsonWriter final : public ComObject<IJSONWriter2>, public detail::JsonNumberArrays
 {
   public:
     HRESULT StartObject(BSTR name) override { return Open(name, u'{', true); }
@@ -153,6 +156,25 @@ class JsonWriter final : public ComObject<IJSONWriter2>
                      });
     }
     HRESULT WriteNull(BSTR name) override { return Raw(name, u"null"); }
+
+    HRESULT WriteNumberArray(std::span<const double> values) override
+    {
+        return Value(nullptr,
+                     [&](std::u16string& out)
+                     {
+                         out += u'[';
+                         for (std::size_t i = 0; i < values.size(); ++i)
+                         {
+                             if (i > 0)
+                                 out += u',';
+                             if (std::isfinite(values[i]))
+                                 detail::AppendDouble(out, values[i]);
+                             else
+                                 out += u"null";
+                         }
+                         out += u']';
+                     });
+    }
 
     HRESULT WriteObject(BSTR name, IUnknown* object) override
     {
@@ -235,40 +257,76 @@ class JsonWriter final : public ComObject<IJSONWriter2>
         m_done = false;
     }
 
-    // Checks that a value may stand here under name; the separator and member name it needs.
-    HRESULT Place(BSTR name, std::u16string& prefix) const
+    // Whether a value may stand here under name.
+    HRESULT Check(BSTR name) const noexcept
     {
-        const std::u16string_view member = ViewOf(name);
+        const bool named = name != nullptr && SysStringLen(name) > 0;
         if (m_levels.empty())
         {
             if (m_done)
                 return E_UNEXPECTED;
-            return member.empty() ? S_OK : E_INVALIDARG;
+            return named ? E_INVALIDARG : S_OK;
         }
-        const Level& level = m_levels.back();
-        if (level.isObject == member.empty())
-            return E_INVALIDARG;
-        if (!level.empty)
-            prefix += u',';
-        if (level.isObject)
-        {
-            AppendJsonString(prefix, member);
-            prefix += u':';
-        }
-        return S_OK;
+        return m_levels.back().isObject == named ? S_OK : E_INVALIDARG;
     }
 
+    // The separator and the member name a value that may stand here needs, added to the text.
+    void AppendPrefix(BSTR name)
+    {
+        if (m_levels.empty())
+            return;
+        const Level& level = m_levels.back();
+        if (!level.empty)
+            m_text += u',';
+        if (level.isObject)
+            AppendMemberName(name);
+    }
+
+    // A member name quoted, with its colon. Writers give the same few names again and again, most
+    // often in the same BSTR: each is quoted once and kept under its address, and used again when
+    // the address holds the same text.
+    void AppendMemberName(BSTR name)
+    {
+        const std::u16string_view member = ViewOf(name);
+        const auto address = reinterpret_cast<std::uintptr_t>(name);
+        if (m_names.empty())
+            m_names.resize(std::size_t{1} << kNameSlotBits);
+        QuotedName& slot = m_names[(address * 0x9E3779B97F4A7C15ull) >> (64 - kNameSlotBits)];
+        const bool same = slot.address == address && slot.name.size() == member.size() &&
+                          std::memcmp(slot.name.data(), member.data(),
+                                      member.size() * sizeof(char16_t)) == 0;
+        if (!same)
+        {
+            // Emptied first, so that a slot left half made by a failed allocation matches nothing.
+            slot.address = 0;
+            slot.name.assign(member);
+            slot.quoted.clear();
+            AppendJsonString(slot.quoted, member);
+            slot.quoted += u':';
+            slot.address = address;
+        }
+        m_text += slot.quoted;
+    }
+
+    // Writes the separator, the member name and what emit adds straight into the text; on any
+    // failure the text is as it was.
     template <class Emit> HRESULT Value(BSTR name, Emit&& emit)
     {
+        const HRESULT hr = Check(name);
+        if (FAILED(hr))
+            return hr;
+        const std::size_t mark = m_text.size();
         return com::RunAtBoundary(
             [&]
             {
-                std::u16string& piece = Scratch();
-                const HRESULT hr = Place(name, piece);
-                if (FAILED(hr))
-                    return hr;
-                emit(piece);
-                return Commit(piece, false);
+                AppendPrefix(name);
+                emit(m_text);
+                return Commit(mark, false);
+            },
+            [&](HRESULT failure) noexcept
+            {
+                m_text.resize(mark);
+                return failure;
             });
     }
 
@@ -279,19 +337,25 @@ class JsonWriter final : public ComObject<IJSONWriter2>
 
     HRESULT Open(BSTR name, char16_t bracket, bool isObject)
     {
+        const HRESULT hr = Check(name);
+        if (FAILED(hr))
+            return hr;
+        const std::size_t mark = m_text.size();
         return com::RunAtBoundary(
             [&]
             {
-                std::u16string& piece = Scratch();
-                const HRESULT hr = Place(name, piece);
-                if (FAILED(hr))
-                    return hr;
-                piece += bracket;
+                AppendPrefix(name);
+                m_text += bracket;
                 m_levels.reserve(m_levels.size() + 1);
-                const HRESULT written = Commit(piece, true);
+                const HRESULT written = Commit(mark, true);
                 if (SUCCEEDED(written))
                     m_levels.push_back(Level{isObject});
                 return written;
+            },
+            [&](HRESULT failure) noexcept
+            {
+                m_text.resize(mark);
+                return failure;
             });
     }
 
@@ -299,35 +363,36 @@ class JsonWriter final : public ComObject<IJSONWriter2>
     {
         if (m_levels.empty() || m_levels.back().isObject != isObject)
             return E_UNEXPECTED;
+        const std::size_t mark = m_text.size();
         return com::RunAtBoundary(
             [&]
             {
                 m_levels.pop_back();
-                const HRESULT hr = Commit(isObject ? u"}" : u"]", false);
-                return hr;
+                m_text += isObject ? u'}' : u']';
+                return Commit(mark, false);
+            },
+            [&](HRESULT failure) noexcept
+            {
+                m_text.resize(mark);
+                return failure;
             });
     }
 
-    // The emptied buffer a value or an opening bracket is put together in before it is added, kept
-    // for the writer's life so that a member needs no allocation of its own.
-    std::u16string& Scratch() noexcept
-    {
-        m_piece.clear();
-        return m_piece;
-    }
-
-    // Adds a piece to the text (and the stream); a value completes its level or the document.
-    HRESULT Commit(const std::u16string& piece, bool opens)
+    // Takes what was added to the text from mark on (and writes it to the stream; the text loses
+    // it again when the stream refuses it); a value completes its level or the document.
+    HRESULT Commit(std::size_t mark, bool opens)
     {
         if (m_stream)
         {
-            const std::string bytes = crt::Utf16ToUtf8(piece);
+            const std::string bytes = crt::Utf16ToUtf8(std::u16string_view(m_text).substr(mark));
             const HRESULT hr = m_stream->Write(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                                static_cast<std::uint32_t>(bytes.size()));
             if (FAILED(hr))
+            {
+                m_text.resize(mark);
                 return hr;
+            }
         }
-        m_text += piece;
         if (!opens)
         {
             if (m_levels.empty())
@@ -340,13 +405,26 @@ class JsonWriter final : public ComObject<IJSONWriter2>
         return S_OK;
     }
 
+    struct QuotedName
+    {
+        std::uintptr_t address = 0;
+        std::u16string name;
+        std::u16string quoted; // "name":
+    };
+    static constexpr int kNameSlotBits = 8;
+
     std::u16string m_text;
-    std::u16string m_piece;
+    std::vector<QuotedName> m_names; // by address, made at the first member
     std::vector<Level> m_levels;
     bool m_done = false;
     ComPtr<IMemoryBlobStream> m_stream;
 };
 } // namespace
+
+detail::JsonNumberArrays* detail::NumberArraysOf(IJSONWriter2* writer) noexcept
+{
+    return dynamic_cast<JsonWriter*>(writer);
+}
 
 // The creation routine of the writer class.
 HRESULT CreateJsonWriter(IUnknown* outer, REFIID riid, void** ppv)

@@ -21,11 +21,9 @@ std::u16string Widen(std::string_view text) { return std::u16string(text.begin()
 // Adds the ASCII text (a number's, at most 400 characters) to out in one piece.
 void AppendWide(std::u16string& out, std::string_view text)
 {
-    char16_t wide[400];
-    const std::size_t n = std::min(text.size(), std::size(wide));
-    for (std::size_t i = 0; i < n; ++i)
-        wide[i] = static_cast<char16_t>(text[i]);
-    out.append(wide, n);
+    const std::size_t at = out.size();
+    out.resize(at + text.size());
+    std::copy(text.begin(), text.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 // Narrow ASCII of text with XML whitespace trimmed; nullopt for any other non-ASCII unit.

@@ -106,6 +106,56 @@ HRESULT CreateStop(IUnknown*, REFIID riid, void** ppv)
     return MakeObject<Stop>()->QueryInterface(riid, ppv);
 }
 
+// A writer of another kind: every call handed on to the host's writer it holds.
+class RelayWriter final : public ComObject<IJSONWriter2>
+{
+  public:
+    explicit RelayWriter(ComPtr<IJSONWriter2> to) : m_to(std::move(to)) {}
+    HRESULT StartObject(BSTR name) override { return m_to->StartObject(name); }
+    HRESULT EndObject() override { return m_to->EndObject(); }
+    HRESULT StartArray(BSTR name) override { return m_to->StartArray(name); }
+    HRESULT EndArray() override { return m_to->EndArray(); }
+    HRESULT WriteString(BSTR name, BSTR value) override { return m_to->WriteString(name, value); }
+    HRESULT WriteBoolean(BSTR name, VARIANT_BOOL value) override
+    {
+        return m_to->WriteBoolean(name, value);
+    }
+    HRESULT WriteToText() override { return m_to->WriteToText(); }
+    HRESULT WriteToStream(IUnknown* stream) override { return m_to->WriteToStream(stream); }
+    HRESULT get_Text(BSTR* text) override { return m_to->get_Text(text); }
+    HRESULT get_Content(IUnknown** content) override { return m_to->get_Content(content); }
+    HRESULT WriteInteger(BSTR name, std::int32_t value) override
+    {
+        return m_to->WriteInteger(name, value);
+    }
+    HRESULT WriteDouble(BSTR name, double value) override { return m_to->WriteDouble(name, value); }
+    HRESULT WriteDate(BSTR name, DATE value, std::int32_t flags) override
+    {
+        return m_to->WriteDate(name, value, flags);
+    }
+    HRESULT WriteDoubleEx(BSTR name, double value, std::int32_t decimals) override
+    {
+        return m_to->WriteDoubleEx(name, value, decimals);
+    }
+    HRESULT WriteNull(BSTR name) override { return m_to->WriteNull(name); }
+    HRESULT WriteObject(BSTR name, IUnknown* object) override
+    {
+        return m_to->WriteObject(name, object);
+    }
+    HRESULT WriteArray(BSTR name, IUnknown* array) override { return m_to->WriteArray(name, array); }
+
+  protected:
+    void* FindInterface(REFIID iid) noexcept override
+    {
+        if (void* p = ComObject::FindInterface(iid))
+            return p;
+        return iid == IidOf<IJSONWriter>() ? static_cast<IJSONWriter*>(this) : nullptr;
+    }
+
+  private:
+    ComPtr<IJSONWriter2> m_to;
+};
+
 class JsonTest : public ::testing::Test
 {
   protected:
@@ -304,6 +354,67 @@ TEST_F(JsonTest, TheConverterWritesPolylinesWithMeasuresAndZOnlyWhenAsked)
     ASSERT_EQ(S_OK, reader->GetReader(2, member.Put()));
     ASSERT_EQ(S_OK, converter->ReadGeometry(member.Get(), nullptr, back.Put()));
     EXPECT_TRUE(back.As<IEnvelope>());
+}
+
+TEST_F(JsonTest, TheConverterWritesTheSameTextThroughAWriterOfAnotherKind)
+{
+    // The host's writer takes a vertex in one call; any other writer gets a call per coordinate.
+    ComPtr<IGeometry> line;
+    ASSERT_EQ(S_OK, BuildGeometry(kGeometryPolyline,
+                                  {{{0.5, -1e-7, 5, 0}, {3, 4, std::nan(""), 5}},
+                                   {{1e300, 10, 7, HUGE_VAL}, {11, 10, 8, 21}}},
+                                  true, true, reference.Get(), line.Put()));
+    ComPtr<IGeometry> points;
+    ASSERT_EQ(S_OK, BuildGeometry(kGeometryMultipoint, {{{1, 2, 3, 4}, {5, 6, 7, 8}}}, true, true,
+                                  reference.Get(), points.Put()));
+    ComPtr<IPropertySet> options = Create<IPropertySet>(ids::CLSID_PropertySet);
+    VARIANT yes;
+    yes.vt = VT_BOOL;
+    yes.boolVal = VARIANT_TRUE;
+    ASSERT_EQ(S_OK, options->SetProperty(BstrOwner(u"returnZ"), yes));
+    std::u16string texts[2];
+    for (const bool relayed : {false, true})
+    {
+        SCOPED_TRACE(relayed ? "relayed" : "host writer");
+        ComPtr<IJSONWriter2> own = Create<IJSONWriter2>(ids::CLSID_JsonWriter);
+        ComPtr<IJSONWriter2> out =
+            relayed ? ComPtr<IJSONWriter2>(MakeObject<RelayWriter>(own).Get()) : own;
+        ComPtr<IJSONConverterGeometry> c = Create<IJSONConverterGeometry>(ids::CLSID_JsonConverter);
+        ASSERT_EQ(S_OK, out->StartArray(nullptr));
+        ASSERT_EQ(S_OK, c->WriteGeometry(out.Get(), nullptr, line.Get(), VARIANT_TRUE));
+        ASSERT_EQ(S_OK, c.As<IJSONConverterOptions>()->SetOptions(out.Get(), options.Get()));
+        ASSERT_EQ(S_OK, c->WriteGeometry(out.Get(), nullptr, line.Get(), VARIANT_FALSE));
+        ASSERT_EQ(S_OK, c->WriteGeometry(out.Get(), nullptr, points.Get(), VARIANT_TRUE));
+        ASSERT_EQ(S_OK, out->EndArray());
+        texts[relayed ? 1 : 0] = TextOf(out.Get());
+    }
+    EXPECT_EQ(u"[{\"hasM\":true,\"paths\":[[[0.5,-1e-07,0],[3,4,5]],[[1e+300,10,null],[11,10,21]]]},"
+              u"{\"hasZ\":true,\"hasM\":true,\"paths\":[[[0.5,-1e-07,5,0],[3,4,null,5]],"
+              u"[[1e+300,10,7,null],[11,10,8,21]]],\"spatialReference\":{\"wkid\":3857}},"
+              u"{\"hasZ\":true,\"hasM\":true,\"points\":[[1,2,3,4],[5,6,7,8]]}]",
+              texts[0]);
+    EXPECT_EQ(texts[0], texts[1]);
+}
+
+TEST_F(JsonTest, AMemberNameChangedInTheSameBstrIsWrittenAsItNowStands)
+{
+    // The writer keeps each name quoted under its address: the same address with another text
+    // must give the new text, of whatever length.
+    BSTR name = SysAllocString(u"abc");
+    ASSERT_NE(nullptr, name);
+    ASSERT_EQ(S_OK, extended->StartObject(nullptr));
+    ASSERT_EQ(S_OK, extended->WriteInteger(name, 1));
+    name[0] = u'x';
+    ASSERT_EQ(S_OK, extended->WriteInteger(name, 2));
+    name[1] = u'\0';
+    ASSERT_EQ(S_OK, extended->WriteInteger(name, 3));
+    ASSERT_EQ(S_OK, extended->WriteInteger(BstrOwner(u"xa"), 4));
+    name[1] = u'"';
+    ASSERT_EQ(S_OK, extended->WriteInteger(name, 5));
+    ASSERT_EQ(S_OK, extended->EndObject());
+    SysFreeString(name);
+    EXPECT_EQ(u"{\"abc\":1,\"xbc\":2,\"x\\u0000c\":3,\"xa\":4,\"x\\\"c\":5}",
+              TextOf(writer.Get()));
 }
 
 TEST_F(JsonTest, OutputGoesIntoAMemoryBlobStream)
