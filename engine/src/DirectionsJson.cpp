@@ -17,7 +17,9 @@
 #include "route/CPathI.h"
 #include "route/CRouteI.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -46,16 +48,28 @@ BSTR Name(const char16_t* name, BstrOwner& holder)
 
 // A member name as a BSTR made once per thread and kept. The names are this file's fixed texts
 // (literals and the static tables), given again for every feature, so their address stands for
-// their text.
+// their text. The names last asked for are found by address in a small table first.
 BSTR MemberName(const char16_t* name)
 {
     if (name == nullptr)
         return nullptr;
+    struct Recent
+    {
+        const char16_t* name = nullptr;
+        BSTR made = nullptr;
+    };
+    constexpr int kRecentBits = 7;
+    thread_local std::array<Recent, std::size_t{1} << kRecentBits> recent;
+    Recent& slot = recent[(reinterpret_cast<std::uintptr_t>(name) * 0x9E3779B97F4A7C15ull) >>
+                          (64 - kRecentBits)];
+    if (slot.name == name)
+        return slot.made;
     thread_local std::unordered_map<const char16_t*, BstrOwner> made;
-    const auto found = made.find(name);
-    if (found != made.end())
-        return found->second.Get();
-    return made.try_emplace(name, std::u16string_view(name)).first->second.Get();
+    auto found = made.find(name);
+    if (found == made.end())
+        found = made.try_emplace(name, std::u16string_view(name)).first;
+    slot = Recent{name, found->second.Get()};
+    return slot.made;
 }
 
 // Calls on a writer that stop at the first failure, which Result answers. Integer, double and
