@@ -1,6 +1,7 @@
 #include "GpkgRow.h"
 #include "GpkgTable.h"
 #include "TableCursor.h"
+#include "geometry/ShapeObject.h"
 #include "host/geometry/Envelope.h"
 #include "host/geometry/GeometryFactory.h"
 
@@ -16,6 +17,60 @@ namespace rovadel::host::gdb
 
 namespace
 {
+// One of our own points or polylines, not empty, as the OGR geometry its WKB reads as (a
+// polyline of one part as a line string, of more as a multi line string; Z and M only where the
+// shape is aware of them); null for any other geometry, which goes through its WKB.
+std::unique_ptr<OGRGeometry> OgrGeometryOf(IGeometry* geometry)
+{
+    detail::ShapeHolder* holder = detail::AsShapeHolder(geometry);
+    if (holder == nullptr)
+        return nullptr;
+    const detail::Shape& s = holder->HeldShape();
+    if (s.vertices.empty())
+        return nullptr;
+    const auto line = [&](std::size_t begin, std::size_t end)
+    {
+        auto made = std::make_unique<OGRLineString>();
+        made->setNumPoints(static_cast<int>(end - begin), FALSE);
+        for (std::size_t i = begin; i < end; ++i)
+        {
+            const Vertex& v = s.vertices[i];
+            const int at = static_cast<int>(i - begin);
+            made->setPoint(at, v.x, v.y);
+            if (s.zAware)
+                made->setZ(at, v.z);
+            if (s.mAware)
+                made->setM(at, v.m);
+        }
+        return made;
+    };
+    switch (s.type)
+    {
+    case kGeometryPoint:
+    {
+        const Vertex& v = s.vertices.front();
+        auto point = std::make_unique<OGRPoint>(v.x, v.y);
+        if (s.zAware)
+            point->setZ(v.z);
+        if (s.mAware)
+            point->setM(v.m);
+        return point;
+    }
+    case kGeometryPolyline:
+    {
+        const std::size_t parts = s.PartCount();
+        if (parts == 1)
+            return line(0, s.vertices.size());
+        auto lines = std::make_unique<OGRMultiLineString>();
+        for (std::size_t k = 0; k < parts; ++k)
+            lines->addGeometryDirectly(line(s.PartBegin(k), s.PartEnd(k)).release());
+        return lines;
+    }
+    default:
+        return nullptr;
+    }
+}
+
 std::int32_t HostGeometryType(OGRwkbGeometryType t)
 {
     switch (wkbFlatten(t))
@@ -269,15 +324,18 @@ void GpkgTable::SetShape(OGRFeature& feature, IGeometry* shape) const
     }
     std::int32_t type = 0;
     const ComPtr<IGeometry> source = ShapeToStore(shape, false, type);
-    std::vector<std::uint8_t> wkb;
-    const HRESULT hr = GeometryToWkb(source.Get(), &wkb);
-    if (FAILED(hr))
-        Fail(hr, "the shape cannot be written");
-    OGRGeometry* g = nullptr;
-    if (OGRGeometryFactory::createFromWkb(wkb.data(), nullptr, &g, wkb.size(), wkbVariantIso) !=
-            OGRERR_NONE ||
-        g == nullptr)
-        FailGdal(GDB_E_FAILED, "the shape cannot be converted");
+    OGRGeometry* g = OgrGeometryOf(source.Get()).release();
+    if (g == nullptr)
+    {
+        std::vector<std::uint8_t> wkb;
+        const HRESULT hr = GeometryToWkb(source.Get(), &wkb);
+        if (FAILED(hr))
+            Fail(hr, "the shape cannot be written");
+        if (OGRGeometryFactory::createFromWkb(wkb.data(), nullptr, &g, wkb.size(),
+                                              wkbVariantIso) != OGRERR_NONE ||
+            g == nullptr)
+            FailGdal(GDB_E_FAILED, "the shape cannot be converted");
+    }
     const OGRwkbGeometryType target = m_layer->GetGeomType();
     if (wkbFlatten(g->getGeometryType()) != wkbFlatten(target))
         g = OGRGeometryFactory::forceTo(g, wkbFlatten(target));

@@ -2,6 +2,7 @@
 target_sources(${ROVADEL_TARGET} PRIVATE
     geodatabase/GeodatabaseTest.cpp
     geodatabase/GeodatabaseWriteTest.cpp
+    geodatabase/GpkgShapeWriteTest.cpp
     geodatabase/GpkgSnapshotTest.cpp
     geodatabase/MemoryTableTest.cpp
     geodatabase/SetTest.cpp

@@ -1,0 +1,151 @@
+// Shapes inserted into GeoPackage classes are stored as GDAL reads their WKB: the class's geometry
+// type, Z and M as the class has them, whatever the shape's own awareness.
+
+#include "GeodatabaseFixture.h"
+
+#include <gdal_priv.h>
+#include <memory>
+#include <ogrsf_frmts.h>
+
+namespace rovadel::host::gdbtest
+{
+namespace
+{
+class GpkgShapeWrites : public Geodatabase
+{
+};
+
+// The shape as GDAL makes it of the shape's WKB, in the layer's type and dimensions, as WKB.
+std::vector<std::uint8_t> AsGdalReadsWkb(IGeometry* shape, OGRLayer& layer)
+{
+    std::vector<std::uint8_t> wkb;
+    EXPECT_EQ(S_OK, GeometryToWkb(shape, &wkb));
+    OGRGeometry* g = nullptr;
+    EXPECT_EQ(OGRERR_NONE, OGRGeometryFactory::createFromWkb(wkb.data(), nullptr, &g, wkb.size(),
+                                                              wkbVariantIso));
+    if (g == nullptr)
+        return {};
+    const OGRwkbGeometryType target = layer.GetGeomType();
+    if (wkbFlatten(g->getGeometryType()) != wkbFlatten(target))
+        g = OGRGeometryFactory::forceTo(g, wkbFlatten(target));
+    g->set3D(OGR_GT_HasZ(target));
+    g->setMeasured(OGR_GT_HasM(target));
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(g->WkbSize()));
+    g->exportToWkb(wkbNDR, out.data(), wkbVariantIso);
+    OGRGeometryFactory::destroyGeometry(g);
+    return out;
+}
+
+TEST_P(GpkgShapeWrites, AnInsertedShapeIsStoredAsGdalReadsItsWkbInTheClassDimensions)
+{
+    const double nan = std::nan("");
+    const struct
+    {
+        const char* what;
+        std::int32_t type;
+        bool shapeZ, shapeM, classZ, classM;
+        std::vector<std::vector<Vertex>> parts;
+    } cases[] = {
+        {"point", kGeometryPoint, false, false, false, false, {{Vertex{1.5, -2.25}}}},
+        {"point with z and m in a plain class",
+         kGeometryPoint,
+         true,
+         true,
+         false,
+         false,
+         {{Vertex{1, 2, 3, 4}}}},
+        {"plain point in a class with m", kGeometryPoint, false, false, false, true, {{Vertex{7, 8}}}},
+        {"polyline of one part",
+         kGeometryPolyline,
+         false,
+         false,
+         false,
+         false,
+         {{Vertex{0, 0}, Vertex{3, 4}, Vertex{1e-9, 1e15}}}},
+        {"polyline of two parts with measures, one unknown",
+         kGeometryPolyline,
+         false,
+         true,
+         false,
+         true,
+         {{Vertex{0, 0, 0, 0}, Vertex{10, 0, 0, 10}},
+          {Vertex{20, 0, 0, 20}, Vertex{20, 5, 0, nan}}}},
+        {"polyline with z in a class with m",
+         kGeometryPolyline,
+         true,
+         false,
+         false,
+         true,
+         {{Vertex{0, 0, 1}, Vertex{3, 4, 2}}, {Vertex{5, 5, 3}, Vertex{6, 6, 4}}}},
+        {"polyline with m in a class with z and m",
+         kGeometryPolyline,
+         false,
+         true,
+         true,
+         true,
+         {{Vertex{0, 0, 0, 5}, Vertex{3, 4, 0, 10}}}},
+    };
+    int n = 0;
+    std::vector<std::pair<std::string, ComPtr<IGeometry>>> stored;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ComPtr<IGeometryDefEdit> def;
+        CreateGeometryDef(def.Put());
+        def->put_GeometryType(c.type);
+        def->put_HasZ(c.classZ ? VARIANT_TRUE : VARIANT_FALSE);
+        def->put_HasM(c.classM ? VARIANT_TRUE : VARIANT_FALSE);
+        def->putref_SpatialReference(m_reference.Get());
+        ComPtr<IFieldsEdit> fields;
+        CreateFieldsObject(fields.Put());
+        fields->AddField(MakeField(u"OID", kFieldObjectId).Get());
+        fields->AddField(
+            MakeField(u"Geometry", kFieldGeometry, 0, nullptr, def.As<IGeometryDef>().Get()).Get());
+        const std::string name = "Inserted" + std::to_string(n++);
+        Text className(std::u16string(name.begin(), name.end()).c_str());
+        ComPtr<IFeatureClass> fc;
+        ASSERT_EQ(S_OK,
+                  Features()->CreateFeatureClass(className, fields.Get(), nullptr, nullptr,
+                                                 kFeatureTypeSimple, nullptr, nullptr, fc.Put()))
+            << LastGeodatabaseError();
+        ComPtr<IGeometry> shape;
+        ASSERT_EQ(S_OK, BuildGeometry(c.type, c.parts, c.shapeZ, c.shapeM, m_reference.Get(),
+                                      shape.Put()));
+        // The way the direction classes are filled: a buffer through an insert cursor.
+        ComPtr<IFeatureCursor> cursor;
+        ComPtr<IFeatureBuffer> buffer;
+        ASSERT_EQ(S_OK, fc->Insert(VARIANT_FALSE, cursor.Put()));
+        ASSERT_EQ(S_OK, fc->CreateFeatureBuffer(buffer.Put()));
+        ASSERT_EQ(S_OK, buffer->putref_Shape(shape.Get()));
+        VARIANT oid;
+        VariantInit(&oid);
+        ASSERT_EQ(S_OK, cursor->InsertFeature(buffer.Get(), &oid)) << LastGeodatabaseError();
+        stored.emplace_back(name, shape);
+    }
+    m_workspace = nullptr;
+    const std::unique_ptr<GDALDataset> file(
+        GDALDataset::Open(m_path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+    ASSERT_TRUE(file);
+    for (std::size_t k = 0; k < stored.size(); ++k)
+    {
+        SCOPED_TRACE(cases[k].what);
+        OGRLayer* layer = file->GetLayerByName(stored[k].first.c_str());
+        ASSERT_NE(nullptr, layer);
+        const std::unique_ptr<OGRFeature> row(layer->GetNextFeature());
+        ASSERT_TRUE(row);
+        const OGRGeometry* g = row->GetGeometryRef();
+        ASSERT_NE(nullptr, g);
+        std::vector<std::uint8_t> wkb(static_cast<std::size_t>(g->WkbSize()));
+        g->exportToWkb(wkbNDR, wkb.data(), wkbVariantIso);
+        EXPECT_EQ(AsGdalReadsWkb(stored[k].second.Get(), *layer), wkb);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage,
+                         GpkgShapeWrites,
+                         ::testing::Values(false),
+                         [](const ::testing::TestParamInfo<bool>&)
+                         { return std::string("InMemory"); });
+
+} // namespace
+} // namespace rovadel::host::gdbtest
