@@ -276,6 +276,13 @@ void GpkgTable::WriteValue(OGRFeature& feature, std::int32_t position, const VAR
     switch (FieldType(position))
     {
     case kFieldSmallInteger:
+    {
+        // GDAL warns of a value outside a 16-bit or a true-false field (which the check lets
+        // through to GDAL's own reading); it is told quietly.
+        const GdalQuiet quiet;
+        feature.SetField(at, static_cast<int>(checked.number));
+        break;
+    }
     case kFieldInteger:
         feature.SetField(at, static_cast<int>(checked.number));
         break;

@@ -77,8 +77,10 @@ HRESULT TableRow::get_Value(std::int32_t index, VARIANT* value)
 
 HRESULT TableRow::put_Value(std::int32_t index, VARIANT value)
 {
-    return GuardFor(
-        m_table->CallsGdal(), IidOf<IRow>(),
+    // A value goes into the row as it is held, not into the file: nothing here calls GDAL but the
+    // storage's WriteValue, which keeps GDAL quiet itself where setting a value may make it speak.
+    return GuardCalls(
+        IidOf<IRow>(),
         [&]
         {
             if (index < 0 || index >= m_table->FieldCount())
