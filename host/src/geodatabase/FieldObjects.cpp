@@ -156,11 +156,11 @@ const CLSID& Field::ObjectClassId() const noexcept { return ids::CLSID_Field; }
 
 HRESULT Field::get_Name(BSTR* value)
 {
-    return Guard(kFieldIid, [&] { return PutBstr(value, name); });
+    return GuardCalls(kFieldIid, [&] { return PutBstr(value, name); });
 }
 HRESULT Field::get_AliasName(BSTR* value)
 {
-    return Guard(kFieldIid, [&] { return PutBstr(value, alias.empty() ? name : alias); });
+    return GuardCalls(kFieldIid, [&] { return PutBstr(value, alias.empty() ? name : alias); });
 }
 HRESULT Field::get_Type(std::int32_t* value) { return PutOut(value, type); }
 HRESULT Field::get_Length(std::int32_t* value)
@@ -325,17 +325,24 @@ HRESULT Fields::get_Field(std::int32_t index, IField** field)
 }
 HRESULT Fields::FindField(BSTR name, std::int32_t* index)
 {
-    return GuardOut(true, IidOf<IFields>(), index,
+    return GuardOut(false, IidOf<IFields>(), index,
                     [&]
                     {
                         *index = -1;
                         const std::string wanted = BstrToUtf8(name);
                         for (std::size_t i = 0; i < items.size(); ++i)
                         {
-                            detail::BstrOwner n;
-                            if (FAILED(items[i]->get_Name(n.Put())))
-                                continue;
-                            if (EqualNoCase(BstrToUtf8(n), wanted))
+                            // Our own fields' names as they hold them; any other's asked for.
+                            std::string asked;
+                            const auto* own = dynamic_cast<const Field*>(items[i].Get());
+                            if (own == nullptr)
+                            {
+                                detail::BstrOwner n;
+                                if (FAILED(items[i]->get_Name(n.Put())))
+                                    continue;
+                                asked = BstrToUtf8(n);
+                            }
+                            if (EqualNoCase(own != nullptr ? own->name : asked, wanted))
                             {
                                 *index = static_cast<std::int32_t>(i);
                                 break;
