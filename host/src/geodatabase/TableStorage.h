@@ -29,9 +29,11 @@
 //
 // A third storage derives its table from TableFace (answering the hooks, with a RowReader of its
 // own), its rows from TableRow and its workspace from WorkspaceFace; the cursors come with
-// TableFace. It calls LayOut once its fields are made, and overrides the defaults where it has
-// more: ChangeLoadMode (transactions), get_FeatureDataset and the feature dataset faces of
-// WorkspaceFace.
+// TableFace. It calls LayOut once its fields are made (the shape's kind is read from the shape
+// field's definition), and overrides the defaults where it has more: ChangeLoadMode
+// (transactions), get_FeatureDataset and the feature dataset faces of WorkspaceFace. The faces it
+// writes itself run in the boundary every face runs in (GdbSupport.h): GuardOut for a face with an
+// out-parameter, GuardObject for one that hands out an object, PutOut for a plain answer.
 
 #include "GdbSupport.h"
 #include "host/geodatabase/Tables.h"
