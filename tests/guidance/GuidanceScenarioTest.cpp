@@ -713,6 +713,55 @@ std::vector<Scenario> SeveralNodes()
         DualCarriageway("left from a divided road into a side street")
             .Stops({"eB", "sA"})
             .Expect("Depart 'Main Road'; TurnLeft 'Side Street'; Stop"),
+        Scenario("a turn onto a divided road and at once over its gap to the other carriageway is one turn",
+                 R"(
+               n                        f
+    
+    
+                                           e
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+                         v
+    
+    
+    
+                            u
+    
+    
+    x                   t
+    
+    
+    
+    
+    
+    w
+    
+    
+    
+    
+    
+    
+    
+    
+    
+                                          s
+)", 2)
+            .Way("wtue", "highway=secondary;name=Avenida Zahran;oneway=yes")
+            .Way("fvx", "highway=secondary;name=Avenida Zahran;oneway=yes")
+            .Way("st", "highway=secondary;name=Avenida Tres Barras")
+            .Way("uvn", "highway=residential;name=Rua Dona Virgilina")
+            .Stops({"st", "vx"})
+            .Expect("Depart 'Avenida Tres Barras'; TurnLeft 'Avenida Zahran'; Stop"),
         Scenario("staggered crossing of a main road", R"(
                           n
                           
