@@ -13,16 +13,15 @@ namespace rovadel::com
 {
 namespace
 {
-constexpr char16_t kStrings[] = u"Strings";
-constexpr char16_t kStringTypes[] = u"StringTypes";
-constexpr char16_t kArrayOfString[] = u"ArrayOfString";
+constexpr ConstBstr kStrings(u"Strings");
+constexpr ConstBstr kStringTypes(u"StringTypes");
+constexpr ConstBstr kArrayOfString(u"ArrayOfString");
 
 // The object of the child element at index, read as an "ArrayOfString" unless it records a
 // registered type of its own.
 HRESULT ReadStringArrayObject(IXMLSerializeData* data, std::int32_t index, ComPtr<IUnknown>& object)
 {
-    return data->GetObject(index, BstrOwner(c_xml_ns_tovu), BstrOwner(kArrayOfString),
-                           object.Put());
+    return data->GetObject(index, kTovuNamespace, kArrayOfString, object.Put());
 }
 // Releases what holder held and holds the object the stream holds; empty on failure.
 template <class I> HRESULT LoadHeld(ComPtr<I>& holder, IStream* stream)
@@ -133,7 +132,7 @@ HRESULT SerializeDirectionStrings(const DirectionStrings& strings, IXMLSerialize
             HRESULT hr = S_OK;
             if (strings.Strings)
             {
-                hr = data->AddObject(BstrOwner(kStrings), strings.Strings.Get());
+                hr = data->AddObject(kStrings, strings.Strings.Get());
                 if (FAILED(hr))
                     return hr;
             }
@@ -154,7 +153,7 @@ HRESULT SerializeDirectionStrings(const DirectionStrings& strings, IXMLSerialize
             }
             if (FAILED(hr))
                 return hr;
-            return data->AddObject(BstrOwner(kStringTypes), names.Get());
+            return data->AddObject(kStringTypes, names.Get());
         });
 }
 

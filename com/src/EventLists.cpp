@@ -12,7 +12,8 @@ namespace rovadel::com
 {
 namespace
 {
-constexpr char16_t kEvents[] = u"Events";
+constexpr ConstBstr kEvents(u"Events");
+constexpr ConstBstr kEventsType(u"ArrayOfRVStreetDirectionEvent");
 // The least bytes an event takes in a stream (its class id).
 constexpr std::uint32_t kMinEventBytes = 16;
 
@@ -109,7 +110,7 @@ HRESULT SerializeEvents(IXMLSerializeData* data, host::IObjectArray* events)
             }
             if (FAILED(hr))
                 return hr;
-            return data->AddObject(BstrOwner(kEvents), array.Get());
+            return data->AddObject(kEvents, array.Get());
         });
 }
 
@@ -124,8 +125,7 @@ HRESULT DeserializeEvents(IXMLSerializeData* data, ComPtr<host::IObjectArray>& e
             if (!FindElement(data, kEvents, index))
                 return S_OK;
             ComPtr<IUnknown> object;
-            HRESULT hr = data->GetObject(index, BstrOwner(c_xml_ns_tovu),
-                                         BstrOwner(u"ArrayOfRVStreetDirectionEvent"), object.Put());
+            HRESULT hr = data->GetObject(index, kTovuNamespace, kEventsType, object.Put());
             if (FAILED(hr))
                 return hr;
             ComPtr<IRVStreetDirectionEventArray> array = object.As<IRVStreetDirectionEventArray>();

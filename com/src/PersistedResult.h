@@ -138,6 +138,13 @@ class PersistedResult : public UnknownObject<Faces...,
   protected:
     PersistedResult() noexcept = default;
 
+    // Derived::kClassName, the XML type name, as a BSTR that needs no allocation.
+    static BSTR XmlTypeName() noexcept
+    {
+        static constexpr ConstBstr name(Derived::kClassName);
+        return name;
+    }
+
     // IPersist answers the IPersistStream face.
     HRESULT InternalQueryInterface(REFIID riid, void** ppv) override
     {

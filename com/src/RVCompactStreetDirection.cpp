@@ -17,16 +17,16 @@ namespace rovadel::com
 {
 namespace
 {
-constexpr char16_t kLength[] = u"Length";
-constexpr char16_t kTime[] = u"Time";
-constexpr char16_t kText[] = u"Text";
-constexpr char16_t kCompressedGeometry[] = u"CompressedGeometry";
-constexpr char16_t kEta[] = u"ETA";
-constexpr char16_t kManeuverType[] = u"ManeuverType";
-constexpr char16_t kTurnAngle[] = u"TurnAngle";
-constexpr char16_t kDepartBearing[] = u"DepartBearing";
-constexpr char16_t kGeneralBearing[] = u"GeneralBearing";
-constexpr char16_t kArriveTimeUtc[] = u"ArriveTimeUTC";
+constexpr ConstBstr kLength(u"Length");
+constexpr ConstBstr kTime(u"Time");
+constexpr ConstBstr kText(u"Text");
+constexpr ConstBstr kCompressedGeometry(u"CompressedGeometry");
+constexpr ConstBstr kEta(u"ETA");
+constexpr ConstBstr kManeuverType(u"ManeuverType");
+constexpr ConstBstr kTurnAngle(u"TurnAngle");
+constexpr ConstBstr kDepartBearing(u"DepartBearing");
+constexpr ConstBstr kGeneralBearing(u"GeneralBearing");
+constexpr ConstBstr kArriveTimeUtc(u"ArriveTimeUTC");
 // The newest stream form.
 constexpr std::int16_t kNewestForm = 2;
 // The namespace versions from which the angles, events and texts, and "ArriveTimeUTC", are
@@ -347,9 +347,9 @@ HRESULT RVCompactStreetDirection::ReadForm(IStream* stream, CompactDirectionFiel
 
 HRESULT RVCompactStreetDirection::WriteXml(IXMLSerializeData* data)
 {
-    HRESULT hr = data->put_TypeName(BstrOwner(kClassName));
+    HRESULT hr = data->put_TypeName(XmlTypeName());
     if (SUCCEEDED(hr))
-        hr = data->put_TypeNamespaceURI(BstrOwner(c_xml_ns_tovu));
+        hr = data->put_TypeNamespaceURI(kTovuNamespace);
     std::int32_t version = 0;
     if (SUCCEEDED(hr))
         hr = DocumentVersion(data, version);
@@ -359,26 +359,26 @@ HRESULT RVCompactStreetDirection::WriteXml(IXMLSerializeData* data)
     if (SUCCEEDED(hr) && version < kFullFormVersion)
         hr = XYForm(compressed);
     if (SUCCEEDED(hr))
-        hr = data->AddDouble(BstrOwner(kLength), m_fields.length);
+        hr = data->AddDouble(kLength, m_fields.length);
     if (SUCCEEDED(hr))
-        hr = data->AddDouble(BstrOwner(kTime), m_fields.time);
+        hr = data->AddDouble(kTime, m_fields.time);
     if (SUCCEEDED(hr))
-        hr = data->AddString(BstrOwner(kText), BstrOwner(m_fields.text));
+        hr = data->AddString(kText, BstrOwner(m_fields.text));
     if (SUCCEEDED(hr))
-        hr = data->AddString(BstrOwner(kCompressedGeometry), BstrOwner(compressed));
+        hr = data->AddString(kCompressedGeometry, BstrOwner(compressed));
     if (SUCCEEDED(hr))
-        hr = data->AddDate(BstrOwner(kEta), m_fields.eta);
+        hr = data->AddDate(kEta, m_fields.eta);
     if (SUCCEEDED(hr))
         hr = data->AddString(
-            BstrOwner(kManeuverType),
+            kManeuverType,
             BstrOwner(ManeuverTypeName(ManeuverTypeForVersion(version, m_fields.maneuverType))));
     if (FAILED(hr) || version < kFullFormVersion)
         return hr;
-    hr = data->AddDouble(BstrOwner(kTurnAngle), m_fields.turnAngle);
+    hr = data->AddDouble(kTurnAngle, m_fields.turnAngle);
     if (SUCCEEDED(hr))
-        hr = data->AddDouble(BstrOwner(kDepartBearing), m_fields.departBearing);
+        hr = data->AddDouble(kDepartBearing, m_fields.departBearing);
     if (SUCCEEDED(hr))
-        hr = data->AddDouble(BstrOwner(kGeneralBearing), m_fields.generalBearing);
+        hr = data->AddDouble(kGeneralBearing, m_fields.generalBearing);
     if (SUCCEEDED(hr) && !m_fields.events)
         hr = host::CreatePlatformArray(m_fields.events);
     if (SUCCEEDED(hr))
@@ -386,7 +386,7 @@ HRESULT RVCompactStreetDirection::WriteXml(IXMLSerializeData* data)
     if (SUCCEEDED(hr))
         hr = SerializeDirectionStrings(m_fields.strings, data);
     if (SUCCEEDED(hr) && version >= kArriveTimeUtcVersion && m_fields.hasUtcOffset)
-        hr = data->AddDate(BstrOwner(kArriveTimeUtc), m_fields.eta - m_fields.utcOffset);
+        hr = data->AddDate(kArriveTimeUtc, m_fields.eta - m_fields.utcOffset);
     return hr;
 }
 

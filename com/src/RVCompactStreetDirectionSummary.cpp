@@ -9,12 +9,12 @@ namespace rovadel::com
 {
 namespace
 {
-constexpr char16_t kTotalLength[] = u"TotalLength";
-constexpr char16_t kTotalTime[] = u"TotalTime";
-constexpr char16_t kTotalDriveTime[] = u"TotalDriveTime";
-constexpr char16_t kEnvelope[] = u"Envelope";
+constexpr ConstBstr kTotalLength(u"TotalLength");
+constexpr ConstBstr kTotalTime(u"TotalTime");
+constexpr ConstBstr kTotalDriveTime(u"TotalDriveTime");
+constexpr ConstBstr kEnvelope(u"Envelope");
 // The host type the envelope is read as.
-constexpr char16_t kEnvelopeType[] = u"Envelope";
+constexpr ConstBstr kEnvelopeType(u"Envelope");
 } // namespace
 
 // --- IRVCompactStreetDirectionSummary ---
@@ -108,17 +108,17 @@ HRESULT RVCompactStreetDirectionSummary::ReadForm(IStream* stream, CompactSummar
 
 HRESULT RVCompactStreetDirectionSummary::WriteXml(IXMLSerializeData* data)
 {
-    HRESULT hr = data->put_TypeName(BstrOwner(kClassName));
+    HRESULT hr = data->put_TypeName(XmlTypeName());
     if (SUCCEEDED(hr))
-        hr = data->put_TypeNamespaceURI(BstrOwner(c_xml_ns_tovu));
+        hr = data->put_TypeNamespaceURI(kTovuNamespace);
     if (SUCCEEDED(hr))
-        hr = data->AddDouble(BstrOwner(kTotalLength), m_fields.totalLength);
+        hr = data->AddDouble(kTotalLength, m_fields.totalLength);
     if (SUCCEEDED(hr))
-        hr = data->AddDouble(BstrOwner(kTotalTime), m_fields.totalTime);
+        hr = data->AddDouble(kTotalTime, m_fields.totalTime);
     if (SUCCEEDED(hr))
-        hr = data->AddDouble(BstrOwner(kTotalDriveTime), m_fields.totalDriveTime);
+        hr = data->AddDouble(kTotalDriveTime, m_fields.totalDriveTime);
     if (SUCCEEDED(hr) && m_fields.envelope)
-        hr = data->AddObject(BstrOwner(kEnvelope), m_fields.envelope.Get());
+        hr = data->AddObject(kEnvelope, m_fields.envelope.Get());
     return hr;
 }
 

@@ -13,13 +13,13 @@ namespace rovadel::com
 {
 namespace
 {
-constexpr char16_t kRouteId[] = u"RouteID";
-constexpr char16_t kRouteName[] = u"RouteName";
-constexpr char16_t kSummary[] = u"Summary";
-constexpr char16_t kDirections[] = u"Directions";
+constexpr ConstBstr kRouteId(u"RouteID");
+constexpr ConstBstr kRouteName(u"RouteName");
+constexpr ConstBstr kSummary(u"Summary");
+constexpr ConstBstr kDirections(u"Directions");
 // The types the summary and the maneuvers' array are read as when their elements record none.
-constexpr char16_t kSummaryType[] = u"RVCompactStreetDirectionSummary";
-constexpr char16_t kDirectionsType[] = u"ArrayOfRVCompactStreetDirection";
+constexpr ConstBstr kSummaryType(u"RVCompactStreetDirectionSummary");
+constexpr ConstBstr kDirectionsType(u"ArrayOfRVCompactStreetDirection");
 } // namespace
 
 HRESULT RVCompactStreetDirections::EnsureCompactDirectionArray()
@@ -157,17 +157,17 @@ HRESULT RVCompactStreetDirections::ReadForm(IStream* stream, CompactDirectionsFi
 
 HRESULT RVCompactStreetDirections::WriteXml(IXMLSerializeData* data)
 {
-    HRESULT hr = data->put_TypeName(BstrOwner(kClassName));
+    HRESULT hr = data->put_TypeName(XmlTypeName());
     if (SUCCEEDED(hr))
-        hr = data->put_TypeNamespaceURI(BstrOwner(c_xml_ns_tovu));
+        hr = data->put_TypeNamespaceURI(kTovuNamespace);
     if (SUCCEEDED(hr))
-        hr = data->AddInteger(BstrOwner(kRouteId), m_fields.routeId);
+        hr = data->AddInteger(kRouteId, m_fields.routeId);
     if (SUCCEEDED(hr) && !m_fields.routeName.empty())
-        hr = data->AddString(BstrOwner(kRouteName), BstrOwner(m_fields.routeName));
+        hr = data->AddString(kRouteName, BstrOwner(m_fields.routeName));
     if (SUCCEEDED(hr) && m_fields.summary)
-        hr = data->AddObject(BstrOwner(kSummary), m_fields.summary.Get());
+        hr = data->AddObject(kSummary, m_fields.summary.Get());
     if (SUCCEEDED(hr) && m_fields.directions)
-        hr = data->AddObject(BstrOwner(kDirections), m_fields.directions.Get());
+        hr = data->AddObject(kDirections, m_fields.directions.Get());
     return hr;
 }
 

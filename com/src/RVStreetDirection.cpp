@@ -17,21 +17,21 @@ namespace rovadel::com
 {
 namespace
 {
-constexpr char16_t kTypeName[] = u"RVStreetDirection";
-constexpr char16_t kDriveTime[] = u"DriveTime";
-constexpr char16_t kEnvelope[] = u"Envelope";
-constexpr char16_t kLength[] = u"Length";
-constexpr char16_t kManeuverPoint[] = u"ManeuverPoint";
-constexpr char16_t kTime[] = u"Time";
-constexpr char16_t kCumulativeLength[] = u"CumulativeLength";
-constexpr char16_t kEstimatedArrivalTime[] = u"EstimatedArrivalTime";
-constexpr char16_t kManeuverType[] = u"ManeuverType";
-constexpr char16_t kTurnAngle[] = u"TurnAngle";
-constexpr char16_t kDepartBearing[] = u"DepartBearing";
-constexpr char16_t kGeneralBearing[] = u"GeneralBearing";
+constexpr ConstBstr kTypeName(u"RVStreetDirection");
+constexpr ConstBstr kDriveTime(u"DriveTime");
+constexpr ConstBstr kEnvelope(u"Envelope");
+constexpr ConstBstr kLength(u"Length");
+constexpr ConstBstr kManeuverPoint(u"ManeuverPoint");
+constexpr ConstBstr kTime(u"Time");
+constexpr ConstBstr kCumulativeLength(u"CumulativeLength");
+constexpr ConstBstr kEstimatedArrivalTime(u"EstimatedArrivalTime");
+constexpr ConstBstr kManeuverType(u"ManeuverType");
+constexpr ConstBstr kTurnAngle(u"TurnAngle");
+constexpr ConstBstr kDepartBearing(u"DepartBearing");
+constexpr ConstBstr kGeneralBearing(u"GeneralBearing");
 // The host geometry types the envelope and the maneuver point are read as.
-constexpr char16_t kEnvelopeType[] = u"Envelope";
-constexpr char16_t kPointType[] = u"Point";
+constexpr ConstBstr kEnvelopeType(u"Envelope");
+constexpr ConstBstr kPointType(u"Point");
 
 // The save version from which the angles, the maneuver type and the events are in the form.
 constexpr std::int16_t kAnglesSaveVersion = 1;
@@ -60,7 +60,7 @@ template <class I> HRESULT CopyHeld(const ComPtr<I>& held, I** out)
 }
 
 // A double child element into value when data holds it; the read's failure is answered.
-HRESULT ReadDouble(IXMLSerializeData* data, const char16_t* name, double& value)
+HRESULT ReadDouble(IXMLSerializeData* data, BSTR name, double& value)
 {
     std::int32_t index = -1;
     return FindElement(data, name, index) ? data->GetDouble(index, &value) : S_OK;
@@ -75,7 +75,7 @@ RVStreetDirection::RVStreetDirection() noexcept
     InitDirectionStringTypes(m_fields.strings.StringTypes);
 }
 
-const char16_t* RVStreetDirection::GetClassName() { return kTypeName; }
+const char16_t* RVStreetDirection::GetClassName() { return kTypeName.Text(); }
 
 HRESULT RVStreetDirection::GetClassID(CLSID* classId)
 {
@@ -419,38 +419,37 @@ HRESULT RVStreetDirection::Serialize(IXMLSerializeData* data)
 HRESULT RVStreetDirection::WriteXml(IXMLSerializeData* data)
 {
     const Fields& f = m_fields;
-    data->put_TypeName(BstrOwner(kTypeName));
-    data->put_TypeNamespaceURI(BstrOwner(c_xml_ns_tovu));
+    data->put_TypeName(kTypeName);
+    data->put_TypeNamespaceURI(kTovuNamespace);
     std::int32_t version = 0;
     HRESULT hr = DocumentVersion(data, version);
     if (SUCCEEDED(hr))
-        hr = data->AddDouble(BstrOwner(kDriveTime), f.driveTime);
+        hr = data->AddDouble(kDriveTime, f.driveTime);
     if (SUCCEEDED(hr) && f.envelope)
-        hr = data->AddObject(BstrOwner(kEnvelope), f.envelope.Get());
+        hr = data->AddObject(kEnvelope, f.envelope.Get());
     if (SUCCEEDED(hr))
-        hr = data->AddDouble(BstrOwner(kLength), f.length);
+        hr = data->AddDouble(kLength, f.length);
     if (SUCCEEDED(hr) && f.maneuverPoint)
-        hr = data->AddObject(BstrOwner(kManeuverPoint), f.maneuverPoint.Get());
+        hr = data->AddObject(kManeuverPoint, f.maneuverPoint.Get());
     if (SUCCEEDED(hr))
-        hr = data->AddDouble(BstrOwner(kTime), f.time);
+        hr = data->AddDouble(kTime, f.time);
     if (SUCCEEDED(hr))
         hr = SerializeDirectionStrings(f.strings, data);
     if (SUCCEEDED(hr))
-        hr = data->AddDouble(BstrOwner(kCumulativeLength), f.cumulativeLength);
+        hr = data->AddDouble(kCumulativeLength, f.cumulativeLength);
     if (SUCCEEDED(hr))
-        hr = data->AddDate(BstrOwner(kEstimatedArrivalTime), f.estimatedArrivalTime);
+        hr = data->AddDate(kEstimatedArrivalTime, f.estimatedArrivalTime);
     // The 9.2 and 9.3 namespaces (the only ones of a version below 4) end here.
     if (FAILED(hr) || version < tovuKovalaVersion10)
         return hr;
-    hr = data->AddString(
-        BstrOwner(kManeuverType),
-        BstrOwner(ManeuverTypeName(ManeuverTypeForVersion(version, f.maneuverType))));
+    hr = data->AddString(kManeuverType, BstrOwner(ManeuverTypeName(
+                                            ManeuverTypeForVersion(version, f.maneuverType))));
     if (SUCCEEDED(hr))
-        hr = data->AddDouble(BstrOwner(kTurnAngle), f.turnAngle);
+        hr = data->AddDouble(kTurnAngle, f.turnAngle);
     if (SUCCEEDED(hr))
-        hr = data->AddDouble(BstrOwner(kDepartBearing), f.departBearing);
+        hr = data->AddDouble(kDepartBearing, f.departBearing);
     if (SUCCEEDED(hr))
-        hr = data->AddDouble(BstrOwner(kGeneralBearing), f.generalBearing);
+        hr = data->AddDouble(kGeneralBearing, f.generalBearing);
     // A direction without events gets an empty list, kept, so that "Events" is always written.
     if (SUCCEEDED(hr) && !m_fields.events)
         hr = host::CreatePlatformArray(m_fields.events);

@@ -14,10 +14,10 @@ namespace rovadel::com
 {
 namespace
 {
-constexpr char16_t kTypeName[] = u"RVStreetDirectionEvent";
-constexpr char16_t kEta[] = u"ETA";
-constexpr char16_t kPoint[] = u"Point";
-constexpr char16_t kArriveTimeUtc[] = u"ArriveTimeUTC";
+constexpr ConstBstr kTypeName(u"RVStreetDirectionEvent");
+constexpr ConstBstr kEta(u"ETA");
+constexpr ConstBstr kPoint(u"Point");
+constexpr ConstBstr kArriveTimeUtc(u"ArriveTimeUTC");
 // The namespace version from which "ArriveTimeUTC" is written.
 constexpr std::int32_t kArriveTimeUtcVersion = 9;
 // The newest save version, the first that holds the UTC offset.
@@ -31,7 +31,7 @@ RVStreetDirectionEvent::RVStreetDirectionEvent() noexcept
     InitDirectionStringTypes(m_strings.StringTypes);
 }
 
-const char16_t* RVStreetDirectionEvent::GetClassName() { return kTypeName; }
+const char16_t* RVStreetDirectionEvent::GetClassName() { return kTypeName.Text(); }
 
 HRESULT RVStreetDirectionEvent::GetClassID(CLSID* classId)
 {
@@ -196,20 +196,20 @@ HRESULT RVStreetDirectionEvent::Serialize(IXMLSerializeData* data)
     return RunAtBoundary(
         [&]
         {
-            HRESULT hr = data->put_TypeName(BstrOwner(kTypeName));
+            HRESULT hr = data->put_TypeName(kTypeName);
             if (SUCCEEDED(hr))
-                hr = data->put_TypeNamespaceURI(BstrOwner(c_xml_ns_tovu));
+                hr = data->put_TypeNamespaceURI(kTovuNamespace);
             std::int32_t version = 0;
             if (SUCCEEDED(hr))
                 hr = DocumentVersion(data, version);
             if (SUCCEEDED(hr))
-                hr = data->AddDate(BstrOwner(kEta), m_eta);
+                hr = data->AddDate(kEta, m_eta);
             if (SUCCEEDED(hr))
-                hr = data->AddObject(BstrOwner(kPoint), m_point.Get());
+                hr = data->AddObject(kPoint, m_point.Get());
             if (SUCCEEDED(hr))
                 hr = SerializeDirectionStrings(m_strings, data);
             if (SUCCEEDED(hr) && version >= kArriveTimeUtcVersion && m_hasUtcOffset)
-                hr = data->AddDate(BstrOwner(kArriveTimeUtc), m_eta - m_utcOffset);
+                hr = data->AddDate(kArriveTimeUtc, m_eta - m_utcOffset);
             return hr;
         });
 }

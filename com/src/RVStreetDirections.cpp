@@ -15,12 +15,16 @@ namespace rovadel::com
 {
 namespace
 {
-constexpr char16_t kTypeName[] = u"RVStreetDirections";
-constexpr char16_t kRouteId[] = u"RouteID";
-constexpr char16_t kRouteName[] = u"RouteName";
-constexpr char16_t kSummary[] = u"Summary";
-constexpr char16_t kDirections[] = u"Directions";
-constexpr char16_t kStopNames[] = u"StopNames";
+constexpr ConstBstr kTypeName(u"RVStreetDirections");
+constexpr ConstBstr kRouteId(u"RouteID");
+constexpr ConstBstr kRouteName(u"RouteName");
+constexpr ConstBstr kSummary(u"Summary");
+constexpr ConstBstr kDirections(u"Directions");
+constexpr ConstBstr kStopNames(u"StopNames");
+// The types the summary, the directions and the stop names are read as.
+constexpr ConstBstr kSummaryType(u"RVStreetDirection");
+constexpr ConstBstr kDirectionsType(u"ArrayOfRVStreetDirection");
+constexpr ConstBstr kStopNamesType(u"ArrayOfString");
 
 } // namespace
 
@@ -30,7 +34,7 @@ RVStreetDirections::RVStreetDirections() noexcept
     CreateRunningObject(host::ids::CLSID_StringArray, m_fields.stopNames);
 }
 
-const char16_t* RVStreetDirections::GetClassName() { return kTypeName; }
+const char16_t* RVStreetDirections::GetClassName() { return kTypeName.Text(); }
 
 HRESULT RVStreetDirections::GetClassID(CLSID* classId)
 {
@@ -266,17 +270,17 @@ HRESULT RVStreetDirections::Serialize(IXMLSerializeData* data)
 HRESULT RVStreetDirections::WriteXml(IXMLSerializeData* data)
 {
     const Fields& f = m_fields;
-    data->put_TypeName(BstrOwner(kTypeName));
-    data->put_TypeNamespaceURI(BstrOwner(c_xml_ns_tovu));
-    HRESULT hr = data->AddInteger(BstrOwner(kRouteId), f.routeId);
+    data->put_TypeName(kTypeName);
+    data->put_TypeNamespaceURI(kTovuNamespace);
+    HRESULT hr = data->AddInteger(kRouteId, f.routeId);
     if (SUCCEEDED(hr))
-        hr = data->AddString(BstrOwner(kRouteName), BstrOwner(f.routeName));
+        hr = data->AddString(kRouteName, BstrOwner(f.routeName));
     if (SUCCEEDED(hr) && f.summary)
-        hr = data->AddObject(BstrOwner(kSummary), f.summary.Get());
+        hr = data->AddObject(kSummary, f.summary.Get());
     if (SUCCEEDED(hr) && f.directions)
-        hr = data->AddObject(BstrOwner(kDirections), f.directions.Get());
+        hr = data->AddObject(kDirections, f.directions.Get());
     if (SUCCEEDED(hr) && f.stopNames)
-        hr = data->AddObject(BstrOwner(kStopNames), f.stopNames.Get());
+        hr = data->AddObject(kStopNames, f.stopNames.Get());
     return hr;
 }
 
@@ -309,14 +313,13 @@ HRESULT RVStreetDirections::ReadXml(IXMLSerializeData* data, Fields& read)
             read.routeName = name.View();
     }
     if (SUCCEEDED(hr))
-        hr = ReadObjectElement<IRVStreetDirectionImpl>(data, kSummary, u"RVStreetDirection",
-                                                       read.summary);
+        hr = ReadObjectElement<IRVStreetDirectionImpl>(data, kSummary, kSummaryType, read.summary);
     if (SUCCEEDED(hr))
-        hr = ReadObjectElement<IRVStreetDirectionArray>(
-            data, kDirections, u"ArrayOfRVStreetDirection", read.directions);
+        hr = ReadObjectElement<IRVStreetDirectionArray>(data, kDirections, kDirectionsType,
+                                                        read.directions);
     if (SUCCEEDED(hr))
-        hr = ReadObjectElement<host::IStringArray>(data, kStopNames, u"ArrayOfString",
-                                                   read.stopNames);
+        hr =
+            ReadObjectElement<host::IStringArray>(data, kStopNames, kStopNamesType, read.stopNames);
     return hr;
 }
 

@@ -73,11 +73,17 @@ inline HRESULT GivenUtcOffset(bool given, double value, double* offset)
     return S_OK;
 }
 
-// Whether data holds a child element called name, and its index. Throws std::bad_alloc.
-inline bool FindElement(IXMLSerializeData* data, const char16_t* name, std::int32_t& index)
+// The result objects' type namespace as a BSTR made once.
+inline constexpr ConstBstr kTovuNamespace(c_xml_ns_tovu);
+
+// Element and type names are BSTRs of constant text (ConstBstr), so that a form's reads and writes
+// allocate no name.
+
+// Whether data holds a child element called name, and its index.
+inline bool FindElement(IXMLSerializeData* data, BSTR name, std::int32_t& index)
 {
     index = -1;
-    return data->Find(BstrOwner(name), &index) == S_OK;
+    return data->Find(name, &index) == S_OK;
 }
 
 // The version of the document data belongs to, told by its namespace. Throws std::bad_alloc.
@@ -92,19 +98,15 @@ inline HRESULT DocumentVersion(IXMLSerializeData* data, std::int32_t& version)
 // When data holds a child element called name: reads it as an object of type typeName in
 // c_xml_ns_tovu (unless it records a registered type of its own) and holds its face I in holder
 // (none for a null object or one without I). Absent, holder stays. The read's failure is answered,
-// holder unchanged. Throws std::bad_alloc.
+// holder unchanged.
 template <class I, class Held>
-HRESULT ReadObjectElement(IXMLSerializeData* data,
-                          const char16_t* name,
-                          const char16_t* typeName,
-                          ComPtr<Held>& holder)
+HRESULT ReadObjectElement(IXMLSerializeData* data, BSTR name, BSTR typeName, ComPtr<Held>& holder)
 {
     std::int32_t index = -1;
     if (!FindElement(data, name, index))
         return S_OK;
     ComPtr<IUnknown> object;
-    const HRESULT hr =
-        data->GetObject(index, BstrOwner(c_xml_ns_tovu), BstrOwner(typeName), object.Put());
+    const HRESULT hr = data->GetObject(index, kTovuNamespace, typeName, object.Put());
     if (FAILED(hr))
         return hr;
     const ComPtr<I> face = object.template As<I>();
@@ -114,8 +116,8 @@ HRESULT ReadObjectElement(IXMLSerializeData* data,
 
 // Readers of one child element of data into a field, for Deserialize: when data holds the element,
 // its value is read into value (a failing read is answered and value is left as it was); an absent
-// element leaves value as it was and answers S_OK. Throw std::bad_alloc.
-inline HRESULT ReadDoubleElement(IXMLSerializeData* data, const char16_t* name, double& value)
+// element leaves value as it was and answers S_OK. ReadTextElement throws std::bad_alloc.
+inline HRESULT ReadDoubleElement(IXMLSerializeData* data, BSTR name, double& value)
 {
     std::int32_t index = -1;
     double read = 0.0;
@@ -127,7 +129,7 @@ inline HRESULT ReadDoubleElement(IXMLSerializeData* data, const char16_t* name, 
     return hr;
 }
 
-inline HRESULT ReadDateElement(IXMLSerializeData* data, const char16_t* name, DATE& value)
+inline HRESULT ReadDateElement(IXMLSerializeData* data, BSTR name, DATE& value)
 {
     std::int32_t index = -1;
     DATE read = 0.0;
@@ -139,8 +141,7 @@ inline HRESULT ReadDateElement(IXMLSerializeData* data, const char16_t* name, DA
     return hr;
 }
 
-inline HRESULT
-ReadIntegerElement(IXMLSerializeData* data, const char16_t* name, std::int32_t& value)
+inline HRESULT ReadIntegerElement(IXMLSerializeData* data, BSTR name, std::int32_t& value)
 {
     std::int32_t index = -1;
     std::int32_t read = 0;
@@ -152,7 +153,7 @@ ReadIntegerElement(IXMLSerializeData* data, const char16_t* name, std::int32_t& 
     return hr;
 }
 
-inline HRESULT ReadTextElement(IXMLSerializeData* data, const char16_t* name, std::u16string& value)
+inline HRESULT ReadTextElement(IXMLSerializeData* data, BSTR name, std::u16string& value)
 {
     std::int32_t index = -1;
     BstrOwner read;

@@ -85,6 +85,33 @@ struct ElementNames
     BstrOwner xmlName;
 };
 
+// The names of an array class: its elements' and its own XML type with its namespace.
+struct ArrayNames
+{
+    // Throws std::bad_alloc.
+    explicit ArrayNames(const XMLArrayDescription& d)
+    {
+        const std::u16string_view xmlName =
+            *d.elementXmlName != u'\0' ? d.elementXmlName : d.elementTypeName;
+        *element.typeName.Put() = NewBstr(d.elementTypeName);
+        *element.ns.Put() = NewBstr(d.elementNamespace);
+        *element.xmlName.Put() = NewBstr(xmlName);
+        *typeNamespace.Put() =
+            NewBstr(*d.typeNamespace != u'\0' ? d.typeNamespace : d.elementNamespace);
+        // "ArrayOf" and the element name with its first letter upper-cased (the names are ASCII).
+        std::u16string arrayName = u"ArrayOf";
+        arrayName += xmlName;
+        char16_t& first = arrayName[7];
+        if (first >= u'a' && first <= u'z')
+            first = static_cast<char16_t>(first - u'a' + u'A');
+        *typeName.Put() = NewBstr(arrayName);
+    }
+
+    ElementNames element;
+    BstrOwner typeName;
+    BstrOwner typeNamespace;
+};
+
 // Element slots on the C heap with the sizes of the buffer rules. It only holds the slots; the
 // array releases the elements.
 template <class Element> class ElementBuffer
@@ -519,9 +546,9 @@ class XMLArray : public UnknownObject<ArrayInterface,
         return RunAtBoundary(
             [&]
             {
-                HRESULT hr = data->put_TypeName(m_typeName);
-                if (SUCCEEDED(hr) && !m_typeNamespace.IsEmpty())
-                    hr = data->put_TypeNamespaceURI(m_typeNamespace);
+                HRESULT hr = data->put_TypeName(m_names.typeName);
+                if (SUCCEEDED(hr) && !m_names.typeNamespace.IsEmpty())
+                    hr = data->put_TypeNamespaceURI(m_names.typeNamespace);
                 for (std::int32_t i = 0; SUCCEEDED(hr) && i < m_elements.Count(); ++i)
                     hr = WriteElementXML(data, m_elements[i]);
                 return hr;
@@ -609,23 +636,9 @@ class XMLArray : public UnknownObject<ArrayInterface,
 
   protected:
     // The construction values of Class; the first 8 slots from heap. Throws std::bad_alloc.
-    explicit XMLArray(const SlotHeap& heap = kProcessHeap) : m_heap(heap), m_elements(heap)
+    explicit XMLArray(const SlotHeap& heap = kProcessHeap)
+        : m_heap(heap), m_names(ClassNames()), m_elements(heap)
     {
-        const XMLArrayDescription& d = Class::kDescription;
-        const std::u16string_view xmlName =
-            *d.elementXmlName != u'\0' ? d.elementXmlName : d.elementTypeName;
-        *m_names.typeName.Put() = NewBstr(d.elementTypeName);
-        *m_names.ns.Put() = NewBstr(d.elementNamespace);
-        *m_names.xmlName.Put() = NewBstr(xmlName);
-        *m_typeNamespace.Put() =
-            NewBstr(*d.typeNamespace != u'\0' ? d.typeNamespace : d.elementNamespace);
-        // "ArrayOf" and the element name with its first letter upper-cased (the names are ASCII).
-        std::u16string typeName = u"ArrayOf";
-        typeName += xmlName;
-        char16_t& first = typeName[7];
-        if (first >= u'a' && first <= u'z')
-            first = static_cast<char16_t>(first - u'a' + u'A');
-        *m_typeName.Put() = NewBstr(typeName);
         if (!m_elements.Allocate(8))
             throw std::bad_alloc();
     }
@@ -647,11 +660,11 @@ class XMLArray : public UnknownObject<ArrayInterface,
     // --- element operations ---
     virtual HRESULT WriteElementXML(IXMLSerializeData* data, Element element)
     {
-        return Kind::WriteXML(m_names, data, element);
+        return Kind::WriteXML(m_names.element, data, element);
     }
     virtual HRESULT ReadElementXML(IXMLSerializeData* data, std::int32_t index, Element* element)
     {
-        return Kind::ReadXML(m_names, data, index, element);
+        return Kind::ReadXML(m_names.element, data, index, element);
     }
     virtual HRESULT SaveElement(IStream* stream, std::int32_t clearDirty, Element element)
     {
@@ -663,11 +676,11 @@ class XMLArray : public UnknownObject<ArrayInterface,
     }
     virtual HRESULT WriteElementJSON(host::IJSONWriter* writer, Element element)
     {
-        return Kind::WriteJSON(m_names, writer, element);
+        return Kind::WriteJSON(m_names.element, writer, element);
     }
     virtual HRESULT ReadElementJSON(host::IJSONReader* reader, std::int32_t index, Element* element)
     {
-        return Kind::ReadJSON(m_names, reader, index, element);
+        return Kind::ReadJSON(m_names.element, reader, index, element);
     }
     virtual void InitElement(Element* slot) { *slot = nullptr; }
     virtual HRESULT CopyElement(Element element, Element* copy)
@@ -755,10 +768,15 @@ class XMLArray : public UnknownObject<ArrayInterface,
     // Takes a whole list read in place of the elements held, which go with the list.
     void Take(Elements& list) noexcept { m_elements.Swap(list.buffer); }
 
+    // The names of Class, made once for all its arrays. Throws std::bad_alloc.
+    static const detail::ArrayNames& ClassNames()
+    {
+        static const detail::ArrayNames names(Class::kDescription);
+        return names;
+    }
+
     const SlotHeap& m_heap;
-    detail::ElementNames m_names;
-    BstrOwner m_typeName;
-    BstrOwner m_typeNamespace;
+    const detail::ArrayNames& m_names;
     detail::ElementBuffer<Element> m_elements;
     bool m_dirty = false;
 };

@@ -1,10 +1,34 @@
 #include "platform/com/Automation.h"
+#include "platform/com/AutomationOwners.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string_view>
 
 namespace
 {
+constexpr rovadel::com::ConstBstr kConstName(u"Length");
+constexpr rovadel::com::ConstBstr kConstEmpty(u"");
+
+// A constant BSTR reads as an allocated one: the same length, text and terminator.
+TEST(Bstr, ConstantTextReadsAsAnAllocatedCopy)
+{
+    for (const BSTR constant : {static_cast<BSTR>(kConstName), static_cast<BSTR>(kConstEmpty)})
+    {
+        const std::u16string_view text(constant);
+        SCOPED_TRACE(std::string(text.begin(), text.end()));
+        BSTR copy = SysAllocString(constant);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(SysStringLen(constant), SysStringLen(copy));
+        EXPECT_EQ(SysStringByteLen(constant), SysStringByteLen(copy));
+        EXPECT_EQ(rovadel::com::BstrView(constant), rovadel::com::BstrView(copy));
+        EXPECT_EQ(constant[SysStringLen(constant)], u'\0');
+        SysFreeString(copy);
+    }
+    EXPECT_EQ(kConstName.View(), u"Length");
+    EXPECT_EQ(SysStringLen(kConstName), 6u);
+}
+
 TEST(Bstr, NullAndEmptyAreTheSameLength)
 {
     BSTR empty = SysAllocString(u"");

@@ -27,7 +27,31 @@ constexpr std::uint8_t kZAware = 2;
 constexpr std::uint8_t kMAware = 4;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+using com::ConstBstr;
 using detail::BstrOwner;
+
+// The element and type names of the forms, made once.
+constexpr ConstBstr kTovuNamespace(c_xml_ns_tovu);
+constexpr ConstBstr kPointType(u"Point");
+constexpr ConstBstr kEnvelopeType(u"Envelope");
+constexpr ConstBstr kSpatialReference(u"SpatialReference");
+constexpr ConstBstr kX(u"X");
+constexpr ConstBstr kY(u"Y");
+constexpr ConstBstr kZ(u"Z");
+constexpr ConstBstr kM(u"M");
+constexpr ConstBstr kXMin(u"XMin");
+constexpr ConstBstr kYMin(u"YMin");
+constexpr ConstBstr kXMax(u"XMax");
+constexpr ConstBstr kYMax(u"YMax");
+constexpr ConstBstr kZMin(u"ZMin");
+constexpr ConstBstr kZMax(u"ZMax");
+constexpr ConstBstr kMMin(u"MMin");
+constexpr ConstBstr kMMax(u"MMax");
+constexpr ConstBstr kWkt(u"WKT");
+constexpr ConstBstr kWkid(u"WKID");
+constexpr ConstBstr kXYResolution(u"XYResolution");
+constexpr ConstBstr kZResolution(u"ZResolution");
+constexpr ConstBstr kMResolution(u"MResolution");
 
 // Writes values in order, stopping at the first failure.
 class StreamWriter
@@ -104,12 +128,11 @@ HRESULT LoadReference(IGeometry* geometry, IStream* stream)
 }
 
 // Named values of an XML element, each written only when asked.
-HRESULT AddDoubles(IXMLSerializeData* data,
-                   std::initializer_list<std::pair<const char16_t*, double>> values)
+HRESULT AddDoubles(IXMLSerializeData* data, std::initializer_list<std::pair<BSTR, double>> values)
 {
     for (const auto& [name, value] : values)
     {
-        const HRESULT hr = data->AddDouble(BstrOwner(name), value);
+        const HRESULT hr = data->AddDouble(name, value);
         if (FAILED(hr))
             return hr;
     }
@@ -117,10 +140,10 @@ HRESULT AddDoubles(IXMLSerializeData* data,
 }
 
 // The double under name: S_FALSE (value untouched) when absent.
-HRESULT FindDouble(IXMLSerializeData* data, const char16_t* name, double& value)
+HRESULT FindDouble(IXMLSerializeData* data, BSTR name, double& value)
 {
     std::int32_t index = -1;
-    if (data->Find(BstrOwner(name), &index) != S_OK)
+    if (data->Find(name, &index) != S_OK)
         return S_FALSE;
     return data->GetDouble(index, &value);
 }
@@ -131,27 +154,26 @@ HRESULT SerializeReference(IGeometry* geometry, IXMLSerializeData* data)
     const HRESULT hr = geometry->get_SpatialReference(reference.Put());
     if (FAILED(hr) || !reference)
         return hr;
-    return data->AddObject(BstrOwner(u"SpatialReference"), reference.Get());
+    return data->AddObject(kSpatialReference, reference.Get());
 }
 
 HRESULT DeserializeReference(IGeometry* geometry, IXMLSerializeData* data)
 {
     std::int32_t index = -1;
-    if (data->Find(BstrOwner(u"SpatialReference"), &index) != S_OK)
+    if (data->Find(kSpatialReference, &index) != S_OK)
         return geometry->putref_SpatialReference(nullptr);
     ComPtr<IUnknown> read;
-    HRESULT hr = data->GetObject(index, BstrOwner(c_xml_ns_tovu), BstrOwner(u"SpatialReference"),
-                                 read.Put());
+    HRESULT hr = data->GetObject(index, kTovuNamespace, kSpatialReference, read.Put());
     if (FAILED(hr))
         return hr;
     return geometry->putref_SpatialReference(read.As<ISpatialReference>().Get());
 }
 
-HRESULT SetTypeName(IXMLSerializeData* data, const char16_t* name)
+HRESULT SetTypeName(IXMLSerializeData* data, BSTR name)
 {
-    HRESULT hr = data->put_TypeName(BstrOwner(name));
+    HRESULT hr = data->put_TypeName(name);
     if (SUCCEEDED(hr))
-        hr = data->put_TypeNamespaceURI(BstrOwner(c_xml_ns_tovu));
+        hr = data->put_TypeNamespaceURI(kTovuNamespace);
     return hr;
 }
 
@@ -250,13 +272,13 @@ HRESULT PointObject::Serialize(IXMLSerializeData* data)
             get_Z(&z);
             get_M(&m);
             const std::uint8_t flags = Flags(this);
-            HRESULT hr = SetTypeName(data, u"Point");
+            HRESULT hr = SetTypeName(data, kPointType);
             if (SUCCEEDED(hr))
-                hr = AddDoubles(data, {{u"X", x}, {u"Y", y}});
+                hr = AddDoubles(data, {{kX, x}, {kY, y}});
             if (SUCCEEDED(hr) && (flags & kZAware) != 0)
-                hr = AddDoubles(data, {{u"Z", z}});
+                hr = AddDoubles(data, {{kZ, z}});
             if (SUCCEEDED(hr) && (flags & kMAware) != 0)
-                hr = AddDoubles(data, {{u"M", m}});
+                hr = AddDoubles(data, {{kM, m}});
             if (SUCCEEDED(hr))
                 hr = SerializeReference(this, data);
             return hr;
@@ -272,11 +294,11 @@ HRESULT PointObject::Deserialize(IXMLSerializeData* data)
         {
             double x = kNaN, y = kNaN, z = 0, m = kNaN;
             HRESULT hr = S_OK;
-            for (const auto& [name, value] : {std::pair{u"X", &x}, std::pair{u"Y", &y}})
+            for (const auto& [name, value] : {std::pair{kX, &x}, std::pair{kY, &y}})
                 if (SUCCEEDED(hr))
                     hr = FindDouble(data, name, *value);
-            const HRESULT hasZ = SUCCEEDED(hr) ? FindDouble(data, u"Z", z) : hr;
-            const HRESULT hasM = SUCCEEDED(hasZ) ? FindDouble(data, u"M", m) : hasZ;
+            const HRESULT hasZ = SUCCEEDED(hr) ? FindDouble(data, kZ, z) : hr;
+            const HRESULT hasM = SUCCEEDED(hasZ) ? FindDouble(data, kM, m) : hasZ;
             if (FAILED(hasM))
                 return hasM;
             if (std::isnan(x) || std::isnan(y))
@@ -351,14 +373,13 @@ HRESULT EnvelopeObject::Serialize(IXMLSerializeData* data)
             QueryZRange(&b[4], &b[5]);
             QueryMRange(&b[6], &b[7]);
             const std::uint8_t flags = Flags(this);
-            HRESULT hr = SetTypeName(data, u"Envelope");
+            HRESULT hr = SetTypeName(data, kEnvelopeType);
             if (SUCCEEDED(hr) && (flags & kEmpty) == 0)
-                hr = AddDoubles(
-                    data, {{u"XMin", b[0]}, {u"YMin", b[1]}, {u"XMax", b[2]}, {u"YMax", b[3]}});
+                hr = AddDoubles(data, {{kXMin, b[0]}, {kYMin, b[1]}, {kXMax, b[2]}, {kYMax, b[3]}});
             if (SUCCEEDED(hr) && (flags & kZAware) != 0)
-                hr = AddDoubles(data, {{u"ZMin", b[4]}, {u"ZMax", b[5]}});
+                hr = AddDoubles(data, {{kZMin, b[4]}, {kZMax, b[5]}});
             if (SUCCEEDED(hr) && (flags & kMAware) != 0)
-                hr = AddDoubles(data, {{u"MMin", b[6]}, {u"MMax", b[7]}});
+                hr = AddDoubles(data, {{kMMin, b[6]}, {kMMax, b[7]}});
             if (SUCCEEDED(hr))
                 hr = SerializeReference(this, data);
             return hr;
@@ -373,8 +394,7 @@ HRESULT EnvelopeObject::Deserialize(IXMLSerializeData* data)
         [&]
         {
             double b[8] = {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
-            const char16_t* names[8] = {u"XMin", u"YMin", u"XMax", u"YMax",
-                                        u"ZMin", u"ZMax", u"MMin", u"MMax"};
+            const BSTR names[8] = {kXMin, kYMin, kXMax, kYMax, kZMin, kZMax, kMMin, kMMax};
             HRESULT found[8] = {};
             for (int i = 0; i < 8; ++i)
             {
@@ -488,17 +508,17 @@ HRESULT SpatialReferenceObject::Serialize(IXMLSerializeData* data)
             if (SUCCEEDED(hr))
                 hr = get_FactoryCode(&code);
             if (SUCCEEDED(hr))
-                hr = SetTypeName(data, u"SpatialReference");
+                hr = SetTypeName(data, kSpatialReference);
             if (SUCCEEDED(hr))
-                hr = data->AddString(BstrOwner(u"WKT"), wkt);
+                hr = data->AddString(kWkt, wkt);
             if (SUCCEEDED(hr) && code != 0)
-                hr = data->AddInteger(BstrOwner(u"WKID"), code);
+                hr = data->AddInteger(kWkid, code);
             if (SUCCEEDED(hr))
-                hr = AddDoubles(data, {{u"XYResolution", m_xyResolution},
-                                       {u"ZResolution", m_zResolution},
-                                       {u"MResolution", m_mResolution},
-                                       {u"MMin", m_mMin},
-                                       {u"MMax", m_mMax}});
+                hr = AddDoubles(data, {{kXYResolution, m_xyResolution},
+                                       {kZResolution, m_zResolution},
+                                       {kMResolution, m_mResolution},
+                                       {kMMin, m_mMin},
+                                       {kMMax, m_mMax}});
             return hr;
         });
 }
@@ -511,7 +531,7 @@ HRESULT SpatialReferenceObject::Deserialize(IXMLSerializeData* data)
         [&]
         {
             std::int32_t index = -1;
-            if (data->Find(BstrOwner(u"WKT"), &index) != S_OK)
+            if (data->Find(kWkt, &index) != S_OK)
                 return E_FAIL;
             BstrOwner wkt;
             HRESULT hr = data->GetString(index, wkt.Put());
@@ -525,8 +545,7 @@ HRESULT SpatialReferenceObject::Deserialize(IXMLSerializeData* data)
             const SpatialReferenceObject* defaults = AsSpatialReferenceObject(made.Get());
             double settings[5] = {defaults->m_xyResolution, defaults->m_zResolution,
                                   defaults->m_mResolution, defaults->m_mMin, defaults->m_mMax};
-            const char16_t* names[5] = {u"XYResolution", u"ZResolution", u"MResolution", u"MMin",
-                                        u"MMax"};
+            const BSTR names[5] = {kXYResolution, kZResolution, kMResolution, kMMin, kMMax};
             for (int i = 0; i < 5; ++i)
             {
                 hr = FindDouble(data, names[i], settings[i]);

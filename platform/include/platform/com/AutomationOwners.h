@@ -1,10 +1,11 @@
 #pragma once
 
-// Owners of automation values: a BSTR and a VARIANT that free themselves, and a BSTR made from
-// UTF-16 text.
+// Owners of automation values: a BSTR and a VARIANT that free themselves, a BSTR made from UTF-16
+// text, and a BSTR of constant text that needs no allocation.
 
 #include "platform/com/Automation.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <string_view>
@@ -60,6 +61,35 @@ class BstrOwner
 
   private:
     BSTR m_b = nullptr;
+};
+
+// A BSTR of constant text, laid out as SysAllocString lays one out (the byte length, then the text
+// and a NUL), for in-parameters: a callee reads those and never frees or changes them, so a name
+// passed on every call needs no allocation. Declare it constexpr with static storage:
+//   constexpr ConstBstr kLength(u"Length");
+// It must never reach SysFreeString, an owner or an out-parameter.
+template <std::size_t N> class ConstBstr
+{
+    static_assert(N >= 1, "a literal with its NUL");
+
+  public:
+    constexpr ConstBstr(const char16_t (&text)[N]) noexcept
+        : m_bytes(static_cast<std::uint32_t>((N - 1) * sizeof(char16_t))), m_text{}
+    {
+        static_assert(offsetof(ConstBstr, m_text) == sizeof(std::uint32_t),
+                      "the text follows its length as in an allocated BSTR");
+        for (std::size_t i = 0; i < N; ++i)
+            m_text[i] = text[i];
+    }
+
+    // The BSTR; callees take in-parameters as non-const BSTR but only read them.
+    operator BSTR() const noexcept { return const_cast<BSTR>(m_text); }
+    constexpr std::u16string_view View() const noexcept { return {m_text, N - 1}; }
+    constexpr const char16_t* Text() const noexcept { return m_text; }
+
+  private:
+    std::uint32_t m_bytes;
+    char16_t m_text[N];
 };
 
 // Owns one VARIANT, cleared on destruction.
