@@ -23,11 +23,22 @@ HRESULT ReadStringArrayObject(IXMLSerializeData* data, std::int32_t index, ComPt
 {
     return data->GetObject(index, kTovuNamespace, kArrayOfString, object.Put());
 }
-// Releases what holder held and holds the object the stream holds; empty on failure.
-template <class I> HRESULT LoadHeld(ComPtr<I>& holder, IStream* stream)
+// Whether array is held and empty.
+template <class I> bool IsEmptyArray(const ComPtr<I>& array)
 {
+    std::int32_t count = -1;
+    return array && SUCCEEDED(array->get_Count(&count)) && count == 0;
+}
+
+// Holds the object the stream holds in place of what holder held, filled in place when fillEmpty
+// and holder holds an empty array of its class; empty on failure.
+template <class I> HRESULT LoadHeld(ComPtr<I>& holder, IStream* stream, bool fillEmpty)
+{
+    ComPtr<IPersistStream> target;
+    if (fillEmpty && IsEmptyArray(holder))
+        holder.As(target);
     holder.Reset();
-    const HRESULT hr = LoadObject(holder.Put(), stream);
+    const HRESULT hr = LoadObjectInto(target.Get(), holder.Put(), stream);
     if (FAILED(hr))
         holder.Reset();
     return hr;
@@ -112,14 +123,27 @@ GetDirectionStringType(const DirectionStrings& strings, std::int32_t index, std:
     return GetChecked(strings.StringTypes.Get(), index, type);
 }
 
-HRESULT LoadDirectionStrings(DirectionStrings& strings, IStream* stream)
+HRESULT LoadDirectionStrings(DirectionStrings& strings, IStream* stream, bool fillEmpty)
 {
-    return LoadHeld(strings.Strings, stream);
+    return LoadHeld(strings.Strings, stream, fillEmpty);
 }
 
-HRESULT LoadDirectionStringTypes(DirectionStrings& strings, IStream* stream)
+HRESULT LoadDirectionStringTypes(DirectionStrings& strings, IStream* stream, bool fillEmpty)
 {
-    return LoadHeld(strings.StringTypes, stream);
+    return LoadHeld(strings.StringTypes, stream, fillEmpty);
+}
+
+bool DirectionStringsAreEmpty(const DirectionStrings& strings)
+{
+    return IsEmptyArray(strings.Strings) && IsEmptyArray(strings.StringTypes);
+}
+
+void EmptyDirectionStrings(const DirectionStrings& strings)
+{
+    if (strings.Strings)
+        strings.Strings->RemoveAll();
+    if (strings.StringTypes)
+        strings.StringTypes->RemoveAll();
 }
 
 HRESULT SerializeDirectionStrings(const DirectionStrings& strings, IXMLSerializeData* data)

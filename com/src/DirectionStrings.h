@@ -51,8 +51,17 @@ GetDirectionStringType(const DirectionStrings& strings, std::int32_t index, std:
 
 // Replace Strings, or StringTypes, by the array the stream holds at its position (an object with
 // its class id: LoadObject). On failure the holder is empty and the failure answered.
-HRESULT LoadDirectionStrings(DirectionStrings& strings, IStream* stream);
-HRESULT LoadDirectionStringTypes(DirectionStrings& strings, IStream* stream);
+// With fillEmpty, an empty array held of the class the stream names loads the form itself and
+// stays held, so that nothing is made (LoadObjectInto); its failed load leaves it empty. A reader
+// that copied an owner's arrays so must empty them again when a later step fails
+// (EmptyDirectionStrings), for the owner shares them.
+HRESULT LoadDirectionStrings(DirectionStrings& strings, IStream* stream, bool fillEmpty = false);
+HRESULT
+LoadDirectionStringTypes(DirectionStrings& strings, IStream* stream, bool fillEmpty = false);
+// Whether both arrays are held and hold nothing.
+bool DirectionStringsAreEmpty(const DirectionStrings& strings);
+// Empties the arrays held.
+void EmptyDirectionStrings(const DirectionStrings& strings);
 
 // Writes "Strings" (when held) and "StringTypes" (when held) into data. The failure of a write, or
 // of creating the RVDirectionsStringTypeArray, is answered.

@@ -322,31 +322,25 @@ HRESULT RVStreetDirection::Save(IStream* stream, std::int32_t clearDirty)
 HRESULT RVStreetDirection::WriteForm(IStream* stream, std::int16_t version, std::int32_t clearDirty)
 {
     const Fields& f = m_fields;
-    HRESULT hr = QmStreamWriteValue(stream, version);
-    if (SUCCEEDED(hr))
-        hr = QmStreamWriteValue(stream, f.pathId);
+    HRESULT hr = QmStreamWriteValues(stream, version, f.pathId);
     if (SUCCEEDED(hr))
         hr = SaveObject(f.strings.Strings.Get(), stream, clearDirty);
-    for (const double value : {f.length, f.time, f.driveTime})
-        if (SUCCEEDED(hr))
-            hr = QmStreamWriteValue(stream, value);
+    if (SUCCEEDED(hr))
+        hr = QmStreamWriteValues(stream, f.length, f.time, f.driveTime);
     if (SUCCEEDED(hr))
         hr = SaveObject(f.envelope.Get(), stream, clearDirty);
     if (SUCCEEDED(hr))
         hr = SaveObject(f.maneuverPoint.Get(), stream, clearDirty);
     if (SUCCEEDED(hr))
         hr = SaveObject(f.strings.StringTypes.Get(), stream, clearDirty);
-    for (const double value : {f.cumulativeLength, f.estimatedArrivalTime})
-        if (SUCCEEDED(hr))
-            hr = QmStreamWriteValue(stream, value);
-    if (FAILED(hr) || version < kAnglesSaveVersion)
+    if (FAILED(hr))
         return hr;
-    for (const double value : {f.turnAngle, f.departBearing, f.generalBearing})
-        if (SUCCEEDED(hr))
-            hr = QmStreamWriteValue(stream, value);
-    if (SUCCEEDED(hr))
-        hr = QmStreamWriteValue(
-            stream, ManeuverTypeForVersion(QmStreamGetDocumentVersion(stream), f.maneuverType));
+    if (version < kAnglesSaveVersion)
+        return QmStreamWriteValues(stream, f.cumulativeLength, f.estimatedArrivalTime);
+    hr = QmStreamWriteValues(
+        stream, f.cumulativeLength, f.estimatedArrivalTime, f.turnAngle, f.departBearing,
+        f.generalBearing,
+        ManeuverTypeForVersion(QmStreamGetDocumentVersion(stream), f.maneuverType));
     if (SUCCEEDED(hr))
         hr = WriteEventArray(stream, f.events.Get(), clearDirty);
     return hr;
@@ -364,10 +358,15 @@ HRESULT RVStreetDirection::Load(IStream* stream)
             if (FAILED(hr) || version < 0)
                 return hr;
             // A version-0 form leaves the angles, the maneuver type and the events as they are.
+            // Empty text arrays (a new direction's) are filled in place: a failed read empties
+            // them again.
+            const bool emptyStrings = DirectionStringsAreEmpty(m_fields.strings);
             Fields read = m_fields;
             hr = ReadForm(stream, version, read);
             if (SUCCEEDED(hr))
                 m_fields = std::move(read);
+            else if (emptyStrings)
+                EmptyDirectionStrings(m_fields.strings);
             return hr;
         });
 }
@@ -376,27 +375,24 @@ HRESULT RVStreetDirection::ReadForm(IStream* stream, std::int16_t version, Field
 {
     HRESULT hr = QmStreamReadValue(stream, read.pathId);
     if (SUCCEEDED(hr))
-        hr = LoadDirectionStrings(read.strings, stream);
-    for (double* value : {&read.length, &read.time, &read.driveTime})
-        if (SUCCEEDED(hr))
-            hr = QmStreamReadValue(stream, *value);
+        hr = LoadDirectionStrings(read.strings, stream, true);
+    if (SUCCEEDED(hr))
+        hr = QmStreamReadValues(stream, read.length, read.time, read.driveTime);
     if (SUCCEEDED(hr))
         hr = LoadObject(read.envelope.Put(), stream);
     if (SUCCEEDED(hr))
         hr = LoadObject(read.maneuverPoint.Put(), stream);
     if (SUCCEEDED(hr))
-        hr = LoadDirectionStringTypes(read.strings, stream);
-    for (double* value : {&read.cumulativeLength, &read.estimatedArrivalTime})
-        if (SUCCEEDED(hr))
-            hr = QmStreamReadValue(stream, *value);
-    if (FAILED(hr) || version < kAnglesSaveVersion)
+        hr = LoadDirectionStringTypes(read.strings, stream, true);
+    if (FAILED(hr))
         return hr;
-    for (double* value : {&read.turnAngle, &read.departBearing, &read.generalBearing})
-        if (SUCCEEDED(hr))
-            hr = QmStreamReadValue(stream, *value);
-    // Stored as written: an older document's remapped type is not mapped back.
-    if (SUCCEEDED(hr))
-        hr = QmStreamReadValue(stream, read.maneuverType);
+    if (version < kAnglesSaveVersion)
+        return QmStreamReadValues(stream, read.cumulativeLength, read.estimatedArrivalTime);
+    // The maneuver type is stored as written: an older document's remapped type is not mapped
+    // back.
+    hr =
+        QmStreamReadValues(stream, read.cumulativeLength, read.estimatedArrivalTime, read.turnAngle,
+                           read.departBearing, read.generalBearing, read.maneuverType);
     if (SUCCEEDED(hr))
     {
         read.events.Reset();

@@ -125,9 +125,7 @@ HRESULT RVStreetDirectionEvent::Save(IStream* stream, std::int32_t clearDirty)
                 static_cast<std::int32_t>(std::size(kSaveVersions)), kSaveVersions);
             if (version < 0)
                 return S_OK;
-            HRESULT hr = QmStreamWriteValue(stream, version);
-            if (SUCCEEDED(hr))
-                hr = QmStreamWriteValue(stream, m_eta);
+            HRESULT hr = QmStreamWriteValues(stream, version, m_eta);
             if (SUCCEEDED(hr))
                 hr = SaveObject(m_point.Get(), stream, clearDirty);
             if (SUCCEEDED(hr))
@@ -135,11 +133,8 @@ HRESULT RVStreetDirectionEvent::Save(IStream* stream, std::int32_t clearDirty)
             if (SUCCEEDED(hr))
                 hr = SaveObject(m_strings.StringTypes.Get(), stream, clearDirty);
             if (SUCCEEDED(hr) && version >= kOffsetSaveVersion)
-            {
-                hr = QmStreamWriteValue(stream, static_cast<std::uint8_t>(m_hasUtcOffset ? 1 : 0));
-                if (SUCCEEDED(hr))
-                    hr = QmStreamWriteValue(stream, m_utcOffset);
-            }
+                hr = QmStreamWriteValues(stream, static_cast<std::uint8_t>(m_hasUtcOffset ? 1 : 0),
+                                         m_utcOffset);
             return hr;
         });
 }
@@ -155,27 +150,31 @@ HRESULT RVStreetDirectionEvent::Load(IStream* stream)
             HRESULT hr = ReadSavedFormVersion(stream, kSaveVersions, kOffsetSaveVersion, version);
             if (FAILED(hr) || version < 0)
                 return hr;
-            // Read into new fields, taken only when the whole form was read.
+            // Read into new fields, taken only when the whole form was read. Empty text arrays (a
+            // new event's) are filled in place: a failed read empties them again.
             double eta = 0.0;
             ComPtr<host::IPoint> point;
+            const bool emptyStrings = DirectionStringsAreEmpty(m_strings);
             DirectionStrings strings;
+            if (emptyStrings)
+                strings = m_strings;
             std::uint8_t hasUtcOffset = m_hasUtcOffset ? 1 : 0;
             double utcOffset = m_utcOffset;
             hr = QmStreamReadValue(stream, eta);
             if (SUCCEEDED(hr))
                 hr = LoadObject(point.Put(), stream);
             if (SUCCEEDED(hr))
-                hr = LoadDirectionStrings(strings, stream);
+                hr = LoadDirectionStrings(strings, stream, true);
             if (SUCCEEDED(hr))
-                hr = LoadDirectionStringTypes(strings, stream);
+                hr = LoadDirectionStringTypes(strings, stream, true);
             if (SUCCEEDED(hr) && version >= kOffsetSaveVersion)
-            {
-                hr = QmStreamReadValue(stream, hasUtcOffset);
-                if (SUCCEEDED(hr))
-                    hr = QmStreamReadValue(stream, utcOffset);
-            }
+                hr = QmStreamReadValues(stream, hasUtcOffset, utcOffset);
             if (FAILED(hr))
+            {
+                if (emptyStrings)
+                    EmptyDirectionStrings(m_strings);
                 return hr;
+            }
             m_eta = eta;
             m_point = point;
             m_strings = strings;

@@ -222,6 +222,25 @@ TEST_F(StreetDirectionEventTest, TruncatedStreamFailsAndChangesNothing)
     ExpectEqual(FieldsOf(event.Get()), other);
 }
 
+// A new event's empty text arrays are filled in place by a load: a load that fails after filling
+// them must empty them again.
+TEST_F(StreetDirectionEventTest, TruncatedStreamLeavesANewEventWithoutTexts)
+{
+    ComPtr<IStream> stream = DocumentStream(9);
+    ASSERT_EQ(NewEvent(Full()).As<IPersistStream>()->Save(stream.Get(), 0), S_OK);
+    const std::vector<std::uint8_t> bytes = Bytes(stream.Get());
+    ComPtr<IRVStreetDirectionEvent> event = NewEvent(EventFields{});
+    for (std::size_t size = 0; size < bytes.size(); ++size)
+    {
+        SCOPED_TRACE(size);
+        std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(size));
+        EXPECT_TRUE(FAILED(event.As<IPersistStream>()->Load(StreamOn(cut).Get())));
+        ExpectEqual(FieldsOf(event.Get()), EventFields{});
+    }
+    ASSERT_EQ(event.As<IPersistStream>()->Load(StreamOn(bytes).Get()), S_OK);
+    ExpectEqual(FieldsOf(event.Get()), Full());
+}
+
 TEST_F(StreetDirectionEventTest, ArriveTimeUtcIsWrittenFromNamespaceNineWhenTheOffsetIsGiven)
 {
     EventFields fields;

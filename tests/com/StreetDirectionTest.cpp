@@ -575,6 +575,26 @@ TEST_F(StreetDirectionTest, TruncatedStreamFailsAndLeavesTheDirectionAsItWas)
     ExpectEqual(DirectionFieldsOf(direction.Get()), expected);
 }
 
+// A new direction's empty text arrays are filled in place by a load: a load that fails after
+// filling them must empty them again.
+TEST_F(StreetDirectionTest, TruncatedStreamLeavesANewDirectionWithoutTexts)
+{
+    ComPtr<IStream> stream = DocumentStream(9);
+    ASSERT_EQ(NewDirection(Full()).As<IPersistStream>()->Save(stream.Get(), 0), S_OK);
+    const std::vector<std::uint8_t> bytes = Bytes(stream.Get());
+    ComPtr<IRVStreetDirectionImpl3> direction = NewDirection(DirectionFields{});
+    const DirectionFields fresh = DirectionFieldsOf(direction.Get());
+    for (std::size_t size = 0; size < bytes.size(); ++size)
+    {
+        SCOPED_TRACE(size);
+        std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(size));
+        EXPECT_TRUE(FAILED(direction.As<IPersistStream>()->Load(StreamOn(cut).Get())));
+        ExpectEqual(DirectionFieldsOf(direction.Get()), fresh);
+    }
+    ASSERT_EQ(direction.As<IPersistStream>()->Load(StreamOn(bytes).Get()), S_OK);
+    EXPECT_EQ(DirectionFieldsOf(direction.Get()).strings, Full().strings);
+}
+
 TEST_F(StreetDirectionTest, ADocumentWithABadValueFailsAndLeavesTheDirectionAsItWas)
 {
     DirectionFields other;

@@ -9,9 +9,9 @@
 #include "platform/com/OutParams.h"
 #include "platform/com/Stream.h"
 #include "platform/qm/Stream.h"
-#include "platform/qm/String.h"
 #include "platform/qm/XmlSerialize.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <string>
@@ -47,15 +47,29 @@ struct StringTraits
     static void Clear(BSTR* out) { *out = nullptr; }
     static HRESULT Save(IStream* stream, const Element& value)
     {
-        return qm::String(value).Write(stream);
+        return WriteStringLen(value.data(), static_cast<std::uint32_t>(value.size()), stream);
     }
-    static HRESULT Load(IStream* stream, Element& value)
+    static HRESULT SaveAll(IStream* stream, const std::vector<Element>& values)
     {
-        qm::String text;
-        const HRESULT hr = text.Read(stream);
-        value = text.Str();
+        HRESULT hr = S_OK;
+        for (std::size_t i = 0; SUCCEEDED(hr) && i < values.size(); ++i)
+            hr = Save(stream, values[i]);
         return hr;
     }
+    static HRESULT LoadAll(IStream* stream, std::int32_t count, std::vector<Element>& values)
+    {
+        values.reserve(static_cast<std::size_t>(count));
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            Element element{};
+            const HRESULT hr = Load(stream, element);
+            if (FAILED(hr))
+                return hr;
+            values.push_back(std::move(element));
+        }
+        return S_OK;
+    }
+    static HRESULT Load(IStream* stream, Element& value) { return ReadStringText(value, stream); }
     static HRESULT Write(IXMLSerializeData* data, const Element& value)
     {
         return data->AddString(detail::BstrOwner(kElementName), detail::BstrOwner(value));
@@ -83,13 +97,30 @@ struct IntegerTraits
     static Element From(std::int32_t value) { return value; }
     static HRESULT Hand(const Element& value, std::int32_t* out) { return com::PutOut(out, value); }
     static void Clear(std::int32_t* out) { *out = 0; }
-    static HRESULT Save(IStream* stream, const Element& value)
+    // The values one after another, in one call into the stream.
+    static HRESULT SaveAll(IStream* stream, const std::vector<Element>& values)
     {
-        return QmStreamWriteValue(stream, value);
+        return values.empty() ? S_OK
+                              : QmStreamWrite(stream, values.data(),
+                                              static_cast<ULONG>(values.size() * sizeof(Element)));
     }
-    static HRESULT Load(IStream* stream, Element& value)
+    // Read in chunks, so that a count the stream could not check against its length holds memory
+    // only for the values that arrive.
+    static HRESULT LoadAll(IStream* stream, std::int32_t count, std::vector<Element>& values)
     {
-        return QmStreamReadValue(stream, value);
+        constexpr std::size_t kChunk = 16384;
+        const auto total = static_cast<std::size_t>(count);
+        for (std::size_t done = 0; done < total;)
+        {
+            const std::size_t chunk = std::min(total - done, kChunk);
+            values.resize(done + chunk);
+            const HRESULT hr = QmStreamRead(stream, values.data() + done,
+                                            static_cast<ULONG>(chunk * sizeof(Element)));
+            if (FAILED(hr))
+                return hr;
+            done += chunk;
+        }
+        return S_OK;
     }
     static HRESULT Write(IXMLSerializeData* data, const Element& value)
     {
@@ -193,15 +224,9 @@ class ValueArray final : public ComObject<typename Traits::Interface, IPersistSt
                 if (FAILED(hr))
                     return hr;
                 std::vector<Element> read;
-                read.reserve(static_cast<std::size_t>(count));
-                for (std::int32_t i = 0; i < count; ++i)
-                {
-                    Element element{};
-                    hr = Traits::Load(stream, element);
-                    if (FAILED(hr))
-                        return hr;
-                    read.push_back(std::move(element));
-                }
+                hr = Traits::LoadAll(stream, count, read);
+                if (FAILED(hr))
+                    return hr;
                 m_elements.swap(read);
                 m_dirty = false;
                 return S_OK;
@@ -212,11 +237,10 @@ class ValueArray final : public ComObject<typename Traits::Interface, IPersistSt
     {
         if (stream == nullptr)
             return E_POINTER;
-        HRESULT hr = QmStreamWriteValue(stream, kStreamVersion);
+        HRESULT hr = QmStreamWriteValues(stream, kStreamVersion,
+                                         static_cast<std::int32_t>(m_elements.size()));
         if (SUCCEEDED(hr))
-            hr = QmStreamWriteValue(stream, static_cast<std::int32_t>(m_elements.size()));
-        for (std::size_t i = 0; SUCCEEDED(hr) && i < m_elements.size(); ++i)
-            hr = Traits::Save(stream, m_elements[i]);
+            hr = Traits::SaveAll(stream, m_elements);
         if (SUCCEEDED(hr) && clearDirty != 0)
             m_dirty = false;
         return hr;

@@ -53,60 +53,22 @@ constexpr ConstBstr kXYResolution(u"XYResolution");
 constexpr ConstBstr kZResolution(u"ZResolution");
 constexpr ConstBstr kMResolution(u"MResolution");
 
-// Writes values in order, stopping at the first failure.
-class StreamWriter
-{
-  public:
-    explicit StreamWriter(IStream* stream) : m_stream(stream) {}
-    template <class T> StreamWriter& operator<<(const T& value)
-    {
-        if (SUCCEEDED(m_hr))
-            m_hr = QmStreamWriteValue(m_stream, value);
-        return *this;
-    }
-    HRESULT Result() const { return m_hr; }
-
-  private:
-    IStream* m_stream;
-    HRESULT m_hr = S_OK;
-};
-
-class StreamReader
-{
-  public:
-    explicit StreamReader(IStream* stream) : m_stream(stream) {}
-    template <class T> StreamReader& operator>>(T& value)
-    {
-        if (SUCCEEDED(m_hr))
-            m_hr = QmStreamReadValue(m_stream, value);
-        return *this;
-    }
-    HRESULT Result() const { return m_hr; }
-
-  private:
-    IStream* m_stream;
-    HRESULT m_hr = S_OK;
-};
-
-std::uint8_t Flags(IGeometry* geometry)
+// The flags byte of a point or an envelope, which is its own IZAware and IMAware.
+template <class Geometry> std::uint8_t Flags(Geometry* geometry)
 {
     VARIANT_BOOL empty = VARIANT_TRUE;
     VARIANT_BOOL z = VARIANT_FALSE;
     VARIANT_BOOL m = VARIANT_FALSE;
     geometry->get_IsEmpty(&empty);
-    if (ComPtr<IZAware> aware = ComPtr<IGeometry>(geometry).As<IZAware>())
-        aware->get_ZAware(&z);
-    if (ComPtr<IMAware> aware = ComPtr<IGeometry>(geometry).As<IMAware>())
-        aware->get_MAware(&m);
+    static_cast<IZAware*>(geometry)->get_ZAware(&z);
+    static_cast<IMAware*>(geometry)->get_MAware(&m);
     return static_cast<std::uint8_t>((empty ? kEmpty : 0) | (z ? kZAware : 0) | (m ? kMAware : 0));
 }
 
-void ApplyAwareness(IGeometry* geometry, bool z, bool m)
+template <class Geometry> void ApplyAwareness(Geometry* geometry, bool z, bool m)
 {
-    if (ComPtr<IZAware> aware = ComPtr<IGeometry>(geometry).As<IZAware>())
-        aware->put_ZAware(z ? VARIANT_TRUE : VARIANT_FALSE);
-    if (ComPtr<IMAware> aware = ComPtr<IGeometry>(geometry).As<IMAware>())
-        aware->put_MAware(m ? VARIANT_TRUE : VARIANT_FALSE);
+    static_cast<IZAware*>(geometry)->put_ZAware(z ? VARIANT_TRUE : VARIANT_FALSE);
+    static_cast<IMAware*>(geometry)->put_MAware(m ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 HRESULT SaveReference(IGeometry* geometry, IStream* stream, std::int32_t clearDirty)
@@ -231,9 +193,8 @@ HRESULT PointObject::Save(IStream* stream, std::int32_t clearDirty)
     QueryCoords(&x, &y);
     get_Z(&z);
     get_M(&m);
-    StreamWriter out(stream);
-    out << kStreamVersion << Flags(this) << x << y << z << m;
-    return FAILED(out.Result()) ? out.Result() : SaveReference(this, stream, clearDirty);
+    const HRESULT hr = QmStreamWriteValues(stream, kStreamVersion, Flags(this), x, y, z, m);
+    return FAILED(hr) ? hr : SaveReference(this, stream, clearDirty);
 }
 
 HRESULT PointObject::Load(IStream* stream)
@@ -243,13 +204,13 @@ HRESULT PointObject::Load(IStream* stream)
     std::int16_t version = 0;
     std::uint8_t flags = 0;
     double x = 0, y = 0, z = 0, m = 0;
-    StreamReader in(stream);
-    in >> version;
-    if (SUCCEEDED(in.Result()) && version != kStreamVersion)
+    HRESULT hr = QmStreamReadValue(stream, version);
+    if (SUCCEEDED(hr) && version != kStreamVersion)
         return E_FAIL;
-    in >> flags >> x >> y >> z >> m;
-    if (FAILED(in.Result()))
-        return in.Result();
+    if (SUCCEEDED(hr))
+        hr = QmStreamReadValues(stream, flags, x, y, z, m);
+    if (FAILED(hr))
+        return hr;
     if ((flags & kEmpty) != 0)
         SetEmpty();
     else
@@ -328,11 +289,8 @@ HRESULT EnvelopeObject::Save(IStream* stream, std::int32_t clearDirty)
     QueryCoords(&b[0], &b[1], &b[2], &b[3]);
     QueryZRange(&b[4], &b[5]);
     QueryMRange(&b[6], &b[7]);
-    StreamWriter out(stream);
-    out << kStreamVersion << Flags(this);
-    for (const double value : b)
-        out << value;
-    return FAILED(out.Result()) ? out.Result() : SaveReference(this, stream, clearDirty);
+    const HRESULT hr = QmStreamWriteValues(stream, kStreamVersion, Flags(this), b);
+    return FAILED(hr) ? hr : SaveReference(this, stream, clearDirty);
 }
 
 HRESULT EnvelopeObject::Load(IStream* stream)
@@ -342,15 +300,13 @@ HRESULT EnvelopeObject::Load(IStream* stream)
     std::int16_t version = 0;
     std::uint8_t flags = 0;
     double b[8] = {};
-    StreamReader in(stream);
-    in >> version;
-    if (SUCCEEDED(in.Result()) && version != kStreamVersion)
+    HRESULT hr = QmStreamReadValue(stream, version);
+    if (SUCCEEDED(hr) && version != kStreamVersion)
         return E_FAIL;
-    in >> flags;
-    for (double& value : b)
-        in >> value;
-    if (FAILED(in.Result()))
-        return in.Result();
+    if (SUCCEEDED(hr))
+        hr = QmStreamReadValues(stream, flags, b);
+    if (FAILED(hr))
+        return hr;
     if ((flags & kEmpty) != 0)
         SetEmpty();
     else
@@ -455,15 +411,13 @@ HRESULT SpatialReferenceObject::Save(IStream* stream, std::int32_t)
             HRESULT hr = ExportToWkt(wkt.Put());
             if (FAILED(hr))
                 return hr;
-            StreamWriter out(stream);
-            out << kStreamVersion;
-            if (FAILED(out.Result()))
-                return out.Result();
-            hr = qm::String(wkt.View()).Write(stream);
-            if (FAILED(hr))
-                return hr;
-            out << m_xyResolution << m_zResolution << m_mResolution << m_mMin << m_mMax;
-            return out.Result();
+            hr = QmStreamWriteValue(stream, kStreamVersion);
+            if (SUCCEEDED(hr))
+                hr = WriteStringLen(wkt, SysStringLen(wkt), stream);
+            if (SUCCEEDED(hr))
+                hr = QmStreamWriteValues(stream, m_xyResolution, m_zResolution, m_mResolution,
+                                         m_mMin, m_mMax);
+            return hr;
         });
 }
 
@@ -475,21 +429,19 @@ HRESULT SpatialReferenceObject::Load(IStream* stream)
         [&]
         {
             std::int16_t version = 0;
-            StreamReader in(stream);
-            in >> version;
-            if (FAILED(in.Result()))
-                return in.Result();
+            HRESULT hr = QmStreamReadValue(stream, version);
+            if (FAILED(hr))
+                return hr;
             if (version != kStreamVersion)
                 return E_FAIL;
             qm::String wkt;
-            HRESULT hr = wkt.Read(stream);
+            hr = wkt.Read(stream);
             if (FAILED(hr))
                 return hr;
             double settings[5] = {};
-            for (double& value : settings)
-                in >> value;
-            if (FAILED(in.Result()))
-                return in.Result();
+            hr = QmStreamReadValues(stream, settings);
+            if (FAILED(hr))
+                return hr;
             Restore(wkt.Str(), settings);
             return S_OK;
         });

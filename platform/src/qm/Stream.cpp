@@ -72,9 +72,23 @@ void WriteTextForm(IStream* stream, const char16_t* text, std::uint32_t length, 
     if (length > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max() / 2))
         throw E_INVALIDARG;
     const std::int32_t count = isNull ? -1 : static_cast<std::int32_t>(length);
-    HRESULT hr = QmStreamWriteValue(stream, count);
-    if (SUCCEEDED(hr) && length != 0)
-        hr = QmStreamWrite(stream, text, length * static_cast<ULONG>(sizeof(char16_t)));
+    const ULONG textBytes = length * static_cast<ULONG>(sizeof(char16_t));
+    HRESULT hr = S_OK;
+    // A short text goes with its count in one write.
+    std::uint8_t bytes[256];
+    if (sizeof count + textBytes <= sizeof bytes)
+    {
+        std::memcpy(bytes, &count, sizeof count);
+        if (textBytes != 0)
+            std::memcpy(bytes + sizeof count, text, textBytes);
+        hr = QmStreamWrite(stream, bytes, static_cast<ULONG>(sizeof count + textBytes));
+    }
+    else
+    {
+        hr = QmStreamWriteValue(stream, count);
+        if (SUCCEEDED(hr))
+            hr = QmStreamWrite(stream, text, textBytes);
+    }
     if (FAILED(hr))
         throw hr;
 }
@@ -242,6 +256,18 @@ HRESULT ReadString(BSTR* text, IStream* stream)
         });
 }
 
+HRESULT ReadStringText(std::u16string& text, IStream* stream)
+{
+    if (stream == nullptr)
+        return E_POINTER;
+    return rovadel::com::RunAtBoundary(
+        [&]
+        {
+            bool isNull = false;
+            text = ReadTextForm(stream, isNull);
+        });
+}
+
 HRESULT SaveObject(IUnknown* object, IStream* stream, std::int32_t clearDirty)
 {
     if (stream == nullptr)
@@ -270,6 +296,50 @@ HRESULT SaveObject(IUnknown* object, IStream* stream, std::int32_t clearDirty)
         });
 }
 
+namespace
+{
+// The object of class clsid (read from stream), created and then loaded from stream, or target
+// when it is of that class, loaded from stream itself; answered as iid in *object.
+HRESULT LoadClass(const CLSID& clsid,
+                  IPersistStream* target,
+                  void** object,
+                  REFIID iid,
+                  IStream* stream,
+                  IUnknown* outer)
+{
+    if (clsid == GUID_NULL)
+        return S_OK;
+    if (g_objectDepth >= kMaxObjectDepth)
+        return E_FAIL;
+    const ObjectDepth depth;
+    CLSID targetClass{};
+    if (target != nullptr && SUCCEEDED(target->GetClassID(&targetClass)) && targetClass == clsid)
+    {
+        const HRESULT hr = target->Load(stream);
+        if (FAILED(hr))
+            return hr;
+        return target->QueryInterface(iid, object);
+    }
+    // Only the classes of this process's class registry: a stream never names a library to
+    // load.
+    ComPtr<IUnknown> created;
+    HRESULT hr = CoCreateInstance(clsid, outer, CLSCTX_ALL, IidOf<IUnknown>(), created.PutVoid());
+    if (FAILED(hr))
+        return hr;
+    if (!created)
+        return E_UNEXPECTED;
+    static_cast<void>(OleRun(created.Get()));
+    ComPtr<IPersistStream> persist;
+    hr = created.As(persist);
+    if (FAILED(hr))
+        return hr;
+    hr = persist->Load(stream);
+    if (FAILED(hr))
+        return hr;
+    return created->QueryInterface(iid, object);
+}
+} // namespace
+
 HRESULT LoadObject(void** object, REFIID iid, IStream* stream, IUnknown* outer)
 {
     if (object == nullptr)
@@ -278,33 +348,18 @@ HRESULT LoadObject(void** object, REFIID iid, IStream* stream, IUnknown* outer)
     if (stream == nullptr)
         return E_POINTER;
     return rovadel::com::RunAtBoundary(
-        [&]
-        {
-            const CLSID clsid = ReadGuid(stream);
-            if (clsid == GUID_NULL)
-                return S_OK;
-            if (g_objectDepth >= kMaxObjectDepth)
-                return E_FAIL;
-            const ObjectDepth depth;
-            // Only the classes of this process's class registry: a stream never names a library
-            // to load.
-            ComPtr<IUnknown> created;
-            HRESULT hr =
-                CoCreateInstance(clsid, outer, CLSCTX_ALL, IidOf<IUnknown>(), created.PutVoid());
-            if (FAILED(hr))
-                return hr;
-            if (!created)
-                return E_UNEXPECTED;
-            static_cast<void>(OleRun(created.Get()));
-            ComPtr<IPersistStream> persist;
-            hr = created.As(persist);
-            if (FAILED(hr))
-                return hr;
-            hr = persist->Load(stream);
-            if (FAILED(hr))
-                return hr;
-            return created->QueryInterface(iid, object);
-        });
+        [&] { return LoadClass(ReadGuid(stream), nullptr, object, iid, stream, outer); });
+}
+
+HRESULT LoadObjectInto(IPersistStream* target, void** object, REFIID iid, IStream* stream)
+{
+    if (object == nullptr)
+        return E_POINTER;
+    *object = nullptr;
+    if (stream == nullptr)
+        return E_POINTER;
+    return rovadel::com::RunAtBoundary(
+        [&] { return LoadClass(ReadGuid(stream), target, object, iid, stream, nullptr); });
 }
 
 namespace qm
@@ -314,15 +369,5 @@ HRESULT String::Write(IStream* stream) const
     return WriteStringLen(m_text.data(), static_cast<std::uint32_t>(m_text.size()), stream);
 }
 
-HRESULT String::Read(IStream* stream)
-{
-    if (stream == nullptr)
-        return E_POINTER;
-    return rovadel::com::RunAtBoundary(
-        [&]
-        {
-            bool isNull = false;
-            m_text = ReadTextForm(stream, isNull);
-        });
-}
+HRESULT String::Read(IStream* stream) { return ReadStringText(m_text, stream); }
 } // namespace qm

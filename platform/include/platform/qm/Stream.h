@@ -18,7 +18,9 @@
 #include "platform/com/Stream.h"
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <string>
 #include <type_traits>
 
 // Document versions, oldest first. Versions 2, 3 and 4 are the 9.2, 9.3 and 10 XML namespaces;
@@ -86,6 +88,28 @@ template <class T> HRESULT QmStreamReadValue(IStream* stream, T& value)
     return QmStreamRead(stream, &value, sizeof(T));
 }
 
+// A run of scalars in one call into the stream: the same bytes, in order, as one
+// QmStreamWriteValue or QmStreamReadValue each. A read that fails leaves every value as it was.
+template <class... T> HRESULT QmStreamWriteValues(IStream* stream, const T&... values)
+{
+    static_assert((std::is_trivially_copyable_v<T> && ...));
+    unsigned char bytes[(sizeof(T) + ...)];
+    unsigned char* at = bytes;
+    ((std::memcpy(at, &values, sizeof(T)), at += sizeof(T)), ...);
+    return QmStreamWrite(stream, bytes, sizeof bytes);
+}
+template <class... T> HRESULT QmStreamReadValues(IStream* stream, T&... values)
+{
+    static_assert((std::is_trivially_copyable_v<T> && ...));
+    unsigned char bytes[(sizeof(T) + ...)];
+    const HRESULT hr = QmStreamRead(stream, bytes, sizeof bytes);
+    if (FAILED(hr))
+        return hr;
+    const unsigned char* at = bytes;
+    ((std::memcpy(&values, at, sizeof(T)), at += sizeof(T)), ...);
+    return hr;
+}
+
 // The bytes between the stream's position and its end; E_NOTIMPL when the stream cannot tell
 // (no Seek).
 HRESULT QmStreamGetRemaining(IStream* stream, std::uint64_t* remaining);
@@ -101,6 +125,9 @@ HRESULT WriteStringLen(const OLECHAR* text, std::uint32_t length, IStream* strea
 // Reads a text written by WriteString into *text, freeing what *text held before (null for a
 // null text). On failure *text is null.
 HRESULT ReadString(BSTR* text, IStream* stream);
+// Reads a text written by WriteString into text, replacing what it held (a null text reads as
+// empty); on failure text is left as it was.
+HRESULT ReadStringText(std::u16string& text, IStream* stream);
 
 // Writes object's class id and its own form (IPersistStream::Save with clearDirty); a null object
 // writes GUID_NULL alone. E_NOINTERFACE for an object without IPersistStream.
@@ -113,4 +140,13 @@ HRESULT LoadObject(void** object, REFIID iid, IStream* stream, IUnknown* outer =
 template <class I> HRESULT LoadObject(I** object, IStream* stream)
 {
     return LoadObject(reinterpret_cast<void**>(object), IidOf<I>(), stream, nullptr);
+}
+// Reads what SaveObject wrote as LoadObject does, but into target (may be null) when the stream
+// names target's class: target loads the form itself and is answered, and nothing is created.
+// For an empty object its holder made to be filled; a form of another class, or a null object,
+// is read as by LoadObject.
+HRESULT LoadObjectInto(IPersistStream* target, void** object, REFIID iid, IStream* stream);
+template <class I> HRESULT LoadObjectInto(IPersistStream* target, I** object, IStream* stream)
+{
+    return LoadObjectInto(target, reinterpret_cast<void**>(object), IidOf<I>(), stream);
 }
