@@ -29,6 +29,13 @@ std::u16string TextOf(BSTR text)
     return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text));
 }
 
+// The XML names of the arrays and their elements, made once.
+constexpr com::ConstBstr kTovuNamespace(c_xml_ns_tovu);
+constexpr com::ConstBstr kStringArrayType(u"ArrayOfString");
+constexpr com::ConstBstr kStringElement(u"String");
+constexpr com::ConstBstr kIntegerArrayType(u"ArrayOfInt");
+constexpr com::ConstBstr kIntegerElement(u"Int");
+
 // What differs between the two arrays.
 struct StringTraits
 {
@@ -37,8 +44,8 @@ struct StringTraits
     using In = BSTR;
     using Out = BSTR;
     static constexpr const CLSID* kClass = &ids::CLSID_StringArray;
-    static constexpr char16_t kTypeName[] = u"ArrayOfString";
-    static constexpr char16_t kElementName[] = u"String";
+    static constexpr const auto& kTypeName = kStringArrayType;
+    static constexpr const auto& kElementName = kStringElement;
     // The least bytes one element takes in a stream (an empty text's count).
     static constexpr std::uint32_t kMinBytes = 4;
 
@@ -72,7 +79,7 @@ struct StringTraits
     static HRESULT Load(IStream* stream, Element& value) { return ReadStringText(value, stream); }
     static HRESULT Write(IXMLSerializeData* data, const Element& value)
     {
-        return data->AddString(detail::BstrOwner(kElementName), detail::BstrOwner(value));
+        return data->AddString(kElementName, detail::BstrOwner(value));
     }
     static HRESULT Read(IXMLSerializeData* data, std::int32_t index, Element& value)
     {
@@ -90,8 +97,8 @@ struct IntegerTraits
     using In = std::int32_t;
     using Out = std::int32_t;
     static constexpr const CLSID* kClass = &ids::CLSID_IntegerArray;
-    static constexpr char16_t kTypeName[] = u"ArrayOfInt";
-    static constexpr char16_t kElementName[] = u"Int";
+    static constexpr const auto& kTypeName = kIntegerArrayType;
+    static constexpr const auto& kElementName = kIntegerElement;
     static constexpr std::uint32_t kMinBytes = 4;
 
     static Element From(std::int32_t value) { return value; }
@@ -124,7 +131,7 @@ struct IntegerTraits
     }
     static HRESULT Write(IXMLSerializeData* data, const Element& value)
     {
-        return data->AddInteger(detail::BstrOwner(kElementName), value);
+        return data->AddInteger(kElementName, value);
     }
     static HRESULT Read(IXMLSerializeData* data, std::int32_t index, Element& value)
     {
@@ -265,9 +272,9 @@ class ValueArray final : public ComObject<typename Traits::Interface, IPersistSt
         return com::RunAtBoundary(
             [&]
             {
-                HRESULT hr = data->put_TypeName(detail::BstrOwner(Traits::kTypeName));
+                HRESULT hr = data->put_TypeName(Traits::kTypeName);
                 if (SUCCEEDED(hr))
-                    hr = data->put_TypeNamespaceURI(detail::BstrOwner(c_xml_ns_tovu));
+                    hr = data->put_TypeNamespaceURI(kTovuNamespace);
                 for (std::size_t i = 0; SUCCEEDED(hr) && i < m_elements.size(); ++i)
                     hr = Traits::Write(data, m_elements[i]);
                 return hr;
@@ -335,16 +342,18 @@ HRESULT RegisterValueArrayClasses()
 {
     HRESULT hr = detail::RegisterMissingClasses(kClasses);
     if (SUCCEEDED(hr))
-        hr = qm::RegisterXmlType(c_xml_ns_tovu, StringTraits::kTypeName, ids::CLSID_StringArray);
+        hr = qm::RegisterXmlType(c_xml_ns_tovu, StringTraits::kTypeName.Text(),
+                                 ids::CLSID_StringArray);
     if (SUCCEEDED(hr))
-        hr = qm::RegisterXmlType(c_xml_ns_tovu, IntegerTraits::kTypeName, ids::CLSID_IntegerArray);
+        hr = qm::RegisterXmlType(c_xml_ns_tovu, IntegerTraits::kTypeName.Text(),
+                                 ids::CLSID_IntegerArray);
     return hr;
 }
 
 void UnregisterValueArrayClasses()
 {
-    qm::UnregisterXmlType(c_xml_ns_tovu, StringTraits::kTypeName);
-    qm::UnregisterXmlType(c_xml_ns_tovu, IntegerTraits::kTypeName);
+    qm::UnregisterXmlType(c_xml_ns_tovu, StringTraits::kTypeName.Text());
+    qm::UnregisterXmlType(c_xml_ns_tovu, IntegerTraits::kTypeName.Text());
     detail::UnregisterClasses(kClasses);
 }
 } // namespace rovadel::host
