@@ -1518,6 +1518,32 @@ a              b              e
             .Way("ef", "highway=footway;name=Upper Walk")
             .Stops({"ab", "ef"})
             .Expect("Depart 'Main Street'; Stairs; Straight 'Upper Walk'; Stop"),
+        // Two flights with a landing of 15 m between them that the route turns left onto, where
+        // a path goes on to the east: the turn is said with the second flight ("Turn left onto
+        // the footpath and take the steps"), not as a turn and then the steps 15 m on.
+        Scenario("walking: a turn onto a landing is said with the next flight", R"(
+       f
+
+       e
+
+       d  c           h
+
+
+
+
+
+
+
+    a     b
+)", 5)
+            .Walk()
+            .Way("ab", "highway=footway;name=Lower Walk")
+            .Way("bc", "highway=steps")
+            .Way("dch", "highway=footway")
+            .Way("de", "highway=steps")
+            .Way("ef", "highway=footway;name=Upper Walk")
+            .Stops({"ab", "ef"})
+            .Expect("Depart 'Lower Walk'; Stairs; Stairs; Straight 'Upper Walk'; Stop"),
         Scenario("walking up stairs", R"(
     a          b          c          d
 )", 10)

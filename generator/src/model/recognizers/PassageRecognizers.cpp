@@ -199,12 +199,13 @@ bool CElevationRecognizer::IsApproach(std::uint32_t index) const
         index + 1 >= GetElementCount())
         return false;
     const std::int32_t group = RoadGroupOf(index);
-    if (group == kRoadGroupTurningArc || IsLevelChange(group) || IsLevelChange(RoadGroupOf(index - 1)) ||
+    if (group == kRoadGroupTurningArc || IsLevelChange(group) ||
         !IsLevelChange(RoadGroupOf(index + 1)) ||
         m_roadGroups.network->GetDoubleValue(index, m_lengthAttribute) > m_approach)
         return false;
     // Only where the route turns off its way onto the piece: a piece of the street walked along,
-    // or a landing between two flights, stays a piece of the way.
+    // or a landing walked straight across between two flights, stays a piece of the way; a
+    // landing turned onto is the approach to the next flight.
     double angle = 0.0;
     return GetTurnAngleBetween(m_turns, index - 1, index, angle) && angle >= kApproachTurn &&
            angle <= 360.0 - kApproachTurn;
