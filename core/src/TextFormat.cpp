@@ -339,15 +339,33 @@ class IcuFormatCache
     bool Follow(const UNumberFormat* base)
     {
         // Inside a hold a format compared once stays equal to its copy unless it is replaced.
-        const std::uint64_t generation = ThreadNumberFormatGeneration();
-        if (t_holds > 0 && m_snapshot && base == m_trusted.base &&
-            t_holdSerial == m_trusted.hold && generation == m_trusted.generation)
+        if (Trusts(base))
             return m_decimalCacheable;
         m_trusted = {};
+        m_signsKept = false;
         const bool cacheable = FollowCompared(base);
         if (t_holds > 0 && m_snapshot)
-            m_trusted = {base, t_holdSerial, generation};
+            m_trusted = {base, t_holdSerial, ThreadNumberFormatGeneration()};
         return cacheable;
+    }
+
+    // The signs and zero digit of a format the hold trusts, read once in the hold.
+    struct SSigns
+    {
+        std::u16string plus;
+        std::u16string minus;
+        char16_t zero = u'0';
+    };
+    const SSigns* HeldSigns(const UNumberFormat* base) const
+    {
+        return m_signsKept && Trusts(base) ? &m_signs : nullptr;
+    }
+    void KeepSigns(const UNumberFormat* base, const SSigns& signs)
+    {
+        if (!Trusts(base))
+            return;
+        m_signs = signs;
+        m_signsKept = true;
     }
 
     bool FollowCompared(const UNumberFormat* base)
@@ -459,8 +477,17 @@ class IcuFormatCache
         return SameFormat(raised.get(), fresh.get());
     }
 
+    bool Trusts(const UNumberFormat* base) const
+    {
+        return t_holds > 0 && m_snapshot && base == m_trusted.base &&
+               t_holdSerial == m_trusted.hold &&
+               ThreadNumberFormatGeneration() == m_trusted.generation;
+    }
+
     FormatHandle m_snapshot;
     bool m_decimalCacheable = false;
+    SSigns m_signs;
+    bool m_signsKept = false;
     // The format found equal to the snapshot in the hold, and the formats' generation then.
     struct STrusted
     {
@@ -496,10 +523,19 @@ class IcuPrinter final : public NumberPrinter
         : m_record(record), m_base(static_cast<const UNumberFormat*>(record.numberFormat)),
           m_cache(cache)
     {
+        if (const IcuFormatCache::SSigns* held = m_cache ? m_cache->HeldSigns(m_base) : nullptr)
+        {
+            m_plus = held->plus;
+            m_minus = held->minus;
+            m_zero = held->zero;
+            return;
+        }
         m_plus = SymbolOf(m_base, UNUM_PLUS_SIGN_SYMBOL);
         m_minus = SymbolOf(m_base, UNUM_MINUS_SIGN_SYMBOL);
         std::u16string zero = SymbolOf(m_base, UNUM_ZERO_DIGIT_SYMBOL);
         m_zero = zero.size() == 1 ? zero[0] : u'0';
+        if (m_cache != nullptr)
+            m_cache->KeepSigns(m_base, {m_plus, m_minus, m_zero});
     }
 
     std::u16string Integer(const char* digits, int minDigits) override

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <string>
 #include <unicode/unum.h>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -303,33 +305,45 @@ TEST(FormatWideText, FollowsLocaleAndSymbolChangesBetweenCalls)
 }
 
 // Inside a hold the format is not changed in place, but the locale may still be set anew (the
-// new format may even take the old one's address): each print follows the locale of its time,
-// and after the hold an in-place change is followed again.
+// new format may even take the old one's address): each print inside the hold reads as the same
+// print outside any hold with that locale (digits, signs and separator), and after the hold an
+// in-place change is followed again.
 TEST(FormatWideText, HeldFormatsFollowLocaleChangesAndInPlaceChangesAfterTheHold)
 {
-    const auto fixed = [] { return Utf8(Locale(u"%.2f|%.1f", 2.5, 0.25)); };
+    const auto print = [] { return Utf8(Locale(u"%.2f|%+.1f|%d", 2.5, -0.25, 42)); };
+    const std::pair<const char*, const char*> locales[] = {
+        {"de", "DE"}, {"ar", "EG"}, {"en", "US"}, {"fa", "IR"}};
+    std::vector<std::string> unheld;
+    for (const auto& [language, country] : locales)
+    {
+        ScopedThreadLocale locale(language, country);
+        ASSERT_TRUE(locale.Ok());
+        unheld.push_back(print());
+    }
+    EXPECT_NE(unheld[0], unheld[1]);
     ScopedThreadLocale german("de", "DE");
     ASSERT_TRUE(german.Ok());
     {
         const NumberFormatHold hold;
         for (int round = 0; round < 2; ++round)
-        {
-            SCOPED_TRACE(round);
-            EXPECT_EQ(fixed(), "2,50|0,2");
-            ASSERT_TRUE(SetThreadLocaleFromNames("en", "US"));
-            EXPECT_EQ(fixed(), "2.50|0.2");
-            const NumberFormatHold nested;
-            ASSERT_TRUE(SetThreadLocaleFromNames("de", "DE"));
-            EXPECT_EQ(fixed(), "2,50|0,2");
-        }
+            for (std::size_t k = 0; k < std::size(locales); ++k)
+            {
+                SCOPED_TRACE(std::string(locales[k].first) + " round " + std::to_string(round));
+                ASSERT_TRUE(SetThreadLocaleFromNames(locales[k].first, locales[k].second));
+                const NumberFormatHold nested;
+                EXPECT_EQ(print(), unheld[k]);
+                EXPECT_EQ(print(), unheld[k]);
+            }
     }
+    ASSERT_TRUE(SetThreadLocaleFromNames("de", "DE"));
+    EXPECT_EQ(print(), unheld[0]);
     ThreadLocaleRecord* record = nullptr;
     ASSERT_TRUE(GetThreadLocaleRecord(&record));
     UErrorCode status = U_ZERO_ERROR;
     unum_setSymbol(static_cast<UNumberFormat*>(record->numberFormat),
                    UNUM_DECIMAL_SEPARATOR_SYMBOL, u"/", 1, &status);
     ASSERT_TRUE(U_SUCCESS(status));
-    EXPECT_EQ(fixed(), "2/50|0/2");
+    EXPECT_EQ(Utf8(Locale(u"%.2f", 2.5)), "2/50");
 }
 
 } // namespace
