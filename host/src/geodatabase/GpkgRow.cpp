@@ -33,14 +33,26 @@ void Row::WriteValue(std::int32_t index, const VARIANT& value)
 
 ComPtr<IGeometry> Row::ReadShape() { return Table()->ShapeOf(*m_feature); }
 
-FeaturePtr Row::FeatureToInsert() const
+std::int64_t Row::InsertAsNew()
 {
-    FeaturePtr f{m_feature->Clone()};
-    if (!f)
-        throw std::bad_alloc();
+    // The row's own feature is inserted, not a copy of it; its id is put back afterwards, also
+    // when the insert fails.
+    class KeepId
+    {
+      public:
+        explicit KeepId(OGRFeature& feature) : m_feature(feature), m_id(feature.GetFID()) {}
+        ~KeepId() { m_feature.SetFID(m_id); }
+        KeepId(const KeepId&) = delete;
+        KeepId& operator=(const KeepId&) = delete;
+
+      private:
+        OGRFeature& m_feature;
+        GIntBig m_id;
+    };
+    const KeepId keep(*m_feature);
     if (m_shapeLoaded)
-        Table()->SetShape(*f, m_shape.Get());
-    return f;
+        Table()->SetShape(*m_feature, m_shape.Get());
+    return Table()->Write(*m_feature, true);
 }
 
 void Row::StoreRow(bool shapePut)
@@ -123,18 +135,14 @@ std::unique_ptr<RowReader> GpkgTable::ReadRows(std::vector<std::int64_t> ids)
 
 std::int64_t GpkgTable::InsertBuffer(IRowBuffer* buffer)
 {
-    FeaturePtr f;
     auto* own = dynamic_cast<Row*>(buffer);
     if (own != nullptr && own->Of(this))
-        f = own->FeatureToInsert();
-    else
-    {
-        // A buffer of another kind: its values copied by position.
-        f = NewFeature();
-        ReadForeignBuffer(
-            buffer, [&](std::int32_t i, const VARIANT& v) { WriteValue(*f, i, v); },
-            [&](IGeometry* g) { SetShape(*f, g); });
-    }
+        return own->InsertAsNew();
+    // A buffer of another kind: its values copied by position.
+    FeaturePtr f = NewFeature();
+    ReadForeignBuffer(
+        buffer, [&](std::int32_t i, const VARIANT& v) { WriteValue(*f, i, v); },
+        [&](IGeometry* g) { SetShape(*f, g); });
     return Write(*f, true);
 }
 } // namespace rovadel::host::gdb

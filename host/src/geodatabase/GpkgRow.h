@@ -15,8 +15,9 @@ class Row final : public TableRow
 
     // Replaces the row's content (recycling cursors).
     void Refill(FeaturePtr feature);
-    // A feature to insert: the values of this buffer with its shape.
-    FeaturePtr FeatureToInsert() const;
+    // Inserts the row's values with its shape as a new row of its table and answers the new id;
+    // the row stays what it was (a buffer unstored, a stored row with its own id).
+    std::int64_t InsertAsNew();
 
   protected:
     std::int64_t Oid() const override;

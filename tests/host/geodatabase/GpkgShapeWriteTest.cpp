@@ -1,5 +1,6 @@
-// Shapes inserted into GeoPackage classes are stored as GDAL reads their WKB: the class's geometry
-// type, Z and M as the class has them, whatever the shape's own awareness.
+// Rows inserted into GeoPackage classes through insert cursors: shapes stored as GDAL reads their
+// WKB (the class's geometry type, Z and M as the class has them, whatever the shape's own
+// awareness), and the row given to the cursor left as it was.
 
 #include "GeodatabaseFixture.h"
 
@@ -138,6 +139,82 @@ TEST_P(GpkgShapeWrites, AnInsertedShapeIsStoredAsGdalReadsItsWkbInTheClassDimens
         std::vector<std::uint8_t> wkb(static_cast<std::size_t>(g->WkbSize()));
         g->exportToWkb(wkbNDR, wkb.data(), wkbVariantIso);
         EXPECT_EQ(AsGdalReadsWkb(stored[k].second.Get(), *layer), wkb);
+    }
+}
+
+TEST_P(GpkgShapeWrites, TheRowGivenToAnInsertCursorStaysAsItWas)
+{
+    ComPtr<IFeatureClass> fc = CreateStreets();
+    ASSERT_TRUE(fc);
+    ComPtr<IFeatureCursor> cursor;
+    ComPtr<IFeatureBuffer> buffer;
+    ASSERT_EQ(S_OK, fc->Insert(VARIANT_FALSE, cursor.Put()));
+    ASSERT_EQ(S_OK, fc->CreateFeatureBuffer(buffer.Put()));
+    ComPtr<IGeometry> line;
+    ASSERT_EQ(S_OK, BuildGeometry(kGeometryPolyline, {{Vertex{0, 0}, Vertex{3, 4}}}, false, false,
+                                  m_reference.Get(), line.Put()));
+    ASSERT_EQ(S_OK, buffer->putref_Shape(line.Get()));
+    std::int32_t name = -1;
+    fc->FindField(Text(u"Name"), &name);
+    ASSERT_GT(name, 0);
+    const auto putName = [&](IRowBuffer* row, const char16_t* text)
+    {
+        VARIANT v;
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocString(text);
+        EXPECT_EQ(S_OK, row->put_Value(name, v));
+        VariantClear(&v);
+    };
+    const auto nameOf = [&](IFeature* row)
+    {
+        VARIANT v;
+        VariantInit(&v);
+        EXPECT_EQ(S_OK, row->get_Value(name, &v));
+        std::u16string text = v.vt == VT_BSTR ? std::u16string(v.bstrVal) : u"";
+        VariantClear(&v);
+        return text;
+    };
+    putName(buffer.Get(), u"First");
+    VARIANT first;
+    VariantInit(&first);
+    ASSERT_EQ(S_OK, cursor->InsertFeature(buffer.Get(), &first)) << LastGeodatabaseError();
+    // The same buffer again, with one value changed: a second row; the buffer has no id.
+    putName(buffer.Get(), u"Second");
+    VARIANT second;
+    VariantInit(&second);
+    ASSERT_EQ(S_OK, cursor->InsertFeature(buffer.Get(), &second));
+    EXPECT_EQ(first.lVal + 1, second.lVal);
+    VARIANT none;
+    VariantInit(&none);
+    ASSERT_EQ(S_OK, buffer->get_Value(0, &none));
+    EXPECT_EQ(VT_NULL, none.vt);
+
+    // A stored row given to the cursor: a new row with its values; the row keeps its own id.
+    ComPtr<IFeature> stored;
+    ASSERT_EQ(S_OK, fc->GetFeature(first.lVal, stored.Put()));
+    VARIANT third;
+    VariantInit(&third);
+    ASSERT_EQ(S_OK, cursor->InsertFeature(stored.As<IFeatureBuffer>().Get(), &third));
+    EXPECT_EQ(second.lVal + 1, third.lVal);
+    std::int32_t oid = 0;
+    stored->get_OID(&oid);
+    EXPECT_EQ(first.lVal, oid);
+
+    const struct
+    {
+        std::int32_t oid;
+        const char16_t* name;
+    } rows[] = {{first.lVal, u"First"}, {second.lVal, u"Second"}, {third.lVal, u"First"}};
+    for (const auto& r : rows)
+    {
+        ComPtr<IFeature> back;
+        ASSERT_EQ(S_OK, fc->GetFeature(r.oid, back.Put()));
+        EXPECT_EQ(r.name, nameOf(back.Get()));
+        ComPtr<IGeometry> shape;
+        ASSERT_EQ(S_OK, back->get_Shape(shape.Put()));
+        VARIANT_BOOL equal = VARIANT_FALSE;
+        ASSERT_EQ(S_OK, shape.As<IClone>()->IsEqual(line.As<IClone>().Get(), &equal));
+        EXPECT_EQ(VARIANT_TRUE, equal);
     }
 }
 
