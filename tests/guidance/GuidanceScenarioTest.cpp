@@ -762,6 +762,61 @@ std::vector<Scenario> SeveralNodes()
             .Way("uvn", "highway=residential;name=Rua Dona Virgilina")
             .Stops({"st", "vx"})
             .Expect("Depart 'Avenida Tres Barras'; TurnLeft 'Avenida Zahran'; Stop"),
+        Scenario("a U-turn over a gap and a right turn just after it say no second left turn",
+                 R"(
+                        n
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+                                                                f
+    
+    
+    
+    
+    
+                            s   q
+    
+    
+                                                                e
+    x
+    
+    
+    
+                                  p
+    
+    
+    
+    
+    w
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+    
+                                      r
+)", 2)
+            .Way("wpe", "highway=secondary;name=Avenida Mato Grosso;oneway=yes")
+            .Way("fqsx", "highway=secondary;name=Avenida Mato Grosso;oneway=yes")
+            .Way("rpq", "highway=residential;name=Rua Suina")
+            .Way("sn", "highway=residential")
+            .Stops({"wp", "sn"})
+            .Expect("Depart 'Avenida Mato Grosso'; UTurn 'Avenida Mato Grosso'; TurnRight; Stop"),
         Scenario("staggered crossing of a main road", R"(
                           n
                           

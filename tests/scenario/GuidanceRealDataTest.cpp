@@ -520,7 +520,7 @@ INSTANTIATE_TEST_SUITE_P(
     GuidanceOnRealData,
     ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {0, 0}, {43, 0}},
                       Extract{"andorra.osm.pbf", 100, 50, {2, 0}, {15, 1}},
-                      Extract{"campo-grande.osm.gz", 100, 50, {2, 0}, {4, 2}}),
+                      Extract{"campo-grande.osm.gz", 100, 50, {1, 0}, {4, 2}}),
     [](const ::testing::TestParamInfo<Extract>& param)
     {
         std::string name = param.param.file;
