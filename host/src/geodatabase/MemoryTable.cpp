@@ -356,7 +356,9 @@ void MemoryTable::PlaceRow(std::int64_t oid, std::unique_ptr<StoredRow> row)
         Fail(GDB_E_FAILED, "\"" + m_name + "\" has a row of object id " + std::to_string(oid) +
                                ", which is out of order or beyond 32 bits");
     CheckValueCount(*row);
-    row->shape = nullptr;
+    // A shape made already from the row's WKB (ShapeOf, which gave the WKB back) stays.
+    if (!IsFeatureClass() || !row->wkb.empty())
+        row->shape = nullptr;
     row->byPoints = false;
     row->points.clear();
     if (!IsFeatureClass())
@@ -411,6 +413,7 @@ IGeometry* MemoryTable::ShapeOf(const StoredRow& row) const
                          "\" is not a point, multipoint, polyline or polygon");
         GiveAwareness(shape.Get());
         row.shape = std::move(shape);
+        std::vector<std::uint8_t>().swap(row.wkb);
     }
     if (row.byPoints && !row.shape)
     {

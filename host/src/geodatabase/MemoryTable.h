@@ -27,14 +27,15 @@ class MemoryWorkspace;
 
 // The values of one row by host position (the object-id and shape slots stay empty) and its
 // shape with the envelope of its vertices. A row appended by its vertices, or placed with its
-// shape as WKB, keeps them and makes its shape object when it is first read (ShapeOf).
+// shape as WKB, keeps them and makes its shape object when it is first read (ShapeOf); the WKB
+// is given back then, since the shape object answers for it from that on.
 struct StoredRow
 {
     std::vector<VariantHolder> values;
     mutable ComPtr<IGeometry> shape;
     std::vector<WKSPoint> points; // the vertices of a row appended by them: one part
     bool byPoints = false;
-    std::vector<std::uint8_t> wkb; // the shape of a row placed by PlaceRow, until first read
+    mutable std::vector<std::uint8_t> wkb; // the shape of a row placed by PlaceRow, until read
     double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
     bool hasExtent = false;
 
