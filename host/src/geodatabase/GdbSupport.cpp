@@ -92,6 +92,31 @@ void CheckOgr(OGRErr err, const std::string& what)
         FailGdal(GDB_E_FAILED, what);
 }
 
+std::int32_t HostFieldType(OGRFieldType type, OGRFieldSubType subtype, bool booleanIsSmall)
+{
+    switch (type)
+    {
+    case OFTInteger:
+        return subtype == OFSTInt16 || (booleanIsSmall && subtype == OFSTBoolean)
+                   ? kFieldSmallInteger
+                   : kFieldInteger;
+    case OFTInteger64:
+        return kFieldInteger;
+    case OFTReal:
+        return subtype == OFSTFloat32 ? kFieldSingle : kFieldDouble;
+    case OFTString:
+        return kFieldString;
+    case OFTDate:
+    case OFTDateTime:
+    case OFTTime:
+        return kFieldDate;
+    case OFTBinary:
+        return kFieldBlob;
+    default:
+        return -1;
+    }
+}
+
 void RecordFailure(HRESULT hr, const std::string& message, const IID& iid)
 {
     try

@@ -167,6 +167,35 @@ using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
 using FeaturePtr = OGRFeatureUniquePtr;
 using GeometryPtr = OGRGeometryUniquePtr;
 
+// Reads every row of a layer from its start into visit, then calls undo (which takes back what was
+// set on the layer for this read, also when the read throws) and leaves the layer at its start; a
+// failed read fails with what.
+template <class Visit, class Undo>
+void ReadLayerRows(OGRLayer& layer, const std::string& what, Visit&& visit, Undo&& undo)
+{
+    layer.ResetReading();
+    try
+    {
+        CPLErrorReset();
+        while (FeaturePtr f{layer.GetNextFeature()})
+            visit(std::move(f));
+    }
+    catch (...)
+    {
+        undo();
+        throw;
+    }
+    const bool failed = CPLGetLastErrorType() >= CE_Failure;
+    CheckOgr(undo(), what);
+    layer.ResetReading();
+    if (failed)
+        FailGdal(GDB_E_FAILED, what);
+}
+inline OGRErr NothingToUndo() { return OGRERR_NONE; }
+// The host field type of an OGR field type, or -1 where the host has none (lists). A boolean is a
+// small integer where booleanIsSmall, else an integer.
+std::int32_t HostFieldType(OGRFieldType type, OGRFieldSubType subtype, bool booleanIsSmall);
+
 // Text (the platform's conversions; unpaired surrogates and invalid UTF-8 become U+FFFD).
 inline std::string ToUtf8(std::u16string_view text) { return crt::Utf16ToUtf8(text); }
 inline std::u16string ToUtf16(std::string_view text) { return crt::Utf8ToUtf16(text); }

@@ -119,34 +119,8 @@ void GpkgTable::BuildSchema()
     for (int i = 0; i < defn->GetFieldCount(); ++i)
     {
         const OGRFieldDefn* f = defn->GetFieldDefn(i);
-        std::int32_t type = -1;
-        switch (f->GetType())
-        {
-        case OFTInteger:
-            type = (f->GetSubType() == OFSTInt16 || f->GetSubType() == OFSTBoolean)
-                       ? kFieldSmallInteger
-                       : kFieldInteger;
-            break;
-        case OFTInteger64:
-            type = kFieldInteger;
-            break;
-        case OFTReal:
-            type = f->GetSubType() == OFSTFloat32 ? kFieldSingle : kFieldDouble;
-            break;
-        case OFTString:
-            type = kFieldString;
-            break;
-        case OFTDate:
-        case OFTDateTime:
-        case OFTTime:
-            type = kFieldDate;
-            break;
-        case OFTBinary:
-            type = kFieldBlob;
-            break;
-        default:
-            break; // lists: not a host field
-        }
+        // A boolean reads as a small integer (0 or 1).
+        const std::int32_t type = HostFieldType(f->GetType(), f->GetSubType(), true);
         if (type < 0)
             continue;
         auto field = MakeFrozenField(f->GetNameRef(), type);

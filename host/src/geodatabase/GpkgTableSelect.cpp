@@ -33,15 +33,14 @@ const std::unordered_multimap<std::int64_t, std::int64_t>& GpkgTable::KeyIndex(i
         ignored.AddString("OGR_GEOMETRY");
     CheckOgr(m_layer->SetIgnoredFields(const_cast<const char**>(ignored.List())),
              "the rows of \"" + m_name + "\" cannot be read");
-    m_layer->ResetReading();
-    CPLErrorReset();
-    while (FeaturePtr f{m_layer->GetNextFeature()})
-        if (f->IsFieldSetAndNotNull(ogrIndex))
-            cache.ids.emplace(f->GetFieldAsInteger64(ogrIndex), f->GetFID());
-    CheckOgr(m_layer->SetIgnoredFields(nullptr), "the rows of \"" + m_name + "\" cannot be read");
-    m_layer->ResetReading();
-    if (CPLGetLastErrorType() >= CE_Failure)
-        FailGdal(GDB_E_FAILED, "the rows of \"" + m_name + "\" cannot be read");
+    ReadLayerRows(
+        *m_layer, "the rows of \"" + m_name + "\" cannot be read",
+        [&](FeaturePtr f)
+        {
+            if (f->IsFieldSetAndNotNull(ogrIndex))
+                cache.ids.emplace(f->GetFieldAsInteger64(ogrIndex), f->GetFID());
+        },
+        [this] { return m_layer->SetIgnoredFields(nullptr); });
     auto& slot = m_keyIndexes[position];
     slot = std::move(cache);
     return slot.ids;
@@ -79,27 +78,15 @@ std::vector<FeaturePtr> GpkgTable::FetchMany(const std::int64_t* ids, std::size_
     clause += ")";
     CheckOgr(m_layer->SetAttributeFilter(clause.c_str()),
              "the rows of \"" + m_name + "\" cannot be read");
-    m_layer->ResetReading();
-    try
-    {
-        CPLErrorReset();
-        while (FeaturePtr f{m_layer->GetNextFeature()})
+    ReadLayerRows(
+        *m_layer, "the rows of \"" + m_name + "\" cannot be read",
+        [&](FeaturePtr f)
         {
             const auto at = first.find(f->GetFID());
             if (at != first.end() && !rows[at->second])
                 rows[at->second] = std::move(f);
-        }
-    }
-    catch (...)
-    {
-        m_layer->SetAttributeFilter(nullptr);
-        throw;
-    }
-    const bool failed = CPLGetLastErrorType() >= CE_Failure;
-    CheckOgr(m_layer->SetAttributeFilter(nullptr), "the rows of \"" + m_name + "\" cannot be read");
-    m_layer->ResetReading();
-    if (failed)
-        FailGdal(GDB_E_FAILED, "the rows of \"" + m_name + "\" cannot be read");
+        },
+        [this] { return m_layer->SetAttributeFilter(nullptr); });
     // A repeated id gets a row of its own.
     for (std::size_t i = 0; i < count; ++i)
     {
@@ -194,25 +181,14 @@ std::vector<std::int64_t> GpkgTable::SelectIds(IQueryFilter* filter)
                  "the rows of \"" + m_name + "\" cannot be read");
         if (spatial)
             m_layer->SetSpatialFilterRect(xmin, ymin, xmax, ymax);
-        m_layer->ResetReading();
-        try
-        {
-            CPLErrorReset();
-            while (FeaturePtr f{m_layer->GetNextFeature()})
-                consider(*f);
-        }
-        catch (...)
-        {
-            m_layer->SetSpatialFilter(nullptr);
-            m_layer->SetIgnoredFields(nullptr);
-            throw;
-        }
-        m_layer->SetSpatialFilter(nullptr);
-        CheckOgr(m_layer->SetIgnoredFields(nullptr),
-                 "the rows of \"" + m_name + "\" cannot be read");
-        m_layer->ResetReading();
-        if (CPLGetLastErrorType() >= CE_Failure)
-            FailGdal(GDB_E_FAILED, "the rows of \"" + m_name + "\" cannot be read");
+        ReadLayerRows(
+            *m_layer, "the rows of \"" + m_name + "\" cannot be read",
+            [&](FeaturePtr f) { consider(*f); },
+            [this]
+            {
+                m_layer->SetSpatialFilter(nullptr);
+                return m_layer->SetIgnoredFields(nullptr);
+            });
     }
     std::vector<std::int64_t> ids = hits.Ids(false);
     if (!read.empty() && !ids.empty())

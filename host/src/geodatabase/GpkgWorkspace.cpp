@@ -165,15 +165,15 @@ std::string GpkgWorkspace::FieldAlias(std::string_view table, std::string_view f
         std::map<std::pair<std::string, std::string>, std::string> aliases;
         if (OGRLayer* layer = AliasLayer(false))
         {
-            layer->ResetReading();
-            CPLErrorReset();
-            while (FeaturePtr f{layer->GetNextFeature()})
-                aliases[{FoldName(f->GetFieldAsString("table_name")),
-                         FoldName(f->GetFieldAsString("field_name"))}] =
-                    f->GetFieldAsString("alias");
-            layer->ResetReading();
-            if (CPLGetLastErrorType() >= CE_Failure)
-                FailGdal(GDB_E_FAILED, "the field aliases cannot be read");
+            ReadLayerRows(
+                *layer, "the field aliases cannot be read",
+                [&](FeaturePtr f)
+                {
+                    aliases[{FoldName(f->GetFieldAsString("table_name")),
+                             FoldName(f->GetFieldAsString("field_name"))}] =
+                        f->GetFieldAsString("alias");
+                },
+                NothingToUndo);
         }
         m_aliases = std::move(aliases);
     }
@@ -206,9 +206,7 @@ std::vector<GpkgWorkspace::FeatureDatasetEntry> GpkgWorkspace::FeatureDatasets()
     OGRLayer* layer = DatasetsLayer(false);
     if (layer == nullptr)
         return out;
-    layer->ResetReading();
-    CPLErrorReset();
-    while (FeaturePtr f{layer->GetNextFeature()})
+    auto add = [&](FeaturePtr f)
     {
         const std::string dataset = f->GetFieldAsString("dataset");
         const std::string cls = f->IsFieldSetAndNotNull(f->GetFieldIndex("class"))
@@ -225,10 +223,8 @@ std::vector<GpkgWorkspace::FeatureDatasetEntry> GpkgWorkspace::FeatureDatasets()
             it->referenceWkt = f->GetFieldAsString("reference");
         else
             it->classes.push_back(cls);
-    }
-    layer->ResetReading();
-    if (CPLGetLastErrorType() >= CE_Failure)
-        FailGdal(GDB_E_FAILED, "the feature datasets cannot be read");
+    };
+    ReadLayerRows(*layer, "the feature datasets cannot be read", add, NothingToUndo);
     std::sort(out.begin(), out.end(),
               [](const FeatureDatasetEntry& a, const FeatureDatasetEntry& b)
               { return a.name < b.name; });
@@ -362,20 +358,13 @@ ComPtr<IDomain> GpkgWorkspace::StoredDomain(std::string_view name)
     auto domain = MakeObject<CodedValueDomain>();
     domain->name = stored->GetName();
     domain->description = stored->GetDescription();
-    switch (stored->GetFieldType())
-    {
-    case OFTInteger:
-    case OFTInteger64:
-        domain->fieldType =
-            stored->GetFieldSubType() == OFSTInt16 ? kFieldSmallInteger : kFieldInteger;
-        break;
-    case OFTReal:
-        domain->fieldType = stored->GetFieldSubType() == OFSTFloat32 ? kFieldSingle : kFieldDouble;
-        break;
-    default:
-        domain->fieldType = kFieldString;
-        break;
-    }
+    // A domain's codes are numbers or else text.
+    const std::int32_t type =
+        HostFieldType(stored->GetFieldType(), stored->GetFieldSubType(), false);
+    domain->fieldType = type == kFieldSmallInteger || type == kFieldInteger ||
+                                type == kFieldSingle || type == kFieldDouble
+                            ? type
+                            : kFieldString;
     if (stored->GetDomainType() == OFDT_CODED)
     {
         const auto* coded = static_cast<const OGRCodedFieldDomain*>(stored);
