@@ -242,19 +242,7 @@ HRESULT NetworkData::ReportEdgeValueError(const AttributeDescription& attribute,
                                    u" of " + (source != nullptr ? source->name : u"?") +
                                    u": the field \"" + evaluator.expression + u"\" of the cost " +
                                    u"attribute \"" + attribute.name + u"\" holds no number";
-    ICreateErrorInfo* creator = nullptr;
-    if (SUCCEEDED(CreateErrorInfo(&creator)) && creator != nullptr)
-    {
-        std::u16string text = message;
-        creator->SetDescription(text.data());
-        IErrorInfo* info = nullptr;
-        if (SUCCEEDED(creator->QueryInterface(IidOf<IErrorInfo>(), reinterpret_cast<void**>(&info))))
-        {
-            SetErrorInfo(0, info);
-            info->Release();
-        }
-        creator->Release();
-    }
+    rovadel::com::SetThreadErrorInfo(nullptr, nullptr, message.c_str());
     return DISP_E_TYPEMISMATCH;
 }
 
