@@ -191,6 +191,19 @@ bool AtRouteStart(const SPathPosition& position)
     return position.element == 0 && position.fraction == 0.0;
 }
 
+// The element after the junction at the context's current position: false inside an element, at
+// the route's start and past its last element.
+bool ElementAfterJunction(const SRuleContext& context, std::uint32_t& current)
+{
+    const SPathPosition& position = *context.current;
+    current = position.element;
+    if (position.fraction == 1.0)
+        ++current;
+    else if (position.fraction != 0.0)
+        return false;
+    return current != 0 && current < ElementCount(context);
+}
+
 // checkValue, checkPreValue, changed, changedTo and changedFrom.
 enum class EAttributeTest
 {
@@ -582,13 +595,8 @@ class CCheckJunction : public CTokenEvaluatorI
 
     bool Evaluate(const SRuleContext& context) override
     {
-        const SPathPosition& position = *context.current;
-        std::uint32_t current = position.element;
-        if (position.fraction == 1.0)
-            ++current;
-        else if (position.fraction != 0.0)
-            return false;
-        if (current == 0 || current >= ElementCount(context))
+        std::uint32_t current = 0;
+        if (!ElementAfterJunction(context, current))
             return false;
         if (!m_judge->Read(current - 1, current))
             return false;
@@ -658,13 +666,8 @@ class CCheckFork : public CTokenEvaluatorI
 
     bool Evaluate(const SRuleContext& context) override
     {
-        const SPathPosition& position = *context.current;
-        std::uint32_t current = position.element;
-        if (position.fraction == 1.0)
-            ++current;
-        else if (position.fraction != 0.0)
-            return false;
-        if (current == 0 || current >= ElementCount(context) ||
+        std::uint32_t current = 0;
+        if (!ElementAfterJunction(context, current) ||
             m_network->GetIntValue(current, m_roadGroup) == -1)
             return false;
         const auto angle = static_cast<std::uint32_t>(m_network->GetIntValue(current, m_turnAngle));
@@ -716,15 +719,10 @@ class CCheckNameFlip : public CTokenEvaluatorI
 
     bool Evaluate(const SRuleContext& context) override
     {
-        const SPathPosition& position = *context.current;
-        std::uint32_t current = position.element;
-        if (position.fraction == 1.0)
-            ++current;
-        else if (position.fraction != 0.0)
+        std::uint32_t current = 0;
+        if (!ElementAfterJunction(context, current))
             return false;
         const std::uint32_t count = ElementCount(context);
-        if (current == 0 || current >= count)
-            return false;
         const STypedValue before = ReadValue(m_name, current - 1);
         const STypedValue after = ReadValue(m_name, current);
         if (SameValue(before, after))
