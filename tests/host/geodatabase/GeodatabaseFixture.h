@@ -129,6 +129,30 @@ class Geodatabase : public ::testing::TestWithParam<bool>
 
     ComPtr<IFeatureWorkspace> Features() { return m_workspace.As<IFeatureWorkspace>(); }
 
+    // A class name of the workspace with "OID" and a shape field "Geometry" of type, with Z and M
+    // as asked, in the fixture's reference.
+    ComPtr<IFeatureClass> CreateShapeClass(const std::string& name, std::int32_t type, bool z, bool m)
+    {
+        ComPtr<IGeometryDefEdit> def;
+        CreateGeometryDef(def.Put());
+        def->put_GeometryType(type);
+        def->put_HasZ(z ? VARIANT_TRUE : VARIANT_FALSE);
+        def->put_HasM(m ? VARIANT_TRUE : VARIANT_FALSE);
+        def->putref_SpatialReference(m_reference.Get());
+        ComPtr<IFieldsEdit> fields;
+        CreateFieldsObject(fields.Put());
+        fields->AddField(MakeField(u"OID", kFieldObjectId).Get());
+        fields->AddField(
+            MakeField(u"Geometry", kFieldGeometry, 0, nullptr, def.As<IGeometryDef>().Get()).Get());
+        Text className(std::u16string(name.begin(), name.end()).c_str());
+        ComPtr<IFeatureClass> fc;
+        EXPECT_EQ(S_OK,
+                  Features()->CreateFeatureClass(className, fields.Get(), nullptr, nullptr,
+                                                 kFeatureTypeSimple, nullptr, nullptr, fc.Put()))
+            << LastGeodatabaseError();
+        return fc;
+    }
+
     // "Streets": ObjectID, Shape (polyline), Name (40), Kind (coded), Length, Opened, Data,
     // Level.
     ComPtr<IFeatureClass> CreateStreets(IFeatureDataset* dataset = nullptr)

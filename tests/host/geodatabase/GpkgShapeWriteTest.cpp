@@ -91,24 +91,9 @@ TEST_P(GpkgShapeWrites, AnInsertedShapeIsStoredAsGdalReadsItsWkbInTheClassDimens
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        ComPtr<IGeometryDefEdit> def;
-        CreateGeometryDef(def.Put());
-        def->put_GeometryType(c.type);
-        def->put_HasZ(c.classZ ? VARIANT_TRUE : VARIANT_FALSE);
-        def->put_HasM(c.classM ? VARIANT_TRUE : VARIANT_FALSE);
-        def->putref_SpatialReference(m_reference.Get());
-        ComPtr<IFieldsEdit> fields;
-        CreateFieldsObject(fields.Put());
-        fields->AddField(MakeField(u"OID", kFieldObjectId).Get());
-        fields->AddField(
-            MakeField(u"Geometry", kFieldGeometry, 0, nullptr, def.As<IGeometryDef>().Get()).Get());
         const std::string name = "Inserted" + std::to_string(n++);
-        Text className(std::u16string(name.begin(), name.end()).c_str());
-        ComPtr<IFeatureClass> fc;
-        ASSERT_EQ(S_OK,
-                  Features()->CreateFeatureClass(className, fields.Get(), nullptr, nullptr,
-                                                 kFeatureTypeSimple, nullptr, nullptr, fc.Put()))
-            << LastGeodatabaseError();
+        const ComPtr<IFeatureClass> fc = CreateShapeClass(name, c.type, c.classZ, c.classM);
+        ASSERT_TRUE(fc);
         ComPtr<IGeometry> shape;
         ASSERT_EQ(S_OK, BuildGeometry(c.type, c.parts, c.shapeZ, c.shapeM, m_reference.Get(),
                                       shape.Put()));
