@@ -1455,6 +1455,15 @@ std::vector<Scenario> Walking()
             .Way("df", "highway=path")
             .Stops({"ab", "de"})
             .Expect("Depart 'Riverside Walk'; Stop"),
+        Scenario("walking over a short bridge of its own name says nothing of it", R"(
+    a          b  c          e
+)", 10)
+            .Walk()
+            .Way("ab", "highway=residential;name=River Street")
+            .Way("bc", "highway=residential;name=Mill Bridge")
+            .Way("ce", "highway=residential;name=River Street")
+            .Stops({"ab", "ce"})
+            .Expect("Depart 'River Street'; Stop"),
         Crossing("walking round a corner")
             .Walk()
             .Stops({"ab", "bc"})
