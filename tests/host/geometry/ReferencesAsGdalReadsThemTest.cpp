@@ -59,6 +59,23 @@ void ExpectLinearUnitOf(IProjectedCoordinateSystem* projected, const OGRSpatialR
     EXPECT_EQ(Narrow(text), unitName);
 }
 
+// The reference's WKT, name and EPSG code (0 for a system of no EPSG code) are GDAL's of srs.
+void ExpectTextsAndCodeOf(ISpatialReference* r, const OGRSpatialReference& srs)
+{
+    BSTR text = nullptr;
+    ASSERT_EQ(r->ExportToWkt(&text), S_OK);
+    EXPECT_EQ(Narrow(text), OgrWkt(srs));
+    ASSERT_EQ(r->get_Name(&text), S_OK);
+    EXPECT_EQ(Narrow(text), srs.GetName());
+    std::int32_t code = -1;
+    r->get_FactoryCode(&code);
+    const char* authority = srs.GetAuthorityName(nullptr);
+    const char* ogrCode = srs.GetAuthorityCode(nullptr);
+    EXPECT_EQ(code, authority != nullptr && ogrCode != nullptr && EQUAL(authority, "EPSG")
+                        ? std::atoi(ogrCode)
+                        : 0);
+}
+
 struct Definition
 {
     const char* name;
@@ -115,19 +132,9 @@ TEST_P(ReferencesAsGdalReadsThem, NamesTextsUnitsAndCodesAreGdals)
         ASSERT_EQ(CreateSpatialReferenceFromText(d.text, r.Put()), S_OK);
     }
 
-    BSTR text = nullptr;
-    ASSERT_EQ(r->ExportToWkt(&text), S_OK);
-    EXPECT_EQ(Narrow(text), OgrWkt(srs));
-    ASSERT_EQ(r->get_Name(&text), S_OK);
-    EXPECT_EQ(Narrow(text), srs.GetName());
-    std::int32_t code = -1;
-    r->get_FactoryCode(&code);
-    const char* authority = srs.GetAuthorityName(nullptr);
-    const char* ogrCode = srs.GetAuthorityCode(nullptr);
-    EXPECT_EQ(code, authority != nullptr && ogrCode != nullptr && EQUAL(authority, "EPSG")
-                        ? std::atoi(ogrCode)
-                        : 0);
+    ExpectTextsAndCodeOf(r.Get(), srs);
 
+    BSTR text = nullptr;
     const char* unitName = nullptr;
     double factor = 0;
     if (auto projected = r.As<IProjectedCoordinateSystem>())
@@ -232,7 +239,6 @@ TEST_P(StoredReferences, AnswerAsTheirCodeOrTheirUnknownCodesText)
     ComPtr<ISpatialReference> r;
     ASSERT_EQ(CreateSpatialReferenceFromStoredEpsg(s.code, stored, r.Put()), S_OK);
     // Kind and units first, as a network's open asks them.
-    BSTR text = nullptr;
     if (auto projected = r.As<IProjectedCoordinateSystem>())
     {
         ASSERT_TRUE(srs.IsProjected());
@@ -240,13 +246,7 @@ TEST_P(StoredReferences, AnswerAsTheirCodeOrTheirUnknownCodesText)
     }
     else
         ASSERT_TRUE(srs.IsGeographic());
-    ASSERT_EQ(r->ExportToWkt(&text), S_OK);
-    EXPECT_EQ(Narrow(text), OgrWkt(srs));
-    ASSERT_EQ(r->get_Name(&text), S_OK);
-    EXPECT_EQ(Narrow(text), srs.GetName());
-    std::int32_t code = -1;
-    r->get_FactoryCode(&code);
-    EXPECT_EQ(code, std::atoi(srs.GetAuthorityCode(nullptr)));
+    ExpectTextsAndCodeOf(r.Get(), srs);
 
     // The same system as the code's (or the text's) read anew, and as GDAL projects it.
     ComPtr<ISpatialReference> again, wgs84;

@@ -10,14 +10,17 @@
 #include "solver/SolverGraph.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace rovadel::host::solver::test
 {
-// The settings of a graph of an imported network: impedance "Minutes" and every cost; with
-// restricted, every restriction (prohibiting, but "Walking" avoided at 2.5 times the impedance)
-// and the road-class descriptor.
-inline GraphSettings AllCostsSettings(INetworkDataset* dataset, bool restricted)
+// The settings of a graph of an imported network: impedance "Minutes", every cost, the rule
+// restrictionOf(name, id) gives each restriction (none where it gives none) and, with roadClass,
+// the road-class descriptor.
+template <typename RestrictionOf>
+GraphSettings NetworkGraphSettings(INetworkDataset* dataset, RestrictionOf restrictionOf,
+                                   bool roadClass)
 {
     GraphSettings settings;
     std::int32_t count = 0;
@@ -42,14 +45,30 @@ inline GraphSettings AllCostsSettings(INetworkDataset* dataset, bool restricted)
             if (text == osm::kTimeAttribute)
                 settings.impedanceId = id;
         }
-        else if (usage == kUsageRestriction && restricted)
-            // One restriction avoided rather than prohibited, so that scaled impedances show.
-            settings.restrictions.push_back(
-                RestrictionRule{text, id, text != u"Walking", text == u"Walking" ? 2.5 : 1.0});
-        else if (usage == kUsageDescriptor && text == u"RoadClass")
+        else if (usage == kUsageRestriction)
+        {
+            if (const std::optional<RestrictionRule> rule = restrictionOf(text, id))
+                settings.restrictions.push_back(*rule);
+        }
+        else if (usage == kUsageDescriptor && roadClass && text == u"RoadClass")
             settings.roadClassId = id;
     }
     return settings;
+}
+
+// With restricted, every restriction (prohibiting, but "Walking" avoided at 2.5 times the
+// impedance, so that scaled impedances show); and the road-class descriptor.
+inline GraphSettings AllCostsSettings(INetworkDataset* dataset, bool restricted)
+{
+    return NetworkGraphSettings(
+        dataset,
+        [restricted](const std::u16string& name, std::int32_t id) -> std::optional<RestrictionRule>
+        {
+            if (!restricted)
+                return std::nullopt;
+            return RestrictionRule{name, id, name != u"Walking", name == u"Walking" ? 2.5 : 1.0};
+        },
+        true);
 }
 
 // Two graphs of one network agree in every edge, value, flag, junction, turn and piece.

@@ -9,6 +9,7 @@
 #include "host/network/NetworkStore.h"
 #include "platform/com/ComPtr.h"
 #include "solver/SolveInputs.h"
+#include "solver/GraphComparison.h"
 #include "solver/SolverGraph.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cpl_vsi.h>
 #include <gtest/gtest.h>
 #include <iomanip>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,33 +37,15 @@ struct IndexCase
 // prohibiting restrictions, so that edges closed both ways drop out of the index.
 GraphSettings SettingsOf(INetworkDataset* dataset, bool restricted)
 {
-    GraphSettings settings;
-    std::int32_t count = 0;
-    Check(dataset->get_AttributeCount(&count));
-    for (std::int32_t i = 0; i < count; ++i)
-    {
-        ComPtr<INetworkAttribute> attribute;
-        Check(dataset->get_Attribute(i, attribute.Put()));
-        std::int32_t usage = 0;
-        std::int32_t id = 0;
-        std::int32_t units = 0;
-        BSTR name = nullptr;
-        Check(attribute->get_UsageType(&usage));
-        Check(attribute->get_ID(&id));
-        Check(attribute->get_Units(&units));
-        Check(attribute->get_Name(&name));
-        const std::u16string text = TextOf(name);
-        SysFreeString(name);
-        if (usage == kUsageCost)
+    return test::NetworkGraphSettings(
+        dataset,
+        [restricted](const std::u16string& name, std::int32_t id) -> std::optional<RestrictionRule>
         {
-            settings.costs.push_back(CostRule{text, id, units});
-            if (text == osm::kTimeAttribute)
-                settings.impedanceId = id;
-        }
-        else if (usage == kUsageRestriction && restricted)
-            settings.restrictions.push_back(RestrictionRule{text, id, true, 1.0});
-    }
-    return settings;
+            if (!restricted)
+                return std::nullopt;
+            return RestrictionRule{name, id, true, 1.0};
+        },
+        false);
 }
 
 void ExpectSameSnap(const SolverGraph& graph, double x, double y)
