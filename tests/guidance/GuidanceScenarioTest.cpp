@@ -1496,6 +1496,28 @@ a              b              e
             .Walk()
             .Stops({"dD", "cC"})
             .Expect("Depart 'West Road'; Roundabout 'Northwest Road' #0; Stop"),
+        // A right turn onto North Road 15 m before the roundabout it leads into is a decision of
+        // its own (as onto Monaco's Avenue Albert II): said, then the roundabout.
+        Scenario("walking: a turn onto a short approach to a roundabout stays said", R"(
+    a               n               e
+
+                    N
+
+    w       W               E       x
+
+                    S
+)", 5)
+            .Walk()
+            .Way("ane", "highway=secondary;name=Main Road")
+            .Way("nN", "highway=tertiary;name=North Road")
+            .Way("wW", "highway=tertiary;name=West Road")
+            .Way("NW", "highway=tertiary;junction=roundabout")
+            .Way("WS", "highway=tertiary;junction=roundabout")
+            .Way("SE", "highway=tertiary;junction=roundabout")
+            .Way("EN", "highway=tertiary;junction=roundabout")
+            .Way("Ex", "highway=tertiary;name=East Road")
+            .Stops({"an", "Ex"})
+            .Expect("Depart 'Main Road'; TurnRight 'North Road'; Roundabout 'East Road' #0; Stop"),
         Scenario("walking a staggered crossing is one item", R"(
                           n
                           
