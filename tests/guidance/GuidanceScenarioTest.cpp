@@ -1496,6 +1496,43 @@ a              b              e
             .Walk()
             .Stops({"dD", "cC"})
             .Expect("Depart 'West Road'; Roundabout 'Northwest Road' #0; Stop"),
+        // West Road splits 10 m before a small roundabout into two legs that both reach the
+        // ring (as Andorra's CG-3 does); the route bears right, 39 degrees, onto one of them,
+        // past the other 22 degrees to the left. On foot both legs may be walked, so the bear
+        // is a fork, but the roundabout says all there is to decide.
+        Scenario("walking: a bear onto one leg of an arm split just before a roundabout is said "
+                 "by the roundabout",
+                 R"(
+
+
+
+                      N
+                   P
+
+    w         F
+                          E
+
+
+                   Q
+                      S
+
+
+
+
+                      s
+)", 2)
+            .Walk()
+            .Way("wF", "highway=tertiary;name=West Road")
+            .Way("FP", "highway=tertiary;name=West Road")
+            .Way("FQ", "highway=tertiary;name=West Road")
+            .Way("NP", "highway=tertiary;junction=roundabout")
+            .Way("PQ", "highway=tertiary;junction=roundabout")
+            .Way("QS", "highway=tertiary;junction=roundabout")
+            .Way("SE", "highway=tertiary;junction=roundabout")
+            .Way("EN", "highway=tertiary;junction=roundabout")
+            .Way("Ss", "highway=tertiary;name=South Road")
+            .Stops({"wF", "Ss"})
+            .Expect("Depart 'West Road'; Roundabout 'South Road' #0; Stop"),
         // A right turn onto North Road 15 m before the roundabout it leads into is a decision of
         // its own (as onto Monaco's Avenue Albert II): said, then the roundabout.
         Scenario("walking: a turn onto a short approach to a roundabout stays said", R"(
