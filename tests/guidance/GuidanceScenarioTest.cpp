@@ -1555,6 +1555,60 @@ a              b              e
             .Way("Ex", "highway=tertiary;name=East Road")
             .Stops({"an", "Ex"})
             .Expect("Depart 'Main Road'; TurnRight 'North Road'; Roundabout 'East Road' #0; Stop"),
+        // Off the footway to the right onto 12 m of service road that goes straight on as the
+        // pedestrian street Rue Princesse Caroline, which the route leaves after 22 m onto an
+        // unnamed path (as in Monaco). The name between the unnamed pieces is no name flip to a
+        // walker who turns onto it: the sign says it.
+        Scenario("walking: a turn onto a short link into a short named street says its name", R"(
+                                  a
+
+
+
+
+
+
+
+
+
+    g            d          c     b
+
+
+
+
+
+
+
+
+
+                                  f
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+                 e
+)", 2)
+            .Walk()
+            .Way("abf", "highway=footway")
+            .Way("bc", "highway=service")
+            .Way("cdg", "highway=pedestrian;name=Rue Princesse Caroline")
+            .Way("de", "highway=path")
+            .Stops({"ab", "de"})
+            .Expect("Depart ''; TurnRight 'Rue Princesse Caroline'; TurnLeft ''; Stop"),
         Scenario("walking a staggered crossing is one item", R"(
                           n
                           
