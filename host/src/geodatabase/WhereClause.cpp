@@ -639,42 +639,6 @@ void CollectFields(const Node& n, std::vector<int>& out)
     }
 }
 
-std::optional<std::vector<std::int64_t>> Candidates(const Node& n, int idPosition)
-{
-    auto asId = [](const FilterValue& v, std::vector<std::int64_t>& ids)
-    {
-        if (v.kind == FilterValue::Kind::Number && v.number == std::floor(v.number) &&
-            std::fabs(v.number) < 9.0e15)
-            ids.push_back(static_cast<std::int64_t>(v.number));
-    };
-    std::vector<std::int64_t> ids;
-    if (n.kind == Node::Kind::Compare && n.op == Tok::Eq)
-    {
-        if (n.left.field == idPosition && n.right.field < 0)
-            asId(n.right.literal, ids);
-        else if (n.right.field == idPosition && n.left.field < 0)
-            asId(n.left.literal, ids);
-        else
-            return std::nullopt;
-    }
-    else if (n.kind == Node::Kind::In && !n.negated && n.left.field == idPosition)
-    {
-        for (const FilterValue& v : n.list)
-            asId(v, ids);
-    }
-    else if (n.kind == Node::Kind::And)
-    {
-        for (const auto& c : n.children)
-            if (auto found = Candidates(*c, idPosition))
-                return found;
-        return std::nullopt;
-    }
-    else
-        return std::nullopt;
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    return ids;
-}
 std::optional<WhereFilter::KeyMatch> Keys(const Node& n, const std::function<bool(int)>& usable)
 {
     WhereFilter::KeyMatch match{-1, {}};
@@ -748,9 +712,18 @@ std::vector<int> WhereFilter::Fields() const
 
 std::optional<std::vector<std::int64_t>> WhereFilter::CandidateIds(int idPosition) const
 {
-    if (!m_root || idPosition < 0)
+    // The id field is a key like any other: its numbers that can be ids are the candidates.
+    const auto key = idPosition < 0 ? std::nullopt
+                                    : KeyCandidates([&](int p) { return p == idPosition; });
+    if (!key)
         return std::nullopt;
-    return Candidates(*m_root, idPosition);
+    std::vector<std::int64_t> ids;
+    for (const double v : key->values)
+        if (v == std::floor(v) && std::fabs(v) < 9.0e15)
+            ids.push_back(static_cast<std::int64_t>(v));
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
 }
 
 std::vector<SortKey> ParsePostfix(std::string_view clause, const FieldLookup& fields)
@@ -808,10 +781,8 @@ bool SortsBefore(const std::vector<FilterValue>& a,
         int c = nx - ny;
         if (c == 0 && nx == 1)
         {
-            if (x.kind == FilterValue::Kind::Number && y.kind == FilterValue::Kind::Number)
-                c = x.number < y.number ? -1 : (x.number > y.number ? 1 : 0);
-            else
-                c = x.text.compare(y.text);
+            const int r = CompareValues(x, y); // texts, or numbers (a NaN sorts as equal)
+            c = r == kUnordered ? 0 : r;
         }
         if (c != 0)
             return order[i].descending ? c > 0 : c < 0;
