@@ -13,8 +13,6 @@ namespace rovadel::host::gdb
 {
 namespace
 {
-const IID& kTableIid = IidOf<ITable>();
-
 // The name an index of the class is stored under in the file: the table's name, '_', the index's.
 std::string StoredIndexName(const std::string& table, const std::string& index)
 {
@@ -178,54 +176,34 @@ GpkgTable::FindUnreadableNumber(const std::vector<std::string>* fields)
     return found;
 }
 
-HRESULT GpkgTable::get_Indexes(IIndexes** indexes)
+std::vector<IndexEntry> GpkgTable::StoredIndexes()
 {
-    return GuardObject(
-        true, kTableIid, indexes,
-        [&]
-        {
-            auto list = MakeObject<Indexes>();
-            // A fixed statement; the rows are filtered here by the table's name.
-            OGRLayer* result = m_workspace->Dataset().ExecuteSQL(
-                "SELECT m.name AS tbl, il.name AS idx, il.\"unique\" AS uniq, ii.name AS col "
-                "FROM sqlite_master AS m, pragma_index_list(m.name) AS il, "
-                "pragma_index_info(il.name) AS ii WHERE m.type = 'table' ORDER BY il.name, "
-                "ii.seqno",
-                nullptr, nullptr);
-            if (result == nullptr)
-                FailGdal(GDB_E_FAILED, "the indexes cannot be listed");
-            while (FeaturePtr f{result->GetNextFeature()})
-            {
-                const std::string table = f->GetFieldAsString("tbl");
-                if (!EqualNoCase(table, m_name))
-                    continue;
-                const std::string stored = f->GetFieldAsString("idx");
-                if (stored.rfind("sqlite_autoindex_", 0) == 0)
-                    continue;
-                const std::string idx = IndexNameOf(table, stored);
-                if (list->items.empty() || list->items.back()->name != idx)
-                {
-                    auto index = MakeObject<Index>();
-                    index->name = idx;
-                    index->unique = f->GetFieldAsInteger("uniq") != 0;
-                    auto fields = MakeObject<Fields>();
-                    index->fields = ComPtr<IFields>(static_cast<IFieldsEdit*>(fields.Get()));
-                    list->items.push_back(index);
-                }
-                auto* fields = static_cast<Fields*>(
-                    static_cast<IFieldsEdit*>(list->items.back()->fields.Get()));
-                const std::int32_t p = PositionOf(f->GetFieldAsString("col"));
-                if (p >= 0)
-                    fields->items.push_back(m_fields->items[static_cast<std::size_t>(p)]);
-            }
-            m_workspace->Dataset().ReleaseResultSet(result);
-            for (auto& index : list->items)
-            {
-                index->frozen = true;
-                static_cast<Fields*>(static_cast<IFieldsEdit*>(index->fields.Get()))->frozen = true;
-            }
-            return list;
-        });
+    // A fixed statement; the rows are filtered here by the table's name.
+    OGRLayer* result = m_workspace->Dataset().ExecuteSQL(
+        "SELECT m.name AS tbl, il.name AS idx, il.\"unique\" AS uniq, ii.name AS col "
+        "FROM sqlite_master AS m, pragma_index_list(m.name) AS il, "
+        "pragma_index_info(il.name) AS ii WHERE m.type = 'table' ORDER BY il.name, ii.seqno",
+        nullptr, nullptr);
+    if (result == nullptr)
+        FailGdal(GDB_E_FAILED, "the indexes cannot be listed");
+    std::vector<IndexEntry> indexes;
+    while (FeaturePtr f{result->GetNextFeature()})
+    {
+        const std::string table = f->GetFieldAsString("tbl");
+        if (!EqualNoCase(table, m_name))
+            continue;
+        const std::string stored = f->GetFieldAsString("idx");
+        if (stored.rfind("sqlite_autoindex_", 0) == 0)
+            continue;
+        const std::string idx = IndexNameOf(table, stored);
+        if (indexes.empty() || indexes.back().name != idx)
+            indexes.push_back({idx, f->GetFieldAsInteger("uniq") != 0, {}});
+        const std::int32_t p = PositionOf(f->GetFieldAsString("col"));
+        if (p >= 0)
+            indexes.back().positions.push_back(p);
+    }
+    m_workspace->Dataset().ReleaseResultSet(result);
+    return indexes;
 }
 
 // ---- the faces whose work is the file's own ---------------------------------------------------

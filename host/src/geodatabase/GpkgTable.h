@@ -21,14 +21,13 @@ class GpkgTable final : public TableFace
     GpkgTable(ComPtr<GpkgWorkspace> workspace, OGRLayer* layer);
     ~GpkgTable() override;
 
-    // The faces whose work is the file's own: the indexes as SQLite lists them, the feature
-    // dataset that records the class.
-    HRESULT get_Indexes(IIndexes** indexes) override;
+    // The face whose work is the file's own: the feature dataset that records the class.
     HRESULT get_FeatureDataset(IFeatureDataset** dataset) override;
-    // TableFace: a SQLite index of the table.
+    // TableFace: the SQLite indexes of the table, as SQLite lists them.
     void CreateIndex(const std::string& name,
                      bool unique,
                      const std::vector<std::int32_t>& positions) override;
+    std::vector<IndexEntry> StoredIndexes() override;
 
     // TableFace
     ComPtr<TableRow> RowObject(std::int64_t oid, bool buffer) override;

@@ -17,8 +17,6 @@ namespace rovadel::host::gdb
 {
 namespace
 {
-const IID& kTableIid = IidOf<ITable>();
-
 std::vector<WKSPoint> VerticesOf(IGeometry* shape)
 {
     std::vector<WKSPoint> points;
@@ -523,35 +521,18 @@ void MemoryTable::CreateIndex(const std::string& name,
                               bool unique,
                               const std::vector<std::int32_t>& positions)
 {
-    auto made = MakeObject<Index>();
-    made->name = name;
-    made->unique = unique;
-    auto list = MakeObject<Fields>();
-    for (const std::int32_t p : positions)
-        list->items.push_back(m_fields->items[static_cast<std::size_t>(p)]);
-    for (const auto& existing : m_indexes)
-        if (EqualNoCase(existing->name, name))
+    for (const IndexEntry& existing : m_indexes)
+        if (EqualNoCase(existing.name, name))
             Fail(GDB_E_FAILED, "the index \"" + name + "\" cannot be created");
-    list->frozen = true;
-    made->fields = ComPtr<IFields>(static_cast<IFieldsEdit*>(list.Get()));
-    made->frozen = true;
-    m_indexes.push_back(made);
+    m_indexes.push_back({name, unique, positions});
 }
 
-// ---- the faces whose work is the memory's own ---------------------------------------------------
-
-HRESULT MemoryTable::get_Indexes(IIndexes** indexes)
+std::vector<IndexEntry> MemoryTable::StoredIndexes()
 {
-    return GuardObject(false, kTableIid, indexes,
-                       [&]
-                       {
-                           auto list = MakeObject<Indexes>();
-                           list->items = m_indexes;
-                           std::sort(list->items.begin(), list->items.end(),
-                                     [](const ComPtr<Index>& a, const ComPtr<Index>& b)
-                                     { return a->name < b->name; });
-                           return list;
-                       });
+    std::vector<IndexEntry> sorted = m_indexes;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const IndexEntry& a, const IndexEntry& b) { return a.name < b.name; });
+    return sorted;
 }
 
 bool MemoryTable::StoredExtent(double& xmin, double& ymin, double& xmax, double& ymax)

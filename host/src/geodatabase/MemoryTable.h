@@ -95,12 +95,12 @@ class MemoryTable final : public TableFace
     // The workspace has gone; the table keeps its rows but answers no workspace.
     void Detach() noexcept { m_workspaceFace = nullptr; }
 
-    // The face whose work is the memory's own: indexes kept as descriptions (they change no
-    // search). A memory class is in no feature dataset.
-    HRESULT get_Indexes(IIndexes** indexes) override;
+    // TableFace: indexes kept as descriptions (they change no search), listed by name. A memory
+    // class is in no feature dataset.
     void CreateIndex(const std::string& name,
                      bool unique,
                      const std::vector<std::int32_t>& positions) override;
+    std::vector<IndexEntry> StoredIndexes() override;
 
     // TableFace
     ComPtr<TableRow> RowObject(std::int64_t oid, bool buffer) override;
@@ -186,7 +186,7 @@ class MemoryTable final : public TableFace
         std::string why;
     };
     std::vector<NotedNumber> m_unreadable; // by position, the first of each
-    std::vector<ComPtr<Index>> m_indexes;
+    std::vector<IndexEntry> m_indexes;
     std::shared_ptr<MemoryShared> m_shared;
 };
 

@@ -274,6 +274,30 @@ HRESULT TableFace::AddIndex(IIndex* index)
         });
 }
 
+HRESULT TableFace::get_Indexes(IIndexes** indexes)
+{
+    return GuardObject(
+        CallsGdal(), kTableIid, indexes,
+        [&]
+        {
+            auto list = MakeObject<Indexes>();
+            for (const IndexEntry& entry : StoredIndexes())
+            {
+                auto fields = MakeObject<Fields>();
+                for (const std::int32_t p : entry.positions)
+                    fields->items.push_back(m_fields->items[static_cast<std::size_t>(p)]);
+                fields->frozen = true;
+                auto index = MakeObject<Index>();
+                index->name = entry.name;
+                index->unique = entry.unique;
+                index->fields = ComPtr<IFields>(static_cast<IFieldsEdit*>(fields.Get()));
+                index->frozen = true;
+                list->items.push_back(index);
+            }
+            return list;
+        });
+}
+
 // ---- ITable and IFeatureClass, each written once for both ---------------------------------------
 
 ComPtr<TableRow> TableFace::FoundRow(std::int32_t oid, const char* kind)

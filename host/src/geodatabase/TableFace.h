@@ -34,6 +34,15 @@ struct CheckedValue
     std::vector<std::uint8_t> bytes; // blobs
 };
 
+// An index of a class as its storage keeps it: its name, whether it is unique, and the host
+// positions of its fields.
+struct IndexEntry
+{
+    std::string name;
+    bool unique = false;
+    std::vector<std::int32_t> positions;
+};
+
 class TableFace : public ComObject<ITable,
                                    IFeatureClass,
                                    IRandomAccessTable,
@@ -51,6 +60,8 @@ class TableFace : public ComObject<ITable,
     HRESULT get_HasOID(VARIANT_BOOL* has) override;
     HRESULT get_OIDFieldName(BSTR* name) override;
     HRESULT AddIndex(IIndex* index) override;
+    // The storage's indexes (StoredIndexes), each a frozen index of the class's own fields.
+    HRESULT get_Indexes(IIndexes** indexes) override;
     // ITable
     HRESULT GetRow(std::int32_t oid, IRow** row) override;
     HRESULT GetRows(VARIANT oids, VARIANT_BOOL recycling, ICursor** cursor) override;
@@ -118,6 +129,8 @@ class TableFace : public ComObject<ITable,
     virtual void CreateIndex(const std::string& name,
                              bool unique,
                              const std::vector<std::int32_t>& positions) = 0;
+    // The indexes of the class, in the order they are listed.
+    virtual std::vector<IndexEntry> StoredIndexes() = 0;
     // Enters (on) or leaves the load-only mode the class is not in yet; a storage without
     // transactions keeps the mode for callers that ask it back, and does nothing here.
     virtual void ChangeLoadMode(bool) {}

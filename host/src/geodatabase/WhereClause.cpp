@@ -713,8 +713,8 @@ std::vector<int> WhereFilter::Fields() const
 std::optional<std::vector<std::int64_t>> WhereFilter::CandidateIds(int idPosition) const
 {
     // The id field is a key like any other: its numbers that can be ids are the candidates.
-    const auto key = idPosition < 0 ? std::nullopt
-                                    : KeyCandidates([&](int p) { return p == idPosition; });
+    const auto key =
+        idPosition < 0 ? std::nullopt : KeyCandidates([&](int p) { return p == idPosition; });
     if (!key)
         return std::nullopt;
     std::vector<std::int64_t> ids;

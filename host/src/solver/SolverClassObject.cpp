@@ -64,10 +64,6 @@ HRESULT SolverClassObject::get_IsInput(VARIANT_BOOL* input)
 
 // ---- the faces whose answer is the inner class's own --------------------------------------------
 
-HRESULT SolverClassObject::get_Indexes(IIndexes** indexes)
-{
-    return static_cast<ITable*>(m_inner.Get())->get_Indexes(indexes);
-}
 HRESULT SolverClassObject::get_FeatureDataset(IFeatureDataset** dataset)
 {
     return m_inner->get_FeatureDataset(dataset);
@@ -98,6 +94,7 @@ void SolverClassObject::CreateIndex(const std::string& name,
 {
     m_inner->CreateIndex(name, unique, positions);
 }
+std::vector<gdb::IndexEntry> SolverClassObject::StoredIndexes() { return m_inner->StoredIndexes(); }
 IWorkspace* SolverClassObject::WorkspaceObject() const noexcept
 {
     return m_inner->WorkspaceObject();

@@ -38,7 +38,6 @@ class SolverClassObject final : public gdb::TableFace,
     HRESULT get_Name(BSTR* name) override;
     HRESULT get_IsInput(VARIANT_BOOL* input) override;
     // The faces whose answer is the inner class's own.
-    HRESULT get_Indexes(IIndexes** indexes) override;
     HRESULT get_FeatureDataset(IFeatureDataset** dataset) override;
     HRESULT put_LoadOnlyMode(VARIANT_BOOL on) override;
     HRESULT get_LoadOnlyMode(VARIANT_BOOL* on) override;
@@ -51,6 +50,7 @@ class SolverClassObject final : public gdb::TableFace,
     void CreateIndex(const std::string& name,
                      bool unique,
                      const std::vector<std::int32_t>& positions) override;
+    std::vector<gdb::IndexEntry> StoredIndexes() override;
     IWorkspace* WorkspaceObject() const noexcept override;
     bool StoredExtent(double& xmin, double& ymin, double& xmax, double& ymax) override;
     std::unique_ptr<gdb::RowReader> ReadRows(std::vector<std::int64_t> ids) override;
