@@ -484,21 +484,16 @@ class GpkgSnapshotSource final : public MemoryTableSource
                     row->ymax = s.ymax;
                     continue;
                 }
-                case kFieldSmallInteger:
-                    value.vt = VT_I2;
-                    value.iVal = static_cast<std::int16_t>(static_cast<int>(rows.Int(at)));
+                case kFieldSmallInteger: // wrapped into the field's range, as GDAL reads it
+                    PutNumber(columns[i].type,
+                              static_cast<std::int16_t>(static_cast<int>(rows.Int(at))), &value);
                     continue;
                 case kFieldInteger:
-                    value.vt = VT_I4;
-                    value.lVal = static_cast<std::int32_t>(rows.Int(at));
+                    PutNumber(columns[i].type, static_cast<std::int32_t>(rows.Int(at)), &value);
                     continue;
                 case kFieldSingle:
-                    value.vt = VT_R4;
-                    value.fltVal = static_cast<float>(rows.Real(at));
-                    continue;
                 case kFieldDouble:
-                    value.vt = VT_R8;
-                    value.dblVal = rows.Real(at);
+                    PutNumber(columns[i].type, rows.Real(at), &value);
                     continue;
                 case kFieldString:
                     v.Get()->bstrVal = NewBstr(rows.TextView(at));

@@ -178,21 +178,16 @@ void GpkgTable::ReadValue(const OGRFeature& feature, std::int32_t position, VARI
     }
     switch (c.type)
     {
-    case kFieldSmallInteger:
-        value->vt = VT_I2;
-        value->iVal = static_cast<std::int16_t>(feature.GetFieldAsInteger(c.ogrIndex));
+    case kFieldSmallInteger: // a whole number beyond the field's range is wrapped into it
+        PutNumber(c.type, static_cast<std::int16_t>(feature.GetFieldAsInteger(c.ogrIndex)), value);
         break;
     case kFieldInteger:
-        value->vt = VT_I4;
-        value->lVal = static_cast<std::int32_t>(feature.GetFieldAsInteger64(c.ogrIndex));
+        PutNumber(c.type, static_cast<std::int32_t>(feature.GetFieldAsInteger64(c.ogrIndex)),
+                  value);
         break;
     case kFieldSingle:
-        value->vt = VT_R4;
-        value->fltVal = static_cast<float>(feature.GetFieldAsDouble(c.ogrIndex));
-        break;
     case kFieldDouble:
-        value->vt = VT_R8;
-        value->dblVal = feature.GetFieldAsDouble(c.ogrIndex);
+        PutNumber(c.type, feature.GetFieldAsDouble(c.ogrIndex), value);
         break;
     case kFieldString:
         value->bstrVal = NewBstr(std::string_view(feature.GetFieldAsString(c.ogrIndex)));
