@@ -3,6 +3,7 @@
 #include "host/geodatabase/GeoPackage.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/win/Crt.h"
+#include "serialization/ValueText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -46,33 +47,7 @@ double StrtodAsGdal(const char* text, char** end)
     return strtod_l(text, end, c);
 }
 
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
-{
-    y -= m <= 2 ? 1 : 0;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-CivilTime CivilFromDays(std::int64_t z)
-{
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    CivilTime t;
-    t.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    t.year = static_cast<int>(y + (t.month <= 2 ? 1 : 0));
-    return t;
-}
-
-const std::int64_t kOleEpochDays = DaysFromCivil(1899, 12, 30);
+const std::int64_t kOleEpochDays = detail::DaysFromCivil(1899, 12, 30);
 } // namespace
 
 void Fail(HRESULT hr, const std::string& message) { throw GdbError(hr, message); }
@@ -224,8 +199,8 @@ void CheckUsableName(std::string_view name, const char* what)
 
 double OleDateFromCivil(const CivilTime& time)
 {
-    const std::int64_t days = DaysFromCivil(time.year, static_cast<unsigned>(time.month),
-                                            static_cast<unsigned>(time.day)) -
+    const std::int64_t days = detail::DaysFromCivil(time.year, static_cast<unsigned>(time.month),
+                                                    static_cast<unsigned>(time.day)) -
                               kOleEpochDays;
     const double fraction = (time.hour * 3600.0 + time.minute * 60.0 + time.second) / 86400.0;
     if (days >= 0)
@@ -243,7 +218,13 @@ CivilTime OleDateToCivil(double date)
         ms -= 86400000;
         days += date >= 0 ? 1 : -1;
     }
-    CivilTime t = CivilFromDays(days + kOleEpochDays);
+    CivilTime t;
+    std::int64_t year = 0;
+    unsigned month = 0, day = 0;
+    detail::CivilFromDays(days + kOleEpochDays, year, month, day);
+    t.year = static_cast<int>(year);
+    t.month = static_cast<int>(month);
+    t.day = static_cast<int>(day);
     t.hour = static_cast<int>(ms / 3600000);
     t.minute = static_cast<int>((ms / 60000) % 60);
     t.second = static_cast<double>(ms % 60000) / 1000.0;

@@ -33,6 +33,10 @@ std::optional<bool> ParseBoolean(std::u16string_view text);
 // alone ("YYYY-MM-DD").
 std::optional<DATE> ParseDate(std::u16string_view text);
 
+// Days since 1970-01-01 of a civil date, and the civil date of such a day (proleptic Gregorian).
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d);
+void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d);
+
 // Days since 1970-01-01 of an OLE date's calendar day plus its time, as milliseconds (for JSON).
 std::int64_t DateToUnixMilliseconds(DATE value);
 DATE UnixMillisecondsToDate(std::int64_t milliseconds);
