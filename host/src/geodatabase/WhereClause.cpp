@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace rovadel::host::gdb
@@ -37,6 +38,19 @@ struct Token
     std::string text;    // names (unquoted), texts (unescaped), numbers (as written)
     bool quoted = false; // a name in double quotes (never a keyword)
     std::size_t at = 0;  // byte offset in the clause
+};
+
+// The symbols of the clauses as written, each two-character one before its first character; a
+// message shows a kind by its first spelling.
+struct Symbol
+{
+    std::string_view text;
+    Tok kind;
+};
+constexpr Symbol kSymbols[] = {
+    {"<>", Tok::Ne},    {"!=", Tok::Ne},    {"<=", Tok::Le},   {">=", Tok::Ge},
+    {"(", Tok::LParen}, {")", Tok::RParen}, {",", Tok::Comma}, {"=", Tok::Eq},
+    {"<", Tok::Lt},     {">", Tok::Gt},     {"-", Tok::Minus}, {"+", Tok::Plus},
 };
 
 [[noreturn]] void Refuse(const std::string& what, std::size_t at)
@@ -140,51 +154,13 @@ std::vector<Token> Tokenize(std::string_view s)
         }
         else
         {
-            const char n = i + 1 < s.size() ? s[i + 1] : '\0';
-            switch (c)
-            {
-            case '(':
-                t.kind = Tok::LParen;
-                break;
-            case ')':
-                t.kind = Tok::RParen;
-                break;
-            case ',':
-                t.kind = Tok::Comma;
-                break;
-            case '=':
-                t.kind = Tok::Eq;
-                break;
-            case '-':
-                t.kind = Tok::Minus;
-                break;
-            case '+':
-                t.kind = Tok::Plus;
-                break;
-            case '!':
-                if (n != '=')
-                    Refuse("unexpected character '!'", i);
-                t.kind = Tok::Ne;
-                ++i;
-                break;
-            case '<':
-                if (n == '>')
-                    t.kind = Tok::Ne, ++i;
-                else if (n == '=')
-                    t.kind = Tok::Le, ++i;
-                else
-                    t.kind = Tok::Lt;
-                break;
-            case '>':
-                if (n == '=')
-                    t.kind = Tok::Ge, ++i;
-                else
-                    t.kind = Tok::Gt;
-                break;
-            default:
+            const auto symbol =
+                std::find_if(std::begin(kSymbols), std::end(kSymbols),
+                             [&](const Symbol& k) { return s.substr(i, k.text.size()) == k.text; });
+            if (symbol == std::end(kSymbols))
                 Refuse(std::string("unexpected character '") + static_cast<char>(c) + "'", i);
-            }
-            ++i;
+            t.kind = symbol->kind;
+            i += symbol->text.size();
         }
         out.push_back(std::move(t));
     }
@@ -296,38 +272,15 @@ class Parser
 
     static std::string Describe(const Token& t)
     {
-        switch (t.kind)
-        {
-        case Tok::End:
+        if (t.kind == Tok::End)
             return "end of clause";
-        case Tok::Name:
-        case Tok::Number:
+        if (t.kind == Tok::Name || t.kind == Tok::Number)
             return t.text;
-        case Tok::Text:
+        if (t.kind == Tok::Text)
             return "'" + t.text + "'";
-        case Tok::LParen:
-            return "(";
-        case Tok::RParen:
-            return ")";
-        case Tok::Comma:
-            return ",";
-        case Tok::Eq:
-            return "=";
-        case Tok::Ne:
-            return "<>";
-        case Tok::Lt:
-            return "<";
-        case Tok::Le:
-            return "<=";
-        case Tok::Gt:
-            return ">";
-        case Tok::Ge:
-            return ">=";
-        case Tok::Minus:
-            return "-";
-        case Tok::Plus:
-            return "+";
-        }
+        for (const Symbol& symbol : kSymbols)
+            if (symbol.kind == t.kind)
+                return std::string(symbol.text);
         return "?";
     }
 
