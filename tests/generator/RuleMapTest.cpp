@@ -227,6 +227,8 @@ TEST_F(RuleMapWays, ObviousWayOnAndMergesAtTheJunctions)
         {"abeg", 'b', 'e', 'g', u"checkObvious()", false}, // off the named road, 27 degrees apart
         {"abeg", 'b', 'e', 'g', u"checkObvious(60, 20)", true}, // far off from 20 degrees on
         {"abef", 'a', 'b', 'e', u"checkObvious(0)", true},      // straight on bends nothing
+        {"abef", 'a', 'b', 'e', u"checkObvious(0, 45, 180, 45)", true}, // Side 90 degrees off
+        {"abef", 'a', 'b', 'e', u"checkObvious(0, 95, 180, 95)", false}, // not 95 off
         {"abef", 'b', 'e', 'f', u"checkMerge()", true},         // Feeder leads in, one-way
         {"abef", 'a', 'b', 'e', u"checkMerge()", false},        // Side is two-way: a way on
         {"abef", 'a', 'b', 'e', u"checkFork()", false},         // past a side street

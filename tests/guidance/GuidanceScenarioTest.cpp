@@ -480,6 +480,31 @@ std::vector<Scenario> NonForks()
 std::vector<Scenario> Obvious()
 {
     return {
+        // The road itself turns: nothing to choose there.
+        Scenario("a street that bends 72 degrees with no other road on is said nothing", R"(
+              d
+
+
+    a         b         c
+)", 10)
+            .Way("ab", "highway=secondary;name=Main Road")
+            .Way("bd", "highway=secondary;name=Main Road")
+            .Way("bc", "highway=footway")
+            .Stops({"ab", "bd"})
+            .Expect("Depart 'Main Road'; Stop"),
+        Scenario("a street that bends 72 degrees onto its name beside an unnamed road ahead is said",
+                 R"(
+              d
+
+
+    a         b         c
+)",
+                 10)
+            .Way("ab", "highway=primary;name=Main Road")
+            .Way("bd", "highway=primary;name=Main Road")
+            .Way("bc", "highway=primary")
+            .Stops({"ab", "bd"})
+            .Expect("Depart 'Main Road'; TurnLeft 'Main Road'; Stop"),
         Scenario("straight on past a side street", R"(
                     c
 
@@ -1078,8 +1103,9 @@ Scenario UntaggedRing(const char* name, std::vector<const char*> ways)
 }
 
 // An octagonal roundabout 80 m across with North Road (n), West Road (w) and South Road (s), and
-// East Road (a) split round an island into an exit leg from P and an entry leg into Q.
-Scenario SplitArm(const char* name)
+// East Road (a) split round an island into an exit leg from P and an entry leg into Q; bent, the
+// road on from the legs (y) bends 68 degrees off the exit leg instead of going on straight (a).
+Scenario SplitArm(const char* name, bool bent = false)
 {
     return Scenario(name, R"(
                           n
@@ -1101,7 +1127,7 @@ Scenario SplitArm(const char* name)
 
              H             P
 
-
+                                       y
 
                  S     J
 
@@ -1125,7 +1151,7 @@ Scenario SplitArm(const char* name)
         .Way("sS", "highway=tertiary;name=South Road")
         .Way("Px", "highway=tertiary;name=East Road;oneway=yes")
         .Way("xQ", "highway=tertiary;name=East Road;oneway=yes")
-        .Way("xa", "highway=tertiary;name=East Road");
+        .Way(bent ? "xy" : "xa", "highway=tertiary;name=East Road");
 }
 
 std::vector<Scenario> Roundabouts()
@@ -1240,6 +1266,10 @@ std::vector<Scenario> Roundabouts()
             .Expect("Depart 'West Road'; Roundabout 'North Road' #3; Stop"),
         SplitArm("the road on after an exit round a splitter island")
             .Stops({"wW", "xa"})
+            .Expect("Depart 'West Road'; Roundabout 'East Road' #2; Stop"),
+        // The exit leg bends 68 degrees onto the road on; the entry leg leaves back into the ring.
+        SplitArm("the road on that bends where a split arm's legs meet is said nothing", true)
+            .Stops({"wW", "xy"})
             .Expect("Depart 'West Road'; Roundabout 'East Road' #2; Stop"),
         UntaggedRing("a small one-way ring without a junction tag is a roundabout", {"ABCDEFA"}),
         UntaggedRing("a ring of three one-way ways without a junction tag is a roundabout",

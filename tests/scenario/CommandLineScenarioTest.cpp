@@ -806,8 +806,8 @@ TEST_F(RouteDirections, ConfigurationItemsLeftOutAreEachWarnedOnceTheShippedOnes
     std::string xml = ReadFile(file);
     const std::pair<std::string, std::string> edits[] = {
         {"type=\"eRTStop\"", "type=\"eRTBogus\""},
-        {"And Not checkObvious()</Rule></Recognizer>",
-         "And Not checkObvious() And And</Rule></Recognizer>"},
+        {"<Recognizer id=\"Turn\" type=\"eRTSimple\"><Rule>",
+         "<Recognizer id=\"Turn\" type=\"eRTSimple\"><Rule>And "},
         {"<Instruction type=\"eITArrive\">", "<Instruction type=\"eITBogus\">"},
         {"<Resource stringId=\"DepartStart\"/>", "<Resource stringId=\"DepartNowhere\"/>"},
     };

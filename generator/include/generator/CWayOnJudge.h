@@ -17,7 +17,8 @@
 //   - far off its line: at least farOff degrees further from straight ahead than the route's;
 //   - minor: a road of a lower group (a walkway beside a street, a ramp beside a highway, a
 //     street beside a main road), or an unnamed way of the route's group where the route's is
-//     named (a service road, a drive);
+//     named (a service road, a drive), at least minorMargin degrees further from straight ahead
+//     than the route's (by default anywhere);
 //   - a road of another name where the route keeps the name it arrived on, at least nameMargin
 //     degrees further from straight ahead than the route's.
 // So a street that bends past a side street, or goes on past a service road, is said nothing;
@@ -66,6 +67,8 @@ struct SObviousRule
     double maxBend = 60.0;
     double farOff = 45.0;
     double nameMargin = 20.0;
+    // Below any angle difference: a minor way passes wherever it lies.
+    double minorMargin = -360.0;
 };
 
 class CWayOnJudge

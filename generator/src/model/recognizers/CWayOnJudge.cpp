@@ -349,9 +349,10 @@ bool CWayOnJudge::IsObviousWay(std::int32_t index, const SObviousRule& rule) con
         const double off = std::fabs(other.angle) - bend;
         if (off >= rule.farOff - kSlack)
             continue;
-        if (GroupRank(other.group) < GroupRank(way.group))
-            continue;
-        if (other.group == way.group && other.name.IsEmpty() && !way.name.IsEmpty())
+        const bool minor =
+            GroupRank(other.group) < GroupRank(way.group) ||
+            (other.group == way.group && other.name.IsEmpty() && !way.name.IsEmpty());
+        if (minor && off >= rule.minorMargin - kSlack)
             continue;
         if (keepsName && !SameName(other.name, m_arrivalName) && off >= rule.nameMargin - kSlack)
             continue;

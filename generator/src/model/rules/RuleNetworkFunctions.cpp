@@ -580,8 +580,8 @@ void MakeCheckIntersection(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI
 
 namespace
 {
-// checkObvious([maxBend[, farOff[, nameMargin]]]): the route's way on at the junction before the
-// current position is the obvious one; checkMerge(): another road joins the route there
+// checkObvious([maxBend[, farOff[, nameMargin[, minorMargin]]]]): the route's way on at the
+// junction before the current position is the obvious one; checkMerge(): another road joins the route there
 // (generator/CWayOnJudge.h). Both are false inside an element, at the route's start and where the
 // junction cannot be read.
 class CCheckJunction : public CTokenEvaluatorI
@@ -630,7 +630,8 @@ void MakeCheckMerge(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node
 void MakeCheckObvious(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
 {
     SObviousRule rule;
-    double* const thresholds[] = {&rule.maxBend, &rule.farOff, &rule.nameMargin};
+    double* const thresholds[] = {&rule.maxBend, &rule.farOff, &rule.nameMargin,
+                                  &rule.minorMargin};
     CMyString text;
     for (double* threshold : thresholds)
     {
