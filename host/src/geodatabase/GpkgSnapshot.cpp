@@ -240,6 +240,8 @@ class GpkgSnapshotSource final : public MemoryTableSource
         return table;
     }
 
+    sqlite3* Connection() noexcept override { return m_db.get(); }
+
   private:
     // One read transaction: the rows of a table come from one state of the file.
     class Transaction

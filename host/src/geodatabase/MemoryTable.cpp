@@ -5,6 +5,7 @@
 #include "MemoryWorkspace.h"
 #include "References.h"
 #include "TableCursor.h"
+#include "geometry/ShapeObject.h"
 #include "host/geometry/Envelope.h"
 #include "host/geometry/GeometryFactory.h"
 #include "host/geometry/PointCollection.h"
@@ -399,16 +400,20 @@ MemoryTable::FindUnreadableNumber(const std::vector<std::string>* fields)
     return UnreadableNumber{first->oid, firstName, first->why};
 }
 
+void MemoryTable::CheckStoredShape(HRESULT read) const
+{
+    if (FAILED(read))
+        Fail(read, "a stored shape of \"" + m_name +
+                       "\" is not a point, multipoint, polyline or polygon");
+}
+
 IGeometry* MemoryTable::ShapeOf(const StoredRow& row) const
 {
     if (!row.wkb.empty() && !row.shape)
     {
         ComPtr<IGeometry> shape;
-        const HRESULT hr =
-            GeometryFromWkb(row.wkb.data(), row.wkb.size(), m_reference.Get(), shape.Put());
-        if (FAILED(hr))
-            Fail(hr, "a stored shape of \"" + m_name +
-                         "\" is not a point, multipoint, polyline or polygon");
+        CheckStoredShape(
+            GeometryFromWkb(row.wkb.data(), row.wkb.size(), m_reference.Get(), shape.Put()));
         GiveAwareness(shape.Get());
         row.shape = std::move(shape);
         std::vector<std::uint8_t>().swap(row.wkb);
@@ -419,6 +424,20 @@ IGeometry* MemoryTable::ShapeOf(const StoredRow& row) const
         GiveAwareness(row.shape.Get());
     }
     return row.shape.Get();
+}
+
+bool MemoryTable::StoredVertices(const StoredRow& row, detail::Shape& shape) const
+{
+    if (!row.wkb.empty() && !row.shape)
+    {
+        CheckStoredShape(detail::ReadWkbShape(row.wkb.data(), row.wkb.size(), shape));
+        return true;
+    }
+    detail::ShapeHolder* holder = detail::AsShapeHolder(ShapeOf(row));
+    if (holder == nullptr)
+        return false;
+    shape = holder->HeldShape();
+    return true;
 }
 
 void MemoryTable::Remove(std::int64_t oid)

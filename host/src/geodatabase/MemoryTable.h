@@ -10,6 +10,7 @@
 #include "TableFace.h"
 #include "TableRow.h"
 #include "WhereClause.h"
+#include "geometry/Shape.h"
 #include "host/ComObject.h"
 #include "host/geodatabase/Tables.h"
 #include "host/geodatabase/Workspace.h"
@@ -153,6 +154,11 @@ class MemoryTable final : public TableFace
     FindUnreadableNumber(const std::vector<std::string>* fields) override;
     // The stored shape of a row (made from its vertices on first use); null when it has none.
     IGeometry* ShapeOf(const StoredRow& row) const;
+    // The coordinates of a row's stored shape as ShapeOf's object holds them, read from the row's
+    // WKB without making that object while none is made (a reader of every row's vertices, such
+    // as a network's open, then leaves the table no object per row); false when the row has no
+    // shape. Fails as ShapeOf does on a shape that cannot be read.
+    bool StoredVertices(const StoredRow& row, detail::Shape& shape) const;
     void Remove(std::int64_t oid) override;
     // TableFace: the ids of the rows the filter selects, in cursor order.
     std::vector<std::int64_t> SelectIds(IQueryFilter* filter) override;
@@ -174,6 +180,8 @@ class MemoryTable final : public TableFace
     void CheckRoom() const;
     // E_INVALIDARG unless the row has one value per field.
     void CheckValueCount(const StoredRow& row) const;
+    // Fails, naming the table, when a stored shape's WKB could not be read.
+    void CheckStoredShape(HRESULT read) const;
     FilterValue FilterValueOf(const StoredRow& row, std::int64_t oid, int position) const;
 
     std::vector<std::unique_ptr<StoredRow>> m_rows; // by object id - 1; null once deleted

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+struct sqlite3;
+
 namespace rovadel::host::gdb
 {
 class MemoryWorkspace;
@@ -27,6 +29,10 @@ class MemoryTableSource
     // The table of that name (as TableNames gives it), read in full into a new table of the
     // workspace.
     virtual ComPtr<MemoryTable> ReadTable(MemoryWorkspace* workspace, const std::string& name) = 0;
+    // The SQLite connection the tables are read through, open for reading as long as the source
+    // lives, for a reader of the file's tables beside the workspace's (the network's stored
+    // topology); null when there is none.
+    virtual sqlite3* Connection() noexcept { return nullptr; }
 };
 
 // The faces of WorkspaceFace over memory tables.
@@ -46,6 +52,9 @@ class MemoryWorkspace final : public WorkspaceFace<>
 
     // Makes this (new, empty) workspace the one of the file at path, its tables read from source.
     void ReadFrom(std::string path, std::unique_ptr<MemoryTableSource> source);
+    // The source's connection to the file (MemoryTableSource::Connection); null for a workspace
+    // not read from a file.
+    sqlite3* SourceConnection() const noexcept { return m_source ? m_source->Connection() : nullptr; }
 
   protected:
     ComPtr<TableFace> OpenClass(std::string_view name) override;

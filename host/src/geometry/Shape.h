@@ -48,6 +48,10 @@ struct Shape
     void Reverse();
 };
 
+// Reads WKB as GeometryFromWkb does (E_INVALIDARG for malformed or other data) into shape, without
+// a geometry object: for readers that want only the coordinates. The shape has no reference.
+HRESULT ReadWkbShape(const std::uint8_t* data, std::size_t size, Shape& shape);
+
 bool SameCoordinates(const Shape& a, const Shape& b);
 Bounds ComputeBounds(const Shape& shape);
 

@@ -255,6 +255,28 @@ class WkbWriter
 };
 } // namespace
 
+namespace detail
+{
+HRESULT ReadWkbShape(const std::uint8_t* data, std::size_t size, Shape& shape)
+{
+    if (data == nullptr && size != 0)
+        return E_POINTER;
+    return rovadel::com::RunAtBoundary(
+        [&]() -> HRESULT
+        {
+            shape = Shape();
+            WkbReader reader(data, size);
+            reader.Read(shape);
+            if (!reader.AtEnd())
+                return E_INVALIDARG;
+            if (shape.type == kGeometryPoint && shape.vertices.size() > 1)
+                return E_INVALIDARG;
+            // The reader leaves out empty parts, as BuildGeometry does.
+            return S_OK;
+        });
+}
+} // namespace detail
+
 HRESULT GeometryFromWkb(const std::uint8_t* data,
                         std::size_t size,
                         ISpatialReference* reference,
@@ -263,17 +285,13 @@ HRESULT GeometryFromWkb(const std::uint8_t* data,
     if (out == nullptr || (data == nullptr && size != 0))
         return E_POINTER;
     *out = nullptr;
+    detail::Shape shape;
+    const HRESULT hr = detail::ReadWkbShape(data, size, shape);
+    if (FAILED(hr))
+        return hr;
     return rovadel::com::RunAtBoundary(
         [&]() -> HRESULT
         {
-            detail::Shape shape;
-            WkbReader reader(data, size);
-            reader.Read(shape);
-            if (!reader.AtEnd())
-                return E_INVALIDARG;
-            if (shape.type == kGeometryPoint && shape.vertices.size() > 1)
-                return E_INVALIDARG;
-            // The reader leaves out empty parts, as BuildGeometry does.
             shape.reference = reference;
             *out = detail::NewGeometry(std::move(shape)).Detach();
             return S_OK;

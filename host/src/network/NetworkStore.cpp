@@ -3,6 +3,8 @@
 #include "AutomationOwners.h"
 #include "gdal/GdalPart.h"
 #include "geodatabase/GdbSupport.h"
+#include "geodatabase/MemoryTable.h"
+#include "geodatabase/MemoryWorkspace.h"
 #include "geodatabase/StoredNumbers.h"
 #include "host/geodatabase/GeoPackage.h"
 #include "host/geometry/GeometryFactory.h"
@@ -792,7 +794,10 @@ std::string Excerpt(const std::string& text)
 struct StoredRow
 {
     std::int32_t oid = -1;
-    ComPtr<IGeometry> shape;
+    // Whether the row has a shape, and its parts (a point: one part of its vertex; none when
+    // empty).
+    bool hasShape = false;
+    std::vector<std::vector<XY>> parts;
     // The values read, one for each of the table's read fields (folded names, shared by the rows
     // of a table).
     std::shared_ptr<const std::vector<std::u16string>> names;
@@ -839,9 +844,168 @@ void CheckStoredNumbers(ITable* table,
     }
 }
 
+// The parts of a shape (a point: one part of its vertex; none when empty).
+std::vector<std::vector<XY>> PartsOf(IGeometry* shape)
+{
+    std::vector<std::vector<XY>> parts;
+    if (shape == nullptr)
+        return parts;
+    std::int32_t type = 0;
+    Check(shape->get_GeometryType(&type), "reading a shape");
+    if (type == kGeometryPoint)
+    {
+        auto point = ComPtr<IGeometry>(shape).As<IPoint>();
+        VARIANT_BOOL empty = VARIANT_TRUE;
+        shape->get_IsEmpty(&empty);
+        if (point && empty == VARIANT_FALSE)
+        {
+            XY p;
+            Check(point->QueryCoords(&p.x, &p.y), "reading a point");
+            parts.push_back({p});
+        }
+        return parts;
+    }
+    auto collection = ComPtr<IGeometry>(shape).As<IPartCollection>();
+    if (!collection)
+        return parts;
+    std::int32_t count = 0;
+    Check(collection->get_PartCount(&count), "reading a shape's parts");
+    std::vector<WKSPoint> points;
+    const auto read = [&](IVertexAccess* vertices)
+    {
+        std::int32_t n = 0;
+        Check(vertices->get_PointCount(&n), "reading a part's points");
+        points.resize(static_cast<std::size_t>(n));
+        if (n > 0)
+            Check(vertices->QueryWKSPoints(0, n, points.data()), "reading a part's points");
+        parts.emplace_back();
+        parts.back().reserve(points.size());
+        for (const WKSPoint& p : points)
+            parts.back().push_back(XY{p.X, p.Y});
+    };
+    // A shape of one part (most are) is read from the shape itself, without a copy of its part.
+    if (count == 1)
+        if (auto vertices = ComPtr<IGeometry>(shape).As<IVertexAccess>())
+        {
+            read(vertices.Get());
+            return parts;
+        }
+    for (std::int32_t k = 0; k < count; ++k)
+    {
+        ComPtr<IGeometry> part;
+        Check(collection->get_Part(k, part.Put()), "reading a shape's part");
+        if (auto vertices = part.As<IVertexAccess>())
+            read(vertices.Get());
+    }
+    return parts;
+}
+
+// The same of a shape's coordinates.
+std::vector<std::vector<XY>> PartsOf(const detail::Shape& shape)
+{
+    std::vector<std::vector<XY>> parts;
+    if (shape.type == kGeometryPoint)
+    {
+        if (!shape.vertices.empty())
+            parts.push_back({XY{shape.vertices[0].x, shape.vertices[0].y}});
+        return parts;
+    }
+    if (!shape.HasParts())
+        return parts; // a multipoint has no parts
+    parts.resize(shape.PartCount());
+    for (std::size_t k = 0; k < parts.size(); ++k)
+    {
+        const std::size_t end = shape.PartEnd(k);
+        parts[k].reserve(end - shape.PartBegin(k));
+        for (std::size_t i = shape.PartBegin(k); i < end; ++i)
+            parts[k].push_back(XY{shape.vertices[i].x, shape.vertices[i].y});
+    }
+    return parts;
+}
+
+// A value as the network keeps it (a shape or a blob: nothing).
+FieldValue ValueOf(const VARIANT& v)
+{
+    switch (v.vt)
+    {
+    case VT_I2:
+        return static_cast<std::int32_t>(v.iVal);
+    case VT_I4:
+        return v.lVal;
+    case VT_R4:
+        return static_cast<double>(v.fltVal);
+    case VT_R8:
+        return v.dblVal;
+    case VT_DATE:
+        return v.date;
+    case VT_BSTR:
+        return std::u16string(v.bstrVal, SysStringLen(v.bstrVal));
+    default:
+        return {};
+    }
+}
+
+// The rows of a memory table (a GeoPackage read into memory, or a workspace made in memory), read
+// where the table keeps them: the values of the read positions and the shape's coordinates,
+// without a row object, a copy of each value or a shape object per row.
+void ReadStoredRows(gdb::MemoryTable& table,
+                    std::u16string_view name,
+                    const std::vector<std::int32_t>& read,
+                    const std::shared_ptr<const std::vector<std::u16string>>& readNames,
+                    std::vector<StoredRow>* rows,
+                    ComPtr<ISpatialReference>* reference)
+{
+    const std::int32_t shapeAt = table.ShapePosition();
+    const std::int64_t slots = table.RowSlots();
+    rows->reserve(rows->size() + static_cast<std::size_t>(table.StoredRowCount()));
+    detail::Shape shape;
+    for (std::int64_t oid = 1; oid <= slots; ++oid)
+    {
+        const gdb::StoredRow* found = table.Find(oid);
+        if (found == nullptr)
+            continue;
+        StoredRow& stored = rows->emplace_back();
+        stored.table = name;
+        stored.names = readNames;
+        stored.oid = static_cast<std::int32_t>(oid);
+        stored.values.reserve(read.size());
+        for (const std::int32_t i : read)
+        {
+            if (i == 0)
+                stored.values.emplace_back(stored.oid);
+            else if (i == shapeAt)
+                stored.values.emplace_back();
+            else
+                stored.values.push_back(ValueOf(*found->values[static_cast<std::size_t>(i)]));
+        }
+        if (shapeAt < 0)
+            continue;
+        bool readVertices = false;
+        IGeometry* made = nullptr;
+        const HRESULT hr = gdb::Guard(IidOf<IRow>(),
+                                      [&]
+                                      {
+                                          readVertices = table.StoredVertices(*found, shape);
+                                          if (!readVertices)
+                                              made = table.ShapeOf(*found);
+                                          return S_OK;
+                                      });
+        if (FAILED(hr))
+            Check(hr, "reading " + Utf8(name));
+        if (readVertices)
+            stored.parts = PartsOf(shape);
+        else if (made != nullptr)
+            stored.parts = PartsOf(made);
+        stored.hasShape = readVertices || made != nullptr;
+        if (stored.hasShape && !*reference)
+            table.get_SpatialReference(reference->Put());
+    }
+}
+
 // Every row of a table or feature class, and its folded field names when asked; false when the
 // workspace holds none of that name. With keep, a row holds only the values of those fields
-// (folded names) besides its shape.
+// (folded names) besides its shape. reference, when asked, is the spatial reference of the first
+// shape that has one.
 // The tables of the network (not the source classes, whose fields are the owner's) have every
 // number they store checked first (CheckStoredNumbers).
 bool ReadRows(IFeatureWorkspace* workspace,
@@ -849,7 +1013,8 @@ bool ReadRows(IFeatureWorkspace* workspace,
               std::vector<StoredRow>* rows,
               std::vector<std::u16string>* fieldNames = nullptr,
               ComPtr<ITable>* opened = nullptr,
-              const std::set<std::u16string>* keep = nullptr)
+              const std::set<std::u16string>* keep = nullptr,
+              ComPtr<ISpatialReference>* reference = nullptr)
 {
     Bstr n(name);
     ComPtr<ITable> table;
@@ -885,6 +1050,14 @@ bool ReadRows(IFeatureWorkspace* workspace,
     auto readNames = std::make_shared<std::vector<std::u16string>>();
     for (const std::int32_t i : read)
         readNames->push_back(names[static_cast<std::size_t>(i)]);
+    ComPtr<ISpatialReference> firstReference;
+    if (auto* memory = dynamic_cast<gdb::MemoryTable*>(table.Get()))
+    {
+        ReadStoredRows(*memory, name, read, readNames, rows, &firstReference);
+        if (reference != nullptr)
+            *reference = firstReference;
+        return true;
+    }
     ComPtr<ICursor> cursor;
     Check(table->Search(nullptr, VARIANT_FALSE, cursor.Put()), "reading " + Utf8(name));
     for (;;)
@@ -904,38 +1077,22 @@ bool ReadRows(IFeatureWorkspace* workspace,
             Variant v;
             if (const HRESULT got = row->get_Value(i, v.Put()); FAILED(got))
                 Check(got, "reading a value of " + Utf8(name));
-            FieldValue value;
-            switch (v->vt)
+            ComPtr<IGeometry> shape;
+            if (v->vt == VT_UNKNOWN && v->punkVal != nullptr &&
+                SUCCEEDED(v->punkVal->QueryInterface(IidOf<IGeometry>(), shape.PutVoid())) &&
+                shape)
             {
-            case VT_I2:
-                value = static_cast<std::int32_t>(v->iVal);
-                break;
-            case VT_I4:
-                value = v->lVal;
-                break;
-            case VT_R4:
-                value = static_cast<double>(v->fltVal);
-                break;
-            case VT_R8:
-                value = v->dblVal;
-                break;
-            case VT_DATE:
-                value = v->date;
-                break;
-            case VT_BSTR:
-                value = std::u16string(v->bstrVal, SysStringLen(v->bstrVal));
-                break;
-            case VT_UNKNOWN:
-                if (v->punkVal != nullptr)
-                    v->punkVal->QueryInterface(IidOf<IGeometry>(), stored.shape.PutVoid());
-                break;
-            default:
-                break;
+                stored.hasShape = true;
+                stored.parts = PartsOf(shape.Get());
+                if (!firstReference)
+                    shape->get_SpatialReference(firstReference.Put());
             }
-            stored.values.push_back(std::move(value));
+            stored.values.push_back(ValueOf(*v));
         }
         rows->push_back(std::move(stored));
     }
+    if (reference != nullptr)
+        *reference = firstReference;
     return true;
 }
 
@@ -1028,61 +1185,6 @@ std::int32_t IntOf(const StoredRow& row, const char16_t* name, std::int32_t fall
     return OptionalIntOf(row, name).value_or(fallback);
 }
 
-std::vector<std::vector<XY>> PartsOf(IGeometry* shape)
-{
-    std::vector<std::vector<XY>> parts;
-    if (shape == nullptr)
-        return parts;
-    std::int32_t type = 0;
-    Check(shape->get_GeometryType(&type), "reading a shape");
-    if (type == kGeometryPoint)
-    {
-        auto point = ComPtr<IGeometry>(shape).As<IPoint>();
-        VARIANT_BOOL empty = VARIANT_TRUE;
-        shape->get_IsEmpty(&empty);
-        if (point && empty == VARIANT_FALSE)
-        {
-            XY p;
-            Check(point->QueryCoords(&p.x, &p.y), "reading a point");
-            parts.push_back({p});
-        }
-        return parts;
-    }
-    auto collection = ComPtr<IGeometry>(shape).As<IPartCollection>();
-    if (!collection)
-        return parts;
-    std::int32_t count = 0;
-    Check(collection->get_PartCount(&count), "reading a shape's parts");
-    std::vector<WKSPoint> points;
-    const auto read = [&](IVertexAccess* vertices)
-    {
-        std::int32_t n = 0;
-        Check(vertices->get_PointCount(&n), "reading a part's points");
-        points.resize(static_cast<std::size_t>(n));
-        if (n > 0)
-            Check(vertices->QueryWKSPoints(0, n, points.data()), "reading a part's points");
-        parts.emplace_back();
-        parts.back().reserve(points.size());
-        for (const WKSPoint& p : points)
-            parts.back().push_back(XY{p.X, p.Y});
-    };
-    // A shape of one part (most are) is read from the shape itself, without a copy of its part.
-    if (count == 1)
-        if (auto vertices = ComPtr<IGeometry>(shape).As<IVertexAccess>())
-        {
-            read(vertices.Get());
-            return parts;
-        }
-    for (std::int32_t k = 0; k < count; ++k)
-    {
-        ComPtr<IGeometry> part;
-        Check(collection->get_Part(k, part.Put()), "reading a shape's part");
-        if (auto vertices = part.As<IVertexAccess>())
-            read(vertices.Get());
-    }
-    return parts;
-}
-
 // A field of a source that an evaluator reads (of kind field or time, for the source or for every
 // source), with an attribute that reads it.
 struct ReadField
@@ -1159,9 +1261,9 @@ constexpr double kCoordinateLimit = 1e10;
 
 // The parts of a row's shape; a coordinate that is not finite or lies beyond the limit refuses
 // the open.
-std::vector<std::vector<XY>> CheckedPartsOf(const StoredRow& row)
+std::vector<std::vector<XY>> CheckedPartsOf(StoredRow& row)
 {
-    std::vector<std::vector<XY>> parts = PartsOf(row.shape.Get());
+    std::vector<std::vector<XY>> parts = std::move(row.parts);
     for (const std::vector<XY>& part : parts)
         for (const XY& p : part)
             for (const double v : {p.x, p.y})
@@ -1368,10 +1470,12 @@ bool WholeNumber(double v, std::int32_t* out)
 }
 
 // A read-only connection to a GeoPackage file on disk or in GDAL's memory (read from a copy of
-// its bytes; there is none while GDAL is not loaded).
+// its bytes; there is none while GDAL is not loaded), or one borrowed from the workspace that read
+// the file.
 class SqliteFile
 {
   public:
+    explicit SqliteFile(sqlite3* borrowed) noexcept : m_db(borrowed), m_owned(false) {}
     explicit SqliteFile(const std::string& path)
     {
         if (path.starts_with("/vsimem/"))
@@ -1392,7 +1496,11 @@ class SqliteFile
                             nullptr) != SQLITE_OK)
             Close();
     }
-    ~SqliteFile() { sqlite3_close(m_db); }
+    ~SqliteFile()
+    {
+        if (m_owned)
+            sqlite3_close(m_db);
+    }
     SqliteFile(const SqliteFile&) = delete;
     SqliteFile& operator=(const SqliteFile&) = delete;
 
@@ -1439,17 +1547,23 @@ class SqliteFile
 
     std::vector<unsigned char> m_bytes;
     sqlite3* m_db = nullptr;
+    bool m_owned = true;
 };
 
 // The topology the network stores, for the input it was written from; empty when the tables are
 // missing or do not fit (the topology is then built anew). The tables are read straight from the
-// GeoPackage's file, each by one statement: read through the workspace's cursors they would cost
-// more than building the topology, so a workspace of another kind builds it.
-std::optional<network::Topology> ReadStoredTopology(const std::u16string& path,
+// GeoPackage's file, each by one statement, through the connection of the workspace that read the
+// file into memory, or else one of their own: read through the workspace's cursors they would
+// cost more than building the topology, so a workspace of another kind builds it.
+std::optional<network::Topology> ReadStoredTopology(IWorkspace* workspace,
+                                                    const std::u16string& path,
                                                     const network::TopologyInput& input)
 {
     std::optional<std::vector<double>> edges, turnEdges;
-    if (const SqliteFile sqlite(Utf8(path)); sqlite.IsOpen())
+    const auto* memory = dynamic_cast<const gdb::MemoryWorkspace*>(workspace);
+    sqlite3* shared = memory != nullptr ? memory->SourceConnection() : nullptr;
+    if (const SqliteFile sqlite = shared != nullptr ? SqliteFile(shared) : SqliteFile(Utf8(path));
+        sqlite.IsOpen())
     {
         edges = sqlite.Numbers("SELECT EdgeID, SourceID, FeatureID, Part, FromVertex, ToVertex, "
                                "FromPosition, ToPosition, FromJunction, ToJunction "
@@ -1700,26 +1814,24 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
         ComPtr<ITable> sourceTable;
         // Edges and junctions keep the fields evaluators read; a turn's edges are read from
         // fields of their own.
+        ComPtr<ISpatialReference> reference;
         if (!ReadRows(features.Get(), s.name, &sourceRows, &sourceFields[s.id], &sourceTable,
-                      s.elementType == kElementTurn ? nullptr : &evaluated))
+                      s.elementType == kElementTurn ? nullptr : &evaluated, &reference))
             Invalid("the network's source class \"" + Utf8(s.name) + "\" is missing");
         CheckReadFields(d, s, sourceRows, sourceTable.Get());
         if (!data->reference && s.elementType != kElementTurn)
-            for (const StoredRow& r : sourceRows)
-                if (r.shape && SUCCEEDED(r.shape->get_SpatialReference(data->reference.Put())) &&
-                    data->reference)
-                    break;
+            data->reference = reference;
         auto& byOid = data->rows[s.id];
         if (s.elementType == kElementEdge)
         {
             input.edgeSources.push_back({s.id, s.classId != 0 ? s.classId : s.id, {}});
-            for (const StoredRow& r : sourceRows)
+            for (StoredRow& r : sourceRows)
                 input.edgeSources.back().features.push_back({r.oid, CheckedPartsOf(r)});
         }
         else if (s.elementType == kElementJunction)
         {
             input.junctionSources.push_back({s.id, {}});
-            for (const StoredRow& r : sourceRows)
+            for (StoredRow& r : sourceRows)
             {
                 const auto parts = CheckedPartsOf(r);
                 if (!parts.empty() && !parts[0].empty())
@@ -1782,7 +1894,7 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
     input.geographic = data->geographic;
     std::optional<network::Topology> stored;
     if (topologyFormat == kTopologyFormat && topologyDigest == DigestText(input))
-        stored = ReadStoredTopology(data->workspacePath, input);
+        stored = ReadStoredTopology(workspace, data->workspacePath, input);
     data->topologyStored = stored.has_value();
     data->topology = stored ? std::move(*stored) : network::BuildTopology(input);
     data->PrepareValues();

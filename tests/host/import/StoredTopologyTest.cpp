@@ -187,6 +187,45 @@ INSTANTIATE_TEST_SUITE_P(
                     ExtractCase{"Bautzen", "bautzen.osm.gz", "", false}),
     [](const testing::TestParamInfo<ExtractCase>& param) { return std::string(param.param.name); });
 
+// The route's open reads the file into memory and its stored topology through that read's own
+// connection; an open through GDAL's tables reads the rows through cursors and the topology through
+// a connection of its own. Both give the network an older file is rebuilt into.
+TEST(StoredTopologyTest, ReadInMemoryOrThroughGdalTheStoredNetworkIsTheOneBuilt)
+{
+    const test::TempFolder disk;
+    for (const std::string& folder : {std::string("/vsimem/"), disk.Path().string() + "/"})
+    {
+        SCOPED_TRACE(folder);
+        const std::string stored = Import("monaco.osm.gz", "", "opens-stored", true, folder);
+        const std::string built = Import("monaco.osm.gz", "", "opens-built", false, folder);
+        ComPtr<IWorkspace> workspace;
+        ASSERT_EQ(OpenGeoPackageWorkspace(stored, workspace.Put()), S_OK);
+        ComPtr<INetworkDataset> throughGdal;
+        ASSERT_EQ(OpenNetworkDataset(workspace.Get(), throughGdal.Put()), S_OK)
+            << LastNetworkError();
+        ComPtr<INetworkDataset> inMemory;
+        ASSERT_EQ(OpenNetworkDatasetFile(stored, inMemory.Put()), S_OK) << LastNetworkError();
+        ComPtr<INetworkDataset> rebuilt;
+        ASSERT_EQ(OpenNetworkDatasetFile(built, rebuilt.Put()), S_OK) << LastNetworkError();
+        EXPECT_TRUE(DataOf(throughGdal.Get()).topologyStored);
+        EXPECT_TRUE(DataOf(inMemory.Get()).topologyStored);
+        ASSERT_GT(DataOf(rebuilt.Get()).topology.edges.size(), 1u);
+        for (INetworkDataset* read : {throughGdal.Get(), inMemory.Get()})
+        {
+            ExpectSameTopology(DataOf(read).topology, DataOf(rebuilt.Get()).topology);
+            const solver::GraphSettings settings = solver::test::AllCostsSettings(read, true);
+            solver::test::ExpectSameGraph(solver::SolverGraph(read, settings),
+                                          solver::SolverGraph(rebuilt.Get(), settings));
+        }
+        throughGdal = nullptr;
+        workspace = nullptr;
+        inMemory = nullptr;
+        rebuilt = nullptr;
+        VSIUnlink(stored.c_str());
+        VSIUnlink(built.c_str());
+    }
+}
+
 // A drawn network with what the extracts lack: junction features (one of them on no edge, one
 // where two features lie), a way that loops back through a junction, a way split at a shape
 // point another way shares, and turns, a U-turn among them.
