@@ -1639,6 +1639,72 @@ a              b              e
             .Way("de", "highway=path")
             .Stops({"ab", "de"})
             .Expect("Depart ''; TurnRight 'Rue Princesse Caroline'; TurnLeft ''; Stop"),
+        // A footpath that zigzags left, right, left, right, 24, 18 and 24 m apart, past side
+        // paths at each corner: two double turns, not three that each say a corner again
+        // ("Turn left, then turn right", "Turn right, then turn left", "Turn left, then turn
+        // right").
+        Scenario("walking: a path that zigzags round four corners is two double turns", R"(
+                       E
+
+
+
+
+
+                       e               f
+
+
+
+
+
+              C
+
+
+
+
+
+              c        d     D
+
+
+
+
+
+
+
+
+
+
+
+    a         b     B
+)", 2)
+            .Walk()
+            .Way("abB", "highway=footway")
+            .Way("bcC", "highway=footway")
+            .Way("cdD", "highway=footway")
+            .Way("deE", "highway=footway")
+            .Way("ef", "highway=footway;name=Upper Walk")
+            .Stops({"ab", "ef"})
+            .Expect("Depart ''; TurnLeftRight ''; TurnLeftRight 'Upper Walk'; Stop"),
+        // A left turn onto a flight of steps 24 m long and a right turn at its top: the turn at
+        // the top is said, not lost in a double turn from the foot of the steps that the level
+        // change takes.
+        Scenario("walking: a turn at the top of a short flight of steps is said", R"(
+            C
+
+            c           f
+
+
+
+
+
+    a       b   B
+)", 4)
+            .Walk()
+            .Way("abB", "highway=footway;name=Lower Walk")
+            .Way("bc", "highway=steps")
+            .Way("cC", "highway=footway")
+            .Way("cf", "highway=footway;name=Upper Walk")
+            .Stops({"ab", "cf"})
+            .Expect("Depart 'Lower Walk'; Stairs; TurnRight 'Upper Walk'; Stop"),
         Scenario("walking a staggered crossing is one item", R"(
                           n
                           

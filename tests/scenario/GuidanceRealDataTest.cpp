@@ -518,9 +518,9 @@ TEST_P(GuidanceOnRealData, SeededRoutesSayWhatATravellerNeedsAndNothingElse)
 INSTANTIATE_TEST_SUITE_P(
     Extracts,
     GuidanceOnRealData,
-    ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {0, 0}, {42, 0}},
+    ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {0, 0}, {33, 0}},
                       Extract{"andorra.osm.pbf", 100, 50, {1, 0}, {3, 1}},
-                      Extract{"campo-grande.osm.gz", 100, 50, {1, 0}, {4, 2}}),
+                      Extract{"campo-grande.osm.gz", 100, 50, {1, 0}, {3, 2}}),
     [](const ::testing::TestParamInfo<Extract>& param)
     {
         std::string name = param.param.file;
