@@ -119,7 +119,20 @@ std::string BstrToUtf8(BSTR text)
 
 BSTR NewBstr(std::u16string_view text) { return detail::NewBstr(text); }
 
-BSTR NewBstr(std::string_view utf8) { return NewBstr(std::u16string_view(crt::Utf8ToUtf16(utf8))); }
+BSTR NewBstr(std::string_view utf8)
+{
+    // Most stored texts are ASCII: widened straight into the BSTR, without a converted copy.
+    if (std::all_of(utf8.begin(), utf8.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    {
+        BSTR b = SysAllocStringLen(nullptr, static_cast<std::uint32_t>(utf8.size()));
+        if (b == nullptr)
+            throw std::bad_alloc();
+        std::copy(utf8.begin(), utf8.end(), b);
+        return b;
+    }
+    return NewBstr(std::u16string_view(crt::Utf8ToUtf16(utf8)));
+}
 
 HRESULT PutBstr(BSTR* out, std::string_view utf8)
 {

@@ -454,6 +454,7 @@ class GpkgSnapshotSource final : public MemoryTableSource
             select += (i == 0 ? "" : ", ") + QuotedName(columns[i].name);
         select += " FROM " + QuotedName(c.name) + " ORDER BY " + QuotedName(columns[0].name);
         Statement rows(m_db.get(), select);
+        VariantHolder v; // a value the table converts, empty between them
         while (rows.Step())
         {
             auto row = std::make_unique<StoredRow>(columns.size());
@@ -471,7 +472,6 @@ class GpkgSnapshotSource final : public MemoryTableSource
                 // Numbers, and texts within their field's width, are made here as the table
                 // stores them; the rest is converted (and checked) by the table.
                 VARIANT& value = *row->values[i].Get();
-                VariantHolder v;
                 switch (columns[i].type)
                 {
                 case kFieldGeometry:
@@ -498,14 +498,16 @@ class GpkgSnapshotSource final : public MemoryTableSource
                     PutNumber(columns[i].type, rows.Real(at), &value);
                     continue;
                 case kFieldString:
-                    v.Get()->bstrVal = NewBstr(rows.TextView(at));
-                    v.Get()->vt = VT_BSTR;
+                    value.bstrVal = NewBstr(rows.TextView(at));
+                    value.vt = VT_BSTR;
                     // A text longer than its field is refused by the table's check.
                     if (columns[i].width > 0 &&
-                        SysStringLen(v.Get()->bstrVal) > static_cast<UINT>(columns[i].width))
+                        SysStringLen(value.bstrVal) > static_cast<UINT>(columns[i].width))
+                    {
+                        *v.Get() = value;
+                        value.vt = VT_EMPTY;
                         break;
-                    value = *v.Get();
-                    v.Get()->vt = VT_EMPTY;
+                    }
                     continue;
                 case kFieldBlob:
                 {
@@ -521,6 +523,7 @@ class GpkgSnapshotSource final : public MemoryTableSource
                     break;
                 }
                 table->Convert(static_cast<std::int32_t>(i), *v, row->values[i].Get());
+                VariantClear(v.Get());
             }
             if (!row->hasExtent && !row->wkb.empty())
                 if (IGeometry* shape = table->ShapeOf(*row))

@@ -369,7 +369,8 @@ HRESULT NetworkData::Value(std::int32_t attributeId,
         if (rule.kind == EvaluatorKind::Field)
         {
             const FieldValue* v = FieldAt(sourceId, oid, rule.column);
-            if (v != nullptr)
+            // The flag answers a boolean attribute only.
+            if (v != nullptr && attribute->dataType == kDataBoolean)
                 flag = ToBoolean(*v);
             if (v == nullptr || !ToNumber(*v, &number))
             {

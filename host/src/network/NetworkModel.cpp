@@ -467,14 +467,25 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
     Topology topology;
     // The edge features by source and object id; a source with two features of one object id is
     // left to the builder.
-    std::unordered_map<std::uint64_t, const EdgeFeature*> features;
+    // Each with its list of elements: as the builder lists them, a feature without edges has an
+    // empty one.
+    using Elements = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    std::unordered_map<std::uint64_t, std::pair<const EdgeFeature*, Elements*>> features;
+    std::size_t featureCount = 0;
+    for (const EdgeSourceInput& source : input.edgeSources)
+        featureCount += source.features.size();
+    features.reserve(featureCount);
     for (const EdgeSourceInput& source : input.edgeSources)
         for (const EdgeFeature& f : source.features)
         {
-            if (!features.emplace(FeatureKey(source.sourceId, f.oid), &f).second)
+            // Features come in ascending keys: each goes in at the end without a search.
+            Elements* elements = &topology.featureElements
+                                      .try_emplace(topology.featureElements.end(),
+                                                   std::pair{source.sourceId, f.oid})
+                                      ->second;
+            if (!features.emplace(FeatureKey(source.sourceId, f.oid), std::pair{&f, elements})
+                     .second)
                 return std::nullopt;
-            // As the builder lists them: a feature without edges has an empty list.
-            topology.featureElements[{source.sourceId, f.oid}];
         }
 
     // Junctions are numbered in the order the edges reach them, the start of each edge before its
@@ -499,17 +510,17 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
     // The cleaned part the last edge lies on: the feature's own where it repeats no vertex.
     const std::vector<XY>* part = nullptr;
     std::vector<XY> cleaned;
-    std::vector<std::pair<std::int32_t, std::int32_t>>* elements = nullptr;
+    Elements* elements = nullptr;
     for (const StoredEdge& s : stored.edges)
     {
         const auto found = features.find(FeatureKey(s.sourceId, s.oid));
         if (found == features.end())
             return std::nullopt;
-        if (found->second != feature)
+        if (found->second.first != feature)
         {
-            feature = found->second;
+            feature = found->second.first;
             partIndex = -1;
-            elements = &topology.featureElements[{s.sourceId, s.oid}];
+            elements = found->second.second;
         }
         if (s.part != partIndex)
         {
