@@ -26,6 +26,7 @@
 
 using rovadel::com::BstrOwner;
 using rovadel::com::VariantOwner;
+using rovadel::host::IClone;
 using rovadel::host::IGeometry;
 using rovadel::host::IJSONConverterGeometry;
 using rovadel::host::IJSONConverterOptions;
@@ -230,15 +231,39 @@ void WriteArrival(
     out.Date(u"ArrivalTime", time.date - o).Double(u"ArrivalUTCOffset", std::trunc(o * 1440.0));
 }
 
+// Whether reference is of the output's coordinate system, as the output's reference judges it
+// (IClone::IsEqual, the host's own test before it projects); asked once for each reference the
+// memo does not hold.
+bool OfOutputSystem(const DirectionsJsonContext& context,
+                    ISpatialReference* reference,
+                    ISpatialReference* output)
+{
+    DirectionsJsonContext::OutputSystemMemo& memo = context.outputSystem;
+    if (memo.reference.Get() == reference && memo.output.Get() == output)
+        return memo.sameSystem;
+    VARIANT_BOOL equal = VARIANT_FALSE;
+    ComPtr<IClone> clone;
+    ComPtr<IClone> other;
+    const bool same = SUCCEEDED(ComPtr<ISpatialReference>(output).As(clone)) && clone &&
+                      SUCCEEDED(ComPtr<ISpatialReference>(reference).As(other)) && other &&
+                      SUCCEEDED(clone->IsEqual(other.Get(), &equal)) && equal != VARIANT_FALSE;
+    memo.reference = ComPtr<ISpatialReference>(reference);
+    memo.output = ComPtr<ISpatialReference>(output);
+    memo.sameSystem = same;
+    return same;
+}
+
 // Projects geometry to the output's spatial reference, if there is one. A geometry that holds that
-// very reference already is left alone, as projecting it would leave it.
+// very reference, or another of the same coordinate system, is left alone: projecting it would
+// move nothing and only give it the output's reference object, which nothing written reads.
 HRESULT ProjectToOutput(const DirectionsJsonContext& context, IGeometry* geometry)
 {
     ISpatialReference* output = context.outputSpatialReference.Get();
     if (output == nullptr)
         return S_OK;
     ComPtr<ISpatialReference> own;
-    if (SUCCEEDED(geometry->get_SpatialReference(own.Put())) && own.Get() == output)
+    if (SUCCEEDED(geometry->get_SpatialReference(own.Put())) && own &&
+        (own.Get() == output || OfOutputSystem(context, own.Get(), output)))
         return S_OK;
     return geometry->Project(output);
 }

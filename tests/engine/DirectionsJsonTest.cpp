@@ -13,6 +13,7 @@
 #include "generator/DirStringTags.h"
 #include "host/SerializationIds.h"
 #include "host/XmlSerialization.h"
+#include "host/geometry/SpatialReferenceFactory.h"
 #include "platform/com/AutomationOwners.h"
 #include "platform/com/ClassFactory.h"
 #include "platform/win/Crt.h"
@@ -206,6 +207,41 @@ TEST_F(DirectionsJsonTest, WithoutAnOutputReferenceTheSetsNameTheRoutesReference
     EXPECT_EQ(expected, m_points.at("spatialReference"));
     EXPECT_EQ(expected, m_lines.at("spatialReference"));
     EXPECT_EQ(point, PointFeatures().at(0).at("geometry"));
+}
+
+TEST_F(DirectionsJsonTest, GeometriesOfTheOutputsSystemStayAsTheyAreAndOthersAreProjected)
+{
+    ItemPlan item;
+    item.network = Place(0, 0.0, 0, 100.0, 0);
+    SetItems(0, {item});
+    WriteAndParse();
+    const Json point = PointFeatures().at(0).at("geometry");
+    const Json line = m_lines.at("features").at(0).at("geometry");
+    const Json header = m_points.at("spatialReference");
+    // Another object of the route's system (EPSG:3857), then a system of degrees, then the
+    // first again: each write answers for the output it is given.
+    ComPtr<ISpatialReference> same;
+    ASSERT_EQ(S_OK, CreateSpatialReferenceFromEpsg(3857, same.Put()));
+    ASSERT_NE(same.Get(), m_json.routeSpatialReference.Get());
+    ComPtr<ISpatialReference> degrees;
+    ASSERT_EQ(S_OK, CreateSpatialReferenceFromEpsg(4326, degrees.Put()));
+    m_json.outputSpatialReference = same;
+    WriteAndParse();
+    EXPECT_EQ(point, PointFeatures().at(0).at("geometry"));
+    EXPECT_EQ(line, m_lines.at("features").at(0).at("geometry"));
+    EXPECT_EQ(header, m_points.at("spatialReference"));
+    m_json.outputSpatialReference = degrees;
+    WriteAndParse();
+    const Json projected = PointFeatures().at(0).at("geometry");
+    EXPECT_NE(point, projected);
+    EXPECT_LE(std::abs(projected.at("x").get<double>()), 180.0);
+    EXPECT_LE(std::abs(projected.at("y").get<double>()), 90.0);
+    const Json projectedLine = m_lines.at("features").at(0).at("geometry");
+    EXPECT_NE(line, projectedLine);
+    m_json.outputSpatialReference = same;
+    WriteAndParse();
+    EXPECT_EQ(point, PointFeatures().at(0).at("geometry"));
+    EXPECT_EQ(line, m_lines.at("features").at(0).at("geometry"));
 }
 
 TEST_F(DirectionsJsonTest, TheFieldAliasesAreTheFixedLists)

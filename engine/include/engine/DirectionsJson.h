@@ -64,6 +64,18 @@ struct DirectionsJsonContext
     // The facilities class id differs from the incidents class id: the points' aliases name
     // "FacilityID" and "IncidentID" in place of "StopID".
     bool closestFacility = false;
+
+    // Filled while writing: the last spatial reference of a geometry found to be (or not to be)
+    // of the output's system, held so that its address stays its own. The item points hold the
+    // traversal result's reference, another object than the output's of the same system in most
+    // runs; a geometry of the output's system needs no projection.
+    struct OutputSystemMemo
+    {
+        ComPtr<rovadel::host::ISpatialReference> reference;
+        ComPtr<rovadel::host::ISpatialReference> output;
+        bool sameSystem = false;
+    };
+    mutable OutputSystemMemo outputSystem;
 };
 
 // Both feature sets of every path of route: the points set on pointsWriter, then the lines set on
