@@ -78,26 +78,23 @@ HRESULT CreateDirectionsElement(BSTR name, IXMLDOMDocument* document, IXMLDOMEle
 }
 
 HRESULT
-SetDirectionsAttribute(BSTR name, BSTR text, IXMLDOMElement* element, IXMLDOMDocument* document)
+SetDirectionsAttribute(BSTR name, BSTR text, IXMLDOMElement* element, IXMLDOMDocument* /*document*/)
 {
-    ComPtr<IXMLDOMAttribute> attribute;
-    HRESULT hr = document->createAttribute(name, attribute.Put());
-    if (FAILED(hr))
-        return hr;
-    // The DOM copies the value; a null text is the empty value.
+    // The element keeps the attribute itself: no attribute node is made for it. The DOM copies
+    // the value; a null text is the empty value.
     VARIANT value{};
     value.vt = VT_BSTR;
     value.bstrVal = text;
-    hr = attribute->put_value(value);
-    if (FAILED(hr))
-        return hr;
-    return element->setAttributeNode(attribute.Get(), nullptr);
+    return element->setAttribute(name, value);
 }
 
 HRESULT AppendDirectionsText(BSTR text, IXMLDOMNode* parent, IXMLDOMDocument* document)
 {
-    ComPtr<IXMLDOMNode> node;
-    return AppendDirectionsTextNode(text, parent, document, node.Put());
+    ComPtr<IXMLDOMText> created;
+    const HRESULT hr = document->createTextNode(text, created.Put());
+    if (FAILED(hr))
+        return hr;
+    return parent->appendChild(created.Get(), nullptr);
 }
 
 HRESULT AppendDirectionsTextNode(BSTR text,

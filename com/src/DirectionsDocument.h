@@ -116,7 +116,9 @@ HRESULT BuildDirectionsDocument(host::IObjectArray* routes,
 
 // A new element name in DirectionsNamespaceURI. E_POINTER for a null out pointer.
 HRESULT CreateDirectionsElement(BSTR name, IXMLDOMDocument* document, IXMLDOMElement** element);
-// Adds the attribute name = text (null text: the empty value) after the element's others.
+// Adds the attribute name = text (null text: the empty value) after the element's others, or
+// gives the one of that name the value, through the element's setAttribute (document is not
+// needed for it).
 HRESULT
 SetDirectionsAttribute(BSTR name, BSTR text, IXMLDOMElement* element, IXMLDOMDocument* document);
 // Appends a new text node holding text to parent.

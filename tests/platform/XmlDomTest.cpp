@@ -163,6 +163,75 @@ TEST_F(XmlDomTest, SettingAnAttributeAgainReplacesItInPlace)
     EXPECT_EQ(u"3", std::u16string_view(value->bstrVal));
 }
 
+// Attributes set by name keep no node of their own: one is made when a replaced attribute is
+// handed back, and a node set in its place is the attribute from then on.
+TEST_F(XmlDomTest, AttributesSetByNameAreReadReplacedAndHandedBackInTheirPlace)
+{
+    ComPtr<IXMLDOMElement> element = Element(u"POINT");
+    auto set = [&](const char16_t* name, VARIANT value)
+    { return element->setAttribute(BstrOwner(name), value); };
+    BstrOwner one(u"1"), two(u"2"), five(u"5");
+    VARIANT text{};
+    text.vt = VT_BSTR;
+    text.bstrVal = one.Get();
+    ASSERT_EQ(S_OK, set(u"x", text));
+    text.bstrVal = two.Get();
+    ASSERT_EQ(S_OK, set(u"y", text));
+    VARIANT number{};
+    number.vt = VT_I4;
+    number.lVal = 7;
+    ASSERT_EQ(S_OK, set(u"z", number));
+    text.bstrVal = nullptr;
+    ASSERT_EQ(S_OK, set(u"empty", text));
+    EXPECT_EQ(E_FAIL, set(u"1st", number));
+    VariantOwner value;
+    EXPECT_EQ(S_OK, element->getAttribute(BstrOwner(u"y"), value.Put()));
+    EXPECT_EQ(u"2", std::u16string_view(value->bstrVal));
+
+    // A node put in the place of x hands x back as a node of its own, outside the element.
+    ComPtr<IXMLDOMAttribute> x;
+    ASSERT_EQ(S_OK, document->createAttribute(BstrOwner(u"x"), x.Put()));
+    text.bstrVal = BstrOwner(u"3").Detach();
+    ASSERT_EQ(S_OK, x->put_value(text));
+    SysFreeString(text.bstrVal);
+    ComPtr<IXMLDOMAttribute> replaced;
+    ASSERT_EQ(S_OK, element->setAttributeNode(x.Get(), replaced.Put()));
+    ASSERT_TRUE(replaced);
+    BstrOwner name;
+    ASSERT_EQ(S_OK, replaced->get_nodeName(name.Put()));
+    EXPECT_EQ(u"x", name.View());
+    VariantOwner old;
+    ASSERT_EQ(S_OK, replaced->get_value(old.Put()));
+    EXPECT_EQ(u"1", std::u16string_view(old->bstrVal));
+    ComPtr<IXMLDOMNode> parent;
+    EXPECT_EQ(S_FALSE, replaced->get_parentNode(parent.Put()));
+    EXPECT_EQ(S_OK, element->setAttributeNode(x.Get(), nullptr));
+
+    // The node set is the attribute: its new value is the element's.
+    text.bstrVal = BstrOwner(u"4").Detach();
+    ASSERT_EQ(S_OK, x->put_value(text));
+    SysFreeString(text.bstrVal);
+    EXPECT_EQ(u"<POINT xmlns=\"http://www.rovadel.org/kovala/directions\" x=\"4\" y=\"2\" "
+              u"z=\"7\" empty=\"\"/>",
+              Xml(element.Get()));
+    ComPtr<IXMLDOMElement> other = Element(u"POINT");
+    EXPECT_EQ(E_INVALIDARG, other->setAttributeNode(x.Get(), nullptr));
+
+    // Set by name again, x leaves its node, which another element may then take; so may the
+    // node handed back.
+    text.bstrVal = five.Get();
+    ASSERT_EQ(S_OK, set(u"x", text));
+    ASSERT_EQ(S_OK, other->setAttributeNode(replaced.Get(), nullptr));
+    ComPtr<IXMLDOMAttribute> none;
+    ASSERT_EQ(S_OK, other->setAttributeNode(x.Get(), none.Put()));
+    EXPECT_TRUE(replaced == none);
+    EXPECT_EQ(u"<POINT xmlns=\"http://www.rovadel.org/kovala/directions\" x=\"5\" y=\"2\" "
+              u"z=\"7\" empty=\"\"/>",
+              Xml(element.Get()));
+    EXPECT_EQ(u"<POINT xmlns=\"http://www.rovadel.org/kovala/directions\" x=\"4\"/>",
+              Xml(other.Get()));
+}
+
 TEST_F(XmlDomTest, NodesRefuseBadNamesCyclesAndChildrenOfTexts)
 {
     ComPtr<IXMLDOMElement> bad;

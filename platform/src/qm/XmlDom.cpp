@@ -40,6 +40,7 @@ std::u16string_view ViewOf(BSTR text)
 }
 
 class NodeBase;
+class NodeArena;
 
 // The memory of one document's nodes: the nodes, their child and attribute lists and their texts
 // come from blocks that are freed together, when the document and the last of its nodes are gone
@@ -113,6 +114,49 @@ class BlockCache final : public std::pmr::memory_resource
     std::size_t m_kept = 0;
 };
 
+// Whether two texts are equal, compared as bytes (char16_t's own comparison goes unit by unit),
+// by their place first (kept texts are shared).
+bool SameText(std::u16string_view a, std::u16string_view b)
+{
+    return a.size() == b.size() &&
+           (a.data() == b.data() || a.empty() ||
+            std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
+
+// The texts a document hands to the nodes it creates: a text given again soon after is shared
+// rather than copied (a document repeats its names and its layout texts many times).
+class SharedTexts
+{
+  public:
+    // Whether a text equal to text is kept.
+    bool Holds(std::u16string_view text) const
+    {
+        const Slot& slot = m_slots[SlotOf(text)];
+        return slot.kept && SameText(slot.text, text);
+    }
+
+    // The kept text equal to text, copied into arena when none is. Throws std::bad_alloc.
+    std::u16string_view Get(std::u16string_view text, NodeArena& arena);
+
+  private:
+    struct Slot
+    {
+        std::u16string_view text;
+        bool kept = false;
+    };
+
+    static std::size_t SlotOf(std::u16string_view text)
+    {
+        std::size_t hash = text.size();
+        if (!text.empty())
+            hash = hash * 31 + text.front() + 7 * text[text.size() / 2] + 13 * text.back();
+        return hash % kSlots;
+    }
+
+    static constexpr std::size_t kSlots = 64;
+    std::array<Slot, kSlots> m_slots;
+};
+
 class NodeArena
 {
   public:
@@ -140,64 +184,28 @@ class NodeArena
         return {copy, text.size()};
     }
 
+    // The names of the elements and attributes made in the arena's document, checked when first
+    // given.
+    SharedTexts& Names() noexcept { return m_names; }
+
   private:
     ~NodeArena() = default;
 
     std::atomic<std::size_t> m_refs{1};
     std::pmr::monotonic_buffer_resource m_memory{16384, &BlockCache::Instance()};
+    SharedTexts m_names;
 };
 
-// Whether two texts are equal, compared as bytes (char16_t's own comparison goes unit by unit),
-// by their place first (kept texts are shared).
-bool SameText(std::u16string_view a, std::u16string_view b)
+std::u16string_view SharedTexts::Get(std::u16string_view text, NodeArena& arena)
 {
-    return a.size() == b.size() &&
-           (a.data() == b.data() || a.empty() ||
-            std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+    Slot& slot = m_slots[SlotOf(text)];
+    if (!slot.kept || !SameText(slot.text, text))
+    {
+        slot.text = arena.Copy(text);
+        slot.kept = true;
+    }
+    return slot.text;
 }
-
-// The texts a document hands to the nodes it creates: a text given again soon after is shared
-// rather than copied (a document repeats its names and its layout texts many times).
-class SharedTexts
-{
-  public:
-    // Whether a text equal to text is kept.
-    bool Holds(std::u16string_view text) const
-    {
-        const Slot& slot = m_slots[SlotOf(text)];
-        return slot.kept && SameText(slot.text, text);
-    }
-
-    // The kept text equal to text, copied into arena when none is. Throws std::bad_alloc.
-    std::u16string_view Get(std::u16string_view text, NodeArena& arena)
-    {
-        Slot& slot = m_slots[SlotOf(text)];
-        if (!slot.kept || !SameText(slot.text, text))
-        {
-            slot.text = arena.Copy(text);
-            slot.kept = true;
-        }
-        return slot.text;
-    }
-
-  private:
-    struct Slot
-    {
-        std::u16string_view text;
-        bool kept = false;
-    };
-
-    static std::size_t SlotOf(std::u16string_view text)
-    {
-        std::size_t hash = text.size();
-        if (!text.empty())
-            hash = hash * 31 + text.front() + 7 * text[text.size() / 2] + 13 * text.back();
-        return hash % kSlots;
-    }
-
-    static constexpr std::size_t kSlots = 64;
-    std::array<Slot, kSlots> m_slots;
-};
 
 // A node held by its parent: its counted face and its tree part, so that walking the tree never
 // asks a face for its tree part again.
@@ -205,6 +213,18 @@ template <class I> struct Held
 {
     ComPtr<I> face;
     NodeBase* node;
+};
+
+// An attribute of an element: its name and value kept in the arena, or, once an attribute node
+// was set there (or handed out for it), that node, whose value is then the attribute's. Most
+// attributes never have a node: they are set by name and only written.
+struct AttributeSlot
+{
+    std::u16string_view name;
+    std::u16string_view value; // without a node
+    Held<IXMLDOMAttribute> held;
+
+    std::u16string_view Value() const;
 };
 
 // The tree part every node shares, reached from a face that comes from outside by asking it for
@@ -222,8 +242,9 @@ class NodeBase
     {
         for (const Held<IXMLDOMNode>& child : m_children)
             child.node->m_parent = nullptr;
-        for (const Held<IXMLDOMAttribute>& attribute : m_attributes)
-            attribute.node->m_parent = nullptr;
+        for (const AttributeSlot& attribute : m_attributes)
+            if (attribute.held.node != nullptr)
+                attribute.held.node->m_parent = nullptr;
     }
     NodeBase(const NodeBase&) = delete;
     NodeBase& operator=(const NodeBase&) = delete;
@@ -257,12 +278,17 @@ class NodeBase
     std::u16string_view m_value;
     NodeBase* m_parent = nullptr; // for an attribute: its element
     std::pmr::vector<Held<IXMLDOMNode>> m_children;
-    std::pmr::vector<Held<IXMLDOMAttribute>> m_attributes;
+    std::pmr::vector<AttributeSlot> m_attributes;
 
   private:
     static constexpr std::size_t kHeader = alignof(std::max_align_t);
     static_assert(kHeader >= sizeof(NodeArena*));
 };
+
+std::u16string_view AttributeSlot::Value() const
+{
+    return held.node != nullptr ? held.node->Value() : value;
+}
 
 // The id under which a node of this DOM answers its tree part (no interface: never handed out).
 constexpr IID kIidNodeTree = rovadel::com::ParseGuid("5C0B7E1A-3F64-4D2B-9A81-6E2F0C4D7B93");
@@ -311,10 +337,10 @@ bool Declares(const NodeBase& element,
               std::u16string_view uri,
               bool* sameUri)
 {
-    for (const Held<IXMLDOMAttribute>& attribute : element.m_attributes)
-        if (IsDeclarationOf(attribute.node->Name(), prefix))
+    for (const AttributeSlot& attribute : element.m_attributes)
+        if (IsDeclarationOf(attribute.name, prefix))
         {
-            *sameUri = SameText(attribute.node->Value(), uri);
+            *sameUri = SameText(attribute.Value(), uri);
             return true;
         }
     return false;
@@ -404,8 +430,8 @@ void AppendXml(const NodeBase& node, std::u16string& out, const Scope* scope)
             AppendAttribute(out, prefix.empty() ? u"xmlns" : u"xmlns:" + std::u16string(prefix),
                             node.m_namespace);
     }
-    for (const Held<IXMLDOMAttribute>& attribute : node.m_attributes)
-        AppendAttribute(out, attribute.node->Name(), attribute.node->Value());
+    for (const AttributeSlot& attribute : node.m_attributes)
+        AppendAttribute(out, attribute.name, attribute.Value());
     if (node.m_children.empty())
     {
         out += u"/>";
@@ -660,28 +686,48 @@ class ElementNode final : public Node<IXMLDOMElement>
         if (value == nullptr)
             return E_POINTER;
         VariantInit(value);
-        const std::u16string_view wanted = ViewOf(name);
-        for (const Held<IXMLDOMAttribute>& attribute : m_attributes)
-            if (attribute.node->Name() == wanted)
-                return attribute.face->get_value(value);
-        value->vt = VT_NULL;
-        return S_FALSE;
+        const AttributeSlot* attribute = Find(ViewOf(name));
+        if (attribute == nullptr)
+        {
+            value->vt = VT_NULL;
+            return S_FALSE;
+        }
+        return RunAtBoundary(
+            [&]
+            {
+                value->bstrVal = rovadel::com::NewBstr(attribute->Value());
+                value->vt = VT_BSTR;
+            });
     }
 
     HRESULT setAttribute(BSTR name, VARIANT value) override
     {
+        const std::u16string_view wanted = ViewOf(name);
+        if (!m_arena.Names().Holds(wanted) && !qm::IsXmlName(wanted))
+            return E_FAIL;
         return RunAtBoundary(
             [&]
             {
-                const std::u16string_view text = ViewOf(name);
-                if (!qm::IsXmlName(text))
-                    return E_FAIL;
-                ComPtr<AttributeNode> attribute(new (m_arena)
-                                                    AttributeNode(m_arena, m_arena.Copy(text)));
-                const HRESULT hr = attribute->put_value(value);
+                std::u16string_view text;
+                const HRESULT hr = ValueText(value, m_arena, text);
                 if (FAILED(hr))
                     return hr;
-                return setAttributeNode(attribute.Get(), nullptr);
+                AttributeSlot* attribute = Find(wanted);
+                if (attribute == nullptr)
+                {
+                    const std::u16string_view kept = m_arena.Names().Get(wanted, m_arena);
+                    Room();
+                    m_attributes.push_back({kept, text, {}});
+                    return S_OK;
+                }
+                // A node set for the attribute before leaves the element, as when replaced.
+                if (attribute->held.node != nullptr)
+                {
+                    attribute->held.node->m_parent = nullptr;
+                    attribute->held = {};
+                }
+                attribute->value = text;
+                return S_OK;
             });
     }
 
@@ -699,22 +745,47 @@ class ElementNode final : public Node<IXMLDOMElement>
         return RunAtBoundary(
             [&]
             {
-                for (Held<IXMLDOMAttribute>& held : m_attributes)
-                    if (SameText(held.node->Name(), a->Name()))
-                    {
-                        Held<IXMLDOMAttribute> old =
-                            std::exchange(held, {ComPtr<IXMLDOMAttribute>(attribute), a});
-                        old.node->m_parent = nullptr;
-                        a->m_parent = this;
-                        if (replaced != nullptr)
-                            *replaced = old.face.Detach();
-                        return;
-                    }
-                if (m_attributes.size() == m_attributes.capacity())
-                    m_attributes.reserve(m_attributes.size() + m_attributes.size() / 2 + 8);
-                m_attributes.push_back({ComPtr<IXMLDOMAttribute>(attribute), a});
+                const Held<IXMLDOMAttribute> set{ComPtr<IXMLDOMAttribute>(attribute), a};
+                AttributeSlot* slot = Find(a->Name());
+                if (slot == nullptr)
+                {
+                    Room();
+                    m_attributes.push_back({a->Name(), {}, set});
+                    a->m_parent = this;
+                    return;
+                }
+                // The attribute replaced, as a node: the one set before, or one made now for
+                // the name and value kept.
+                ComPtr<IXMLDOMAttribute> old = slot->held.face;
+                if (!old && replaced != nullptr)
+                {
+                    auto* made = new (m_arena) AttributeNode(m_arena, slot->name);
+                    old = ComPtr<IXMLDOMAttribute>(made);
+                    made->m_value = slot->value;
+                }
+                if (slot->held.node != nullptr)
+                    slot->held.node->m_parent = nullptr;
+                *slot = {a->Name(), {}, set};
                 a->m_parent = this;
+                if (replaced != nullptr)
+                    *replaced = old.Detach();
             });
+    }
+
+  private:
+    AttributeSlot* Find(std::u16string_view name)
+    {
+        for (AttributeSlot& attribute : m_attributes)
+            if (SameText(attribute.name, name))
+                return &attribute;
+        return nullptr;
+    }
+
+    // Room for one more attribute; growing by half keeps adding in constant time.
+    void Room()
+    {
+        if (m_attributes.size() == m_attributes.capacity())
+            m_attributes.reserve(m_attributes.size() + m_attributes.size() / 2 + 8);
     }
 };
 
@@ -786,7 +857,7 @@ class DocumentNode final : public Node<IXMLDOMDocument>
                 node,
                 [&]() -> IXMLDOMNode*
                 {
-                    return new (m_arena) ElementNode(m_arena, m_names.Get(ViewOf(name), m_arena),
+                    return new (m_arena) ElementNode(m_arena, m_arena.Names().Get(ViewOf(name), m_arena),
                                                      Namespace(namespaceURI));
                 },
                 ViewOf(name), Known(name));
@@ -794,7 +865,7 @@ class DocumentNode final : public Node<IXMLDOMDocument>
             return Create(
                 node,
                 [&]() -> IXMLDOMNode*
-                { return new (m_arena) AttributeNode(m_arena, m_names.Get(ViewOf(name), m_arena)); },
+                { return new (m_arena) AttributeNode(m_arena, m_arena.Names().Get(ViewOf(name), m_arena)); },
                 ViewOf(name), Known(name));
         case NODE_TEXT:
             return Create(
@@ -810,7 +881,7 @@ class DocumentNode final : public Node<IXMLDOMDocument>
         return Create(
             element,
             [&]() -> IXMLDOMElement*
-            { return new (m_arena) ElementNode(m_arena, m_names.Get(ViewOf(name), m_arena), u""); },
+            { return new (m_arena) ElementNode(m_arena, m_arena.Names().Get(ViewOf(name), m_arena), u""); },
             ViewOf(name), Known(name));
     }
 
@@ -819,7 +890,7 @@ class DocumentNode final : public Node<IXMLDOMDocument>
         return Create(
             attribute,
             [&]() -> IXMLDOMAttribute*
-            { return new (m_arena) AttributeNode(m_arena, m_names.Get(ViewOf(name), m_arena)); },
+            { return new (m_arena) AttributeNode(m_arena, m_arena.Names().Get(ViewOf(name), m_arena)); },
             ViewOf(name), Known(name));
     }
 
@@ -898,10 +969,9 @@ class DocumentNode final : public Node<IXMLDOMDocument>
     }
 
     // Whether name is one of the names kept, which were checked when they were first given.
-    bool Known(BSTR name) const { return m_names.Holds(ViewOf(name)); }
+    bool Known(BSTR name) { return m_arena.Names().Holds(ViewOf(name)); }
 
     std::u16string_view m_lastNamespace;
-    SharedTexts m_names; // of elements and attributes
     SharedTexts m_texts; // of text nodes
 
     VARIANT_BOOL m_async = VARIANT_TRUE;

@@ -11,6 +11,9 @@
 // children each followed by a line feed. An element created in a namespace gets an xmlns
 // declaration only when no ancestor (or the element itself) declares its prefix with that URI.
 //
+// An attribute set by name (setAttribute) is kept in its element, name and value, with no node of
+// its own; a node is made for it only when one is handed back (the replaced of setAttributeNode).
+//
 // A document's nodes and their texts share one block of memory, given back at once when the
 // document and the last of its nodes are released; a node removed or dropped before keeps its
 // memory until then. The blocks of documents gone are kept for the next ones (up to 128 MB in
