@@ -89,7 +89,10 @@ void DirectionElements::Attribute(IXMLDOMElement* element, BSTR name, std::u16st
 
 void DirectionElements::Number(IXMLDOMElement* element, BSTR name, double value)
 {
-    Attribute(element, name, DirectionsNumberText(value));
+    // The text of DirectionsNumberText, made in one buffer for every number of the document.
+    m_number.clear();
+    qm::AppendFixed(m_number, value);
+    Attribute(element, name, std::u16string_view(m_number));
 }
 
 void DirectionElements::Child(IXMLDOMNode* child, IXMLDOMNode* parent)

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace rovadel::host
@@ -96,5 +97,6 @@ class DirectionElements
     IXMLDOMDocument* m_document;
     DirectionsTimeState& m_state;
     const DocumentTexts m_texts;
+    std::u16string m_number; // the text of the number being written
 };
 } // namespace rovadel::com

@@ -122,7 +122,9 @@ HRESULT AppendDirectionsChild(IXMLDOMNode* child, IXMLDOMNode* parent)
 std::u16string DirectionsNumberText(double value)
 {
     // The formatter writes '.' in every locale and never reads or sets the C library's.
-    return qm::FormatPrintf(u"%f", {value});
+    std::u16string text;
+    qm::AppendFixed(text, value);
+    return text;
 }
 
 std::u16string FormatDirectionsTime(const DirectionsTimeState& state,

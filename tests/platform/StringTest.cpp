@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 namespace
@@ -89,6 +90,27 @@ TEST(String, PrintfConversionsAreLocaleIndependent)
         EXPECT_EQ(qm::FormatPrintf(c.format, c.args), c.expected);
     }
     std::setlocale(LC_NUMERIC, previous.c_str());
+}
+
+TEST(String, AppendFixedWritesWhatPercentFWrites)
+{
+    const double values[] = {0.0,  -0.0,   1.5,    -1.5,   1.005,  0.0000005, 2.5,
+                             3.5,  1e-300, 999999999.9999999,   1e9,    -1e9 - 0.5,
+                             1e21, 1e300,  -123456.7890125,     std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+    for (const double value : values)
+        for (const int precision : {-1, 0, 1, 6, 9, 12})
+        {
+            SCOPED_TRACE(std::to_string(value) + " at " + std::to_string(precision));
+            std::u16string text = u"x=";
+            qm::AppendFixed(text, value, precision);
+            EXPECT_EQ(text, u"x=" + qm::FormatPrintf(u"%.*f", {precision, value}));
+        }
+    std::u16string text;
+    qm::AppendFixed(text, 1.5);
+    EXPECT_EQ(text, u"1.500000");
 }
 
 TEST(String, PositionalInsertsLikeFormatMessage)

@@ -134,13 +134,15 @@ std::u16string FormatInteger(const Directive& directive, const FormatArg::Value&
     return Pad(padding, Ascii(prefix, digits), prefix.size(), true);
 }
 
-// The "%.*f" digits of a magnitude below 1e9 at a precision of 0 to 9, computed exactly from its
-// binary value (rounded half to even, as printf and std::to_chars round); false for anything else,
-// which takes the general way.
-bool FormatSmallFixed(double magnitude, int precision, std::string& body)
+// Writes the "%.*f" digits of a magnitude below 1e9 at a precision of 0 to 9 into digits (room
+// for kSmallFixedSize), computed exactly from its binary value (rounded half to even, as printf
+// and std::to_chars round), and answers their end; null for anything else, which takes the
+// general way.
+constexpr std::size_t kSmallFixedSize = 32;
+char* FormatSmallFixed(double magnitude, int precision, char* digits)
 {
     if (!(magnitude < 1e9) || precision < 0 || precision > 9)
-        return false;
+        return nullptr;
     static constexpr std::uint64_t kPowers[] = {1,      10,      100,      1000,      10000,
                                                 100000, 1000000, 10000000, 100000000, 1000000000};
     // magnitude = m * 2^e.
@@ -167,8 +169,7 @@ bool FormatSmallFixed(double magnitude, int precision, std::string& body)
         if (rest > half || (rest == half && (n & 1) != 0))
             ++n;
     }
-    char digits[32];
-    char* end = std::to_chars(digits, digits + sizeof digits, n / scale).ptr;
+    char* end = std::to_chars(digits, digits + kSmallFixedSize, n / scale).ptr;
     if (precision > 0)
     {
         *end++ = '.';
@@ -180,8 +181,7 @@ bool FormatSmallFixed(double magnitude, int precision, std::string& body)
         }
         end += precision;
     }
-    body.assign(digits, end);
-    return true;
+    return end;
 }
 
 std::u16string FormatReal(const Directive& directive, double value)
@@ -202,7 +202,11 @@ std::u16string FormatReal(const Directive& directive, double value)
     {
         const int precision = directive.precision < 0 ? 6 : directive.precision;
         const bool fixed = c == 'f' || c == 'F';
-        if (!fixed || !FormatSmallFixed(magnitude, precision, body))
+        char small[kSmallFixedSize];
+        const char* smallEnd = fixed ? FormatSmallFixed(magnitude, precision, small) : nullptr;
+        if (smallEnd != nullptr)
+            body.assign(small, static_cast<std::size_t>(smallEnd - small));
+        else
         {
             char buffer[512];
             std::to_chars_result r{};
@@ -412,6 +416,30 @@ std::u16string FormatPrintf(std::u16string_view format, std::initializer_list<Fo
         i = at;
     }
     return out;
+}
+
+void AppendFixed(std::u16string& out, double value, int precision)
+{
+    char digits[kSmallFixedSize];
+    const char* end =
+        std::isfinite(value) ? FormatSmallFixed(std::fabs(value), precision, digits) : nullptr;
+    if (end == nullptr)
+    {
+        Directive directive;
+        directive.conversion = 'f';
+        directive.precision = precision;
+        out += FormatReal(directive, value);
+        return;
+    }
+    // Widened into place, after the sign.
+    const bool minus = std::signbit(value);
+    const std::size_t at = out.size();
+    out.resize(at + (minus ? 1 : 0) + static_cast<std::size_t>(end - digits));
+    char16_t* to = out.data() + at;
+    if (minus)
+        *to++ = u'-';
+    for (const char* c = digits; c != end; ++c)
+        *to++ = static_cast<char16_t>(*c);
 }
 
 std::u16string FormatPositional(std::u16string_view format, std::initializer_list<FormatArg> args)

@@ -147,4 +147,7 @@ inline FormatArg::FormatArg(const String& text) : m_value(text.View()) {}
 // The formatting of String::Format and String::FormatMessageW as free functions.
 std::u16string FormatPrintf(std::u16string_view format, std::initializer_list<FormatArg> args);
 std::u16string FormatPositional(std::u16string_view format, std::initializer_list<FormatArg> args);
+// Appends the text FormatPrintf(u"%.*f", {precision, value}) gives, without reading a format:
+// for writers of many numbers.
+void AppendFixed(std::u16string& out, double value, int precision = 6);
 } // namespace qm
