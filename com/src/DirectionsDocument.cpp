@@ -90,6 +90,10 @@ SetDirectionsAttribute(BSTR name, BSTR text, IXMLDOMElement* element, IXMLDOMDoc
 
 HRESULT AppendDirectionsText(BSTR text, IXMLDOMNode* parent, IXMLDOMDocument* document)
 {
+    // A parent of this platform's DOM keeps the text without making a node for it.
+    ComPtr<IXMLDOMAppendText> appender;
+    if (SUCCEEDED(QueryInterfaceAs(parent, appender.Put())) && appender)
+        return appender->appendText(text);
     ComPtr<IXMLDOMText> created;
     const HRESULT hr = document->createTextNode(text, created.Put());
     if (FAILED(hr))

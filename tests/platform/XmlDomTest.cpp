@@ -150,6 +150,57 @@ TEST_F(XmlDomTest, ARemovedTextNodeIsGone)
               Xml(path.Get()));
 }
 
+TEST_F(XmlDomTest, TextsAppendedWithoutANodeAreWrittenAndGetOneWhenAskedFor)
+{
+    ComPtr<IXMLDOMElement> path = Element(u"PATH");
+    const auto append = [](IXMLDOMNode* parent, const char16_t* text)
+    {
+        ComPtr<IXMLDOMAppendText> appender;
+        EXPECT_EQ(S_OK, parent->QueryInterface(IidOf<IXMLDOMAppendText>(), appender.PutVoid()));
+        BstrOwner owned(text == nullptr ? u"" : text);
+        return appender->appendText(text == nullptr ? nullptr : owned.Get());
+    };
+    BstrOwner first(u"\n  "), last(u"x & y");
+    ComPtr<IXMLDOMAppendText> appender;
+    ASSERT_EQ(S_OK, path->QueryInterface(IidOf<IXMLDOMAppendText>(), appender.PutVoid()));
+    ASSERT_EQ(S_OK, appender->appendText(first.Get()));
+    ASSERT_EQ(S_OK, path->appendChild(Element(u"DIRECTION").Get(), nullptr));
+    ASSERT_EQ(S_OK, appender->appendText(last.Get()));
+    EXPECT_EQ(u"<PATH xmlns=\"http://www.rovadel.org/kovala/directions\">\n  "
+              u"<DIRECTION xmlns=\"http://www.rovadel.org/kovala/directions\"/>x &amp; y</PATH>",
+              Xml(path.Get()));
+    BstrOwner text;
+    ASSERT_EQ(S_OK, path->get_text(text.Put()));
+    EXPECT_EQ(u"\n  x & y", text.View());
+
+    // Asked for, the text gets a node, the same each time, that can be taken out.
+    ComPtr<IXMLDOMNode> node, again, parent;
+    ASSERT_EQ(S_OK, path->get_lastChild(node.Put()));
+    ASSERT_EQ(S_OK, path->get_lastChild(again.Put()));
+    EXPECT_EQ(node, again);
+    std::int32_t type = 0;
+    ASSERT_EQ(S_OK, node->get_nodeType(&type));
+    EXPECT_EQ(NODE_TEXT, type);
+    ASSERT_EQ(S_OK, node->get_text(text.Put()));
+    EXPECT_EQ(u"x & y", text.View());
+    ASSERT_EQ(S_OK, node->get_parentNode(parent.Put()));
+    EXPECT_EQ(path.As<IXMLDOMNode>(), parent);
+    ASSERT_EQ(S_OK, path->removeChild(node.Get(), nullptr));
+    ASSERT_EQ(S_OK, path->get_firstChild(node.Put()));
+    ASSERT_EQ(S_OK, node->get_text(text.Put()));
+    EXPECT_EQ(u"\n  ", text.View());
+    EXPECT_EQ(u"<PATH xmlns=\"http://www.rovadel.org/kovala/directions\">\n  "
+              u"<DIRECTION xmlns=\"http://www.rovadel.org/kovala/directions\"/></PATH>",
+              Xml(path.Get()));
+
+    // The empty text is a child, as an empty text node is; a text holds no children.
+    ComPtr<IXMLDOMElement> empty = Element(u"STRINGS");
+    ASSERT_EQ(S_OK, append(empty.Get(), nullptr));
+    EXPECT_EQ(u"<STRINGS xmlns=\"http://www.rovadel.org/kovala/directions\"></STRINGS>",
+              Xml(empty.Get()));
+    EXPECT_EQ(E_FAIL, append(node.Get(), u"t"));
+}
+
 TEST_F(XmlDomTest, SettingAnAttributeAgainReplacesItInPlace)
 {
     ComPtr<IXMLDOMElement> element = Element(u"POINT");

@@ -187,6 +187,8 @@ class NodeArena
     // The names of the elements and attributes made in the arena's document, checked when first
     // given.
     SharedTexts& Names() noexcept { return m_names; }
+    // The texts of its text nodes and of the texts appended without one.
+    SharedTexts& Texts() noexcept { return m_texts; }
 
   private:
     ~NodeArena() = default;
@@ -194,6 +196,7 @@ class NodeArena
     std::atomic<std::size_t> m_refs{1};
     std::pmr::monotonic_buffer_resource m_memory{16384, &BlockCache::Instance()};
     SharedTexts m_names;
+    SharedTexts m_texts;
 };
 
 std::u16string_view SharedTexts::Get(std::u16string_view text, NodeArena& arena)
@@ -213,6 +216,14 @@ template <class I> struct Held
 {
     ComPtr<I> face;
     NodeBase* node;
+};
+
+// A child of an element or the document: its node, or a text appended without one (appendText),
+// for which a text node is made when the child is asked for.
+struct ChildSlot
+{
+    Held<IXMLDOMNode> held; // null for a text without a node
+    std::u16string_view text;
 };
 
 // An attribute of an element: its name and value kept in the arena, or, once an attribute node
@@ -240,8 +251,9 @@ class NodeBase
     }
     virtual ~NodeBase()
     {
-        for (const Held<IXMLDOMNode>& child : m_children)
-            child.node->m_parent = nullptr;
+        for (const ChildSlot& child : m_children)
+            if (child.held.node != nullptr)
+                child.held.node->m_parent = nullptr;
         for (const AttributeSlot& attribute : m_attributes)
             if (attribute.held.node != nullptr)
                 attribute.held.node->m_parent = nullptr;
@@ -277,7 +289,7 @@ class NodeBase
     std::u16string_view m_namespace;
     std::u16string_view m_value;
     NodeBase* m_parent = nullptr; // for an attribute: its element
-    std::pmr::vector<Held<IXMLDOMNode>> m_children;
+    std::pmr::vector<ChildSlot> m_children;
     std::pmr::vector<AttributeSlot> m_attributes;
 
   private:
@@ -386,6 +398,16 @@ void AppendAttribute(std::u16string& out, std::u16string_view name, std::u16stri
     out += u'"';
 }
 
+void AppendXml(const NodeBase& node, std::u16string& out, const Scope* scope);
+
+void AppendChildXml(const ChildSlot& child, std::u16string& out, const Scope* scope)
+{
+    if (child.held.node != nullptr)
+        AppendXml(*child.held.node, out, scope);
+    else
+        qm::AppendXmlEscaped(out, child.text, false);
+}
+
 void AppendXml(const NodeBase& node, std::u16string& out, const Scope* scope)
 {
     switch (node.m_type)
@@ -410,9 +432,9 @@ void AppendXml(const NodeBase& node, std::u16string& out, const Scope* scope)
         out += u"?>";
         return;
     case NODE_DOCUMENT:
-        for (const Held<IXMLDOMNode>& child : node.m_children)
+        for (const ChildSlot& child : node.m_children)
         {
-            AppendXml(*child.node, out, nullptr);
+            AppendChildXml(child, out, nullptr);
             out += u'\n';
         }
         return;
@@ -439,8 +461,8 @@ void AppendXml(const NodeBase& node, std::u16string& out, const Scope* scope)
     }
     out += u'>';
     const Scope inner{&node, scope};
-    for (const Held<IXMLDOMNode>& child : node.m_children)
-        AppendXml(*child.node, out, &inner);
+    for (const ChildSlot& child : node.m_children)
+        AppendChildXml(child, out, &inner);
     out += u"</";
     out += node.Name();
     out += u'>';
@@ -454,8 +476,11 @@ void AppendText(const NodeBase& node, std::u16string& out)
         out += node.Value();
         return;
     }
-    for (const Held<IXMLDOMNode>& child : node.m_children)
-        AppendText(*child.node, out);
+    for (const ChildSlot& child : node.m_children)
+        if (child.held.node != nullptr)
+            AppendText(*child.held.node, out);
+        else
+            out += child.text;
 }
 
 HRESULT HandNode(const ComPtr<IXMLDOMNode>& node, IXMLDOMNode** out)
@@ -469,8 +494,9 @@ HRESULT HandNode(const ComPtr<IXMLDOMNode>& node, IXMLDOMNode** out)
     return S_OK;
 }
 
-// The counted object with the node faces: IUnknown, IXMLDOMNode and I.
-template <class I> class Node : public rovadel::com::Counted<I>, public NodeBase
+// The counted object with the node faces: IUnknown, IXMLDOMNode, I and IXMLDOMAppendText.
+template <class I>
+class Node : public rovadel::com::Counted<I, IXMLDOMAppendText>, public NodeBase
 {
   public:
     Node(DOMNodeType type, NodeArena& arena, std::u16string_view name)
@@ -486,7 +512,7 @@ template <class I> class Node : public rovadel::com::Counted<I>, public NodeBase
         // The tree part first: this DOM asks for it on every append.
         if (iid == kIidNodeTree)
             return static_cast<NodeBase*>(this);
-        if (void* p = rovadel::com::Counted<I>::FindInterface(iid))
+        if (void* p = rovadel::com::Counted<I, IXMLDOMAppendText>::FindInterface(iid))
             return p;
         return this->template Offer<IXMLDOMNode, I>(iid);
     }
@@ -531,12 +557,11 @@ template <class I> class Node : public rovadel::com::Counted<I>, public NodeBase
     }
     HRESULT get_firstChild(IXMLDOMNode** child) override
     {
-        return HandNode(m_children.empty() ? ComPtr<IXMLDOMNode>() : m_children.front().face,
-                        child);
+        return HandChild(m_children.empty() ? nullptr : &m_children.front(), child);
     }
     HRESULT get_lastChild(IXMLDOMNode** child) override
     {
-        return HandNode(m_children.empty() ? ComPtr<IXMLDOMNode>() : m_children.back().face, child);
+        return HandChild(m_children.empty() ? nullptr : &m_children.back(), child);
     }
 
     HRESULT appendChild(IXMLDOMNode* child, IXMLDOMNode** appended) override
@@ -555,16 +580,27 @@ template <class I> class Node : public rovadel::com::Counted<I>, public NodeBase
             [&]
             {
                 const ComPtr<IXMLDOMNode> keep(child);
-                // Room first, so that nothing fails once the child is taken from its parent;
-                // growing by half keeps appending in constant time.
-                if (m_children.size() == m_children.capacity())
-                    m_children.reserve(m_children.size() + m_children.size() / 2 + 8);
+                // Room first, so that nothing fails once the child is taken from its parent.
+                RoomForChild();
                 if (c->m_parent != nullptr)
                     Detach(*c->m_parent, *c);
-                m_children.push_back({keep, c});
+                m_children.push_back({{keep, c}, {}});
                 c->m_parent = this;
                 if (appended != nullptr)
                     keep.CopyTo(appended);
+            });
+    }
+
+    HRESULT appendText(BSTR text) override
+    {
+        if (m_type != NODE_ELEMENT && m_type != NODE_DOCUMENT)
+            return E_FAIL;
+        return RunAtBoundary(
+            [&]
+            {
+                const std::u16string_view kept = m_arena.Texts().Get(ViewOf(text), m_arena);
+                RoomForChild();
+                m_children.push_back({{}, kept});
             });
     }
 
@@ -600,10 +636,21 @@ template <class I> class Node : public rovadel::com::Counted<I>, public NodeBase
     ~Node() override = default;
 
   private:
+    // Room for one more child, made before anything changes; growing by half keeps appending in
+    // constant time.
+    void RoomForChild()
+    {
+        if (m_children.size() == m_children.capacity())
+            m_children.reserve(m_children.size() + m_children.size() / 2 + 8);
+    }
+
+    // The child's node in *out, made first for a text appended without one.
+    HRESULT HandChild(ChildSlot* slot, IXMLDOMNode** out);
+
     static void Detach(NodeBase& parent, NodeBase& child)
     {
         for (auto it = parent.m_children.begin(); it != parent.m_children.end(); ++it)
-            if (it->node == &child)
+            if (it->held.node == &child)
             {
                 child.m_parent = nullptr;
                 parent.m_children.erase(it);
@@ -620,6 +667,29 @@ class TextNode final : public Node<IXMLDOMText>
         m_value = text;
     }
 };
+
+template <class I> HRESULT Node<I>::HandChild(ChildSlot* slot, IXMLDOMNode** out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = nullptr;
+    if (slot == nullptr)
+        return S_FALSE;
+    if (slot->held.node == nullptr)
+    {
+        const HRESULT hr = RunAtBoundary(
+            [&]
+            {
+                auto* text = new (m_arena) TextNode(m_arena, slot->text);
+                slot->held = {ComPtr<IXMLDOMNode>(text), text};
+                text->m_parent = this;
+            });
+        if (FAILED(hr))
+            return hr;
+    }
+    slot->held.face.CopyTo(out);
+    return S_OK;
+}
 
 class ProcessingInstructionNode final : public Node<IXMLDOMProcessingInstruction>
 {
@@ -899,7 +969,7 @@ class DocumentNode final : public Node<IXMLDOMDocument>
         return Create(
             node,
             [&]() -> IXMLDOMText*
-            { return new (m_arena) TextNode(m_arena, m_texts.Get(ViewOf(text), m_arena)); },
+            { return new (m_arena) TextNode(m_arena, m_arena.Texts().Get(ViewOf(text), m_arena)); },
             u"text");
     }
 
@@ -908,9 +978,9 @@ class DocumentNode final : public Node<IXMLDOMDocument>
         if (element == nullptr)
             return E_POINTER;
         *element = nullptr;
-        for (const Held<IXMLDOMNode>& child : m_children)
-            if (child.node->m_type == NODE_ELEMENT)
-                return child.face->QueryInterface(IidOf<IXMLDOMElement>(),
+        for (const ChildSlot& child : m_children)
+            if (child.held.node != nullptr && child.held.node->m_type == NODE_ELEMENT)
+                return child.held.face->QueryInterface(IidOf<IXMLDOMElement>(),
                                                   reinterpret_cast<void**>(element));
         return S_FALSE;
     }
@@ -972,7 +1042,6 @@ class DocumentNode final : public Node<IXMLDOMDocument>
     bool Known(BSTR name) { return m_arena.Names().Holds(ViewOf(name)); }
 
     std::u16string_view m_lastNamespace;
-    SharedTexts m_texts; // of text nodes
 
     VARIANT_BOOL m_async = VARIANT_TRUE;
     VARIANT_BOOL m_resolveExternals = VARIANT_FALSE;

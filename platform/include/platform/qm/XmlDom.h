@@ -131,6 +131,17 @@ struct IXMLDOMDocument : IXMLDOMNode
     virtual HRESULT save(VARIANT destination) = 0;
 };
 
+// This DOM's own face, offered by every node, for writers of many texts between elements (a
+// document's layout): appends text (copied; null is the empty text) as a last child without a
+// node of its own, as createTextNode and appendChild would. A node is made for it only when the
+// child is asked for (get_firstChild, get_lastChild). E_FAIL for a node that holds no children.
+struct IXMLDOMAppendText : IUnknown
+{
+    ROVADEL_INTERFACE(IXMLDOMAppendText, "DA0494DA-E77D-4179-A937-FE551304CE5F");
+
+    virtual HRESULT appendText(BSTR text) = 0;
+};
+
 // Creates the DOM document: clsid must be CLSID_DOMDocument60 (CLASS_E_CLASSNOTAVAILABLE
 // otherwise); iid any of its faces (IXMLDOMDocument, IXMLDOMNode, IUnknown).
 HRESULT QmCreateXML(REFCLSID clsid, REFIID iid, void** document);
