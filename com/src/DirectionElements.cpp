@@ -7,6 +7,7 @@
 #include "platform/com/AutomationOwners.h"
 #include "platform/qm/String.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <string>
@@ -84,7 +85,18 @@ void DirectionElements::Attribute(IXMLDOMElement* element, BSTR name, BSTR text)
 
 void DirectionElements::Attribute(IXMLDOMElement* element, BSTR name, std::u16string_view text)
 {
-    Attribute(element, name, BstrOwner(text));
+    // The DOM copies the value: a BSTR of each short length is made once and written over.
+    if (text.size() >= m_values.size())
+    {
+        Attribute(element, name, BstrOwner(text));
+        return;
+    }
+    BstrOwner& value = m_values[text.size()];
+    if (value.Get() == nullptr)
+        *value.Put() = NewBstr(text);
+    else
+        std::copy(text.begin(), text.end(), value.Get());
+    Attribute(element, name, value.Get());
 }
 
 void DirectionElements::Number(IXMLDOMElement* element, BSTR name, double value)

@@ -128,11 +128,11 @@ bool SameText(std::u16string_view a, std::u16string_view b)
 class SharedTexts
 {
   public:
-    // Whether a text equal to text is kept.
-    bool Holds(std::u16string_view text) const
+    // The kept text equal to text, or null when none is.
+    const std::u16string_view* Find(std::u16string_view text) const
     {
         const Slot& slot = m_slots[SlotOf(text)];
-        return slot.kept && SameText(slot.text, text);
+        return slot.kept && SameText(slot.text, text) ? &slot.text : nullptr;
     }
 
     // The kept text equal to text, copied into arena when none is. Throws std::bad_alloc.
@@ -334,7 +334,8 @@ struct Scope
 bool IsDeclarationOf(std::u16string_view name, std::u16string_view prefix)
 {
     constexpr std::u16string_view xmlns = u"xmlns";
-    if (name.substr(0, xmlns.size()) != xmlns)
+    // Most names fail on their first letter.
+    if (name.empty() || name.front() != u'x' || name.substr(0, xmlns.size()) != xmlns)
         return false;
     name.remove_prefix(xmlns.size());
     if (prefix.empty())
@@ -509,9 +510,11 @@ class Node : public rovadel::com::Counted<I, IXMLDOMAppendText>, public NodeBase
   protected:
     void* FindInterface(REFIID iid) noexcept override
     {
-        // The tree part first: this DOM asks for it on every append.
+        // The tree part first: this DOM asks for it on every append; then the face for texts.
         if (iid == kIidNodeTree)
             return static_cast<NodeBase*>(this);
+        if (iid == IidOf<IXMLDOMAppendText>())
+            return static_cast<IXMLDOMAppendText*>(this);
         if (void* p = rovadel::com::Counted<I, IXMLDOMAppendText>::FindInterface(iid))
             return p;
         return this->template Offer<IXMLDOMNode, I>(iid);
@@ -773,7 +776,8 @@ class ElementNode final : public Node<IXMLDOMElement>
     HRESULT setAttribute(BSTR name, VARIANT value) override
     {
         const std::u16string_view wanted = ViewOf(name);
-        if (!m_arena.Names().Holds(wanted) && !qm::IsXmlName(wanted))
+        const std::u16string_view* known = m_arena.Names().Find(wanted);
+        if (known == nullptr && !qm::IsXmlName(wanted))
             return E_FAIL;
         return RunAtBoundary(
             [&]
@@ -782,10 +786,12 @@ class ElementNode final : public Node<IXMLDOMElement>
                 const HRESULT hr = ValueText(value, m_arena, text);
                 if (FAILED(hr))
                     return hr;
-                AttributeSlot* attribute = Find(wanted);
+                // The kept name, whose text an attribute set by name before shares.
+                const std::u16string_view kept =
+                    known != nullptr ? *known : m_arena.Names().Get(wanted, m_arena);
+                AttributeSlot* attribute = Find(kept);
                 if (attribute == nullptr)
                 {
-                    const std::u16string_view kept = m_arena.Names().Get(wanted, m_arena);
                     Room();
                     m_attributes.push_back({kept, text, {}});
                     return S_OK;
@@ -920,6 +926,7 @@ class DocumentNode final : public Node<IXMLDOMDocument>
                 return E_INVALIDARG;
             kind = number->lVal;
         }
+        const std::u16string_view* known = Known(name);
         switch (kind)
         {
         case NODE_ELEMENT:
@@ -927,16 +934,16 @@ class DocumentNode final : public Node<IXMLDOMDocument>
                 node,
                 [&]() -> IXMLDOMNode*
                 {
-                    return new (m_arena) ElementNode(m_arena, m_arena.Names().Get(ViewOf(name), m_arena),
-                                                     Namespace(namespaceURI));
+                    return new (m_arena)
+                        ElementNode(m_arena, KeptName(known, name), Namespace(namespaceURI));
                 },
-                ViewOf(name), Known(name));
+                ViewOf(name), known != nullptr);
         case NODE_ATTRIBUTE:
             return Create(
                 node,
                 [&]() -> IXMLDOMNode*
-                { return new (m_arena) AttributeNode(m_arena, m_arena.Names().Get(ViewOf(name), m_arena)); },
-                ViewOf(name), Known(name));
+                { return new (m_arena) AttributeNode(m_arena, KeptName(known, name)); },
+                ViewOf(name), known != nullptr);
         case NODE_TEXT:
             return Create(
                 node, [&]() -> IXMLDOMNode* { return new (m_arena) TextNode(m_arena, u""); },
@@ -948,20 +955,22 @@ class DocumentNode final : public Node<IXMLDOMDocument>
 
     HRESULT createElement(BSTR name, IXMLDOMElement** element) override
     {
+        const std::u16string_view* known = Known(name);
         return Create(
             element,
             [&]() -> IXMLDOMElement*
-            { return new (m_arena) ElementNode(m_arena, m_arena.Names().Get(ViewOf(name), m_arena), u""); },
-            ViewOf(name), Known(name));
+            { return new (m_arena) ElementNode(m_arena, KeptName(known, name), u""); },
+            ViewOf(name), known != nullptr);
     }
 
     HRESULT createAttribute(BSTR name, IXMLDOMAttribute** attribute) override
     {
+        const std::u16string_view* known = Known(name);
         return Create(
             attribute,
             [&]() -> IXMLDOMAttribute*
-            { return new (m_arena) AttributeNode(m_arena, m_arena.Names().Get(ViewOf(name), m_arena)); },
-            ViewOf(name), Known(name));
+            { return new (m_arena) AttributeNode(m_arena, KeptName(known, name)); },
+            ViewOf(name), known != nullptr);
     }
 
     HRESULT createTextNode(BSTR text, IXMLDOMText** node) override
@@ -969,7 +978,9 @@ class DocumentNode final : public Node<IXMLDOMDocument>
         return Create(
             node,
             [&]() -> IXMLDOMText*
-            { return new (m_arena) TextNode(m_arena, m_arena.Texts().Get(ViewOf(text), m_arena)); },
+            {
+                return new (m_arena) TextNode(m_arena, m_arena.Texts().Get(ViewOf(text), m_arena));
+            },
             u"text");
     }
 
@@ -1038,8 +1049,13 @@ class DocumentNode final : public Node<IXMLDOMDocument>
         return m_lastNamespace;
     }
 
-    // Whether name is one of the names kept, which were checked when they were first given.
-    bool Known(BSTR name) { return m_arena.Names().Holds(ViewOf(name)); }
+    // The kept name equal to name, or null; a kept name was checked when it was first given.
+    const std::u16string_view* Known(BSTR name) { return m_arena.Names().Find(ViewOf(name)); }
+    // The kept name: known, or name kept now.
+    std::u16string_view KeptName(const std::u16string_view* known, BSTR name)
+    {
+        return known != nullptr ? *known : m_arena.Names().Get(ViewOf(name), m_arena);
+    }
 
     std::u16string_view m_lastNamespace;
 
