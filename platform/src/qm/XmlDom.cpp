@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <memory_resource>
 #include <mutex>
 #include <new>
@@ -224,6 +225,7 @@ struct ChildSlot
 {
     Held<IXMLDOMNode> held; // null for a text without a node
     std::u16string_view text;
+    ChildSlot* next = nullptr;
 };
 
 // An attribute of an element: its name and value kept in the arena, or, once an attribute node
@@ -234,8 +236,75 @@ struct AttributeSlot
     std::u16string_view name;
     std::u16string_view value; // without a node
     Held<IXMLDOMAttribute> held;
+    AttributeSlot* next = nullptr;
 
     std::u16string_view Value() const;
+};
+
+// The children or attributes of a node, in order: slots made in the node's arena, each linked to
+// the next. Appending takes the room of the slot alone (a growing array would leave its earlier
+// copies in the arena); a slot taken out keeps its room until the arena goes.
+template <class Slot> class SlotList
+{
+  public:
+    SlotList() = default;
+    SlotList(const SlotList&) = delete;
+    SlotList& operator=(const SlotList&) = delete;
+    ~SlotList()
+    {
+        for (Slot* slot = m_head; slot != nullptr;)
+            std::destroy_at(std::exchange(slot, slot->next));
+    }
+
+    // A slot holding value, made in arena and not yet in a list. Throws std::bad_alloc.
+    static Slot* Make(NodeArena& arena, Slot&& value);
+
+    void PushBack(Slot* slot) noexcept
+    {
+        (m_tail != nullptr ? m_tail->next : m_head) = slot;
+        m_tail = slot;
+    }
+    // Takes slot out of the list and destroys it.
+    void Remove(Slot* slot) noexcept
+    {
+        Slot* before = nullptr;
+        for (Slot* at = m_head; at != nullptr; before = at, at = at->next)
+            if (at == slot)
+            {
+                (before != nullptr ? before->next : m_head) = slot->next;
+                if (m_tail == slot)
+                    m_tail = before;
+                std::destroy_at(slot);
+                return;
+            }
+    }
+
+    bool empty() const noexcept { return m_head == nullptr; }
+    Slot& front() const noexcept { return *m_head; }
+    Slot& back() const noexcept { return *m_tail; }
+
+    class iterator
+    {
+      public:
+        explicit iterator(Slot* slot) : m_slot(slot) {}
+        Slot& operator*() const noexcept { return *m_slot; }
+        Slot* operator->() const noexcept { return m_slot; }
+        iterator& operator++() noexcept
+        {
+            m_slot = m_slot->next;
+            return *this;
+        }
+        bool operator!=(const iterator& other) const noexcept { return m_slot != other.m_slot; }
+
+      private:
+        Slot* m_slot;
+    };
+    iterator begin() const noexcept { return iterator(m_head); }
+    iterator end() const noexcept { return iterator(nullptr); }
+
+  private:
+    Slot* m_head = nullptr;
+    Slot* m_tail = nullptr;
 };
 
 // The tree part every node shares, reached from a face that comes from outside by asking it for
@@ -245,8 +314,7 @@ class NodeBase
 {
   public:
     NodeBase(DOMNodeType type, NodeArena& arena, std::u16string_view name)
-        : m_type(type), m_arena(arena), m_name(name), m_children(arena.Resource()),
-          m_attributes(arena.Resource())
+        : m_type(type), m_arena(arena), m_name(name)
     {
     }
     virtual ~NodeBase()
@@ -289,13 +357,19 @@ class NodeBase
     std::u16string_view m_namespace;
     std::u16string_view m_value;
     NodeBase* m_parent = nullptr; // for an attribute: its element
-    std::pmr::vector<ChildSlot> m_children;
-    std::pmr::vector<AttributeSlot> m_attributes;
+    SlotList<ChildSlot> m_children;
+    SlotList<AttributeSlot> m_attributes;
 
   private:
     static constexpr std::size_t kHeader = alignof(std::max_align_t);
     static_assert(kHeader >= sizeof(NodeArena*));
 };
+
+template <class Slot> Slot* SlotList<Slot>::Make(NodeArena& arena, Slot&& value)
+{
+    void* room = arena.Resource()->allocate(sizeof(Slot), alignof(Slot));
+    return new (room) Slot(std::move(value));
+}
 
 std::u16string_view AttributeSlot::Value() const
 {
@@ -583,11 +657,11 @@ class Node : public rovadel::com::Counted<I, IXMLDOMAppendText>, public NodeBase
             [&]
             {
                 const ComPtr<IXMLDOMNode> keep(child);
-                // Room first, so that nothing fails once the child is taken from its parent.
-                RoomForChild();
+                // The slot first, so that nothing fails once the child is taken from its parent.
+                ChildSlot* slot = SlotList<ChildSlot>::Make(m_arena, {{keep, c}, {}});
                 if (c->m_parent != nullptr)
                     Detach(*c->m_parent, *c);
-                m_children.push_back({{keep, c}, {}});
+                m_children.PushBack(slot);
                 c->m_parent = this;
                 if (appended != nullptr)
                     keep.CopyTo(appended);
@@ -602,8 +676,7 @@ class Node : public rovadel::com::Counted<I, IXMLDOMAppendText>, public NodeBase
             [&]
             {
                 const std::u16string_view kept = m_arena.Texts().Get(ViewOf(text), m_arena);
-                RoomForChild();
-                m_children.push_back({{}, kept});
+                m_children.PushBack(SlotList<ChildSlot>::Make(m_arena, {{}, kept}));
             });
     }
 
@@ -639,24 +712,16 @@ class Node : public rovadel::com::Counted<I, IXMLDOMAppendText>, public NodeBase
     ~Node() override = default;
 
   private:
-    // Room for one more child, made before anything changes; growing by half keeps appending in
-    // constant time.
-    void RoomForChild()
-    {
-        if (m_children.size() == m_children.capacity())
-            m_children.reserve(m_children.size() + m_children.size() / 2 + 8);
-    }
-
     // The child's node in *out, made first for a text appended without one.
     HRESULT HandChild(ChildSlot* slot, IXMLDOMNode** out);
 
     static void Detach(NodeBase& parent, NodeBase& child)
     {
-        for (auto it = parent.m_children.begin(); it != parent.m_children.end(); ++it)
-            if (it->held.node == &child)
+        for (ChildSlot& slot : parent.m_children)
+            if (slot.held.node == &child)
             {
                 child.m_parent = nullptr;
-                parent.m_children.erase(it);
+                parent.m_children.Remove(&slot);
                 return;
             }
     }
@@ -792,8 +857,7 @@ class ElementNode final : public Node<IXMLDOMElement>
                 AttributeSlot* attribute = Find(kept);
                 if (attribute == nullptr)
                 {
-                    Room();
-                    m_attributes.push_back({kept, text, {}});
+                    m_attributes.PushBack(SlotList<AttributeSlot>::Make(m_arena, {kept, text, {}}));
                     return S_OK;
                 }
                 // A node set for the attribute before leaves the element, as when replaced.
@@ -825,8 +889,8 @@ class ElementNode final : public Node<IXMLDOMElement>
                 AttributeSlot* slot = Find(a->Name());
                 if (slot == nullptr)
                 {
-                    Room();
-                    m_attributes.push_back({a->Name(), {}, set});
+                    m_attributes.PushBack(
+                        SlotList<AttributeSlot>::Make(m_arena, {a->Name(), {}, set}));
                     a->m_parent = this;
                     return;
                 }
@@ -841,7 +905,9 @@ class ElementNode final : public Node<IXMLDOMElement>
                 }
                 if (slot->held.node != nullptr)
                     slot->held.node->m_parent = nullptr;
-                *slot = {a->Name(), {}, set};
+                slot->name = a->Name();
+                slot->value = {};
+                slot->held = set;
                 a->m_parent = this;
                 if (replaced != nullptr)
                     *replaced = old.Detach();
@@ -855,13 +921,6 @@ class ElementNode final : public Node<IXMLDOMElement>
             if (SameText(attribute.name, name))
                 return &attribute;
         return nullptr;
-    }
-
-    // Room for one more attribute; growing by half keeps adding in constant time.
-    void Room()
-    {
-        if (m_attributes.size() == m_attributes.capacity())
-            m_attributes.reserve(m_attributes.size() + m_attributes.size() / 2 + 8);
     }
 };
 
