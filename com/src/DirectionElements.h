@@ -97,7 +97,7 @@ class DirectionElements
     IXMLDOMDocument* m_document;
     DirectionsTimeState& m_state;
     const DocumentTexts m_texts;
-    std::u16string m_number; // the text of the number being written
+    std::u16string m_number;            // the text of the number being written
     std::array<BstrOwner, 40> m_values; // by length: the value texts handed to the DOM
 };
 } // namespace rovadel::com

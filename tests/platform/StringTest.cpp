@@ -94,9 +94,22 @@ TEST(String, PrintfConversionsAreLocaleIndependent)
 
 TEST(String, AppendFixedWritesWhatPercentFWrites)
 {
-    const double values[] = {0.0,  -0.0,   1.5,    -1.5,   1.005,  0.0000005, 2.5,
-                             3.5,  1e-300, 999999999.9999999,   1e9,    -1e9 - 0.5,
-                             1e21, 1e300,  -123456.7890125,     std::numeric_limits<double>::max(),
+    const double values[] = {0.0,
+                             -0.0,
+                             1.5,
+                             -1.5,
+                             1.005,
+                             0.0000005,
+                             2.5,
+                             3.5,
+                             1e-300,
+                             999999999.9999999,
+                             1e9,
+                             -1e9 - 0.5,
+                             1e21,
+                             1e300,
+                             -123456.7890125,
+                             std::numeric_limits<double>::max(),
                              std::numeric_limits<double>::infinity(),
                              -std::numeric_limits<double>::infinity(),
                              std::numeric_limits<double>::quiet_NaN()};

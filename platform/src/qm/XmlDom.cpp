@@ -570,8 +570,7 @@ HRESULT HandNode(const ComPtr<IXMLDOMNode>& node, IXMLDOMNode** out)
 }
 
 // The counted object with the node faces: IUnknown, IXMLDOMNode, I and IXMLDOMAppendText.
-template <class I>
-class Node : public rovadel::com::Counted<I, IXMLDOMAppendText>, public NodeBase
+template <class I> class Node : public rovadel::com::Counted<I, IXMLDOMAppendText>, public NodeBase
 {
   public:
     Node(DOMNodeType type, NodeArena& arena, std::u16string_view name)
