@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -172,15 +173,27 @@ class NodeArena
             delete this;
     }
 
-    std::pmr::memory_resource* Resource() noexcept { return &m_memory; }
+    // Room for bytes at alignment (a power of two, at most that of std::max_align_t), kept as long
+    // as the arena: taken from the run of room at hand, which the arena's blocks give in pieces of
+    // kRun bytes. Throws std::bad_alloc.
+    void* Allocate(std::size_t bytes, std::size_t alignment)
+    {
+        const std::size_t skip =
+            (alignment - reinterpret_cast<std::uintptr_t>(m_next) % alignment) % alignment;
+        if (bytes + skip > static_cast<std::size_t>(m_end - m_next))
+            return Refill(bytes);
+        char* room = m_next + skip;
+        m_next = room + bytes;
+        return room;
+    }
 
     // A copy of text kept as long as the arena. Throws std::bad_alloc.
     std::u16string_view Copy(std::u16string_view text)
     {
         if (text.empty())
             return {};
-        auto* copy = static_cast<char16_t*>(
-            m_memory.allocate(text.size() * sizeof(char16_t), alignof(char16_t)));
+        auto* copy =
+            static_cast<char16_t*>(Allocate(text.size() * sizeof(char16_t), alignof(char16_t)));
         std::memcpy(copy, text.data(), text.size() * sizeof(char16_t));
         return {copy, text.size()};
     }
@@ -194,7 +207,23 @@ class NodeArena
   private:
     ~NodeArena() = default;
 
+    // Room for bytes from a new run (or, for a large request, a block of its own).
+    void* Refill(std::size_t bytes)
+    {
+        if (bytes > kRun / 4)
+            return m_memory.allocate(bytes, alignof(std::max_align_t));
+        m_next = static_cast<char*>(m_memory.allocate(kRun, alignof(std::max_align_t)));
+        m_end = m_next + kRun;
+        char* room = m_next;
+        m_next += bytes;
+        return room;
+    }
+
+    static constexpr std::size_t kRun = 64 * 1024;
+
     std::atomic<std::size_t> m_refs{1};
+    char* m_next = nullptr;
+    char* m_end = nullptr;
     std::pmr::monotonic_buffer_resource m_memory{16384, &BlockCache::Instance()};
     SharedTexts m_names;
     SharedTexts m_texts;
@@ -332,7 +361,7 @@ class NodeBase
     // The node's memory, taken from arena before it, which it holds for as long as it lives.
     static void* operator new(std::size_t size, NodeArena& arena)
     {
-        void* block = arena.Resource()->allocate(kHeader + size, alignof(std::max_align_t));
+        void* block = arena.Allocate(kHeader + size, alignof(std::max_align_t));
         *static_cast<NodeArena**>(block) = &arena;
         arena.AddRef();
         return static_cast<char*>(block) + kHeader;
@@ -367,7 +396,7 @@ class NodeBase
 
 template <class Slot> Slot* SlotList<Slot>::Make(NodeArena& arena, Slot&& value)
 {
-    void* room = arena.Resource()->allocate(sizeof(Slot), alignof(Slot));
+    void* room = arena.Allocate(sizeof(Slot), alignof(Slot));
     return new (room) Slot(std::move(value));
 }
 
