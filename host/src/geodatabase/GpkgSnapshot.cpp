@@ -72,11 +72,7 @@ class Statement
     std::int64_t Int(int column) const { return sqlite3_column_int64(m_statement, column); }
     double Real(int column) const { return sqlite3_column_double(m_statement, column); }
     // A text up to its first NUL, as GDAL reads it.
-    std::string Text(int column) const
-    {
-        const auto* text = sqlite3_column_text(m_statement, column);
-        return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));
-    }
+    std::string Text(int column) const { return std::string(TextView(column)); }
     // The same, without a copy: valid until the row moves on.
     std::string_view TextView(int column) const
     {
@@ -512,11 +508,7 @@ class GpkgSnapshotSource final : public MemoryTableSource
                 case kFieldBlob:
                 {
                     const auto [data, size] = rows.Blob(at);
-                    auto stream = MakeObject<MemoryBlobStream>();
-                    if (data != nullptr && size > 0)
-                        stream->bytes.assign(data, data + size);
-                    v.Get()->vt = VT_UNKNOWN;
-                    v.Get()->punkVal = static_cast<IMemoryBlobStream*>(stream.Detach());
+                    PutBlob(data, size, v.Get());
                     break;
                 }
                 default:
@@ -525,19 +517,10 @@ class GpkgSnapshotSource final : public MemoryTableSource
                 table->Convert(static_cast<std::int32_t>(i), *v, row->values[i].Get());
                 VariantClear(v.Get());
             }
+            // A shape stored without an envelope (a point): the envelope of the shape.
             if (!row->hasExtent && !row->wkb.empty())
                 if (IGeometry* shape = table->ShapeOf(*row))
-                {
-                    // A shape stored without an envelope (a point): the envelope of the shape.
-                    VARIANT_BOOL empty = VARIANT_TRUE;
-                    ComPtr<IEnvelope> e;
-                    if (SUCCEEDED(shape->get_IsEmpty(&empty)) && empty == VARIANT_FALSE &&
-                        SUCCEEDED(shape->get_Envelope(e.Put())) && e)
-                    {
-                        e->QueryCoords(&row->xmin, &row->ymin, &row->xmax, &row->ymax);
-                        row->hasExtent = true;
-                    }
-                }
+                    row->TakeExtentOf(shape);
             table->PlaceRow(rows.Int(0), std::move(row));
         }
         return table;

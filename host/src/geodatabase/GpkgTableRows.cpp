@@ -220,11 +220,7 @@ void GpkgTable::ReadValue(const OGRFeature& feature, std::int32_t position, VARI
     {
         int size = 0;
         const GByte* bytes = feature.GetFieldAsBinary(c.ogrIndex, &size);
-        auto stream = MakeObject<MemoryBlobStream>();
-        if (bytes != nullptr && size > 0)
-            stream->bytes.assign(bytes, bytes + size);
-        value->vt = VT_UNKNOWN;
-        value->punkVal = static_cast<IMemoryBlobStream*>(stream.Detach());
+        PutBlob(bytes, size > 0 ? static_cast<std::size_t>(size) : 0, value);
         break;
     }
     default:

@@ -297,6 +297,15 @@ MemoryBlobStream::ExportToMemory(std::uint8_t* data, std::uint32_t capacity, std
     return S_OK;
 }
 
+void PutBlob(const std::uint8_t* data, std::size_t size, VARIANT* value)
+{
+    auto stream = MakeObject<MemoryBlobStream>();
+    if (data != nullptr && size > 0)
+        stream->bytes.assign(data, data + size);
+    value->vt = VT_UNKNOWN;
+    value->punkVal = static_cast<IMemoryBlobStream*>(stream.Detach());
+}
+
 bool BlobBytesOf(const VARIANT& value, std::vector<std::uint8_t>& out)
 {
     if (value.vt == VT_UNKNOWN && value.punkVal != nullptr)

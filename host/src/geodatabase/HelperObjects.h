@@ -110,6 +110,9 @@ class MemoryBlobStream final : public ComObject<IMemoryBlobStream>
     const CLSID& ObjectClassId() const noexcept override;
 };
 
+// Writes a blob value of these bytes into value (empty before): a new memory blob stream, as the
+// tables answer a blob.
+void PutBlob(const std::uint8_t* data, std::size_t size, VARIANT* value);
 // The bytes of a blob value: VT_UNKNOWN of a memory blob stream or VT_ARRAY | VT_UI1 (one
 // dimension); false for anything else.
 bool BlobBytesOf(const VARIANT& value, std::vector<std::uint8_t>& out);

@@ -90,6 +90,18 @@ bool Inside(const WKSPoint& p, double xmin, double ymin, double xmax, double yma
 }
 } // namespace
 
+void StoredRow::TakeExtentOf(IGeometry* of)
+{
+    VARIANT_BOOL empty = VARIANT_TRUE;
+    ComPtr<IEnvelope> e;
+    if (SUCCEEDED(of->get_IsEmpty(&empty)) && empty == VARIANT_FALSE &&
+        SUCCEEDED(of->get_Envelope(e.Put())) && e)
+    {
+        e->QueryCoords(&xmin, &ymin, &xmax, &ymax);
+        hasExtent = true;
+    }
+}
+
 MemoryTable::MemoryTable(MemoryWorkspace* workspace,
                          std::string name,
                          ComPtr<Fields> fields,
@@ -202,13 +214,8 @@ void MemoryTable::Convert(std::int32_t position, const VARIANT& value, VARIANT* 
         break;
     }
     default: // a blob
-    {
-        auto stream = MakeObject<MemoryBlobStream>();
-        stream->bytes = std::move(checked.bytes);
-        stored->vt = VT_UNKNOWN;
-        stored->punkVal = static_cast<IMemoryBlobStream*>(stream.Detach());
+        PutBlob(checked.bytes.data(), checked.bytes.size(), stored);
         break;
-    }
     }
 }
 
@@ -285,14 +292,7 @@ MemoryTable::Write(std::int64_t oid, const std::vector<VariantHolder>& values, I
     {
         // The shape is one StoredShape made, or one stored before: nobody else changes it.
         row->shape = shape;
-        VARIANT_BOOL empty = VARIANT_TRUE;
-        row->shape->get_IsEmpty(&empty);
-        ComPtr<IEnvelope> e;
-        if (empty == VARIANT_FALSE && SUCCEEDED(row->shape->get_Envelope(e.Put())) && e)
-        {
-            e->QueryCoords(&row->xmin, &row->ymin, &row->xmax, &row->ymax);
-            row->hasExtent = true;
-        }
+        row->TakeExtentOf(shape);
     }
     if (oid < 0)
     {

@@ -41,6 +41,8 @@ struct StoredRow
     bool hasExtent = false;
 
     explicit StoredRow(std::size_t fields) : values(fields) {}
+    // Takes the envelope of a shape as the row's (an empty shape gives none).
+    void TakeExtentOf(IGeometry* of);
 };
 
 // Empties a stored value: one that owns nothing (a number, a date, a null) needs no call.
