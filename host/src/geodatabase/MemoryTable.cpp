@@ -454,24 +454,12 @@ FilterValue MemoryTable::FilterValueOf(const StoredRow& row, std::int64_t oid, i
 {
     if (position == 0)
         return FilterValue::Of(static_cast<double>(oid));
+    // Stored values are numbers, dates, texts, blobs or nulls.
     const VARIANT& v = *row.values[static_cast<std::size_t>(position)];
-    switch (v.vt)
-    {
-    case VT_I2:
-        return FilterValue::Of(static_cast<double>(v.iVal));
-    case VT_I4:
-        return FilterValue::Of(static_cast<double>(v.lVal));
-    case VT_R4:
-        return FilterValue::Of(static_cast<double>(v.fltVal));
-    case VT_R8:
-        return FilterValue::Of(v.dblVal);
-    case VT_DATE:
-        return FilterValue::Of(v.date);
-    case VT_BSTR:
+    if (v.vt == VT_BSTR)
         return FilterValue::Of(BstrToUtf8(v.bstrVal));
-    default:
-        return FilterValue::Null();
-    }
+    double number = 0.0;
+    return VariantToNumber(v, number) ? FilterValue::Of(number) : FilterValue::Null();
 }
 
 std::vector<std::int64_t> MemoryTable::SelectIds(IQueryFilter* filter)
