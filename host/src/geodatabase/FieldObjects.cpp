@@ -284,12 +284,14 @@ HRESULT Field::IsIdentical(IClone* other, VARIANT_BOOL* identical)
     return PutOut(identical, Vb(other == static_cast<IClone*>(this)));
 }
 
-ComPtr<Field> MakeFrozenField(const std::string& name, std::int32_t type)
+Field& AddFrozenField(Fields& fields, const std::string& name, std::int32_t type)
 {
     auto f = MakeObject<Field>();
     f->name = name;
     f->type = type;
-    return f;
+    f->frozen = true;
+    fields.items.emplace_back(static_cast<IField*>(f.Get()));
+    return *f;
 }
 
 ComPtr<IGeometryDef>

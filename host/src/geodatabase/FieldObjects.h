@@ -136,8 +136,9 @@ class Indexes final : public ComObject<IIndexes>
     std::vector<ComPtr<Index>> items;
 };
 
-// A frozen field named name of the given type (fields of stored tables).
-ComPtr<Field> MakeFrozenField(const std::string& name, std::int32_t type);
+// Adds a new frozen field named name of the given type to fields (the fields of a stored table)
+// and answers it, for the properties that follow.
+Field& AddFrozenField(Fields& fields, const std::string& name, std::int32_t type);
 // A frozen geometry definition (the shape fields of stored classes).
 ComPtr<IGeometryDef>
 MakeFrozenGeometryDef(std::int32_t type, bool hasZ, bool hasM, ComPtr<ISpatialReference> reference);

@@ -424,24 +424,22 @@ class GpkgSnapshotSource final : public MemoryTableSource
         auto fields = MakeObject<Fields>();
         for (const Column& column : columns)
         {
-            auto field = MakeFrozenField(column.name, column.type);
+            Field& field = AddFrozenField(*fields, column.name, column.type);
             if (column.type == kFieldObjectId)
-                field->nullable = false;
+                field.nullable = false;
             else if (column.type == kFieldGeometry)
             {
-                field->geometryDef =
+                field.geometryDef =
                     MakeFrozenGeometryDef(c.geometryType, c.hasZ, c.hasM, c.reference);
             }
             else
             {
                 const auto alias = m_aliases.find({FoldName(c.name), FoldName(column.name)});
                 if (alias != m_aliases.end())
-                    field->alias = alias->second;
-                field->length = column.type == kFieldString ? column.width : 0;
-                field->nullable = column.nullable;
+                    field.alias = alias->second;
+                field.length = column.type == kFieldString ? column.width : 0;
+                field.nullable = column.nullable;
             }
-            field->frozen = true;
-            fields->items.emplace_back(static_cast<IField*>(field.Get()));
         }
         fields->frozen = true;
         auto table = MakeObject<MemoryTable>(workspace, c.name, fields);

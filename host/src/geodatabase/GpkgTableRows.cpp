@@ -96,11 +96,9 @@ void GpkgTable::BuildSchema()
     OGRFeatureDefn* defn = m_layer->GetLayerDefn();
     m_fields = MakeObject<Fields>();
     const char* fid = m_layer->GetFIDColumn();
-    auto oidField = MakeFrozenField(fid != nullptr && *fid != '\0' ? fid : "fid", kFieldObjectId);
-    oidField->nullable = false;
-    oidField->frozen = true;
+    AddFrozenField(*m_fields, fid != nullptr && *fid != '\0' ? fid : "fid", kFieldObjectId)
+        .nullable = false;
     m_columns.push_back({Column::Kind::ObjectId, -1, kFieldObjectId});
-    m_fields->items.emplace_back(static_cast<IField*>(oidField.Get()));
     if (defn->GetGeomFieldCount() > 0)
     {
         const OGRGeomFieldDefn* g = defn->GetGeomFieldDefn(0);
@@ -109,12 +107,10 @@ void GpkgTable::BuildSchema()
         m_hasM = OGR_GT_HasM(g->GetType()) != 0;
         m_reference = FromOgrReference(g->GetSpatialRef());
         const char* gname = m_layer->GetGeometryColumn();
-        auto shapeField =
-            MakeFrozenField(gname != nullptr && *gname != '\0' ? gname : "geom", kFieldGeometry);
-        shapeField->geometryDef = MakeFrozenGeometryDef(m_shapeType, m_hasZ, m_hasM, m_reference);
-        shapeField->frozen = true;
+        AddFrozenField(*m_fields, gname != nullptr && *gname != '\0' ? gname : "geom",
+                       kFieldGeometry)
+            .geometryDef = MakeFrozenGeometryDef(m_shapeType, m_hasZ, m_hasM, m_reference);
         m_columns.push_back({Column::Kind::Shape, -1, kFieldGeometry});
-        m_fields->items.emplace_back(static_cast<IField*>(shapeField.Get()));
     }
     for (int i = 0; i < defn->GetFieldCount(); ++i)
     {
@@ -123,17 +119,15 @@ void GpkgTable::BuildSchema()
         const std::int32_t type = HostFieldType(f->GetType(), f->GetSubType(), true);
         if (type < 0)
             continue;
-        auto field = MakeFrozenField(f->GetNameRef(), type);
-        field->alias = f->GetAlternativeNameRef();
-        if (field->alias.empty())
-            field->alias = m_workspace->FieldAlias(m_name, field->name);
-        field->length = type == kFieldString ? f->GetWidth() : 0;
-        field->nullable = f->IsNullable() != FALSE;
+        Field& field = AddFrozenField(*m_fields, f->GetNameRef(), type);
+        field.alias = f->GetAlternativeNameRef();
+        if (field.alias.empty())
+            field.alias = m_workspace->FieldAlias(m_name, field.name);
+        field.length = type == kFieldString ? f->GetWidth() : 0;
+        field.nullable = f->IsNullable() != FALSE;
         if (!f->GetDomainName().empty())
-            field->domain = m_workspace->StoredDomain(f->GetDomainName());
-        field->frozen = true;
+            field.domain = m_workspace->StoredDomain(f->GetDomainName());
         m_columns.push_back({Column::Kind::Attribute, i, type});
-        m_fields->items.emplace_back(static_cast<IField*>(field.Get()));
     }
     m_fields->frozen = true;
     LayOut();
