@@ -342,15 +342,18 @@ bool VariantToText(const VARIANT& v, std::string& out)
     double d = 0.0;
     if (v.vt == VT_BOOL || !VariantToNumber(v, d))
         return false;
-    if (d == static_cast<double>(static_cast<std::int64_t>(d)) && std::fabs(d) < 9.0e15)
-        out = std::to_string(static_cast<std::int64_t>(d));
-    else
-    {
-        char buffer[40];
-        const auto r = std::to_chars(buffer, buffer + sizeof buffer, d);
-        out.assign(buffer, r.ptr);
-    }
+    out = NumberText(d);
     return true;
+}
+
+std::string NumberText(double number)
+{
+    if (number == static_cast<double>(static_cast<std::int64_t>(number)) &&
+        std::fabs(number) < 9.0e15)
+        return std::to_string(static_cast<std::int64_t>(number));
+    char buffer[40];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, number);
+    return std::string(buffer, r.ptr);
 }
 
 std::vector<std::int64_t> ObjectIdsOf(const VARIANT& oids)

@@ -270,8 +270,11 @@ namespace rovadel::host::gdb
 {
 // Reads a number from v (integers, floats, booleans, dates, numeric text); false for others.
 bool VariantToNumber(const VARIANT& v, double& out);
-// Reads text from v (BSTR as it is; numbers written locale-independently); false for others.
+// Reads text from v (BSTR as it is; numbers as NumberText writes them); false for others.
 bool VariantToText(const VARIANT& v, std::string& out);
+// A number written locale-independently: a whole number without a fraction, another in the
+// shortest form that reads back as it.
+std::string NumberText(double number);
 // Writes number into value (empty before) as a field of that type keeps it: VT_I2, VT_I4, VT_R4 or
 // VT_R8 (whole numbers in the field's range, as a value check leaves them); false for a field type
 // that keeps no number of these.

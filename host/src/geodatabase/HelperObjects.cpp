@@ -117,15 +117,7 @@ bool CodedValueDomain::Convert(const VARIANT& value, Code& code) const
 
 std::string CodedValueDomain::CodeText(const Code& code) const
 {
-    if (IsTextDomain())
-        return code.text;
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_R8;
-    v.dblVal = code.number;
-    std::string text;
-    VariantToText(v, text);
-    return text;
+    return IsTextDomain() ? code.text : NumberText(code.number);
 }
 
 HRESULT CodedValueDomain::AddCode(VARIANT value, BSTR codeName)
