@@ -726,6 +726,67 @@ Scenario TurnThenFork(const char* name)
 std::vector<Scenario> SeveralNodes()
 {
     return {
+        // The street goes on across a side street mapped as two nodes 4 m apart: right onto the
+        // side street, left off it again, straight on as the driver sees it.
+        Scenario("a street that crosses a side street at two nodes a few metres apart is said nothing",
+                 R"(
+         n
+
+
+
+
+ w    c b       e
+
+
+
+
+
+
+     s
+)",
+                 2)
+            .Way("nb", "highway=residential;name=Rua ItambÃ©")
+            .Way("wcbe", "highway=residential")
+            .Way("cs", "highway=residential;name=Rua ItambÃ©")
+            .Stops({"nb", "cs"})
+            .Expect("Depart 'Rua ItambÃ©'; Stop"),
+        // The road ends, bending onto a service road, which turns at once into a loop: left onto
+        // its short side, then right round it. The bend is no turn, so the two turns said are the
+        // left and the right (Andorra's Engolasters).
+        Scenario("two turns in quick succession after the bend where a road ends are one item", R"(
+                     M
+
+
+
+      N
+                       L
+
+
+
+
+          J
+ f    K
+
+
+
+             E
+                         a          b
+
+
+                 y
+
+                           z
+)",
+                 2)
+            .Way("baE", "highway=secondary;name=Carretera")
+            .Way("az", "highway=residential;name=Carrer")
+            .Way("EJ", "highway=service")
+            .Way("JLMNK", "highway=service")
+            .Way("KJ", "highway=service")
+            .Way("Kf", "highway=footway")
+            .Way("Ey", "highway=residential;name=Carrer Nou")
+            .Stops({"ba", "MN"})
+            .Expect("Depart 'Carretera'; TurnLeftRight; Stop"),
         DualCarriageway("left turn across a divided road is one turn")
             .Stops({"sA", "wB"})
             .Expect("Depart 'Side Street'; TurnLeft 'Main Road'; Stop"),

@@ -82,8 +82,13 @@ class CWayOnJudge
     // the azimuths, previous ends inside its edge or next starts inside its own (no junction),
     // a bearing at the junction is unknown, or next is not among the ways. previous is a route
     // element (its arrival bearing may be read back over the elements before it) unless
-    // alongRoute is false.
-    bool Read(std::uint32_t previous, std::uint32_t next, bool alongRoute = true);
+    // alongRoute is false. With routeCount, the route's element count, the route's own way on
+    // is read over the first 10 m of the route from the junction where next is at most 5 m long,
+    // on over the elements after it (a side street crossed at two nodes a few metres apart).
+    bool Read(std::uint32_t previous,
+              std::uint32_t next,
+              bool alongRoute = true,
+              std::uint32_t routeCount = 0);
     // The ways of the last Read that answered true, the route's first.
     const CMyVector<SWayOn>& Ways() const noexcept { return m_ways; }
     // The name the route arrived on at the last Read.
@@ -122,8 +127,14 @@ class CWayOnJudge
     // The bearing the route arrives with at the end of previous, read over the last 10 m, back
     // over the route's elements before it when alongRoute.
     bool ArrivalBearing(std::uint32_t previous, bool alongRoute, double& bearing);
+    // The bearing the route leaves with at the start of next, read over the first 10 m, on over
+    // the route's elements after it below routeCount; false where next is longer than 5 m.
+    bool RouteLeavingBearing(std::uint32_t next, std::uint32_t routeCount, double& bearing);
     bool IsObviousWay(std::int32_t index, const SObviousRule& rule) const;
-    bool ReadWays(std::uint32_t previous, std::uint32_t next, bool alongRoute);
+    bool ReadWays(std::uint32_t previous,
+                  std::uint32_t next,
+                  bool alongRoute,
+                  std::uint32_t routeCount);
 
     CMyUnkPtr<CDirectionsNetworkI> m_network;
     std::uint32_t m_fromAzimuth = 0;
@@ -150,5 +161,6 @@ class CWayOnJudge
         std::uint32_t next = 0;
         bool alongRoute = false;
         bool answer = false;
+        std::uint32_t routeCount = 0;
     } m_lastRead;
 };

@@ -31,6 +31,9 @@ constexpr std::int32_t kGroupTurningArc = 11;
 constexpr double kBearingMiles = 10.0 / 1609.344;
 // A way's onward heading is read over the 10 m up to this far along it.
 constexpr double kOnwardMiles = 50.0 / 1609.344;
+// The longest first piece of the route's way that the route's heading is read past: the width of
+// a side street whose two nodes carry a crossing a few metres apart.
+constexpr double kCrossingPieceMiles = 5.0 / 1609.344;
 // A way heading further than this off straight ahead turns back.
 constexpr double kTurnsBackDegrees = 90.0;
 
@@ -202,19 +205,47 @@ bool CWayOnJudge::ArrivalBearing(std::uint32_t previous, bool alongRoute, double
     return m_walked > 0.0 && GetAzimuth(from, junction, bearing, m_calculator.Get());
 }
 
-bool CWayOnJudge::Read(std::uint32_t previous, std::uint32_t next, bool alongRoute)
+bool CWayOnJudge::RouteLeavingBearing(std::uint32_t next, std::uint32_t routeCount, double& bearing)
+{
+    m_walked = 0.0;
+    if (!ReadShape(next))
+        return false;
+    const SPointF64 junction = m_points[0];
+    SPointF64 to = junction;
+    std::uint32_t element = next;
+    for (;;)
+    {
+        if (!PointAlong(to, 0, 1, kBearingMiles, to))
+            return false;
+        // A longer first piece is a way of its own: its own bearing stands.
+        if (element == next && m_walked > kCrossingPieceMiles)
+            return false;
+        if (m_walked >= kBearingMiles || element + 1 >= routeCount || !ReadShape(++element))
+            break;
+    }
+    return m_walked > 0.0 && GetAzimuth(junction, to, bearing, m_calculator.Get());
+}
+
+bool CWayOnJudge::Read(std::uint32_t previous,
+                       std::uint32_t next,
+                       bool alongRoute,
+                       std::uint32_t routeCount)
 {
     const std::uint64_t stamp = m_network ? m_network->GetAnswersStamp() : 0;
     if (stamp != 0 && stamp == m_lastRead.stamp && previous == m_lastRead.previous &&
-        next == m_lastRead.next && alongRoute == m_lastRead.alongRoute)
+        next == m_lastRead.next && alongRoute == m_lastRead.alongRoute &&
+        routeCount == m_lastRead.routeCount)
         return m_lastRead.answer;
     m_lastRead.stamp = 0; // a read that throws leaves no answer behind
-    const bool answer = ReadWays(previous, next, alongRoute);
-    m_lastRead = {stamp, previous, next, alongRoute, answer};
+    const bool answer = ReadWays(previous, next, alongRoute, routeCount);
+    m_lastRead = {stamp, previous, next, alongRoute, answer, routeCount};
     return answer;
 }
 
-bool CWayOnJudge::ReadWays(std::uint32_t previous, std::uint32_t next, bool alongRoute)
+bool CWayOnJudge::ReadWays(std::uint32_t previous,
+                           std::uint32_t next,
+                           bool alongRoute,
+                           std::uint32_t routeCount)
 {
     m_ways.Resize(0);
     if (!m_network || !m_azimuths)
@@ -266,6 +297,9 @@ bool CWayOnJudge::ReadWays(std::uint32_t previous, std::uint32_t next, bool alon
         double onward = 0.0;
         if (shapes && LeavingBearings(edge, bearing, onward))
         {
+            // The route's own way as the traveller sees it ahead, past a piece of a few metres.
+            if (isRoute && edge == next && next + 1 < routeCount)
+                RouteLeavingBearing(next, routeCount, bearing);
             way.angle = ToSigned(bearing - heading);
             way.onward = ToSigned(onward - heading);
         }

@@ -139,6 +139,7 @@ constexpr SRuleFunction kFunctions[] = {
     {u"checkSource", &MakeCheckSource, u"SOURCE_TYPE", false},
     {u"checkKey", &MakeCheckKey, u"", false},
     {u"checkObvious", &MakeCheckObvious, u"", false},
+    {u"checkObviousAhead", &MakeCheckObviousAhead, u"", false},
     {u"checkMerge", &MakeCheckMerge, u"", false},
     {u"checkFork", &MakeCheckFork, u"", false},
     {u"checkNameFlip", &MakeCheckNameFlip, u"", false},

@@ -581,15 +581,18 @@ void MakeCheckIntersection(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI
 namespace
 {
 // checkObvious([maxBend[, farOff[, nameMargin[, minorMargin]]]]): the route's way on at the
-// junction before the current position is the obvious one; checkMerge(): another road joins the route there
+// junction before the current position is the obvious one; checkObviousAhead(...) the same with
+// the route's way read over 10 m of the route ahead, past a piece of a few metres (a crossing
+// mapped as two nodes); checkMerge(): another road joins the route there
 // (generator/CWayOnJudge.h). Both are false inside an element, at the route's start and where the
 // junction cannot be read.
 class CCheckJunction : public CTokenEvaluatorI
 {
   public:
-    // rule: the obvious-way-on test; none: the merge test.
-    CCheckJunction(CMyUnkPtr<CWayOnJudge> judge, std::optional<SObviousRule> rule)
-        : m_judge(std::move(judge)), m_rule(rule)
+    // rule: the obvious-way-on test; none: the merge test. ahead: the route's way is read along
+    // the route.
+    CCheckJunction(CMyUnkPtr<CWayOnJudge> judge, std::optional<SObviousRule> rule, bool ahead)
+        : m_judge(std::move(judge)), m_rule(rule), m_ahead(ahead)
     {
     }
 
@@ -598,7 +601,7 @@ class CCheckJunction : public CTokenEvaluatorI
         std::uint32_t current = 0;
         if (!ElementAfterJunction(context, current))
             return false;
-        if (!m_judge->Read(current - 1, current))
+        if (!m_judge->Read(current - 1, current, true, m_ahead ? ElementCount(context) : 0))
             return false;
         return m_rule ? m_judge->IsObvious(*m_rule) : m_judge->IsJoined();
     }
@@ -607,6 +610,7 @@ class CCheckJunction : public CTokenEvaluatorI
   private:
     CMyUnkPtr<CWayOnJudge> m_judge;
     std::optional<SObviousRule> m_rule;
+    bool m_ahead;
 };
 
 // The factory's shared judge, made at first need; one of the node's own without one.
@@ -624,10 +628,12 @@ void MakeCheckMerge(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node
 {
     if (context.network.IsEmpty())
         Refuse(*context.lexer, ERuleErrorReason::eMissingAttribute);
-    node = MakeMyUnk<CCheckJunction>(JudgeFor(context), std::nullopt);
+    node = MakeMyUnk<CCheckJunction>(JudgeFor(context), std::nullopt, false);
 }
 
-void MakeCheckObvious(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
+namespace
+{
+void MakeObviousTest(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node, bool ahead)
 {
     SObviousRule rule;
     double* const thresholds[] = {&rule.maxBend, &rule.farOff, &rule.nameMargin,
@@ -644,7 +650,18 @@ void MakeCheckObvious(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& no
     }
     if (context.network.IsEmpty())
         Refuse(*context.lexer, ERuleErrorReason::eMissingAttribute);
-    node = MakeMyUnk<CCheckJunction>(JudgeFor(context), rule);
+    node = MakeMyUnk<CCheckJunction>(JudgeFor(context), rule, ahead);
+}
+} // namespace
+
+void MakeCheckObvious(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
+{
+    MakeObviousTest(context, node, false);
+}
+
+void MakeCheckObviousAhead(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
+{
+    MakeObviousTest(context, node, true);
 }
 
 namespace

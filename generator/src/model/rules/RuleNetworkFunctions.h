@@ -20,6 +20,8 @@ void MakeCheckTurnAngle(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& 
 void MakeCheckIntersection(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
 // The route's way on is the obvious one (generator/CWayOnJudge.h), with optional thresholds.
 void MakeCheckObvious(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
+// The same, with the route's way on read along the route ahead, past a piece of a few metres.
+void MakeCheckObviousAhead(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
 // Another road joins the route at the junction (generator/CWayOnJudge.h).
 void MakeCheckMerge(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
 // The route takes a fork at the junction, as the fork recognizer decides it.
