@@ -7,6 +7,7 @@
 #include "platform/qm/Stream.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -19,7 +20,8 @@ namespace
 constexpr std::uint64_t kMaxStreamSize = std::numeric_limits<std::int32_t>::max();
 
 // The stream's bytes: a buffer that grows by doubling and is not cleared before it is written
-// (bytes a write or SetSize skips over are zeros, as in a vector).
+// (bytes a write or SetSize skips over are zeros, as in a vector). It grows with realloc, which
+// moves a large buffer by remapping its pages rather than copying them.
 class Bytes
 {
   public:
@@ -74,20 +76,26 @@ class Bytes
         m_size = size;
     }
 
+    // Throws std::bad_alloc (the buffer stays as it was).
     void Reserve(std::size_t size)
     {
         if (size <= m_capacity)
             return;
         std::size_t capacity = std::max<std::size_t>({size, 2 * m_capacity, 64});
         capacity = std::min<std::size_t>(capacity, std::max<std::size_t>(size, kMaxStreamSize));
-        std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[capacity]);
-        if (m_size != 0)
-            std::memcpy(grown.get(), m_data.get(), m_size);
-        m_data = std::move(grown);
+        void* grown = std::realloc(m_data.get(), capacity);
+        if (grown == nullptr)
+            throw std::bad_alloc();
+        static_cast<void>(m_data.release());
+        m_data.reset(static_cast<std::uint8_t*>(grown));
         m_capacity = capacity;
     }
 
-    std::unique_ptr<std::uint8_t[]> m_data;
+    struct Free
+    {
+        void operator()(std::uint8_t* data) const noexcept { std::free(data); }
+    };
+    std::unique_ptr<std::uint8_t, Free> m_data;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
 };
