@@ -1,6 +1,7 @@
 #include "host/ObjectArray.h"
 
 #include "CreatableClasses.h"
+#include "InlineVector.h"
 #include "host/ComObject.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ClassFactory.h"
@@ -8,7 +9,6 @@
 #include <cstddef>
 #include <limits>
 #include <utility>
-#include <vector>
 
 namespace rovadel::host
 {
@@ -69,7 +69,7 @@ class ObjectArrayObject final : public ComObject<IObjectArray>
 
     HRESULT RemoveAll() override
     {
-        std::vector<ComPtr<IUnknown>> removed;
+        Elements removed;
         removed.swap(m_elements);
         return S_OK;
     }
@@ -83,7 +83,9 @@ class ObjectArrayObject final : public ComObject<IObjectArray>
         return index >= 0 && static_cast<std::size_t>(index) < m_elements.size();
     }
 
-    std::vector<ComPtr<IUnknown>> m_elements;
+    // A direction's two events inline.
+    using Elements = detail::InlineVector<ComPtr<IUnknown>, 2>;
+    Elements m_elements;
 };
 
 HRESULT CreateArray(IUnknown* outer, REFIID riid, void** ppv)

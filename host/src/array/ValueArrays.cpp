@@ -4,6 +4,7 @@
 
 #include "AutomationOwners.h"
 #include "CreatableClasses.h"
+#include "InlineVector.h"
 #include "host/ComObject.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/OutParams.h"
@@ -15,7 +16,6 @@
 #include <cstddef>
 #include <limits>
 #include <string>
-#include <vector>
 
 namespace rovadel::host
 {
@@ -43,6 +43,8 @@ struct StringTraits
     using Element = std::u16string;
     using In = BSTR;
     using Out = BSTR;
+    // An event's one text, a direction's first, inline.
+    using Elements = detail::InlineVector<Element, 1>;
     static constexpr const CLSID* kClass = &ids::CLSID_StringArray;
     static constexpr const auto& kTypeName = kStringArrayType;
     static constexpr const auto& kElementName = kStringElement;
@@ -56,14 +58,14 @@ struct StringTraits
     {
         return WriteStringLen(value.data(), static_cast<std::uint32_t>(value.size()), stream);
     }
-    static HRESULT SaveAll(IStream* stream, const std::vector<Element>& values)
+    static HRESULT SaveAll(IStream* stream, const Elements& values)
     {
         HRESULT hr = S_OK;
         for (std::size_t i = 0; SUCCEEDED(hr) && i < values.size(); ++i)
             hr = Save(stream, values[i]);
         return hr;
     }
-    static HRESULT LoadAll(IStream* stream, std::int32_t count, std::vector<Element>& values)
+    static HRESULT LoadAll(IStream* stream, std::int32_t count, Elements& values)
     {
         values.reserve(static_cast<std::size_t>(count));
         for (std::int32_t i = 0; i < count; ++i)
@@ -96,6 +98,8 @@ struct IntegerTraits
     using Element = std::int32_t;
     using In = std::int32_t;
     using Out = std::int32_t;
+    // A direction's text types inline.
+    using Elements = detail::InlineVector<Element, 4>;
     static constexpr const CLSID* kClass = &ids::CLSID_IntegerArray;
     static constexpr const auto& kTypeName = kIntegerArrayType;
     static constexpr const auto& kElementName = kIntegerElement;
@@ -105,7 +109,7 @@ struct IntegerTraits
     static HRESULT Hand(const Element& value, std::int32_t* out) { return com::PutOut(out, value); }
     static void Clear(std::int32_t* out) { *out = 0; }
     // The values one after another, in one call into the stream.
-    static HRESULT SaveAll(IStream* stream, const std::vector<Element>& values)
+    static HRESULT SaveAll(IStream* stream, const Elements& values)
     {
         return values.empty() ? S_OK
                               : QmStreamWrite(stream, values.data(),
@@ -113,7 +117,7 @@ struct IntegerTraits
     }
     // Read in chunks, so that a count the stream could not check against its length holds memory
     // only for the values that arrive.
-    static HRESULT LoadAll(IStream* stream, std::int32_t count, std::vector<Element>& values)
+    static HRESULT LoadAll(IStream* stream, std::int32_t count, Elements& values)
     {
         constexpr std::size_t kChunk = 16384;
         const auto total = static_cast<std::size_t>(count);
@@ -143,6 +147,7 @@ template <class Traits>
 class ValueArray final : public ComObject<typename Traits::Interface, IPersistStream, IXMLSerialize>
 {
     using Element = typename Traits::Element;
+    using Elements = typename Traits::Elements;
 
   public:
     HRESULT get_Count(std::int32_t* count) override
@@ -230,7 +235,7 @@ class ValueArray final : public ComObject<typename Traits::Interface, IPersistSt
                     hr = QmStreamCheckCount(stream, count, Traits::kMinBytes);
                 if (FAILED(hr))
                     return hr;
-                std::vector<Element> read;
+                Elements read;
                 hr = Traits::LoadAll(stream, count, read);
                 if (FAILED(hr))
                     return hr;
@@ -292,7 +297,7 @@ class ValueArray final : public ComObject<typename Traits::Interface, IPersistSt
                 HRESULT hr = data->get_Count(&count);
                 if (FAILED(hr))
                     return hr;
-                std::vector<Element> read;
+                Elements read;
                 for (std::int32_t i = 0; i < count; ++i)
                 {
                     Element element{};
@@ -328,7 +333,7 @@ class ValueArray final : public ComObject<typename Traits::Interface, IPersistSt
         return index >= 0 && static_cast<std::size_t>(index) < m_elements.size();
     }
 
-    std::vector<Element> m_elements;
+    Elements m_elements;
     bool m_dirty = false;
 };
 
