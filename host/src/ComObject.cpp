@@ -14,7 +14,6 @@ struct ClassRefusals
 {
     std::mutex lock;
     std::vector<std::pair<CLSID, IID>> entries;
-    std::atomic<int> count{0};
 };
 
 ClassRefusals& Refusals()
@@ -40,7 +39,7 @@ ScopedClassRefusal::ScopedClassRefusal(REFCLSID clsid, REFIID iid) : m_clsid(cls
     ClassRefusals& r = Refusals();
     std::lock_guard<std::mutex> guard(r.lock);
     r.entries.emplace_back(clsid, iid);
-    r.count.fetch_add(1, std::memory_order_release);
+    detail::g_classRefusals.fetch_add(1, std::memory_order_release);
 }
 
 ScopedClassRefusal::~ScopedClassRefusal()
@@ -53,16 +52,18 @@ ScopedClassRefusal::~ScopedClassRefusal()
     if (it != r.entries.end())
     {
         r.entries.erase(it);
-        r.count.fetch_sub(1, std::memory_order_release);
+        detail::g_classRefusals.fetch_sub(1, std::memory_order_release);
     }
 }
 
 namespace detail
 {
+std::atomic<int> g_classRefusals{0};
+
 bool IsRefusedByClass(REFCLSID clsid, REFIID iid) noexcept
 {
     ClassRefusals& r = Refusals();
-    if (r.count.load(std::memory_order_acquire) == 0 || clsid == GUID_NULL)
+    if (g_classRefusals.load(std::memory_order_acquire) == 0 || clsid == GUID_NULL)
         return false;
     std::lock_guard<std::mutex> guard(r.lock);
     return std::any_of(r.entries.begin(), r.entries.end(),

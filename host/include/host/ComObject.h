@@ -39,6 +39,8 @@
 #include "platform/com/Counted.h"
 #include "platform/com/IUnknown.h"
 
+#include <atomic>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -79,7 +81,11 @@ class ScopedClassRefusal
 
 namespace detail
 {
-// True while a ScopedClassRefusal covers (clsid, iid). Costs one atomic load when none exists.
+// How many ScopedClassRefusal guards live; every QueryInterface of a host object reads it, so that
+// it costs one atomic load and no call while none does.
+extern std::atomic<int> g_classRefusals;
+
+// True while a ScopedClassRefusal covers (clsid, iid).
 bool IsRefusedByClass(REFCLSID clsid, REFIID iid) noexcept;
 } // namespace detail
 
@@ -93,8 +99,10 @@ class ComObject : public com::Counted<Interfaces..., IInterfaceRefusal>
             return E_INVALIDARG;
         try
         {
+            if (!m_refused)
+                m_refused = std::make_unique<std::vector<IID>>();
             if (!IsRefusedHere(iid))
-                m_refused.push_back(iid);
+                m_refused->push_back(iid);
         }
         catch (...)
         {
@@ -105,10 +113,12 @@ class ComObject : public com::Counted<Interfaces..., IInterfaceRefusal>
 
     HRESULT AcceptInterface(REFIID iid) override
     {
-        for (auto it = m_refused.begin(); it != m_refused.end(); ++it)
+        if (!m_refused)
+            return S_FALSE;
+        for (auto it = m_refused->begin(); it != m_refused->end(); ++it)
             if (*it == iid)
             {
-                m_refused.erase(it);
+                m_refused->erase(it);
                 return S_OK;
             }
         return S_FALSE;
@@ -134,17 +144,21 @@ class ComObject : public com::Counted<Interfaces..., IInterfaceRefusal>
   private:
     bool IsRefusedHere(REFIID iid) const noexcept
     {
-        for (const IID& r : m_refused)
-            if (r == iid)
-                return true;
+        if (m_refused)
+            for (const IID& r : *m_refused)
+                if (r == iid)
+                    return true;
         return false;
     }
     bool IsRefused(REFIID iid) const noexcept
     {
-        return IsRefusedHere(iid) || detail::IsRefusedByClass(ObjectClassId(), iid);
+        return IsRefusedHere(iid) ||
+               (detail::g_classRefusals.load(std::memory_order_acquire) != 0 &&
+                detail::IsRefusedByClass(ObjectClassId(), iid));
     }
 
-    std::vector<IID> m_refused;
+    // The interfaces this object refuses; none made until a test refuses one.
+    std::unique_ptr<std::vector<IID>> m_refused;
 };
 
 // A new object of class T, held by one reference.
