@@ -321,22 +321,37 @@ HRESULT LoadClass(const CLSID& clsid,
         return target->QueryInterface(iid, object);
     }
     // Only the classes of this process's class registry: a stream never names a library to
-    // load.
-    ComPtr<IUnknown> created;
-    HRESULT hr = CoCreateInstance(clsid, outer, CLSCTX_ALL, IidOf<IUnknown>(), created.PutVoid());
-    if (FAILED(hr))
-        return hr;
-    if (!created)
-        return E_UNEXPECTED;
-    static_cast<void>(OleRun(created.Get()));
+    // load. Without an outer object the new object is asked for IPersistStream at once (an
+    // aggregated one must first be asked for IUnknown).
     ComPtr<IPersistStream> persist;
-    hr = created.As(persist);
-    if (FAILED(hr))
-        return hr;
+    HRESULT hr = S_OK;
+    if (outer == nullptr)
+    {
+        hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IidOf<IPersistStream>(),
+                              persist.PutVoid());
+        if (FAILED(hr))
+            return hr;
+        if (!persist)
+            return E_UNEXPECTED;
+        static_cast<void>(OleRun(persist.Get()));
+    }
+    else
+    {
+        ComPtr<IUnknown> created;
+        hr = CoCreateInstance(clsid, outer, CLSCTX_ALL, IidOf<IUnknown>(), created.PutVoid());
+        if (FAILED(hr))
+            return hr;
+        if (!created)
+            return E_UNEXPECTED;
+        static_cast<void>(OleRun(created.Get()));
+        hr = created.As(persist);
+        if (FAILED(hr))
+            return hr;
+    }
     hr = persist->Load(stream);
     if (FAILED(hr))
         return hr;
-    return created->QueryInterface(iid, object);
+    return persist->QueryInterface(iid, object);
 }
 } // namespace
 
