@@ -19,6 +19,32 @@ namespace
 // Streams stay below 2 GiB: their sizes cross the interfaces as 32-bit counts in places.
 constexpr std::uint64_t kMaxStreamSize = std::numeric_limits<std::int32_t>::max();
 
+// Copies count bytes. The forms read and write most values a few bytes at a time; those are
+// copied inline rather than through a call into the C library.
+inline void CopyBytes(void* to, const void* from, std::size_t count) noexcept
+{
+    auto* out = static_cast<unsigned char*>(to);
+    const auto* in = static_cast<const unsigned char*>(from);
+    if (count >= 8 && count <= 16)
+    {
+        // Two 8-byte copies that overlap when count is below 16.
+        std::memcpy(out, in, 8);
+        std::memcpy(out + count - 8, in + count - 8, 8);
+    }
+    else if (count >= 4 && count < 8)
+    {
+        std::memcpy(out, in, 4);
+        std::memcpy(out + count - 4, in + count - 4, 4);
+    }
+    else if (count < 4)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = in[i];
+    }
+    else
+        std::memcpy(out, in, count);
+}
+
 // The stream's bytes: a buffer that grows by doubling and is not cleared before it is written
 // (bytes a write or SetSize skips over are zeros, as in a vector). It grows with realloc, which
 // moves a large buffer by remapping its pages rather than copying them.
@@ -47,8 +73,7 @@ class Bytes
     {
         if (position > m_size || count > m_capacity - position)
             return false;
-        if (count != 0)
-            std::memcpy(m_data.get() + position, bytes, count);
+        CopyBytes(m_data.get() + position, bytes, count);
         if (position + count > m_size)
             m_size = position + count;
         return true;
@@ -131,8 +156,7 @@ class MemoryStream final : public rovadel::com::Counted<IStream, IDocumentVersio
         const std::uint64_t end = m_bytes.size();
         const std::uint64_t available = m_position < end ? end - m_position : 0;
         const auto count = static_cast<ULONG>(std::min<std::uint64_t>(size, available));
-        if (count != 0)
-            std::memcpy(data, m_bytes.data() + m_position, count);
+        CopyBytes(data, m_bytes.data() + m_position, count);
         m_position += count;
         if (read != nullptr)
             *read = count;
