@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace rovadel::host
 {
@@ -239,7 +240,7 @@ class ValueArray final : public ComObject<typename Traits::Interface, IPersistSt
                 hr = Traits::LoadAll(stream, count, read);
                 if (FAILED(hr))
                     return hr;
-                m_elements.swap(read);
+                m_elements = std::move(read);
                 m_dirty = false;
                 return S_OK;
             });
@@ -306,7 +307,7 @@ class ValueArray final : public ComObject<typename Traits::Interface, IPersistSt
                         return hr;
                     read.push_back(std::move(element));
                 }
-                m_elements.swap(read);
+                m_elements = std::move(read);
                 m_dirty = true;
                 return S_OK;
             });
