@@ -50,7 +50,8 @@ class NodeArena;
 // not taken back before: this DOM builds documents to write them, not to edit them for long.
 // The blocks of the arenas of documents gone, kept for the next documents (up to kLimit bytes in
 // all): a document's memory is then not asked of the system again, and touched page by page,
-// for every document built.
+// for every document built. The limit holds what a large document needs (20 routes of 200
+// directions take about 31 MB) without keeping more in a process that once wrote one.
 class BlockCache final : public std::pmr::memory_resource
 {
   public:
@@ -62,7 +63,7 @@ class BlockCache final : public std::pmr::memory_resource
     }
 
   private:
-    static constexpr std::size_t kLimit = 128u << 20;
+    static constexpr std::size_t kLimit = 32u << 20;
     static constexpr std::size_t kMaxBlocks = 64;
 
     struct Block

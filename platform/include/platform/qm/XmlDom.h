@@ -16,8 +16,9 @@
 //
 // A document's nodes and their texts share one block of memory, given back at once when the
 // document and the last of its nodes are released; a node removed or dropped before keeps its
-// memory until then. The blocks of documents gone are kept for the next ones (up to 128 MB in
-// all), so that building a document does not take fresh pages from the system each time.
+// memory until then. The blocks of documents gone are kept for the next ones (up to 32 MB in
+// all, about what a document of 20 routes of 200 directions takes), so that building a document
+// does not take fresh pages from the system each time; a larger document gives the rest back.
 
 #include "platform/com/Automation.h"
 #include "platform/com/IUnknown.h"
