@@ -573,6 +573,45 @@ void AppendXml(const NodeBase& node, std::u16string& out, const Scope* scope)
     out += u'>';
 }
 
+// The length of the node's text without its escapes and namespace declarations: what it takes
+// at least.
+std::size_t XmlLengthAtLeast(const NodeBase& node)
+{
+    switch (node.m_type)
+    {
+    case NODE_TEXT:
+        return node.Value().size();
+    case NODE_ATTRIBUTE:
+        return node.Name().size() + 3 + node.Value().size();
+    case NODE_PROCESSING_INSTRUCTION:
+        return 4 + node.Name().size() + (node.Value().empty() ? 0 : 1 + node.Value().size());
+    case NODE_DOCUMENT:
+    case NODE_ELEMENT:
+        break;
+    }
+    std::size_t length = 0;
+    for (const ChildSlot& child : node.m_children)
+        length += (child.held.node != nullptr ? XmlLengthAtLeast(*child.held.node)
+                                              : child.text.size()) +
+                  (node.m_type == NODE_DOCUMENT ? 1 : 0);
+    if (node.m_type == NODE_DOCUMENT)
+        return length;
+    for (const AttributeSlot& attribute : node.m_attributes)
+        length += 4 + attribute.name.size() + attribute.Value().size();
+    return length + 1 + node.Name().size() + (node.m_children.empty() ? 2 : 4 + node.Name().size());
+}
+
+// The node's text, made in one string sized for it first: a large document's text then takes
+// its memory once, not in a row of ever larger copies.
+std::u16string XmlOf(const NodeBase& node)
+{
+    std::u16string text;
+    const std::size_t least = XmlLengthAtLeast(node);
+    text.reserve(least + least / 32);
+    AppendXml(node, text, nullptr);
+    return text;
+}
+
 void AppendText(const NodeBase& node, std::u16string& out)
 {
     if (node.m_type == NODE_TEXT || node.m_type == NODE_ATTRIBUTE ||
@@ -731,8 +770,7 @@ template <class I> class Node : public rovadel::com::Counted<I, IXMLDOMAppendTex
         return RunAtBoundary(
             [&]
             {
-                std::u16string text;
-                AppendXml(*this, text, nullptr);
+                std::u16string text = XmlOf(*this);
                 *xml = rovadel::com::NewBstr(text);
             });
     }
@@ -1092,8 +1130,7 @@ class DocumentNode final : public Node<IXMLDOMDocument>
         return RunAtBoundary(
             [&]
             {
-                std::u16string text;
-                AppendXml(*this, text, nullptr);
+                std::u16string text = XmlOf(*this);
                 const std::string bytes = rovadel::crt::Utf16ToUtf8(text);
                 std::ofstream file(rovadel::crt::NativePath(TextOf(destination.bstrVal)),
                                    std::ios::binary | std::ios::trunc);
