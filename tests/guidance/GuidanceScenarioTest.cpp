@@ -1766,6 +1766,27 @@ a              b              e
             .Way("cf", "highway=footway;name=Upper Walk")
             .Stops({"ab", "cf"})
             .Expect("Depart 'Lower Walk'; Stairs; TurnRight 'Upper Walk'; Stop"),
+        // Place du Palais turns a right angle where one of its ways ends and the next begins
+        // (as in Monaco); no other way meets there. The walker starts on the left side and
+        // arrives on the right, but there is no street to cross at the bend.
+        Scenario("walking: a bend where no other way meets is no crossing of a street", R"(
+              c
+
+
+
+
+
+
+
+
+
+              b                             e
+)", 2)
+            .Walk()
+            .Way("eb", "highway=pedestrian;name=Place du Palais")
+            .Way("bc", "highway=pedestrian;name=Place du Palais")
+            .Stops({"eb", "bc"})
+            .Expect("Depart 'Place du Palais'; Stop"),
         Scenario("walking a staggered crossing is one item", R"(
                           n
                           
