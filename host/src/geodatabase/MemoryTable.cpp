@@ -34,37 +34,16 @@ std::vector<WKSPoint> VerticesOf(IGeometry* shape)
     return points;
 }
 
-// The parts of a polyline as runs of vertices (one run when the shape has no parts face).
-std::vector<std::vector<WKSPoint>> PartsOf(IGeometry* shape)
-{
-    std::vector<std::vector<WKSPoint>> parts;
-    ComPtr<IPartCollection> collection;
-    std::int32_t count = 0;
-    if (SUCCEEDED(shape->QueryInterface(IidOf<IPartCollection>(), collection.PutVoid())) &&
-        SUCCEEDED(collection->get_PartCount(&count)) && count > 1)
-    {
-        for (std::int32_t k = 0; k < count; ++k)
-        {
-            ComPtr<IGeometry> part;
-            if (SUCCEEDED(collection->get_Part(k, part.Put())) && part)
-                parts.push_back(VerticesOf(part.Get()));
-        }
-        return parts;
-    }
-    parts.push_back(VerticesOf(shape));
-    return parts;
-}
-
 // Whether segment a-b meets the window (Liang-Barsky clipping; touching counts).
 bool SegmentMeets(
-    const WKSPoint& a, const WKSPoint& b, double xmin, double ymin, double xmax, double ymax)
+    const Vertex& a, const Vertex& b, double xmin, double ymin, double xmax, double ymax)
 {
     double t0 = 0.0;
     double t1 = 1.0;
-    const double dx = b.X - a.X;
-    const double dy = b.Y - a.Y;
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
     const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.X - xmin, xmax - a.X, a.Y - ymin, ymax - a.Y};
+    const double q[4] = {a.x - xmin, xmax - a.x, a.y - ymin, ymax - a.y};
     for (int i = 0; i < 4; ++i)
     {
         if (p[i] == 0.0)
@@ -82,11 +61,6 @@ bool SegmentMeets(
             return false;
     }
     return true;
-}
-
-bool Inside(const WKSPoint& p, double xmin, double ymin, double xmax, double ymax)
-{
-    return p.X >= xmin && p.X <= xmax && p.Y >= ymin && p.Y <= ymax;
 }
 } // namespace
 
@@ -476,22 +450,31 @@ std::vector<std::int64_t> MemoryTable::SelectIds(IQueryFilter* filter)
             return true; // polygons: by their envelope
         if (m_shapeType == kGeometryPoint)
             return true; // a point is its envelope
-        if (m_shapeType != kGeometryPolyline)
+        // Multipoints by their points, polylines by their parts' segments (a part of one vertex
+        // by that vertex).
+        detail::Shape appended; // the vertices of a row appended by them
+        const detail::Shape* shape = &appended;
+        if (row.byPoints)
         {
-            for (const WKSPoint& p : VerticesOf(ShapeOf(row)))
-                if (Inside(p, parts.xmin, parts.ymin, parts.xmax, parts.ymax))
-                    return true;
-            return false;
+            for (const WKSPoint& p : row.points)
+                appended.vertices.push_back(Vertex{p.X, p.Y});
+            appended.partStarts.assign(row.points.empty() ? 0 : 1, 0);
         }
-        const std::vector<std::vector<WKSPoint>> runs =
-            row.byPoints ? std::vector<std::vector<WKSPoint>>{row.points} : PartsOf(ShapeOf(row));
-        for (const auto& run : runs)
+        else if (detail::ShapeHolder* holder = detail::AsShapeHolder(ShapeOf(row)))
+            shape = &holder->HeldShape();
+        const auto inside = [&](const Vertex& v) {
+            return v.x >= parts.xmin && v.x <= parts.xmax && v.y >= parts.ymin && v.y <= parts.ymax;
+        };
+        if (m_shapeType != kGeometryPolyline)
+            return std::any_of(shape->vertices.begin(), shape->vertices.end(), inside);
+        for (std::size_t k = 0; k < shape->PartCount(); ++k)
         {
-            if (run.size() == 1 && Inside(run[0], parts.xmin, parts.ymin, parts.xmax, parts.ymax))
+            const std::size_t begin = shape->PartBegin(k), end = shape->PartEnd(k);
+            if (end - begin == 1 && inside(shape->vertices[begin]))
                 return true;
-            for (std::size_t k = 1; k < run.size(); ++k)
-                if (SegmentMeets(run[k - 1], run[k], parts.xmin, parts.ymin, parts.xmax,
-                                 parts.ymax))
+            for (std::size_t i = begin + 1; i < end; ++i)
+                if (SegmentMeets(shape->vertices[i - 1], shape->vertices[i], parts.xmin, parts.ymin,
+                                 parts.xmax, parts.ymax))
                     return true;
         }
         return false;
