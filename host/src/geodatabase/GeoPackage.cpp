@@ -28,6 +28,14 @@ constexpr detail::CreatableClass kCreatableClasses[] = {
      detail::CreateNew<gdb::MemoryBlobStream>},
     {&ids::CLSID_Set, u"Rovadel.Set", detail::CreateNew<gdb::Set>},
 };
+
+// A new object of class T (made of args) handed out as I, in the geodatabase's boundary.
+template <class I, class T, auto... args> HRESULT HandOutNew(I** out)
+{
+    return gdb::GuardObject(true, IidOf<I>(), out,
+                            []
+                            { return ComPtr<I>(static_cast<I*>(MakeObject<T>(args...).Get())); });
+}
 } // namespace
 
 // Both through GDAL, which is loaded here on first use.
@@ -45,54 +53,36 @@ HRESULT CreateGeoPackageWorkspace(const std::string& path, IWorkspace** workspac
 
 HRESULT CreateQueryFilter(IQueryFilter** filter)
 {
-    return gdb::GuardObject(
-        true, IidOf<IQueryFilter>(), filter,
-        [] { return ComPtr<IQueryFilter>(MakeObject<gdb::QueryFilter>(false).Get()); });
+    return HandOutNew<IQueryFilter, gdb::QueryFilter, !kSpatial>(filter);
 }
 
 HRESULT CreateSpatialFilter(ISpatialFilter** filter)
 {
-    return gdb::GuardObject(true, IidOf<ISpatialFilter>(), filter,
-                            [] { return MakeObject<gdb::QueryFilter>(true); });
+    return HandOutNew<ISpatialFilter, gdb::QueryFilter, kSpatial>(filter);
 }
 
-HRESULT CreateFieldObject(IFieldEdit** field)
-{
-    return gdb::GuardObject(true, IidOf<IFieldEdit>(), field,
-                            [] {
-                                return ComPtr<IFieldEdit>(static_cast<IObjectIdFieldEdit*>(
-                                    MakeObject<gdb::Field>().Get()));
-                            });
-}
+HRESULT CreateFieldObject(IFieldEdit** field) { return HandOutNew<IFieldEdit, gdb::Field>(field); }
 
 HRESULT CreateFieldsObject(IFieldsEdit** fields)
 {
-    return gdb::GuardObject(true, IidOf<IFieldsEdit>(), fields,
-                            [] { return MakeObject<gdb::Fields>(); });
+    return HandOutNew<IFieldsEdit, gdb::Fields>(fields);
 }
 
 HRESULT CreateGeometryDef(IGeometryDefEdit** definition)
 {
-    return gdb::GuardObject(true, IidOf<IGeometryDefEdit>(), definition,
-                            [] { return MakeObject<gdb::GeometryDef>(); });
+    return HandOutNew<IGeometryDefEdit, gdb::GeometryDef>(definition);
 }
 
 HRESULT CreateCodedValueDomain(ICodedValueDomain** domain)
 {
-    return gdb::GuardObject(true, IidOf<ICodedValueDomain>(), domain,
-                            [] { return MakeObject<gdb::CodedValueDomain>(); });
+    return HandOutNew<ICodedValueDomain, gdb::CodedValueDomain>(domain);
 }
 
-HRESULT CreateIndexObject(IIndexEdit** index)
-{
-    return gdb::GuardObject(true, IidOf<IIndexEdit>(), index,
-                            [] { return MakeObject<gdb::Index>(); });
-}
+HRESULT CreateIndexObject(IIndexEdit** index) { return HandOutNew<IIndexEdit, gdb::Index>(index); }
 
 HRESULT CreateMemoryBlobStream(IMemoryBlobStream** stream)
 {
-    return gdb::GuardObject(true, IidOf<IMemoryBlobStream>(), stream,
-                            [] { return MakeObject<gdb::MemoryBlobStream>(); });
+    return HandOutNew<IMemoryBlobStream, gdb::MemoryBlobStream>(stream);
 }
 
 HRESULT RegisterGeodatabaseClasses() { return detail::RegisterMissingClasses(kCreatableClasses); }
