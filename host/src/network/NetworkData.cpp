@@ -290,32 +290,62 @@ NetworkData::ValueRule NetworkData::MakeRule(const AttributeDescription& attribu
 }
 
 NetworkData::ValueRule NetworkData::RuleOf(const AttributeDescription& attribute,
+                                           std::int32_t slot,
                                            std::int32_t sourceId,
                                            std::int32_t direction) const
 {
-    if (!m_rules.empty() && direction >= 0 && direction < 3)
-        if (const auto slot = m_sourceSlots.find(sourceId); slot != m_sourceSlots.end())
-        {
-            const auto a = static_cast<std::size_t>(&attribute - description.attributes.data());
-            return m_rules[(a * m_sourceSlots.size() + slot->second) * 3 +
-                           static_cast<std::size_t>(direction)];
-        }
+    if (!m_rules.empty() && direction >= 0 && direction < 3 && slot >= 0)
+    {
+        const auto a = static_cast<std::size_t>(&attribute - description.attributes.data());
+        return m_rules[(a * m_sourceSlots.size() + static_cast<std::size_t>(slot)) * 3 +
+                       static_cast<std::size_t>(direction)];
+    }
     return MakeRule(attribute, sourceId, direction);
 }
 
-const FieldValue*
-NetworkData::FieldAt(std::int32_t sourceId, std::int32_t oid, std::int32_t column) const
+bool NetworkData::ElementOf(std::int32_t type,
+                            std::int32_t eid,
+                            std::int32_t direction,
+                            Element* out) const
 {
-    if (column < 0)
-        return nullptr;
-    const auto source = rows.find(sourceId);
-    if (source == rows.end())
-        return nullptr;
-    const SourceValues& values = source->second;
-    const auto row = values.rowOf.find(oid);
-    if (row == values.rowOf.end())
-        return nullptr;
-    return &values.values[row->second * values.fields.size() + static_cast<std::size_t>(column)];
+    Element element;
+    element.direction = direction;
+    if (type == kElementEdge)
+    {
+        element.edge = topology.Edge(eid);
+        if (element.edge == nullptr)
+            return false;
+        element.sourceId = element.edge->sourceId;
+        element.oid = element.edge->oid;
+    }
+    else if (type == kElementJunction)
+    {
+        const ModelJunction* j = topology.Junction(eid);
+        if (j == nullptr)
+            return false;
+        element.sourceId = j->sourceId;
+        element.oid = j->oid;
+        element.direction = 0;
+    }
+    else if (type == kElementTurn)
+    {
+        const ModelTurn* t = topology.Turn(eid);
+        if (t == nullptr)
+            return false;
+        element.sourceId = t->sourceId;
+        element.oid = t->oid;
+        element.direction = 0;
+    }
+    else
+        return false;
+    if (const auto source = rows.find(element.sourceId); source != rows.end())
+        if (const auto row = source->second.rowOf.find(element.oid);
+            row != source->second.rowOf.end())
+            element.row = source->second.values.data() + row->second * source->second.fields.size();
+    if (const auto slot = m_sourceSlots.find(element.sourceId); slot != m_sourceSlots.end())
+        element.slot = static_cast<std::int32_t>(slot->second);
+    *out = element;
+    return true;
 }
 
 HRESULT NetworkData::Value(std::int32_t attributeId,
@@ -324,51 +354,37 @@ HRESULT NetworkData::Value(std::int32_t attributeId,
                            std::int32_t direction,
                            VARIANT* out) const
 {
+    if (AttributeById(attributeId) == nullptr)
+        return E_INVALIDARG;
+    Element element;
+    if (!ElementOf(type, eid, direction, &element))
+        return E_INVALIDARG;
+    return Value(attributeId, element, out);
+}
+
+HRESULT NetworkData::Value(std::int32_t attributeId, const Element& element, VARIANT* out) const
+{
     const AttributeDescription* attribute = AttributeById(attributeId);
     if (attribute == nullptr)
         return E_INVALIDARG;
-    std::int32_t sourceId = 0;
-    std::int32_t oid = -1;
-    const ModelEdge* edge = nullptr;
-    if (type == kElementEdge)
-    {
-        edge = topology.Edge(eid);
-        if (edge == nullptr)
-            return E_INVALIDARG;
-        sourceId = edge->sourceId;
-        oid = edge->oid;
-    }
-    else if (type == kElementJunction)
-    {
-        const ModelJunction* j = topology.Junction(eid);
-        if (j == nullptr)
-            return E_INVALIDARG;
-        sourceId = j->sourceId;
-        oid = j->oid;
-        direction = 0;
-    }
-    else if (type == kElementTurn)
-    {
-        const ModelTurn* t = topology.Turn(eid);
-        if (t == nullptr)
-            return E_INVALIDARG;
-        sourceId = t->sourceId;
-        oid = t->oid;
-        direction = 0;
-    }
-    else
-        return E_INVALIDARG;
+    const std::int32_t sourceId = element.sourceId;
+    const std::int32_t oid = element.oid;
+    const std::int32_t direction = element.direction;
+    const ModelEdge* edge = element.edge;
+    // The element's value in a column of its source's values; null when none is kept.
+    auto fieldAt = [&element](std::int32_t column) -> const FieldValue*
+    { return element.row == nullptr || column < 0 ? nullptr : element.row + column; };
 
     double number = 0.0;
     bool flag = false;
-    const ValueRule rule = RuleOf(*attribute, sourceId, direction);
+    const ValueRule rule = RuleOf(*attribute, element.slot, sourceId, direction);
     if (rule.evaluator >= 0)
     {
         const EvaluatorDescription* e =
             &attribute->evaluators[static_cast<std::size_t>(rule.evaluator)];
         if (rule.kind == EvaluatorKind::Field)
         {
-            const FieldValue* v = FieldAt(sourceId, oid, rule.column);
+            const FieldValue* v = fieldAt(rule.column);
             // The flag answers a boolean attribute only.
             if (v != nullptr && attribute->dataType == kDataBoolean)
                 flag = ToBoolean(*v);
@@ -394,7 +410,7 @@ HRESULT NetworkData::Value(std::int32_t attributeId,
         else if (rule.kind == EvaluatorKind::Time && edge != nullptr)
         {
             double kmh = 0.0;
-            const FieldValue* v = FieldAt(sourceId, oid, rule.column);
+            const FieldValue* v = fieldAt(rule.column);
             if (v == nullptr || !ToNumber(*v, &kmh) || !(kmh > 0.0))
                 kmh = e->number;
             if (kmh > 0.0)
@@ -405,7 +421,7 @@ HRESULT NetworkData::Value(std::int32_t attributeId,
         }
         else if (rule.kind == EvaluatorKind::OneWay && edge != nullptr)
         {
-            flag = OneWayProhibits(FieldAt(sourceId, oid, rule.column), direction);
+            flag = OneWayProhibits(fieldAt(rule.column), direction);
             number = flag ? 1.0 : 0.0;
         }
     }

@@ -68,6 +68,23 @@ struct NetworkData
                   std::int32_t direction,
                   VARIANT* out) const;
 
+    // An element as Value reads it, found once for the many values of one element (the solver
+    // graph reads every attribute it uses of every edge): its source and object id, its edge (for
+    // an edge), the direction asked (0 for a junction or a turn), and its values.
+    struct Element
+    {
+        std::int32_t sourceId = 0;
+        std::int32_t oid = -1;
+        std::int32_t direction = 0;
+        const ModelEdge* edge = nullptr;
+        const FieldValue* row = nullptr; // the element's kept values; null when none are
+        std::int32_t slot = -1;          // its source's prepared rules; -1: none
+    };
+    // The element of that type and id; false for an unknown one.
+    bool ElementOf(std::int32_t type, std::int32_t eid, std::int32_t direction, Element* out) const;
+    // Value of an element ElementOf gave (this network's, while it lives).
+    HRESULT Value(std::int32_t attributeId, const Element& element, VARIANT* out) const;
+
     // Works out, once the network is loaded, the evaluator each attribute uses for each source and
     // direction and the column of the field it reads, so that Value searches neither.
     void PrepareValues();
@@ -91,13 +108,14 @@ struct NetworkData
         EvaluatorKind kind = EvaluatorKind::Other;
         std::int32_t column = -1;
     };
+    // The prepared rule of a source slot (-1, or a direction other than 0 to 2: worked out).
     ValueRule RuleOf(const AttributeDescription& attribute,
+                     std::int32_t slot,
                      std::int32_t sourceId,
                      std::int32_t direction) const;
     ValueRule MakeRule(const AttributeDescription& attribute,
                        std::int32_t sourceId,
                        std::int32_t direction) const;
-    const FieldValue* FieldAt(std::int32_t sourceId, std::int32_t oid, std::int32_t column) const;
 
     // Prepared rules: by attribute (in description order), source slot and direction (0 to 2).
     std::vector<ValueRule> m_rules;

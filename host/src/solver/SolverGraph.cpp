@@ -115,6 +115,24 @@ std::uint64_t HilbertIndex(std::uint32_t x, std::uint32_t y)
     }
     return d;
 }
+
+// Sorts keys by their high 32 bits, keys of equal high bits kept in their order (a radix sort of
+// four passes over bytes, stable). On keys whose low 32 bits ascend, that is their ascending order.
+void SortByHigh32(std::vector<std::uint64_t>& keys)
+{
+    std::vector<std::uint64_t> other(keys.size());
+    for (int shift = 32; shift < 64; shift += 8)
+    {
+        std::size_t starts[257] = {};
+        for (const std::uint64_t key : keys)
+            ++starts[((key >> shift) & 0xFFu) + 1];
+        for (std::size_t b = 1; b < 257; ++b)
+            starts[b] += starts[b - 1];
+        for (const std::uint64_t key : keys)
+            other[starts[(key >> shift) & 0xFFu]++] = key;
+        keys.swap(other);
+    }
+}
 } // namespace
 
 SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings, Reading reading)
@@ -301,11 +319,14 @@ void SolverGraph::ReadNetwork(const network::NetworkData& data, std::vector<Turn
     // The values the element faces answer, as the query path reads them.
     auto reader = [&data](std::int32_t type, std::int32_t eid, std::int32_t direction)
     {
-        return [&data, type, eid, direction](std::int32_t attributeId)
+        // The element is found once for all its values.
+        network::NetworkData::Element element;
+        const bool known = data.ElementOf(type, eid, direction, &element);
+        return [&data, known, element](std::int32_t attributeId)
         {
             VARIANT v;
             VariantInit(&v);
-            Check(data.Value(attributeId, type, eid, direction, &v));
+            Check(known ? data.Value(attributeId, element, &v) : E_INVALIDARG);
             const double number = NumberOf(v).value_or(0.0);
             VariantClear(&v);
             return number;
@@ -697,7 +718,12 @@ bool SolverGraph::SnapByScan(
 
 void SolverGraph::BuildSegmentIndex()
 {
+    std::size_t most = 0;
+    for (const GraphEdge& e : m_edges)
+        most += e.points.empty() ? 0 : e.points.size() - 1;
     std::vector<Box> boxes;
+    boxes.reserve(most);
+    m_segments.reserve(most);
     Box extent{kInfinity, kInfinity, -kInfinity, -kInfinity};
     for (std::size_t i = 0; i < m_edges.size(); ++i)
     {
@@ -737,7 +763,7 @@ void SolverGraph::BuildSegmentIndex()
         const double cy = ((box.ymin / 2 + box.ymax / 2) / 2 - extent.ymin / 2) / height;
         keys[n] = (HilbertIndex(cell(cx), cell(cy)) << 32) | n;
     }
-    std::sort(keys.begin(), keys.end());
+    SortByHigh32(keys);
     std::vector<Segment> segments;
     std::vector<Box> level;
     segments.reserve(m_segments.size());
