@@ -143,12 +143,39 @@ void MemoryTable::CheckValueCount(const StoredRow& row) const
                                m_name + "\" has " + std::to_string(Slots()) + " fields");
 }
 
+void MemoryTable::Reading(MemoryRow* row)
+{
+    row->m_readerSlot = m_readers.size();
+    m_readers.push_back(row);
+}
+
+void MemoryTable::DoneReading(MemoryRow* row) noexcept
+{
+    const std::size_t slot = row->m_readerSlot;
+    m_readers[slot] = m_readers.back();
+    m_readers[slot]->m_readerSlot = slot;
+    m_readers.pop_back();
+}
+
+void MemoryTable::CopyForReaders()
+{
+    // Each reader copies its values; should a copy fail, the readers left keep reading in place
+    // and the write does not happen.
+    while (!m_readers.empty())
+    {
+        MemoryRow* row = m_readers.back();
+        row->CopyStored();
+        m_readers.pop_back();
+    }
+}
+
 void MemoryTable::UpdateValue(std::int64_t oid, std::int32_t position, const VARIANT& value)
 {
     CheckWritable();
     CheckFound(oid);
     if (position < 0 || position >= FieldCount() || position == ShapePosition())
         Fail(E_INVALIDARG, "there is no value field " + std::to_string(position));
+    CopyForReaders();
     Replace(position, value,
             m_rows[static_cast<std::size_t>(oid - 1)]->values[static_cast<std::size_t>(position)]);
 }
@@ -276,6 +303,7 @@ MemoryTable::Write(std::int64_t oid, const std::vector<VariantHolder>& values, I
         return static_cast<std::int64_t>(m_rows.size());
     }
     CheckFound(oid);
+    CopyForReaders();
     m_rows[static_cast<std::size_t>(oid - 1)] = std::move(row);
     return oid;
 }
@@ -418,6 +446,7 @@ void MemoryTable::Remove(std::int64_t oid)
 {
     CheckWritable();
     CheckFound(oid);
+    CopyForReaders();
     m_rows[static_cast<std::size_t>(oid - 1)].reset();
     --m_rowCount;
 }
@@ -544,10 +573,15 @@ bool MemoryTable::StoredExtent(double& xmin, double& ymin, double& xmax, double&
 // ---- rows ---------------------------------------------------------------------------------------
 
 MemoryRow::MemoryRow(ComPtr<MemoryTable> table, std::int64_t oid, bool buffer)
-    : TableRow(table.Get(), buffer), m_oid(-1),
-      m_values(static_cast<std::size_t>(table->FieldCount()))
+    : TableRow(table.Get(), buffer), m_oid(-1)
 {
     Load(oid);
+}
+
+MemoryRow::~MemoryRow()
+{
+    if (m_inPlace != nullptr)
+        Table()->DoneReading(this);
 }
 
 void MemoryRow::Load(std::int64_t oid)
@@ -556,24 +590,58 @@ void MemoryRow::Load(std::int64_t oid)
     m_shapeLoaded = false;
     m_shape = nullptr;
     m_storedShape = nullptr;
+    for (VariantHolder& v : m_values)
+        ClearStored(v.Get());
     const StoredRow* stored = oid > 0 ? Table()->Find(oid) : nullptr;
+    if (stored == nullptr)
+    {
+        if (m_inPlace != nullptr)
+            Table()->DoneReading(this);
+        m_inPlace = nullptr;
+        if (m_values.empty())
+            m_values = std::vector<VariantHolder>(static_cast<std::size_t>(Table()->FieldCount()));
+        return;
+    }
+    // The values are read where the table keeps them until this row or the table writes.
+    if (m_inPlace == nullptr)
+        Table()->Reading(this);
+    m_inPlace = stored;
+    m_storedShape = Table()->ShapeOf(*stored);
+}
+
+void MemoryRow::CopyStored()
+{
+    if (m_inPlace == nullptr)
+        return;
+    if (m_values.empty())
+        m_values = std::vector<VariantHolder>(m_inPlace->values.size());
     for (std::size_t i = 0; i < m_values.size(); ++i)
     {
-        VariantClear(m_values[i].Get());
-        if (stored != nullptr)
-            MemoryTable::Read(*stored->values[i], m_values[i].Get());
+        ClearStored(m_values[i].Get());
+        MemoryTable::Read(*m_inPlace->values[i], m_values[i].Get());
     }
-    if (stored != nullptr)
-        m_storedShape = Table()->ShapeOf(*stored);
+    m_inPlace = nullptr;
+}
+
+const std::vector<VariantHolder>& MemoryRow::Values()
+{
+    if (m_inPlace != nullptr)
+    {
+        CopyStored();
+        Table()->DoneReading(this);
+    }
+    return m_values;
 }
 
 void MemoryRow::ReadValue(std::int32_t index, VARIANT* value) const
 {
-    MemoryTable::Read(*m_values[static_cast<std::size_t>(index)], value);
+    const auto at = static_cast<std::size_t>(index);
+    MemoryTable::Read(m_inPlace != nullptr ? *m_inPlace->values[at] : *m_values[at], value);
 }
 
 void MemoryRow::WriteValue(std::int32_t index, const VARIANT& value)
 {
+    Values();
     Table()->Replace(index, value, m_values[static_cast<std::size_t>(index)]);
 }
 
@@ -593,6 +661,7 @@ IGeometry* MemoryRow::ShapeToWrite()
 
 void MemoryRow::StoreRow(bool shapePut)
 {
+    Values();
     ComPtr<IGeometry> shape = shapePut ? Table()->StoredShape(m_shape.Get()) : m_storedShape;
     m_oid = Table()->Write(m_oid, m_values, shape.Get());
     if (shapePut)

@@ -182,6 +182,12 @@ class MemoryTable final : public TableFace
     void CheckRoom() const;
     // E_INVALIDARG unless the row has one value per field.
     void CheckValueCount(const StoredRow& row) const;
+    // The rows that read their values in place (MemoryRow::Load): listed while they do, and made
+    // to copy them before a stored row is changed, replaced or deleted.
+    friend class MemoryRow;
+    void Reading(MemoryRow* row);
+    void DoneReading(MemoryRow* row) noexcept;
+    void CopyForReaders();
     // Fails, naming the table, when a stored shape's WKB could not be read.
     void CheckStoredShape(HRESULT read) const;
     FilterValue FilterValueOf(const StoredRow& row, std::int64_t oid, int position) const;
@@ -198,6 +204,7 @@ class MemoryTable final : public TableFace
     std::vector<NotedNumber> m_unreadable; // by position, the first of each
     std::vector<IndexEntry> m_indexes;
     std::shared_ptr<MemoryShared> m_shared;
+    std::vector<MemoryRow*> m_readers; // rows reading in place (their m_readerSlot)
 };
 
 // A row, a feature, or a buffer not yet stored: the faces of TableRow over a copy of the stored
@@ -206,10 +213,14 @@ class MemoryRow final : public TableRow
 {
   public:
     MemoryRow(ComPtr<MemoryTable> table, std::int64_t oid, bool buffer);
+    ~MemoryRow() override;
 
-    // Loads the stored row of oid (recycling cursors).
+    // Loads the stored row of oid (recycling cursors). Its values are read where the table keeps
+    // them, without a copy, until the row is written or the table changes a stored row (the row
+    // then takes a copy of what it read first, so that it answers the values of its load).
     void Load(std::int64_t oid);
-    const std::vector<VariantHolder>& Values() const noexcept { return m_values; }
+    // The row's values, copied from the stored row first when it reads them in place.
+    const std::vector<VariantHolder>& Values();
     // The shape a write takes: the one put, or the stored one's copy.
     IGeometry* ShapeToWrite();
 
@@ -221,10 +232,16 @@ class MemoryRow final : public TableRow
     void StoreRow(bool shapePut) override;
 
   private:
+    friend class MemoryTable;
     MemoryTable* Table() const noexcept { return TableAs<MemoryTable>(); }
+    // Copies the values of the stored row read in place into the row's own (the table's list of
+    // readers is left to the caller).
+    void CopyStored();
 
     std::int64_t m_oid;
-    std::vector<VariantHolder> m_values;
-    ComPtr<IGeometry> m_storedShape; // the stored row's shape, copied on first use
+    std::vector<VariantHolder> m_values; // the row's own values, unless it reads them in place
+    const StoredRow* m_inPlace = nullptr; // the stored row read in place; null: m_values
+    std::size_t m_readerSlot = 0;         // its place among the table's readers
+    ComPtr<IGeometry> m_storedShape;      // the stored row's shape, copied on first use
 };
 } // namespace rovadel::host::gdb

@@ -509,6 +509,60 @@ TEST_P(MemoryTableKinds, CursorsReadEachRowAsStoredWhenTheyReachIt)
     EXPECT_EQ((std::vector<std::int32_t>{393, 2, 393, 1}), kinds);
 }
 
+TEST_P(MemoryTableKinds, ARowAnswersTheValuesOfItsLoadWhileItsStoredRowIsRewrittenOrDeleted)
+{
+    // A memory table's rows read their values where the table keeps them until a stored row
+    // changes; they answer what they loaded, as the GeoPackage's rows (copies) do.
+    Streets streets(GetParam());
+    auto table = ComPtr<IFeatureClass>(streets.Class()).As<ITable>();
+    auto kindOf = [](IRow* row)
+    {
+        Owned kind;
+        row->get_Value(3, kind.Put());
+        return kind->vt == VT_I4 ? kind->lVal : -1;
+    };
+    auto rowOf = [&](std::int32_t oid)
+    {
+        ComPtr<IRow> row;
+        EXPECT_EQ(S_OK, table->GetRow(oid, row.Put()));
+        return row;
+    };
+    const ComPtr<IRow> loaded = rowOf(2);
+    const ComPtr<IRow> gone = rowOf(4);
+    const std::int32_t before = kindOf(loaded.Get());
+    const std::int32_t goneBefore = kindOf(gone.Get());
+    ComPtr<ICursor> rows;
+    ASSERT_EQ(S_OK, table->Search(nullptr, VARIANT_TRUE, rows.Put()));
+    ComPtr<IRow> recycled;
+    ASSERT_EQ(S_OK, rows->NextRow(recycled.Put()));
+    ASSERT_EQ(S_OK, rows->NextRow(recycled.Put())); // the row of id 2
+    const ComPtr<IRow> writer = rowOf(2);
+    ASSERT_EQ(S_OK, writer->put_Value(3, I4(before + 40)));
+    ASSERT_EQ(S_OK, writer->Store());
+    ASSERT_EQ(S_OK, rowOf(4)->Delete());
+    // New rows take the storage the rewritten and the deleted rows gave up.
+    for (int i = 0; i < 2; ++i)
+    {
+        ComPtr<IFeature> added;
+        ASSERT_EQ(S_OK, streets.Class()->CreateFeature(added.Put()));
+        ASSERT_EQ(S_OK, added->put_Value(3, I4(before + 50)));
+        ASSERT_EQ(S_OK, added->Store());
+    }
+    EXPECT_EQ(before, kindOf(loaded.Get())) << "a row loaded before another stored its row";
+    EXPECT_EQ(before, kindOf(recycled.Get())) << "a cursor's row read before the write";
+    EXPECT_EQ(goneBefore, kindOf(gone.Get())) << "a row whose stored row was deleted";
+    EXPECT_EQ(before + 40, kindOf(rowOf(2).Get()));
+    ASSERT_EQ(S_OK, rows->NextRow(recycled.Put()));
+    std::int32_t oid = 0;
+    recycled->get_OID(&oid);
+    EXPECT_EQ(3, oid);
+    // A row loaded before the write stores its own values, over the other's.
+    ASSERT_EQ(S_OK, loaded->put_Value(3, I4(before + 1)));
+    ASSERT_EQ(S_OK, loaded->Store());
+    EXPECT_EQ(before + 1, kindOf(rowOf(2).Get()));
+    EXPECT_EQ(before + 40, kindOf(writer.Get())) << "the other writer keeps what it stored";
+}
+
 TEST_P(MemoryTableKinds, AKeySearchsRowsWrittenBeforeItsCursorReachesThemAreReadAsStored)
 {
     // A search by a few values of an integer field reads its rows to match them; rows rewritten
