@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -25,7 +26,13 @@ template <class I> ComPtr<I> Require(IUnknown* object)
     return face;
 }
 
-std::u16string IntegerText(std::int32_t value) { return qm::FormatPrintf(u"%ld", {value}); }
+// The "%ld" text of value.
+std::u16string IntegerText(std::int32_t value)
+{
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return std::u16string(static_cast<const char*>(digits), end);
+}
 
 // The rows of a document table by value: the table holds the values 0 to N - 1 in order.
 template <std::size_t N>
@@ -122,7 +129,18 @@ ComPtr<IXMLDOMElement> DirectionElements::OpenList(BSTR name, IXMLDOMNode* paren
 
 void DirectionElements::Indent(IXMLDOMNode* parent, int k)
 {
-    Check(AppendDirectionsText(IndentText(k), parent, m_document));
+    // Layout texts come in runs into one element: its text face is asked for once a run (held,
+    // the element cannot go and leave its address to another).
+    if (parent != m_indented)
+    {
+        m_indentFace = nullptr;
+        QueryInterfaceAs(parent, m_indentFace.Put());
+        m_indented = parent;
+    }
+    if (m_indentFace)
+        Check(m_indentFace->appendText(IndentText(k)));
+    else
+        Check(AppendDirectionsText(IndentText(k), parent, m_document));
 }
 
 ComPtr<IXMLDOMNode> DirectionElements::IndentNode(IXMLDOMNode* parent, int k)
@@ -151,7 +169,7 @@ void DirectionElements::WriteRouteElement(IUnknown* entry, IXMLDOMElement* root)
     const ComPtr<IXMLDOMElement> element = Element(m_texts.route);
     std::int32_t id = 0;
     Check(route->get_RouteID(&id));
-    Attribute(element.Get(), m_texts.id, qm::FormatPrintf(u"%li", {id}));
+    Attribute(element.Get(), m_texts.id, IntegerText(id));
     BstrOwner name;
     Check(route->get_RouteName(name.Put()));
     Attribute(element.Get(), m_texts.name, name);
@@ -386,7 +404,7 @@ void DirectionElements::WriteEventsElement(host::IObjectArray* events,
         const auto event = Require<IRVStreetDirectionEvent>(entry.Get());
         const ComPtr<IXMLDOMElement> eventElement = Element(m_texts.event);
         IXMLDOMElement* e = eventElement.Get();
-        Attribute(e, m_texts.index, qm::FormatPrintf(u"%li", {i}));
+        Attribute(e, m_texts.index, IntegerText(i));
         double arrival = 0.0;
         ComPtr<IRVStreetDirectionEventImpl> item;
         if (SUCCEEDED(event->get_ETA(&arrival)) &&

@@ -99,5 +99,8 @@ class DirectionElements
     const DocumentTexts m_texts;
     std::u16string m_number;            // the text of the number being written
     std::array<BstrOwner, 40> m_values; // by length: the value texts handed to the DOM
+    // The element layout texts went into last, and its face for them (null when it has none).
+    IXMLDOMNode* m_indented = nullptr;
+    ComPtr<IXMLDOMAppendText> m_indentFace;
 };
 } // namespace rovadel::com

@@ -47,7 +47,9 @@ void AppendDigits(std::u16string& text, std::uint64_t value, int width)
     const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     for (auto n = end - digits; n < width; ++n)
         text += u'0';
-    text.append(static_cast<const char*>(digits), end);
+    // Widened digit by digit: appending the range would first make a string of it.
+    for (const char* digit = digits; digit != end; ++digit)
+        text += static_cast<char16_t>(*digit);
 }
 
 // A copy of a constant text, as the DOM takes its names and texts.
