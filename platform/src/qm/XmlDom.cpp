@@ -134,8 +134,16 @@ class SharedTexts
     // The kept text equal to text, or null when none is.
     const std::u16string_view* Find(std::u16string_view text) const
     {
-        const Slot& slot = m_slots[SlotOf(text)];
-        return slot.kept && SameText(slot.text, text) ? &slot.text : nullptr;
+        const std::size_t first = SlotOf(text);
+        for (std::size_t probe = 0; probe < kProbes; ++probe)
+        {
+            const Slot& slot = m_slots[(first + probe) % kSlots];
+            if (!slot.kept)
+                return nullptr;
+            if (SameText(slot.text, text))
+                return &slot.text;
+        }
+        return nullptr;
     }
 
     // The kept text equal to text, copied into arena when none is. Throws std::bad_alloc.
@@ -156,7 +164,9 @@ class SharedTexts
         return hash % kSlots;
     }
 
-    static constexpr std::size_t kSlots = 64;
+    // A text's slot and the next few: texts that meet in a slot keep their places.
+    static constexpr std::size_t kSlots = 256;
+    static constexpr std::size_t kProbes = 4;
     std::array<Slot, kSlots> m_slots;
 };
 
@@ -232,12 +242,22 @@ class NodeArena
 
 std::u16string_view SharedTexts::Get(std::u16string_view text, NodeArena& arena)
 {
-    Slot& slot = m_slots[SlotOf(text)];
-    if (!slot.kept || !SameText(slot.text, text))
+    const std::size_t first = SlotOf(text);
+    for (std::size_t probe = 0; probe < kProbes; ++probe)
     {
-        slot.text = arena.Copy(text);
-        slot.kept = true;
+        Slot& slot = m_slots[(first + probe) % kSlots];
+        if (!slot.kept)
+        {
+            slot.text = arena.Copy(text);
+            slot.kept = true;
+            return slot.text;
+        }
+        if (SameText(slot.text, text))
+            return slot.text;
     }
+    // Every place taken by other texts: the first gives way.
+    Slot& slot = m_slots[first];
+    slot.text = arena.Copy(text);
     return slot.text;
 }
 
