@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -281,6 +282,30 @@ TEST_F(XmlDomTest, AttributesSetByNameAreReadReplacedAndHandedBackInTheirPlace)
               Xml(element.Get()));
     EXPECT_EQ(u"<POINT xmlns=\"http://www.rovadel.org/kovala/directions\" x=\"4\"/>",
               Xml(other.Get()));
+}
+
+// Names alike in length and in their first, middle and last letters meet in the document's
+// table of shared names; each stays its own attribute, set again in its place.
+TEST_F(XmlDomTest, AlikeNamesStayDistinctAttributesInTheirOrder)
+{
+    ComPtr<IXMLDOMElement> element = Element(u"E");
+    std::u16string expected = u"<E xmlns=\"http://www.rovadel.org/kovala/directions\"";
+    std::vector<std::u16string> names;
+    for (char16_t a = u'a'; a < u'd'; ++a)
+        for (char16_t b = u'a'; b < u'e'; ++b)
+            names.push_back(std::u16string{u'n', a, u'm', b, u'z'});
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < names.size(); ++i)
+        {
+            BstrOwner value(round == 0 ? u"0" : std::u16string(1, static_cast<char16_t>(u'a' + i)));
+            VARIANT text{};
+            text.vt = VT_BSTR;
+            text.bstrVal = value.Get();
+            ASSERT_EQ(S_OK, element->setAttribute(BstrOwner(names[i]), text));
+        }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        expected += u" " + names[i] + u"=\"" + static_cast<char16_t>(u'a' + i) + u"\"";
+    EXPECT_EQ(expected + u"/>", Xml(element.Get()));
 }
 
 TEST_F(XmlDomTest, NodesRefuseBadNamesCyclesAndChildrenOfTexts)

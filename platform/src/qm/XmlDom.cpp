@@ -611,9 +611,9 @@ std::size_t XmlLengthAtLeast(const NodeBase& node)
     }
     std::size_t length = 0;
     for (const ChildSlot& child : node.m_children)
-        length += (child.held.node != nullptr ? XmlLengthAtLeast(*child.held.node)
-                                              : child.text.size()) +
-                  (node.m_type == NODE_DOCUMENT ? 1 : 0);
+        length +=
+            (child.held.node != nullptr ? XmlLengthAtLeast(*child.held.node) : child.text.size()) +
+            (node.m_type == NODE_DOCUMENT ? 1 : 0);
     if (node.m_type == NODE_DOCUMENT)
         return length;
     for (const AttributeSlot& attribute : node.m_attributes)
@@ -1124,9 +1124,7 @@ class DocumentNode final : public Node<IXMLDOMDocument>
         return Create(
             node,
             [&]() -> IXMLDOMText*
-            {
-                return new (m_arena) TextNode(m_arena, m_arena.Texts().Get(ViewOf(text), m_arena));
-            },
+            { return new (m_arena) TextNode(m_arena, m_arena.Texts().Get(ViewOf(text), m_arena)); },
             u"text");
     }
 
