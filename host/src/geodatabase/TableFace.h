@@ -3,9 +3,9 @@
 // The faces of a table or feature class (ITable, IFeatureClass, IRandomAccessTable, IClassLoad,
 // ILoadPreparation, IDataset, IGeoDataset), written once over its storage (TableStorage.h): each
 // storage derives its table from TableFace, answering the storage's hooks (rows, selection, counts,
-// indexes, the extent, and where it has them transactions) and the few faces whose work is its own
-// (the index listing; in a GeoPackage the feature dataset). What both storages do to a value or a
-// shape before they store it, and what a filter asks of the fields, is written here once.
+// indexes, the extent, and where it has them transactions) and the face whose work is its own (in
+// a GeoPackage the feature dataset). What both storages do to a value or a shape before they store
+// it, and what a filter asks of the fields, is written here once.
 
 #include "FieldObjects.h"
 #include "FilterParts.h"

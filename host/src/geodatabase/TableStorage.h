@@ -11,9 +11,9 @@
 //   load and random-access faces), with what both storages do before they store: the field
 //   layout and lookup, the check of a value (CheckValue) and of a shape (ShapeToStore), what a
 //   filter asks (ReadFilterParts; FilterHits in FilterParts.h puts the selected rows in cursor
-//   order). GpkgTable and MemoryTable derive from it, answer its storage hooks and TableStorage
-//   below, and keep the faces whose work is their own (the index listing; the GeoPackage's
-//   feature dataset).
+//   order), the index listing over the indexes the storage keeps (StoredIndexes). GpkgTable and
+//   MemoryTable derive from it, answer its storage hooks and TableStorage below, and keep the
+//   face whose work is their own (the GeoPackage's feature dataset).
 // - TableRow (TableRow.h): rows, features and buffers. Each storage derives its row (Row,
 //   MemoryRow), holding the row's content in its own form (a GDAL feature; values converted as
 //   the memory tables keep them) and answering TableRow's content hooks.
