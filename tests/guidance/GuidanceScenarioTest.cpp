@@ -1163,6 +1163,30 @@ Scenario UntaggedRing(const char* name, std::vector<const char*> ways)
         .Expect("Depart 'West Road'; Roundabout 'East Road' #2; Stop");
 }
 
+// Main Road with North Road, 10 m long, off it to the right into a small roundabout; from Main
+// Road to East Road, the roundabout's second exit.
+Scenario ShortApproach(const char* name)
+{
+    return Scenario(name, R"(
+    a               n               e
+
+                    N
+
+    w       W               E       x
+
+                    S
+)", 5)
+        .Way("ane", "highway=secondary;name=Main Road")
+        .Way("nN", "highway=tertiary;name=North Road")
+        .Way("wW", "highway=tertiary;name=West Road")
+        .Way("NW", "highway=tertiary;junction=roundabout")
+        .Way("WS", "highway=tertiary;junction=roundabout")
+        .Way("SE", "highway=tertiary;junction=roundabout")
+        .Way("EN", "highway=tertiary;junction=roundabout")
+        .Way("Ex", "highway=tertiary;name=East Road")
+        .Stops({"an", "Ex"});
+}
+
 // An octagonal roundabout 80 m across with North Road (n), West Road (w) and South Road (s), and
 // East Road (a) split round an island into an exit leg from P and an entry leg into Q; bent, the
 // road on from the legs (y) bends 68 degrees off the exit leg instead of going on straight (a).
@@ -1303,24 +1327,7 @@ std::vector<Scenario> Roundabouts()
             .Way("Ex", "highway=tertiary;name=East Road")
             .Stops({"wF", "Ex"})
             .Expect("Depart 'West Road'; Roundabout 'East Road' #1; Stop"),
-        Scenario("a turn onto a short approach to a roundabout stays said", R"(
-    a               n               e
-
-                    N
-
-    w       W               E       x
-
-                    S
-)", 5)
-            .Way("ane", "highway=secondary;name=Main Road")
-            .Way("nN", "highway=tertiary;name=North Road")
-            .Way("wW", "highway=tertiary;name=West Road")
-            .Way("NW", "highway=tertiary;junction=roundabout")
-            .Way("WS", "highway=tertiary;junction=roundabout")
-            .Way("SE", "highway=tertiary;junction=roundabout")
-            .Way("EN", "highway=tertiary;junction=roundabout")
-            .Way("Ex", "highway=tertiary;name=East Road")
-            .Stops({"an", "Ex"})
+        ShortApproach("a turn onto a short approach to a roundabout stays said")
             .Expect("Depart 'Main Road'; TurnRight 'North Road'; Roundabout 'East Road' #2; Stop"),
         SplitArm("an arm split round an island counts once")
             .Stops({"wW", "nN"})
@@ -1624,27 +1631,10 @@ a              b              e
             .Way("Ss", "highway=tertiary;name=South Road")
             .Stops({"wF", "Ss"})
             .Expect("Depart 'West Road'; Roundabout 'South Road' #0; Stop"),
-        // A right turn onto North Road 15 m before the roundabout it leads into is a decision of
+        // A right turn onto North Road 10 m before the roundabout it leads into is a decision of
         // its own (as onto Monaco's Avenue Albert II): said, then the roundabout.
-        Scenario("walking: a turn onto a short approach to a roundabout stays said", R"(
-    a               n               e
-
-                    N
-
-    w       W               E       x
-
-                    S
-)", 5)
+        ShortApproach("walking: a turn onto a short approach to a roundabout stays said")
             .Walk()
-            .Way("ane", "highway=secondary;name=Main Road")
-            .Way("nN", "highway=tertiary;name=North Road")
-            .Way("wW", "highway=tertiary;name=West Road")
-            .Way("NW", "highway=tertiary;junction=roundabout")
-            .Way("WS", "highway=tertiary;junction=roundabout")
-            .Way("SE", "highway=tertiary;junction=roundabout")
-            .Way("EN", "highway=tertiary;junction=roundabout")
-            .Way("Ex", "highway=tertiary;name=East Road")
-            .Stops({"an", "Ex"})
             .Expect("Depart 'Main Road'; TurnRight 'North Road'; Roundabout 'East Road' #0; Stop"),
         // Off the footway to the right onto 12 m of service road that goes straight on as the
         // pedestrian street Rue Princesse Caroline, which the route leaves after 22 m onto an
