@@ -322,6 +322,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ActionCase>& param)
     { return std::string(param.param.name); });
 
+// A result told at one point (steps at their start) whose origin part holds where its maneuver
+// ends: a merge at its ending meets the result that begins there, not one at its own point nor
+// one before the end, and the part stays with the merged result.
+TEST_F(ConflictResolution, MergeEndingMeetsTheSecondaryWhereTheOriginPartSaysTheManeuverEnds)
+{
+    CMyUnkPtr<CConflictResolver> resolver = MakeMyUnk<CConflictResolver>();
+    resolver->SetNetwork(CMyUnkPtr<CDirectionsNetworkI>(m_net));
+    resolver->Init(ParseConflicts(Rule("eCATMergeEnding", "origin=\"Turn\"")), *m_recognizerIds,
+                   *m_origins);
+    CMyUnkPtr<CRecognitionDataEx> steps = MakeMyUnk<CRecognitionDataEx>();
+    steps->SetDouble(13, 1);
+    steps->SetDoubleOf(0, kRecAttrManeuverEnd, 4);
+    steps->SetDoubleOf(0, kRecAttrTurnAngle, 90);
+    CMyUnkPtr<CRecognitionResultColl> input = MakeMyUnk<CRecognitionResultColl>();
+    input->Add(
+        MakeMyUnk<CRecognitionResult>(0u, P(2), P(2), 0u, CMyUnkPtr<CRecognitionDataI>(steps)));
+    for (const std::uint32_t element : {2u, 3u, 4u})
+    {
+        CMyUnkPtr<CRecognitionData> turn = MakeMyUnk<CRecognitionData>();
+        turn->SetDouble(13, 2);
+        input->Add(MakeMyUnk<CRecognitionResult>(1u, P(element), P(element), 0u,
+                                                 CMyUnkPtr<CRecognitionDataI>(turn)));
+    }
+    EXPECT_EQ(Resolve(*resolver, CMyUnkPtr<CRecognitionResultCollI>(input)),
+              (Lines{"A (2, 0)-(4, 0) stop 0 part 0: {4=4, 13=2, 16=90, 18=4} {13=1}",
+                     "B (2, 0)-(2, 0) stop 0 {13=2}", "B (3, 0)-(3, 0) stop 0 {13=2}"}));
+}
+
 TEST_F(ConflictResolution, DistanceThresholdsOverTheLengthOfTheElementsBetween)
 {
     // B begins on element 4, two elements (2 and 3, 0.1 each) after A's begin.

@@ -170,10 +170,13 @@ struct LevelRoute
             route.Shape(e, {{e * 0.01, 0.0}, {(e + 1) * 0.01, 0.0}});
         }
     }
-    Lines Run()
+    // origin: the "Origin" parameter (none when empty).
+    Lines Run(std::u16string origin = u"")
     {
         CMyUnkPtr<FakeRecognition> recognition = MakeMyUnk<FakeRecognition>();
-        recognition->Add(u"Levels", eRTElevation);
+        rovadel::test::FakeRecognizerConfig& levels = recognition->Add(u"Levels", eRTElevation);
+        if (!origin.empty())
+            levels.Param(eRPOrigin, std::move(origin));
         return route.Run(recognition);
     }
 };
@@ -246,6 +249,23 @@ TEST(ElevationRecognizer, RunsAtTheRouteStartAndToItsEnd)
     LevelRoute levels({12, 12, 1, 15, 15});
     EXPECT_EQ(levels.Run(), (Lines{"0 (0, 0)-(0, 0) stop 0 {16=0, 17=12, 21=1, 22=1, 24=0}",
                                    "0 (3, 0)-(3, 0) stop 0 {16=0, 17=15, 21=4, 22=1, 24=90}"}));
+}
+
+// With an origin, its part holds the element after the run and the turn onto it, also where
+// the run is entered over an arc; a run to the route's end has no turn there.
+TEST(ElevationRecognizer, TheOriginPartHoldsTheTurnWhereTheRunEnds)
+{
+    LevelRoute stairs({1, 1, 12, 12, 1, 11, 13, 1});
+    stairs.route.Turn(4, 270.0);
+    stairs.route.Turn(7, 90.0);
+    EXPECT_EQ(
+        stairs.Run(u"Turn"),
+        (Lines{"0 (2, 0)-(2, 0) stop 0 {16=0, 17=12, 21=3, 22=1, 24=90} part 0 {4=4, 16=270}",
+               "0 (5, 0)-(5, 0) stop 0 {16=0, 17=13, 21=6, 22=1, 24=90} part 0 {4=7, 16=90}"}));
+
+    LevelRoute toTheEnd({1, 12, 12});
+    EXPECT_EQ(toTheEnd.Run(u"Turn"),
+              Lines{"0 (1, 0)-(1, 0) stop 0 {16=0, 17=12, 21=2, 22=1, 24=90} part 0 {4=3}"});
 }
 
 TEST(ElevationRecognizer, LeftOutWithoutRoadGroups)

@@ -1889,6 +1889,60 @@ a              b              e
             .Way("ef", "highway=footway;name=Upper Walk")
             .Stops({"ab", "ef"})
             .Expect("Depart 'Lower Walk'; Stairs; Stairs; Straight 'Upper Walk'; Stop"),
+        // Steps of 10 m that end at a street the route turns left onto: one item, the steps and
+        // then the turn ("Take the steps, then turn left onto Hill Street"), not "Take the steps"
+        // and "Turn left onto Hill Street" 10 m on.
+        Scenario("walking: a turn where short steps end is said with the steps", R"(
+    d     c     e
+
+          b
+
+
+
+          a
+)", 5)
+            .Walk()
+            .Way("ab", "highway=footway;name=Lower Walk")
+            .Way("bc", "highway=steps")
+            .Way("dce", "highway=residential;name=Hill Street")
+            .Stops({"ab", "dc"})
+            .Expect("Depart 'Lower Walk'; Stairs 'Hill Street' ~'Take the steps, then turn left "
+                    "onto Hill Street'; Stop"),
+        // The same with a turn onto the steps: both turns are said, in the order walked.
+        Scenario("walking: a turn onto short steps and a turn where they end are one item", R"(
+    d     c     e
+
+    g     b     f
+
+
+
+          a
+)", 5)
+            .Walk()
+            .Way("ab", "highway=footway;name=Lower Walk")
+            .Way("fbg", "highway=footway;name=Side Walk")
+            .Way("bc", "highway=steps")
+            .Way("dce", "highway=residential;name=Hill Street")
+            .Stops({"fb", "ce"})
+            .Expect("Depart 'Side Walk'; Stairs 'Hill Street' ~'Turn right and take the steps, "
+                    "then turn right onto Hill Street'; Stop"),
+        // A walk that starts on those steps heads along them (north), not toward where the street
+        // beyond leads (west).
+        Scenario("walking: a route that starts on short steps heads along them", R"(
+    d                 c     e
+
+                      b
+
+
+
+                      a
+)", 5)
+            .Walk()
+            .Way("ab", "highway=footway;name=Lower Walk")
+            .Way("bc", "highway=steps")
+            .Way("dce", "highway=residential;name=Hill Street")
+            .Stops({"bc", "dc"})
+            .Expect("Depart ~'Walk north'; Stairs 'Hill Street' ~'then turn left'; Stop"),
         Scenario("walking up stairs", R"(
     a          b          c          d
 )", 10)

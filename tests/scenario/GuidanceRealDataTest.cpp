@@ -518,8 +518,8 @@ TEST_P(GuidanceOnRealData, SeededRoutesSayWhatATravellerNeedsAndNothingElse)
 INSTANTIATE_TEST_SUITE_P(
     Extracts,
     GuidanceOnRealData,
-    ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {0, 0}, {29, 0}},
-                      Extract{"andorra.osm.pbf", 100, 50, {0, 0}, {3, 1}},
+    ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {0, 0}, {23, 0}},
+                      Extract{"andorra.osm.pbf", 100, 50, {0, 0}, {1, 1}},
                       Extract{"campo-grande.osm.gz", 100, 50, {1, 0}, {3, 2}}),
     [](const ::testing::TestParamInfo<Extract>& param)
     {

@@ -44,7 +44,9 @@ class CDoorTransitionRecognizer : public CRecognizerBase
 // With an approach length above 0, a run entered over one short piece of way (at most that many
 // miles, a footway a few metres long between a turn and the steps) that the route turns onto by
 // 30 degrees or more is reported at that piece, with the turn into it: the turn and the steps
-// are one item. A landing between two flights is no approach.
+// are one item. A landing between two flights is no approach. With an origin, the origin's part
+// holds the turn where the run ends (from its last element onto the next) and that next element
+// as the maneuver end, so that a conflict rule can join the steps and that turn into one item.
 class CElevationRecognizer : public CRecognizerBase
 {
   public:
@@ -55,7 +57,8 @@ class CElevationRecognizer : public CRecognizerBase
                          const STurnAngleState& turns,
                          std::uint32_t shapeAttribute,
                          std::uint32_t lengthAttribute = 0xFFFFFFFFu,
-                         double approach = 0.0);
+                         double approach = 0.0,
+                         std::uint32_t origin = 0xFFFFFFFFu);
     ~CElevationRecognizer() override;
 
     void Init(const CMyUnkPtr<CPathI>& path) override;
@@ -78,6 +81,8 @@ class CElevationRecognizer : public CRecognizerBase
     std::uint32_t m_shapeAttribute;
     std::uint32_t m_lengthAttribute;
     double m_approach;
+    // The part of the turn where the run ends; kRecognitionOwnPart: none is kept.
+    std::uint32_t m_origin;
 };
 
 // The door recognizer of configuration: "BuildingNameAttribute" is required ("Not implemented").
@@ -90,9 +95,11 @@ CMyUnkPtr<CRecognizerI> MakeDoorTransitionRecognizer(std::uint32_t number,
                                                      CMyString& why);
 
 // The elevation recognizer: "DistanceThreshold" is the approach length in miles (none by
-// default). Empty, with the reason in why, when the network has no "ROADGROUP", the turn
-// attributes do not bind, or an approach is asked for and the network has no "LENGTH".
+// default), "Origin" the part of the turn where the run ends (none by default). Empty, with the
+// reason in why, when the network has no "ROADGROUP", the turn attributes do not bind, or an
+// approach is asked for and the network has no "LENGTH".
 CMyUnkPtr<CRecognizerI> MakeElevationRecognizer(std::uint32_t number,
                                                 CDirConfigRecognizerI& configuration,
                                                 const CMyUnkPtr<CDirectionsNetworkI>& network,
+                                                const CMyUnkPtr<CIdentifiersCache>& originIds,
                                                 CMyString& why);

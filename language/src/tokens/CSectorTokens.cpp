@@ -138,6 +138,17 @@ void CWorldPartToken::Generate(const CLngGenerationContext* context,
         SPathPosition at;
         later->GetPosition(at);
         end = detail::GetRoutePointAtPosition(record, *m_network, m_shape, at);
+        // Steps here told with the turn where they end: the bearing along them, toward where
+        // they end, not toward the next item beyond that turn.
+        std::uint32_t endRoad = 0;
+        CMyUnkPtr<CRecognitionDataI> data;
+        std::uint32_t elevation = 0;
+        if (end.x == from.x && end.y == from.y && later->GetResultData(data) && data &&
+            data->GetInt(kRecAttrElevation, elevation) && elevation != 0 &&
+            detail::GetItemUInt32(*later, u"MANEUVER_END_ROAD", endRoad) && endRoad > at.element &&
+            endRoad < record.path->GetElementCount())
+            end = detail::GetRoutePointAtPosition(record, *m_network, m_shape,
+                                                  SPathPosition(endRoad, 0.0));
     }
     if (end.x == from.x && end.y == from.y && record.path->GetElementCount() != 0)
         end = detail::GetRoutePointAtPosition(

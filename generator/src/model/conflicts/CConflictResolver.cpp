@@ -39,6 +39,50 @@ CMyUnkPtr<CRecognitionDataI> DataOf(const SConflictEntry& entry)
     return data;
 }
 
+// The element a part of the entry's data says its maneuver ends on (attribute 4), where that lies
+// beyond the entry's end: a result placed at one point (a run of steps) that holds the turn where
+// it ends. 0 when there is none.
+std::uint32_t ManeuverEndBeyond(const SConflictEntry& entry, std::uint32_t part)
+{
+    const CMyUnkPtr<CRecognitionDataI> data = DataOf(entry);
+    std::uint32_t element = 0;
+    if (!data || !data->GetIntOf(part, kRecAttrManeuverEnd, element) ||
+        element <= entry.end.element)
+        return 0;
+    return element;
+}
+
+// The last element whose results the entry may meet: its end, or the maneuver end that a part of
+// its data holds beyond it.
+std::uint32_t ReachOf(const SConflictEntry& entry)
+{
+    std::uint32_t reach = entry.end.element;
+    const CMyUnkPtr<CRecognitionDataI> data = DataOf(entry);
+    if (const CRecognitionDataEx* composite = AsRecognitionDataEx(data))
+        composite->ForEachPart(
+            [&reach](std::uint32_t, const CRecognitionData& bag)
+            {
+                bag.ForEachValue(
+                    [&reach](std::uint32_t id, double element)
+                    {
+                        if (id == kRecAttrManeuverEnd && element > reach)
+                            reach = static_cast<std::uint32_t>(element);
+                    });
+            });
+    return reach;
+}
+
+// S begins where P ends. Where P's part of the rule's origin says P's maneuver ends beyond P's
+// end (steps told at their start, with the turn where they end), S begins at the start of that
+// element instead.
+bool EndsWhereBegins(const SConflictRule& rule, const SConflictEntry& p, const SConflictEntry& s)
+{
+    const std::uint32_t end = rule.origin != kConflictNone ? ManeuverEndBeyond(p, rule.origin) : 0;
+    if (end != 0)
+        return s.begin.element == end && s.begin.fraction == 0.0;
+    return IsSamePosition(p.end, s.begin);
+}
+
 std::uint32_t StopOf(const SConflictEntry& entry)
 {
     return entry.result ? entry.result->GetStopIndex() : 0;
@@ -151,7 +195,7 @@ void RunAction(const SConflictRule& rule, SConflictEntry& p, SConflictEntry& s)
         }
         break;
     case eCATMergeEnding:
-        if (IsSamePosition(p.end, s.begin))
+        if (EndsWhereBegins(rule, p, s))
         {
             Extend(rule, p, s);
             s.removed = 1;
@@ -285,7 +329,7 @@ void CConflictResolver::ScanEntry(CConflictWorkList& work, std::uint32_t i, std:
     while (j < n)
     {
         const SConflictEntry& other = work[static_cast<std::int32_t>(j)];
-        if (other.begin.element > entry.end.element)
+        if (other.begin.element > ReachOf(entry))
             break;
         // An entry of the run that begins before entry i is no secondary of it; the later ones
         // still may be.

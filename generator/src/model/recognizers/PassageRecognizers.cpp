@@ -4,9 +4,11 @@
 
 #include "config/CDirConfigFactsI.h"
 #include "config/CNamesSetupI.h"
+#include "core/CIdentifiersCache.h"
 #include "core/CMyString.h"
 #include "core/CMyUnkWrap.h"
 #include "core/Ensure.h"
+#include "generator/ManeuverRecognizers.h"
 #include "generator/RecognitionAttributes.h"
 #include "generator/RecognitionData.h"
 #include "generator/Recognizers.h"
@@ -146,9 +148,11 @@ CElevationRecognizer::CElevationRecognizer(std::uint32_t recognizerId,
                                            const STurnAngleState& turns,
                                            std::uint32_t shapeAttribute,
                                            std::uint32_t lengthAttribute,
-                                           double approach)
+                                           double approach,
+                                           std::uint32_t origin)
     : m_recognizerId(recognizerId), m_roadGroups(roadGroups), m_turns(turns),
-      m_shapeAttribute(shapeAttribute), m_lengthAttribute(lengthAttribute), m_approach(approach)
+      m_shapeAttribute(shapeAttribute), m_lengthAttribute(lengthAttribute), m_approach(approach),
+      m_origin(origin)
 {
 }
 
@@ -253,7 +257,19 @@ bool CElevationRecognizer::Recognize(std::uint32_t index,
         const std::uint32_t course = CourseOf(index, last);
         CMyUnkPtr<CRecognitionResultColl> coll;
         GetResultColl(coll);
-        CMyUnkPtr<CRecognitionData> data = MakeMyUnk<CRecognitionData>();
+        CMyUnkPtr<CRecognitionDataEditI> data;
+        if (m_origin == kRecognitionOwnPart)
+            data = MakeMyUnk<CRecognitionData>();
+        else
+        {
+            data = MakeMyUnk<CRecognitionDataEx>();
+            // Where the run ends (the route's end when it ends there), and the turn there onto
+            // the element after it.
+            data->SetDoubleOf(m_origin, kRecAttrManeuverEnd, k);
+            double end = 0.0;
+            if (k < n && GetTurnAngleBetween(m_turns, last, k, end))
+                data->SetDoubleOf(m_origin, kRecAttrTurnAngle, end);
+        }
         data->SetDouble(kRecAttrTurnAngle, angle);
         data->SetDouble(kRecAttrAzimuth, azimuth);
         data->SetDouble(kRecAttrLevelRoadClass, cls);
@@ -262,7 +278,8 @@ bool CElevationRecognizer::Recognize(std::uint32_t index,
         if (course != 0)
             data->SetDouble(kRecAttrElevationCourse, course);
         const SPathPosition position = GetIndexPosition(index);
-        AddResult(*coll, m_recognizerId, position, position, GetStopIndexOf(index), data);
+        AddRecognitionResult(*coll, m_recognizerId, position, position, GetStopIndexOf(index),
+                             CMyUnkPtr<CRecognitionDataI>(data));
         results = coll;
     }
     m_lastIndex = k;
@@ -272,6 +289,7 @@ bool CElevationRecognizer::Recognize(std::uint32_t index,
 CMyUnkPtr<CRecognizerI> MakeElevationRecognizer(std::uint32_t number,
                                                 CDirConfigRecognizerI& configuration,
                                                 const CMyUnkPtr<CDirectionsNetworkI>& network,
+                                                const CMyUnkPtr<CIdentifiersCache>& originIds,
                                                 CMyString& why)
 {
     SRoadGroupRef roadGroups;
@@ -296,5 +314,17 @@ CMyUnkPtr<CRecognizerI> MakeElevationRecognizer(std::uint32_t number,
         why = u"the network has no LENGTH";
         return nullptr;
     }
-    return MakeMyUnk<CElevationRecognizer>(number, roadGroups, turns, shape, length, approach);
+    std::uint32_t origin = kRecognitionOwnPart;
+    const char16_t* originText = nullptr;
+    if (configuration.GetParam(eRPOrigin, originText) != 0 && originText != nullptr &&
+        *originText != 0)
+    {
+        EnsureImplemented(static_cast<bool>(originIds));
+        origin = originIds->GetId(originText);
+    }
+    return MakeMyUnk<CElevationRecognizer>(number, roadGroups, turns, shape, length, approach,
+                                           origin);
 }
+
+
+

@@ -369,7 +369,8 @@ bool MakeRecognizer(const SRecognizerBuildContext& context,
         return AddMade(coll, MakeDoorTransitionRecognizer(number, context.namesSetup, configuration,
                                                           context.network, why));
     case eRTElevation:
-        return AddMade(coll, MakeElevationRecognizer(number, configuration, context.network, why));
+        return AddMade(coll, MakeElevationRecognizer(number, configuration, context.network,
+                                                     context.originIds, why));
     case eRTManeuver:
     case eRTIntersection:
         return AddMade(coll, MakeManeuverClassRecognizer(number, type, context.network, why));
