@@ -239,7 +239,7 @@ class MemoryRow final : public TableRow
     void CopyStored();
 
     std::int64_t m_oid;
-    std::vector<VariantHolder> m_values; // the row's own values, unless it reads them in place
+    std::vector<VariantHolder> m_values;  // the row's own values, unless it reads them in place
     const StoredRow* m_inPlace = nullptr; // the stored row read in place; null: m_values
     std::size_t m_readerSlot = 0;         // its place among the table's readers
     ComPtr<IGeometry> m_storedShape;      // the stored row's shape, copied on first use

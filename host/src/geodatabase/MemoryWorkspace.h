@@ -54,7 +54,10 @@ class MemoryWorkspace final : public WorkspaceFace<>
     void ReadFrom(std::string path, std::unique_ptr<MemoryTableSource> source);
     // The source's connection to the file (MemoryTableSource::Connection); null for a workspace
     // not read from a file.
-    sqlite3* SourceConnection() const noexcept { return m_source ? m_source->Connection() : nullptr; }
+    sqlite3* SourceConnection() const noexcept
+    {
+        return m_source ? m_source->Connection() : nullptr;
+    }
 
   protected:
     ComPtr<TableFace> OpenClass(std::string_view name) override;

@@ -479,10 +479,10 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
         for (const EdgeFeature& f : source.features)
         {
             // Features come in ascending keys: each goes in at the end without a search.
-            Elements* elements = &topology.featureElements
-                                      .try_emplace(topology.featureElements.end(),
-                                                   std::pair{source.sourceId, f.oid})
-                                      ->second;
+            Elements* elements =
+                &topology.featureElements
+                     .try_emplace(topology.featureElements.end(), std::pair{source.sourceId, f.oid})
+                     ->second;
             if (!features.emplace(FeatureKey(source.sourceId, f.oid), std::pair{&f, elements})
                      .second)
                 return std::nullopt;

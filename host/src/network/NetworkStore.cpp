@@ -1079,8 +1079,7 @@ bool ReadRows(IFeatureWorkspace* workspace,
                 Check(got, "reading a value of " + Utf8(name));
             ComPtr<IGeometry> shape;
             if (v->vt == VT_UNKNOWN && v->punkVal != nullptr &&
-                SUCCEEDED(v->punkVal->QueryInterface(IidOf<IGeometry>(), shape.PutVoid())) &&
-                shape)
+                SUCCEEDED(v->punkVal->QueryInterface(IidOf<IGeometry>(), shape.PutVoid())) && shape)
             {
                 stored.hasShape = true;
                 stored.parts = PartsOf(shape.Get());
