@@ -49,7 +49,8 @@ struct Shape
 };
 
 // Reads WKB as GeometryFromWkb does (E_INVALIDARG for malformed or other data) into shape, without
-// a geometry object: for readers that want only the coordinates. The shape has no reference.
+// a geometry object: for readers that want only the coordinates. The shape has no reference; its
+// vertex lists keep the room they had.
 HRESULT ReadWkbShape(const std::uint8_t* data, std::size_t size, Shape& shape);
 
 bool SameCoordinates(const Shape& a, const Shape& b);

@@ -264,7 +264,12 @@ HRESULT ReadWkbShape(const std::uint8_t* data, std::size_t size, Shape& shape)
     return rovadel::com::RunAtBoundary(
         [&]() -> HRESULT
         {
-            shape = Shape();
+            // The vertex lists keep their room: a reader of many shapes fills the same one.
+            shape.Clear();
+            shape.type = kGeometryPolyline;
+            shape.zAware = false;
+            shape.mAware = false;
+            shape.reference = nullptr;
             WkbReader reader(data, size);
             reader.Read(shape);
             if (!reader.AtEnd())
