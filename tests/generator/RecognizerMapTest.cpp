@@ -265,6 +265,48 @@ TEST_F(RecognizerMap, SequenceBuildFailuresAndDrops)
 
 // ---- restriction ----
 
+// ---- complex over a span ----
+
+// From p south, left at a onto a-b-c past the side street b-e, right at c onto c-d: two turns
+// 10 m apart with a junction between them where nothing is said.
+TEST(ComplexSpanMap, TwoTurnsOverAJunctionWithAnObviousWayOnAreOneManeuverOnlyWithASpan)
+{
+    NetworkBuilder net;
+    net.Map(R"(
+        p
+        |
+        a--b--c
+           |  |
+           e  d
+    )",
+            5.0);
+    net.Way("pa", Tags().Name(u"North"));
+    net.Way("abc", Tags().Name(u"Main"));
+    net.Way("be", Tags().Name(u"Side"));
+    net.Way("cd", Tags().Name(u"South"));
+    MapRoute route(net, MapRoute::NetworkWithAzimuths());
+    ASSERT_TRUE(route.IsReady());
+    route.Walk("pabcd");
+    const std::string rule = "<Rule>checkRange(TURNANGLE, 45, 135) Or "
+                             "checkRange(TURNANGLE, 225, 315)</Rule></Recognizer>";
+    for (const bool span : {true, false})
+    {
+        SCOPED_TRACE(span);
+        RecognitionHarness harness(
+            route, StyleBuilder().Recognition(
+                       R"(<Recognizer id="Turns" type="eRTComplex">)"
+                       R"(<Param name="DistanceThreshold" value="0.02"/>)" +
+                       std::string(span ? R"(<Param name="SpanThreshold" value="0.02"/>)" : "") +
+                       R"(<Param name="Origin" value="Second"/>)" + rule));
+        ASSERT_TRUE(harness.IsReady()) << harness.BuildError();
+        // The turn into a-b, and in the part the turn at c and the element after it.
+        const Lines expected = span ? Lines{"Turns (1, 0)-(3, 0) stop 0 {6=1, 13=4, 16=270} "
+                                            "part 0 {4=3, 16=90}"}
+                                    : Lines{};
+        EXPECT_EQ(harness.Run(), expected);
+    }
+}
+
 TEST(RestrictionMap, PathWalkedAgainstAOneWayIsReportedAtItsEntryOnly)
 {
     NetworkBuilder net;

@@ -1342,7 +1342,45 @@ std::vector<Scenario> Roundabouts()
         UntaggedRing("a small one-way ring without a junction tag is a roundabout", {"ABCDEFA"}),
         UntaggedRing("a ring of three one-way ways without a junction tag is a roundabout",
                      {"ABC", "CDE", "EFA"}),
+        // A ring 24 m across mapped as one two-way closed way without a junction tag (so no
+        // roundabout), with a split arm to the south: in on the east leg, left round the ring past
+        // the west leg's one-way exit, and left off it onto the road west 14 m on (Campo Grande).
+        Scenario("two left turns round a small two-way ring past its exit leg are one item", R"(
+                     C
+                 D
+                         B
+
+              E
+
+                          A
+
+              F
+                         J
+  w
+                G      I
+                   H
+
+
+
+
+
+
+
+
+
+
+
+              r      o
+)",
+                 2)
+            .Way("ABCDEFGHIJA", "highway=secondary")
+            .Way("Fw", "highway=secondary")
+            .Way("oH", "highway=secondary;name=South Road;oneway=yes")
+            .Way("Gr", "highway=secondary;name=South Road;oneway=yes")
+            .Stops({"oH", "Fw"})
+            .Expect("Depart 'South Road'; TurnLeftLeft ''; Stop"),
         Scenario("a one-way pair round a long island is no roundabout", R"(
+
               c-----------d
     a----W                    E----b
               f-----------g

@@ -11,11 +11,10 @@
 //     ahead leads elsewhere (see RealChoice);
 //   - fewer than 3 items in 100 lie at an obvious through junction (the route keeps its street
 //     within 20 degrees of straight and every other way on lies more than 60 degrees off).
-// The figures are printed (ROVADEL_GUIDANCE_ALL=1 also lists every item that breaks a rule). The
-// first, the second and the last hold everywhere, and the fourth by car; the close pairs, and
-// the same street on foot, are not yet met on real data (a fork just before a roundabout, steps
-// and crossings on foot) and are held to the figures of today, per extract and mode, so that
-// none grows.
+// The figures are printed (ROVADEL_GUIDANCE_ALL=1 also lists every item that breaks a rule). By
+// car every rule holds on every extract; on foot the close pairs and the same street are not
+// yet met (steps and crossings) and are held to the figures of today, per extract, so that none
+// grows.
 
 #include "agents/RouteDirections.h"
 #include "com/NameTables.h"
@@ -410,7 +409,7 @@ void Judge(const directions::DirectionsReport& report,
     }
 }
 
-// The most items of a kind allowed today (the rule is none).
+// The most items of a kind allowed on foot today (the rule is none).
 struct Ceilings
 {
     int closePairs;
@@ -422,7 +421,6 @@ struct Extract
     const char* file;
     int driving;
     int walking;
-    Ceilings drivingCeilings;
     Ceilings walkingCeilings;
 };
 
@@ -507,7 +505,7 @@ TEST_P(GuidanceOnRealData, SeededRoutesSayWhatATravellerNeedsAndNothingElse)
             std::printf("%s\n", examples.c_str());
         EXPECT_EQ(figures.routes, wanted);
         EXPECT_EQ(figures.legsWrong, 0) << examples;
-        const Ceilings& most = walking ? extract.walkingCeilings : extract.drivingCeilings;
+        const Ceilings most = walking ? extract.walkingCeilings : Ceilings{0, 0};
         EXPECT_EQ(figures.forksWithoutSecondWay, 0) << examples;
         EXPECT_LE(figures.closePairs, most.closePairs) << examples;
         EXPECT_LE(figures.sameStreet, most.sameStreet) << examples;
@@ -518,9 +516,9 @@ TEST_P(GuidanceOnRealData, SeededRoutesSayWhatATravellerNeedsAndNothingElse)
 INSTANTIATE_TEST_SUITE_P(
     Extracts,
     GuidanceOnRealData,
-    ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {0, 0}, {23, 0}},
-                      Extract{"andorra.osm.pbf", 100, 50, {0, 0}, {1, 1}},
-                      Extract{"campo-grande.osm.gz", 100, 50, {1, 0}, {3, 2}}),
+    ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {23, 0}},
+                      Extract{"andorra.osm.pbf", 100, 50, {1, 1}},
+                      Extract{"campo-grande.osm.gz", 100, 50, {3, 2}}),
     [](const ::testing::TestParamInfo<Extract>& param)
     {
         std::string name = param.param.file;

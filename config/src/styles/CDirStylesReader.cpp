@@ -42,7 +42,7 @@ constexpr std::array<SDirConfigName, 16> kRecognizerTypes{{
     {15, u"eRTJoinedTurn"},
 }};
 
-constexpr std::array<SDirConfigName, 12> kRecognizerParamNames{{
+constexpr std::array<SDirConfigName, 13> kRecognizerParamNames{{
     {1, u"FactClassChange"},
     {2, u"ClassValue"},
     {3, u"FactConnectionRoad"},
@@ -55,6 +55,7 @@ constexpr std::array<SDirConfigName, 12> kRecognizerParamNames{{
     {10, u"BuildingNameAttribute"},
     {11, u"ClosePointsThreshold"},
     {12, u"TurnAngleThreshold"},
+    {13, u"SpanThreshold"},
 }};
 
 // Section positions in the style's section list; the first seven are required.

@@ -51,6 +51,8 @@ enum ERecognizerParam : std::uint32_t
     eRPClosePointsThreshold = 11,
     // The most degrees off straight ahead a joined turn may turn over its whole run.
     eRPTurnAngleThreshold = 12,
+    // The longest stretch between a complex maneuver's two junctions over several elements.
+    eRPSpanThreshold = 13,
 };
 
 class CRecognizerI

@@ -21,19 +21,27 @@ class CTokenEvaluatorI;
 class CComplexRecognizer : public CRecognizerBase
 {
   public:
+    // pass, where given, tells a junction that a stretch of up to spanThreshold miles may run
+    // over between the two junctions: one where the rule does not hold and the way on is
+    // obvious (a one-way exit leaving a small ring between a turn onto it and the turn off it).
     CComplexRecognizer(std::uint32_t recognizerId,
                        std::uint32_t origin,
                        double distanceThreshold,
                        CMyUnkPtr<CDirectionsNetworkI> network,
                        std::uint32_t lengthAttribute,
                        const STurnAngleState& turns,
-                       CMyUnkPtr<CTokenEvaluatorI> rule);
+                       CMyUnkPtr<CTokenEvaluatorI> rule,
+                       double spanThreshold = 0.0,
+                       CMyUnkPtr<CTokenEvaluatorI> pass = {});
     ~CComplexRecognizer() override;
 
     bool Recognize(std::uint32_t index, CMyUnkPtr<CRecognitionResultCollI>& results) override;
 
   private:
     bool RuleHolds(std::uint32_t previous, std::uint32_t current) const;
+    // The element after the second junction of a stretch from element index over junctions
+    // passed, 0 when there is none within the span threshold.
+    std::uint32_t SpanEnd(std::uint32_t index, std::uint32_t n) const;
     void Emit(CRecognitionResultColl& results, std::uint32_t i, std::uint32_t j) const;
 
     std::uint32_t m_recognizerId;
@@ -43,6 +51,8 @@ class CComplexRecognizer : public CRecognizerBase
     std::uint32_t m_lengthAttribute;
     STurnAngleState m_turns;
     CMyUnkPtr<CTokenEvaluatorI> m_rule;
+    double m_spanThreshold;
+    CMyUnkPtr<CTokenEvaluatorI> m_pass;
 };
 
 // One decision said once: a run of short elements (each at most the distance threshold long,
@@ -137,8 +147,10 @@ class CIntersectionInternalRecognizer : public CRecognizerBase
     STurnAngleState m_turns;
 };
 
-// The complex recognizer of configuration: "DistanceThreshold" (0 when absent) and "Origin"
-// (numbered through originIds). Throws "Not implemented" when it has no Rule. Empty, with the
+// The complex recognizer of configuration: "DistanceThreshold" (0 when absent), "Origin"
+// (numbered through originIds) and "SpanThreshold" (none when absent: the two junctions are the
+// ends of one element; given, they may lie that far apart over junctions where the Rule does not
+// hold and checkObvious() does). Throws "Not implemented" when it has no Rule. Empty, with the
 // reason in why, when the network has no "LENGTH", the turn attributes do not bind or the Rule
 // does not parse.
 CMyUnkPtr<CRecognizerI> MakeComplexRecognizer(std::uint32_t number,

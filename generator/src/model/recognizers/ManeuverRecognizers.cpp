@@ -155,10 +155,12 @@ CComplexRecognizer::CComplexRecognizer(std::uint32_t recognizerId,
                                        CMyUnkPtr<CDirectionsNetworkI> network,
                                        std::uint32_t lengthAttribute,
                                        const STurnAngleState& turns,
-                                       CMyUnkPtr<CTokenEvaluatorI> rule)
+                                       CMyUnkPtr<CTokenEvaluatorI> rule,
+                                       double spanThreshold,
+                                       CMyUnkPtr<CTokenEvaluatorI> pass)
     : m_recognizerId(recognizerId), m_origin(origin), m_distanceThreshold(distanceThreshold),
       m_network(std::move(network)), m_lengthAttribute(lengthAttribute), m_turns(turns),
-      m_rule(std::move(rule))
+      m_rule(std::move(rule)), m_spanThreshold(spanThreshold), m_pass(std::move(pass))
 {
 }
 
@@ -169,18 +171,44 @@ bool CComplexRecognizer::RuleHolds(std::uint32_t previous, std::uint32_t current
     return RuleHoldsAt(*m_rule, GetPath(), previous, current);
 }
 
+std::uint32_t CComplexRecognizer::SpanEnd(std::uint32_t index, std::uint32_t n) const
+{
+    const std::uint32_t stop = GetStopIndexOf(index);
+    double run = 0.0;
+    for (std::uint32_t j = index; j + 1 < n && GetStopIndexOf(j) == stop; ++j)
+    {
+        run += m_network->GetDoubleValue(j, m_lengthAttribute);
+        if (!(run <= m_spanThreshold))
+            return 0;
+        if (RuleHolds(j, j + 1))
+            return GetStopIndexOf(j + 1) == stop ? j + 1 : 0;
+        if (!RuleHoldsAt(*m_pass, GetPath(), j, j + 1))
+            return 0;
+    }
+    return 0;
+}
+
 bool CComplexRecognizer::Recognize(std::uint32_t index, CMyUnkPtr<CRecognitionResultCollI>& results)
 {
     const std::uint32_t n = GetElementCount();
     if (index == 0 || index + 1 >= n)
         return false;
-    if (!RuleHolds(index - 1, index) || !RuleHolds(index, index + 1))
+    if (!RuleHolds(index - 1, index))
         return false;
-    if (!(m_network->GetDoubleValue(index, m_lengthAttribute) <= m_distanceThreshold))
+    std::uint32_t end = 0;
+    if (RuleHolds(index, index + 1))
+    {
+        if (!(m_network->GetDoubleValue(index, m_lengthAttribute) <= m_distanceThreshold))
+            return false;
+        end = index + 1;
+    }
+    else if (m_pass)
+        end = SpanEnd(index, n);
+    if (end == 0)
         return false;
     CMyUnkPtr<CRecognitionResultColl> coll;
     GetResultColl(coll);
-    Emit(*coll, index, index + 1);
+    Emit(*coll, index, end);
     results = coll;
     return true;
 }
@@ -192,7 +220,7 @@ void CComplexRecognizer::Emit(CRecognitionResultColl& results,
     CMyUnkPtr<CRecognitionDataEx> data = MakeMyUnk<CRecognitionDataEx>();
     data->SetDouble(kRecAttrConnectionRoad, i);
     data->SetDouble(kRecAttrTurnAngle, TurnOrZero(m_turns, i - 1, i));
-    data->SetDoubleOf(m_origin, kRecAttrTurnAngle, TurnOrZero(m_turns, i, j));
+    data->SetDoubleOf(m_origin, kRecAttrTurnAngle, TurnOrZero(m_turns, j - 1, j));
     data->SetDoubleOf(m_origin, kRecAttrManeuverEnd, j);
     data->SetDouble(kRecAttrCategory, kRecCategoryComplex);
     AddRecognitionResult(results, m_recognizerId, SPathPosition(i, 0.0), SPathPosition(j, 0.0),
@@ -215,13 +243,21 @@ CMyUnkPtr<CRecognizerI> MakeComplexRecognizer(std::uint32_t number,
     EnsureImplemented(static_cast<bool>(originIds));
     const std::uint32_t origin = originIds->GetId(originText);
 
+    const double span = GetRecognizerNumber(configuration, eRPSpanThreshold, 0.0);
+
     std::uint32_t length = 0;
     STurnAngleState turns;
     CMyUnkPtr<CTokenEvaluatorI> compiled;
     if (!PrepareJunctionRule(rule, network, facts, ruleFactory, length, turns, compiled, why))
         return nullptr;
+    // The junctions a span may run over: nothing to say there, the way on obvious.
+    CMyUnkPtr<CTokenEvaluatorI> pass;
+    if (span > 0.0 &&
+        !PrepareJunctionRule(u"checkObvious()", network, facts, ruleFactory, length, turns, pass,
+                             why))
+        return nullptr;
     return MakeMyUnk<CComplexRecognizer>(number, origin, threshold, network, length, turns,
-                                         compiled);
+                                         compiled, span, pass);
 }
 
 // ---- joined-turn recognizer ----
