@@ -5,8 +5,10 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 struct GUID
 {
@@ -15,8 +17,17 @@ struct GUID
     std::uint16_t Data3;
     std::uint8_t Data4[8];
 
+    // At run time as two 64-bit halves: every QueryInterface and class look-up compares ids.
     friend constexpr bool operator==(const GUID& a, const GUID& b) noexcept
     {
+        if (!std::is_constant_evaluated())
+        {
+            std::uint64_t ah[2];
+            std::uint64_t bh[2];
+            std::memcpy(ah, &a, sizeof ah);
+            std::memcpy(bh, &b, sizeof bh);
+            return ah[0] == bh[0] && ah[1] == bh[1];
+        }
         if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3)
             return false;
         for (int i = 0; i < 8; ++i)
@@ -25,6 +36,7 @@ struct GUID
         return true;
     }
 };
+static_assert(sizeof(GUID) == 16, "a GUID is its 16 bytes, without padding");
 
 using IID = GUID;
 using CLSID = GUID;
