@@ -312,14 +312,18 @@ HRESULT RVStreetDirection::Save(IStream* stream, std::int32_t clearDirty)
     return RunAtBoundary(
         [&]
         {
+            const std::int32_t documentVersion = QmStreamGetDocumentVersion(stream);
             const std::int16_t version = QmStreamGetSaveVersion(
-                QmStreamGetDocumentVersion(stream),
-                static_cast<std::int32_t>(std::size(kSaveVersions)), kSaveVersions);
-            return version < 0 ? S_OK : WriteForm(stream, version, clearDirty);
+                documentVersion, static_cast<std::int32_t>(std::size(kSaveVersions)),
+                kSaveVersions);
+            return version < 0 ? S_OK : WriteForm(stream, documentVersion, version, clearDirty);
         });
 }
 
-HRESULT RVStreetDirection::WriteForm(IStream* stream, std::int16_t version, std::int32_t clearDirty)
+HRESULT RVStreetDirection::WriteForm(IStream* stream,
+                                     std::int32_t documentVersion,
+                                     std::int16_t version,
+                                     std::int32_t clearDirty)
 {
     const Fields& f = m_fields;
     HRESULT hr = QmStreamWriteValues(stream, version, f.pathId);
@@ -340,7 +344,7 @@ HRESULT RVStreetDirection::WriteForm(IStream* stream, std::int16_t version, std:
     hr = QmStreamWriteValues(
         stream, f.cumulativeLength, f.estimatedArrivalTime, f.turnAngle, f.departBearing,
         f.generalBearing,
-        ManeuverTypeForVersion(QmStreamGetDocumentVersion(stream), f.maneuverType));
+        ManeuverTypeForVersion(documentVersion, f.maneuverType));
     if (SUCCEEDED(hr))
         hr = WriteEventArray(stream, f.events.Get(), clearDirty);
     return hr;

@@ -122,7 +122,11 @@ class RVStreetDirection final : public UnknownObject<IRVStreetDirection3,
         ComPtr<host::IObjectArray> events;
     };
 
-    HRESULT WriteForm(IStream* stream, std::int16_t version, std::int32_t clearDirty);
+    // The form of save version `version` in a stream of document version `documentVersion`.
+    HRESULT WriteForm(IStream* stream,
+                      std::int32_t documentVersion,
+                      std::int16_t version,
+                      std::int32_t clearDirty);
     HRESULT ReadForm(IStream* stream, std::int16_t version, Fields& read);
     HRESULT WriteXml(IXMLSerializeData* data);
     HRESULT ReadXml(IXMLSerializeData* data, Fields& read);
