@@ -764,10 +764,11 @@ TEST_F(RouteDirections, OptionsChangeUnitsStyleAndLanguage)
 TEST_F(RouteDirections, NumbersAndStopNamesFollowTheDirectionsLanguageNotTheProcessLocale)
 {
     const std::string stops = Stops({kWood, kEighth});
-    const Outcome german = Route(stops, "--language de-DE --units km");
+    const Outcome german = Route(stops, "--language de-DE");
     ASSERT_EQ(german.code, 0) << german.err;
-    EXPECT_NE(german.out.find("(0,3\u00a0km, 1\u00a0Min.)"), std::string::npos) << german.out;
-    EXPECT_NE(german.out.find("Gesamtstrecke: 0,4\u00a0Kilometer"), std::string::npos) << german.out;
+    // Miles, so that the lengths have a decimal part (under 1 km they are whole metres).
+    EXPECT_NE(german.out.find("(0,2\u00a0mi, 1\u00a0Min.)"), std::string::npos) << german.out;
+    EXPECT_NE(german.out.find("Gesamtstrecke: 0,2\u00a0Meilen"), std::string::npos) << german.out;
     EXPECT_NE(german.out.find("Stopp 2"), std::string::npos) << german.out;
     EXPECT_EQ(german.out.find("Stop 2"), std::string::npos) << german.out;
 
@@ -775,16 +776,16 @@ TEST_F(RouteDirections, NumbersAndStopNamesFollowTheDirectionsLanguageNotTheProc
     const char* before = std::getenv("LANG");
     const std::string saved = before != nullptr ? before : "";
     setenv("LANG", "de_DE.UTF-8", 1);
-    const Outcome english = Route(stops, "--units km");
-    const Outcome germanAgain = Route(stops, "--language de-DE --units km");
+    const Outcome english = Route(stops);
+    const Outcome germanAgain = Route(stops, "--language de-DE");
     setenv("LANG", "C.UTF-8", 1);
-    const Outcome germanInC = Route(stops, "--language de-DE --units km");
+    const Outcome germanInC = Route(stops, "--language de-DE");
     if (before != nullptr)
         setenv("LANG", saved.c_str(), 1);
     else
         unsetenv("LANG");
     ASSERT_EQ(english.code, 0) << english.err;
-    EXPECT_NE(english.out.find("(0.3\u00a0km, 1\u00a0min)"), std::string::npos) << english.out;
+    EXPECT_NE(english.out.find("(0.2\u00a0mi, 1\u00a0min)"), std::string::npos) << english.out;
     EXPECT_NE(english.out.find("Stop 2"), std::string::npos) << english.out;
     EXPECT_EQ(germanAgain.out, german.out);
     EXPECT_EQ(germanInC.out, german.out);
