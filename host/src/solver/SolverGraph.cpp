@@ -94,24 +94,50 @@ double EastScale(bool geographic, double y)
     return geographic ? std::cos(y * kDegree) : 1.0;
 }
 
+// The Hilbert curve a level at a time: the transform of the quarters met so far (bit 0: x and y
+// swapped, bit 1: both reversed; the two commute) turns a level's bits into the quarter's digit
+// and the transform of the next level. For each transform and the level's bits (x bit, y bit):
+// the digit, and the next transform shifted by 2.
+struct HilbertSteps
+{
+    std::uint8_t step[4][4];
+};
+
+constexpr HilbertSteps MakeHilbertSteps()
+{
+    HilbertSteps steps{};
+    for (std::uint32_t transform = 0; transform < 4; ++transform)
+        for (std::uint32_t bits = 0; bits < 4; ++bits)
+        {
+            std::uint32_t rx = bits >> 1;
+            std::uint32_t ry = bits & 1u;
+            if ((transform & 1u) != 0)
+                std::swap(rx, ry);
+            if ((transform & 2u) != 0)
+            {
+                rx ^= 1u;
+                ry ^= 1u;
+            }
+            // A lower quarter turns the rest: swapped, and reversed too on the right.
+            const std::uint32_t next = ry == 0 ? transform ^ (rx == 1 ? 3u : 1u) : transform;
+            steps.step[transform][bits] = static_cast<std::uint8_t>(((3 * rx) ^ ry) | next << 2);
+        }
+    return steps;
+}
+
+constexpr HilbertSteps kHilbertSteps = MakeHilbertSteps();
+
 // The position of cell (x, y) of a 65536 x 65536 grid along the Hilbert curve through it.
 std::uint64_t HilbertIndex(std::uint32_t x, std::uint32_t y)
 {
     std::uint64_t d = 0;
-    for (std::uint32_t s = 1u << 15; s > 0; s /= 2)
+    std::uint32_t transform = 0;
+    for (int level = 15; level >= 0; --level)
     {
-        const std::uint32_t rx = (x & s) > 0 ? 1 : 0;
-        const std::uint32_t ry = (y & s) > 0 ? 1 : 0;
-        d += static_cast<std::uint64_t>(s) * s * ((3 * rx) ^ ry);
-        if (ry == 0)
-        {
-            if (rx == 1)
-            {
-                x = 65535 - x;
-                y = 65535 - y;
-            }
-            std::swap(x, y);
-        }
+        const std::uint32_t bits = ((x >> level) & 1u) << 1 | ((y >> level) & 1u);
+        const std::uint32_t step = kHilbertSteps.step[transform][bits];
+        d = d << 2 | (step & 3u);
+        transform = step >> 2;
     }
     return d;
 }
