@@ -1624,6 +1624,36 @@ a              b              e
             .Way("bx", "highway=footway;name=Garden Path")
             .Stops({"ab", "bx"})
             .Expect("Depart 'Main Street'; TurnRight 'Garden Path'; Stop"),
+        // A hairpin at a V of two paths (as on a switchback up a hillside): the route reverses
+        // 170 degrees onto the other path. A walker told to turn around would walk back the way
+        // they came; the turn is a sharp one to the side the other path lies.
+        Scenario("walking: a hairpin onto another path at a V is a sharp turn, not turn around", R"(
+a                  b
+                    
+                    
+  x
+)", 5)
+            .Walk()
+            .Way("ab", "highway=footway;name=Upper Path")
+            .Way("bx", "highway=footway;name=Lower Path")
+            .Stops({"ab", "bx"})
+            .Expect("Depart 'Upper Path'; SharpRight 'Lower Path'; Stop"),
+        // A path out to a viewpoint path and back along itself to a side path half-way: the
+        // walker does turn around.
+        Scenario("walking back along the way walked still turns around", R"(
+                    e
+a         c         b
+                    
+                    
+          d
+)", 5)
+            .Walk()
+            .Way("ab", "highway=footway;name=Pier Walk")
+            .Way("bc", "highway=footway;name=Pier Walk")
+            .Way("cd", "highway=footway;name=Shore Path")
+            .Way("be", "highway=footway;name=Lookout Path")
+            .Stops({"ab:0.2", "cd"})
+            .Expect("Depart 'Pier Walk'; UTurn 'Pier Walk'; TurnLeft 'Shore Path'; Stop"),
         HexagonArms("walking through a roundabout")
             .Walk()
             .Stops({"dD", "aA"})

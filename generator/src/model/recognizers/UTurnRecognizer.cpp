@@ -28,6 +28,9 @@ constexpr std::uint32_t kModeRamp = 1;
 constexpr std::uint32_t kModeRoundabout = 2;
 // How far back and ahead the direct form looks: 10 m in miles.
 constexpr double kDirectDistance = 10.0 / 1609.0;
+// How near the points back and ahead of a direct U-turn lie when the route retraces its line:
+// 0.5 m in miles.
+constexpr double kRetraceDistance = 0.5 / 1609.0;
 constexpr double kTiny = 1e-8;
 constexpr double kCollinearBand = 0.3141592653589793;
 
@@ -202,7 +205,12 @@ bool CSimpleUTurnRecognizer::FindDirectUTurn(std::uint32_t i)
     SPointF64 ahead{};
     if (!FindRoutePointAtDistance(line, SPathPosition(i, 0.0), kDirectDistance, back, point, ahead))
         return false;
-    if (!IsPointBetween(back, point, ahead) && !IsPointBetween(ahead, back, point))
+    // Back over the line it came by, the points 10 m back and 10 m ahead are one point but for
+    // the last digits of their coordinates, where the between test may fail: within 0.5 m they
+    // are one.
+    double apart = 0.0;
+    const bool retraced = m_tables->GetDistance(back, ahead, apart) && apart <= kRetraceDistance;
+    if (!retraced && !IsPointBetween(back, point, ahead) && !IsPointBetween(ahead, back, point))
         return false;
     double angle = 0.0;
     if (!GetTurnAngleBetween(m_turns, i - 1, i, angle))
