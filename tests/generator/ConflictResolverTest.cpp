@@ -350,6 +350,27 @@ TEST_F(ConflictResolution, MergeEndingMeetsTheSecondaryWhereTheOriginPartSaysThe
                      "B (2, 0)-(2, 0) stop 0 {13=2}", "B (3, 0)-(3, 0) stop 0 {13=2}"}));
 }
 
+// A crossing (A, at element 2) and the turns after it (B, at 3 and at 6): an extension over
+// 0.15 meets the turn one element beyond A's end and keeps its way and angle in the origin part;
+// the turn 0.4 on, and any turn beyond A's end for a rule without a threshold, are not met.
+TEST_F(ConflictResolution, ExtendOverADistanceMeetsATurnBeyondThePrimarysEnd)
+{
+    const std::uint32_t angle = m_net->AddAttribute(u"TURNANGLE", kAttributeValueDouble);
+    m_net->SetDouble(3, angle, 90.0);
+    const std::vector<R> results{R{'A', P(2), P(2), {{13, 1}}}, R{'B', P(3), P(3), {{13, 2}}},
+                                 R{'B', P(6), P(6), {{13, 2}}}};
+    const std::string restrict = Rule("eCATRestrict", "", "C", "B");
+    EXPECT_EQ(
+        Resolve(Rule("eCATExtend", "result=\"C\" origin=\"Turn\" distanceThreshold=\"0.15\"") +
+                    restrict,
+                results),
+        (Lines{"C (2, 0)-(3, 0) stop 0 part 0: {4=3, 13=2, 16=90, 18=3} {13=1}",
+               "B (6, 0)-(6, 0) stop 0 {13=2}"}));
+    EXPECT_EQ(Resolve(Rule("eCATExtend", "result=\"C\" origin=\"Turn\"") + restrict, results),
+              (Lines{"A (2, 0)-(2, 0) stop 0 {13=1}", "B (3, 0)-(3, 0) stop 0 {13=2}",
+                     "B (6, 0)-(6, 0) stop 0 {13=2}"}));
+}
+
 TEST_F(ConflictResolution, DistanceThresholdsOverTheLengthOfTheElementsBetween)
 {
     // B begins on element 4, two elements (2 and 3, 0.1 each) after A's begin.

@@ -2011,6 +2011,27 @@ a         c         b
             .Way("dce", "highway=residential;name=Hill Street")
             .Stops({"bc", "dc"})
             .Expect("Depart ~'Walk north'; Stairs 'Hill Street' ~'then turn left'; Stop"),
+        // Main Street goes on past Side Street, which forks off 14 degrees to the right, and a
+        // footway south; the walker keeps to the left of them and crosses Main Street there (at
+        // b), then turns right onto Garden Path 4 m on (at c), as on Monaco's Quai Antoine 1er.
+        // One item, the crossing first and of its type (Straight): said apart, "Turn right" comes
+        // 4 m after the crossing; the turn alone would leave the walker on the wrong side.
+        Scenario("walking: a crossing and a turn a few metres on are one item", R"(
+    a                   b c                 d
+
+
+
+
+                        f z             s
+)", 2)
+            .Walk()
+            .Way("abcd", "highway=residential;name=Main Street")
+            .Way("bs", "highway=residential;name=Side Street")
+            .Way("bf", "highway=footway")
+            .Way("cz", "highway=footway;name=Garden Path")
+            .Stops({"ab", "cz"})
+            .Expect("Depart 'Main Street'; Straight 'Garden Path' ~'Cross the street, then turn "
+                    "right onto Garden Path'; Stop"),
         Scenario("walking up stairs", R"(
     a          b          c          d
 )", 10)

@@ -126,12 +126,18 @@ class CConflictResolver
     bool IsWithinThreshold(const SConflictRule& rule,
                            const SConflictEntry& primary,
                            const SConflictEntry& secondary);
+    void ExtendOntoTurn(const SConflictRule& rule, SConflictEntry& p, const SConflictEntry& s);
+    bool ExtendsTo(const SConflictEntry& primary,
+                   const SConflictEntry& secondary,
+                   std::uint32_t priority);
     void ReportAlternatingIds(const SScan& scan, std::uint32_t priority);
 
     CMyVector<SConflictRule> m_rules;
     std::uint32_t m_highestPriority = 0;
     CMyUnkPtr<CDirectionsNetworkI> m_network;
     std::uint32_t m_lengthAttribute = 0;
+    std::uint32_t m_turnAngleAttribute = 0;
+    bool m_turnAngleFound = false;
     // The rule sets already reported as alternating in this resolution.
     CMyVector<CMyVector<std::uint32_t>> m_reported;
 };

@@ -90,7 +90,7 @@ std::uint32_t StopOf(const SConflictEntry& entry)
 
 // The data of a result that joins P and S: P's data first, S's second, through the merge table;
 // with an origin, S's begin element in the origin's part.
-CMyUnkPtr<CRecognitionDataI>
+CMyUnkPtr<CRecognitionDataEditI>
 MergedData(const SConflictRule& rule, const SConflictEntry& p, const SConflictEntry& s)
 {
     const CMyUnkPtr<CRecognitionDataI> first = DataOf(p);
@@ -98,7 +98,7 @@ MergedData(const SConflictRule& rule, const SConflictEntry& p, const SConflictEn
     MergeRecognitionData(first, DataOf(s), rule.origin, *merged);
     if (rule.origin != kConflictNone)
         merged->SetDoubleOf(rule.origin, kRecAttrOriginBegin, s.begin.element);
-    return CMyUnkPtr<CRecognitionDataI>(merged);
+    return merged;
 }
 
 CMyUnkPtr<CRecognitionResultI> NewResult(std::uint32_t id,
@@ -110,13 +110,21 @@ CMyUnkPtr<CRecognitionResultI> NewResult(std::uint32_t id,
     return MakeMyUnk<CRecognitionResult>(id, begin, end, stopIndex, std::move(data));
 }
 
-void Extend(const SConflictRule& rule, SConflictEntry& p, const SConflictEntry& s)
+void Extend(const SConflictRule& rule,
+            SConflictEntry& p,
+            const SConflictEntry& s,
+            CMyUnkPtr<CRecognitionDataI> data)
 {
     const SPathPosition end = IsPositionAfter(p.end, s.end) ? p.end : s.end;
     const std::uint32_t id = rule.result != kConflictNone ? rule.result : p.recognizerId;
-    p.result = NewResult(id, p.begin, end, StopOf(p), MergedData(rule, p, s));
+    p.result = NewResult(id, p.begin, end, StopOf(p), std::move(data));
     p.end = end;
     p.recognizerId = id;
+}
+
+void Extend(const SConflictRule& rule, SConflictEntry& p, const SConflictEntry& s)
+{
+    Extend(rule, p, s, CMyUnkPtr<CRecognitionDataI>(MergedData(rule, p, s)));
 }
 
 void Replace(const SConflictRule& rule,
@@ -125,7 +133,8 @@ void Replace(const SConflictRule& rule,
              SConflictEntry& x)
 {
     CMyUnkPtr<CRecognitionResultI> replaced =
-        NewResult(rule.result, s.begin, s.end, StopOf(s), MergedData(rule, p, s));
+        NewResult(rule.result, s.begin, s.end, StopOf(s),
+                  CMyUnkPtr<CRecognitionDataI>(MergedData(rule, p, s)));
     x.result = std::move(replaced);
     x.recognizerId = rule.result;
 }
@@ -224,6 +233,7 @@ void CConflictResolver::SetNetwork(const CMyUnkPtr<CDirectionsNetworkI>& network
     EnsureImplemented(network && network->FindAttribute(u"LENGTH", length));
     m_network = network;
     m_lengthAttribute = length;
+    m_turnAngleFound = network->FindAttribute(u"TURNANGLE", m_turnAngleAttribute);
 }
 
 void CConflictResolver::Init(const CMyUnkPtr<CDirConfigConflictResolverI>& section,
@@ -329,7 +339,7 @@ void CConflictResolver::ScanEntry(CConflictWorkList& work, std::uint32_t i, std:
     while (j < n)
     {
         const SConflictEntry& other = work[static_cast<std::int32_t>(j)];
-        if (other.begin.element > ReachOf(entry))
+        if (other.begin.element > ReachOf(entry) && !ExtendsTo(entry, other, priority))
             break;
         // An entry of the run that begins before entry i is no secondary of it; the later ones
         // still may be.
@@ -376,7 +386,11 @@ void CConflictResolver::ApplyRules(
         if (rule.distanceThreshold != kConflictNoThreshold && !IsWithinThreshold(rule, p, s))
             continue;
         const std::uint32_t before = p.recognizerId;
-        RunAction(rule, p, s);
+        if (rule.action == eCATExtend && rule.origin != kConflictNone &&
+            IsSamePosition(s.begin, s.end))
+            ExtendOntoTurn(rule, p, s);
+        else
+            RunAction(rule, p, s);
         if (p.recognizerId != before && !Contains(scan.changers, k))
             scan.changers.Add(k);
     }
@@ -394,6 +408,40 @@ bool CConflictResolver::IsWithinThreshold(const SConflictRule& rule,
                                             secondary.begin.element - 1);
     }
     return !(distance > rule.distanceThreshold);
+}
+
+// Extend(P, S) with an origin onto S said at one point (a simple turn, whose data holds neither):
+// where the merged data has none, the origin's part also holds the element S's maneuver leads
+// onto (attribute 4) and the turn angle there (attribute 16), as a joined turn's data does, so
+// that the turn is said by its angle onto its way.
+void CConflictResolver::ExtendOntoTurn(const SConflictRule& rule,
+                                       SConflictEntry& p,
+                                       const SConflictEntry& s)
+{
+    CMyUnkPtr<CRecognitionDataEditI> data = MergedData(rule, p, s);
+    std::uint32_t element = 0;
+    if (!data->GetIntOf(rule.origin, kRecAttrManeuverEnd, element))
+        data->SetDoubleOf(rule.origin, kRecAttrManeuverEnd, s.begin.element);
+    double angle = 0.0;
+    if (m_turnAngleFound && !data->GetDoubleOf(rule.origin, kRecAttrTurnAngle, angle))
+        data->SetDoubleOf(rule.origin, kRecAttrTurnAngle,
+                          m_network->GetDoubleValue(s.begin.element, m_turnAngleAttribute));
+    Extend(rule, p, s, CMyUnkPtr<CRecognitionDataI>(data));
+}
+
+// A primary that a rule of the pass extends over a distance (a crossing and the turn a few metres
+// on) meets the results that begin within that distance, also beyond its end.
+bool CConflictResolver::ExtendsTo(const SConflictEntry& primary,
+                                  const SConflictEntry& secondary,
+                                  std::uint32_t priority)
+{
+    for (const SConflictRule& rule : m_rules)
+        if (rule.priority == priority && rule.action == eCATExtend &&
+            rule.primary == primary.recognizerId &&
+            rule.distanceThreshold != kConflictNoThreshold &&
+            IsWithinThreshold(rule, primary, secondary))
+            return true;
+    return false;
 }
 
 void CConflictResolver::ReportAlternatingIds(const SScan& scan, std::uint32_t priority)
