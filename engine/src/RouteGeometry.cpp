@@ -25,6 +25,7 @@ using rovadel::host::ICurve3D;
 using rovadel::host::IEnvelope;
 using rovadel::host::IEnvelopeZM;
 using rovadel::host::IFeature;
+using rovadel::host::IFeatureShapeReader;
 using rovadel::host::IGeometry;
 using rovadel::host::IGeometryCollection;
 using rovadel::host::IMAware;
@@ -59,6 +60,20 @@ HRESULT RowIdOf(const CPathElementI* element, std::uint32_t& rowId)
         return E_INVALIDARG;
     rowId = record->traversalId;
     return S_OK;
+}
+
+// The shape of row rowId of table read through its row (E_UNEXPECTED for a row without the
+// feature face).
+HRESULT ReadRowShape(ITable* table, std::uint32_t rowId, ComPtr<IGeometry>& shape)
+{
+    ComPtr<IRow> row;
+    HRESULT hr = table->GetRow(static_cast<std::int32_t>(rowId), row.Put());
+    if (FAILED(hr))
+        return hr;
+    const ComPtr<IFeature> feature = FaceOf<IFeature>(row.Get());
+    if (!feature)
+        return E_UNEXPECTED;
+    return feature->get_Shape(shape.Put());
 }
 
 // point becomes a copy of shape, with its Z awareness.
@@ -164,16 +179,14 @@ HRESULT ReadTraversalShape(RouteGeometryContext& context,
         return hr;
     if (!table)
         return E_UNEXPECTED;
-    ComPtr<IRow> row;
-    hr = table->GetRow(static_cast<std::int32_t>(rowId), row.Put());
+    // The shape alone where the class reads it without a row, else the row's.
+    if (const ComPtr<IFeatureShapeReader> reader = FaceOf<IFeatureShapeReader>(table.Get()))
+        hr = reader->ReadShape(static_cast<std::int32_t>(rowId), shape.Put());
+    else
+        hr = ReadRowShape(table.Get(), rowId, shape);
     if (hr == rovadel::host::GDB_E_ROW_NOT_FOUND)
         return E_UNEXPECTED;
     if (FAILED(hr))
-        return hr;
-    const ComPtr<IFeature> feature = FaceOf<IFeature>(row.Get());
-    if (!feature)
-        return E_UNEXPECTED;
-    if (FAILED(hr = feature->get_Shape(shape.Put())))
         return hr;
     if (!shape)
         return E_UNEXPECTED;

@@ -11,6 +11,7 @@
 #include "host/geometry/Envelope.h"
 #include "host/geometry/GeometryFactory.h"
 #include "host/geometry/PointCollection.h"
+#include "support/geodatabase/CountingFeatureClass.h"
 
 #include <cmath>
 #include <limits>
@@ -68,6 +69,36 @@ ComPtr<IGeometry> Line(const std::vector<Vertex>& vertices, bool zAware = false)
               BuildGeometry(kGeometryPolyline, {vertices}, zAware, false, nullptr, line.Put()));
     return line;
 }
+
+// Element classes in front of a solve's whose tables offer rows only (no shape read alone), each
+// counting the rows asked for.
+class RowsOnlyClasses final : public ComObject<ITraversalResultElementTables>
+{
+  public:
+    explicit RowsOnlyClasses(ITraversalResultElementTables* inner) : m_inner(inner) {}
+
+    HRESULT get_ElementGeometry(std::int32_t type, std::int32_t eid, IGeometry** shape) override
+    {
+        return m_inner->get_ElementGeometry(type, eid, shape);
+    }
+    HRESULT get_ElementTable(std::int32_t kind, ITable** table) override
+    {
+        ComPtr<ITable> inner;
+        const HRESULT hr = m_inner->get_ElementTable(kind, inner.Put());
+        if (FAILED(hr))
+            return hr;
+        ComPtr<test::CountingFeatureClass>& counting = kind == kTraversalEdges ? edges : junctions;
+        if (!counting)
+            counting = MakeObject<test::CountingFeatureClass>(inner.As<IFeatureClass>().Get());
+        return counting.As<ITable>().CopyTo(table);
+    }
+
+    ComPtr<test::CountingFeatureClass> edges;
+    ComPtr<test::CountingFeatureClass> junctions;
+
+  private:
+    ComPtr<ITraversalResultElementTables> m_inner;
+};
 
 class RouteGeometryTest : public RouteGeometryFixture
 {
@@ -152,6 +183,31 @@ TEST_F(RouteGeometryTest, AnEdgeShapeWithoutVerticesFallsBackToTheJunction)
     // junction c is met before the shape is read.
     EXPECT_AT(Between('c', 'd', 0.5, 0.0), Place(2, 100.0));
     EXPECT_AT(m_net.Point('c'), Place(2, 0.0));
+}
+
+TEST_F(RouteGeometryTest, ClassesWithoutTheShapeReadGiveTheirShapesThroughTheirRows)
+{
+    ReadMainStreetRoute();
+    const std::pair<std::uint32_t, double> places[] = {{0, 0.0},   {0, 50.0}, {1, 25.0},
+                                                       {1, 100.0}, {2, 0.0},  {2, 100.0}};
+    std::vector<XY> alone;
+    for (const auto& [index, position] : places)
+        alone.push_back(Place(index, position));
+    ComPtr<RowsOnlyClasses> rowsOnly = MakeObject<RowsOnlyClasses>(m_geometry.elementClasses.Get());
+    m_geometry.elementClasses = rowsOnly.As<ITraversalResultElementTables>();
+    m_geometry.shapes.clear();
+    for (std::size_t i = 0; i < std::size(places); ++i)
+    {
+        SCOPED_TRACE(i);
+        const XY at = Place(places[i].first, places[i].second);
+        EXPECT_EQ(alone[i].x, at.x);
+        EXPECT_EQ(alone[i].y, at.y);
+    }
+    ASSERT_TRUE(rowsOnly->edges);
+    EXPECT_GT(rowsOnly->edges->singleFeatures, 0u) << "the edges' shapes read through their rows";
+    ComPtr<IFeatureShapeReader> none;
+    EXPECT_EQ(E_NOINTERFACE,
+              rowsOnly->edges->QueryInterface(IidOf<IFeatureShapeReader>(), none.PutVoid()));
 }
 
 TEST_F(RouteGeometryTest, MissingElementsAndRowsAreRefused)

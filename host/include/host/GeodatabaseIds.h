@@ -42,6 +42,8 @@ inline constexpr char kIidFeatureClass[] = "D4803EE6-79F4-11D0-97FC-0080C7F79481
 inline constexpr char kIidRandomAccessTable[] = "5735AF8F-9BAA-11D4-9F7C-00C04F6BDF0E";
 // The reader of random access by object id (ours).
 inline constexpr char kIidRandomAccessReader[] = "0424BDD2-D40F-4414-AC3E-52CC4CD5622A";
+// A feature's shape read by object id without a row (ours).
+inline constexpr char kIidFeatureShapeReader[] = "D3340C68-C379-4E6D-9761-0F9C648D49FE";
 // Row values of a row or of a buffer not yet stored (ours).
 inline constexpr char kIidRowBuffer[] = "11420C19-E97A-4B6F-927F-D7267900966D";
 // Row: values, object id, table, store.

@@ -442,6 +442,16 @@ bool MemoryTable::StoredVertices(const StoredRow& row, detail::Shape& shape) con
     return true;
 }
 
+ComPtr<IGeometry> MemoryTable::ShapeCopyOf(std::int32_t oid)
+{
+    const StoredRow* row = Find(oid);
+    if (row == nullptr)
+        FailNotFound(oid, "feature ");
+    IGeometry* shape = ShapeOf(*row);
+    return shape != nullptr ? CopyOfShape(shape, E_FAIL, "the stored shape cannot be copied")
+                            : nullptr;
+}
+
 void MemoryTable::Remove(std::int64_t oid)
 {
     CheckWritable();

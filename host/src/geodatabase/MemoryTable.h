@@ -161,6 +161,8 @@ class MemoryTable final : public TableFace
     // as a network's open, then leaves the table no object per row); false when the row has no
     // shape. Fails as ShapeOf does on a shape that cannot be read.
     bool StoredVertices(const StoredRow& row, detail::Shape& shape) const;
+    // TableFace: a copy of the stored shape (ShapeOf), without a row object.
+    ComPtr<IGeometry> ShapeCopyOf(std::int32_t oid) override;
     void Remove(std::int64_t oid) override;
     // TableFace: the ids of the rows the filter selects, in cursor order.
     std::vector<std::int64_t> SelectIds(IQueryFilter* filter) override;

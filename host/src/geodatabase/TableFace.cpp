@@ -40,7 +40,8 @@ class RandomReader final : public ComObject<IRandomAccessReader>
 
 void* TableFace::FindInterface(REFIID iid) noexcept
 {
-    if (iid == IidOf<IFeatureClass>() || iid == IidOf<IGeoDataset>())
+    if (iid == IidOf<IFeatureClass>() || iid == IidOf<IGeoDataset>() ||
+        iid == IidOf<IFeatureShapeReader>())
         return IsFeatureClass() ? ComObject::FindInterface(iid) : nullptr;
     if (void* p = ComObject::FindInterface(iid))
         return p;
@@ -219,6 +220,16 @@ ComPtr<TableRow> TableFace::StoredRowObject(std::int64_t oid)
     return oid < 0 ? nullptr : RowObject(oid, false);
 }
 
+ComPtr<IGeometry> TableFace::ShapeCopyOf(std::int32_t oid)
+{
+    const ComPtr<TableRow> row = FoundRow(oid, "feature ");
+    ComPtr<IGeometry> shape;
+    const HRESULT hr = row->get_Shape(shape.Put());
+    if (FAILED(hr))
+        Fail(hr, "the shape of feature " + std::to_string(oid) + " cannot be read");
+    return shape;
+}
+
 // ---- IClass -------------------------------------------------------------------------------------
 
 HRESULT TableFace::get_Fields(IFields** fields) { return FieldsObject().CopyTo(fields); }
@@ -304,8 +315,13 @@ ComPtr<TableRow> TableFace::FoundRow(std::int32_t oid, const char* kind)
 {
     ComPtr<TableRow> stored = StoredRowObject(oid);
     if (!stored)
-        Fail(GDB_E_ROW_NOT_FOUND, "\"" + m_name + "\" has no " + kind + std::to_string(oid));
+        FailNotFound(oid, kind);
     return stored;
+}
+
+void TableFace::FailNotFound(std::int32_t oid, const char* kind) const
+{
+    Fail(GDB_E_ROW_NOT_FOUND, "\"" + m_name + "\" has no " + kind + std::to_string(oid));
 }
 
 ComPtr<TableCursor> TableFace::NewCursor(std::vector<std::int64_t> ids, VARIANT_BOOL recycling)
@@ -420,12 +436,18 @@ HRESULT TableFace::Insert(VARIANT_BOOL, IFeatureCursor** cursor)
     return GuardObject(CallsGdal(), kClassIid, cursor, [&] { return NewInsertCursor(); });
 }
 
-// ---- random access, load mode, dataset faces ----------------------------------------------------
+// ---- random access, shape reads, load mode, dataset faces ---------------------------------------
 
 HRESULT TableFace::CreateReader(IQueryFilter*, VARIANT_BOOL, IRandomAccessReader** reader)
 {
     return GuardObject(CallsGdal(), IidOf<IRandomAccessTable>(), reader,
                        [&] { return MakeObject<RandomReader>(ComPtr<TableFace>(&Served())); });
+}
+
+HRESULT TableFace::ReadShape(std::int32_t oid, IGeometry** shape)
+{
+    return GuardObject(CallsGdal(), IidOf<IFeatureShapeReader>(), shape,
+                       [&] { return Served().ShapeCopyOf(oid); });
 }
 
 HRESULT TableFace::put_LoadOnlyMode(VARIANT_BOOL on)

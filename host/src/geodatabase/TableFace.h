@@ -1,11 +1,12 @@
 #pragma once
 
-// The faces of a table or feature class (ITable, IFeatureClass, IRandomAccessTable, IClassLoad,
-// ILoadPreparation, IDataset, IGeoDataset), written once over its storage (TableStorage.h): each
-// storage derives its table from TableFace, answering the storage's hooks (rows, selection, counts,
-// indexes, the extent, and where it has them transactions) and the face whose work is its own (in
-// a GeoPackage the feature dataset). What both storages do to a value or a shape before they store
-// it, and what a filter asks of the fields, is written here once.
+// The faces of a table or feature class (ITable, IFeatureClass, IRandomAccessTable,
+// IFeatureShapeReader, IClassLoad, ILoadPreparation, IDataset, IGeoDataset), written once over its
+// storage (TableStorage.h): each storage derives its table from TableFace, answering the storage's
+// hooks (rows, selection, counts, indexes, the extent, and where it has them transactions) and the
+// face whose work is its own (in a GeoPackage the feature dataset). What both storages do to a
+// value or a shape before they store it, and what a filter asks of the fields, is written here
+// once.
 
 #include "FieldObjects.h"
 #include "FilterParts.h"
@@ -46,6 +47,7 @@ struct IndexEntry
 class TableFace : public ComObject<ITable,
                                    IFeatureClass,
                                    IRandomAccessTable,
+                                   IFeatureShapeReader,
                                    IClassLoad,
                                    ILoadPreparation,
                                    IDataset,
@@ -87,6 +89,8 @@ class TableFace : public ComObject<ITable,
     HRESULT CreateReader(IQueryFilter* subFields,
                          VARIANT_BOOL recycling,
                          IRandomAccessReader** reader) override;
+    // IFeatureShapeReader (ShapeCopyOf)
+    HRESULT ReadShape(std::int32_t oid, IGeometry** shape) override;
     // IClassLoad
     HRESULT put_LoadOnlyMode(VARIANT_BOOL on) override;
     HRESULT get_LoadOnlyMode(VARIANT_BOOL* on) override;
@@ -120,6 +124,10 @@ class TableFace : public ComObject<ITable,
     virtual ComPtr<TableRow> RowObject(std::int64_t oid, bool buffer) = 0;
     // A new row object over the stored row of that id; null when there is none.
     ComPtr<TableRow> StoredRowObject(std::int64_t oid);
+    // A reader's own copy of the shape of the stored row of that id (null when it has none), as
+    // its row's get_Shape answers it; GDB_E_ROW_NOT_FOUND when there is no such row. Through the
+    // row object here; a storage that keeps its shapes reads them without one.
+    virtual ComPtr<IGeometry> ShapeCopyOf(std::int32_t oid);
     // The ids of the rows the filter selects, in cursor order.
     virtual std::vector<std::int64_t> SelectIds(IQueryFilter* filter) = 0;
     // The number of stored rows.
@@ -195,6 +203,8 @@ class TableFace : public ComObject<ITable,
     // Makes a shape Z- and M-aware as the class is: the class's awareness holds for every shape
     // it stores.
     void GiveAwareness(IGeometry* shape) const;
+    // GDB_E_ROW_NOT_FOUND: the table "has no <kind><oid>".
+    [[noreturn]] void FailNotFound(std::int32_t oid, const char* kind) const;
 
     std::string m_name;
     ComPtr<Fields> m_fields; // frozen

@@ -4,6 +4,7 @@
 
 #include "GeodatabaseFixture.h"
 #include "host/geodatabase/MemoryWorkspace.h"
+#include "host/geometry/Point.h"
 #include "support/geodatabase/TableDump.h"
 
 #include <algorithm>
@@ -302,6 +303,55 @@ TEST_P(MemoryTableKinds, ObjectIdsStayDenseAndAreNeverGivenTwice)
     std::int32_t count = 0;
     streets.Class()->FeatureCount(nullptr, &count);
     EXPECT_EQ(6, count);
+}
+
+TEST_P(MemoryTableKinds, AShapeReadAloneIsACopyOfWhatItsFeatureAnswers)
+{
+    Streets streets(GetParam());
+    ComPtr<IFeature> bare;
+    ASSERT_EQ(S_OK, streets.Class()->CreateFeature(bare.Put()));
+    ASSERT_EQ(S_OK, bare->Store()) << "feature 7, without shape";
+    ComPtr<IFeatureShapeReader> reader;
+    ASSERT_EQ(S_OK,
+              streets.Class()->QueryInterface(IidOf<IFeatureShapeReader>(), reader.PutVoid()));
+    for (std::int32_t oid = 1; oid <= 5; ++oid)
+    {
+        SCOPED_TRACE(oid);
+        ComPtr<IFeature> feature;
+        ASSERT_EQ(S_OK, streets.Class()->GetFeature(oid, feature.Put()));
+        ComPtr<IGeometry> answered;
+        ASSERT_EQ(S_OK, feature->get_Shape(answered.Put()));
+        ComPtr<IGeometry> read;
+        ASSERT_EQ(S_OK, reader->ReadShape(oid, read.Put()));
+        ASSERT_TRUE(read);
+        VARIANT_BOOL equal = VARIANT_FALSE;
+        ASSERT_EQ(S_OK, read.As<IClone>()->IsEqual(answered.As<IClone>().Get(), &equal));
+        EXPECT_EQ(VARIANT_TRUE, equal) << "the same vertices, awareness and reference";
+        EXPECT_NE(read.Get(), answered.Get());
+
+        // The reader's own copy: moving its first vertex changes neither the stored shape nor
+        // the next read.
+        ComPtr<IPoint> first;
+        ASSERT_EQ(S_OK, read.As<IPointCollection>()->get_Point(0, first.Put()));
+        first->PutCoords(-7.0, -7.0);
+        ASSERT_EQ(S_OK, read.As<IPointCollection>()->UpdatePoint(0, first.Get()));
+        ComPtr<IGeometry> again;
+        ASSERT_EQ(S_OK, reader->ReadShape(oid, again.Put()));
+        ASSERT_EQ(S_OK, again.As<IClone>()->IsEqual(answered.As<IClone>().Get(), &equal));
+        EXPECT_EQ(VARIANT_TRUE, equal);
+    }
+    ComPtr<IGeometry> none;
+    EXPECT_EQ(S_OK, reader->ReadShape(7, none.Put()));
+    EXPECT_FALSE(none) << "a feature without shape answers none";
+    for (std::int32_t missing : {6, 99, 0, -1})
+    {
+        SCOPED_TRACE(missing);
+        ComPtr<IGeometry> shape;
+        EXPECT_EQ(GDB_E_ROW_NOT_FOUND, reader->ReadShape(missing, shape.Put()));
+        EXPECT_FALSE(shape);
+        EXPECT_NE(std::string::npos, LastGeodatabaseError().find("has no feature"));
+    }
+    EXPECT_EQ(E_POINTER, reader->ReadShape(1, nullptr));
 }
 
 TEST_P(MemoryTableKinds, WritesAreCheckedAndConvertedAlike)

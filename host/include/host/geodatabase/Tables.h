@@ -228,6 +228,17 @@ struct IRandomAccessTable : IUnknown
     CreateReader(IQueryFilter* subFields, VARIANT_BOOL recycling, IRandomAccessReader** reader) = 0;
 };
 
+// A feature's shape read by object id without a row (ours), for readers that want no other value:
+// a feature class answers it, a table without shapes does not.
+struct IFeatureShapeReader : IUnknown
+{
+    ROVADEL_INTERFACE(IFeatureShapeReader, ids::kIidFeatureShapeReader);
+
+    // S_OK and the caller's own copy of the shape of feature oid, as the feature's get_Shape
+    // answers it (null when it has none); GDB_E_ROW_NOT_FOUND when there is no feature of that id.
+    virtual HRESULT ReadShape(std::int32_t oid, IGeometry** shape) = 0;
+};
+
 // Load-only mode of a class: while it is on, the class's workspace writes in one transaction that
 // ends (committed) when the last class of the workspace leaves the mode.
 struct IClassLoad : IUnknown
