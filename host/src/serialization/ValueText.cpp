@@ -18,12 +18,14 @@ constexpr std::int64_t kOleEpochUnixDays = -25569;
 
 std::u16string Widen(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
-// Adds the ASCII text (a number's, at most 400 characters) to out in one piece.
+// Adds the ASCII text (a number's, at most 400 characters) to out in one piece: widened on the
+// stack and appended, without filling out's new room first.
 void AppendWide(std::u16string& out, std::string_view text)
 {
-    const std::size_t at = out.size();
-    out.resize(at + text.size());
-    std::copy(text.begin(), text.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+    char16_t wide[400];
+    const std::size_t n = std::min(text.size(), std::size(wide));
+    std::copy_n(text.begin(), n, wide);
+    out.append(wide, n);
 }
 
 // Narrow ASCII of text with XML whitespace trimmed; nullopt for any other non-ASCII unit.
