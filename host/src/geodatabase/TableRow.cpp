@@ -1,11 +1,17 @@
 #include "TableRow.h"
 
 #include "TableFace.h"
+#include "geometry/MultipartObject.h"
+#include "geometry/ShapeObject.h"
 
 namespace rovadel::host::gdb
 {
 ComPtr<IGeometry> CopyOfShape(IGeometry* shape, HRESULT hr, const std::string& failure)
 {
+    // One of the host's geometries: a new one holding a copy of its shape, as its Clone makes,
+    // without asking for its clone and geometry faces.
+    if (detail::ShapeHolder* held = detail::AsShapeHolder(shape))
+        return detail::NewGeometry(held->HeldShape());
     ComPtr<IClone> clone;
     ComPtr<IClone> copy;
     ComPtr<IGeometry> copied;
