@@ -118,6 +118,14 @@ void AppendDouble(std::u16string& out, double value)
     // either way the shortest digits that read back as the same double.
     const double magnitude = std::fabs(value);
     const bool plain = magnitude == 0 || (magnitude >= 1e-5 && magnitude < 1e15);
+    // A whole number (not 0, whose sign the shortest form keeps) below 1e15 is exact as an
+    // integer and its shortest form is its integer digits: formatted as an integer, at a fraction
+    // of the cost.
+    if (plain && magnitude != 0 && static_cast<double>(static_cast<std::int64_t>(value)) == value)
+    {
+        AppendInteger(out, static_cast<std::int64_t>(value));
+        return;
+    }
     char buffer[400];
     const auto [end, error] =
         plain ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)

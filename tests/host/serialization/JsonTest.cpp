@@ -470,6 +470,37 @@ TEST_F(JsonTest, StringsAreEscapedWhereJsonNeedsItAndCopiedAsTheyStandElsewhere)
     }
 }
 
+TEST_F(JsonTest, NumbersAreWrittenInTheShortestFormThatReadsBackWholeNumbersAsTheirDigits)
+{
+    struct Case
+    {
+        double value;
+        std::u16string written;
+    };
+    const Case cases[] = {
+        {100.0, u"100"},
+        {-13609547.0, u"-13609547"},
+        {999999999999999.0, u"999999999999999"},
+        {1e15, u"1e+15"},
+        {4503599627370497.0, u"4.503599627370497e+15"},
+        {0.0, u"0"},
+        {-0.0, u"-0"},
+        {0.5, u"0.5"},
+        {-2.25, u"-2.25"},
+        {123456.7890625, u"123456.7890625"},
+        {0.1 + 0.2, u"0.30000000000000004"},
+        {1e-5, u"0.00001"},
+        {4e-6, u"4e-06"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        ComPtr<IJSONWriter> w = Create<IJSONWriter>(ids::CLSID_JsonWriter);
+        ASSERT_EQ(S_OK, w.As<IJSONWriter2>()->WriteDouble(nullptr, c.value));
+        EXPECT_EQ(c.written, TextOf(w.Get()));
+    }
+}
+
 TEST_F(JsonTest, TheWriterRefusesMisplacedNamesAndUnbalancedEnds)
 {
     EXPECT_EQ(E_UNEXPECTED, writer->EndObject());
