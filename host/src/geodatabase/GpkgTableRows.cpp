@@ -102,14 +102,12 @@ void GpkgTable::BuildSchema()
     if (defn->GetGeomFieldCount() > 0)
     {
         const OGRGeomFieldDefn* g = defn->GetGeomFieldDefn(0);
-        m_shapeType = HostGeometryType(g->GetType());
-        m_hasZ = OGR_GT_HasZ(g->GetType()) != 0;
-        m_hasM = OGR_GT_HasM(g->GetType()) != 0;
-        m_reference = FromOgrReference(g->GetSpatialRef());
         const char* gname = m_layer->GetGeometryColumn();
         AddFrozenField(*m_fields, gname != nullptr && *gname != '\0' ? gname : "geom",
                        kFieldGeometry)
-            .geometryDef = MakeFrozenGeometryDef(m_shapeType, m_hasZ, m_hasM, m_reference);
+            .geometryDef = MakeFrozenGeometryDef(
+            HostGeometryType(g->GetType()), OGR_GT_HasZ(g->GetType()) != 0,
+            OGR_GT_HasM(g->GetType()) != 0, FromOgrReference(g->GetSpatialRef()));
         m_columns.push_back({Column::Kind::Shape, -1, kFieldGeometry});
     }
     for (int i = 0; i < defn->GetFieldCount(); ++i)
