@@ -6,6 +6,7 @@
 #include "TableFace.h"
 #include "WhereClause.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -99,6 +100,12 @@ class GpkgTable final : public TableFace
     // The ids of the rows by their value of an integer field, built by one pass over the layer
     // and kept until a row of the layer changes.
     const std::unordered_multimap<std::int64_t, std::int64_t>& KeyIndex(int position);
+    // One pass over the layer reading only the fields at positions, with the shape only over
+    // the rows in window's rectangle (without it, unless null); the layer's reading state is
+    // restored before anything else reads it.
+    void ReadFields(const std::vector<int>& positions,
+                    const FilterParts* window,
+                    const std::function<void(FeaturePtr)>& visit);
     FilterValue FilterValueOf(const OGRFeature& feature, int position) const;
 
     ComPtr<GpkgWorkspace> m_workspace;

@@ -24,26 +24,39 @@ const std::unordered_multimap<std::int64_t, std::int64_t>& GpkgTable::KeyIndex(i
     KeyIndexCache cache;
     cache.generation = generation;
     const int ogrIndex = m_columns[static_cast<std::size_t>(position)].ogrIndex;
-    OGRFeatureDefn* defn = m_layer->GetLayerDefn();
-    CPLStringList ignored;
-    for (int i = 0; i < defn->GetFieldCount(); ++i)
-        if (i != ogrIndex)
-            ignored.AddString(defn->GetFieldDefn(i)->GetNameRef());
-    if (IsFeatureClass())
-        ignored.AddString("OGR_GEOMETRY");
-    CheckOgr(m_layer->SetIgnoredFields(const_cast<const char**>(ignored.List())),
-             "the rows of \"" + m_name + "\" cannot be read");
-    ReadLayerRows(
-        *m_layer, "the rows of \"" + m_name + "\" cannot be read",
-        [&](FeaturePtr f)
-        {
-            if (f->IsFieldSetAndNotNull(ogrIndex))
-                cache.ids.emplace(f->GetFieldAsInteger64(ogrIndex), f->GetFID());
-        },
-        [this] { return m_layer->SetIgnoredFields(nullptr); });
+    ReadFields({position}, nullptr,
+               [&](FeaturePtr f)
+               {
+                   if (f->IsFieldSetAndNotNull(ogrIndex))
+                       cache.ids.emplace(f->GetFieldAsInteger64(ogrIndex), f->GetFID());
+               });
     auto& slot = m_keyIndexes[position];
     slot = std::move(cache);
     return slot.ids;
+}
+
+void GpkgTable::ReadFields(const std::vector<int>& positions,
+                           const FilterParts* window,
+                           const std::function<void(FeaturePtr)>& visit)
+{
+    CPLStringList ignored;
+    for (std::size_t p = 0; p < m_columns.size(); ++p)
+        if (m_columns[p].kind == Column::Kind::Attribute &&
+            std::find(positions.begin(), positions.end(), static_cast<int>(p)) == positions.end())
+            ignored.AddString(
+                m_layer->GetLayerDefn()->GetFieldDefn(m_columns[p].ogrIndex)->GetNameRef());
+    if (window == nullptr && IsFeatureClass())
+        ignored.AddString("OGR_GEOMETRY");
+    CheckOgr(m_layer->SetIgnoredFields(const_cast<const char**>(ignored.List())),
+             "the rows of \"" + m_name + "\" cannot be read");
+    if (window != nullptr)
+        m_layer->SetSpatialFilterRect(window->xmin, window->ymin, window->xmax, window->ymax);
+    ReadLayerRows(*m_layer, "the rows of \"" + m_name + "\" cannot be read", visit,
+                  [this]
+                  {
+                      m_layer->SetSpatialFilter(nullptr);
+                      return m_layer->SetIgnoredFields(nullptr);
+                  });
 }
 
 std::uint64_t GpkgTable::Generation() const { return m_workspace->Generation(m_name); }
@@ -109,7 +122,6 @@ std::vector<std::int64_t> GpkgTable::SelectIds(IQueryFilter* filter)
     const WhereFilter& where = parts.where;
     const std::vector<SortKey>& order = parts.order;
     const bool spatial = parts.spatial;
-    const double xmin = parts.xmin, ymin = parts.ymin, xmax = parts.xmax, ymax = parts.ymax;
     FilterHits hits(parts);
     auto consider = [&](const OGRFeature& f)
     { hits.Consider(f.GetFID(), [&](int p) { return FilterValueOf(f, p); }); };
@@ -164,31 +176,11 @@ std::vector<std::int64_t> GpkgTable::SelectIds(IQueryFilter* filter)
     }
     else
     {
-        // One pass over the layer, reading only what the clause and the order need; the layer's
-        // reading state is restored before anything else reads it.
+        // Only what the clause and the order need is read.
         std::vector<int> used = where.Fields();
         for (const SortKey& k : order)
             used.push_back(k.position);
-        CPLStringList ignored;
-        for (std::size_t p = 0; p < m_columns.size(); ++p)
-            if (m_columns[p].kind == Column::Kind::Attribute &&
-                std::find(used.begin(), used.end(), static_cast<int>(p)) == used.end())
-                ignored.AddString(
-                    m_layer->GetLayerDefn()->GetFieldDefn(m_columns[p].ogrIndex)->GetNameRef());
-        if (!spatial && IsFeatureClass())
-            ignored.AddString("OGR_GEOMETRY");
-        CheckOgr(m_layer->SetIgnoredFields(const_cast<const char**>(ignored.List())),
-                 "the rows of \"" + m_name + "\" cannot be read");
-        if (spatial)
-            m_layer->SetSpatialFilterRect(xmin, ymin, xmax, ymax);
-        ReadLayerRows(
-            *m_layer, "the rows of \"" + m_name + "\" cannot be read",
-            [&](FeaturePtr f) { consider(*f); },
-            [this]
-            {
-                m_layer->SetSpatialFilter(nullptr);
-                return m_layer->SetIgnoredFields(nullptr);
-            });
+        ReadFields(used, spatial ? &parts : nullptr, [&](FeaturePtr f) { consider(*f); });
     }
     std::vector<std::int64_t> ids = hits.Ids(false);
     if (!read.empty() && !ids.empty())
