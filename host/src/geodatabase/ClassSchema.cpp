@@ -9,20 +9,9 @@ namespace
 ComPtr<Field> ReadDefinition(IField* field)
 {
     auto s = MakeObject<Field>();
-    detail::BstrOwner name;
-    detail::BstrOwner alias;
-    VARIANT_BOOL nullable = VARIANT_TRUE;
-    const bool ok =
-        SUCCEEDED(field->get_Name(name.Put())) && SUCCEEDED(field->get_AliasName(alias.Put())) &&
-        SUCCEEDED(field->get_Type(&s->type)) && SUCCEEDED(field->get_Length(&s->length)) &&
-        SUCCEEDED(field->get_IsNullable(&nullable)) &&
-        SUCCEEDED(field->get_Domain(s->domain.Put())) &&
-        SUCCEEDED(field->get_GeometryDef(s->geometryDef.Put()));
-    s->name = BstrToUtf8(name);
-    s->alias = BstrToUtf8(alias);
-    if (!ok)
+    if (!ReadField(field, *s))
         Fail(GDB_E_INVALID_FIELDS, "a field definition cannot be read");
-    s->nullable = nullable == VARIANT_TRUE && s->type != kFieldObjectId;
+    s->nullable = s->nullable && s->type != kFieldObjectId;
     if (s->alias == s->name)
         s->alias.clear();
     if (s->type != kFieldString)

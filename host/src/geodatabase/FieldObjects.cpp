@@ -244,20 +244,11 @@ HRESULT Field::Assign(IClone* source)
                      ComPtr<IField> f;
                      if (FAILED(source->QueryInterface(IidOf<IField>(), f.PutVoid())))
                          return E_INVALIDARG;
-                     detail::BstrOwner n;
-                     detail::BstrOwner a;
-                     VARIANT_BOOL nul = VARIANT_TRUE;
-                     ComPtr<IGeometryDef> def;
-                     if (FAILED(f->get_Name(n.Put())) || FAILED(f->get_AliasName(a.Put())) ||
-                         FAILED(f->get_Type(&type)) || FAILED(f->get_Length(&length)) ||
-                         FAILED(f->get_IsNullable(&nul)) || FAILED(f->get_Domain(domain.Put())) ||
-                         FAILED(f->get_GeometryDef(def.Put())))
+                     if (!ReadField(f.Get(), *this))
                          Fail(E_FAIL, "the field to copy cannot be read");
-                     name = BstrToUtf8(n);
-                     alias = BstrToUtf8(a);
-                     nullable = nul == VARIANT_TRUE;
-                     geometryDef =
-                         def ? ComPtr<IGeometryDef>(CopyDefinition(def.Get()).Get()) : nullptr;
+                     if (geometryDef)
+                         geometryDef =
+                             ComPtr<IGeometryDef>(CopyDefinition(geometryDef.Get()).Get());
                      return S_OK;
                  });
 }
@@ -292,6 +283,25 @@ Field& AddFrozenField(Fields& fields, const std::string& name, std::int32_t type
     f->frozen = true;
     fields.items.emplace_back(static_cast<IField*>(f.Get()));
     return *f;
+}
+
+bool ReadField(IField* field, Field& definition)
+{
+    detail::BstrOwner n;
+    detail::BstrOwner a;
+    VARIANT_BOOL nul = VARIANT_TRUE;
+    ComPtr<IGeometryDef> def;
+    if (FAILED(field->get_Name(n.Put())) || FAILED(field->get_AliasName(a.Put())) ||
+        FAILED(field->get_Type(&definition.type)) ||
+        FAILED(field->get_Length(&definition.length)) || FAILED(field->get_IsNullable(&nul)) ||
+        FAILED(field->get_Domain(definition.domain.Put())) ||
+        FAILED(field->get_GeometryDef(def.Put())))
+        return false;
+    definition.name = BstrToUtf8(n);
+    definition.alias = BstrToUtf8(a);
+    definition.nullable = nul == VARIANT_TRUE;
+    definition.geometryDef = std::move(def);
+    return true;
 }
 
 ComPtr<IGeometryDef>

@@ -139,6 +139,10 @@ class Indexes final : public ComObject<IIndexes>
 // Adds a new frozen field named name of the given type to fields (the fields of a stored table)
 // and answers it, for the properties that follow.
 Field& AddFrozenField(Fields& fields, const std::string& name, std::int32_t type);
+// Reads every property of field into definition as field answers it (its geometry definition
+// not copied); false when one cannot be read (the name, alias, nullable flag and geometry
+// definition are then left as they were).
+bool ReadField(IField* field, Field& definition);
 // A frozen geometry definition (the shape fields of stored classes).
 ComPtr<IGeometryDef>
 MakeFrozenGeometryDef(std::int32_t type, bool hasZ, bool hasM, ComPtr<ISpatialReference> reference);
