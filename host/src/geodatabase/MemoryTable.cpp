@@ -8,7 +8,6 @@
 #include "geometry/ShapeObject.h"
 #include "host/geometry/Envelope.h"
 #include "host/geometry/GeometryFactory.h"
-#include "host/geometry/PointCollection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,22 +17,6 @@ namespace rovadel::host::gdb
 {
 namespace
 {
-std::vector<WKSPoint> VerticesOf(IGeometry* shape)
-{
-    std::vector<WKSPoint> points;
-    ComPtr<IVertexAccess> vertices;
-    if (shape == nullptr ||
-        FAILED(shape->QueryInterface(IidOf<IVertexAccess>(), vertices.PutVoid())))
-        return points;
-    std::int32_t count = 0;
-    if (FAILED(vertices->get_PointCount(&count)) || count <= 0)
-        return points;
-    points.resize(static_cast<std::size_t>(count));
-    if (FAILED(vertices->QueryWKSPoints(0, count, points.data())))
-        points.clear();
-    return points;
-}
-
 // Whether segment a-b meets the window (Liang-Barsky clipping; touching counts).
 bool SegmentMeets(
     const Vertex& a, const Vertex& b, double xmin, double ymin, double xmax, double ymax)
@@ -259,8 +242,13 @@ ComPtr<IGeometry> MemoryTable::StoredShape(IGeometry* shape) const
     ComPtr<IGeometry> stored = ShapeToStore(shape, true, type);
     if (type == kGeometryPath || type == kGeometryRing)
     {
-        // A lone path or ring is stored as the polyline or polygon of that one part.
-        stored = OnePartShape(VerticesOf(stored.Get()), nullptr, "the shape cannot be copied");
+        // A lone path or ring is stored as the polyline or polygon of that one part (of the
+        // vertices its copy holds).
+        std::vector<WKSPoint> points;
+        if (detail::ShapeHolder* holder = detail::AsShapeHolder(stored.Get()))
+            for (const Vertex& v : holder->HeldShape().vertices)
+                points.push_back(WKSPoint{v.x, v.y});
+        stored = OnePartShape(points, nullptr, "the shape cannot be copied");
     }
     stored->putref_SpatialReference(m_reference.Get());
     GiveAwareness(stored.Get());
