@@ -73,15 +73,12 @@ namespace
 class GpkgRowReader final : public RowReader
 {
   public:
-    GpkgRowReader(ComPtr<GpkgTable> table, std::vector<std::int64_t> ids)
-        : RowReader(std::move(ids)), m_table(std::move(table))
-    {
-    }
-    // A reader whose first batch is rows, read for all the ids while the table was at generation.
+    // A reader whose first batch is rows, read for all the ids while the table was at generation
+    // (no rows: the first batch is read from the first id).
     GpkgRowReader(ComPtr<GpkgTable> table,
                   std::vector<std::int64_t> ids,
-                  std::vector<FeaturePtr> rows,
-                  std::uint64_t generation)
+                  std::vector<FeaturePtr> rows = {},
+                  std::uint64_t generation = 0)
         : RowReader(std::move(ids)), m_table(std::move(table)), m_batch(std::move(rows)),
           m_batchSize(m_batch.size()), m_generation(generation)
     {
