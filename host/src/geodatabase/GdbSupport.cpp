@@ -172,18 +172,7 @@ bool EqualNoCase(std::string_view a, std::string_view b)
     const auto ascii = [](std::string_view s)
     { return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; }); };
     if (ascii(a) && ascii(b))
-    {
-        if (a.size() != b.size())
-            return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-        {
-            const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-            const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-            if (x != y)
-                return false;
-        }
-        return true;
-    }
+        return a.size() == b.size() && FoldName(a) == FoldName(b);
     const std::u16string ua = ToUtf16(a);
     const std::u16string ub = ToUtf16(b);
     UErrorCode status = U_ZERO_ERROR;
