@@ -76,10 +76,7 @@ std::vector<FeaturePtr> GpkgTable::FetchMany(const std::int64_t* ids, std::size_
     // One statement over the rowid index instead of one per row; the clause holds only the id
     // column's name and numbers written here. The layer's reading state is restored before
     // anything else reads it.
-    std::string clause = "\"";
-    for (const char* c = fid; *c != '\0'; ++c)
-        clause += *c == '"' ? std::string("\"\"") : std::string(1, *c);
-    clause += "\" IN (";
+    std::string clause = QuotedName(fid) + " IN (";
     std::unordered_map<std::int64_t, std::size_t> first; // id -> its first place
     first.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
