@@ -405,28 +405,22 @@ void GpkgWorkspace::StoreDomain(IDomain* domain)
     std::int32_t count = 0;
     if (FAILED(coded->get_CodeCount(&count)))
         Fail(GDB_E_FAILED, "the domain's codes cannot be read");
-    std::vector<std::string> codes;
-    std::vector<std::string> names;
+    std::vector<std::pair<std::string, std::string>> codes; // each code's text and name
     for (std::int32_t i = 0; i < count; ++i)
     {
         VariantHolder value;
         detail::BstrOwner codeName;
         if (FAILED(coded->get_Value(i, value.Get())) || FAILED(coded->get_Name(i, codeName.Put())))
             Fail(GDB_E_FAILED, "the domain's codes cannot be read");
-        names.push_back(BstrToUtf8(codeName));
         std::string codeText;
         if (!VariantToText(*value, codeText))
             Fail(E_INVALIDARG, "a code of the domain is neither a number nor a text");
-        codes.push_back(std::move(codeText));
+        codes.emplace_back(std::move(codeText), BstrToUtf8(codeName));
     }
+    // Copied only once every code is read, so that a failure leaves nothing to free.
     std::vector<OGRCodedValue> values;
-    for (std::size_t i = 0; i < codes.size(); ++i)
-    {
-        OGRCodedValue v;
-        v.pszCode = CPLStrdup(codes[i].c_str());
-        v.pszValue = CPLStrdup(names[i].c_str());
-        values.push_back(v);
-    }
+    for (const auto& [code, codeName] : codes)
+        values.push_back(OGRCodedValue{CPLStrdup(code.c_str()), CPLStrdup(codeName.c_str())});
     // A domain holds numbers or texts: of another type, whole numbers.
     const bool held = fieldType == kFieldSmallInteger || fieldType == kFieldSingle ||
                       fieldType == kFieldDouble || fieldType == kFieldString;
