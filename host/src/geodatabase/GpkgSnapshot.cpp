@@ -543,43 +543,34 @@ HRESULT OpenGeoPackageSnapshot(const std::string& path, IWorkspace** workspace)
             if (workspace == nullptr)
                 return E_POINTER;
             *workspace = nullptr;
-            sqlite3* opened = nullptr;
             std::vector<unsigned char> bytes;
-            if (path.starts_with("/vsimem/"))
+            const bool inMemory = path.starts_with("/vsimem/");
+            if (inMemory)
             {
                 // A file of GDAL's memory: its bytes, read by SQLite from a copy. There is
                 // none while GDAL is not loaded.
                 const detail::GdalPart* gdal = detail::GdalIfLoaded();
                 if (gdal == nullptr || !gdal->memoryFileBytes(path, bytes))
                     return S_FALSE;
-                if (sqlite3_open_v2(":memory:", &opened, SQLITE_OPEN_READWRITE, nullptr) !=
-                    SQLITE_OK)
-                {
-                    sqlite3_close(opened);
-                    return S_FALSE;
-                }
-                gdb::DbPtr db(opened);
-                if (sqlite3_deserialize(opened, "main", bytes.data(),
-                                        static_cast<sqlite3_int64>(bytes.size()),
-                                        static_cast<sqlite3_int64>(bytes.size()),
-                                        SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
-                    return S_FALSE;
-                opened = db.release();
             }
             else
             {
                 struct stat status;
                 if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
                     return S_FALSE;
-                if (sqlite3_open_v2(path.c_str(), &opened,
-                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                                    nullptr) != SQLITE_OK)
-                {
-                    sqlite3_close(opened);
-                    return S_FALSE;
-                }
             }
-            gdb::DbPtr db(opened);
+            sqlite3* opened = nullptr;
+            const int rc =
+                inMemory ? sqlite3_open_v2(":memory:", &opened, SQLITE_OPEN_READWRITE, nullptr)
+                         : sqlite3_open_v2(path.c_str(), &opened,
+                                           SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+            gdb::DbPtr db(opened); // closed however the open ends
+            if (rc != SQLITE_OK ||
+                (inMemory && sqlite3_deserialize(opened, "main", bytes.data(),
+                                                 static_cast<sqlite3_int64>(bytes.size()),
+                                                 static_cast<sqlite3_int64>(bytes.size()),
+                                                 SQLITE_DESERIALIZE_READONLY) != SQLITE_OK))
+                return S_FALSE;
             std::unique_ptr<gdb::GpkgSnapshotSource> source;
             try
             {
