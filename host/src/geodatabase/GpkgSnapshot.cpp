@@ -187,9 +187,8 @@ GpkgShape ReadGpkgShape(const std::uint8_t* data, std::size_t size, const std::s
         shape.ymin = ReadDouble(e + 16, little);
         shape.ymax = ReadDouble(e + 24, little);
         shape.hasExtent = true;
-        return shape;
     }
-    return shape; // a point: its extent is taken from the shape
+    return shape; // without an envelope (a point) its extent is taken from the shape
 }
 
 struct ClassEntry
