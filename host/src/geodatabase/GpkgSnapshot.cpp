@@ -138,16 +138,6 @@ std::int32_t GeometryTypeOf(const std::string& name)
     return kGeometryNull;
 }
 
-// The WKB of a GeoPackage geometry blob and its envelope (from the header, or the point itself);
-// an empty geometry gives WKB without an envelope. Malformed headers throw.
-struct GpkgShape
-{
-    const std::uint8_t* wkb = nullptr;
-    std::size_t size = 0;
-    bool hasExtent = false;
-    double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
-};
-
 double ReadDouble(const std::uint8_t* p, bool little)
 {
     std::uint8_t bytes[8];
@@ -158,7 +148,13 @@ double ReadDouble(const std::uint8_t* p, bool little)
     return v;
 }
 
-GpkgShape ReadGpkgShape(const std::uint8_t* data, std::size_t size, const std::string& table)
+// Gives row the WKB of a GeoPackage geometry blob and its envelope from the header (a point's is
+// taken from the shape itself); an empty geometry gives WKB without an envelope. Malformed headers
+// throw.
+void ReadGpkgShape(const std::uint8_t* data,
+                   std::size_t size,
+                   const std::string& table,
+                   StoredRow& row)
 {
     auto malformed = [&]
     { Fail(GDB_E_FAILED, "a stored shape of \"" + table + "\" is malformed"); };
@@ -174,21 +170,16 @@ GpkgShape ReadGpkgShape(const std::uint8_t* data, std::size_t size, const std::s
     const std::size_t header = 8 + kEnvelopeBytes[envelope];
     if (size < header + 5)
         malformed();
-    GpkgShape shape;
-    shape.wkb = data + header;
-    shape.size = size - header;
-    if (empty)
-        return shape;
-    if (envelope > 0)
+    row.wkb.assign(data + header, data + size);
+    if (!empty && envelope > 0)
     {
         const std::uint8_t* e = data + 8;
-        shape.xmin = ReadDouble(e, little);
-        shape.xmax = ReadDouble(e + 8, little);
-        shape.ymin = ReadDouble(e + 16, little);
-        shape.ymax = ReadDouble(e + 24, little);
-        shape.hasExtent = true;
+        row.xmin = ReadDouble(e, little);
+        row.xmax = ReadDouble(e + 8, little);
+        row.ymin = ReadDouble(e + 16, little);
+        row.ymax = ReadDouble(e + 24, little);
+        row.hasExtent = true;
     }
-    return shape; // without an envelope (a point) its extent is taken from the shape
 }
 
 struct ClassEntry
@@ -470,13 +461,7 @@ class GpkgSnapshotSource final : public MemoryTableSource
                 case kFieldGeometry:
                 {
                     const auto [data, size] = rows.Blob(at);
-                    const GpkgShape s = ReadGpkgShape(data, size, c.name);
-                    row->wkb.assign(s.wkb, s.wkb + s.size);
-                    row->hasExtent = s.hasExtent;
-                    row->xmin = s.xmin;
-                    row->ymin = s.ymin;
-                    row->xmax = s.xmax;
-                    row->ymax = s.ymax;
+                    ReadGpkgShape(data, size, c.name, *row);
                     continue;
                 }
                 case kFieldSmallInteger: // wrapped into the field's range, as GDAL reads it
