@@ -162,6 +162,10 @@ void ReportRecognizerLeftOut(const char16_t* id, const CMyString& why);
 
 // A numeric Recognizer parameter: its text read as a number, or fallback when it is absent.
 double GetRecognizerNumber(CDirConfigRecognizerI& recognizer, std::uint32_t param, double fallback);
+// The part a Recognizer's optional "Origin" names (originIds), or kRecognitionOwnPart when it has
+// none or an empty one.
+std::uint32_t GetRecognizerOrigin(CDirConfigRecognizerI& recognizer,
+                                  const CMyUnkPtr<CIdentifiersCache>& originIds);
 
 // The default close-points threshold: 10 m in miles.
 inline constexpr double kClosePointsMiles = 10.0 / 1609.0;

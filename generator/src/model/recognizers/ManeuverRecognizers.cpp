@@ -355,14 +355,7 @@ CMyUnkPtr<CRecognizerI> MakeJoinedTurnRecognizer(std::uint32_t number,
     const char16_t* rule = RequiredRule(configuration);
     const double threshold = GetRecognizerNumber(configuration, eRPDistanceThreshold, 0.0);
     const double angle = GetRecognizerNumber(configuration, eRPTurnAngleThreshold, 180.0);
-    std::uint32_t origin = kRecognitionOwnPart;
-    const char16_t* originText = nullptr;
-    if (configuration.GetParam(eRPOrigin, originText) != 0 && originText != nullptr &&
-        *originText != 0)
-    {
-        EnsureImplemented(static_cast<bool>(originIds));
-        origin = originIds->GetId(originText);
-    }
+    const std::uint32_t origin = GetRecognizerOrigin(configuration, originIds);
     std::uint32_t length = 0;
     STurnAngleState turns;
     CMyUnkPtr<CTokenEvaluatorI> compiled;

@@ -4,7 +4,6 @@
 
 #include "config/CDirConfigFactsI.h"
 #include "config/CNamesSetupI.h"
-#include "core/CIdentifiersCache.h"
 #include "core/CMyString.h"
 #include "core/CMyUnkWrap.h"
 #include "core/Ensure.h"
@@ -314,17 +313,7 @@ CMyUnkPtr<CRecognizerI> MakeElevationRecognizer(std::uint32_t number,
         why = u"the network has no LENGTH";
         return nullptr;
     }
-    std::uint32_t origin = kRecognitionOwnPart;
-    const char16_t* originText = nullptr;
-    if (configuration.GetParam(eRPOrigin, originText) != 0 && originText != nullptr &&
-        *originText != 0)
-    {
-        EnsureImplemented(static_cast<bool>(originIds));
-        origin = originIds->GetId(originText);
-    }
+    const std::uint32_t origin = GetRecognizerOrigin(configuration, originIds);
     return MakeMyUnk<CElevationRecognizer>(number, roadGroups, turns, shape, length, approach,
                                            origin);
 }
-
-
-

@@ -266,6 +266,16 @@ double GetRecognizerNumber(CDirConfigRecognizerI& recognizer, std::uint32_t para
     return TextToDouble(text);
 }
 
+std::uint32_t GetRecognizerOrigin(CDirConfigRecognizerI& recognizer,
+                                  const CMyUnkPtr<CIdentifiersCache>& originIds)
+{
+    const char16_t* text = nullptr;
+    if (recognizer.GetParam(eRPOrigin, text) == 0 || text == nullptr || *text == 0)
+        return kRecognitionOwnPart;
+    EnsureImplemented(static_cast<bool>(originIds));
+    return originIds->GetId(text);
+}
+
 namespace
 {
 // What a factory needs besides the recognizer's number and configuration.
