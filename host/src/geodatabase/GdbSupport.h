@@ -195,6 +195,8 @@ inline OGRErr NothingToUndo() { return OGRERR_NONE; }
 // The host field type of an OGR field type, or -1 where the host has none (lists). A boolean is a
 // small integer where booleanIsSmall, else an integer.
 std::int32_t HostFieldType(OGRFieldType type, OGRFieldSubType subtype, bool booleanIsSmall);
+// Whether a host field type holds numbers: a small or long integer, a single or a double.
+inline bool IsNumberType(std::int32_t t) { return t >= kFieldSmallInteger && t <= kFieldDouble; }
 
 // Text (the platform's conversions; unpaired surrogates and invalid UTF-8 become U+FFFD).
 inline std::string ToUtf8(std::u16string_view text) { return crt::Utf16ToUtf8(text); }
@@ -234,6 +236,8 @@ inline VARIANT_BOOL Vb(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 HRESULT PutBstr(BSTR* out, std::string_view utf8);
 // A name quoted as an SQL identifier ('"' doubled within).
 std::string QuotedName(std::string_view name);
+// Table and field names of the store compare ignoring case (ASCII letters, as SQLite does).
+std::string FoldName(std::string_view name);
 // Compares ignoring case (full Unicode case folding).
 bool EqualNoCase(std::string_view a, std::string_view b);
 // The longest name (UTF-16 units) of a new table, class, feature dataset, field, domain or index.

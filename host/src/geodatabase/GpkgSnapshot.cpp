@@ -380,8 +380,7 @@ class GpkgSnapshotSource final : public MemoryTableSource
         MemoryTable& table, const Statement& rows, const Column& column, int at, int stored)
     {
         const std::int32_t type = column.type;
-        if (type != kFieldSmallInteger && type != kFieldInteger && type != kFieldSingle &&
-            type != kFieldDouble)
+        if (!IsNumberType(type))
             return;
         const char* storedType = nullptr;
         if (stored == SQLITE_TEXT || stored == SQLITE_BLOB)

@@ -121,9 +121,7 @@ GpkgTable::FindUnreadableNumber(const std::vector<std::string>* fields)
     for (std::size_t p = 0; p < m_columns.size(); ++p)
     {
         const Column& c = m_columns[p];
-        if (c.kind != Column::Kind::Attribute ||
-            (c.type != kFieldSmallInteger && c.type != kFieldInteger && c.type != kFieldSingle &&
-             c.type != kFieldDouble))
+        if (c.kind != Column::Kind::Attribute || !IsNumberType(c.type))
             continue;
         const std::string name = m_layer->GetLayerDefn()->GetFieldDefn(c.ogrIndex)->GetNameRef();
         if (fields != nullptr &&

@@ -361,10 +361,7 @@ ComPtr<IDomain> GpkgWorkspace::StoredDomain(std::string_view name)
     // A domain's codes are numbers or else text.
     const std::int32_t type =
         HostFieldType(stored->GetFieldType(), stored->GetFieldSubType(), false);
-    domain->fieldType = type == kFieldSmallInteger || type == kFieldInteger ||
-                                type == kFieldSingle || type == kFieldDouble
-                            ? type
-                            : kFieldString;
+    domain->fieldType = IsNumberType(type) ? type : kFieldString;
     if (stored->GetDomainType() == OFDT_CODED)
     {
         const auto* coded = static_cast<const OGRCodedFieldDomain*>(stored);
@@ -422,8 +419,7 @@ void GpkgWorkspace::StoreDomain(IDomain* domain)
     for (const auto& [code, codeName] : codes)
         values.push_back(OGRCodedValue{CPLStrdup(code.c_str()), CPLStrdup(codeName.c_str())});
     // A domain holds numbers or texts: of another type, whole numbers.
-    const bool held = fieldType == kFieldSmallInteger || fieldType == kFieldSingle ||
-                      fieldType == kFieldDouble || fieldType == kFieldString;
+    const bool held = IsNumberType(fieldType) || fieldType == kFieldString;
     const auto [ogrType, ogrSub] = OgrFieldType(held ? fieldType : kFieldInteger);
     // The domain takes the values (and frees them).
     auto stored =

@@ -51,8 +51,7 @@ HRESULT CodedValueDomain::put_FieldType(std::int32_t value)
     return Guard(IidOf<IDomain>(),
                  [&]
                  {
-                     if (value != kFieldSmallInteger && value != kFieldInteger &&
-                         value != kFieldSingle && value != kFieldDouble && value != kFieldString)
+                     if (!IsNumberType(value) && value != kFieldString)
                          Fail(E_INVALIDARG,
                               "a coded-value domain holds integers, numbers or strings");
                      if (!codes.empty() && (value == kFieldString) != IsTextDomain())
