@@ -9,7 +9,7 @@
 
 namespace rovadel::host::gdb
 {
-// A copy of a shape; fails with hr and failure when the shape cannot be copied.
+// A copy of a shape (null for none); fails with hr and failure when the shape cannot be copied.
 ComPtr<IGeometry> CopyOfShape(IGeometry* shape, HRESULT hr, const std::string& failure);
 
 class TableFace;
@@ -57,7 +57,6 @@ class TableRow : public ComObject<IFeature, IFeatureBuffer>
     // The shape a reader or a writer has: valid once m_shapeLoaded.
     bool m_shapeLoaded = false;
     ComPtr<IGeometry> m_shape;
-    bool Buffer() const noexcept { return m_buffer; }
     // The row's table, as the storage's own kind of table.
     template <class Table> Table* TableAs() const noexcept
     {
