@@ -435,9 +435,7 @@ ComPtr<IGeometry> MemoryTable::ShapeCopyOf(std::int32_t oid)
     const StoredRow* row = Find(oid);
     if (row == nullptr)
         FailNotFound(oid, "feature ");
-    IGeometry* shape = ShapeOf(*row);
-    return shape != nullptr ? CopyOfShape(shape, E_FAIL, "the stored shape cannot be copied")
-                            : nullptr;
+    return CopyOfShape(ShapeOf(*row), E_FAIL, "the stored shape cannot be copied");
 }
 
 void MemoryTable::Remove(std::int64_t oid)
@@ -645,8 +643,6 @@ void MemoryRow::WriteValue(std::int32_t index, const VARIANT& value)
 
 ComPtr<IGeometry> MemoryRow::ReadShape()
 {
-    if (!m_storedShape)
-        return nullptr;
     return CopyOfShape(m_storedShape.Get(), E_FAIL, "the stored shape cannot be copied");
 }
 

@@ -8,6 +8,8 @@ namespace rovadel::host::gdb
 {
 ComPtr<IGeometry> CopyOfShape(IGeometry* shape, HRESULT hr, const std::string& failure)
 {
+    if (shape == nullptr)
+        return nullptr;
     // One of the host's geometries: a new one holding a copy of its shape, as its Clone makes,
     // without asking for its clone and geometry faces.
     if (detail::ShapeHolder* held = detail::AsShapeHolder(shape))
@@ -164,7 +166,7 @@ HRESULT TableRow::get_ShapeCopy(IGeometry** shape)
         {
             ComPtr<IGeometry> current;
             const HRESULT hr = get_Shape(current.Put());
-            if (FAILED(hr) || !current)
+            if (FAILED(hr))
                 return hr;
             *shape = CopyOfShape(current.Get(), E_FAIL, "the shape cannot be copied").Detach();
             return S_OK;
