@@ -145,11 +145,7 @@ void MemoryTable::CopyForReaders()
     // Each reader copies its values; should a copy fail, the readers left keep reading in place
     // and the write does not happen.
     while (!m_readers.empty())
-    {
-        MemoryRow* row = m_readers.back();
-        row->CopyStored();
-        m_readers.pop_back();
-    }
+        m_readers.back()->CopyStored();
 }
 
 void MemoryTable::UpdateValue(std::int64_t oid, std::int32_t position, const VARIANT& value)
@@ -161,11 +157,6 @@ void MemoryTable::UpdateValue(std::int64_t oid, std::int32_t position, const VAR
     CopyForReaders();
     Replace(position, value,
             m_rows[static_cast<std::size_t>(oid - 1)]->values[static_cast<std::size_t>(position)]);
-}
-
-ComPtr<MemoryRow> MemoryTable::MakeRow(std::int64_t oid, bool buffer)
-{
-    return MakeObject<MemoryRow>(ComPtr<MemoryTable>(this), oid, buffer);
 }
 
 // ---- values -------------------------------------------------------------------------------------
@@ -529,7 +520,7 @@ ComPtr<TableRow> MemoryTable::RowObject(std::int64_t oid, bool buffer)
 {
     if (oid >= 0 && Find(oid) == nullptr)
         return nullptr;
-    return ComPtr<TableRow>(MakeRow(oid, buffer).Get());
+    return ComPtr<TableRow>(MakeObject<MemoryRow>(ComPtr<MemoryTable>(this), oid, buffer).Get());
 }
 
 void MemoryTable::CreateIndex(const std::string& name,
@@ -571,7 +562,10 @@ bool MemoryTable::StoredExtent(double& xmin, double& ymin, double& xmax, double&
 MemoryRow::MemoryRow(ComPtr<MemoryTable> table, std::int64_t oid, bool buffer)
     : TableRow(table.Get(), buffer), m_oid(-1)
 {
-    Load(oid);
+    if (oid < 0)
+        m_values = std::vector<VariantHolder>(static_cast<std::size_t>(Table()->FieldCount()));
+    else
+        Load(oid);
 }
 
 MemoryRow::~MemoryRow()
@@ -588,21 +582,11 @@ void MemoryRow::Load(std::int64_t oid)
     m_storedShape = nullptr;
     for (VariantHolder& v : m_values)
         ClearStored(v.Get());
-    const StoredRow* stored = oid > 0 ? Table()->Find(oid) : nullptr;
-    if (stored == nullptr)
-    {
-        if (m_inPlace != nullptr)
-            Table()->DoneReading(this);
-        m_inPlace = nullptr;
-        if (m_values.empty())
-            m_values = std::vector<VariantHolder>(static_cast<std::size_t>(Table()->FieldCount()));
-        return;
-    }
     // The values are read where the table keeps them until this row or the table writes.
     if (m_inPlace == nullptr)
         Table()->Reading(this);
-    m_inPlace = stored;
-    m_storedShape = Table()->ShapeOf(*stored);
+    m_inPlace = Table()->Find(oid);
+    m_storedShape = Table()->ShapeOf(*m_inPlace);
 }
 
 void MemoryRow::CopyStored()
@@ -616,16 +600,13 @@ void MemoryRow::CopyStored()
         ClearStored(m_values[i].Get());
         MemoryTable::Read(*m_inPlace->values[i], m_values[i].Get());
     }
+    Table()->DoneReading(this);
     m_inPlace = nullptr;
 }
 
 const std::vector<VariantHolder>& MemoryRow::Values()
 {
-    if (m_inPlace != nullptr)
-    {
-        CopyStored();
-        Table()->DoneReading(this);
-    }
+    CopyStored();
     return m_values;
 }
 
@@ -671,13 +652,11 @@ void MemoryRow::StoreRow(bool shapePut)
 std::unique_ptr<RowReader> MemoryTable::ReadRows(std::vector<std::int64_t> ids)
 {
     // Each row read from the stored one when the cursor reaches it; rows deleted since the cursor
-    // was made are passed over.
+    // was made are passed over (RowObject answers none for them).
     auto read = [table = ComPtr<MemoryTable>(this)](std::int64_t id, TableRow* recycled)
     {
-        if (table->Find(id) == nullptr)
-            return ComPtr<TableRow>();
-        if (recycled == nullptr)
-            return ComPtr<TableRow>(table->MakeRow(id, false).Get());
+        if (recycled == nullptr || table->Find(id) == nullptr)
+            return table->RowObject(id, false);
         static_cast<MemoryRow*>(recycled)->Load(id);
         return ComPtr<TableRow>(recycled);
     };

@@ -117,8 +117,6 @@ class MemoryTable final : public TableFace
     // Sets one value (not the shape) of a stored row as a row's Store keeps it, converted as
     // Convert does.
     void UpdateValue(std::int64_t oid, std::int32_t position, const VARIANT& value);
-    // A new row object over a copy of the stored row (oid < 0: an empty new row or buffer).
-    ComPtr<MemoryRow> MakeRow(std::int64_t oid, bool buffer);
     // Converts a value for a host position as the GeoPackage tables store it (not the shape).
     void Convert(std::int32_t position, const VARIANT& value, VARIANT* stored) const;
     // Converts a value as Convert does in place of a kept one, which stays when it is refused.
@@ -236,8 +234,8 @@ class MemoryRow final : public TableRow
   private:
     friend class MemoryTable;
     MemoryTable* Table() const noexcept { return TableAs<MemoryTable>(); }
-    // Copies the values of the stored row read in place into the row's own (the table's list of
-    // readers is left to the caller).
+    // Copies the values of the stored row read in place into the row's own, and leaves the
+    // table's list of readers.
     void CopyStored();
 
     std::int64_t m_oid;
