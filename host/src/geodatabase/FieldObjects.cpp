@@ -365,16 +365,9 @@ HRESULT Fields::FindField(BSTR name, std::int32_t* index)
 }
 HRESULT Fields::AddField(IField* field)
 {
-    return Guard(IidOf<IFieldsEdit>(),
-                 [&]
-                 {
-                     if (field == nullptr)
-                         return E_POINTER;
-                     if (frozen)
-                         return Frozen();
-                     items.emplace_back(field);
-                     return S_OK;
-                 });
+    if (field == nullptr)
+        return E_POINTER;
+    return Edit(IidOf<IFieldsEdit>(), frozen, [&] { items.emplace_back(field); });
 }
 HRESULT Fields::DeleteAllFields()
 {
