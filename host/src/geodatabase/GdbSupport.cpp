@@ -154,7 +154,6 @@ std::string QuotedName(std::string_view name)
     return out + "\"";
 }
 
-// Declared with the GeoPackage workspace (GpkgWorkspace.h); here, as the SQLite read folds too.
 std::string FoldName(std::string_view name)
 {
     std::string out(name);

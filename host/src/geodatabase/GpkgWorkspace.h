@@ -35,8 +35,6 @@ class GpkgTable;
 // The workspace's own tables, never listed among its tables.
 inline constexpr const char* kDatasetsTable = "rovadel_feature_datasets";
 inline constexpr const char* kAliasTable = "rovadel_field_aliases";
-// Table and field names of the store compare ignoring case (ASCII letters, as SQLite does).
-std::string FoldName(std::string_view name);
 
 // The faces of WorkspaceFace over the GDAL dataset, with its feature datasets, domains and class
 // container.

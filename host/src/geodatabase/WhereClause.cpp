@@ -125,26 +125,23 @@ std::vector<Token> Tokenize(std::string_view s)
         else if ((c >= '0' && c <= '9') ||
                  (c == '.' && i + 1 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '9'))
         {
-            std::size_t j = i;
-            while (j < s.size() && s[j] >= '0' && s[j] <= '9')
-                ++j;
-            if (j < s.size() && s[j] == '.')
+            // The end of the digits from k on.
+            const auto digits = [&](std::size_t k)
             {
-                ++j;
-                while (j < s.size() && s[j] >= '0' && s[j] <= '9')
-                    ++j;
-            }
+                while (k < s.size() && s[k] >= '0' && s[k] <= '9')
+                    ++k;
+                return k;
+            };
+            std::size_t j = digits(i);
+            if (j < s.size() && s[j] == '.')
+                j = digits(j + 1);
             if (j < s.size() && (s[j] == 'e' || s[j] == 'E'))
             {
                 std::size_t k = j + 1;
                 if (k < s.size() && (s[k] == '+' || s[k] == '-'))
                     ++k;
-                if (k < s.size() && s[k] >= '0' && s[k] <= '9')
-                {
-                    while (k < s.size() && s[k] >= '0' && s[k] <= '9')
-                        ++k;
-                    j = k;
-                }
+                if (digits(k) > k)
+                    j = digits(k);
             }
             if (j < s.size() && IsNameChar(static_cast<unsigned char>(s[j])))
                 Refuse("malformed number", i);
@@ -166,22 +163,11 @@ std::vector<Token> Tokenize(std::string_view s)
     }
 }
 
-bool IsKeyword(const Token& t, const char* word)
+// Whether t is the keyword word: unquoted, its ASCII letters in either case.
+bool IsKeyword(const Token& t, std::string_view word)
 {
-    if (t.kind != Tok::Name || t.quoted)
-        return false;
-    const std::size_t n = std::char_traits<char>::length(word);
-    if (t.text.size() != n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        char c = t.text[i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (c != word[i])
-            return false;
-    }
-    return true;
+    return t.kind == Tok::Name && !t.quoted && t.text.size() == word.size() &&
+           FoldName(t.text) == FoldName(word);
 }
 
 bool IsReserved(const Token& t)
