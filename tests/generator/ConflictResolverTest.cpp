@@ -350,6 +350,37 @@ TEST_F(ConflictResolution, MergeEndingMeetsTheSecondaryWhereTheOriginPartSaysThe
                      "B (2, 0)-(2, 0) stop 0 {13=2}", "B (3, 0)-(3, 0) stop 0 {13=2}"}));
 }
 
+// Steps told at element 2 (A) whose origin part says they end on element 4, and a joined turn (B)
+// from the same begin: a merge of their beginnings joins B only where it reaches element 4, and
+// the part then holds B's end element and the turn angle there; a B that ends sooner stays.
+TEST_F(ConflictResolution, MergeBeginningWithAnOriginJoinsOnlyWhatReachesWhereTheManeuverEnds)
+{
+    const std::uint32_t angle = m_net->AddAttribute(u"TURNANGLE", kAttributeValueDouble);
+    m_net->SetDouble(5, angle, 270.0);
+    CMyUnkPtr<CConflictResolver> resolver = MakeMyUnk<CConflictResolver>();
+    resolver->SetNetwork(CMyUnkPtr<CDirectionsNetworkI>(m_net));
+    resolver->Init(ParseConflicts(Rule("eCATMergeBeginning", "result=\"C\" origin=\"Turn\"")),
+                   *m_recognizerIds, *m_origins);
+    auto resolve = [&](std::uint32_t end)
+    {
+        CMyUnkPtr<CRecognitionDataEx> steps = MakeMyUnk<CRecognitionDataEx>();
+        steps->SetDouble(13, 1);
+        steps->SetDoubleOf(0, kRecAttrManeuverEnd, 4);
+        steps->SetDoubleOf(0, kRecAttrTurnAngle, 90);
+        CMyUnkPtr<CRecognitionData> turn = MakeMyUnk<CRecognitionData>();
+        turn->SetDouble(13, 2);
+        CMyUnkPtr<CRecognitionResultColl> input = MakeMyUnk<CRecognitionResultColl>();
+        input->Add(MakeMyUnk<CRecognitionResult>(0u, P(2), P(2), 0u,
+                                                 CMyUnkPtr<CRecognitionDataI>(steps)));
+        input->Add(MakeMyUnk<CRecognitionResult>(1u, P(2), P(end), 0u,
+                                                 CMyUnkPtr<CRecognitionDataI>(turn)));
+        return Resolve(*resolver, CMyUnkPtr<CRecognitionResultCollI>(input));
+    };
+    EXPECT_EQ(resolve(5), (Lines{"C (2, 0)-(5, 0) stop 0 part 0: {4=5, 13=2, 16=270, 18=2} {13=1}"}));
+    EXPECT_EQ(resolve(3), (Lines{"A (2, 0)-(2, 0) stop 0 part 0: {4=4, 16=90} {13=1}",
+                                 "B (2, 0)-(3, 0) stop 0 {13=2}"}));
+}
+
 // A crossing (A, at element 2) and the turns after it (B, at 3 and at 6): an extension over
 // 0.15 meets the turn one element beyond A's end and keeps its way and angle in the origin part;
 // the turn 0.4 on, and any turn beyond A's end for a rule without a threshold, are not met.

@@ -2011,6 +2011,74 @@ a         c         b
             .Way("dce", "highway=residential;name=Hill Street")
             .Stops({"bc", "dc"})
             .Expect("Depart ~'Walk north'; Stairs 'Hill Street' ~'then turn left'; Stop"),
+        // Main Street north; a right turn onto Oliver Walk, and 10 m on a left onto steps that
+        // climb north-east, where Oliver Walk goes on east. The two turns are within 20 m, so they
+        // also make a joined turn onto the steps; the steps' item says that turn ("Turn right onto
+        // Oliver Walk and take the steps"), and no second item at the same place says it again.
+        Scenario("walking: a joined turn over a short path onto steps is said once", R"(
+     e
+
+
+
+
+
+
+
+    x
+
+
+
+     d
+
+
+
+
+    b c     f
+
+
+
+
+
+
+
+    a
+)", 5)
+            .Walk()
+            .Way("abx", "highway=residential;name=Main Street")
+            .Way("bcf", "highway=footway;name=Oliver Walk")
+            .Way("cd", "highway=steps")
+            .Way("de", "highway=footway;name=Upper Walk")
+            .Stops({"ab", "de"})
+            .Expect("Depart 'Main Street'; Stairs ~'Turn right onto Oliver Walk and take the "
+                    "steps'; Straight 'Upper Walk'; Stop"),
+        // Lower Walk east, then left up steps of 5 m (which go on to a dead end), right onto a
+        // footway of 10 m, and left onto Main Street: the joined turn from the foot of the steps
+        // reaches past their top, so the steps and the turn onto Main Street are one item, as on
+        // Monaco's Avenue John F. Kennedy.
+        Scenario("walking: short steps and the turns after them to a street are one item", R"(
+      n
+
+
+
+
+
+    y
+    c d
+a   b
+
+
+      s
+    w
+)", 5)
+            .Walk()
+            .Way("abw", "highway=footway;name=Lower Walk")
+            .Way("bc", "highway=steps")
+            .Way("cy", "highway=steps")
+            .Way("cd", "highway=footway")
+            .Way("sdn", "highway=residential;name=Main Street")
+            .Stops({"ab", "dn"})
+            .Expect("Depart 'Lower Walk'; Stairs ~'Turn left and take the steps, then turn left "
+                    "onto Main Street'; Stop"),
         // Main Street goes on past Side Street, which forks off 14 degrees to the right, and a
         // footway south; the walker keeps to the left of them and crosses Main Street there (at
         // b), then turns right onto Garden Path 4 m on (at c), as on Monaco's Quai Antoine 1er.

@@ -127,6 +127,7 @@ class CConflictResolver
                            const SConflictEntry& primary,
                            const SConflictEntry& secondary);
     void ExtendOntoTurn(const SConflictRule& rule, SConflictEntry& p, const SConflictEntry& s);
+    void MergeBeginningBeyond(const SConflictRule& rule, SConflictEntry& p, SConflictEntry& s);
     bool ExtendsTo(const SConflictEntry& primary,
                    const SConflictEntry& secondary,
                    std::uint32_t priority);

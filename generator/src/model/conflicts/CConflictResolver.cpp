@@ -389,6 +389,9 @@ void CConflictResolver::ApplyRules(
         if (rule.action == eCATExtend && rule.origin != kConflictNone &&
             IsSamePosition(s.begin, s.end))
             ExtendOntoTurn(rule, p, s);
+        else if (rule.action == eCATMergeBeginning && rule.origin != kConflictNone &&
+                 ManeuverEndBeyond(p, rule.origin) != 0)
+            MergeBeginningBeyond(rule, p, s);
         else
             RunAction(rule, p, s);
         if (p.recognizerId != before && !Contains(scan.changers, k))
@@ -427,6 +430,26 @@ void CConflictResolver::ExtendOntoTurn(const SConflictRule& rule,
         data->SetDoubleOf(rule.origin, kRecAttrTurnAngle,
                           m_network->GetDoubleValue(s.begin.element, m_turnAngleAttribute));
     Extend(rule, p, s, CMyUnkPtr<CRecognitionDataI>(data));
+}
+
+// MergeBeginning(P, S) with an origin whose part of P says P's maneuver ends beyond P's end (steps
+// told at their start, with the turn where they end): only an S that reaches that maneuver end is
+// joined, and the origin's part then holds the element S's last turn leads onto (attribute 4)
+// and the turn angle there (attribute 16). An S that ends before (a joined turn onto the steps) is
+// left to the other rules.
+void CConflictResolver::MergeBeginningBeyond(const SConflictRule& rule,
+                                             SConflictEntry& p,
+                                             SConflictEntry& s)
+{
+    if (!IsSamePosition(p.begin, s.begin) || s.end.element < ManeuverEndBeyond(p, rule.origin))
+        return;
+    CMyUnkPtr<CRecognitionDataEditI> data = MergedData(rule, p, s);
+    data->SetDoubleOf(rule.origin, kRecAttrManeuverEnd, s.end.element);
+    if (m_turnAngleFound)
+        data->SetDoubleOf(rule.origin, kRecAttrTurnAngle,
+                          m_network->GetDoubleValue(s.end.element, m_turnAngleAttribute));
+    Extend(rule, p, s, CMyUnkPtr<CRecognitionDataI>(data));
+    s.removed = 1;
 }
 
 // A primary that a rule of the pass extends over a distance (a crossing and the turn a few metres
