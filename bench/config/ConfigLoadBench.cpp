@@ -1,19 +1,27 @@
 // Loading the shipped configuration (data/Rovadel/Directions) as a generator's owner does: both
 // styles of "directions.xml", then every language file parsed on its first use. Beside it the
-// styles file alone and a plain read of the files' bytes, the floor that parsing stands on.
+// styles file alone and a plain read of the files' bytes, the floor that parsing stands on; and
+// the load of one route process (the styles and the default language) beside Xerces-C scanning
+// the same files into nothing, its DOM of them and the light tree the readers walk.
 
 #include "config/CDirConfigI.h"
 #include "config/CDirConfigResourceI.h"
 #include "config/CDirLanguagesI.h"
 #include "config/DirectionsConfigFiles.h"
 #include "core/CMyUnkPtr.h"
+#include "core/CRawDomXmlParserI.h"
+#include "core/XmlDom.h"
+#include "core/XmlTree.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/parsers/SAXParser.hpp>
 
 namespace
 {
@@ -91,5 +99,80 @@ void BM_ReadShippedFilesPlain(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReadShippedFilesPlain)->Unit(benchmark::kMillisecond);
+
+// What one route process loads: the styles file and the default language file. In the same
+// iterations: Xerces-C scanning both files with no handler (the plain pass: the scan that any read
+// of them through Xerces-C costs), its DOM of both, and the light tree of both. Reported per load
+// in ms, with each over the plain pass; tree_over_dom is the parse the readers stand on now over
+// the one they stood on before.
+void BM_RouteConfigurationBesideXercesScan(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::u16string directions = Wide(ShippedFolder() / "directions.xml");
+    const std::u16string resources = Wide(ShippedFolder() / "resources.xml");
+    if (!IsXercesInitialized())
+    {
+        state.SkipWithError("Xerces-C did not start");
+        return;
+    }
+    xercesc::SAXParser scanner;
+    scanner.setValidationScheme(xercesc::SAXParser::Val_Never);
+    scanner.setDoNamespaces(false);
+    scanner.setLoadExternalDTD(false);
+    const std::unique_ptr<QXML::CRawDomXmlParserI> dom = CreateRawDomXmlParser();
+    const std::unique_ptr<QXML::CXmlTreeReader> tree = CreateXmlTreeReader();
+    double load = 0;
+    double scan = 0;
+    double domParse = 0;
+    double treeParse = 0;
+    const auto timed = [](double& total, auto&& work)
+    {
+        const auto start = Clock::now();
+        work();
+        total += std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    for (auto _ : state)
+    {
+        timed(load,
+              [&]
+              {
+                  CMyUnkPtr<CDirConfigI> config;
+                  LoadDirectionsConfig(directions.c_str(), resources.c_str(), config);
+                  benchmark::DoNotOptimize(config.Get());
+              });
+        timed(scan,
+              [&]
+              {
+                  for (const std::u16string* file : {&directions, &resources})
+                      scanner.parse(xercesc::LocalFileInputSource(file->c_str()));
+              });
+        timed(domParse,
+              [&]
+              {
+                  for (const std::u16string* file : {&directions, &resources})
+                      benchmark::DoNotOptimize(dom->Parse(file->c_str()));
+              });
+        timed(treeParse,
+              [&]
+              {
+                  for (const std::u16string* file : {&directions, &resources})
+                      benchmark::DoNotOptimize(tree->Parse(file->c_str()));
+              });
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["load_ms"] = 1e3 * load / n;
+    state.counters["scan_ms"] = 1e3 * scan / n;
+    state.counters["dom_ms"] = 1e3 * domParse / n;
+    state.counters["tree_ms"] = 1e3 * treeParse / n;
+    if (scan > 0)
+    {
+        state.counters["load_over_scan"] = load / scan;
+        state.counters["dom_over_scan"] = domParse / scan;
+        state.counters["tree_over_scan"] = treeParse / scan;
+    }
+    if (domParse > 0)
+        state.counters["tree_over_dom"] = treeParse / domParse;
+}
+BENCHMARK(BM_RouteConfigurationBesideXercesScan)->Unit(benchmark::kMillisecond);
 
 } // namespace

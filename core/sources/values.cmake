@@ -1,4 +1,5 @@
-# Typed values and visitors, value maps and identifier caches, XML DOM access.
+# Typed values and visitors, value maps and identifier caches, XML DOM access and the light XML
+# tree.
 target_sources(${ROVADEL_TARGET} PRIVATE
     src/CAttFieldImpl.cpp
     src/CDFieldType.cpp
@@ -12,7 +13,9 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/CStringCache.cpp
     src/CStringVisitor.cpp
     src/CVoidHndlVImp.cpp
+    src/XercesFileRead.cpp
     src/XercesPlatform.cpp
     src/XmlDom.cpp
+    src/XmlTree.cpp
     src/dirgen_data_error.cpp
     src/dirgen_xml_error.cpp)

@@ -27,7 +27,7 @@ std::array<SDirConfigSection, 8> FindStyleSections(LoadedStyle& loaded)
     return sections;
 }
 
-std::string Attribute(const xercesc::DOMElement* element, const char16_t* name)
+std::string Attribute(const QXML::CXmlElement* element, const char16_t* name)
 {
     CMyString text;
     return GetDomAttributeText(element, name, text) ? ToUtf8(text.GetText()) : "<absent>";
@@ -57,7 +57,7 @@ TEST(StyleBuilder, SwapsDropsAndAddsSections)
     EXPECT_EQ(Attribute(loaded.StyleElement(), u"default"), "NO");
     EXPECT_EQ(Attribute(loaded.StyleElement(), u"id"), "Walking");
 
-    xercesc::DOMElement* token = nullptr;
+    QXML::CXmlElement* token = nullptr;
     ASSERT_TRUE(GetFirstChildElement(loaded.Section(u"Tokens"), token));
     EXPECT_EQ(Attribute(token, u"id"), "T");
     EXPECT_EQ(loaded.Section(u"Network"), nullptr);
@@ -74,7 +74,7 @@ TEST(StyleBuilder, FileWithSeveralStylesAndEscapedText)
                            .AddStyle(StyleBuilder("Second")));
     EXPECT_EQ(Attribute(loaded.StyleElement(), u"id"), "a\"<&>b");
     EXPECT_EQ(Attribute(loaded.StyleElement(), u"default"), "<absent>");
-    xercesc::DOMElement* second = nullptr;
+    QXML::CXmlElement* second = nullptr;
     ASSERT_TRUE(GetNextSiblingElement(loaded.StyleElement(), second));
     EXPECT_EQ(Attribute(second, u"id"), "Second");
     EXPECT_EQ(ToUtf16("Stra\xc3\x9f"

@@ -14,8 +14,8 @@ LoadedStyle::LoadedStyle(const DirectionsFileBuilder& file)
 {
     const std::u16string path = ToUtf16(m_folder.Write("directions.xml", file.Build()).string());
     m_parser.ResetErrors();
-    xercesc::DOMElement* root = m_parser.LoadDocument(path.c_str(), m_document);
-    xercesc::DOMElement* settings = nullptr;
+    QXML::CXmlElement* root = m_parser.LoadDocument(path.c_str(), m_document);
+    QXML::CXmlElement* settings = nullptr;
     m_parser.FindChildElement(root, u"Settings", settings);
     for (const char16_t* name : {u"Settings", u"Styles", u"Style"})
         m_scopes.push_back(std::make_unique<CDirConfigDOMParserIm::CPathScope>(m_parser, name));
@@ -28,9 +28,9 @@ LoadedStyle::~LoadedStyle()
         m_scopes.pop_back();
 }
 
-xercesc::DOMElement* LoadedStyle::Section(const char16_t* name) const
+QXML::CXmlElement* LoadedStyle::Section(const char16_t* name) const
 {
-    xercesc::DOMElement* child = nullptr;
+    QXML::CXmlElement* child = nullptr;
     for (bool more = GetFirstChildElement(m_style, child); more;
          more = GetNextSiblingElement(child, child))
         if (IsDomNodeName(child, name))

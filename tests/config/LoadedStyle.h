@@ -29,9 +29,9 @@ class LoadedStyle
     ~LoadedStyle();
 
     CDirConfigDOMParserIm& Parser() noexcept { return m_parser; }
-    xercesc::DOMElement* StyleElement() const noexcept { return m_style; }
+    QXML::CXmlElement* StyleElement() const noexcept { return m_style; }
     // The first child of the style with that name (null when absent).
-    xercesc::DOMElement* Section(const char16_t* name) const;
+    QXML::CXmlElement* Section(const char16_t* name) const;
 
     // The error list of the file, in the order raised.
     std::vector<ParseError> Errors() const;
@@ -42,7 +42,7 @@ class LoadedStyle
     TempFolder m_folder;
     CDirConfigDOMParserIm m_parser;
     DirConfigDocumentHolder m_document;
-    xercesc::DOMElement* m_style = nullptr;
+    QXML::CXmlElement* m_style = nullptr;
     std::vector<std::unique_ptr<CDirConfigDOMParserIm::CPathScope>> m_scopes;
 };
 

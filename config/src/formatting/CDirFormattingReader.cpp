@@ -32,7 +32,7 @@ bool FindUnit(const char16_t* text, std::uint32_t& kind, std::uint32_t& id) noex
 
 // An optional bound of a range: an empty text raises emptyMessage.
 bool ReadBound(CDirConfigDOMParserIm& parser,
-               const xercesc::DOMElement* element,
+               const QXML::CXmlElement* element,
                const char16_t* name,
                const char16_t* emptyMessage,
                double& value)
@@ -77,7 +77,7 @@ CDirFormattingReader::CDirFormattingReader(CDirConfigDOMParserIm& parser) noexce
 {
 }
 
-void CDirFormattingReader::ReadFormatting(const xercesc::DOMElement* element,
+void CDirFormattingReader::ReadFormatting(const QXML::CXmlElement* element,
                                           CMyUnkPtr<CDirConfigFormattingI>& out)
 {
     Scope scope(m_parser, u"Formatting");
@@ -96,12 +96,12 @@ void CDirFormattingReader::ReadFormatting(const xercesc::DOMElement* element,
     out = formatting;
 }
 
-void CDirFormattingReader::ReadUnitSwitches(const xercesc::DOMElement* element,
+void CDirFormattingReader::ReadUnitSwitches(const QXML::CXmlElement* element,
                                             CDirConfigFormattingIm& formatting)
 {
     Scope scope(m_parser, u"UnitSwitches");
     ForEachChildElement(element, u"UnitSwitch",
-                        [&](xercesc::DOMElement* child)
+                        [&](QXML::CXmlElement* child)
                         {
                             CMyUnkPtr<CDirConfigUnitSwitchI> unitSwitch;
                             // Time switches are validated but have no use.
@@ -111,7 +111,7 @@ void CDirFormattingReader::ReadUnitSwitches(const xercesc::DOMElement* element,
                         });
 }
 
-std::uint32_t CDirFormattingReader::ReadUnitSwitch(const xercesc::DOMElement* element,
+std::uint32_t CDirFormattingReader::ReadUnitSwitch(const QXML::CXmlElement* element,
                                                    CMyUnkPtr<CDirConfigUnitSwitchI>& out)
 {
     // Out of memory passes on, as in every other reader: a switch dropped for it would leave a
@@ -130,7 +130,7 @@ std::uint32_t CDirFormattingReader::ReadUnitSwitch(const xercesc::DOMElement* el
             unitSwitch->SetUnit(kind, unit);
 
             ForEachChildElement(element,
-                                [&](xercesc::DOMElement* child)
+                                [&](QXML::CXmlElement* child)
                                 {
                                     CMyUnkPtr<CDirConfigRangeI> range;
                                     if (ReadRange(child, range) != 0)
@@ -141,7 +141,7 @@ std::uint32_t CDirFormattingReader::ReadUnitSwitch(const xercesc::DOMElement* el
         });
 }
 
-std::uint32_t CDirFormattingReader::ReadRange(const xercesc::DOMElement* element,
+std::uint32_t CDirFormattingReader::ReadRange(const QXML::CXmlElement* element,
                                               CMyUnkPtr<CDirConfigRangeI>& out)
 {
     if (!IsDomNodeName(element, u"Range"))
@@ -160,7 +160,7 @@ std::uint32_t CDirFormattingReader::ReadRange(const xercesc::DOMElement* element
         range->SetTo(to);
     }
     ForEachChildElement(element, u"Param",
-                        [&](xercesc::DOMElement* param)
+                        [&](QXML::CXmlElement* param)
                         {
                             std::uint32_t id = 0;
                             CMyString value;
@@ -175,12 +175,12 @@ std::uint32_t CDirFormattingReader::ReadRange(const xercesc::DOMElement* element
     return 1;
 }
 
-void CDirFormattingReader::ReadUnits(const xercesc::DOMElement* element,
+void CDirFormattingReader::ReadUnits(const QXML::CXmlElement* element,
                                      CDirConfigFormattingIm& formatting)
 {
     Scope scope(m_parser, u"Units");
     ForEachChildElement(element, u"Unit",
-                        [&](xercesc::DOMElement* child)
+                        [&](QXML::CXmlElement* child)
                         {
                             CMyUnkPtr<CDirConfigUnitI> unit;
                             if (ReadUnit(child, unit) == 0)
@@ -192,7 +192,7 @@ void CDirFormattingReader::ReadUnits(const xercesc::DOMElement* element,
                         });
 }
 
-std::uint32_t CDirFormattingReader::ReadUnit(const xercesc::DOMElement* element,
+std::uint32_t CDirFormattingReader::ReadUnit(const QXML::CXmlElement* element,
                                              CMyUnkPtr<CDirConfigUnitI>& out)
 {
     return m_parser.ReadItem(
@@ -225,7 +225,7 @@ std::uint32_t CDirFormattingReader::ReadUnit(const xercesc::DOMElement* element,
             unit->SetRatio(ratio);
 
             ForEachChildElement(element, u"Resource",
-                                [&](xercesc::DOMElement* resource)
+                                [&](QXML::CXmlElement* resource)
                                 {
                                     CMyString key;
                                     CMyString stringId;
@@ -239,12 +239,12 @@ std::uint32_t CDirFormattingReader::ReadUnit(const xercesc::DOMElement* element,
         });
 }
 
-void CDirFormattingReader::ReadGroups(const xercesc::DOMElement* element,
+void CDirFormattingReader::ReadGroups(const QXML::CXmlElement* element,
                                       CDirConfigFormattingIm& formatting)
 {
     Scope scope(m_parser, u"Groups");
     ForEachChildElement(element, u"Group",
-                        [&](xercesc::DOMElement* child)
+                        [&](QXML::CXmlElement* child)
                         {
                             CMyUnkPtr<CDirConfigGroupI> group;
                             if (ReadGroup(child, group) != 0)
@@ -252,7 +252,7 @@ void CDirFormattingReader::ReadGroups(const xercesc::DOMElement* element,
                         });
 }
 
-std::uint32_t CDirFormattingReader::ReadGroup(const xercesc::DOMElement* element,
+std::uint32_t CDirFormattingReader::ReadGroup(const QXML::CXmlElement* element,
                                               CMyUnkPtr<CDirConfigGroupI>& out)
 {
     return m_parser.ReadItem(
@@ -265,7 +265,7 @@ std::uint32_t CDirFormattingReader::ReadGroup(const xercesc::DOMElement* element
             group->SetId(id);
 
             ForEachChildElement(element, u"Resource",
-                                [&](xercesc::DOMElement* resource)
+                                [&](QXML::CXmlElement* resource)
                                 {
                                     CMyString key;
                                     CMyString stringId;

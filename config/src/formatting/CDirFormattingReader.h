@@ -16,19 +16,18 @@ class CDirFormattingReader
     explicit CDirFormattingReader(CDirConfigDOMParserIm& parser) noexcept;
 
     // The section; fails only by throwing (a missing Units or Groups, a repeated section).
-    void ReadFormatting(const xercesc::DOMElement* formatting,
-                        CMyUnkPtr<CDirConfigFormattingI>& out);
+    void ReadFormatting(const QXML::CXmlElement* formatting, CMyUnkPtr<CDirConfigFormattingI>& out);
     // Collection readers filling the formatting object's maps.
-    void ReadUnitSwitches(const xercesc::DOMElement* element, CDirConfigFormattingIm& formatting);
-    void ReadUnits(const xercesc::DOMElement* element, CDirConfigFormattingIm& formatting);
-    void ReadGroups(const xercesc::DOMElement* element, CDirConfigFormattingIm& formatting);
+    void ReadUnitSwitches(const QXML::CXmlElement* element, CDirConfigFormattingIm& formatting);
+    void ReadUnits(const QXML::CXmlElement* element, CDirConfigFormattingIm& formatting);
+    void ReadGroups(const QXML::CXmlElement* element, CDirConfigFormattingIm& formatting);
     // Item readers: 1 and the item when read, 0 when it was dropped; out of memory passes on.
-    std::uint32_t ReadUnitSwitch(const xercesc::DOMElement* element,
+    std::uint32_t ReadUnitSwitch(const QXML::CXmlElement* element,
                                  CMyUnkPtr<CDirConfigUnitSwitchI>& out);
-    std::uint32_t ReadUnit(const xercesc::DOMElement* element, CMyUnkPtr<CDirConfigUnitI>& out);
-    std::uint32_t ReadGroup(const xercesc::DOMElement* element, CMyUnkPtr<CDirConfigGroupI>& out);
+    std::uint32_t ReadUnit(const QXML::CXmlElement* element, CMyUnkPtr<CDirConfigUnitI>& out);
+    std::uint32_t ReadGroup(const QXML::CXmlElement* element, CMyUnkPtr<CDirConfigGroupI>& out);
     // 0 for an element that is not a Range; 1 after reading one. Fails by throwing.
-    std::uint32_t ReadRange(const xercesc::DOMElement* element, CMyUnkPtr<CDirConfigRangeI>& out);
+    std::uint32_t ReadRange(const QXML::CXmlElement* element, CMyUnkPtr<CDirConfigRangeI>& out);
 
   private:
     CDirConfigDOMParserIm& m_parser;

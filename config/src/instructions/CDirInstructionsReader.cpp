@@ -68,13 +68,13 @@ CDirInstructionsReader::CDirInstructionsReader(CDirConfigDOMParserIm& parser) no
 {
 }
 
-void CDirInstructionsReader::ReadConflictResolver(const xercesc::DOMElement* element,
+void CDirInstructionsReader::ReadConflictResolver(const QXML::CXmlElement* element,
                                                   CMyUnkPtr<CDirConfigConflictResolverI>& out)
 {
     Scope scope(m_parser, u"ConflictResolver");
     CMyUnkPtr<CDirConfigConflictResolverIm> resolver = MakeMyUnk<CDirConfigConflictResolverIm>();
     ForEachChildElement(element, u"Conflict",
-                        [&](xercesc::DOMElement* child)
+                        [&](QXML::CXmlElement* child)
                         {
                             CMyUnkPtr<CDirConfigConflictI> conflict;
                             if (ReadConflict(child, conflict) != 0)
@@ -84,7 +84,7 @@ void CDirInstructionsReader::ReadConflictResolver(const xercesc::DOMElement* ele
     out = resolver;
 }
 
-std::uint32_t CDirInstructionsReader::ReadConflict(const xercesc::DOMElement* element,
+std::uint32_t CDirInstructionsReader::ReadConflict(const QXML::CXmlElement* element,
                                                    CMyUnkPtr<CDirConfigConflictI>& out)
 {
     return m_parser.ReadItem(
@@ -116,13 +116,13 @@ std::uint32_t CDirInstructionsReader::ReadConflict(const xercesc::DOMElement* el
         });
 }
 
-void CDirInstructionsReader::ReadInstructions(const xercesc::DOMElement* element,
+void CDirInstructionsReader::ReadInstructions(const QXML::CXmlElement* element,
                                               CMyUnkPtr<CDirConfigInstructionsI>& out)
 {
     Scope scope(m_parser, u"Instructions");
     CMyUnkPtr<CDirConfigInstructionsIm> instructions = MakeMyUnk<CDirConfigInstructionsIm>();
     ForEachChildElement(element, u"Evaluator",
-                        [&](xercesc::DOMElement* child)
+                        [&](QXML::CXmlElement* child)
                         {
                             CMyUnkPtr<CDirConfigEvaluatorI> evaluator;
                             if (ReadEvaluator(child, evaluator) != 0)
@@ -132,7 +132,7 @@ void CDirInstructionsReader::ReadInstructions(const xercesc::DOMElement* element
     out = instructions;
 }
 
-std::uint32_t CDirInstructionsReader::ReadEvaluator(const xercesc::DOMElement* element,
+std::uint32_t CDirInstructionsReader::ReadEvaluator(const QXML::CXmlElement* element,
                                                     CMyUnkPtr<CDirConfigEvaluatorI>& out)
 {
     return m_parser.ReadItem(
@@ -148,7 +148,7 @@ std::uint32_t CDirInstructionsReader::ReadEvaluator(const xercesc::DOMElement* e
             evaluator->SetType(type);
 
             ForEachChildElement(element, u"Instruction",
-                                [&](xercesc::DOMElement* child)
+                                [&](QXML::CXmlElement* child)
                                 {
                                     CMyUnkPtr<CDirConfigInstructionI> instruction;
                                     if (ReadInstruction(child, instruction) != 0)
@@ -161,7 +161,7 @@ std::uint32_t CDirInstructionsReader::ReadEvaluator(const xercesc::DOMElement* e
         });
 }
 
-std::uint32_t CDirInstructionsReader::ReadInstruction(const xercesc::DOMElement* element,
+std::uint32_t CDirInstructionsReader::ReadInstruction(const QXML::CXmlElement* element,
                                                       CMyUnkPtr<CDirConfigInstructionI>& out)
 {
     return m_parser.ReadItem(
@@ -184,7 +184,7 @@ std::uint32_t CDirInstructionsReader::ReadInstruction(const xercesc::DOMElement*
             bool hasResource = false;
             ForEachChildElement(
                 element,
-                [&](xercesc::DOMElement* child)
+                [&](QXML::CXmlElement* child)
                 {
                     if (IsDomNodeName(child, u"Rule"))
                     {

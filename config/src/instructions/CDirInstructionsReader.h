@@ -15,16 +15,16 @@ class CDirInstructionsReader
 
     // Collection readers; "No conflict resolvers were found." and "No evaluators were found."
     // when nothing could be read.
-    void ReadConflictResolver(const xercesc::DOMElement* element,
+    void ReadConflictResolver(const QXML::CXmlElement* element,
                               CMyUnkPtr<CDirConfigConflictResolverI>& out);
-    void ReadInstructions(const xercesc::DOMElement* element,
+    void ReadInstructions(const QXML::CXmlElement* element,
                           CMyUnkPtr<CDirConfigInstructionsI>& out);
     // Item readers: 1 and the item when read, 0 when it was dropped.
-    std::uint32_t ReadConflict(const xercesc::DOMElement* element,
+    std::uint32_t ReadConflict(const QXML::CXmlElement* element,
                                CMyUnkPtr<CDirConfigConflictI>& out);
-    std::uint32_t ReadEvaluator(const xercesc::DOMElement* element,
+    std::uint32_t ReadEvaluator(const QXML::CXmlElement* element,
                                 CMyUnkPtr<CDirConfigEvaluatorI>& out);
-    std::uint32_t ReadInstruction(const xercesc::DOMElement* element,
+    std::uint32_t ReadInstruction(const QXML::CXmlElement* element,
                                   CMyUnkPtr<CDirConfigInstructionI>& out);
 
   private:

@@ -26,14 +26,14 @@ CDirLandmarksReader::CDirLandmarksReader(CDirConfigDOMParserIm& parser) noexcept
 {
 }
 
-void CDirLandmarksReader::ReadLandmarks(const xercesc::DOMElement* element,
+void CDirLandmarksReader::ReadLandmarks(const QXML::CXmlElement* element,
                                         CMyUnkPtr<CDirConfigLandmarksRecognitionI>& out)
 {
     Scope scope(m_parser, u"Landmarks");
     CMyUnkPtr<CDirConfigLandmarksRecognitionIm> landmarks =
         MakeMyUnk<CDirConfigLandmarksRecognitionIm>();
     ForEachChildElement(element, u"LandmarkRecognizer",
-                        [&](xercesc::DOMElement* child)
+                        [&](QXML::CXmlElement* child)
                         {
                             CMyUnkPtr<CDirConfigLandmarkRecognizerI> recognizer;
                             if (ReadLandmarkRecognizer(child, recognizer) != 0)
@@ -44,7 +44,7 @@ void CDirLandmarksReader::ReadLandmarks(const xercesc::DOMElement* element,
 }
 
 std::uint32_t
-CDirLandmarksReader::ReadLandmarkRecognizer(const xercesc::DOMElement* element,
+CDirLandmarksReader::ReadLandmarkRecognizer(const QXML::CXmlElement* element,
                                             CMyUnkPtr<CDirConfigLandmarkRecognizerI>& out)
 {
     return m_parser.ReadItem(
@@ -62,7 +62,7 @@ CDirLandmarksReader::ReadLandmarkRecognizer(const xercesc::DOMElement* element,
             bool hasResource = false;
             ForEachChildElement(
                 element,
-                [&](xercesc::DOMElement* child)
+                [&](QXML::CXmlElement* child)
                 {
                     if (IsDomNodeName(child, u"Param"))
                     {

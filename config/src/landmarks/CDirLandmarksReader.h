@@ -15,10 +15,10 @@ class CDirLandmarksReader
 
     // The section; fails only by throwing ("No landmarks were found." when no recognizer was
     // read).
-    void ReadLandmarks(const xercesc::DOMElement* landmarks,
+    void ReadLandmarks(const QXML::CXmlElement* landmarks,
                        CMyUnkPtr<CDirConfigLandmarksRecognitionI>& out);
     // Item reader: 1 and the recognizer when read, 0 when it was dropped.
-    std::uint32_t ReadLandmarkRecognizer(const xercesc::DOMElement* element,
+    std::uint32_t ReadLandmarkRecognizer(const QXML::CXmlElement* element,
                                          CMyUnkPtr<CDirConfigLandmarkRecognizerI>& out);
 
   private:

@@ -10,7 +10,7 @@ namespace
 {
 
 // The element's first text, or the empty text when it has none.
-CMyString OptionalText(const xercesc::DOMElement* element)
+CMyString OptionalText(const QXML::CXmlElement* element)
 {
     CMyString text;
     if (!GetDomNodeText(element, text))
@@ -28,8 +28,8 @@ void CDirLanguageReader::ReadLanguageFile(const char16_t* path,
 {
     m_parser.ResetErrors();
     DirConfigDocumentHolder holder;
-    xercesc::DOMElement* root = m_parser.LoadDocument(path, holder);
-    xercesc::DOMElement* language = nullptr;
+    QXML::CXmlElement* root = m_parser.LoadDocument(path, holder);
+    QXML::CXmlElement* language = nullptr;
     m_parser.FindChildElement(root, u"Language", language);
     ReadLanguage(language, isDefault, out);
 }
@@ -39,13 +39,13 @@ void CDirLanguageReader::ReadLanguageFile(const SDirConfigLoadedDocument& docume
                                           CMyUnkPtr<CDirConfigResourceI>& out)
 {
     m_parser.ResetErrors();
-    xercesc::DOMElement* root = m_parser.UseDocument(document);
-    xercesc::DOMElement* language = nullptr;
+    QXML::CXmlElement* root = m_parser.UseDocument(document);
+    QXML::CXmlElement* language = nullptr;
     m_parser.FindChildElement(root, u"Language", language);
     ReadLanguage(language, isDefault, out);
 }
 
-void CDirLanguageReader::ReadLanguage(const xercesc::DOMElement* element,
+void CDirLanguageReader::ReadLanguage(const QXML::CXmlElement* element,
                                       std::uint32_t isDefault,
                                       CMyUnkPtr<CDirConfigResourceI>& out)
 {
@@ -58,16 +58,16 @@ void CDirLanguageReader::ReadLanguage(const xercesc::DOMElement* element,
     if (GetDomAttributeText(element, u"description", text))
         resource->SetDescription(text.GetText());
     ForEachChildElement(element, u"Strings",
-                        [&](xercesc::DOMElement* strings) { ReadStrings(strings, *resource); });
+                        [&](QXML::CXmlElement* strings) { ReadStrings(strings, *resource); });
     out = resource;
 }
 
-void CDirLanguageReader::ReadStrings(const xercesc::DOMElement* element,
+void CDirLanguageReader::ReadStrings(const QXML::CXmlElement* element,
                                      CDirConfigResourceIm& resource)
 {
     Scope scope(m_parser, u"Strings");
     ForEachChildElement(element,
-                        [&](xercesc::DOMElement* child)
+                        [&](QXML::CXmlElement* child)
                         {
                             if (IsDomNodeName(child, u"String"))
                                 ReadString(child, resource);
@@ -76,7 +76,7 @@ void CDirLanguageReader::ReadStrings(const xercesc::DOMElement* element,
                         });
 }
 
-void CDirLanguageReader::ReadString(const xercesc::DOMElement* element,
+void CDirLanguageReader::ReadString(const QXML::CXmlElement* element,
                                     CDirConfigResourceIm& resource)
 {
     Scope scope(m_parser, u"String");
@@ -85,7 +85,7 @@ void CDirLanguageReader::ReadString(const xercesc::DOMElement* element,
     resource.SetString(id.GetText(), OptionalText(element).GetText());
 }
 
-void CDirLanguageReader::ReadLookupMapping(const xercesc::DOMElement* element,
+void CDirLanguageReader::ReadLookupMapping(const QXML::CXmlElement* element,
                                            CDirConfigResourceIm& resource)
 {
     Scope scope(m_parser, u"LookupMapping");
@@ -96,7 +96,7 @@ void CDirLanguageReader::ReadLookupMapping(const xercesc::DOMElement* element,
         // Everything inside a mapping is named Pair, although the file has no such element.
         Scope pairScope(m_parser, u"Pair");
         ForEachChildElement(element,
-                            [&](xercesc::DOMElement* child)
+                            [&](QXML::CXmlElement* child)
                             {
                                 if (IsDomNodeName(child, u"Value"))
                                 {

@@ -25,12 +25,12 @@ class CDirLanguageReader
                           std::uint32_t isDefault,
                           CMyUnkPtr<CDirConfigResourceI>& out);
     // Collection readers without handlers.
-    void ReadLanguage(const xercesc::DOMElement* language,
+    void ReadLanguage(const QXML::CXmlElement* language,
                       std::uint32_t isDefault,
                       CMyUnkPtr<CDirConfigResourceI>& out);
-    void ReadStrings(const xercesc::DOMElement* strings, CDirConfigResourceIm& resource);
-    void ReadString(const xercesc::DOMElement* string, CDirConfigResourceIm& resource);
-    void ReadLookupMapping(const xercesc::DOMElement* mapping, CDirConfigResourceIm& resource);
+    void ReadStrings(const QXML::CXmlElement* strings, CDirConfigResourceIm& resource);
+    void ReadString(const QXML::CXmlElement* string, CDirConfigResourceIm& resource);
+    void ReadLookupMapping(const QXML::CXmlElement* mapping, CDirConfigResourceIm& resource);
 
   private:
     CDirConfigDOMParserIm& m_parser;

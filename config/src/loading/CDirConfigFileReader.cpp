@@ -32,8 +32,8 @@ void CDirConfigFileReader::ParseStylesFile(const char16_t* path, CMyUnkPtr<CDirC
 {
     m_parser.ResetErrors();
     DirConfigDocumentHolder holder;
-    xercesc::DOMElement* root = m_parser.LoadDocument(path, holder);
-    xercesc::DOMElement* settings = nullptr;
+    QXML::CXmlElement* root = m_parser.LoadDocument(path, holder);
+    QXML::CXmlElement* settings = nullptr;
     m_parser.FindChildElement(root, u"Settings", settings);
     CDirConfigDOMParserIm::CPathScope scope(m_parser, u"Settings");
     CDirStylesReader(m_parser).ReadStyles(settings, out);

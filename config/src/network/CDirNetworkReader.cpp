@@ -19,7 +19,7 @@ constexpr double kDefaultSensitivity = 0.5;
 
 CDirNetworkReader::CDirNetworkReader(CDirConfigDOMParserIm& parser) noexcept : m_parser(parser) {}
 
-void CDirNetworkReader::ReadNetwork(const xercesc::DOMElement* network,
+void CDirNetworkReader::ReadNetwork(const QXML::CXmlElement* network,
                                     CMyUnkPtr<CDirConfigNetworkI>& out)
 {
     Scope scope(m_parser, u"Network");
@@ -35,7 +35,7 @@ void CDirNetworkReader::ReadNetwork(const xercesc::DOMElement* network,
     out = MakeMyUnk<CDirConfigNetworkIm>(attributes, plugins);
 }
 
-void CDirNetworkReader::ReadAttributes(const xercesc::DOMElement* element,
+void CDirNetworkReader::ReadAttributes(const QXML::CXmlElement* element,
                                        CMyUnkPtr<CDirConfigAttributesI>& out)
 {
     // Both names stay on the path for the whole list.
@@ -43,7 +43,7 @@ void CDirNetworkReader::ReadAttributes(const xercesc::DOMElement* element,
     Scope attributeScope(m_parser, u"Attribute");
     CMyUnkPtr<CDirConfigAttributesIm> attributes = MakeMyUnk<CDirConfigAttributesIm>();
     ForEachChildElement(element, u"Attribute",
-                        [&](xercesc::DOMElement* attribute)
+                        [&](QXML::CXmlElement* attribute)
                         {
                             CMyString text;
                             m_parser.RequireAttribute(attribute, u"name", text);
@@ -61,12 +61,12 @@ void CDirNetworkReader::ReadAttributes(const xercesc::DOMElement* element,
     out = attributes;
 }
 
-std::uint32_t CDirNetworkReader::ReadValueMap(const xercesc::DOMElement* attribute,
+std::uint32_t CDirNetworkReader::ReadValueMap(const QXML::CXmlElement* attribute,
                                               CMyUnkPtr<CDirValueMapI>& out)
 {
-    const xercesc::DOMElement* valueMap = nullptr;
+    const QXML::CXmlElement* valueMap = nullptr;
     ForEachChildElement(attribute, u"ValueMap",
-                        [&](xercesc::DOMElement* child)
+                        [&](QXML::CXmlElement* child)
                         {
                             if (valueMap == nullptr)
                                 valueMap = child;
@@ -78,7 +78,7 @@ std::uint32_t CDirNetworkReader::ReadValueMap(const xercesc::DOMElement* attribu
     Scope pairScope(m_parser, u"Pair");
     CMyUnkPtr<CDirValueMapIm> map = MakeMyUnk<CDirValueMapIm>();
     ForEachChildElement(valueMap, u"Pair",
-                        [&](xercesc::DOMElement* pair)
+                        [&](QXML::CXmlElement* pair)
                         {
                             CMyString key;
                             CMyString value;
@@ -90,7 +90,7 @@ std::uint32_t CDirNetworkReader::ReadValueMap(const xercesc::DOMElement* attribu
     return 1;
 }
 
-std::uint32_t CDirNetworkReader::ReadOrigin(const xercesc::DOMElement* attribute,
+std::uint32_t CDirNetworkReader::ReadOrigin(const QXML::CXmlElement* attribute,
                                             CMyString& name,
                                             std::uint32_t& kind)
 {
@@ -115,7 +115,7 @@ std::uint32_t CDirNetworkReader::ReadOrigin(const xercesc::DOMElement* attribute
     return 0;
 }
 
-void CDirNetworkReader::ReadPlugins(const xercesc::DOMElement* element,
+void CDirNetworkReader::ReadPlugins(const QXML::CXmlElement* element,
                                     CMyUnkPtr<CDirConfigPluginsI>& out)
 {
     CMyUnkPtr<CDirConfigPluginsIm> plugins = MakeMyUnk<CDirConfigPluginsIm>();
@@ -124,7 +124,7 @@ void CDirNetworkReader::ReadPlugins(const xercesc::DOMElement* element,
         Scope pluginsScope(m_parser, u"Plugins");
         Scope pluginScope(m_parser, u"Plugin");
         ForEachChildElement(element, u"Plugin",
-                            [&](xercesc::DOMElement* plugin)
+                            [&](QXML::CXmlElement* plugin)
                             {
                                 CMyString id;
                                 double sensitivity = kDefaultSensitivity;
@@ -136,7 +136,7 @@ void CDirNetworkReader::ReadPlugins(const xercesc::DOMElement* element,
 }
 
 std::uint32_t
-CDirNetworkReader::ReadPlugin(const xercesc::DOMElement* plugin, CMyString& id, double& sensitivity)
+CDirNetworkReader::ReadPlugin(const QXML::CXmlElement* plugin, CMyString& id, double& sensitivity)
 {
     return m_parser.ReadItem(
         [&]() -> std::uint32_t

@@ -1,9 +1,9 @@
 #include "parser/CDirConfigDOMParserIm.h"
 
 #include "core/CMyUnkWrap.h"
-#include "core/CRawDomXmlParserI.h"
 #include "core/Ensure.h"
 #include "core/ThreadLocale.h"
+#include "core/XmlDom.h"
 #include "core/dirgen_xml_error.h"
 #include "parser/CXmlParsingErrors.h"
 #include "platform/win/Crt.h"
@@ -12,7 +12,6 @@
 #include <cmath>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
-#include <xercesc/dom/DOM.hpp>
 
 using rovadel::config::detail::ForEachChildElement;
 
@@ -76,19 +75,19 @@ void CDirConfigDOMParserIm::ResetErrors()
         m_errors->Clear();
 }
 
-xercesc::DOMElement* CDirConfigDOMParserIm::LoadDocument(const char16_t* path,
-                                                         DirConfigDocumentHolder& holder)
+QXML::CXmlElement* CDirConfigDOMParserIm::LoadDocument(const char16_t* path,
+                                                       DirConfigDocumentHolder& holder)
 {
     // The path is remembered first so that every error of this file names it.
     m_filePath = path;
     if (!IsXercesInitialized())
         RaiseError(u"Parser context is not initialized.");
-    DirConfigDocumentHolder reader = CreateRawDomXmlParser();
-    xercesc::DOMDocument* document = reader->Parse(path);
+    DirConfigDocumentHolder reader = CreateXmlTreeReader();
+    QXML::CXmlElement* document = reader->Parse(path);
     if (document == nullptr)
         RaiseError(u"Document is not created.");
     holder = std::move(reader);
-    xercesc::DOMElement* root = nullptr;
+    QXML::CXmlElement* root = nullptr;
     FindChildElement(document, u"Directions", root);
     return root;
 }
@@ -99,8 +98,8 @@ void CDirConfigDOMParserIm::ReadLanguageId(const char16_t* path,
 {
     ResetErrors();
     DirConfigDocumentHolder holder;
-    xercesc::DOMElement* root = LoadDocument(path, holder);
-    xercesc::DOMElement* language = nullptr;
+    QXML::CXmlElement* root = LoadDocument(path, holder);
+    QXML::CXmlElement* language = nullptr;
     FindChildElement(root, u"Language", language);
     {
         CPathScope scope(*this, u"Language");
@@ -114,18 +113,18 @@ void CDirConfigDOMParserIm::ReadLanguageId(const char16_t* path,
     }
 }
 
-xercesc::DOMElement* CDirConfigDOMParserIm::UseDocument(const SDirConfigLoadedDocument& document)
+QXML::CXmlElement* CDirConfigDOMParserIm::UseDocument(const SDirConfigLoadedDocument& document)
 {
     m_filePath = document.path;
     return document.root;
 }
 
-void CDirConfigDOMParserIm::FindChildElement(const xercesc::DOMNode* node,
+void CDirConfigDOMParserIm::FindChildElement(const QXML::CXmlElement* node,
                                              const char16_t* name,
-                                             xercesc::DOMElement*& child)
+                                             QXML::CXmlElement*& child)
 {
     child = nullptr;
-    xercesc::DOMElement* candidate = nullptr;
+    QXML::CXmlElement* candidate = nullptr;
     for (bool more = GetFirstChildElement(node, candidate); more;
          more = GetNextSiblingElement(candidate, candidate))
     {
@@ -138,7 +137,7 @@ void CDirConfigDOMParserIm::FindChildElement(const xercesc::DOMNode* node,
     RaiseError(u"Cannot find child element \"%s\".", name);
 }
 
-void CDirConfigDOMParserIm::RequireAttribute(const xercesc::DOMElement* element,
+void CDirConfigDOMParserIm::RequireAttribute(const QXML::CXmlElement* element,
                                              const char16_t* name,
                                              CMyString& value)
 {
@@ -146,19 +145,19 @@ void CDirConfigDOMParserIm::RequireAttribute(const xercesc::DOMElement* element,
         RaiseError(u"Attribute \"%s\" is absent.", name);
 }
 
-void CDirConfigDOMParserIm::RequireText(const xercesc::DOMElement* element, CMyString& text)
+void CDirConfigDOMParserIm::RequireText(const QXML::CXmlElement* element, CMyString& text)
 {
     if (!GetDomNodeText(element, text))
         RaiseError(u"Cannot find text of \"%s\" element child.",
-                   element != nullptr ? element->getNodeName() : u"");
+                   element != nullptr ? element->GetName() : u"");
 }
 
-void CDirConfigDOMParserIm::FindSections(const xercesc::DOMElement* element,
+void CDirConfigDOMParserIm::FindSections(const QXML::CXmlElement* element,
                                          SDirConfigSection* sections,
                                          std::size_t count)
 {
     ForEachChildElement(element,
-                        [&](xercesc::DOMElement* child)
+                        [&](QXML::CXmlElement* child)
                         {
                             for (std::size_t i = 0; i < count; ++i)
                             {
@@ -232,7 +231,7 @@ void CDirConfigDOMParserIm::ConvertName(const char16_t* text,
         RaiseError(u"Cannot convert value: \"%s\".", text != nullptr ? text : u"");
 }
 
-void CDirConfigDOMParserIm::RequireName(const xercesc::DOMElement* element,
+void CDirConfigDOMParserIm::RequireName(const QXML::CXmlElement* element,
                                         const char16_t* attribute,
                                         std::span<const SDirConfigName> table,
                                         std::uint32_t& value)
@@ -252,7 +251,7 @@ void CDirConfigDOMParserIm::ConvertManeuverType(const char16_t* text, std::uint3
     ConvertName(text, rovadel::config::detail::kManeuverTypeNames, maneuverType);
 }
 
-void CDirConfigDOMParserIm::ReadResource(const xercesc::DOMElement* element,
+void CDirConfigDOMParserIm::ReadResource(const QXML::CXmlElement* element,
                                          CMyString& key,
                                          CMyString& stringId)
 {
@@ -263,12 +262,12 @@ void CDirConfigDOMParserIm::ReadResource(const xercesc::DOMElement* element,
         RaiseError(u"Parameter \"stringId\" is absent.");
 }
 
-void CDirConfigDOMParserIm::ReadSingleResource(const xercesc::DOMElement* element,
+void CDirConfigDOMParserIm::ReadSingleResource(const QXML::CXmlElement* element,
                                                CMyString& stringId)
 {
     stringId.Empty();
     ForEachChildElement(element, u"Resource",
-                        [&](xercesc::DOMElement* resource)
+                        [&](QXML::CXmlElement* resource)
                         {
                             if (!stringId.IsEmpty())
                                 RaiseError(nullptr);
@@ -281,7 +280,7 @@ void CDirConfigDOMParserIm::ReadSingleResource(const xercesc::DOMElement* elemen
         RaiseError(nullptr);
 }
 
-void CDirConfigDOMParserIm::ReadParam(const xercesc::DOMElement* element,
+void CDirConfigDOMParserIm::ReadParam(const QXML::CXmlElement* element,
                                       CMyString& name,
                                       CMyString& value)
 {
@@ -290,7 +289,7 @@ void CDirConfigDOMParserIm::ReadParam(const xercesc::DOMElement* element,
     RequireAttribute(element, u"value", value);
 }
 
-void CDirConfigDOMParserIm::ReadParam(const xercesc::DOMElement* element,
+void CDirConfigDOMParserIm::ReadParam(const QXML::CXmlElement* element,
                                       std::span<const SDirConfigName> table,
                                       std::uint32_t& id,
                                       CMyString& value)
@@ -300,7 +299,7 @@ void CDirConfigDOMParserIm::ReadParam(const xercesc::DOMElement* element,
     ConvertName(name.GetText(), table, id);
 }
 
-void CDirConfigDOMParserIm::ReadParamInPlace(const xercesc::DOMElement* element,
+void CDirConfigDOMParserIm::ReadParamInPlace(const QXML::CXmlElement* element,
                                              std::span<const SDirConfigName> table,
                                              std::uint32_t& id,
                                              CMyString& value)

@@ -12,8 +12,7 @@
 #include "core/CMyString.h"
 #include "core/CMyUnkMember.h"
 #include "core/CMyUnkPtr.h"
-#include "core/CRawDomXmlParserI.h"
-#include "core/XmlDom.h"
+#include "core/XmlTree.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +20,6 @@
 #include <memory>
 #include <new>
 #include <span>
-#include <xercesc/dom/DOMElement.hpp>
 
 class CXmlParsingErrors;
 
@@ -36,7 +34,7 @@ struct SDirConfigName
 struct SDirConfigSection
 {
     const char16_t* name;
-    xercesc::DOMElement* element = nullptr;
+    QXML::CXmlElement* element = nullptr;
 };
 
 // How CDirConfigDOMParserIm::ReadItem treats a failing item. By default out of memory passes on
@@ -49,14 +47,14 @@ struct SDirConfigItemRecovery
     bool dropOnOutOfMemory = false;
 };
 
-// Holds the DOM reader (and so its document) of one file until the walk ends.
-using DirConfigDocumentHolder = std::unique_ptr<QXML::CRawDomXmlParserI>;
+// Holds the reader (and so its tree) of one file until the walk ends.
+using DirConfigDocumentHolder = std::unique_ptr<QXML::CXmlTreeReader>;
 
 // A file loaded and kept for a later walk: its reader, its "Directions" element and its path.
 struct SDirConfigLoadedDocument
 {
     DirConfigDocumentHolder holder;
-    xercesc::DOMElement* root = nullptr;
+    QXML::CXmlElement* root = nullptr;
     CMyString path;
 };
 
@@ -93,28 +91,26 @@ class CDirConfigDOMParserIm
     // Creates the error list on first use, else empties it.
     void ResetErrors();
     // Loads the file and answers its "Directions" element; holder keeps the document alive.
-    xercesc::DOMElement* LoadDocument(const char16_t* path, DirConfigDocumentHolder& holder);
+    QXML::CXmlElement* LoadDocument(const char16_t* path, DirConfigDocumentHolder& holder);
     // Loads a language file and answers the "id" of its "Language" element; with kept, the
     // loaded file is handed over into it (on success only) instead of dropped.
     void
     ReadLanguageId(const char16_t* path, CMyString& id, SDirConfigLoadedDocument* kept = nullptr);
     // Takes up a kept file as LoadDocument would load it again (its errors name its path) and
     // answers its "Directions" element.
-    xercesc::DOMElement* UseDocument(const SDirConfigLoadedDocument& document);
+    QXML::CXmlElement* UseDocument(const SDirConfigLoadedDocument& document);
 
     // The first child element with exactly that name; raises when there is none.
-    void FindChildElement(const xercesc::DOMNode* node,
+    void FindChildElement(const QXML::CXmlElement* node,
                           const char16_t* name,
-                          xercesc::DOMElement*& child);
+                          QXML::CXmlElement*& child);
     // A required attribute's value (present and empty is present).
-    void
-    RequireAttribute(const xercesc::DOMElement* element, const char16_t* name, CMyString& value);
+    void RequireAttribute(const QXML::CXmlElement* element, const char16_t* name, CMyString& value);
     // A required element text (the first text child).
-    void RequireText(const xercesc::DOMElement* element, CMyString& text);
+    void RequireText(const QXML::CXmlElement* element, CMyString& text);
     // Records each listed section found among the children; a section found twice raises.
-    void FindSections(const xercesc::DOMElement* element,
-                      SDirConfigSection* sections,
-                      std::size_t count);
+    void
+    FindSections(const QXML::CXmlElement* element, SDirConfigSection* sections, std::size_t count);
     // Raises message (null: the empty message) when condition is false.
     void Require(bool condition, const char16_t* message);
     // Enters {message, context} in the error list and throws dirgen_xml_error(context, message).
@@ -131,7 +127,7 @@ class CDirConfigDOMParserIm
     void
     ConvertName(const char16_t* text, std::span<const SDirConfigName> table, std::uint32_t& value);
     // A required attribute whose value names a row of table: RequireAttribute, then ConvertName.
-    void RequireName(const xercesc::DOMElement* element,
+    void RequireName(const QXML::CXmlElement* element,
                      const char16_t* attribute,
                      std::span<const SDirConfigName> table,
                      std::uint32_t& value);
@@ -143,18 +139,18 @@ class CDirConfigDOMParserIm
     void ConvertManeuverType(const char16_t* text, std::uint32_t& maneuverType);
 
     // A Resource element: the optional key (empty when absent) and the required string id.
-    void ReadResource(const xercesc::DOMElement* element, CMyString& key, CMyString& stringId);
+    void ReadResource(const QXML::CXmlElement* element, CMyString& key, CMyString& stringId);
     // The one Resource child of a sector or case: exactly one non-empty string id, no key.
-    void ReadSingleResource(const xercesc::DOMElement* element, CMyString& stringId);
+    void ReadSingleResource(const QXML::CXmlElement* element, CMyString& stringId);
     // A Param element's required name and value.
-    void ReadParam(const xercesc::DOMElement* element, CMyString& name, CMyString& value);
+    void ReadParam(const QXML::CXmlElement* element, CMyString& name, CMyString& value);
     // The same with the name looked up in table; an unknown name raises after "Param" is popped.
-    void ReadParam(const xercesc::DOMElement* element,
+    void ReadParam(const QXML::CXmlElement* element,
                    std::span<const SDirConfigName> table,
                    std::uint32_t& id,
                    CMyString& value);
     // The same pushing nothing, for readers whose errors name the element holding the Param.
-    void ReadParamInPlace(const xercesc::DOMElement* element,
+    void ReadParamInPlace(const QXML::CXmlElement* element,
                           std::span<const SDirConfigName> table,
                           std::uint32_t& id,
                           CMyString& value);
@@ -209,9 +205,9 @@ namespace rovadel::config::detail
 {
 
 // Calls visit(child) for each child element of node in document order.
-template <class Visit> void ForEachChildElement(const xercesc::DOMNode* node, Visit&& visit)
+template <class Visit> void ForEachChildElement(const QXML::CXmlElement* node, Visit&& visit)
 {
-    xercesc::DOMElement* child = nullptr;
+    QXML::CXmlElement* child = nullptr;
     for (bool more = GetFirstChildElement(node, child); more;
          more = GetNextSiblingElement(child, child))
         visit(child);
@@ -219,10 +215,10 @@ template <class Visit> void ForEachChildElement(const xercesc::DOMNode* node, Vi
 
 // Calls visit(child) for each child element named exactly name, in document order.
 template <class Visit>
-void ForEachChildElement(const xercesc::DOMNode* node, const char16_t* name, Visit&& visit)
+void ForEachChildElement(const QXML::CXmlElement* node, const char16_t* name, Visit&& visit)
 {
     ForEachChildElement(node,
-                        [&](xercesc::DOMElement* child)
+                        [&](QXML::CXmlElement* child)
                         {
                             if (IsDomNodeName(child, name))
                                 visit(child);

@@ -76,14 +76,14 @@ enum EStyleSection : std::size_t
 
 CDirStylesReader::CDirStylesReader(CDirConfigDOMParserIm& parser) noexcept : m_parser(parser) {}
 
-void CDirStylesReader::ReadStyles(const xercesc::DOMElement* settings,
+void CDirStylesReader::ReadStyles(const QXML::CXmlElement* settings,
                                   CMyUnkPtr<CDirConfigStylesI>& out)
 {
     CMyUnkPtr<CDirConfigStylesIm> styles = MakeMyUnk<CDirConfigStylesIm>();
     Scope scope(m_parser, u"Styles");
     bool hasDefault = false;
     ForEachChildElement(settings, u"Style",
-                        [&](xercesc::DOMElement* child)
+                        [&](QXML::CXmlElement* child)
                         {
                             CMyUnkPtr<CDirConfigStyleI> style;
                             if (ReadStyle(child, style) == 0)
@@ -99,7 +99,7 @@ void CDirStylesReader::ReadStyles(const xercesc::DOMElement* settings,
     out = styles;
 }
 
-std::uint32_t CDirStylesReader::ReadStyle(const xercesc::DOMElement* element,
+std::uint32_t CDirStylesReader::ReadStyle(const QXML::CXmlElement* element,
                                           CMyUnkPtr<CDirConfigStyleI>& out)
 {
     return m_parser.ReadItem(
@@ -172,13 +172,12 @@ std::uint32_t CDirStylesReader::ReadStyle(const xercesc::DOMElement* element,
         {.resetFloatingPoint = false});
 }
 
-void CDirStylesReader::ReadFacts(const xercesc::DOMElement* element,
-                                 CMyUnkPtr<CDirConfigFactsI>& out)
+void CDirStylesReader::ReadFacts(const QXML::CXmlElement* element, CMyUnkPtr<CDirConfigFactsI>& out)
 {
     CMyUnkPtr<CDirConfigFactsIm> facts = MakeMyUnk<CDirConfigFactsIm>();
     Scope scope(m_parser, u"Facts");
     ForEachChildElement(element, u"Fact",
-                        [&](xercesc::DOMElement* child)
+                        [&](QXML::CXmlElement* child)
                         {
                             CMyUnkPtr<CDirConfigFactI> fact;
                             if (ReadFact(child, fact) != 0)
@@ -188,7 +187,7 @@ void CDirStylesReader::ReadFacts(const xercesc::DOMElement* element,
     out = facts;
 }
 
-std::uint32_t CDirStylesReader::ReadFact(const xercesc::DOMElement* element,
+std::uint32_t CDirStylesReader::ReadFact(const QXML::CXmlElement* element,
                                          CMyUnkPtr<CDirConfigFactI>& out)
 {
     return m_parser.ReadItem(
@@ -206,13 +205,13 @@ std::uint32_t CDirStylesReader::ReadFact(const xercesc::DOMElement* element,
         });
 }
 
-void CDirStylesReader::ReadRecognition(const xercesc::DOMElement* element,
+void CDirStylesReader::ReadRecognition(const QXML::CXmlElement* element,
                                        CMyUnkPtr<CDirConfigRecognitionI>& out)
 {
     CMyUnkPtr<CDirConfigRecognitionIm> recognition = MakeMyUnk<CDirConfigRecognitionIm>();
     Scope scope(m_parser, u"Recognition");
     ForEachChildElement(element, u"Recognizer",
-                        [&](xercesc::DOMElement* child)
+                        [&](QXML::CXmlElement* child)
                         {
                             CMyUnkPtr<CDirConfigRecognizerI> recognizer;
                             if (ReadRecognizer(child, recognizer) != 0)
@@ -222,7 +221,7 @@ void CDirStylesReader::ReadRecognition(const xercesc::DOMElement* element,
     out = recognition;
 }
 
-std::uint32_t CDirStylesReader::ReadRecognizer(const xercesc::DOMElement* element,
+std::uint32_t CDirStylesReader::ReadRecognizer(const QXML::CXmlElement* element,
                                                CMyUnkPtr<CDirConfigRecognizerI>& out)
 {
     return m_parser.ReadItem(
@@ -239,7 +238,7 @@ std::uint32_t CDirStylesReader::ReadRecognizer(const xercesc::DOMElement* elemen
 
             // The Param and Rule children push nothing: their errors name the recognizer.
             ForEachChildElement(element,
-                                [&](xercesc::DOMElement* child)
+                                [&](QXML::CXmlElement* child)
                                 {
                                     if (IsDomNodeName(child, u"Param"))
                                     {

@@ -16,16 +16,15 @@ class CDirStylesReader
 
     // The styles under Settings. Its checks end the parse: a second default style, no style read,
     // no default style read.
-    void ReadStyles(const xercesc::DOMElement* settings, CMyUnkPtr<CDirConfigStylesI>& out);
+    void ReadStyles(const QXML::CXmlElement* settings, CMyUnkPtr<CDirConfigStylesI>& out);
     // Item reader of one Style (does not reset the floating-point environment).
-    std::uint32_t ReadStyle(const xercesc::DOMElement* element, CMyUnkPtr<CDirConfigStyleI>& out);
+    std::uint32_t ReadStyle(const QXML::CXmlElement* element, CMyUnkPtr<CDirConfigStyleI>& out);
     // Collection readers; "No facts were found." / "No recognizers were found." drop the style.
-    void ReadFacts(const xercesc::DOMElement* element, CMyUnkPtr<CDirConfigFactsI>& out);
-    void ReadRecognition(const xercesc::DOMElement* element,
-                         CMyUnkPtr<CDirConfigRecognitionI>& out);
+    void ReadFacts(const QXML::CXmlElement* element, CMyUnkPtr<CDirConfigFactsI>& out);
+    void ReadRecognition(const QXML::CXmlElement* element, CMyUnkPtr<CDirConfigRecognitionI>& out);
     // Item readers.
-    std::uint32_t ReadFact(const xercesc::DOMElement* element, CMyUnkPtr<CDirConfigFactI>& out);
-    std::uint32_t ReadRecognizer(const xercesc::DOMElement* element,
+    std::uint32_t ReadFact(const QXML::CXmlElement* element, CMyUnkPtr<CDirConfigFactI>& out);
+    std::uint32_t ReadRecognizer(const QXML::CXmlElement* element,
                                  CMyUnkPtr<CDirConfigRecognizerI>& out);
 
   private:

@@ -32,7 +32,7 @@ std::uint32_t NumberOrName(CDirConfigDOMParserIm& parser,
 // The optional "maneuverType" and the one Resource child of a sector or a case.
 template <class Item>
 void ReadManeuverAndResource(CDirConfigDOMParserIm& parser,
-                             const xercesc::DOMElement* element,
+                             const QXML::CXmlElement* element,
                              Item& item)
 {
     CMyString text;
@@ -48,7 +48,7 @@ void ReadManeuverAndResource(CDirConfigDOMParserIm& parser,
 
 // A required bound of a range sector: present, not empty, read as a number.
 double ReadBound(CDirConfigDOMParserIm& parser,
-                 const xercesc::DOMElement* element,
+                 const QXML::CXmlElement* element,
                  const char16_t* name,
                  const char16_t* emptyMessage)
 {
@@ -61,13 +61,13 @@ double ReadBound(CDirConfigDOMParserIm& parser,
 
 // The children of a position token: Param elements only, named from the table.
 void ReadPositionChildren(CDirConfigDOMParserIm& parser,
-                          const xercesc::DOMElement* element,
+                          const QXML::CXmlElement* element,
                           CDirConfigTokenIm& token)
 {
     CMyString name;
     CMyString value;
     ForEachChildElement(element,
-                        [&](xercesc::DOMElement* child)
+                        [&](QXML::CXmlElement* child)
                         {
                             if (!IsDomNodeName(child, u"Param"))
                                 parser.RaiseError(u"Token element is not supported. \n");
@@ -81,13 +81,13 @@ void ReadPositionChildren(CDirConfigDOMParserIm& parser,
 // The children of a system token: Resource and Param elements keyed by number or by name; other
 // children are passed over.
 void ReadSystemChildren(CDirConfigDOMParserIm& parser,
-                        const xercesc::DOMElement* element,
+                        const QXML::CXmlElement* element,
                         CDirConfigTokenIm& token)
 {
     CMyString name;
     CMyString value;
     ForEachChildElement(element,
-                        [&](xercesc::DOMElement* child)
+                        [&](QXML::CXmlElement* child)
                         {
                             if (IsDomNodeName(child, u"Resource"))
                             {
@@ -111,11 +111,11 @@ void ReadSystemChildren(CDirConfigDOMParserIm& parser,
 
 CDirTokensReader::CDirTokensReader(CDirConfigDOMParserIm& parser) noexcept : m_parser(parser) {}
 
-void CDirTokensReader::ReadTokens(const xercesc::DOMElement* tokens, CDirConfigStyleIm& style)
+void CDirTokensReader::ReadTokens(const QXML::CXmlElement* tokens, CDirConfigStyleIm& style)
 {
     Scope scope(m_parser, u"Tokens");
     ForEachChildElement(tokens, u"Token",
-                        [&](xercesc::DOMElement* element)
+                        [&](QXML::CXmlElement* element)
                         {
                             CMyUnkPtr<CDirConfigTokenI> token;
                             if (ReadToken(element, token) != 0)
@@ -123,7 +123,7 @@ void CDirTokensReader::ReadTokens(const xercesc::DOMElement* tokens, CDirConfigS
                         });
 }
 
-std::uint32_t CDirTokensReader::ReadToken(const xercesc::DOMElement* element,
+std::uint32_t CDirTokensReader::ReadToken(const QXML::CXmlElement* element,
                                           CMyUnkPtr<CDirConfigTokenI>& out)
 {
     return m_parser.ReadItem(
@@ -177,12 +177,12 @@ std::uint32_t CDirTokensReader::ReadToken(const xercesc::DOMElement* element,
         });
 }
 
-void CDirTokensReader::ReadSectors(const xercesc::DOMElement* token,
+void CDirTokensReader::ReadSectors(const QXML::CXmlElement* token,
                                    CMyUnkPtr<CDirConfigSectorsI>& out)
 {
     CMyUnkPtr<CDirConfigSectorsIm> sectors = MakeMyUnk<CDirConfigSectorsIm>();
     ForEachChildElement(token, u"Sector",
-                        [&](xercesc::DOMElement* element)
+                        [&](QXML::CXmlElement* element)
                         {
                             CMyUnkPtr<CDirConfigSectorI> sector;
                             if (ReadSector(element, sector) == 0)
@@ -207,7 +207,7 @@ void CDirTokensReader::ReadSectors(const xercesc::DOMElement* token,
     out = std::move(sectors);
 }
 
-std::uint32_t CDirTokensReader::ReadSector(const xercesc::DOMElement* element,
+std::uint32_t CDirTokensReader::ReadSector(const QXML::CXmlElement* element,
                                            CMyUnkPtr<CDirConfigSectorI>& out)
 {
     return m_parser.ReadItem(
@@ -238,13 +238,13 @@ std::uint32_t CDirTokensReader::ReadSector(const xercesc::DOMElement* element,
         });
 }
 
-void CDirTokensReader::ReadSwitch(const xercesc::DOMElement* token,
+void CDirTokensReader::ReadSwitch(const QXML::CXmlElement* token,
                                   std::uint32_t feedType,
                                   CMyUnkPtr<CDirConfigSwitchI>& out)
 {
     CMyUnkPtr<CDirConfigSwitchIm> cases = MakeMyUnk<CDirConfigSwitchIm>();
     ForEachChildElement(token, u"Case",
-                        [&](xercesc::DOMElement* element)
+                        [&](QXML::CXmlElement* element)
                         {
                             CMyUnkPtr<CDirConfigCaseI> item;
                             if (ReadCase(element, feedType, item) == 0)
@@ -257,7 +257,7 @@ void CDirTokensReader::ReadSwitch(const xercesc::DOMElement* token,
     out = std::move(cases);
 }
 
-std::uint32_t CDirTokensReader::ReadCase(const xercesc::DOMElement* element,
+std::uint32_t CDirTokensReader::ReadCase(const QXML::CXmlElement* element,
                                          std::uint32_t feedType,
                                          CMyUnkPtr<CDirConfigCaseI>& out)
 {

@@ -1,9 +1,12 @@
-# Typed values and visitors, value maps and identifier caches, XML DOM access.
+# Typed values and visitors, value maps and identifier caches, XML DOM access and the light XML
+# tree.
 target_sources(${ROVADEL_TARGET} PRIVATE
     DirgenDataErrorTest.cpp
     DirgenXmlErrorTest.cpp
     TypedValuesTest.cpp
     ValueMapsTest.cpp
-    XmlDomTest.cpp)
+    XmlDomTest.cpp
+    XmlTreeTest.cpp)
 target_compile_definitions(${ROVADEL_TARGET} PRIVATE
-    ROVADEL_XML_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/../data/core/xml")
+    ROVADEL_XML_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/../data/core/xml"
+    ROVADEL_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")

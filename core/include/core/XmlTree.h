@@ -1,0 +1,109 @@
+#pragma once
+
+// The configuration files read into a light tree: Xerces-C scans them (with the options, checks and
+// errors of the DOM reader, CRawDomXmlParserI) and its events build only what the configuration
+// readers walk: elements with their names, attributes and first text, linked in document order.
+// The navigation functions answer over it what their DOM forms in core/XmlDom.h answer over the
+// DOM of the same file.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class CMyString;
+
+namespace QXML
+{
+
+struct SXmlAttribute
+{
+    const char16_t* name;
+    const char16_t* value;
+    std::uint32_t valueLength;
+};
+
+// An element of a read tree, or the document itself (named "#document", whose element child is the
+// root element). It lives as long as the tree it belongs to.
+class CXmlElement
+{
+  public:
+    const char16_t* GetName() const noexcept { return m_name; }
+    CXmlElement* GetFirstChild() const noexcept { return m_firstChild; }
+    CXmlElement* GetNextSibling() const noexcept { return m_nextSibling; }
+    // The data of the element's first text child as the DOM builds it (adjacent text, including
+    // text around a comment or an entity reference, is one child; a CDATA section, a processing
+    // instruction or a child element ends it); null when it has none.
+    const char16_t* GetText() const noexcept { return m_text; }
+    std::uint32_t GetTextLength() const noexcept { return m_textLength; }
+    std::uint32_t GetAttributeCount() const noexcept { return m_attributeCount; }
+    // The attribute named exactly name; null when absent.
+    const SXmlAttribute* FindAttribute(const char16_t* name) const noexcept;
+
+  private:
+    friend class CXmlTreeBuilder;
+
+    const char16_t* m_name = u"";
+    CXmlElement* m_firstChild = nullptr;
+    CXmlElement* m_nextSibling = nullptr;
+    const char16_t* m_text = nullptr;
+    std::uint32_t m_textLength = 0;
+    std::uint32_t m_attributeCount = 0;
+    const SXmlAttribute* m_attributes = nullptr;
+};
+
+// Reads one file at a time into a tree.
+class CXmlTreeReader
+{
+  public:
+    // Throws as CreateRawDomXmlParser does.
+    CXmlTreeReader();
+    CXmlTreeReader(const CXmlTreeReader&) = delete;
+    CXmlTreeReader& operator=(const CXmlTreeReader&) = delete;
+    ~CXmlTreeReader();
+
+    // Reads the file at path (a local file path, never a URL) and answers its document. The tree
+    // belongs to the reader: it lives until the next Parse or the reader's end. Throws what
+    // CRawDomXmlParserI::Parse throws for the same file.
+    CXmlElement* Parse(const char16_t* path);
+
+  private:
+    class CImpl;
+    std::unique_ptr<CImpl> m_impl;
+};
+
+} // namespace QXML
+
+// A new tree reader; throws dirgen_xml_error "Cannot create XML parser" (empty message) as
+// CreateRawDomXmlParser does.
+std::unique_ptr<QXML::CXmlTreeReader> CreateXmlTreeReader();
+
+// The navigation functions of core/XmlDom.h over a read tree, with the same answers.
+inline bool IsDomNodeName(const QXML::CXmlElement* node, const char16_t* name) noexcept
+{
+    if (node == nullptr || name == nullptr)
+        return false;
+    const char16_t* a = node->GetName();
+    while (*a != 0 && *a == *name)
+    {
+        ++a;
+        ++name;
+    }
+    return *a == *name;
+}
+
+inline bool GetFirstChildElement(const QXML::CXmlElement* node, QXML::CXmlElement*& child) noexcept
+{
+    child = node != nullptr ? node->GetFirstChild() : nullptr;
+    return child != nullptr;
+}
+
+inline bool GetNextSiblingElement(const QXML::CXmlElement* node,
+                                  QXML::CXmlElement*& sibling) noexcept
+{
+    sibling = node != nullptr ? node->GetNextSibling() : nullptr;
+    return sibling != nullptr;
+}
+
+// Throws std::bad_alloc when memory fails.
+bool GetDomNodeText(const QXML::CXmlElement* node, CMyString& text);
+bool GetDomAttributeText(const QXML::CXmlElement* node, const char16_t* name, CMyString& text);
