@@ -116,6 +116,39 @@ TEST(ParserFrame, EnumerationNamesIgnoreCaseAndFirstRowWins)
     EXPECT_EQ(ToUtf8(error.message()), "Cannot convert value: \"eSecond \".");
 }
 
+// Names compare as ICU's full case folding compares them, ASCII or not: units outside ASCII that
+// fold onto ASCII letters, a letter that folds to two, and ASCII neighbours that only a careless
+// fold would join.
+TEST(ParserFrame, EnumerationNamesFoldAsIcuDoesOutsideAscii)
+{
+    const struct
+    {
+        const char16_t* text;
+        const char16_t* name;
+        bool found;
+    } cases[] = {
+        {u"e\u212Aelvin", u"eKelvin", true},
+        {u"eKELVIN", u"e\u212Aelvin", true},
+        {u"STRASSE", u"stra\u00DFe", true},
+        {u"stra\u00DFe", u"Strasse", true},
+        {u"\u017Ft", u"ST", true},
+        {u"\u00C9t\u00E9", u"\u00E9T\u00C9", true},
+        {u"\u00C9t\u00E9", u"\u00E9T\u00C8", false},
+        {u"eFirst", u"eFirsT\u00E9", false},
+        {u"", u"", true},
+        {u"a", u"", false},
+        {u"[", u"{", false},
+        {u"@", u"`", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(ToUtf8(c.text) + " / " + ToUtf8(c.name));
+        const std::array<SDirConfigName, 1> table{{{5, c.name}}};
+        std::uint32_t value = 0;
+        EXPECT_EQ(CDirConfigDOMParserIm::FindName(c.text, table, value), c.found);
+    }
+}
+
 TEST(ParserFrame, SingleResourceRule)
 {
     LoadedStyle loaded(StyleBuilder().Append(

@@ -38,6 +38,29 @@ CMyString FormatMessage(const char16_t* message, const char16_t* argument)
     return text;
 }
 
+// Whether a and b are equal ignoring letter case, as u_strcasecmp with the default folding
+// compares them. While both texts are ASCII, A-Z fold alone and each unit folds to one unit, so
+// the first difference decides; at the first other unit the comparison goes to ICU, whose folding
+// maps some of them onto ASCII (the Kelvin sign onto "k").
+bool EqualIgnoringCase(const char16_t* a, const char16_t* b) noexcept
+{
+    for (const char16_t *x = a, *y = b;; ++x, ++y)
+    {
+        char16_t p = *x;
+        char16_t q = *y;
+        if (p >= 0x80 || q >= 0x80)
+            return u_strcasecmp(a, b, U_FOLD_CASE_DEFAULT) == 0;
+        if (p >= u'A' && p <= u'Z')
+            p = static_cast<char16_t>(p + (u'a' - u'A'));
+        if (q >= u'A' && q <= u'Z')
+            q = static_cast<char16_t>(q + (u'a' - u'A'));
+        if (p != q)
+            return false;
+        if (p == 0)
+            return true;
+    }
+}
+
 } // namespace
 
 CDirConfigDOMParserIm::CDirConfigDOMParserIm() : m_unk(this, nullptr, true) {}
@@ -214,7 +237,7 @@ bool CDirConfigDOMParserIm::FindName(const char16_t* text,
     const char16_t* const wanted = text != nullptr ? text : u"";
     for (const SDirConfigName& row : table)
     {
-        if (u_strcasecmp(wanted, row.name, U_FOLD_CASE_DEFAULT) == 0)
+        if (EqualIgnoringCase(wanted, row.name))
         {
             value = row.value;
             return true;
