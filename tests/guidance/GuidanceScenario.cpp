@@ -191,6 +191,7 @@ ScenarioOutcome RunScenario(const Scenario& scenario)
             host::osm::SolveRouteWithContext(network, stops, routeOptions);
         directions::DirectionsOptions options;
         options.walking = scenario.walk;
+        options.language = scenario.language;
         options.kilometres = true;
         directions::DirectionsSession session = directions::OpenDirectionsSession(solved, options);
         // The complete texts, so that each item's street and signpost strings are there to read.

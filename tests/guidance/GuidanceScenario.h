@@ -64,6 +64,12 @@ struct Scenario
         walk = true;
         return *this;
     }
+    // The language of the texts (a tag such as "de"); empty: en-US.
+    Scenario& Language(std::string tag)
+    {
+        language = std::move(tag);
+        return *this;
+    }
     Scenario& Expect(std::string items)
     {
         expected = std::move(items);
@@ -86,6 +92,7 @@ struct Scenario
     std::vector<SRestriction> restrictions;
     std::vector<std::string> stops;
     bool walk = false;
+    std::string language;
     std::string expected;
 };
 

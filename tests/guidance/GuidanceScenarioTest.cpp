@@ -1564,6 +1564,30 @@ std::vector<Scenario> Starts()
     };
 }
 
+// North Road meets Main Street at b; 12 m west (c) Main Street bears left past Side Street,
+// which bears right. The walk starts on the right side of North Road (y) and ends on the left
+// side of Main Street beyond c (z).
+Scenario TurnThenCrossing(const char* name)
+{
+    return Scenario(name, R"(
+                         n
+    f                   y
+
+
+
+                   c     b         d
+
+
+              z
+    g
+)", 2)
+        .Walk()
+        .Way("gcbd", "highway=residential;name=Main Street")
+        .Way("nb", "highway=residential;name=North Road")
+        .Way("cf", "highway=residential;name=Side Street")
+        .Stops({"y", "z"});
+}
+
 std::vector<Scenario> Walking()
 {
     return {
@@ -2100,6 +2124,42 @@ a   b
             .Stops({"ab", "cz"})
             .Expect("Depart 'Main Street'; Straight 'Garden Path' ~'Cross the street, then turn "
                     "right onto Garden Path'; Stop"),
+        // The walker comes down the right side of North Road (y) and turns right onto Main
+        // Street (b); 12 m on (c) Main Street bears left past Side Street, and the walker, bound
+        // for the left side (z), crosses Main Street there (as on Campo Grande's small ring).
+        // One item, the turn first and of its type: said apart, "Cross the street" comes 12 m
+        // after the turn.
+        TurnThenCrossing("walking: a turn and a crossing a few metres on are one item")
+            .Expect("Depart 'North Road'; TurnRight 'Main Street' ~'Turn right onto Main Street, "
+                    "then cross the street'; Stop"),
+        TurnThenCrossing("walking: a turn and a crossing a few metres on are one item, in German")
+            .Language("de")
+            .Expect("Depart 'North Road'; TurnRight 'Main Street' ~'Rechts auf Main Street "
+                    "abbiegen, dann die Straße überqueren'; Stop"),
+        // A pedestrian street, a footway up to a second one (r) and along it past a footway that
+        // leaves north (x), as in Monaco by Avenue d'Ostende: the walker's side changes at x,
+        // but a footway has no sides and no street meets there to cross.
+        Scenario("walking: a junction of footways only is no crossing of a street", R"(
+                         v
+
+
+
+
+                          x r
+
+
+
+    w                          q         A
+                                       y
+
+)", 2)
+            .Walk()
+            .Way("Aq", "highway=pedestrian")
+            .Way("qr", "highway=footway")
+            .Way("rxw", "highway=footway")
+            .Way("xv", "highway=footway")
+            .Stops({"y", "w"})
+            .Expect("Depart; Stop"),
         Scenario("walking up stairs", R"(
     a          b          c          d
 )", 10)

@@ -516,9 +516,9 @@ TEST_P(GuidanceOnRealData, SeededRoutesSayWhatATravellerNeedsAndNothingElse)
 INSTANTIATE_TEST_SUITE_P(
     Extracts,
     GuidanceOnRealData,
-    ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {14, 0}},
+    ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {13, 0}},
                       Extract{"andorra.osm.pbf", 100, 50, {1, 1}},
-                      Extract{"campo-grande.osm.gz", 100, 50, {3, 2}}),
+                      Extract{"campo-grande.osm.gz", 100, 50, {2, 2}}),
     [](const ::testing::TestParamInfo<Extract>& param)
     {
         std::string name = param.param.file;
