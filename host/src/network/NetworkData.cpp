@@ -105,18 +105,29 @@ bool OneWayProhibits(const FieldValue* value, std::int32_t direction)
     const auto* text = std::get_if<std::u16string>(value);
     if (text == nullptr)
         return false;
-    // The codes are short ASCII texts: folded by hand, others as Unicode folds them.
-    std::u16string code;
+    // The codes are short ASCII texts: folded by hand without a copy (a text of more than two
+    // letters is none of them), others as Unicode folds them.
+    char16_t letters[2] = {};
+    std::u16string folded;
+    std::u16string_view code;
     if (std::all_of(text->begin(), text->end(), [](char16_t c) { return c < 0x80; }))
     {
+        std::size_t count = 0;
         for (const char16_t c : *text)
             if (c != u' ')
-                code += (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+            {
+                if (count == 2)
+                    return false;
+                letters[count++] =
+                    (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+            }
+        code = std::u16string_view(letters, count);
     }
     else
     {
-        code = FoldName(*text);
-        code.erase(std::remove(code.begin(), code.end(), u' '), code.end());
+        folded = FoldName(*text);
+        folded.erase(std::remove(folded.begin(), folded.end(), u' '), folded.end());
+        code = folded;
     }
     if (code == u"n")
         return true;
@@ -289,10 +300,10 @@ NetworkData::ValueRule NetworkData::MakeRule(const AttributeDescription& attribu
     return rule;
 }
 
-NetworkData::ValueRule NetworkData::RuleOf(const AttributeDescription& attribute,
-                                           std::int32_t slot,
-                                           std::int32_t sourceId,
-                                           std::int32_t direction) const
+inline NetworkData::ValueRule NetworkData::RuleOf(const AttributeDescription& attribute,
+                                                  std::int32_t slot,
+                                                  std::int32_t sourceId,
+                                                  std::int32_t direction) const
 {
     if (!m_rules.empty() && direction >= 0 && direction < 3 && slot >= 0)
     {
@@ -362,11 +373,11 @@ HRESULT NetworkData::Value(std::int32_t attributeId,
     return Value(attributeId, element, out);
 }
 
-HRESULT NetworkData::Value(std::int32_t attributeId, const Element& element, VARIANT* out) const
+HRESULT NetworkData::Evaluate(const AttributeDescription& attribute,
+                              const Element& element,
+                              double* numberOut,
+                              bool* flagOut) const
 {
-    const AttributeDescription* attribute = AttributeById(attributeId);
-    if (attribute == nullptr)
-        return E_INVALIDARG;
     const std::int32_t sourceId = element.sourceId;
     const std::int32_t oid = element.oid;
     const std::int32_t direction = element.direction;
@@ -377,24 +388,24 @@ HRESULT NetworkData::Value(std::int32_t attributeId, const Element& element, VAR
 
     double number = 0.0;
     bool flag = false;
-    const ValueRule rule = RuleOf(*attribute, element.slot, sourceId, direction);
+    const ValueRule rule = RuleOf(attribute, element.slot, sourceId, direction);
     if (rule.evaluator >= 0)
     {
         const EvaluatorDescription* e =
-            &attribute->evaluators[static_cast<std::size_t>(rule.evaluator)];
+            &attribute.evaluators[static_cast<std::size_t>(rule.evaluator)];
         if (rule.kind == EvaluatorKind::Field)
         {
             const FieldValue* v = fieldAt(rule.column);
             // The flag answers a boolean attribute only.
-            if (v != nullptr && attribute->dataType == kDataBoolean)
+            if (v != nullptr && attribute.dataType == kDataBoolean)
                 flag = ToBoolean(*v);
             if (v == nullptr || !ToNumber(*v, &number))
             {
                 number = 0.0;
                 // A cost of an edge that is null or not a number is an error of that edge: taken
                 // as 0, the edge would be free and the route's totals wrong without a word.
-                if (attribute->usage == kUsageCost && edge != nullptr)
-                    return ReportEdgeValueError(*attribute, *e, sourceId, oid);
+                if (attribute.usage == kUsageCost && edge != nullptr)
+                    return ReportEdgeValueError(attribute, *e, sourceId, oid);
             }
         }
         else if (rule.kind == EvaluatorKind::Constant)
@@ -404,7 +415,7 @@ HRESULT NetworkData::Value(std::int32_t attributeId, const Element& element, VAR
         }
         else if (rule.kind == EvaluatorKind::Length && edge != nullptr)
         {
-            const double perUnit = MetersPerUnit(attribute->units);
+            const double perUnit = MetersPerUnit(attribute.units);
             number = EdgeMeters(*edge) / (perUnit > 0.0 ? perUnit : 1.0);
         }
         else if (rule.kind == EvaluatorKind::Time && edge != nullptr)
@@ -415,7 +426,7 @@ HRESULT NetworkData::Value(std::int32_t attributeId, const Element& element, VAR
                 kmh = e->number;
             if (kmh > 0.0)
             {
-                const double perUnit = SecondsPerUnit(attribute->units);
+                const double perUnit = SecondsPerUnit(attribute.units);
                 number = EdgeMeters(*edge) / (kmh / 3.6) / (perUnit > 0.0 ? perUnit : 1.0);
             }
         }
@@ -425,7 +436,20 @@ HRESULT NetworkData::Value(std::int32_t attributeId, const Element& element, VAR
             number = flag ? 1.0 : 0.0;
         }
     }
+    *numberOut = number;
+    *flagOut = flag;
+    return S_OK;
+}
 
+HRESULT NetworkData::Value(std::int32_t attributeId, const Element& element, VARIANT* out) const
+{
+    const AttributeDescription* attribute = AttributeById(attributeId);
+    if (attribute == nullptr)
+        return E_INVALIDARG;
+    double number = 0.0;
+    bool flag = false;
+    if (const HRESULT hr = Evaluate(*attribute, element, &number, &flag); FAILED(hr))
+        return hr;
     VariantInit(out);
     switch (attribute->dataType)
     {
@@ -444,6 +468,33 @@ HRESULT NetworkData::Value(std::int32_t attributeId, const Element& element, VAR
     default:
         out->vt = VT_R8;
         out->dblVal = number;
+        break;
+    }
+    return S_OK;
+}
+
+HRESULT NetworkData::Number(const AttributeDescription& attribute,
+                            const Element& element,
+                            double* out) const
+{
+    double number = 0.0;
+    bool flag = false;
+    if (const HRESULT hr = Evaluate(attribute, element, &number, &flag); FAILED(hr))
+        return hr;
+    // What Value's VARIANT of the attribute's data type holds, as a number.
+    switch (attribute.dataType)
+    {
+    case kDataInteger:
+        *out = std::isfinite(number) ? static_cast<std::int32_t>(std::lround(number)) : 0;
+        break;
+    case kDataSingle:
+        *out = static_cast<float>(number);
+        break;
+    case kDataBoolean:
+        *out = flag ? 1.0 : 0.0;
+        break;
+    default:
+        *out = number;
         break;
     }
     return S_OK;

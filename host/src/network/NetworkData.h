@@ -84,6 +84,11 @@ struct NetworkData
     bool ElementOf(std::int32_t type, std::int32_t eid, std::int32_t direction, Element* out) const;
     // Value of an element ElementOf gave (this network's, while it lives).
     HRESULT Value(std::int32_t attributeId, const Element& element, VARIANT* out) const;
+    // The same value as the number its VARIANT holds (a boolean 1 or 0), for an attribute of this
+    // network's description, without a VARIANT or a search of the attribute: the solver graph
+    // reads every value it uses so. The same errors as Value.
+    HRESULT
+    Number(const AttributeDescription& attribute, const Element& element, double* out) const;
 
     // Works out, once the network is loaded, the evaluator each attribute uses for each source and
     // direction and the column of the field it reads, so that Value searches neither.
@@ -121,6 +126,11 @@ struct NetworkData
     std::vector<ValueRule> m_rules;
     std::unordered_map<std::int32_t, std::size_t> m_sourceSlots; // source id (0 too) to slot
 
+    // The number and the flag of a value, before they take the attribute's data type.
+    HRESULT Evaluate(const AttributeDescription& attribute,
+                     const Element& element,
+                     double* number,
+                     bool* flag) const;
     HRESULT ReportEdgeValueError(const AttributeDescription& attribute,
                                  const EvaluatorDescription& evaluator,
                                  std::int32_t sourceId,

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <queue>
 #include <unordered_map>
 #include <utility>
@@ -257,16 +258,28 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
     BuildSegmentIndex();
 }
 
-void SolverGraph::ReadDirected(std::int32_t directed, const ValueReader& value)
+std::vector<std::int32_t> SolverGraph::SlotAttributes() const
+{
+    std::vector<std::int32_t> ids{m_settings.impedanceId};
+    for (const RestrictionRule& rule : m_settings.restrictions)
+        ids.push_back(rule.id);
+    for (const CostRule& cost : m_settings.costs)
+        ids.push_back(cost.id);
+    if (m_settings.roadClassId >= 0)
+        ids.push_back(m_settings.roadClassId);
+    return ids;
+}
+
+template <class Value> void SolverGraph::ReadDirected(std::int32_t directed, const Value& value)
 {
     const std::size_t restrictionCount = m_settings.restrictions.size();
     const std::size_t costCount = m_settings.costs.size();
-    double impedance = value(m_settings.impedanceId);
+    double impedance = value(0);
     bool prohibited = false;
     for (std::size_t r = 0; r < restrictionCount; ++r)
     {
         const RestrictionRule& rule = m_settings.restrictions[r];
-        const bool restricted = value(rule.id) != 0.0;
+        const bool restricted = value(RestrictionSlot(r)) != 0.0;
         m_flags[static_cast<std::size_t>(directed) * restrictionCount + r] = restricted ? 1 : 0;
         if (!restricted)
             continue;
@@ -278,7 +291,7 @@ void SolverGraph::ReadDirected(std::int32_t directed, const ValueReader& value)
     m_impedance[static_cast<std::size_t>(directed)] =
         prohibited || !(impedance >= 0.0) ? kInfinity : impedance;
     for (std::size_t k = 0; k < costCount; ++k)
-        m_costs[static_cast<std::size_t>(directed) * costCount + k] = value(m_settings.costs[k].id);
+        m_costs[static_cast<std::size_t>(directed) * costCount + k] = value(CostSlot(k));
 }
 
 void SolverGraph::FinishEdge(GraphEdge& e)
@@ -306,22 +319,24 @@ void SolverGraph::FinishEdge(GraphEdge& e)
     }
 }
 
+template <class Value>
 SolverGraph::TurnCandidate SolverGraph::TurnOf(std::int32_t eid,
                                                std::int32_t sourceId,
                                                std::int32_t oid,
-                                               const ValueReader& value) const
+                                               const Value& value) const
 {
     TurnCandidate candidate;
     GraphTurn& info = candidate.info;
     info.eid = eid;
     info.sourceId = sourceId;
     info.oid = oid;
-    info.impedance = value(m_settings.impedanceId);
-    for (const CostRule& cost : m_settings.costs)
-        info.costs.push_back(value(cost.id));
-    for (const RestrictionRule& rule : m_settings.restrictions)
+    info.impedance = value(0);
+    for (std::size_t k = 0; k < m_settings.costs.size(); ++k)
+        info.costs.push_back(value(CostSlot(k)));
+    for (std::size_t r = 0; r < m_settings.restrictions.size(); ++r)
     {
-        const bool restricted = value(rule.id) != 0.0;
+        const RestrictionRule& rule = m_settings.restrictions[r];
+        const bool restricted = value(RestrictionSlot(r)) != 0.0;
         info.flags.push_back(restricted ? 1 : 0);
         if (restricted && rule.prohibit)
             info.prohibited = true;
@@ -342,19 +357,19 @@ void SolverGraph::ReadNetwork(const network::NetworkData& data, std::vector<Turn
     m_flags.assign(2 * m_edges.size() * m_settings.restrictions.size(), 0);
     m_roundabout.assign(m_edges.size(), 0);
 
-    // The values the element faces answer, as the query path reads them.
-    auto reader = [&data](std::int32_t type, std::int32_t eid, std::int32_t direction)
+    // The values the element faces answer, as the query path reads them, each attribute found
+    // once (null: unknown, which fails as the face fails).
+    std::vector<const AttributeDescription*> attributes;
+    for (const std::int32_t id : SlotAttributes())
+        attributes.push_back(data.AttributeById(id));
+    auto reader = [&data, &attributes](bool known, const network::NetworkData::Element& element)
     {
-        // The element is found once for all its values.
-        network::NetworkData::Element element;
-        const bool known = data.ElementOf(type, eid, direction, &element);
-        return [&data, known, element](std::int32_t attributeId)
+        return [&data, &attributes, known, &element](std::size_t slot)
         {
-            VARIANT v;
-            VariantInit(&v);
-            Check(known ? data.Value(attributeId, element, &v) : E_INVALIDARG);
-            const double number = NumberOf(v).value_or(0.0);
-            VariantClear(&v);
+            double number = 0.0;
+            const AttributeDescription* attribute = attributes[slot];
+            Check(known && attribute != nullptr ? data.Number(*attribute, element, &number)
+                                                : E_INVALIDARG);
             return number;
         };
     };
@@ -369,11 +384,15 @@ void SolverGraph::ReadNetwork(const network::NetworkData& data, std::vector<Turn
         e.toPosition = model.toPosition;
         e.fromJunction = model.fromJunction;
         e.toJunction = model.toJunction;
-        const ValueReader along = reader(kElementEdge, eid, kEdgeAlong);
-        ReadDirected(Directed(eid, true), along);
+        // The element is found once for both directions and all their values.
+        network::NetworkData::Element element;
+        const bool known = data.ElementOf(kElementEdge, eid, kEdgeAlong, &element);
+        const auto value = reader(known, element);
+        ReadDirected(Directed(eid, true), value);
         if (m_settings.roadClassId >= 0)
-            m_roundabout[i] = along(m_settings.roadClassId) == double{kRoadClassRoundabout} ? 1 : 0;
-        ReadDirected(Directed(eid, false), reader(kElementEdge, eid, kEdgeAgainst));
+            m_roundabout[i] = value(RoadClassSlot()) == double{kRoadClassRoundabout} ? 1 : 0;
+        element.direction = kEdgeAgainst;
+        ReadDirected(Directed(eid, false), value);
         e.points.reserve(model.points.size());
         for (const network::XY& p : model.points)
             e.points.push_back(WKSPoint{p.x, p.y});
@@ -390,8 +409,9 @@ void SolverGraph::ReadNetwork(const network::NetworkData& data, std::vector<Turn
         if (model.edges.size() != 2)
             continue;
         const auto eid = static_cast<std::int32_t>(t + 1);
-        TurnCandidate candidate =
-            TurnOf(eid, model.sourceId, model.oid, reader(kElementTurn, eid, 0));
+        network::NetworkData::Element element;
+        const bool known = data.ElementOf(kElementTurn, eid, 0, &element);
+        TurnCandidate candidate = TurnOf(eid, model.sourceId, model.oid, reader(known, element));
         for (std::size_t i = 0; i < 2; ++i)
             candidate.directed[i] =
                 Directed(model.edges[i].first, model.edges[i].second == kEdgeAlong);
@@ -441,8 +461,8 @@ void SolverGraph::ReadQuery(INetworkDataset* dataset, std::vector<TurnCandidate>
     const auto to = toElement.As<INetworkJunction>();
     if (!edge || !from || !to)
         throw E_NOINTERFACE;
-    const ValueReader edgeValue = [&](std::int32_t attributeId)
-    { return ValueOf(edge.Get(), attributeId); };
+    const std::vector<std::int32_t> attributes = SlotAttributes();
+    const auto edgeValue = [&](std::size_t slot) { return ValueOf(edge.Get(), attributes[slot]); };
 
     for (std::int32_t eid = 1; eid <= edgeCount; ++eid)
     {
@@ -457,7 +477,7 @@ void SolverGraph::ReadQuery(INetworkDataset* dataset, std::vector<TurnCandidate>
         ReadDirected(Directed(eid, true), edgeValue);
         if (m_settings.roadClassId >= 0)
             m_roundabout[static_cast<std::size_t>(eid - 1)] =
-                edgeValue(m_settings.roadClassId) == double{kRoadClassRoundabout} ? 1 : 0;
+                edgeValue(RoadClassSlot()) == double{kRoadClassRoundabout} ? 1 : 0;
         Check(query->QueryEdge(eid, kEdgeAgainst, edge.Get()));
         ReadDirected(Directed(eid, false), edgeValue);
 
@@ -504,7 +524,7 @@ void SolverGraph::ReadQuery(INetworkDataset* dataset, std::vector<TurnCandidate>
         Check(turn->get_OID(&oid));
         TurnCandidate candidate =
             TurnOf(t, sourceId, oid,
-                   [&](std::int32_t attributeId) { return ValueOf(turn.Get(), attributeId); });
+                   [&](std::size_t slot) { return ValueOf(turn.Get(), attributes[slot]); });
         candidate.directed[0] = directed[0];
         candidate.directed[1] = directed[1];
         turns->push_back(std::move(candidate));

@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -282,21 +281,25 @@ class SolverGraph
         std::int32_t directed[2] = {0, 0};
         GraphTurn info;
     };
-    // An attribute's value of the element being read, as a number (a value of no number type
-    // counts as 0).
-    using ValueReader = std::function<double(std::int32_t attributeId)>;
+    // The attributes read of every directed edge and turn, by slot: the impedance, each
+    // restriction, each cost, then the road class when the settings name one.
+    std::vector<std::int32_t> SlotAttributes() const;
+    std::size_t RestrictionSlot(std::size_t r) const { return 1 + r; }
+    std::size_t CostSlot(std::size_t k) const { return 1 + m_settings.restrictions.size() + k; }
+    std::size_t RoadClassSlot() const { return CostSlot(m_settings.costs.size()); }
     // Fill the edges, junctions, their values and the turn candidates: from the host's own loaded
     // network, or through the network query of any other.
     void ReadNetwork(const network::NetworkData& data, std::vector<TurnCandidate>* turns);
     void ReadQuery(INetworkDataset* dataset, std::vector<TurnCandidate>* turns);
-    // The impedance, restriction flags and costs of a directed edge.
-    void ReadDirected(std::int32_t directed, const ValueReader& value);
+    // The impedance, restriction flags and costs of a directed edge. Value(slot) gives an
+    // attribute's value of the element being read as a number (a value of no number type counts
+    // as 0).
+    template <class Value> void ReadDirected(std::int32_t directed, const Value& value);
     // The cumulated lengths of an edge read, and what it tells of its junctions.
     void FinishEdge(GraphEdge& e);
-    TurnCandidate TurnOf(std::int32_t eid,
-                         std::int32_t sourceId,
-                         std::int32_t oid,
-                         const ValueReader& value) const;
+    template <class Value>
+    TurnCandidate
+    TurnOf(std::int32_t eid, std::int32_t sourceId, std::int32_t oid, const Value& value) const;
 
     // True when travel arriving by the directed edge at the junction may continue onto an edge of
     // the roundabout there.
