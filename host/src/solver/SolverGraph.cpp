@@ -128,17 +128,47 @@ constexpr HilbertSteps MakeHilbertSteps()
 
 constexpr HilbertSteps kHilbertSteps = MakeHilbertSteps();
 
+// Four levels of the curve at once: for each transform and the levels' bits (four x bits, then
+// four y bits), the four digits in the low 8 bits and the transform of the next level above them.
+struct HilbertNibbles
+{
+    std::uint16_t step[4][256];
+};
+
+constexpr HilbertNibbles MakeHilbertNibbles()
+{
+    HilbertNibbles nibbles{};
+    for (std::uint32_t transform = 0; transform < 4; ++transform)
+        for (std::uint32_t bits = 0; bits < 256; ++bits)
+        {
+            std::uint32_t digits = 0;
+            std::uint32_t t = transform;
+            for (int level = 3; level >= 0; --level)
+            {
+                const std::uint32_t levelBits =
+                    ((bits >> (4 + level)) & 1u) << 1 | ((bits >> level) & 1u);
+                const std::uint32_t step = kHilbertSteps.step[t][levelBits];
+                digits = digits << 2 | (step & 3u);
+                t = step >> 2;
+            }
+            nibbles.step[transform][bits] = static_cast<std::uint16_t>(digits | t << 8);
+        }
+    return nibbles;
+}
+
+constexpr HilbertNibbles kHilbertNibbles = MakeHilbertNibbles();
+
 // The position of cell (x, y) of a 65536 x 65536 grid along the Hilbert curve through it.
 std::uint64_t HilbertIndex(std::uint32_t x, std::uint32_t y)
 {
     std::uint64_t d = 0;
     std::uint32_t transform = 0;
-    for (int level = 15; level >= 0; --level)
+    for (int shift = 12; shift >= 0; shift -= 4)
     {
-        const std::uint32_t bits = ((x >> level) & 1u) << 1 | ((y >> level) & 1u);
-        const std::uint32_t step = kHilbertSteps.step[transform][bits];
-        d = d << 2 | (step & 3u);
-        transform = step >> 2;
+        const std::uint32_t bits = ((x >> shift) & 15u) << 4 | ((y >> shift) & 15u);
+        const std::uint32_t step = kHilbertNibbles.step[transform][bits];
+        d = d << 8 | (step & 0xFFu);
+        transform = step >> 8;
     }
     return d;
 }
