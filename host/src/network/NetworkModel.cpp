@@ -465,12 +465,18 @@ StoredTopology StoreTopology(const Topology& topology)
 std::optional<Topology> AssembleTopology(const TopologyInput& input, const StoredTopology& stored)
 {
     Topology topology;
-    // The edge features by source and object id; a source with two features of one object id is
-    // left to the builder.
+    // The edge features by source and object id, sorted by their key (they normally come so); a
+    // source with two features of one object id is left to the builder.
     // Each with its list of elements: as the builder lists them, a feature without edges has an
     // empty one.
     using Elements = std::vector<std::pair<std::int32_t, std::int32_t>>;
-    std::unordered_map<std::uint64_t, std::pair<const EdgeFeature*, Elements*>> features;
+    struct Feature
+    {
+        std::uint64_t key;
+        const EdgeFeature* feature;
+        Elements* elements;
+    };
+    std::vector<Feature> features;
     std::size_t featureCount = 0;
     for (const EdgeSourceInput& source : input.edgeSources)
         featureCount += source.features.size();
@@ -483,10 +489,31 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
                 &topology.featureElements
                      .try_emplace(topology.featureElements.end(), std::pair{source.sourceId, f.oid})
                      ->second;
-            if (!features.emplace(FeatureKey(source.sourceId, f.oid), std::pair{&f, elements})
-                     .second)
-                return std::nullopt;
+            features.push_back(Feature{FeatureKey(source.sourceId, f.oid), &f, elements});
         }
+    auto byKey = [](const Feature& a, const Feature& b) { return a.key < b.key; };
+    if (!std::is_sorted(features.begin(), features.end(), byKey))
+        std::sort(features.begin(), features.end(), byKey);
+    if (std::adjacent_find(features.begin(), features.end(),
+                           [](const Feature& a, const Feature& b)
+                           { return a.key == b.key; }) != features.end())
+        return std::nullopt;
+    // The feature of a key: the last one's or the next (edges come feature by feature), or else
+    // found by its key.
+    std::size_t last = 0;
+    auto find = [&features, &last, &byKey](std::uint64_t key) -> const Feature*
+    {
+        if (last < features.size() && features[last].key == key)
+            return &features[last];
+        if (last + 1 < features.size() && features[last + 1].key == key)
+            return &features[++last];
+        const auto at = std::lower_bound(features.begin(), features.end(),
+                                         Feature{key, nullptr, nullptr}, byKey);
+        if (at == features.end() || at->key != key)
+            return nullptr;
+        last = static_cast<std::size_t>(at - features.begin());
+        return &*at;
+    };
 
     // Junctions are numbered in the order the edges reach them, the start of each edge before its
     // end, and lie where they are first reached; every later end of an edge there must match.
@@ -513,14 +540,14 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
     Elements* elements = nullptr;
     for (const StoredEdge& s : stored.edges)
     {
-        const auto found = features.find(FeatureKey(s.sourceId, s.oid));
-        if (found == features.end())
+        const Feature* found = find(FeatureKey(s.sourceId, s.oid));
+        if (found == nullptr)
             return std::nullopt;
-        if (found->second.first != feature)
+        if (found->feature != feature)
         {
-            feature = found->second.first;
+            feature = found->feature;
             partIndex = -1;
-            elements = found->second.second;
+            elements = found->elements;
         }
         if (s.part != partIndex)
         {
@@ -554,6 +581,15 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
         topology.edges.push_back(std::move(e));
         elements->emplace_back(2, static_cast<std::int32_t>(topology.edges.size()));
     }
+    // Each junction's edges, with room made for them at once.
+    std::vector<std::uint32_t> degree(topology.junctions.size(), 0);
+    for (const ModelEdge& e : topology.edges)
+    {
+        ++degree[static_cast<std::size_t>(e.fromJunction) - 1];
+        ++degree[static_cast<std::size_t>(e.toJunction) - 1];
+    }
+    for (std::size_t j = 0; j < topology.junctions.size(); ++j)
+        topology.junctions[j].edges.reserve(degree[j]);
     for (std::size_t i = 0; i < topology.edges.size(); ++i)
     {
         const auto eid = static_cast<std::int32_t>(i + 1);

@@ -1505,36 +1505,69 @@ class SqliteFile
 
     bool IsOpen() const noexcept { return m_db != nullptr; }
 
-    // The numbers of every row the query answers, row by row; empty when it fails or a value is
-    // no number.
-    std::optional<std::vector<double>> Numbers(const char* query) const
+    // A row of a query, its columns read by index as numbers.
+    class Row
+    {
+      public:
+        explicit Row(sqlite3_stmt* statement) noexcept : m_statement(statement) {}
+        // A whole number of 32 bits, stored as an integer or a real; false for any other value.
+        bool Whole(int column, std::int32_t* out) const
+        {
+            sqlite3_value* v = sqlite3_column_value(m_statement, column);
+            switch (sqlite3_value_type(v))
+            {
+            case SQLITE_INTEGER:
+            {
+                const sqlite3_int64 n = sqlite3_value_int64(v);
+                if (n < INT32_MIN || n > INT32_MAX)
+                    return false;
+                *out = static_cast<std::int32_t>(n);
+                return true;
+            }
+            case SQLITE_FLOAT:
+                return WholeNumber(sqlite3_value_double(v), out);
+            default:
+                return false;
+            }
+        }
+        // A number, stored as an integer or a real; false for any other value.
+        bool Real(int column, double* out) const
+        {
+            sqlite3_value* v = sqlite3_column_value(m_statement, column);
+            switch (sqlite3_value_type(v))
+            {
+            case SQLITE_INTEGER:
+                *out = static_cast<double>(sqlite3_value_int64(v));
+                return true;
+            case SQLITE_FLOAT:
+                *out = sqlite3_value_double(v);
+                return true;
+            default:
+                return false;
+            }
+        }
+
+      private:
+        sqlite3_stmt* m_statement;
+    };
+
+    // Runs the query and hands each row to read(row, index) in turn; false when the query fails
+    // or read refuses a row (returns false).
+    template <class Read> bool Rows(const char* query, Read&& read) const
     {
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(m_db, query, -1, &statement, nullptr) != SQLITE_OK)
         {
             sqlite3_finalize(statement);
-            return std::nullopt;
+            return false;
         }
-        std::vector<double> numbers;
-        const int columns = sqlite3_column_count(statement);
+        const Row row(statement);
         int step = SQLITE_ROW;
-        while ((step = sqlite3_step(statement)) == SQLITE_ROW)
-            for (int c = 0; c < columns; ++c)
-            {
-                const int type = sqlite3_column_type(statement, c);
-                if (type == SQLITE_INTEGER)
-                    numbers.push_back(static_cast<double>(sqlite3_column_int64(statement, c)));
-                else if (type == SQLITE_FLOAT)
-                    numbers.push_back(sqlite3_column_double(statement, c));
-                else
-                    step = SQLITE_MISMATCH;
-                if (step == SQLITE_MISMATCH)
-                    break;
-            }
+        for (std::size_t i = 0; (step = sqlite3_step(statement)) == SQLITE_ROW; ++i)
+            if (!read(row, i))
+                break;
         sqlite3_finalize(statement);
-        if (step != SQLITE_DONE)
-            return std::nullopt;
-        return numbers;
+        return step == SQLITE_DONE;
     }
 
   private:
@@ -1558,53 +1591,50 @@ std::optional<network::Topology> ReadStoredTopology(IWorkspace* workspace,
                                                     const std::u16string& path,
                                                     const network::TopologyInput& input)
 {
-    std::optional<std::vector<double>> edges, turnEdges;
     const auto* memory = dynamic_cast<const gdb::MemoryWorkspace*>(workspace);
     sqlite3* shared = memory != nullptr ? memory->SourceConnection() : nullptr;
-    if (const SqliteFile sqlite = shared != nullptr ? SqliteFile(shared) : SqliteFile(Utf8(path));
-        sqlite.IsOpen())
-    {
-        edges = sqlite.Numbers("SELECT EdgeID, SourceID, FeatureID, Part, FromVertex, ToVertex, "
-                               "FromPosition, ToPosition, FromJunction, ToJunction "
-                               "FROM network_edges");
-        turnEdges = sqlite.Numbers("SELECT TurnID, Sequence, SourceID, FeatureID, EdgeID, "
-                                   "Direction FROM network_turn_edges");
-    }
-    if (!edges || !turnEdges)
+    const SqliteFile sqlite = shared != nullptr ? SqliteFile(shared) : SqliteFile(Utf8(path));
+    if (!sqlite.IsOpen())
         return std::nullopt;
     network::StoredTopology stored;
-    stored.edges.resize(edges->size() / 10);
-    for (std::size_t i = 0; i < stored.edges.size(); ++i)
+    auto readEdge = [&stored](const SqliteFile::Row& row, std::size_t i)
     {
-        const double* v = edges->data() + 10 * i;
-        network::StoredEdge& e = stored.edges[i];
+        network::StoredEdge& e = stored.edges.emplace_back();
         std::int32_t id = 0;
-        if (!WholeNumber(v[0], &id) || id != static_cast<std::int32_t>(i + 1) ||
-            !WholeNumber(v[1], &e.sourceId) || !WholeNumber(v[2], &e.oid) ||
-            !WholeNumber(v[3], &e.part) || !WholeNumber(v[4], &e.firstVertex) ||
-            !WholeNumber(v[5], &e.lastVertex) || !WholeNumber(v[8], &e.fromJunction) ||
-            !WholeNumber(v[9], &e.toJunction))
-            return std::nullopt;
-        e.fromPosition = v[6];
-        e.toPosition = v[7];
-    }
-    stored.turnEdges.resize(turnEdges->size() / 6);
+        return row.Whole(0, &id) && id == static_cast<std::int32_t>(i + 1) &&
+               row.Whole(1, &e.sourceId) && row.Whole(2, &e.oid) && row.Whole(3, &e.part) &&
+               row.Whole(4, &e.firstVertex) && row.Whole(5, &e.lastVertex) &&
+               row.Real(6, &e.fromPosition) && row.Real(7, &e.toPosition) &&
+               row.Whole(8, &e.fromJunction) && row.Whole(9, &e.toJunction);
+    };
     std::int32_t previousSequence = -1;
-    for (std::size_t i = 0; i < stored.turnEdges.size(); ++i)
+    auto readTurnEdge = [&stored, &previousSequence](const SqliteFile::Row& row, std::size_t i)
     {
-        const double* v = turnEdges->data() + 6 * i;
-        network::StoredTurnEdge& t = stored.turnEdges[i];
+        network::StoredTurnEdge& t = stored.turnEdges.emplace_back();
         std::int32_t sequence = 0;
-        if (!WholeNumber(v[0], &t.turn) || !WholeNumber(v[1], &sequence) ||
-            !WholeNumber(v[2], &t.sourceId) || !WholeNumber(v[3], &t.oid) ||
-            !WholeNumber(v[4], &t.edge) || !WholeNumber(v[5], &t.direction))
-            return std::nullopt;
+        if (!row.Whole(0, &t.turn) || !row.Whole(1, &sequence) || !row.Whole(2, &t.sourceId) ||
+            !row.Whole(3, &t.oid) || !row.Whole(4, &t.edge) || !row.Whole(5, &t.direction))
+            return false;
         // The steps of a turn follow each other in travel order.
         const bool continues = i > 0 && stored.turnEdges[i - 1].turn == t.turn;
         if (sequence != (continues ? previousSequence + 1 : 0))
-            return std::nullopt;
+            return false;
         previousSequence = sequence;
-    }
+        return true;
+    };
+    // Room for the rows the network holds, as its source features' parts bound them.
+    std::size_t parts = 0;
+    for (const network::EdgeSourceInput& source : input.edgeSources)
+        for (const network::EdgeFeature& f : source.features)
+            parts += f.parts.size();
+    stored.edges.reserve(parts);
+    if (!sqlite.Rows("SELECT EdgeID, SourceID, FeatureID, Part, FromVertex, ToVertex, "
+                     "FromPosition, ToPosition, FromJunction, ToJunction FROM network_edges",
+                     readEdge) ||
+        !sqlite.Rows("SELECT TurnID, Sequence, SourceID, FeatureID, EdgeID, Direction "
+                     "FROM network_turn_edges",
+                     readTurnEdge))
+        return std::nullopt;
     return network::AssembleTopology(input, stored);
 }
 
