@@ -19,6 +19,7 @@
 #include <cpl_vsi.h>
 #include <gdal.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace rovadel::host::network
@@ -271,6 +272,33 @@ TEST(StoredTopologyTest, ADrawnNetworkWithJunctionFeaturesLoopsAndTurnsReopensAs
     ExpectSameNetwork(paths[0], paths[1], true);
     for (const std::string& path : paths)
         VSIUnlink(path.c_str());
+}
+
+// The stored form of a topology whose features come out of object id order, with a feature that
+// makes no edge between them and two sources, assembles into the topology built; a source that
+// lists one object id twice is left to the builder.
+TEST(StoredTopologyTest, FeaturesOutOfOrderAssembleAsBuiltAndARepeatedObjectIdIsLeftToTheBuilder)
+{
+    TopologyInput input;
+    EdgeSourceInput roads{1, 10, {}};
+    roads.features.push_back({7, {{{0, 0}, {100, 0}, {200, 0}}}});
+    roads.features.push_back({2, {{{100, 0}, {100, 100}}}});
+    roads.features.push_back({5, {{{50, 50}, {50, 50}}}}); // one place: no edge
+    roads.features.push_back({3, {{{200, 0}, {200, 100}, {100, 100}}}});
+    EdgeSourceInput paths{2, 11, {}};
+    paths.features.push_back({9, {{{0, 0}, {0, 100}, {100, 100}}}});
+    paths.features.push_back({4, {{{200, 100}, {300, 100}}}});
+    input.edgeSources = {roads, paths};
+
+    const Topology built = BuildTopology(input);
+    ASSERT_GT(built.edges.size(), 5u);
+    const std::optional<Topology> assembled = AssembleTopology(input, StoreTopology(built));
+    ASSERT_TRUE(assembled.has_value());
+    ExpectSameTopology(*assembled, built);
+
+    TopologyInput repeated = input;
+    repeated.edgeSources[1].features.push_back({9, {{{300, 100}, {300, 200}}}});
+    EXPECT_FALSE(AssembleTopology(repeated, StoreTopology(BuildTopology(repeated))).has_value());
 }
 
 // Edits made after the import, to a source class (in both files) or to the stored topology; the
