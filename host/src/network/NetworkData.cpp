@@ -473,6 +473,14 @@ HRESULT NetworkData::Value(std::int32_t attributeId, const Element& element, VAR
     return S_OK;
 }
 
+bool NetworkData::SameBothWays(const AttributeDescription& attribute, const Element& element) const
+{
+    const ValueRule along = RuleOf(attribute, element.slot, element.sourceId, kEdgeAlong);
+    const ValueRule against = RuleOf(attribute, element.slot, element.sourceId, kEdgeAgainst);
+    return along.evaluator == against.evaluator && along.kind == against.kind &&
+           along.column == against.column && along.kind != EvaluatorKind::OneWay;
+}
+
 HRESULT NetworkData::Number(const AttributeDescription& attribute,
                             const Element& element,
                             double* out) const

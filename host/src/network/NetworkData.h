@@ -90,6 +90,11 @@ struct NetworkData
     HRESULT
     Number(const AttributeDescription& attribute, const Element& element, double* out) const;
 
+    // Whether the attribute's values of an edge of the element's source are the same along and
+    // against it: one evaluator serves both ways and reads no one-way code, so that the value read
+    // one way serves the other.
+    bool SameBothWays(const AttributeDescription& attribute, const Element& element) const;
+
     // Works out, once the network is loaded, the evaluator each attribute uses for each source and
     // direction and the column of the field it reads, so that Value searches neither.
     void PrepareValues();

@@ -389,20 +389,47 @@ void SolverGraph::ReadNetwork(const network::NetworkData& data, std::vector<Turn
 
     // The values the element faces answer, as the query path reads them, each attribute found
     // once (null: unknown, which fails as the face fails).
+    const std::vector<std::int32_t> ids = SlotAttributes();
     std::vector<const AttributeDescription*> attributes;
-    for (const std::int32_t id : SlotAttributes())
+    for (const std::int32_t id : ids)
         attributes.push_back(data.AttributeById(id));
-    auto reader = [&data, &attributes](bool known, const network::NetworkData::Element& element)
+    auto read = [&data, &attributes](bool known, const network::NetworkData::Element& element,
+                                     std::size_t slot)
     {
-        return [&data, &attributes, known, &element](std::size_t slot)
-        {
-            double number = 0.0;
-            const AttributeDescription* attribute = attributes[slot];
-            Check(known && attribute != nullptr ? data.Number(*attribute, element, &number)
-                                                : E_INVALIDARG);
-            return number;
-        };
+        double number = 0.0;
+        const AttributeDescription* attribute = attributes[slot];
+        Check(known && attribute != nullptr ? data.Number(*attribute, element, &number)
+                                            : E_INVALIDARG);
+        return number;
     };
+    auto reader = [&read](bool known, const network::NetworkData::Element& element)
+    { return [&read, known, &element](std::size_t slot) { return read(known, element, slot); }; };
+    // An attribute read in two slots (the impedance is one of the costs) is read once: the first
+    // slot of each slot's attribute.
+    std::vector<std::size_t> firstSlot(ids.size());
+    for (std::size_t slot = 0; slot < ids.size(); ++slot)
+        firstSlot[slot] =
+            static_cast<std::size_t>(std::find(ids.begin(), ids.end(), ids[slot]) - ids.begin());
+    // Per source of the edges (its slot in the network's values) and slot: the value against
+    // an edge is the one along it (one evaluator serves both ways and reads no one-way code).
+    std::vector<std::vector<std::uint8_t>> bothWays;
+    auto bothWaysOf = [&](const network::NetworkData::Element& element) -> const std::uint8_t*
+    {
+        if (element.slot < 0)
+            return nullptr; // a source without prepared rules: read both ways
+        const auto source = static_cast<std::size_t>(element.slot);
+        if (source >= bothWays.size())
+            bothWays.resize(source + 1);
+        std::vector<std::uint8_t>& same = bothWays[source];
+        if (same.empty())
+            for (const AttributeDescription* attribute : attributes)
+                same.push_back(attribute != nullptr && data.SameBothWays(*attribute, element));
+        return same.data();
+    };
+    // The road class is read along only.
+    const std::size_t directedSlots = m_settings.roadClassId >= 0 ? ids.size() - 1 : ids.size();
+    std::vector<double> along(ids.size());
+    std::vector<double> against(ids.size());
     for (std::size_t i = 0; i < m_edges.size(); ++i)
     {
         const network::ModelEdge& model = topology.edges[i];
@@ -414,15 +441,23 @@ void SolverGraph::ReadNetwork(const network::NetworkData& data, std::vector<Turn
         e.toPosition = model.toPosition;
         e.fromJunction = model.fromJunction;
         e.toJunction = model.toJunction;
-        // The element is found once for both directions and all their values.
+        // The element is found once for both directions and all their values, read in the order
+        // the query path reads them (so the same value fails first).
         network::NetworkData::Element element;
         const bool known = data.ElementOf(kElementEdge, eid, kEdgeAlong, &element);
-        const auto value = reader(known, element);
-        ReadDirected(Directed(eid, true), value);
+        const std::uint8_t* same = known ? bothWaysOf(element) : nullptr;
+        for (std::size_t slot = 0; slot < ids.size(); ++slot)
+            along[slot] =
+                firstSlot[slot] < slot ? along[firstSlot[slot]] : read(known, element, slot);
+        ReadDirected(Directed(eid, true), [&along](std::size_t slot) { return along[slot]; });
         if (m_settings.roadClassId >= 0)
-            m_roundabout[i] = value(RoadClassSlot()) == double{kRoadClassRoundabout} ? 1 : 0;
+            m_roundabout[i] = along[RoadClassSlot()] == double{kRoadClassRoundabout} ? 1 : 0;
         element.direction = kEdgeAgainst;
-        ReadDirected(Directed(eid, false), value);
+        for (std::size_t slot = 0; slot < directedSlots; ++slot)
+            against[slot] = firstSlot[slot] < slot               ? against[firstSlot[slot]]
+                            : same != nullptr && same[slot] != 0 ? along[slot]
+                                                                 : read(known, element, slot);
+        ReadDirected(Directed(eid, false), [&against](std::size_t slot) { return against[slot]; });
         e.points.reserve(model.points.size());
         for (const network::XY& p : model.points)
             e.points.push_back(WKSPoint{p.x, p.y});
