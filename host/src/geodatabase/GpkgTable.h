@@ -72,7 +72,7 @@ class GpkgTable final : public TableFace
     // TableFace: the ids of the rows the filter selects, in cursor order.
     std::vector<std::int64_t> SelectIds(IQueryFilter* filter) override;
     ComPtr<Row> MakeRow(FeaturePtr feature, bool buffer);
-    // TableStorage: rows read a batch at a time (GpkgRow.cpp); the rows of the last SelectIds, when
+    // TableFace: rows read a batch at a time (GpkgRow.cpp); the rows of the last SelectIds, when
     // it read them whole and they are these ids, are handed out without reading them again.
     std::unique_ptr<RowReader> ReadRows(std::vector<std::int64_t> ids) override;
     std::int64_t InsertBuffer(IRowBuffer* buffer) override;

@@ -164,7 +164,7 @@ class MemoryTable final : public TableFace
     void Remove(std::int64_t oid) override;
     // TableFace: the ids of the rows the filter selects, in cursor order.
     std::vector<std::int64_t> SelectIds(IQueryFilter* filter) override;
-    // TableStorage: rows read from the stored ones as the cursor reaches them.
+    // TableFace: rows read from the stored ones as the cursor reaches them.
     std::unique_ptr<RowReader> ReadRows(std::vector<std::int64_t> ids) override;
     std::int64_t InsertBuffer(IRowBuffer* buffer) override;
 

@@ -10,30 +10,23 @@ ComPtr<TableRow> RowReader::Next(TableRow* recycled)
     return nullptr;
 }
 
-TableCursor::TableCursor(ComPtr<ITable> table,
-                         TableStorage& storage,
-                         std::vector<std::int64_t> ids,
-                         bool recycling)
-    : m_table(std::move(table)), m_storage(storage), m_reader(storage.ReadRows(std::move(ids))),
-      m_recycling(recycling)
+TableCursor::TableCursor(ComPtr<TableFace> table, std::vector<std::int64_t> ids, bool recycling)
+    : m_table(std::move(table)), m_reader(m_table->ReadRows(std::move(ids))), m_recycling(recycling)
 {
 }
 
-TableCursor::TableCursor(ComPtr<ITable> table, TableStorage& storage)
-    : m_table(std::move(table)), m_storage(storage)
-{
-}
+TableCursor::TableCursor(ComPtr<TableFace> table) : m_table(std::move(table)) {}
 
 void* TableCursor::FindInterface(REFIID iid) noexcept
 {
-    if (iid == IidOf<IFeatureCursor>() && !m_storage.IsFeatureClass())
+    if (iid == IidOf<IFeatureCursor>() && !m_table->IsFeatureClass())
         return nullptr;
     return ComObject::FindInterface(iid);
 }
 
 template <class RowFace> HRESULT TableCursor::HandNext(const IID& iid, RowFace** row)
 {
-    return GuardOut(m_storage.CallsGdal(), iid, row,
+    return GuardOut(m_table->CallsGdal(), iid, row,
                     [&]
                     {
                         if (!m_reader)
@@ -62,7 +55,7 @@ HRESULT TableCursor::InsertFrom(IRowBuffer* buffer, VARIANT* oid)
         return E_POINTER;
     if (m_reader)
         return E_UNEXPECTED;
-    const std::int64_t id = m_storage.InsertBuffer(buffer);
+    const std::int64_t id = m_table->InsertBuffer(buffer);
     if (oid != nullptr)
     {
         VariantClear(oid);
@@ -74,13 +67,13 @@ HRESULT TableCursor::InsertFrom(IRowBuffer* buffer, VARIANT* oid)
 
 HRESULT TableCursor::InsertRow(IRowBuffer* buffer, VARIANT* oid)
 {
-    return GuardFor(m_storage.CallsGdal(), IidOf<ICursor>(),
+    return GuardFor(m_table->CallsGdal(), IidOf<ICursor>(),
                     [&] { return InsertFrom(buffer, oid); });
 }
 
 HRESULT TableCursor::InsertFeature(IFeatureBuffer* buffer, VARIANT* oid)
 {
-    return GuardFor(m_storage.CallsGdal(), IidOf<IFeatureCursor>(),
+    return GuardFor(m_table->CallsGdal(), IidOf<IFeatureCursor>(),
                     [&] {
                         return InsertFrom(
                             buffer == nullptr ? nullptr : static_cast<IRowBuffer*>(buffer), oid);
@@ -89,10 +82,7 @@ HRESULT TableCursor::InsertFeature(IFeatureBuffer* buffer, VARIANT* oid)
 
 HRESULT TableCursor::Flush() { return S_OK; }
 
-HRESULT TableCursor::get_Fields(IFields** fields)
-{
-    return m_storage.FieldsObject().CopyTo(fields);
-}
+HRESULT TableCursor::get_Fields(IFields** fields) { return m_table->FieldsObject().CopyTo(fields); }
 
 HRESULT TableCursor::FindField(BSTR name, std::int32_t* index)
 {

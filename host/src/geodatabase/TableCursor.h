@@ -2,7 +2,7 @@
 
 // The search and insert cursors of a table, over its storage (TableStorage.h).
 
-#include "TableRow.h"
+#include "TableFace.h"
 #include "host/ComObject.h"
 
 namespace rovadel::host::gdb
@@ -12,13 +12,10 @@ namespace rovadel::host::gdb
 class TableCursor final : public ComObject<ICursor, IFeatureCursor>
 {
   public:
-    // Search cursor. table answers ITable and is the storage.
-    TableCursor(ComPtr<ITable> table,
-                TableStorage& storage,
-                std::vector<std::int64_t> ids,
-                bool recycling);
+    // Search cursor.
+    TableCursor(ComPtr<TableFace> table, std::vector<std::int64_t> ids, bool recycling);
     // Insert cursor.
-    TableCursor(ComPtr<ITable> table, TableStorage& storage);
+    explicit TableCursor(ComPtr<TableFace> table);
 
     HRESULT NextRow(IRow** row) override;
     HRESULT InsertRow(IRowBuffer* buffer, VARIANT* oid) override;
@@ -35,8 +32,7 @@ class TableCursor final : public ComObject<ICursor, IFeatureCursor>
     template <class RowFace> HRESULT HandNext(const IID& iid, RowFace** row);
     HRESULT InsertFrom(IRowBuffer* buffer, VARIANT* oid);
 
-    ComPtr<ITable> m_table; // keeps the storage alive
-    TableStorage& m_storage;
+    ComPtr<TableFace> m_table;
     std::unique_ptr<RowReader> m_reader; // null for an insert cursor
     bool m_recycling = false;
     ComPtr<TableRow> m_recycled;

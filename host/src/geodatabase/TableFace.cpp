@@ -326,15 +326,13 @@ void TableFace::FailNotFound(std::int32_t oid, const char* kind) const
 
 ComPtr<TableCursor> TableFace::NewCursor(std::vector<std::int64_t> ids, VARIANT_BOOL recycling)
 {
-    TableFace& served = Served();
-    return MakeObject<TableCursor>(ComPtr<ITable>(&served), served, std::move(ids),
+    return MakeObject<TableCursor>(ComPtr<TableFace>(&Served()), std::move(ids),
                                    recycling == VARIANT_TRUE);
 }
 
 ComPtr<TableCursor> TableFace::NewInsertCursor()
 {
-    TableFace& served = Served();
-    return MakeObject<TableCursor>(ComPtr<ITable>(&served), served);
+    return MakeObject<TableCursor>(ComPtr<TableFace>(&Served()));
 }
 
 template <class RowFace> HRESULT TableFace::NewRow(const IID& iid, bool buffer, RowFace** row)

@@ -52,8 +52,7 @@ class TableFace : public ComObject<ITable,
                                    ILoadPreparation,
                                    IDataset,
                                    IGeoDataset>,
-                  public StoredNumberCheck,
-                  public TableStorage
+                  public StoredNumberCheck
 {
   public:
     // IClass
@@ -105,18 +104,19 @@ class TableFace : public ComObject<ITable,
     HRESULT get_Extent(IEnvelope** extent) override;
 
     const std::string& Name() const noexcept { return m_name; }
-    // TableStorage: the fields (frozen).
-    ComPtr<IFields> FieldsObject() const override;
+    // The fields (frozen).
+    ComPtr<IFields> FieldsObject() const;
 
     // The position of the field of that name (case ignored); -1 when none.
     std::int32_t PositionOf(std::string_view name) const;
     // The name and the host type of the field at a position.
     const std::string& FieldName(std::int32_t position) const { return FieldAt(position).name; }
     std::int32_t FieldType(std::int32_t position) const { return FieldAt(position).type; }
-    // TableStorage: the layout of the fields (LayOut).
-    bool IsFeatureClass() const noexcept final { return m_shapePosition >= 0; }
-    std::int32_t FieldCount() const noexcept final { return m_fieldCount; }
-    std::int32_t ShapePosition() const noexcept final { return m_shapePosition; }
+    // The layout of the fields (LayOut): host positions count the object id (always 0) and the
+    // shape field (-1 for a table).
+    bool IsFeatureClass() const noexcept { return m_shapePosition >= 0; }
+    std::int32_t FieldCount() const noexcept { return m_fieldCount; }
+    std::int32_t ShapePosition() const noexcept { return m_shapePosition; }
 
     // ---- the storage's hooks ----
     // A new row object over the stored row of that id, null when there is none; for oid -1, a new
@@ -130,6 +130,13 @@ class TableFace : public ComObject<ITable,
     virtual ComPtr<IGeometry> ShapeCopyOf(std::int32_t oid);
     // The ids of the rows the filter selects, in cursor order.
     virtual std::vector<std::int64_t> SelectIds(IQueryFilter* filter) = 0;
+    // A reader of the rows of these ids, in this order.
+    virtual std::unique_ptr<RowReader> ReadRows(std::vector<std::int64_t> ids) = 0;
+    // Deletes the stored row of that id (GDB_E_ROW_NOT_FOUND when there is none).
+    virtual void Remove(std::int64_t oid) = 0;
+    // Stores a new row of the values and the shape of a buffer (one of this table's own, or of
+    // another kind, read by position); answers its object id.
+    virtual std::int64_t InsertBuffer(IRowBuffer* buffer) = 0;
     // The number of stored rows.
     virtual std::int32_t StoredRowCount() = 0;
     // Stores a new index of the class (its name checked, its fields at these positions, none the
@@ -150,8 +157,9 @@ class TableFace : public ComObject<ITable,
     // stands for another (StandFor) stands for.
     virtual TableFace& Served() noexcept { return *this; }
 
-    // TableStorage: fixed when the table is made (or StandFor).
-    bool CallsGdal() const noexcept final { return m_callsGdal; }
+    // Whether the storage's calls go through GDAL (its faces then keep GDAL's printing quiet):
+    // fixed when the table is made (or StandFor).
+    bool CallsGdal() const noexcept { return m_callsGdal; }
 
   protected:
     // callsGdal: whether the storage's calls go through GDAL.

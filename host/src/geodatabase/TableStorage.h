@@ -12,13 +12,13 @@
 //   layout and lookup, the check of a value (CheckValue) and of a shape (ShapeToStore), what a
 //   filter asks (ReadFilterParts; FilterHits in FilterParts.h puts the selected rows in cursor
 //   order), the index listing over the indexes the storage keeps (StoredIndexes). GpkgTable and
-//   MemoryTable derive from it, answer its storage hooks and TableStorage below, and keep the
+//   MemoryTable derive from it, answer its storage hooks (the storage interface), and keep the
 //   face whose work is their own (the GeoPackage's feature dataset).
 // - TableRow (TableRow.h): rows, features and buffers. Each storage derives its row (Row,
 //   MemoryRow), holding the row's content in its own form (a GDAL feature; values converted as
 //   the memory tables keep them) and answering TableRow's content hooks.
 // - TableCursor (TableCursor.h): the search and insert cursors of both storages, over
-//   TableStorage and the storage's RowReader.
+//   TableFace's hooks and the storage's RowReader.
 // - WorkspaceFace (WorkspaceFace.h): workspaces (IWorkspace, IFeatureWorkspace, IDataset).
 //   GpkgWorkspace and MemoryWorkspace derive from it and keep their dataset listings; the
 //   GeoPackage also its feature datasets, domains and class container. The fields of a new class
@@ -89,27 +89,4 @@ template <class Read> class RowReaderOf final : public RowReader
     Read m_read;
 };
 
-// What the faces need of a table's storage. Implemented by the table object itself, which also
-// answers ITable; host positions count the object id (always 0) and the shape field.
-class TableStorage
-{
-  public:
-    // Whether the storage's calls go through GDAL (its faces then keep GDAL's printing quiet).
-    virtual bool CallsGdal() const noexcept = 0;
-    virtual bool IsFeatureClass() const = 0;
-    virtual std::int32_t FieldCount() const = 0;
-    // The shape field's position; -1 for a table.
-    virtual std::int32_t ShapePosition() const = 0;
-    virtual ComPtr<IFields> FieldsObject() const = 0;
-    // A reader of the rows of these ids, in this order.
-    virtual std::unique_ptr<RowReader> ReadRows(std::vector<std::int64_t> ids) = 0;
-    // Deletes the stored row of that id (GDB_E_ROW_NOT_FOUND when there is none).
-    virtual void Remove(std::int64_t oid) = 0;
-    // Stores a new row of the values and the shape of a buffer (one of this table's own, or of
-    // another kind, read by position); answers its object id.
-    virtual std::int64_t InsertBuffer(IRowBuffer* buffer) = 0;
-
-  protected:
-    ~TableStorage() = default;
-};
 } // namespace rovadel::host::gdb
