@@ -99,10 +99,8 @@ OGRLayer* GpkgWorkspace::FindLayer(std::string_view name)
 std::vector<std::string> GpkgWorkspace::LayerNames(bool featureClassesOnly)
 {
     std::vector<std::string> names;
-    const int n = m_dataset->GetLayerCount();
-    for (int i = 0; i < n; ++i)
+    for (OGRLayer* layer : m_dataset->GetLayers())
     {
-        OGRLayer* layer = m_dataset->GetLayer(i);
         if (layer == nullptr || IsOwnTable(layer->GetName()))
             continue;
         const bool feature = layer->GetLayerDefn()->GetGeomFieldCount() > 0;
@@ -122,13 +120,9 @@ ComPtr<GpkgTable> GpkgWorkspace::OpenLayer(OGRLayer* layer)
 
 OGRLayer* GpkgWorkspace::AnyLayer(std::string_view name)
 {
-    const int n = m_dataset->GetLayerCount();
-    for (int i = 0; i < n; ++i)
-    {
-        OGRLayer* layer = m_dataset->GetLayer(i);
+    for (OGRLayer* layer : m_dataset->GetLayers())
         if (layer != nullptr && EqualNoCase(layer->GetName(), name))
             return layer;
-    }
     return nullptr;
 }
 
