@@ -627,18 +627,15 @@ ComPtr<IGeometry> MemoryRow::ReadShape()
     return CopyOfShape(m_storedShape.Get(), E_FAIL, "the stored shape cannot be copied");
 }
 
-IGeometry* MemoryRow::ShapeToWrite()
+ComPtr<IGeometry> MemoryRow::ShapeToWrite()
 {
-    if (m_shapeLoaded)
-        return m_shape.Get();
-    return m_storedShape.Get();
+    return m_shapeLoaded ? Table()->StoredShape(m_shape.Get()) : m_storedShape;
 }
 
 void MemoryRow::StoreRow(bool shapePut)
 {
     Values();
-    ComPtr<IGeometry> shape = shapePut ? Table()->StoredShape(m_shape.Get()) : m_storedShape;
-    m_oid = Table()->Write(m_oid, m_values, shape.Get());
+    m_oid = Table()->Write(m_oid, m_values, ShapeToWrite().Get());
     if (shapePut)
     {
         m_storedShape = Table()->ShapeOf(*Table()->Find(m_oid));
@@ -667,7 +664,7 @@ std::int64_t MemoryTable::InsertBuffer(IRowBuffer* buffer)
 {
     auto* own = dynamic_cast<MemoryRow*>(buffer);
     if (own != nullptr && own->Of(this))
-        return Write(-1, own->Values(), StoredShape(own->ShapeToWrite()).Get());
+        return Write(-1, own->Values(), own->ShapeToWrite().Get());
     // A buffer of another kind: its values by position.
     std::vector<VariantHolder> values(static_cast<std::size_t>(FieldCount()));
     ComPtr<IGeometry> shape;

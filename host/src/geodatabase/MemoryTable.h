@@ -221,8 +221,8 @@ class MemoryRow final : public TableRow
     void Load(std::int64_t oid);
     // The row's values, copied from the stored row first when it reads them in place.
     const std::vector<VariantHolder>& Values();
-    // The shape a write takes: the one put, or the stored one's copy.
-    IGeometry* ShapeToWrite();
+    // The shape a write takes, as the table stores it: the one put, or the stored one.
+    ComPtr<IGeometry> ShapeToWrite();
 
   protected:
     std::int64_t Oid() const override { return m_oid; }
