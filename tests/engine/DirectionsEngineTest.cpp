@@ -238,8 +238,7 @@ TEST_F(DirectionsEngineConfiguration, AFailingStringArrayIsAnsweredAndNothingHan
         EXPECT_EQ(E_OUTOFMEMORY, engine->get_AvailableLanguages(languages.Put()));
         EXPECT_FALSE(languages);
     }
-    // The host's own class again, for the rest of the process.
-    ASSERT_EQ(S_OK, RegisterValueArrayClasses());
+    // The host's own class is back once the scoped one ends.
     ComPtr<IStringArray> languages;
     ASSERT_EQ(S_OK, engine->get_AvailableLanguages(languages.Put()));
     EXPECT_EQ(Own(engine.Get()).Languages(), Texts(languages.Get()));

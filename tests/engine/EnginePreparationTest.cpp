@@ -108,6 +108,36 @@ class CountedInitializedData
     com::ScopedClassRegistration m_registration;
 };
 
+// Takes a class out of the registry for its lifetime and registers it again (factory and ProgID)
+// at its end, so that the rest of the process creates the class as before.
+class ClassTakenOut
+{
+  public:
+    explicit ClassTakenOut(REFCLSID clsid) : m_clsid(clsid)
+    {
+        CoGetClassObject(clsid, CLSCTX_ALL, nullptr, IidOf<IClassFactory>(), m_factory.PutVoid());
+        LPOLESTR progId = nullptr;
+        if (ProgIDFromCLSID(clsid, &progId) == S_OK)
+        {
+            m_progId = progId;
+            CoTaskMemFree(progId);
+        }
+        com::UnregisterClass(clsid);
+    }
+    ~ClassTakenOut()
+    {
+        if (m_factory)
+            com::RegisterClassFactory(m_clsid, m_progId, m_factory.Get());
+    }
+    ClassTakenOut(const ClassTakenOut&) = delete;
+    ClassTakenOut& operator=(const ClassTakenOut&) = delete;
+
+  private:
+    CLSID m_clsid;
+    ComPtr<IClassFactory> m_factory;
+    std::u16string m_progId;
+};
+
 class EnginePreparationTest : public SolverFixture
 {
   protected:
@@ -348,7 +378,7 @@ TEST_F(EnginePreparationTest, AFailedCreationOfTheInitializedDataLeavesTheEntryW
     ASSERT_EQ(S_OK, CreateRouteSolverContext(rebuilt.Get(), rebuiltContext.Put()));
     const CRVDirNetwork* adapter = entry.networkAdapter.Get();
     // No class registered under the initialized data's id.
-    com::UnregisterClass(com::CLSID_RVDirectionsEngineInitializedData);
+    const ClassTakenOut taken(com::CLSID_RVDirectionsEngineInitializedData);
     EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE,
               PrepareEngineNetwork(m_services, rebuiltContext.Get(), entry));
     EXPECT_FALSE(entry.generator);

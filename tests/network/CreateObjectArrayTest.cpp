@@ -54,8 +54,7 @@ TEST(CreateObjectArray, AClassThatCannotBeCreatedFailsAndEmptiesTheHolder)
         EXPECT_EQ(CreateObjectArray(holder), E_OUTOFMEMORY);
         EXPECT_FALSE(holder);
     }
-    // The scoped registration restores nothing: put the host's class back for later tests.
-    ASSERT_EQ(rovadel::host::RegisterArrayClasses(), S_OK);
+    // The host's own class is back once the scoped one ends.
     EXPECT_EQ(CreateObjectArray(holder), S_OK);
 }
 } // namespace

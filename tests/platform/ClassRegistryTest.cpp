@@ -144,4 +144,62 @@ TEST(ClassRegistry, FactoryIsHandedOutAndCounted)
     EXPECT_EQ(factory->LockServer(1), S_OK);
     EXPECT_EQ(thing->Value(), 42);
 }
+
+// A scoped registration over a class registered before (as a test's stand-in over a module's
+// class) put nothing back, so the class was gone for the rest of the process.
+TEST(ClassRegistry, AScopedRegistrationPutsBackTheClassItReplacedAndRemovesOnlyItsOwn)
+{
+    using rovadel::com::ScopedClassRegistration;
+    int own = 0;
+    int scoped = 0;
+    const auto counting = [](int& made)
+    {
+        return [&made](IUnknown* outer, REFIID riid, void** ppv)
+        {
+            ++made;
+            return CreateThing(outer, riid, ppv);
+        };
+    };
+    const auto create = []
+    {
+        ComPtr<IUnknown> unknown;
+        return QmCreateInstance(kThing, nullptr, CLSCTX_ALL, IidOf<IUnknown>(), unknown.PutVoid());
+    };
+    const auto progId = []
+    {
+        LPOLESTR text = nullptr;
+        if (ProgIDFromCLSID(kThing, &text) != S_OK)
+            return std::u16string();
+        std::u16string out(text);
+        CoTaskMemFree(text);
+        return out;
+    };
+    ASSERT_EQ(rovadel::com::RegisterClassCreator(kThing, u"tovuRovadel.Thing.1", counting(own)),
+              S_OK);
+    {
+        ScopedClassRegistration outer(kThing, u"Test.Outer", counting(scoped));
+        {
+            ScopedClassRegistration inner(kThing, u"Test.Inner", counting(scoped));
+            EXPECT_EQ(progId(), u"Test.Inner");
+        }
+        EXPECT_EQ(progId(), u"Test.Outer");
+        EXPECT_EQ(create(), S_OK);
+    }
+    EXPECT_EQ(progId(), u"tovuRovadel.Thing.1");
+    EXPECT_EQ(create(), S_OK);
+    EXPECT_EQ(1, own);
+    EXPECT_EQ(1, scoped);
+
+    // A class registered anew or removed inside the scope stays as it was made then.
+    {
+        ScopedClassRegistration replaced(kThing, u"Test.Replaced", counting(scoped));
+        ASSERT_EQ(rovadel::com::RegisterClassCreator(kThing, u"Test.Later", counting(own)), S_OK);
+    }
+    EXPECT_EQ(progId(), u"Test.Later");
+    {
+        ScopedClassRegistration removed(kThing, u"Test.Removed", counting(scoped));
+        EXPECT_EQ(rovadel::com::UnregisterClass(kThing), S_OK);
+    }
+    EXPECT_FALSE(rovadel::com::IsClassRegistered(kThing));
+}
 } // namespace

@@ -250,12 +250,34 @@ ScopedClassRegistration::ScopedClassRegistration(REFCLSID clsid,
                                                  ClassCreator creator)
     : m_clsid(clsid)
 {
-    const HRESULT hr = RegisterClassCreator(clsid, progId, std::move(creator));
+    if (!creator)
+        throw E_POINTER;
+    m_factory =
+        ComPtr<IClassFactory>::Attach(new (std::nothrow) CreatorFactory(std::move(creator)));
+    if (!m_factory)
+        throw E_OUTOFMEMORY;
+    Registry& registry = TheRegistry();
+    {
+        std::lock_guard lock(registry.mutex);
+        const auto found = registry.classes.find(clsid);
+        if (found != registry.classes.end())
+        {
+            m_replaced = found->second.factory;
+            m_replacedProgId = found->second.progId;
+        }
+    }
+    const HRESULT hr = RegisterClassFactory(clsid, progId, m_factory.Get());
     if (FAILED(hr))
         throw hr;
 }
 
-ScopedClassRegistration::~ScopedClassRegistration() { UnregisterClass(m_clsid); }
+ScopedClassRegistration::~ScopedClassRegistration()
+{
+    if (FindFactory(m_clsid).Get() != m_factory.Get())
+        return;
+    if (!m_replaced || FAILED(RegisterClassFactory(m_clsid, m_replacedProgId, m_replaced.Get())))
+        UnregisterClass(m_clsid);
+}
 } // namespace rovadel::com
 
 HRESULT CoGetClassObject(REFCLSID clsid, CLSCTX, void*, REFIID riid, void** ppv)

@@ -53,7 +53,9 @@ HRESULT UnregisterClass(REFCLSID clsid);
 // Whether clsid is registered.
 bool IsClassRegistered(REFCLSID clsid);
 
-// Registers a class for the lifetime of the object (tests, scoped plug-ins), restoring nothing.
+// Registers a class for the lifetime of the object (tests, scoped plug-ins). At its end the class
+// it replaced (factory and ProgID) is registered again, or the class is removed when there was
+// none; a class registered anew or removed by someone else meanwhile is left as it is then.
 class ScopedClassRegistration
 {
   public:
@@ -64,6 +66,10 @@ class ScopedClassRegistration
 
   private:
     CLSID m_clsid;
+    // The factory registered here, and the registration it replaced (a null factory for none).
+    ComPtr<IClassFactory> m_factory;
+    ComPtr<IClassFactory> m_replaced;
+    std::u16string m_replacedProgId;
 };
 
 // QueryInterface of a class factory object: IUnknown and IClassFactory answer the factory itself
