@@ -118,12 +118,17 @@ class ConflictResolution : public ::testing::Test
     }
 
     // Resolves results under the rules (Conflict elements); answers the survivors.
-    Lines Resolve(const std::string& conflicts, const std::vector<R>& results)
+    // With first, that result comes before them.
+    Lines Resolve(const std::string& conflicts,
+                  const std::vector<R>& results,
+                  const CMyUnkPtr<CRecognitionResultI>& first = {})
     {
         CMyUnkPtr<CConflictResolver> resolver = MakeMyUnk<CConflictResolver>();
         resolver->SetNetwork(CMyUnkPtr<CDirectionsNetworkI>(m_net));
         resolver->Init(ParseConflicts(conflicts), *m_recognizerIds, *m_origins);
         CMyUnkPtr<CRecognitionResultColl> input = MakeMyUnk<CRecognitionResultColl>();
+        if (first)
+            input->Add(first);
         for (const R& r : results)
         {
             CMyUnkPtr<CRecognitionData> data = MakeMyUnk<CRecognitionData>();
@@ -350,6 +355,16 @@ TEST_F(ConflictResolution, MergeEndingMeetsTheSecondaryWhereTheOriginPartSaysThe
                      "B (2, 0)-(2, 0) stop 0 {13=2}", "B (3, 0)-(3, 0) stop 0 {13=2}"}));
 }
 
+// Steps told at element 2 (A, own {13=1}) with the origin part of "Turn" as given.
+CMyUnkPtr<CRecognitionResultI> StepsAt2(const std::map<std::uint32_t, double>& part)
+{
+    CMyUnkPtr<CRecognitionDataEx> steps = MakeMyUnk<CRecognitionDataEx>();
+    steps->SetDouble(13, 1);
+    for (const auto& [id, value] : part)
+        steps->SetDoubleOf(0, id, value);
+    return MakeMyUnk<CRecognitionResult>(0u, P(2), P(2), 0u, CMyUnkPtr<CRecognitionDataI>(steps));
+}
+
 // Steps told at element 2 (A) whose origin part says they end on element 4, and a joined turn (B)
 // from the same begin: a merge of their beginnings joins B only where it reaches element 4, and
 // the part then holds B's end element and the turn angle there; a B that ends sooner stays.
@@ -357,28 +372,47 @@ TEST_F(ConflictResolution, MergeBeginningWithAnOriginJoinsOnlyWhatReachesWhereTh
 {
     const std::uint32_t angle = m_net->AddAttribute(u"TURNANGLE", kAttributeValueDouble);
     m_net->SetDouble(5, angle, 270.0);
-    CMyUnkPtr<CConflictResolver> resolver = MakeMyUnk<CConflictResolver>();
-    resolver->SetNetwork(CMyUnkPtr<CDirectionsNetworkI>(m_net));
-    resolver->Init(ParseConflicts(Rule("eCATMergeBeginning", "result=\"C\" origin=\"Turn\"")),
-                   *m_recognizerIds, *m_origins);
-    auto resolve = [&](std::uint32_t end)
-    {
-        CMyUnkPtr<CRecognitionDataEx> steps = MakeMyUnk<CRecognitionDataEx>();
-        steps->SetDouble(13, 1);
-        steps->SetDoubleOf(0, kRecAttrManeuverEnd, 4);
-        steps->SetDoubleOf(0, kRecAttrTurnAngle, 90);
-        CMyUnkPtr<CRecognitionData> turn = MakeMyUnk<CRecognitionData>();
-        turn->SetDouble(13, 2);
-        CMyUnkPtr<CRecognitionResultColl> input = MakeMyUnk<CRecognitionResultColl>();
-        input->Add(MakeMyUnk<CRecognitionResult>(0u, P(2), P(2), 0u,
-                                                 CMyUnkPtr<CRecognitionDataI>(steps)));
-        input->Add(MakeMyUnk<CRecognitionResult>(1u, P(2), P(end), 0u,
-                                                 CMyUnkPtr<CRecognitionDataI>(turn)));
-        return Resolve(*resolver, CMyUnkPtr<CRecognitionResultCollI>(input));
-    };
-    EXPECT_EQ(resolve(5), (Lines{"C (2, 0)-(5, 0) stop 0 part 0: {4=5, 13=2, 16=270, 18=2} {13=1}"}));
-    EXPECT_EQ(resolve(3), (Lines{"A (2, 0)-(2, 0) stop 0 part 0: {4=4, 16=90} {13=1}",
-                                 "B (2, 0)-(3, 0) stop 0 {13=2}"}));
+    const std::string rule = Rule("eCATMergeBeginning", "result=\"C\" origin=\"Turn\"");
+    const auto steps = StepsAt2({{kRecAttrManeuverEnd, 4}, {kRecAttrTurnAngle, 90}});
+    EXPECT_EQ(Resolve(rule, {R{'B', P(2), P(5), {{13, 2}}}}, steps),
+              (Lines{"C (2, 0)-(5, 0) stop 0 part 0: {4=5, 13=2, 16=270, 18=2} {13=1}"}));
+    EXPECT_EQ(Resolve(rule, {R{'B', P(2), P(3), {{13, 2}}}}, steps),
+              (Lines{"A (2, 0)-(2, 0) stop 0 part 0: {4=4, 16=90} {13=1}",
+                     "B (2, 0)-(3, 0) stop 0 {13=2}"}));
+}
+
+// Steps told at element 2 (A) that begin on element 3 and end before element 5: a restriction
+// with the origin takes what begins from A's begin to the steps' first element and ends no
+// further than element 5 (a turn onto the steps, a double turn over the turn onto them and the
+// one where they end); what begins on the steps after their first element (a landing's
+// junction), at their end, or reaches past it, stays.
+TEST_F(ConflictResolution, RestrictWithAnOriginTakesWhatLiesOnTheWayOntoTheSteps)
+{
+    EXPECT_EQ(Resolve(Rule("eCATRestrict", "origin=\"Turn\""),
+                      {R{'B', P(2), P(3), {}}, R{'B', P(2), P(6), {}}, R{'B', P(3), P(3), {}},
+                       R{'B', P(3), P(5), {}}, R{'B', P(4), P(4), {}}, R{'B', P(5), P(5), {}}},
+                      StepsAt2({{kRecAttrManeuverEnd, 5}, {kRecAttrOriginBegin, 3}})),
+              (Lines{"A (2, 0)-(2, 0) stop 0 part 0: {4=5, 18=3} {13=1}",
+                     "B (2, 0)-(6, 0) stop 0 {}", "B (4, 0)-(4, 0) stop 0 {}",
+                     "B (5, 0)-(5, 0) stop 0 {}"}));
+}
+
+// Steps told at element 2 (A) that end before element 3, and a turn (B) on element 4: an
+// extension over 0.25 with the origin takes the turn, whose way and angle replace the part's;
+// with something said on element 3 between them (D), it does not.
+TEST_F(ConflictResolution, ExtendWithAnOriginMeetsATurnAFewMetresPastWhereTheStepsEnd)
+{
+    const std::uint32_t angle = m_net->AddAttribute(u"TURNANGLE", kAttributeValueDouble);
+    m_net->SetDouble(4, angle, 270.0);
+    const std::string rules =
+        Rule("eCATExtend", "result=\"C\" origin=\"Turn\" distanceThreshold=\"0.25\"") +
+        Rule("eCATRestrict", "", "C", "B");
+    const auto steps = StepsAt2({{kRecAttrManeuverEnd, 3}, {kRecAttrTurnAngle, 90}});
+    EXPECT_EQ(Resolve(rules, {R{'B', P(4), P(4), {{13, 2}}}}, steps),
+              (Lines{"C (2, 0)-(4, 0) stop 0 part 0: {4=4, 13=2, 16=270, 18=4} {13=1}"}));
+    EXPECT_EQ(Resolve(rules, {R{'D', P(3), P(3), {}}, R{'B', P(4), P(4), {{13, 2}}}}, steps),
+              (Lines{"A (2, 0)-(2, 0) stop 0 part 0: {4=3, 16=90} {13=1}",
+                     "D (3, 0)-(3, 0) stop 0 {}", "B (4, 0)-(4, 0) stop 0 {13=2}"}));
 }
 
 // A crossing (A, at element 2) and the turns after it (B, at 3 and at 6): an extension over

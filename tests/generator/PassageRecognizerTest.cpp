@@ -251,8 +251,8 @@ TEST(ElevationRecognizer, RunsAtTheRouteStartAndToItsEnd)
                                    "0 (3, 0)-(3, 0) stop 0 {16=0, 17=15, 21=4, 22=1, 24=90}"}));
 }
 
-// With an origin, its part holds the element after the run and the turn onto it, also where
-// the run is entered over an arc; a run to the route's end has no turn there.
+// With an origin, its part holds the run's first element, the element after the run and the turn
+// onto it, also where the run is entered over an arc; a run to the route's end has no turn there.
 TEST(ElevationRecognizer, TheOriginPartHoldsTheTurnWhereTheRunEnds)
 {
     LevelRoute stairs({1, 1, 12, 12, 1, 11, 13, 1});
@@ -260,12 +260,12 @@ TEST(ElevationRecognizer, TheOriginPartHoldsTheTurnWhereTheRunEnds)
     stairs.route.Turn(7, 90.0);
     EXPECT_EQ(
         stairs.Run(u"Turn"),
-        (Lines{"0 (2, 0)-(2, 0) stop 0 {16=0, 17=12, 21=3, 22=1, 24=90} part 0 {4=4, 16=270}",
-               "0 (5, 0)-(5, 0) stop 0 {16=0, 17=13, 21=6, 22=1, 24=90} part 0 {4=7, 16=90}"}));
+        (Lines{"0 (2, 0)-(2, 0) stop 0 {16=0, 17=12, 21=3, 22=1, 24=90} part 0 {4=4, 16=270, 18=2}",
+               "0 (5, 0)-(5, 0) stop 0 {16=0, 17=13, 21=6, 22=1, 24=90} part 0 {4=7, 16=90, 18=6}"}));
 
     LevelRoute toTheEnd({1, 12, 12});
     EXPECT_EQ(toTheEnd.Run(u"Turn"),
-              Lines{"0 (1, 0)-(1, 0) stop 0 {16=0, 17=12, 21=2, 22=1, 24=90} part 0 {4=3}"});
+              Lines{"0 (1, 0)-(1, 0) stop 0 {16=0, 17=12, 21=2, 22=1, 24=90} part 0 {4=3, 18=1}"});
 }
 
 TEST(ElevationRecognizer, LeftOutWithoutRoadGroups)

@@ -2103,6 +2103,47 @@ a   b
             .Stops({"ab", "dn"})
             .Expect("Depart 'Lower Walk'; Stairs ~'Turn left and take the steps, then turn left "
                     "onto Main Street'; Stop"),
+        // Steps of 10 m, then 5 m of footway, then a left turn onto Hill Street: the turn a few
+        // metres past the steps' end is said with them, as where it comes right at their end.
+        Scenario("walking: a turn a few metres past where short steps end is said with them", R"(
+    e     d     f
+          c
+
+          b
+
+          a
+)", 5)
+            .Walk()
+            .Way("ab", "highway=footway;name=Lower Walk")
+            .Way("bc", "highway=steps")
+            .Way("cd", "highway=footway")
+            .Way("edf", "highway=residential;name=Hill Street")
+            .Stops({"ab", "ed"})
+            .Expect("Depart 'Lower Walk'; Stairs ~'Take the steps, then turn left onto Hill "
+                    "Street'; Stop"),
+        // West along Main Street, left onto Short Lane for 15 m, right up 25 m of steps where
+        // Short Lane goes on, and left onto Square Walk where they end: the steps' item says the
+        // way onto them ("Turn left onto Short Lane and take the steps"), the turn where they end
+        // is said on its own; no double turn of the right onto the steps and that turn 15 m on.
+        Scenario("walking: a turn onto steps at the end of a short path is said by the steps", R"(
+w           b       x
+       n
+
+       d    c
+
+
+
+
+       h    g
+)", 5)
+            .Walk()
+            .Way("xbw", "highway=residential;name=Main Street")
+            .Way("bcg", "highway=footway;name=Short Lane")
+            .Way("cd", "highway=steps")
+            .Way("ndh", "highway=footway;name=Square Walk")
+            .Stops({"xb", "dh"})
+            .Expect("Depart 'Main Street'; Stairs ~'Turn left onto Short Lane and take the steps'; "
+                    "TurnLeft 'Square Walk'; Stop"),
         // Main Street goes on past Side Street, which forks off 14 degrees to the right, and a
         // footway south; the walker keeps to the left of them and crosses Main Street there (at
         // b), then turns right onto Garden Path 4 m on (at c), as on Monaco's Quai Antoine 1er.

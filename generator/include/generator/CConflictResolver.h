@@ -128,6 +128,10 @@ class CConflictResolver
                            const SConflictEntry& secondary);
     void ExtendOntoTurn(const SConflictRule& rule, SConflictEntry& p, const SConflictEntry& s);
     void MergeBeginningBeyond(const SConflictRule& rule, SConflictEntry& p, SConflictEntry& s);
+    static bool SaidBetween(const CConflictWorkList& work,
+                            std::uint32_t i,
+                            std::uint32_t first,
+                            const SPathPosition& before);
     bool ExtendsTo(const SConflictEntry& primary,
                    const SConflictEntry& secondary,
                    std::uint32_t priority);

@@ -72,6 +72,18 @@ std::uint32_t ReachOf(const SConflictEntry& entry)
     return reach;
 }
 
+// Where the maneuver that P's part of the origin says begins (the first element of steps told at
+// the start of the short path onto them), else P's begin element.
+std::uint32_t OriginBeginOf(const SConflictEntry& entry, std::uint32_t part)
+{
+    const CMyUnkPtr<CRecognitionDataI> data = DataOf(entry);
+    std::uint32_t element = 0;
+    if (!data || !data->GetIntOf(part, kRecAttrOriginBegin, element) ||
+        element < entry.begin.element)
+        return entry.begin.element;
+    return element;
+}
+
 // S begins where P ends. Where P's part of the rule's origin says P's maneuver ends beyond P's
 // end (steps told at their start, with the turn where they end), S begins at the start of that
 // element instead.
@@ -386,11 +398,24 @@ void CConflictResolver::ApplyRules(
         if (rule.distanceThreshold != kConflictNoThreshold && !IsWithinThreshold(rule, p, s))
             continue;
         const std::uint32_t before = p.recognizerId;
+        // Where P's part of the origin says P's maneuver ends beyond P's end (steps told where
+        // the way onto them begins), the rule reads that maneuver.
+        const std::uint32_t reach =
+            rule.origin != kConflictNone ? ManeuverEndBeyond(p, rule.origin) : 0;
         if (rule.action == eCATExtend && rule.origin != kConflictNone &&
             IsSamePosition(s.begin, s.end))
-            ExtendOntoTurn(rule, p, s);
-        else if (rule.action == eCATMergeBeginning && rule.origin != kConflictNone &&
-                 ManeuverEndBeyond(p, rule.origin) != 0)
+        {
+            // Onto a turn from where the maneuver ends on, with nothing said between.
+            if (reach == 0 || (s.begin.element >= reach && !SaidBetween(work, i, reach, s.begin)))
+                ExtendOntoTurn(rule, p, s);
+        }
+        else if (rule.action == eCATRestrict && reach != 0)
+        {
+            // What lies on the way onto the maneuver and ends no further than it.
+            if (s.begin.element <= OriginBeginOf(p, rule.origin) && s.end.element <= reach)
+                s.removed = 1;
+        }
+        else if (rule.action == eCATMergeBeginning && reach != 0)
             MergeBeginningBeyond(rule, p, s);
         else
             RunAction(rule, p, s);
@@ -414,22 +439,43 @@ bool CConflictResolver::IsWithinThreshold(const SConflictRule& rule,
 }
 
 // Extend(P, S) with an origin onto S said at one point (a simple turn, whose data holds neither):
-// where the merged data has none, the origin's part also holds the element S's maneuver leads
-// onto (attribute 4) and the turn angle there (attribute 16), as a joined turn's data does, so
-// that the turn is said by its angle onto its way.
+// where the merged data has none, or says a maneuver end before S, the origin's part also holds
+// the element S's maneuver leads onto (attribute 4) and the turn angle there (attribute 16), as a
+// joined turn's data does, so that the turn is said by its angle onto its way.
 void CConflictResolver::ExtendOntoTurn(const SConflictRule& rule,
                                        SConflictEntry& p,
                                        const SConflictEntry& s)
 {
     CMyUnkPtr<CRecognitionDataEditI> data = MergedData(rule, p, s);
     std::uint32_t element = 0;
-    if (!data->GetIntOf(rule.origin, kRecAttrManeuverEnd, element))
+    const bool hasEnd = data->GetIntOf(rule.origin, kRecAttrManeuverEnd, element);
+    // A maneuver end before S (steps, a few metres of path, then the turn) gives way to S's.
+    const bool before = hasEnd && element < s.begin.element;
+    if (!hasEnd || before)
         data->SetDoubleOf(rule.origin, kRecAttrManeuverEnd, s.begin.element);
     double angle = 0.0;
-    if (m_turnAngleFound && !data->GetDoubleOf(rule.origin, kRecAttrTurnAngle, angle))
+    if (m_turnAngleFound && (before || !data->GetDoubleOf(rule.origin, kRecAttrTurnAngle, angle)))
         data->SetDoubleOf(rule.origin, kRecAttrTurnAngle,
                           m_network->GetDoubleValue(s.begin.element, m_turnAngleAttribute));
     Extend(rule, p, s, CMyUnkPtr<CRecognitionDataI>(data));
+}
+
+// An entry other than entry i, not removed, that begins on an element from first up to (not
+// including) the position before: something said between where P's maneuver ends and a turn.
+bool CConflictResolver::SaidBetween(const CConflictWorkList& work,
+                                    std::uint32_t i,
+                                    std::uint32_t first,
+                                    const SPathPosition& before)
+{
+    const auto n = static_cast<std::uint32_t>(work.GetSize());
+    for (std::uint32_t k = 0; k < n; ++k)
+    {
+        const SConflictEntry& entry = work[static_cast<std::int32_t>(k)];
+        if (k != i && entry.removed == 0 && entry.begin.element >= first &&
+            entry.begin.element < before.element)
+            return true;
+    }
+    return false;
 }
 
 // MergeBeginning(P, S) with an origin whose part of P says P's maneuver ends beyond P's end (steps

@@ -262,8 +262,9 @@ bool CElevationRecognizer::Recognize(std::uint32_t index,
         else
         {
             data = MakeMyUnk<CRecognitionDataEx>();
-            // Where the run ends (the route's end when it ends there), and the turn there onto
-            // the element after it.
+            // Where the run begins and ends (the route's end when it ends there), and the turn
+            // there onto the element after it.
+            data->SetDoubleOf(m_origin, kRecAttrOriginBegin, arc || approach ? index + 1 : index);
             data->SetDoubleOf(m_origin, kRecAttrManeuverEnd, k);
             double end = 0.0;
             if (k < n && GetTurnAngleBetween(m_turns, last, k, end))
