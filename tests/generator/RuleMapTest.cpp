@@ -329,6 +329,58 @@ TEST_F(RuleMapNameFlip, NameFlipHoldsWhereTheNameComesBackWithinTheDistance)
     }
 }
 
+// West splits at b, 28 m before a roundabout (p q r t s), into a leg to p and a leg to s; East
+// leaves the ring at r.
+class RuleMapSplitArm : public RuleMapWays
+{
+  protected:
+    void SetUp() override
+    {
+        m_net.Map(R"(
+                 p-----q
+                /       \
+          a----b         r----e
+                \       /
+                 s-----t
+        )",
+                  10.0);
+        m_net.Way("ab", Tags().Name(u"West"));
+        m_net.Way("bp", Tags().Name(u"West"));
+        m_net.Way("bs", Tags().Name(u"West"));
+        m_net.Way("pqrtsp", Tags().Roundabout());
+        m_net.Way("re", Tags().Name(u"East"));
+    }
+};
+
+TEST_F(RuleMapSplitArm, SplitArmHoldsWhereTheOtherLegReachesTheRingWithinTheDistance)
+{
+    for (const char* walk : {"abpq", "abst"})
+    {
+        SCOPED_TRACE(walk);
+        Walk(walk);
+        EXPECT_TRUE(At(u"checkSplitArm(30)", E('a', 'b'), E('b', walk[2])));
+        EXPECT_FALSE(At(u"checkSplitArm(20)", E('a', 'b'), E('b', walk[2])))
+            << "the other leg is 28 m long";
+        EXPECT_FALSE(At(u"checkSplitArm(30)", E('b', walk[2]), E(walk[2], walk[3])))
+            << "on the ring, the ring itself is no other leg";
+        EXPECT_FALSE(At(u"checkSplitArm(20)", 0, 0)) << "the route's start";
+        EXPECT_FALSE(At(u"checkSplitArm(20)", 0, 1, 0.5)) << "inside an element";
+    }
+    for (const char16_t* rule : {u"checkSplitArm()", u"checkSplitArm(-5)", u"checkSplitArm(x)"})
+    {
+        CMyUnkPtr<CTokenEvaluatorI> root;
+        EXPECT_THROW(m_factory->ParseRuleExpression(CMyString(rule), m_facts, root),
+                     std::runtime_error);
+    }
+}
+
+TEST_F(RuleMapWays, SplitArmDoesNotHoldAwayFromARoundabout)
+{
+    Walk("abef");
+    EXPECT_FALSE(At(u"checkSplitArm(100)", E('a', 'b'), E('b', 'e')));
+    EXPECT_FALSE(At(u"checkSplitArm(100)", E('b', 'e'), E('e', 'f')));
+}
+
 // The junction tests of one factory share a judge that reads each junction once per route: tests
 // asked in turn at two junctions answer as each does alone, and a new route on the same factory
 // is read again (the same elements 0 and 1 are now the turn into Side).

@@ -1723,6 +1723,61 @@ a         c         b
             .Way("Ss", "highway=tertiary;name=South Road")
             .Stops({"wF", "Ss"})
             .Expect("Depart 'West Road'; Roundabout 'South Road' #0; Stop"),
+        // West Road splits 4 m before a roundabout into its entry leg, straight on to Q, and its
+        // exit leg, from P, at a left turn (as on Campo Grande's Rua Recanto das Águas). On foot
+        // both legs reach the ring, and the turn onto either is no decision of its own: the
+        // roundabout says all there is.
+        Scenario("walking: a turn onto one leg of an arm split just before a roundabout is said "
+                 "by the roundabout",
+                 R"(
+                      n
+
+
+
+
+
+
+
+
+                      V           U
+
+
+
+
+
+
+
+
+
+                X
+                                        T
+
+
+
+
+
+
+
+                   P
+                       Q          R
+
+    w               F
+
+)", 2)
+            .Walk()
+            .Way("wF", "highway=tertiary;name=West Road")
+            .Way("FQ", "highway=tertiary;name=West Road;oneway=yes")
+            .Way("PF", "highway=tertiary;name=West Road;oneway=yes")
+            .Way("PQ", "highway=tertiary;junction=roundabout")
+            .Way("QR", "highway=tertiary;junction=roundabout")
+            .Way("RT", "highway=tertiary;junction=roundabout")
+            .Way("TU", "highway=tertiary;junction=roundabout")
+            .Way("UV", "highway=tertiary;junction=roundabout")
+            .Way("VX", "highway=tertiary;junction=roundabout")
+            .Way("XP", "highway=tertiary;junction=roundabout")
+            .Way("Vn", "highway=tertiary;name=North Road")
+            .Stops({"wF", "Vn"})
+            .Expect("Depart 'West Road'; Roundabout 'North Road' #0; Stop"),
         // A right turn onto North Road 10 m before the roundabout it leads into is a decision of
         // its own (as onto Monaco's Avenue Albert II): said, then the roundabout.
         ShortApproach("walking: a turn onto a short approach to a roundabout stays said")

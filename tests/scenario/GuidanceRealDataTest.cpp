@@ -518,7 +518,7 @@ INSTANTIATE_TEST_SUITE_P(
     GuidanceOnRealData,
     ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {10, 0}},
                       Extract{"andorra.osm.pbf", 100, 50, {1, 1}},
-                      Extract{"campo-grande.osm.gz", 100, 50, {2, 2}}),
+                      Extract{"campo-grande.osm.gz", 100, 50, {0, 2}}),
     [](const ::testing::TestParamInfo<Extract>& param)
     {
         std::string name = param.param.file;

@@ -101,6 +101,10 @@ class CWayOnJudge
     // into the route's way on and is itself no way on (a one-way road into the junction), the
     // arrival apart.
     bool IsJoined();
+    // Whether another way on of the last Read (not the route's, not one that turns back) leads
+    // within miles to a junction where a roundabout's ring begins or ends: the other leg of an
+    // arm that splits a few metres before the ring.
+    bool OtherWayReachesRoundabout(double miles);
 
     // How a road group ranks for minor ways: higher is more important.
     static std::int32_t GroupRank(std::int32_t group) noexcept;
@@ -140,6 +144,8 @@ class CWayOnJudge
     std::uint32_t m_fromAzimuth = 0;
     std::uint32_t m_toAzimuth = 0;
     std::uint32_t m_roadGroup = 0;
+    std::uint32_t m_length = 0;
+    bool m_hasLength = false;
     std::uint32_t m_name = 0;
     bool m_azimuths = false;
     bool m_hasRoadGroup = false;

@@ -69,6 +69,7 @@ CWayOnJudge::CWayOnJudge(CMyUnkPtr<CDirectionsNetworkI> network,
     const bool to = m_network->FindAttribute(u"TOAZIMUTH", m_toAzimuth);
     m_azimuths = from && to;
     m_hasRoadGroup = m_network->FindAttribute(u"ROADGROUP", m_roadGroup);
+    m_hasLength = m_network->FindAttribute(u"LENGTH", m_length);
     m_hasShape = m_network->FindAttribute(u"SHAPE", m_shape) && m_network->GetTables(m_calculator) &&
                  m_calculator;
     if (names && names->GetCount() > 0)
@@ -349,6 +350,27 @@ bool CWayOnJudge::IsJoined()
             wayOn = wayOn || way.far == far;
         if (!wayOn)
             return true;
+    }
+    return false;
+}
+
+bool CWayOnJudge::OtherWayReachesRoundabout(double miles)
+{
+    if (!m_hasRoadGroup || !m_hasLength)
+        return false;
+    for (const SWayOn& way : m_ways)
+    {
+        if (way.isRoute != 0 || way.TurnsBack() || way.group == kGroupRoundabout ||
+            !(m_network->GetDoubleValue(way.element, m_length) <= miles))
+            continue;
+        CMyUnkPtr<CAdjBrowserI> beyond;
+        if (!m_network->GetAdjacencies(way.element, 1, 1, beyond) || !beyond)
+            continue;
+        std::uint32_t edge = 0;
+        std::uint32_t far = 0;
+        while (beyond->Next(edge, far))
+            if (m_network->GetIntValue(edge, m_roadGroup) == kGroupRoundabout)
+                return true;
     }
     return false;
 }

@@ -142,6 +142,7 @@ constexpr SRuleFunction kFunctions[] = {
     {u"checkObviousAhead", &MakeCheckObviousAhead, u"", false},
     {u"checkMerge", &MakeCheckMerge, u"", false},
     {u"checkFork", &MakeCheckFork, u"", false},
+    {u"checkSplitArm", &MakeCheckSplitArm, u"", false},
     {u"checkNameFlip", &MakeCheckNameFlip, u"", false},
 };
 

@@ -624,6 +624,47 @@ CMyUnkPtr<CWayOnJudge> JudgeFor(SRuleCallContext& context)
 }
 } // namespace
 
+namespace
+{
+// checkSplitArm(metres): another way on at the junction before the current position (not the
+// route's, not one that turns back) leads within the given metres to a roundabout's ring: the
+// junction is where an arm splits into two legs a few metres before the ring. False inside an
+// element, at the route's start and where the junction cannot be read.
+class CCheckSplitArm : public CTokenEvaluatorI
+{
+  public:
+    CCheckSplitArm(CMyUnkPtr<CWayOnJudge> judge, double miles)
+        : m_judge(std::move(judge)), m_miles(miles)
+    {
+    }
+
+    bool Evaluate(const SRuleContext& context) override
+    {
+        std::uint32_t current = 0;
+        return ElementAfterJunction(context, current) && m_judge->Read(current - 1, current) &&
+               m_judge->OtherWayReachesRoundabout(m_miles);
+    }
+    void CollectFactIds(CMyVector<std::uint32_t>&) override {}
+
+  private:
+    CMyUnkPtr<CWayOnJudge> m_judge;
+    double m_miles;
+};
+} // namespace
+
+void MakeCheckSplitArm(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
+{
+    CMyString text;
+    context.lexer->Require(text);
+    std::int32_t metres = 0;
+    if (!ParseWholeNumber(text, metres) || metres < 0)
+        Refuse(*context.lexer, ERuleErrorReason::eBadParameter);
+    if (context.network.IsEmpty())
+        Refuse(*context.lexer, ERuleErrorReason::eMissingAttribute);
+    // LENGTH is in miles.
+    node = MakeMyUnk<CCheckSplitArm>(JudgeFor(context), metres / 1609.344);
+}
+
 void MakeCheckMerge(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
 {
     if (context.network.IsEmpty())

@@ -24,6 +24,8 @@ void MakeCheckObvious(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& no
 void MakeCheckObviousAhead(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
 // Another road joins the route at the junction (generator/CWayOnJudge.h).
 void MakeCheckMerge(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
+// Another way on at the junction leads within a number of metres to a roundabout's ring.
+void MakeCheckSplitArm(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
 // The route takes a fork at the junction, as the fork recognizer decides it.
 void MakeCheckFork(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
 // A text attribute changes at the junction and back within a number of metres.
