@@ -285,7 +285,6 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
                     [](std::int32_t edges) { return edges > 0; }) &&
         std::all_of(m_turns.begin(), m_turns.end(),
                     [](const GraphTurn& t) { return t.prohibited || t.impedance >= 0.0; });
-    BuildSegmentIndex();
 }
 
 std::vector<std::int32_t> SolverGraph::SlotAttributes() const
@@ -336,6 +335,17 @@ void SolverGraph::FinishEdge(GraphEdge& e)
                                                         e.points[i].X, e.points[i].Y)
                           : std::hypot(e.points[i].X - e.points[i - 1].X,
                                        e.points[i].Y - e.points[i - 1].Y));
+    // The box of the points (a coordinate that is no number is passed over): it holds every
+    // segment of the edge that a lookup can meet.
+    Box box{kInfinity, kInfinity, -kInfinity, -kInfinity};
+    for (const WKSPoint& p : e.points)
+    {
+        box.xmin = p.X < box.xmin ? p.X : box.xmin;
+        box.ymin = p.Y < box.ymin ? p.Y : box.ymin;
+        box.xmax = p.X > box.xmax ? p.X : box.xmax;
+        box.ymax = p.Y > box.ymax ? p.Y : box.ymax;
+    }
+    m_edgeBoxes[static_cast<std::size_t>(&e - m_edges.data())] = box;
     const auto junctionCount = static_cast<std::int32_t>(m_junctions.size());
     for (std::int32_t j : {e.fromJunction, e.toJunction})
         if (j >= 1 && j <= junctionCount)
@@ -386,6 +396,7 @@ void SolverGraph::ReadNetwork(const network::NetworkData& data, std::vector<Turn
     m_costs.assign(2 * m_edges.size() * m_settings.costs.size(), 0.0);
     m_flags.assign(2 * m_edges.size() * m_settings.restrictions.size(), 0);
     m_roundabout.assign(m_edges.size(), 0);
+    m_edgeBoxes.resize(m_edges.size());
 
     // The values the element faces answer, as the query path reads them, each attribute found
     // once (null: unknown, which fails as the face fails).
@@ -514,6 +525,7 @@ void SolverGraph::ReadQuery(INetworkDataset* dataset, std::vector<TurnCandidate>
     m_costs.assign(2 * m_edges.size() * m_settings.costs.size(), 0.0);
     m_flags.assign(2 * m_edges.size() * m_settings.restrictions.size(), 0);
     m_roundabout.assign(m_edges.size(), 0);
+    m_edgeBoxes.resize(m_edges.size());
 
     ComPtr<INetworkElement> edgeElement;
     ComPtr<INetworkElement> fromElement;
@@ -827,7 +839,16 @@ bool SolverGraph::SnapByScan(
     return true;
 }
 
-void SolverGraph::BuildSegmentIndex()
+void SolverGraph::PrepareSegmentIndex() const
+{
+    const std::lock_guard<std::mutex> lock(m_indexMutex);
+    if (m_indexReady.load(std::memory_order_relaxed))
+        return;
+    BuildSegmentIndex();
+    m_indexReady.store(true, std::memory_order_release);
+}
+
+void SolverGraph::BuildSegmentIndex() const
 {
     std::size_t most = 0;
     for (const GraphEdge& e : m_edges)
@@ -904,8 +925,58 @@ void SolverGraph::BuildSegmentIndex()
     }
 }
 
+bool SolverGraph::NearestByScan(
+    double x, double y, bool mainOnly, double limit, Segment* winner) const
+{
+    const double eastScale = EastScale(m_geographic, y);
+    // The index's margin, twice: a segment whose box lies farther than the nearest found by more
+    // than it (compared squared, without a root per segment) cannot be nearer, nor as near.
+    const double margin = 2e-9 * (1.0 + std::fabs(x) + std::fabs(y));
+    auto beyond = [&](const Box& box, double best)
+    {
+        const double dx = eastScale * std::max({box.xmin - x, 0.0, x - box.xmax});
+        const double dy = std::max({box.ymin - y, 0.0, y - box.ymax});
+        const double reach = best + margin;
+        return dx * dx + dy * dy > reach * reach;
+    };
+    double best = limit;
+    *winner = Segment{-1, -1};
+    for (std::size_t i = 0; i < m_edges.size(); ++i)
+    {
+        if (!Traversable(static_cast<std::int32_t>(i) + 1) ||
+            (mainOnly && !MainPiece(m_edgePiece[i])) || beyond(m_edgeBoxes[i], best))
+            continue;
+        const GraphEdge& e = m_edges[i];
+        for (std::size_t k = 1; k < e.points.size(); ++k)
+        {
+            const WKSPoint& a = e.points[k - 1];
+            const WKSPoint& b = e.points[k];
+            const Box box{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X),
+                          std::max(a.Y, b.Y)};
+            if (!(box.xmin <= box.xmax) || !(box.ymin <= box.ymax))
+                continue; // a coordinate that is no number meets no query, as in the index
+            if (beyond(box, best))
+                continue;
+            const double distance = Measure(a, b, x, y, eastScale).distance;
+            // In edge and segment order, the first of equal distances stays.
+            if (distance < best || (distance == best && winner->edge < 0))
+            {
+                best = distance;
+                *winner = Segment{static_cast<std::int32_t>(i), static_cast<std::int32_t>(k)};
+            }
+        }
+    }
+    return winner->edge >= 0;
+}
+
 bool SolverGraph::Nearest(double x, double y, bool mainOnly, double limit, Segment* winner) const
 {
+    if (!m_indexReady.load(std::memory_order_acquire))
+    {
+        if (m_lookups.fetch_add(1, std::memory_order_relaxed) < kScannedLookups)
+            return NearestByScan(x, y, mainOnly, limit, winner);
+        PrepareSegmentIndex();
+    }
     if (m_levels.empty())
         return false;
     const double eastScale = EastScale(m_geographic, y);

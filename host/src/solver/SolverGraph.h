@@ -196,11 +196,20 @@ class SolverGraph
     // (kSideRight or kSideLeft seen along the digitized direction) and the place's coordinates.
     // False for a network without open edges. On a geographic network distances are compared on
     // the ground (east offsets scaled by the cosine of the latitude).
-    // Answered through the segment index kept with the graph, in logarithmic time.
+    // The first kScannedLookups lookups (Snap and Locate) try every segment; later ones are
+    // answered through a segment index the graph then builds and keeps, in logarithmic time. Both
+    // give the same answers. A process that locates a few stops never pays for the index.
     bool Snap(double x, double y, EdgePlace* place, std::int32_t* side, WKSPoint* at) const;
     // The same answer found by trying every segment of every open edge (what the index must
     // agree with).
     bool SnapByScan(double x, double y, EdgePlace* place, std::int32_t* side, WKSPoint* at) const;
+
+    // Lookups answered by trying every segment before the segment index is built (about what
+    // building it costs on a real network).
+    static constexpr std::uint32_t kScannedLookups = 8;
+    // Builds the segment index now, if it is not built yet. Safe to call from any thread.
+    void PrepareSegmentIndex() const;
+    bool HasSegmentIndex() const noexcept { return m_indexReady.load(std::memory_order_acquire); }
 
     // A piece under this many edges that is not the largest is a small piece.
     static constexpr std::int32_t kSmallPieceEdges = 1000;
@@ -317,10 +326,13 @@ class SolverGraph
         std::int32_t segment; // the segment from point segment - 1 to point segment
     };
     static constexpr std::size_t kFanout = 16;
-    void BuildSegmentIndex();
+    void BuildSegmentIndex() const; // under m_indexMutex
     // The nearest segment to (x, y) no farther than limit (in the network's units, east offsets
-    // scaled), of any open edge or of the edges of main pieces only; false when there is none.
+    // scaled), of any open edge or of the edges of main pieces only; false when there is none. Of
+    // segments at the same distance, the first in edge and segment order. Through the index once
+    // it is built, else by trying every segment (NearestByScan).
     bool Nearest(double x, double y, bool mainOnly, double limit, Segment* winner) const;
+    bool NearestByScan(double x, double y, bool mainOnly, double limit, Segment* winner) const;
     // The strongly connected pieces of the junctions over the open directed edges (Tarjan's
     // algorithm without recursion) and each edge's piece.
     void BuildPieces();
@@ -400,7 +412,12 @@ class SolverGraph
     mutable std::atomic<bool> m_landmarksReady{false};
     mutable std::atomic<std::uint64_t> m_outwardLabels{0};
     mutable std::vector<double> m_landmarkCosts;
-    std::vector<Segment> m_segments;        // in index order
-    std::vector<std::vector<Box>> m_levels; // [0] the segments' boxes, last: the root
+    // The segment index: written once under the mutex, read once m_indexReady is set.
+    mutable std::mutex m_indexMutex;
+    mutable std::atomic<bool> m_indexReady{false};
+    mutable std::atomic<std::uint32_t> m_lookups{0};
+    std::vector<Box> m_edgeBoxes;            // per edge: the box of its points that are numbers
+    mutable std::vector<Segment> m_segments; // in index order
+    mutable std::vector<std::vector<Box>> m_levels; // [0] the segments' boxes, last: the root
 };
 } // namespace rovadel::host::solver

@@ -1,7 +1,8 @@
 // The solver's segment index against the plain scan of every segment: the same nearest open edge,
 // fraction, side and point for a few hundred random points and for every edge end (where several
 // edges meet at distance 0 and the first in edge order must win), on the networks of real
-// extracts in metres and in longitude and latitude.
+// extracts in metres and in longitude and latitude; and the lookups a graph answers before it
+// builds its index located as through the index.
 
 #include "host/NetworkIds.h"
 #include "host/import/OsmImport.h"
@@ -114,6 +115,36 @@ TEST_P(StopIndexTest, IndexFindsWhatTheScanFinds)
             ExpectSameSnap(graph, xmin + next() * (xmax - xmin), ymin + next() * (ymax - ymin));
         for (const WKSPoint& p : ends)
             ExpectSameSnap(graph, p.X, p.Y);
+        EXPECT_TRUE(graph.HasSegmentIndex());
+
+        // The first lookups of a graph try every segment, later ones go through the index it
+        // then builds: a graph indexed from the start locates every point as they do, on small
+        // pieces too.
+        const SolverGraph lazy(dataset.Get(), SettingsOf(dataset.Get(), c.closeOneWays));
+        const SolverGraph indexed(dataset.Get(), SettingsOf(dataset.Get(), c.closeOneWays));
+        indexed.PrepareSegmentIndex();
+        const double tolerance = c.spatialReference[0] == 0 ? 500.0 : 0.005;
+        EXPECT_FALSE(lazy.HasSegmentIndex());
+        for (std::uint32_t i = 0; i < 3 * SolverGraph::kScannedLookups; ++i)
+        {
+            const double x = xmin + next() * (xmax - xmin);
+            const double y = ymin + next() * (ymax - ymin);
+            SCOPED_TRACE(testing::Message()
+                         << std::setprecision(17) << "lookup " << i << " at " << x << ", " << y);
+            GraphLocation a;
+            GraphLocation b;
+            ASSERT_EQ(lazy.Locate(x, y, tolerance, &a), indexed.Locate(x, y, tolerance, &b));
+            EXPECT_EQ(a.place.eid, b.place.eid);
+            EXPECT_EQ(a.place.t, b.place.t);
+            EXPECT_EQ(a.side, b.side);
+            EXPECT_EQ(a.at.X, b.at.X);
+            EXPECT_EQ(a.at.Y, b.at.Y);
+            EXPECT_EQ(a.meters, b.meters);
+            EXPECT_EQ(a.pieceEdges, b.pieceEdges);
+            EXPECT_EQ(a.movedOffSmallPiece, b.movedOffSmallPiece);
+            EXPECT_EQ(a.smallPieceMeters, b.smallPieceMeters);
+        }
+        EXPECT_TRUE(lazy.HasSegmentIndex());
     }
     dataset = nullptr;
     VSIUnlink(path.c_str());
