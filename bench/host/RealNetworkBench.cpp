@@ -3,7 +3,8 @@
 // files as a route does beside the open through GDAL and the open that builds the topology anew,
 // repeated two- and three-stop solves on both
 // imported networks and on the 100 x 100 grid (beside the least-cost search alone, reported as
-// their ratio), and locating stops alone.
+// their ratio), building the solver graph (beside reading it through the network query), and
+// locating stops alone.
 //
 // The search and the stop location are the solver's own (solver/SolverGraph.h): these figures
 // take them apart from the reading and writing of the solver context's classes.
@@ -640,6 +641,63 @@ BENCHMARK(BM_SearchAlone)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// The solver graph of an opened network built as the first solve of a process builds it (its
+// values read from the network's arrays; the segment index left until lookups need it), beside
+// the same graph read through the network query, in the same run; counters: the query's time
+// ("query_ms"), the build's over it ("ratio"), and the segment index built afterwards
+// ("index_ms", what a graph pays once it has answered kScannedLookups lookups).
+void BM_SolverGraphBuild(benchmark::State& state)
+{
+    const BenchNetwork& network = Network(state.range(0));
+    state.SetLabel(network.name);
+    if (!network.error.empty())
+    {
+        state.SkipWithError(network.error.c_str());
+        return;
+    }
+    ComPtr<ISolverContext> context;
+    std::string error;
+    ComPtr<ISolver> solver =
+        ContextWithStops(network.dataset.Get(), network.stops2, &context, &error);
+    if (!solver || solver->Solve(nullptr) != S_OK)
+    {
+        state.SkipWithError(solver ? LastErrorText().c_str() : error.c_str());
+        return;
+    }
+    const solver::GraphSettings settings = GraphOf(solver.Get())->Settings();
+    double seconds = 0.0;
+    double querySeconds = 0.0;
+    double indexSeconds = 0.0;
+    for (auto _ : state)
+    {
+        auto start = Clock::now();
+        {
+            const solver::SolverGraph graph(network.dataset.Get(), settings);
+            seconds += Seconds(Clock::now() - start);
+            state.PauseTiming();
+            start = Clock::now();
+            graph.PrepareSegmentIndex();
+            indexSeconds += Seconds(Clock::now() - start);
+        }
+        start = Clock::now();
+        {
+            const solver::SolverGraph graph(network.dataset.Get(), settings,
+                                            solver::SolverGraph::Reading::ThroughQuery);
+            benchmark::DoNotOptimize(graph.EdgeCount());
+        }
+        querySeconds += Seconds(Clock::now() - start);
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    if (n > 0 && querySeconds > 0.0)
+    {
+        state.counters["query_ms"] = 1e3 * querySeconds / n;
+        state.counters["ratio"] = seconds / querySeconds;
+        state.counters["index_ms"] = 1e3 * indexSeconds / n;
+    }
+}
+BENCHMARK(BM_SolverGraphBuild)->ArgName("network")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // Locating one stop on the network (the nearest place on an open edge), cycling through 256
 // points spread over the network's extent; scan 1 tries every segment instead of the index (what
 // every stop cost before the index).
@@ -663,6 +721,8 @@ void BM_StopLocation(benchmark::State& state)
         return;
     }
     const auto graph = GraphOf(solver.Get());
+    if (!scan)
+        graph->PrepareSegmentIndex();
     std::vector<std::pair<double, double>> points;
     std::uint32_t seed = 12345;
     auto next = [&seed]()
