@@ -158,13 +158,8 @@ void TableFace::StandFor(const TableFace& other)
 {
     m_name = other.m_name;
     m_fields = other.m_fields;
-    m_shapeType = other.m_shapeType;
-    m_hasZ = other.m_hasZ;
-    m_hasM = other.m_hasM;
-    m_reference = other.m_reference;
     m_callsGdal = other.m_callsGdal;
-    m_fieldCount = other.m_fieldCount;
-    m_shapePosition = other.m_shapePosition;
+    LayOut();
 }
 
 void TableFace::LayOut() noexcept

@@ -166,8 +166,8 @@ class TableFace : public ComObject<ITable,
     explicit TableFace(bool callsGdal) noexcept : m_callsGdal(callsGdal) {}
     void* FindInterface(REFIID iid) noexcept override;
 
-    // Takes the name, the fields, the shape's kind and reference and the boundary of another
-    // table, for a face whose storage hooks go to that table.
+    // Takes the name, the fields (laid out again, which gives the shape's kind and reference) and
+    // the boundary of another table, for a face whose storage hooks go to that table.
     void StandFor(const TableFace& other);
     // Reads the field count, the shape's position and, from the shape field's definition, the
     // shape's type, Z and M awareness and reference from m_fields, once they are made.
