@@ -18,8 +18,6 @@ namespace rovadel::host::gdb
 class GeometryDef final : public ComObject<IGeometryDef, IGeometryDefEdit, IClone>
 {
   public:
-    GeometryDef() = default;
-
     HRESULT get_GeometryType(std::int32_t* type) override;
     HRESULT get_HasZ(VARIANT_BOOL* hasZ) override;
     HRESULT get_HasM(VARIANT_BOOL* hasM) override;
@@ -49,8 +47,6 @@ class GeometryDef final : public ComObject<IGeometryDef, IGeometryDefEdit, IClon
 class Field final : public ComObject<IField, IObjectIdFieldEdit, IClone>
 {
   public:
-    Field() = default;
-
     HRESULT get_Name(BSTR* name) override;
     HRESULT get_AliasName(BSTR* alias) override;
     HRESULT get_Type(std::int32_t* type) override;
@@ -87,8 +83,6 @@ class Field final : public ComObject<IField, IObjectIdFieldEdit, IClone>
 class Fields final : public ComObject<IFieldsEdit>
 {
   public:
-    Fields() = default;
-
     HRESULT get_FieldCount(std::int32_t* count) override;
     HRESULT get_Field(std::int32_t index, IField** field) override;
     HRESULT FindField(BSTR name, std::int32_t* index) override;
@@ -106,8 +100,6 @@ class Fields final : public ComObject<IFieldsEdit>
 class Index final : public ComObject<IIndex, IIndexEdit>
 {
   public:
-    Index() = default;
-
     HRESULT get_Name(BSTR* name) override;
     HRESULT get_Fields(IFields** fields) override;
     HRESULT get_IsUnique(VARIANT_BOOL* unique) override;
@@ -127,8 +119,6 @@ class Index final : public ComObject<IIndex, IIndexEdit>
 class Indexes final : public ComObject<IIndexes>
 {
   public:
-    Indexes() = default;
-
     HRESULT get_IndexCount(std::int32_t* count) override;
     HRESULT get_Index(std::int32_t index, IIndex** result) override;
     HRESULT FindIndex(BSTR name, IIndex** result) override;

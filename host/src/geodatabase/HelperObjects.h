@@ -18,8 +18,6 @@ namespace rovadel::host::gdb
 class CodedValueDomain final : public ComObject<IDomain, ICodedValueDomain>
 {
   public:
-    CodedValueDomain() = default;
-
     HRESULT get_Name(BSTR* name) override;
     HRESULT put_Name(BSTR name) override;
     HRESULT get_FieldType(std::int32_t* type) override;
@@ -96,8 +94,6 @@ class QueryFilter final : public ComObject<ISpatialFilter>
 class MemoryBlobStream final : public ComObject<IMemoryBlobStream>
 {
   public:
-    MemoryBlobStream() = default;
-
     HRESULT get_Size(std::uint32_t* size) override;
     HRESULT ImportFromMemory(const std::uint8_t* data, std::uint32_t size) override;
     HRESULT Write(const std::uint8_t* data, std::uint32_t size) override;

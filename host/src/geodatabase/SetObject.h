@@ -14,8 +14,6 @@ namespace rovadel::host::gdb
 class Set final : public ComObject<ISet>
 {
   public:
-    Set() = default;
-
     HRESULT Add(IUnknown* object) override;
     HRESULT Next(IUnknown** object) override;
     HRESULT Reset() override;
