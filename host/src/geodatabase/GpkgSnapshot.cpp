@@ -12,7 +12,6 @@
 #include "HelperObjects.h"
 #include "MemoryWorkspace.h"
 #include "host/geodatabase/GeoPackage.h"
-#include "host/geometry/Envelope.h"
 #include "host/geometry/SpatialReferenceFactory.h"
 
 #include <algorithm>

@@ -1,13 +1,8 @@
 #include "GpkgTable.h"
 
 #include "GpkgRow.h"
-#include "TableCursor.h"
-#include "host/geometry/Envelope.h"
-#include "host/geometry/GeometryFactory.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace rovadel::host::gdb
 {

@@ -1,11 +1,8 @@
 #include "GpkgRow.h"
 #include "GpkgTable.h"
-#include "TableCursor.h"
 #include "geometry/ShapeObject.h"
-#include "host/geometry/Envelope.h"
 #include "host/geometry/GeometryFactory.h"
 
-#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <limits>

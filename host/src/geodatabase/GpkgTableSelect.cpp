@@ -1,13 +1,8 @@
 #include "FilterParts.h"
-#include "GpkgRow.h"
 #include "GpkgTable.h"
-#include "TableCursor.h"
-#include "host/geometry/Envelope.h"
-#include "host/geometry/GeometryFactory.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <unordered_map>
 
 namespace rovadel::host::gdb

@@ -3,8 +3,6 @@
 #include "ClassSchema.h"
 #include "GpkgFeatureDataset.h"
 #include "GpkgTable.h"
-#include "host/geometry/Envelope.h"
-#include "host/geometry/GeometryFactory.h"
 #include "host/geometry/SpatialReferenceFactory.h"
 
 #include <algorithm>
