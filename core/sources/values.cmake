@@ -16,6 +16,7 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/XercesFileRead.cpp
     src/XercesPlatform.cpp
     src/XmlDom.cpp
+    src/XmlPlainScan.cpp
     src/XmlTree.cpp
     src/dirgen_data_error.cpp
     src/dirgen_xml_error.cpp)

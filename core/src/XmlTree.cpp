@@ -1,59 +1,32 @@
 #include "core/XmlTree.h"
 
 #include "XercesFileRead.h"
+#include "XmlTreeStore.h"
 #include "core/CMyString.h"
 #include "core/XmlDom.h"
 #include "core/dirgen_xml_error.h"
 #include "platform/win/Crt.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <new>
 #include <string>
-#include <vector>
+#include <system_error>
+#include <xercesc/dom/DOMException.hpp>
 #include <xercesc/framework/XMLAttr.hpp>
 #include <xercesc/framework/XMLElementDecl.hpp>
 #include <xercesc/parsers/SAXParser.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/RefVectorOf.hpp>
+#include <xercesc/util/XMLString.hpp>
+#include <xercesc/util/XMLUni.hpp>
 
 namespace QXML
 {
 
 namespace
 {
-
-// Storage handed out in order and freed together: the tree of one file.
-template <class T> class CBlockArena
-{
-  public:
-    T* Allocate(std::size_t n)
-    {
-        if (n > m_left)
-        {
-            const std::size_t size = std::max(n, kBlock);
-            m_blocks.push_back(std::unique_ptr<T[]>(new T[size]));
-            m_next = m_blocks.back().get();
-            m_left = size;
-        }
-        T* const out = m_next;
-        m_next += n;
-        m_left -= n;
-        return out;
-    }
-
-    void Clear() noexcept
-    {
-        m_blocks.clear();
-        m_next = nullptr;
-        m_left = 0;
-    }
-
-  private:
-    static constexpr std::size_t kBlock = 4096;
-    std::vector<std::unique_ptr<T[]>> m_blocks;
-    T* m_next = nullptr;
-    std::size_t m_left = 0;
-};
 
 std::uint32_t LengthOf(const char16_t* text) noexcept
 {
@@ -82,16 +55,95 @@ const SXmlAttribute* CXmlElement::FindAttribute(const char16_t* name) const noex
     return nullptr;
 }
 
-// The SAX parser whose scanner events build the tree as the DOM builder of XercesDOMParser would
-// build the document, keeping of it only elements, attributes and each element's first text.
-// Comments, entity references and ignorable white space make no node there and none here, so text
-// around them stays one text; a CDATA section or a processing instruction is a node there, which
-// ends the text before it; text outside the root element is dropped there too.
+void CXmlTreeStore::Clear() noexcept
+{
+    m_documentMade = false;
+    m_document = CXmlElement();
+    m_document.m_name = u"#document";
+    m_open.clear();
+    m_textOwner = nullptr;
+    m_text.clear();
+    m_elements.Clear();
+    m_attributes.Clear();
+    m_texts.Clear();
+}
+
+void CXmlTreeStore::StartDocument()
+{
+    Clear();
+    m_documentMade = true;
+    m_open.push_back({&m_document, nullptr});
+}
+
+const char16_t* CXmlTreeStore::Copy(const char16_t* text, std::uint32_t length)
+{
+    char16_t* const copy = m_texts.Allocate(length + std::size_t{1});
+    std::copy(text, text + length, copy);
+    copy[length] = 0;
+    return copy;
+}
+
+const char16_t* CXmlTreeStore::StartElement(const char16_t* name,
+                                            std::uint32_t nameLength,
+                                            const SXmlAttribute* attributes,
+                                            std::size_t attributeCount,
+                                            bool empty)
+{
+    EndText();
+    CXmlElement* const element = m_elements.Allocate(1);
+    *element = CXmlElement();
+    element->m_name = Copy(name, nameLength);
+    element->m_attributes = attributes;
+    element->m_attributeCount = static_cast<std::uint32_t>(attributeCount);
+    SOpen& parent = m_open.back();
+    if (parent.lastChild != nullptr)
+        parent.lastChild->m_nextSibling = element;
+    else
+        parent.element->m_firstChild = element;
+    parent.lastChild = element;
+    if (!empty)
+        m_open.push_back({element, nullptr});
+    return element->m_name;
+}
+
+void CXmlTreeStore::EndElement()
+{
+    EndText();
+    if (m_open.size() > 1)
+        m_open.pop_back();
+}
+
+void CXmlTreeStore::Characters(const char16_t* text, std::size_t length)
+{
+    if (m_open.size() < 2)
+        return;
+    CXmlElement* const element = m_open.back().element;
+    if (m_textOwner == element)
+        m_text.append(text, length);
+    else if (element->m_text == nullptr)
+    {
+        m_textOwner = element;
+        m_text.assign(text, length);
+    }
+}
+
+void CXmlTreeStore::EndText()
+{
+    if (m_textOwner == nullptr)
+        return;
+    CXmlElement* const owner = m_textOwner;
+    m_textOwner = nullptr;
+    owner->m_textLength = static_cast<std::uint32_t>(m_text.size());
+    owner->m_text = Copy(m_text.data(), owner->m_textLength);
+}
+
+// The SAX parser whose scanner events build the tree.
 class CXmlTreeBuilder final : public detail::CEntityRefusingParser<xercesc::SAXParser>
 {
   public:
-    CXmlTreeBuilder()
-        : CEntityRefusingParser(nullptr, xercesc::XMLPlatformUtils::fgMemoryManager, nullptr)
+    explicit CXmlTreeBuilder(CXmlTreeStore& store)
+        : CEntityRefusingParser(nullptr, xercesc::XMLPlatformUtils::fgMemoryManager, nullptr),
+          m_store(store)
     {
         // The SAX parser hands the scanner's events on only to handlers installed on it; this
         // parser takes them itself, the document's and the DTD's (where entity declarations are
@@ -101,21 +153,9 @@ class CXmlTreeBuilder final : public detail::CEntityRefusingParser<xercesc::SAXP
         scanner.setDocTypeHandler(this);
     }
 
-    // The document of the last parse; null when the parse made none.
-    CXmlElement* Document() noexcept { return m_documentMade ? &m_document : nullptr; }
-
-    void Begin()
-    {
-        ResetEntityDeclared();
-        Clear();
-        m_documentMade = false;
-    }
-
     void startDocument() override
     {
-        Clear();
-        m_documentMade = true;
-        m_open.push_back({&m_document, nullptr});
+        Build([&] { m_store.StartDocument(); });
     }
 
     void endDocument() override {}
@@ -134,32 +174,22 @@ class CXmlTreeBuilder final : public detail::CEntityRefusingParser<xercesc::SAXP
         Build(
             [&]
             {
-                EndText();
-                CXmlElement* const element = m_elements.Allocate(1);
-                *element = CXmlElement();
-                element->m_name = Copy(decl.getFullName());
+                SXmlAttribute* list = nullptr;
                 if (attributeCount != 0)
                 {
-                    SXmlAttribute* const list = m_attributes.Allocate(attributeCount);
+                    list = m_store.NewAttributes(attributeCount);
                     for (XMLSize_t i = 0; i < attributeCount; ++i)
                     {
                         const xercesc::XMLAttr* const attribute = attributes.elementAt(i);
-                        list[i].name = Copy(attribute->getQName());
+                        const XMLCh* const name = attribute->getQName();
+                        list[i].name = m_store.Copy(name, LengthOf(name));
                         const XMLCh* const value = attribute->getValue();
                         list[i].valueLength = LengthOf(value);
-                        list[i].value = Copy(value, list[i].valueLength);
+                        list[i].value = m_store.Copy(value, list[i].valueLength);
                     }
-                    element->m_attributes = list;
-                    element->m_attributeCount = static_cast<std::uint32_t>(attributeCount);
                 }
-                SOpen& parent = m_open.back();
-                if (parent.lastChild != nullptr)
-                    parent.lastChild->m_nextSibling = element;
-                else
-                    parent.element->m_firstChild = element;
-                parent.lastChild = element;
-                if (!isEmpty)
-                    m_open.push_back({element, nullptr});
+                const XMLCh* const name = decl.getFullName();
+                m_store.StartElement(name, LengthOf(name), list, attributeCount, isEmpty);
             });
     }
 
@@ -168,42 +198,24 @@ class CXmlTreeBuilder final : public detail::CEntityRefusingParser<xercesc::SAXP
                     bool /*isRoot*/,
                     const XMLCh* /*prefixName*/) override
     {
-        Build(
-            [&]
-            {
-                EndText();
-                if (m_open.size() > 1)
-                    m_open.pop_back();
-            });
+        Build([&] { m_store.EndElement(); });
     }
 
     void docCharacters(const XMLCh* chars, XMLSize_t length, bool cdataSection) override
     {
-        // Text outside the root element makes no node.
-        if (m_open.size() < 2)
-            return;
         Build(
             [&]
             {
                 if (cdataSection)
-                {
-                    EndText();
-                    return;
-                }
-                CXmlElement* const element = m_open.back().element;
-                if (m_textOwner == element)
-                    m_text.append(chars, length);
-                else if (element->m_text == nullptr)
-                {
-                    m_textOwner = element;
-                    m_text.assign(chars, length);
-                }
+                    m_store.EndText();
+                else
+                    m_store.Characters(chars, length);
             });
     }
 
     void docPI(const XMLCh* /*target*/, const XMLCh* /*data*/) override
     {
-        Build([&] { EndText(); });
+        Build([&] { m_store.EndText(); });
     }
 
     void docComment(const XMLCh* /*comment*/) override {}
@@ -214,20 +226,21 @@ class CXmlTreeBuilder final : public detail::CEntityRefusingParser<xercesc::SAXP
     }
     void startEntityReference(const xercesc::XMLEntityDecl& /*decl*/) override {}
     void endEntityReference(const xercesc::XMLEntityDecl& /*decl*/) override {}
-    void XMLDecl(const XMLCh* /*version*/,
+    // The DOM builder refuses a version other than 1.0 and 1.1, which the scanner lets through
+    // ("1.5"), with the DOM's exception; so does this builder, so that such a file fails the same.
+    void XMLDecl(const XMLCh* version,
                  const XMLCh* /*encoding*/,
                  const XMLCh* /*standalone*/,
                  const XMLCh* /*autoEncoding*/) override
     {
+        if (version != nullptr && *version != 0 &&
+            !xercesc::XMLString::equals(version, xercesc::XMLUni::fgVersion1_0) &&
+            !xercesc::XMLString::equals(version, xercesc::XMLUni::fgVersion1_1))
+            throw xercesc::DOMException(xercesc::DOMException::NOT_SUPPORTED_ERR, 0,
+                                        xercesc::XMLPlatformUtils::fgMemoryManager);
     }
 
   private:
-    struct SOpen
-    {
-        CXmlElement* element;
-        CXmlElement* lastChild;
-    };
-
     // Runs a step of the build inside the scanner; memory failing is reported as Xerces-C reports
     // its own, so that the scanner unwinds as it does for it.
     template <class Step> static void Build(Step&& step)
@@ -242,69 +255,27 @@ class CXmlTreeBuilder final : public detail::CEntityRefusingParser<xercesc::SAXP
         }
     }
 
-    const char16_t* Copy(const char16_t* text, std::uint32_t length)
-    {
-        char16_t* const copy = m_texts.Allocate(length + std::size_t{1});
-        std::copy(text, text + length, copy);
-        copy[length] = 0;
-        return copy;
-    }
-    const char16_t* Copy(const char16_t* text) { return Copy(text, LengthOf(text)); }
-
-    // The text being read ends: it becomes its element's first text.
-    void EndText()
-    {
-        if (m_textOwner == nullptr)
-            return;
-        CXmlElement* const owner = m_textOwner;
-        m_textOwner = nullptr;
-        owner->m_textLength = static_cast<std::uint32_t>(m_text.size());
-        owner->m_text = Copy(m_text.data(), owner->m_textLength);
-    }
-
-    void Clear() noexcept
-    {
-        m_document = CXmlElement();
-        m_document.m_name = u"#document";
-        m_open.clear();
-        m_textOwner = nullptr;
-        m_text.clear();
-        m_elements.Clear();
-        m_attributes.Clear();
-        m_texts.Clear();
-    }
-
-    bool m_documentMade = false;
-    CXmlElement m_document;
-    std::vector<SOpen> m_open;
-    CXmlElement* m_textOwner = nullptr;
-    std::u16string m_text;
-    CBlockArena<CXmlElement> m_elements;
-    CBlockArena<SXmlAttribute> m_attributes;
-    CBlockArena<char16_t> m_texts;
+    CXmlTreeStore& m_store;
 };
 
-class CXmlTreeReader::CImpl final : public detail::CLocalFileRead
+// Xerces-C's part of the reader, made on the first file the plain scanner leaves to it.
+class CXercesTreeRead final : public detail::CLocalFileRead
 {
   public:
-    CImpl() { detail::SetUpParser(m_builder, m_reporter, m_security); }
-
-    CXmlElement* Read(const char16_t* path)
+    explicit CXercesTreeRead(CXmlTreeStore& store) : m_builder(store), m_store(store)
     {
-        const std::u16string pathText = path != nullptr ? path : u"";
-        detail::ReadLocalFile(pathText, m_reporter, *this);
-        return m_builder.Document();
+        detail::SetUpParser(m_builder, m_reporter, m_security);
     }
+
+    void Read(const std::u16string& path) { detail::ReadLocalFile(path, m_reporter, *this); }
 
     void Parse(const xercesc::InputSource& source) override
     {
-        m_builder.Begin();
+        m_builder.ResetEntityDeclared();
+        m_store.Clear();
         m_builder.parse(source);
     }
-    bool MadeDocument() const override
-    {
-        return const_cast<CXmlTreeBuilder&>(m_builder).Document() != nullptr;
-    }
+    bool MadeDocument() const override { return m_store.Document() != nullptr; }
     bool EntityDeclared() const override { return m_builder.EntityDeclared(); }
 
   private:
@@ -312,6 +283,61 @@ class CXmlTreeReader::CImpl final : public detail::CLocalFileRead
     CDOMErrorReporter m_reporter;
     xercesc::SecurityManager m_security;
     CXmlTreeBuilder m_builder;
+    CXmlTreeStore& m_store;
+};
+
+class CXmlTreeReader::CImpl
+{
+  public:
+    CXmlElement* Read(const char16_t* path)
+    {
+        const std::u16string pathText = path != nullptr ? path : u"";
+        m_readItself = ReadPlain(pathText);
+        if (m_readItself)
+            return m_store.Document();
+        if (!m_xerces)
+        {
+            m_xerces =
+                detail::CreateReader([&] { return std::make_unique<CXercesTreeRead>(m_store); });
+        }
+        m_xerces->Read(pathText);
+        return m_store.Document();
+    }
+
+    bool ReadItself() const noexcept { return m_readItself; }
+
+  private:
+    // Whether the file is a regular file of the plain form, now read into the store.
+    bool ReadPlain(const std::u16string& path)
+    {
+        m_store.Clear();
+        std::error_code ignored;
+        const std::filesystem::path file = rovadel::crt::NativePath(path);
+        // Anything but a regular file is left to the Xerces-C read, which refuses it.
+        if (!std::filesystem::is_regular_file(file, ignored))
+            return false;
+        std::ifstream stream(file, std::ios::binary | std::ios::ate);
+        if (!stream)
+            return false;
+        const std::streamoff size = stream.tellg();
+        if (size < 0)
+            return false;
+        m_bytes.resize(static_cast<std::size_t>(size));
+        stream.seekg(0);
+        // A file that changes size while it is read is left to Xerces-C.
+        if (!stream.read(m_bytes.data(), size) ||
+            stream.peek() != std::ifstream::traits_type::eof())
+            return false;
+        if (ScanPlainXml(m_bytes.data(), m_bytes.size(), m_store))
+            return true;
+        m_store.Clear();
+        return false;
+    }
+
+    CXmlTreeStore m_store;
+    std::string m_bytes;
+    std::unique_ptr<CXercesTreeRead> m_xerces;
+    bool m_readItself = false;
 };
 
 CXmlTreeReader::CXmlTreeReader() : m_impl(std::make_unique<CImpl>()) {}
@@ -320,11 +346,13 @@ CXmlTreeReader::~CXmlTreeReader() = default;
 
 CXmlElement* CXmlTreeReader::Parse(const char16_t* path) { return m_impl->Read(path); }
 
+bool CXmlTreeReader::ReadItself() const noexcept { return m_impl->ReadItself(); }
+
 } // namespace QXML
 
 std::unique_ptr<QXML::CXmlTreeReader> CreateXmlTreeReader()
 {
-    return QXML::detail::CreateReader([] { return std::make_unique<QXML::CXmlTreeReader>(); });
+    return std::make_unique<QXML::CXmlTreeReader>();
 }
 
 bool GetDomNodeText(const QXML::CXmlElement* node, CMyString& text)

@@ -1,20 +1,15 @@
 #include "core/XmlTree.h"
 
 #include "core/CMyString.h"
-#include "core/CRawDomXmlParserI.h"
-#include "core/XmlDom.h"
 #include "core/dirgen_xml_error.h"
+#include "support/core/XmlTreeDifference.h"
 #include "support/platform/TempFolder.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <optional>
 #include <string>
 #include <vector>
-#include <xercesc/dom/DOMDocument.hpp>
-#include <xercesc/dom/DOMElement.hpp>
-#include <xercesc/dom/DOMNamedNodeMap.hpp>
 
 namespace
 {
@@ -23,100 +18,13 @@ namespace fs = std::filesystem;
 
 std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-std::string Narrow(const char16_t* text)
-{
-    std::string out;
-    for (; text != nullptr && *text != 0; ++text)
-        out += *text < 0x80 ? static_cast<char>(*text) : '?';
-    return out;
-}
-
-std::optional<std::u16string> TextOf(bool found, const CMyString& text)
-{
-    if (!found)
-        return std::nullopt;
-    return std::u16string(text.GetText() != nullptr ? text.GetText() : u"");
-}
-
-// The tree's element answers what the DOM's element answers, and so do their children in order.
-void ExpectSameElement(const xercesc::DOMNode* dom, const QXML::CXmlElement* tree)
-{
-    SCOPED_TRACE(Narrow(dom->getNodeName()));
-    ASSERT_NE(tree, nullptr);
-    EXPECT_TRUE(IsDomNodeName(dom, tree->GetName()));
-    EXPECT_TRUE(IsDomNodeName(tree, dom->getNodeName()));
-
-    CMyString domText;
-    CMyString treeText;
-    const bool domHasText = GetDomNodeText(dom, domText);
-    EXPECT_EQ(TextOf(GetDomNodeText(tree, treeText), treeText), TextOf(domHasText, domText));
-
-    const xercesc::DOMNamedNodeMap* const attributes = dom->getAttributes();
-    const XMLSize_t count = attributes != nullptr ? attributes->getLength() : 0;
-    EXPECT_EQ(tree->GetAttributeCount(), count);
-    for (XMLSize_t i = 0; i < count; ++i)
-    {
-        const XMLCh* const name = attributes->item(i)->getNodeName();
-        SCOPED_TRACE("attribute " + Narrow(name));
-        CMyString domValue;
-        CMyString treeValue;
-        const bool domFound = GetDomAttributeText(dom, name, domValue);
-        EXPECT_EQ(TextOf(GetDomAttributeText(tree, name, treeValue), treeValue),
-                  TextOf(domFound, domValue));
-    }
-    CMyString absent;
-    EXPECT_FALSE(GetDomAttributeText(tree, u"no such attribute", absent));
-
-    xercesc::DOMElement* domChild = nullptr;
-    QXML::CXmlElement* treeChild = nullptr;
-    bool domMore = GetFirstChildElement(dom, domChild);
-    bool treeMore = GetFirstChildElement(tree, treeChild);
-    while (domMore && treeMore)
-    {
-        ExpectSameElement(domChild, treeChild);
-        domMore = GetNextSiblingElement(domChild, domChild);
-        treeMore = GetNextSiblingElement(treeChild, treeChild);
-    }
-    EXPECT_EQ(treeMore, domMore);
-}
-
-std::optional<dirgen_xml_error> ErrorOf(const auto& read)
-{
-    try
-    {
-        read();
-    }
-    catch (const dirgen_xml_error& error)
-    {
-        return error;
-    }
-    return std::nullopt;
-}
-
-// Reads path with both readers: the same tree, or the same error (texts, line and column).
-void ExpectReadAsTheDomReads(const std::string& path)
+// Reads path with both readers; answers whether the tree reader read it itself.
+bool ExpectReadAsTheDomReads(const std::string& path)
 {
     SCOPED_TRACE(path);
-    const std::u16string wide = Wide(path);
-    const std::unique_ptr<QXML::CRawDomXmlParserI> dom = CreateRawDomXmlParser();
-    const std::unique_ptr<QXML::CXmlTreeReader> tree = CreateXmlTreeReader();
-    xercesc::DOMDocument* domDocument = nullptr;
-    QXML::CXmlElement* treeDocument = nullptr;
-    const std::optional<dirgen_xml_error> domError =
-        ErrorOf([&] { domDocument = dom->Parse(wide.c_str()); });
-    const std::optional<dirgen_xml_error> treeError =
-        ErrorOf([&] { treeDocument = tree->Parse(wide.c_str()); });
-    ASSERT_EQ(treeError.has_value(), domError.has_value())
-        << (domError ? domError->what() : treeError->what());
-    if (domError)
-    {
-        EXPECT_STREQ(treeError->what(), domError->what());
-        EXPECT_EQ(treeError->message(), domError->message());
-        EXPECT_EQ(treeError->line(), domError->line());
-        EXPECT_EQ(treeError->column(), domError->column());
-        return;
-    }
-    ExpectSameElement(domDocument, treeDocument);
+    bool readItself = false;
+    EXPECT_EQ(rovadel::test::XmlReadDifference(Wide(path), &readItself), "");
+    return readItself;
 }
 
 // Every XML file of the repository's configuration data, the reader's fixtures and the seeds of the
@@ -127,13 +35,110 @@ TEST(XmlTree, EveryConfigurationFileReadsAsTheDomReadsIt)
     std::vector<fs::path> files;
     for (const char* folder :
          {"data/Rovadel/Directions", "tests/data/core/xml", "fuzz/corpus/directions_xml",
-          "fuzz/corpus/resources_xml", "fuzz/corpus/agent_settings"})
+          "fuzz/corpus/resources_xml", "fuzz/corpus/agent_settings", "fuzz/corpus/xml_tree"})
         for (const auto& entry : fs::recursive_directory_iterator(root / folder))
             if (entry.is_regular_file())
                 files.push_back(entry.path());
     EXPECT_GT(files.size(), 20u);
     for (const fs::path& file : files)
-        ExpectReadAsTheDomReads(file.string());
+    {
+        const bool readItself = ExpectReadAsTheDomReads(file.string());
+        // The shipped files are read without Xerces-C.
+        if (file.string().find("data/Rovadel/Directions") != std::string::npos)
+        {
+            EXPECT_TRUE(readItself) << file;
+        }
+    }
+}
+
+// The reader's own scanner reads the plain form and leaves everything else to Xerces-C; either
+// way the tree is the DOM's, and a broken document fails as the DOM reader fails.
+TEST(XmlTree, ThePlainFormIsReadItselfAndEverythingElseByXerces)
+{
+    const std::string many = [](int count)
+    {
+        std::string element = "<a";
+        for (int i = 0; i < count; ++i)
+            element += " n" + std::to_string(i) + "='" + std::to_string(i) + "'";
+        return element + "/>";
+    }(64);
+    const std::string tooMany = many.substr(0, many.size() - 2) + " last='x'/>";
+    const struct
+    {
+        std::string document;
+        bool readItself;
+    } cases[] = {
+        {"<a/>", true},
+        {"\n\t <a> </a>\r\n", true},
+        {"<?xml version=\"1.0\"?><a/>", true},
+        {"<?xml version='1.0' encoding='UTF-8' standalone='no' ?>\n<!--c--><a/><!--d-->", true},
+        {"<?xml version = '1.0' encoding = \"utf-8\"?><a/>", true},
+        {"\xEF\xBB\xBF<?xml version='1.0'?><a/>", true},
+        {"<a>x<!--c-->y&amp;z&#65;&#x42;<b/>w</a>", true},
+        {"<a><b/>after<c/>more</a>", true},
+        {"<a v='  s \t\n\r\n v  ' w=\"&lt;&#x9;&#10;&#13;&quot;'\" x='\"&apos;'/>", true},
+        {"<a>line\r\nbreak\rand\n&#13;</a>", true},
+        {"<a>Gr\xC3\xBC\xC3\x9F\xE2\x82\xAC \xF0\x9F\x98\x80</a>", true},
+        {"<a-b.c_d9 e-f.g='1'><_x/></a-b.c_d9 >", true},
+        {"<a>&gt;]]&gt;] ]> &#x10FFFD;&#x10000;</a>", true},
+        {"<a>&#x10FFFF;</a>", false},
+        {"<a><!----></a>", true},
+        {many, true},
+        {tooMany, false},
+        {"<p:a/>", false},
+        {"<a p:b='1'/>", false},
+        {"<\xC3\xA9/>", false},
+        {"<a \xC3\xA9='1'/>", false},
+        {"<a><?pi?></a>", false},
+        {"<?pi?><a/>", false},
+        {"<a/><?pi?>", false},
+        {"<a><![CDATA[x]]></a>", false},
+        {"<!DOCTYPE a><a/>", false},
+        {"<?xml version='1.1'?><a/>", false},
+        {"<?xml version='1.0' encoding='ISO-8859-1'?><a>\xE9</a>", false},
+        {"<?xml version='1.0' encoding='Utf-8'?><a/>", false},
+        {"<?xml-stylesheet href='x'?><a/>", false},
+        {" <?xml version='1.0'?><a/>", false},
+        {"<a>\xC2\x85</a>", false},
+        {"<a>\xEF\xBF\xBE</a>", false},
+        {"<a>\xEF\xB7\x90</a>", false},
+        {"<a>\xC0\xBC</a>", false},
+        {"<a>\xED\xA0\x80</a>", false},
+        {"<a>\xF4\x90\x80\x80</a>", false},
+        {"<a>\xE2\x82</a>", false},
+        {"<a>&#X41;</a>", false},
+        {"<a>&#x;</a>", false},
+        {"<a>&#xD800;</a>", false},
+        {"<a>&#1114112;</a>", false},
+        {"<a>&nbsp;</a>", false},
+        {"<a>&lt</a>", false},
+        {"<a>]]></a>", false},
+        {"<a><!-- a -- b --></a>", false},
+        {"<a><!-- a ---></a>", false},
+        {"<a x='1' x='2'/>", false},
+        {"<a x='<'/>", false},
+        {"<a x=1/>", false},
+        {"<a x='1'y='2'/>", false},
+        {"<a></A>", false},
+        {"<a><b></a></b>", false},
+        {"<a/ >", false},
+        {"< a/>", false},
+        {"<a>", false},
+        {"<a/><b/>", false},
+        {"<a/>text", false},
+        {"text<a/>", false},
+        {"", false},
+        {std::string("<a>\0</a>", 8), false},
+    };
+    const rovadel::test::TempFolder folder;
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        const fs::path file = folder.Path() / ("plain" + std::to_string(index++) + ".xml");
+        std::ofstream(file, std::ios::binary) << c.document;
+        SCOPED_TRACE(c.document);
+        EXPECT_EQ(ExpectReadAsTheDomReads(file.string()), c.readItself);
+    }
 }
 
 // What the DOM builder makes of mixed content, declarations, encodings and broken documents.
@@ -171,6 +176,9 @@ TEST(XmlTree, DocumentsOfEveryShapeReadAsTheDomReadsThem)
         "\xEF\xBB\xBF<a>with a byte order mark</a>",
         "<?xml version='1.0' encoding='ISO-8859-1'?><a n='\xE9'>\xFC</a>",
         "<?xml version='1.1'?><a>\xC2\x85x</a>",
+        "<?xml version='1.5'?><a/>",
+        "<?xml version='1.5'?><a>&</a>",
+        "<?xml version='2.0'?><a/>",
         // Broken documents.
         "",
         "   ",

@@ -3,7 +3,6 @@
 #include "core/CMyUnkWrap.h"
 #include "core/Ensure.h"
 #include "core/ThreadLocale.h"
-#include "core/XmlDom.h"
 #include "core/dirgen_xml_error.h"
 #include "parser/CXmlParsingErrors.h"
 #include "platform/win/Crt.h"
@@ -103,8 +102,8 @@ QXML::CXmlElement* CDirConfigDOMParserIm::LoadDocument(const char16_t* path,
 {
     // The path is remembered first so that every error of this file names it.
     m_filePath = path;
-    if (!IsXercesInitialized())
-        RaiseError(u"Parser context is not initialized.");
+    // The reader starts Xerces-C only for a file its plain scanner leaves to it, and fails with
+    // "Cannot create XML parser" when Xerces-C cannot start.
     DirConfigDocumentHolder reader = CreateXmlTreeReader();
     QXML::CXmlElement* document = reader->Parse(path);
     if (document == nullptr)

@@ -1,10 +1,10 @@
 #pragma once
 
-// The configuration files read into a light tree: Xerces-C scans them (with the options, checks and
-// errors of the DOM reader, CRawDomXmlParserI) and its events build only what the configuration
-// readers walk: elements with their names, attributes and first text, linked in document order.
-// The navigation functions answer over it what their DOM forms in core/XmlDom.h answer over the
-// DOM of the same file.
+// The configuration files read into a light tree: only what the configuration readers walk,
+// elements with their names, attributes and first text, linked in document order. The files as
+// they are written are scanned by the reader itself; any other file by Xerces-C, with the options,
+// checks and errors of the DOM reader (CRawDomXmlParserI). Either way the navigation functions
+// answer over the tree what their DOM forms in core/XmlDom.h answer over the DOM of the same file.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +40,7 @@ class CXmlElement
     const SXmlAttribute* FindAttribute(const char16_t* name) const noexcept;
 
   private:
-    friend class CXmlTreeBuilder;
+    friend class CXmlTreeStore;
 
     const char16_t* m_name = u"";
     CXmlElement* m_firstChild = nullptr;
@@ -55,7 +55,6 @@ class CXmlElement
 class CXmlTreeReader
 {
   public:
-    // Throws as CreateRawDomXmlParser does.
     CXmlTreeReader();
     CXmlTreeReader(const CXmlTreeReader&) = delete;
     CXmlTreeReader& operator=(const CXmlTreeReader&) = delete;
@@ -65,6 +64,11 @@ class CXmlTreeReader
     // belongs to the reader: it lives until the next Parse or the reader's end. Throws what
     // CRawDomXmlParserI::Parse throws for the same file.
     CXmlElement* Parse(const char16_t* path);
+    // Whether the last file was read by the reader's own scanner, without Xerces-C: a file in
+    // UTF-8 of elements, attributes, text, comments, character references and the predefined
+    // entities (no DOCTYPE, CDATA section or processing instruction, ASCII names without a
+    // colon), well-formed. Any other file is read by Xerces-C, started on first need.
+    bool ReadItself() const noexcept;
 
   private:
     class CImpl;
@@ -73,8 +77,8 @@ class CXmlTreeReader
 
 } // namespace QXML
 
-// A new tree reader; throws dirgen_xml_error "Cannot create XML parser" (empty message) as
-// CreateRawDomXmlParser does.
+// A new tree reader. Xerces-C starts with its first file that needs it; when it cannot, that
+// Parse throws dirgen_xml_error "Cannot create XML parser" (empty message).
 std::unique_ptr<QXML::CXmlTreeReader> CreateXmlTreeReader();
 
 // The navigation functions of core/XmlDom.h over a read tree, with the same answers.
