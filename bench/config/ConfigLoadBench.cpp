@@ -101,10 +101,10 @@ void BM_ReadShippedFilesPlain(benchmark::State& state)
 BENCHMARK(BM_ReadShippedFilesPlain)->Unit(benchmark::kMillisecond);
 
 // What one route process loads: the styles file and the default language file. In the same
-// iterations: Xerces-C scanning both files with no handler (the plain pass: the scan that any read
-// of them through Xerces-C costs), its DOM of both, and the light tree of both. Reported per load
-// in ms, with each over the plain pass; tree_over_dom is the parse the readers stand on now over
-// the one they stood on before.
+// iterations, the plain passes over the same files: their bytes read, and Xerces-C scanning them
+// with no handler (what any read of them through Xerces-C costs); then Xerces-C's DOM of both and
+// the tree reader's tree of both. Reported per load in ms, with the load and the parses over the
+// passes; tree_over_dom is the parse the readers stand on now over the one they stood on before.
 void BM_RouteConfigurationBesideXercesScan(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -122,6 +122,7 @@ void BM_RouteConfigurationBesideXercesScan(benchmark::State& state)
     const std::unique_ptr<QXML::CRawDomXmlParserI> dom = CreateRawDomXmlParser();
     const std::unique_ptr<QXML::CXmlTreeReader> tree = CreateXmlTreeReader();
     double load = 0;
+    double bytes = 0;
     double scan = 0;
     double domParse = 0;
     double treeParse = 0;
@@ -139,6 +140,18 @@ void BM_RouteConfigurationBesideXercesScan(benchmark::State& state)
                   CMyUnkPtr<CDirConfigI> config;
                   LoadDirectionsConfig(directions.c_str(), resources.c_str(), config);
                   benchmark::DoNotOptimize(config.Get());
+              });
+        timed(bytes,
+              [&]
+              {
+                  for (const std::u16string* file : {&directions, &resources})
+                  {
+                      std::ifstream stream(std::string(file->begin(), file->end()),
+                                           std::ios::binary);
+                      const std::string text((std::istreambuf_iterator<char>(stream)),
+                                             std::istreambuf_iterator<char>());
+                      benchmark::DoNotOptimize(text.size());
+                  }
               });
         timed(scan,
               [&]
@@ -161,6 +174,7 @@ void BM_RouteConfigurationBesideXercesScan(benchmark::State& state)
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["load_ms"] = 1e3 * load / n;
+    state.counters["bytes_ms"] = 1e3 * bytes / n;
     state.counters["scan_ms"] = 1e3 * scan / n;
     state.counters["dom_ms"] = 1e3 * domParse / n;
     state.counters["tree_ms"] = 1e3 * treeParse / n;
@@ -170,6 +184,8 @@ void BM_RouteConfigurationBesideXercesScan(benchmark::State& state)
         state.counters["dom_over_scan"] = domParse / scan;
         state.counters["tree_over_scan"] = treeParse / scan;
     }
+    if (bytes > 0)
+        state.counters["load_over_bytes"] = load / bytes;
     if (domParse > 0)
         state.counters["tree_over_dom"] = treeParse / domParse;
 }

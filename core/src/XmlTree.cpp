@@ -319,23 +319,23 @@ class CXmlTreeReader::CImpl
         std::ifstream stream(file, std::ios::binary | std::ios::ate);
         if (!stream)
             return false;
+        // A file too large to hold at once is left to Xerces-C, which streams it.
+        constexpr std::streamoff kLargestHeld = std::streamoff{64} << 20;
         const std::streamoff size = stream.tellg();
-        if (size < 0)
+        if (size < 0 || size > kLargestHeld)
             return false;
-        m_bytes.resize(static_cast<std::size_t>(size));
+        std::string bytes(static_cast<std::size_t>(size), '\0');
         stream.seekg(0);
         // A file that changes size while it is read is left to Xerces-C.
-        if (!stream.read(m_bytes.data(), size) ||
-            stream.peek() != std::ifstream::traits_type::eof())
+        if (!stream.read(bytes.data(), size) || stream.peek() != std::ifstream::traits_type::eof())
             return false;
-        if (ScanPlainXml(m_bytes.data(), m_bytes.size(), m_store))
-            return true;
-        m_store.Clear();
-        return false;
+        const bool read = ScanPlainXml(bytes.data(), bytes.size(), m_store);
+        if (!read)
+            m_store.Clear();
+        return read;
     }
 
     CXmlTreeStore m_store;
-    std::string m_bytes;
     std::unique_ptr<CXercesTreeRead> m_xerces;
     bool m_readItself = false;
 };
