@@ -126,17 +126,23 @@ class CPlainScanner
         return true;
     }
 
-    bool Pseudo(const char* name, std::initializer_list<const char*> values)
+    // White space, '=', white space, up to a value's opening quote.
+    bool EqualsToQuote() noexcept
     {
-        if (!Ahead(name))
-            return false;
-        m_p += std::char_traits<char>::length(name);
         SkipSpaces();
         if (m_p == m_end || *m_p != '=')
             return false;
         ++m_p;
         SkipSpaces();
-        if (m_p == m_end || (*m_p != '"' && *m_p != '\''))
+        return m_p != m_end && (*m_p == '"' || *m_p == '\'');
+    }
+
+    bool Pseudo(const char* name, std::initializer_list<const char*> values)
+    {
+        if (!Ahead(name))
+            return false;
+        m_p += std::char_traits<char>::length(name);
+        if (!EqualsToQuote())
             return false;
         const char quote = *m_p++;
         for (const char* value : values)
@@ -297,6 +303,25 @@ class CPlainScanner
         return false;
     }
 
+    // A line end or a tab (CR LF, CR, LF, TAB: one unit of text or value).
+    void SkipLineEnd() noexcept
+    {
+        if (*m_p++ == '\r' && m_p != m_end && *m_p == '\n')
+            ++m_p;
+    }
+
+    // A reference, or a character that is not plain ASCII, appended to out.
+    bool ReferenceOrChar(std::u16string& out)
+    {
+        if (*m_p == '&')
+            return Reference(out);
+        std::uint32_t c = 0;
+        if (!Char(c))
+            return false;
+        Append(out, c);
+        return true;
+    }
+
     // An ASCII name without a colon, followed by white space, '/', '>' or '='; appended to out.
     bool Name(std::u16string& out)
     {
@@ -338,24 +363,13 @@ class CPlainScanner
             const char c = *m_p;
             if (c == '<')
                 return false;
-            if (c == '&')
-            {
-                if (!Reference(out))
-                    return false;
-                continue;
-            }
             if (c == '\r' || c == '\n' || c == '\t')
             {
-                ++m_p;
-                if (c == '\r' && m_p != m_end && *m_p == '\n')
-                    ++m_p;
+                SkipLineEnd();
                 out.push_back(u' ');
-                continue;
             }
-            std::uint32_t decoded = 0;
-            if (!Char(decoded))
+            else if (!ReferenceOrChar(out))
                 return false;
-            Append(out, decoded);
         }
         if (m_p == m_end)
             return false;
@@ -393,14 +407,7 @@ class CPlainScanner
             if (!Name(m_tag))
                 return false;
             span.value = m_tag.size();
-            SkipSpaces();
-            if (m_p == m_end || *m_p != '=')
-                return false;
-            ++m_p;
-            SkipSpaces();
-            if (m_p == m_end || (*m_p != '"' && *m_p != '\''))
-                return false;
-            if (!Value(m_tag))
+            if (!EqualsToQuote() || !Value(m_tag))
                 return false;
             span.end = m_tag.size();
             const std::u16string_view name(m_tag.data() + span.name, span.value - span.name);
@@ -448,32 +455,20 @@ class CPlainScanner
             const char c = *m_p;
             if (c == '<')
                 return true;
-            if (c == '&')
-            {
-                if (!Reference(text))
-                    return false;
-                continue;
-            }
+            if (c == ']' && Ahead("]]>"))
+                return false;
             if (c == ']')
             {
-                if (Ahead("]]>"))
-                    return false;
                 ++m_p;
                 text.push_back(u']');
-                continue;
             }
-            if (c == '\r')
+            else if (c == '\r')
             {
-                ++m_p;
-                if (m_p != m_end && *m_p == '\n')
-                    ++m_p;
+                SkipLineEnd();
                 text.push_back(u'\n');
-                continue;
             }
-            std::uint32_t decoded = 0;
-            if (!Char(decoded))
+            else if (!ReferenceOrChar(text))
                 return false;
-            Append(text, decoded);
         }
         return true;
     }
