@@ -1566,10 +1566,23 @@ std::vector<Scenario> Starts()
 
 // North Road meets Main Street at b; 12 m west (c) Main Street bears left past Side Street,
 // which bears right. The walk starts on the right side of North Road (y) and ends on the left
-// side of Main Street beyond c (z).
-Scenario TurnThenCrossing(const char* name)
+// side of Main Street beyond c (z). With corner, North Road ends 4 m short of Main Street (m) and
+// a footway links it to b, a corner mapped as a short link (a joined turn).
+Scenario TurnThenCrossing(const char* name, bool corner = false)
 {
-    return Scenario(name, R"(
+    Scenario scenario(name, corner ? R"(
+                           n
+    f                     y
+
+                           m
+
+                   c     b         d
+
+
+              z
+    g
+)"
+                                   : R"(
                          n
     f                   y
 
@@ -1580,10 +1593,14 @@ Scenario TurnThenCrossing(const char* name)
 
               z
     g
-)", 2)
-        .Walk()
+)",
+                      2);
+    if (corner)
+        scenario.Way("nm", "highway=residential;name=North Road").Way("mb", "highway=footway");
+    else
+        scenario.Way("nb", "highway=residential;name=North Road");
+    return scenario.Walk()
         .Way("gcbd", "highway=residential;name=Main Street")
-        .Way("nb", "highway=residential;name=North Road")
         .Way("cf", "highway=residential;name=Side Street")
         .Stops({"y", "z"});
 }
@@ -2232,6 +2249,11 @@ w           b       x
             .Language("de")
             .Expect("Depart 'North Road'; TurnRight 'Main Street' ~'Rechts auf Main Street "
                     "abbiegen, dann die Straße überqueren'; Stop"),
+        TurnThenCrossing("walking: a corner of a short link and a crossing a few metres on are "
+                         "one item",
+                         true)
+            .Expect("Depart 'North Road'; TurnRight 'Main Street' ~'Turn right onto Main Street, "
+                    "then cross the street'; Stop"),
         // A pedestrian street, a footway up to a second one (r) and along it past a footway that
         // leaves north (x), as in Monaco by Avenue d'Ostende: the walker's side changes at x,
         // but a footway has no sides and no street meets there to cross.
