@@ -323,18 +323,30 @@ template <class Value> void SolverGraph::ReadDirected(std::int32_t directed, con
         m_costs[static_cast<std::size_t>(directed) * costCount + k] = value(CostSlot(k));
 }
 
-void SolverGraph::FinishEdge(GraphEdge& e)
+void SolverGraph::CumulatedOf(const GraphEdge& e, std::vector<double>* out) const
 {
     // Positions along an edge are fractions of its length on the ground, as its costs are: in
     // degrees a stretch east would count for less than the same stretch north.
-    e.cumulated.assign(e.points.size(), 0.0);
+    std::vector<double>& cumulated = *out;
+    cumulated.assign(e.points.size(), 0.0);
     for (std::size_t i = 1; i < e.points.size(); ++i)
-        e.cumulated[i] =
-            e.cumulated[i - 1] +
+        cumulated[i] =
+            cumulated[i - 1] +
             (m_geographic ? geometry::GreatCircleMeters(e.points[i - 1].X, e.points[i - 1].Y,
                                                         e.points[i].X, e.points[i].Y)
                           : std::hypot(e.points[i].X - e.points[i - 1].X,
                                        e.points[i].Y - e.points[i - 1].Y));
+}
+
+std::vector<double> SolverGraph::Cumulated(std::int32_t eid) const
+{
+    std::vector<double> cumulated;
+    CumulatedOf(Edge(eid), &cumulated);
+    return cumulated;
+}
+
+void SolverGraph::FinishEdge(GraphEdge& e)
+{
     // The box of the points (a coordinate that is no number is passed over): it holds every
     // segment of the edge that a lookup can meet.
     Box box{kInfinity, kInfinity, -kInfinity, -kInfinity};
@@ -796,12 +808,14 @@ void SolverGraph::SetPlace(std::size_t i,
                            WKSPoint* at) const
 {
     const GraphEdge& e = m_edges[i];
-    const double total = e.cumulated.empty() ? 0.0 : e.cumulated.back();
+    std::vector<double> cumulated;
+    CumulatedOf(e, &cumulated);
+    const double total = cumulated.empty() ? 0.0 : cumulated.back();
     const WKSPoint& a = e.points[k - 1];
     const WKSPoint& b = e.points[k];
     const SegmentHit hit = Measure(a, b, x, y, eastScale);
     place->eid = static_cast<std::int32_t>(i) + 1;
-    const double along = e.cumulated[k - 1] + hit.s * (e.cumulated[k] - e.cumulated[k - 1]);
+    const double along = cumulated[k - 1] + hit.s * (cumulated[k] - cumulated[k - 1]);
     place->t = total > 0.0 ? std::clamp(along / total, 0.0, 1.0) : 0.0;
     const double cross = (b.X - a.X) * (y - a.Y) - (b.Y - a.Y) * (x - a.X);
     *side = cross > 0.0 ? kSideLeft : kSideRight;
@@ -1105,24 +1119,31 @@ bool SolverGraph::Locate(double x, double y, double toleranceMeters, GraphLocati
     return true;
 }
 
-WKSPoint SolverGraph::PointAt(std::int32_t eid, double t) const
+WKSPoint SolverGraph::PointAt(const GraphEdge& e, const std::vector<double>& cumulated, double t)
 {
-    const GraphEdge& e = Edge(eid);
     if (e.points.empty())
         return WKSPoint{0.0, 0.0};
-    const double target = t * e.cumulated.back();
+    const double target = t * cumulated.back();
     for (std::size_t k = 1; k < e.points.size(); ++k)
     {
-        if (target <= e.cumulated[k] || k + 1 == e.points.size())
+        if (target <= cumulated[k] || k + 1 == e.points.size())
         {
-            const double span = e.cumulated[k] - e.cumulated[k - 1];
+            const double span = cumulated[k] - cumulated[k - 1];
             const double s =
-                span > 0.0 ? std::clamp((target - e.cumulated[k - 1]) / span, 0.0, 1.0) : 0.0;
+                span > 0.0 ? std::clamp((target - cumulated[k - 1]) / span, 0.0, 1.0) : 0.0;
             return WKSPoint{e.points[k - 1].X + s * (e.points[k].X - e.points[k - 1].X),
                             e.points[k - 1].Y + s * (e.points[k].Y - e.points[k - 1].Y)};
         }
     }
     return e.points.back();
+}
+
+WKSPoint SolverGraph::PointAt(std::int32_t eid, double t) const
+{
+    const GraphEdge& e = Edge(eid);
+    std::vector<double> cumulated;
+    CumulatedOf(e, &cumulated);
+    return PointAt(e, cumulated, t);
 }
 
 void SolverGraph::AppendShape(std::int32_t eid,
@@ -1131,28 +1152,30 @@ void SolverGraph::AppendShape(std::int32_t eid,
                               std::vector<WKSPoint>* out) const
 {
     const GraphEdge& e = Edge(eid);
+    std::vector<double> cumulated;
+    CumulatedOf(e, &cumulated);
     auto add = [out](const WKSPoint& p)
     {
         if (out->empty() || out->back().X != p.X || out->back().Y != p.Y)
             out->push_back(p);
     };
     out->reserve(out->size() + e.points.size() + 2);
-    add(PointAt(eid, t0));
+    add(PointAt(e, cumulated, t0));
     if (!e.points.empty())
     {
         // The inner points in the direction of travel.
-        const double total = e.cumulated.back();
+        const double total = cumulated.back();
         const double lo = std::min(t0, t1) * total;
         const double hi = std::max(t0, t1) * total;
         const std::size_t n = e.points.size();
         for (std::size_t i = 0; i < n; ++i)
         {
             const std::size_t k = t1 < t0 ? n - 1 - i : i;
-            if (e.cumulated[k] > lo && e.cumulated[k] < hi)
+            if (cumulated[k] > lo && cumulated[k] < hi)
                 add(e.points[k]);
         }
     }
-    add(PointAt(eid, t1));
+    add(PointAt(e, cumulated, t1));
 }
 
 std::vector<EdgePlace> SolverGraph::PlacesAt(std::int32_t junction, bool departing) const

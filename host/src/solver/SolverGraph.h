@@ -64,9 +64,7 @@ struct GraphEdge
     double toPosition = 1.0;
     std::int32_t fromJunction = 0; // junction eids at the digitized start and end
     std::int32_t toJunction = 0;
-    std::vector<WKSPoint> points;  // digitized direction
-    std::vector<double> cumulated; // length from the first point to each point (in metres on
-                                   // the ground on a geographic network)
+    std::vector<WKSPoint> points; // digitized direction
 };
 
 struct GraphJunction
@@ -236,6 +234,10 @@ class SolverGraph
     {
         return piece >= 0 && m_pieceMain[static_cast<std::size_t>(piece)] != 0;
     }
+    // The length from an edge's first point to each of its points (in metres on the ground on a
+    // geographic network): fractions of an edge are fractions of this length. Worked out when
+    // asked, as only the edges a solve locates stops on or travels need it.
+    std::vector<double> Cumulated(std::int32_t eid) const;
     // The point at fraction t of an edge, and the part of its shape between two fractions (in the
     // order given, so t0 > t1 runs against the digitized direction).
     WKSPoint PointAt(std::int32_t eid, double t) const;
@@ -304,8 +306,11 @@ class SolverGraph
     // attribute's value of the element being read as a number (a value of no number type counts
     // as 0).
     template <class Value> void ReadDirected(std::int32_t directed, const Value& value);
-    // The cumulated lengths of an edge read, and what it tells of its junctions.
+    // The box of an edge read, and what it tells of its junctions.
     void FinishEdge(GraphEdge& e);
+    // Cumulated of an edge, into *out; and the point at fraction t of an edge of those lengths.
+    void CumulatedOf(const GraphEdge& e, std::vector<double>* out) const;
+    static WKSPoint PointAt(const GraphEdge& e, const std::vector<double>& cumulated, double t);
     template <class Value>
     TurnCandidate
     TurnOf(std::int32_t eid, std::int32_t sourceId, std::int32_t oid, const Value& value) const;

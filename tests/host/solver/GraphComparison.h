@@ -94,7 +94,7 @@ inline void ExpectSameGraph(const SolverGraph& direct, const SolverGraph& query)
             ASSERT_EQ(a.points[i].X, b.points[i].X);
             ASSERT_EQ(a.points[i].Y, b.points[i].Y);
         }
-        ASSERT_EQ(a.cumulated, b.cumulated);
+        ASSERT_EQ(direct.Cumulated(eid), query.Cumulated(eid));
         for (const bool along : {true, false})
         {
             const std::int32_t d = SolverGraph::Directed(eid, along);
