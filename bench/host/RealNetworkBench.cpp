@@ -531,6 +531,29 @@ std::shared_ptr<const solver::SolverGraph> GraphOf(ISolver* solver)
     return static_cast<solver::SolverObject*>(solver)->CurrentGraph();
 }
 
+// The graph a solve between the points built on the network; null, with the benchmark skipped,
+// when the network or the solve fails.
+std::shared_ptr<const solver::SolverGraph>
+SolvedGraph(const BenchNetwork& network,
+            const std::vector<std::pair<double, double>>& points,
+            benchmark::State& state)
+{
+    if (!network.error.empty())
+    {
+        state.SkipWithError(network.error.c_str());
+        return {};
+    }
+    ComPtr<ISolverContext> context;
+    std::string error;
+    ComPtr<ISolver> solver = ContextWithStops(network.dataset.Get(), points, &context, &error);
+    if (!solver || solver->Solve(nullptr) != S_OK)
+    {
+        state.SkipWithError(solver ? LastErrorText().c_str() : error.c_str());
+        return {};
+    }
+    return GraphOf(solver.Get());
+}
+
 // One context solved again and again (the graph is kept); counters: the searches alone
 // ("search_ms", measured in the same run) and the solve's time over them ("ratio").
 void BM_SolveRepeated(benchmark::State& state)
@@ -594,21 +617,10 @@ void BM_SearchAlone(benchmark::State& state)
     const BenchNetwork& network = Network(state.range(0));
     const int stopCount = static_cast<int>(state.range(1));
     state.SetLabel(network.name);
-    if (!network.error.empty())
-    {
-        state.SkipWithError(network.error.c_str());
-        return;
-    }
     const auto& points = stopCount == 3 ? network.stops3 : network.stops2;
-    ComPtr<ISolverContext> context;
-    std::string error;
-    ComPtr<ISolver> solver = ContextWithStops(network.dataset.Get(), points, &context, &error);
-    if (!solver || solver->Solve(nullptr) != S_OK)
-    {
-        state.SkipWithError(solver ? LastErrorText().c_str() : error.c_str());
+    const auto graph = SolvedGraph(network, points, state);
+    if (!graph)
         return;
-    }
-    const auto graph = GraphOf(solver.Get());
     const auto places = PlacesOf(*graph, points);
     // The landmarks are made at once ("landmarks_ms"), not after the searches that would pay
     // for them.
@@ -650,21 +662,10 @@ void BM_SolverGraphBuild(benchmark::State& state)
 {
     const BenchNetwork& network = Network(state.range(0));
     state.SetLabel(network.name);
-    if (!network.error.empty())
-    {
-        state.SkipWithError(network.error.c_str());
+    const auto solved = SolvedGraph(network, network.stops2, state);
+    if (!solved)
         return;
-    }
-    ComPtr<ISolverContext> context;
-    std::string error;
-    ComPtr<ISolver> solver =
-        ContextWithStops(network.dataset.Get(), network.stops2, &context, &error);
-    if (!solver || solver->Solve(nullptr) != S_OK)
-    {
-        state.SkipWithError(solver ? LastErrorText().c_str() : error.c_str());
-        return;
-    }
-    const solver::GraphSettings settings = GraphOf(solver.Get())->Settings();
+    const solver::GraphSettings settings = solved->Settings();
     double seconds = 0.0;
     double querySeconds = 0.0;
     double indexSeconds = 0.0;
@@ -706,21 +707,9 @@ void BM_StopLocation(benchmark::State& state)
     const BenchNetwork& network = Network(state.range(0));
     const bool scan = state.range(1) != 0;
     state.SetLabel(network.name + (scan ? " scan" : " index"));
-    if (!network.error.empty())
-    {
-        state.SkipWithError(network.error.c_str());
+    const auto graph = SolvedGraph(network, network.stops2, state);
+    if (!graph)
         return;
-    }
-    ComPtr<ISolverContext> context;
-    std::string error;
-    ComPtr<ISolver> solver =
-        ContextWithStops(network.dataset.Get(), network.stops2, &context, &error);
-    if (!solver || solver->Solve(nullptr) != S_OK)
-    {
-        state.SkipWithError(solver ? LastErrorText().c_str() : error.c_str());
-        return;
-    }
-    const auto graph = GraphOf(solver.Get());
     if (!scan)
         graph->PrepareSegmentIndex();
     std::vector<std::pair<double, double>> points;
