@@ -1122,6 +1122,15 @@ NumberFormatHold::NumberFormatHold() noexcept
 
 NumberFormatHold::~NumberFormatHold() { --detail::t_holds; }
 
+HeldNumberFormatKey CurrentHeldNumberFormat()
+{
+    ThreadLocaleRecord* record = nullptr;
+    if (detail::t_holds == 0 || !GetThreadLocaleRecord(&record) || record == nullptr ||
+        record->numberFormat == nullptr)
+        return {};
+    return {detail::t_holdSerial, ThreadNumberFormatGeneration(), record->numberFormat};
+}
+
 std::uint32_t
 FormatWideTextV(char16_t* buffer, std::uint32_t size, const char16_t* format, va_list args)
 {

@@ -5,6 +5,8 @@
 #include "FactoryTestSupport.h"
 #include "config/CDirConfigFormattingI.h"
 #include "config/CDirConfigTokenI.h"
+#include "core/TextFormat.h"
+#include "core/ThreadLocale.h"
 #include "factory/CLngTokenCreateData.h"
 #include "language/CMeasureFormaterFactory.h"
 #include "language/MeasureUnits.h"
@@ -262,6 +264,50 @@ TEST(DistanceFormat, NumbersFollowTheThreadLocale)
     ASSERT_TRUE(german.Ok());
     MeasureWorld world;
     EXPECT_EQ(world.Distance(u"#Distance(1)", 2.54), "2,5");
+}
+
+// Within one run's hold a number printed twice (tested, then said) and a range's threshold are
+// read once; the locale may still be set anew inside the hold, and every text then reads as the
+// same text made outside any hold with that locale (the threshold "1,5" is 1.5 in German only,
+// so 1.2 miles is below it there).
+TEST(DistanceFormat, HeldNumbersAndRangesFollowALocaleSetAnewWithinTheHold)
+{
+    MeasureWorld world;
+    FakeUnitSwitch& unitSwitch = world.Switch(0);
+    unitSwitch.ranges.push_back(MakeMyUnk<FakeRange>(kNoBound, 0.1, u"Foot", u"0", u"150"));
+    unitSwitch.ranges.push_back(MakeMyUnk<FakeRange>(0.1, kNoBound, u"mile", u"1", u"1,5"));
+    world.UseBaseUnit(0);
+    world.Define(u"Len", u"#IsEmpty(#Distance(1), {}, (#Distance(1) { } #DistanceUnits))",
+                 u"{under} #Distance(1)", u"0");
+    const CMyUnkPtr<CLngTokenI> format = world.Format(eMFLDistance, u"Len");
+    const double values[] = {0.02, 1.2, 2.25, 2.25};
+    const auto print = [&]
+    {
+        std::string texts;
+        for (const double value : values)
+            texts += MeasureWorld::Generate(format, value) + "|";
+        return texts;
+    };
+    const std::pair<const char*, const char*> locales[] = {{"en", "US"}, {"de", "DE"}};
+    std::vector<std::string> unheld;
+    for (const auto& [language, country] : locales)
+    {
+        locale_test::ScopedThreadLocale locale(language, country);
+        ASSERT_TRUE(locale.Ok());
+        unheld.push_back(print());
+    }
+    EXPECT_NE(unheld[0], unheld[1]);
+    EXPECT_EQ(unheld[0], "under106|1.2 miles|2.2 miles|2.2 miles|");
+    locale_test::ScopedThreadLocale english("en", "US");
+    ASSERT_TRUE(english.Ok());
+    const NumberFormatHold hold;
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t k = 0; k < std::size(locales); ++k)
+        {
+            SCOPED_TRACE(std::string(locales[k].first) + " round " + std::to_string(round));
+            ASSERT_TRUE(SetThreadLocaleFromNames(locales[k].first, locales[k].second));
+            EXPECT_EQ(print(), unheld[k]);
+        }
 }
 
 TEST(DistanceFormat, TwoFormatsSharingAStandardTextPrintTheirOwnNumbers)

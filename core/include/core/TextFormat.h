@@ -82,3 +82,18 @@ class NumberFormatHold
     NumberFormatHold(const NumberFormatHold&) = delete;
     NumberFormatHold& operator=(const NumberFormatHold&) = delete;
 };
+
+// What the calling thread's number texts depend on while a hold lives: the outermost hold, the
+// format generation and the thread's format. A number printed twice under equal keys that are not
+// empty gives the same text, so the text may be kept. Empty outside any hold and when the thread
+// has no locale record.
+struct HeldNumberFormatKey
+{
+    std::uint64_t hold = 0;
+    std::uint64_t generation = 0;
+    const void* format = nullptr;
+
+    bool IsEmpty() const noexcept { return hold == 0; }
+    bool operator==(const HeldNumberFormatKey&) const noexcept = default;
+};
+HeldNumberFormatKey CurrentHeldNumberFormat();

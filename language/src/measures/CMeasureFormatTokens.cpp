@@ -217,10 +217,13 @@ void CNumConstTokenImp::Generate(const CLngGenerationContext*, CMyUnkPtr<CLngTok
         m_cache->GetEmptyResult(result);
         return;
     }
+    if (m_cache->FindNumberText(x, m_decimals, result))
+        return;
     // Read by people: digits and separator follow the thread's locale.
     CMyString text;
     text.Format(u"%.*f", static_cast<std::int32_t>(m_decimals), x);
     MakeTextTokenResult(text.GetText(), result);
+    m_cache->KeepNumberText(x, m_decimals, result);
 }
 
 CMeasureWordToken::CMeasureWordToken(CMyUnkPtr<CLngTokenResultCache> cache) noexcept
@@ -380,6 +383,21 @@ bool CDistanceFormatToken::FindAutoRange(double value, SAutoRange& found)
             continue;
         if (range->GetTo(to) != 0 && !(value < to))
             continue;
+        const HeldNumberFormatKey held = CurrentHeldNumberFormat();
+        if (!held.IsEmpty())
+        {
+            if (!(held == m_rangesFormat))
+            {
+                m_ranges.RemoveAll();
+                m_rangesFormat = held;
+            }
+            for (std::int32_t k = 0; k < m_ranges.GetSize(); ++k)
+                if (m_ranges[k].range.Get() == range.Get())
+                {
+                    found = m_ranges[k].found;
+                    return true;
+                }
+        }
         const char16_t* unitName = nullptr;
         const char16_t* decimals = nullptr;
         const char16_t* threshold = nullptr;
@@ -390,6 +408,8 @@ bool CDistanceFormatToken::FindAutoRange(double value, SAutoRange& found)
             ThrowNotImplemented();
         found.decimals = ReadDecimals(decimals);
         found.threshold = TextToDouble(threshold);
+        if (!held.IsEmpty())
+            m_ranges.Add(SKeptRange{range, found});
         return true;
     }
     return false;

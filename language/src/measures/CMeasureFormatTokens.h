@@ -6,6 +6,7 @@
 #include "core/CMyArray.h"
 #include "core/CMyIntMap.h"
 #include "core/CMyUnkPtr.h"
+#include "core/TextFormat.h"
 #include "language/CLngTokenFactoryI.h"
 #include "language/CLngTokenI.h"
 #include "tokens/CLngTokenResultCache.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 
 class CDirConfigFormattingI;
+class CDirConfigRangeI;
 class CDirConfigUnitI;
 class CLngTokenNumeric;
 
@@ -149,12 +151,22 @@ class CDistanceFormatToken : public CMeasureFormatBase
         CMyUnkPtr<CLngTokenI> plural;
         CMyUnkPtr<CLngTokenI> neutral;
     };
+    // A range whose display unit, decimals and threshold were read under a held number format.
+    struct SKeptRange
+    {
+        CMyUnkPtr<CDirConfigRangeI> range;
+        SAutoRange found;
+    };
     void LoadWords(CDirConfigUnitI& unit);
     void BindWords(const SUnitWords& words, double x);
 
     CMyUnkPtr<CDirConfigFormattingI> m_formatting;
     CMyUnkPtr<CDirConfigUnitI> m_baseUnit;
     CMyIntMap<SUnitWords> m_words{17, 10};
+    // The ranges read in the current hold (their thresholds are read through the thread's
+    // locale, so they are kept only while its number format is held).
+    HeldNumberFormatKey m_rangesFormat;
+    CMyArray<SKeptRange> m_ranges;
 };
 
 // A duration in seconds as days, hours, minutes and seconds, with the minute carry.

@@ -12,6 +12,45 @@ void CLngTokenResultCache::GetEmptyResult(CMyUnkPtr<CLngTokenResultI>& result)
     result = m_empty;
 }
 
+bool CLngTokenResultCache::FindNumberText(double value,
+                                          std::uint32_t decimals,
+                                          CMyUnkPtr<CLngTokenResultI>& result)
+{
+    const HeldNumberFormatKey format = CurrentHeldNumberFormat();
+    if (format.IsEmpty())
+        return false;
+    for (const SNumberText& kept : m_numbers)
+        if (kept.result && kept.value == value && kept.decimals == decimals &&
+            kept.format == format)
+        {
+            result = kept.result;
+            return true;
+        }
+    return false;
+}
+
+void CLngTokenResultCache::KeepNumberText(double value,
+                                          std::uint32_t decimals,
+                                          const CMyUnkPtr<CLngTokenResultI>& result)
+{
+    const HeldNumberFormatKey format = CurrentHeldNumberFormat();
+    if (format.IsEmpty())
+        return;
+    SNumberText& slot = m_numbers[m_nextNumber];
+    m_nextNumber = (m_nextNumber + 1) % kKeptNumbers;
+    slot.format = format;
+    slot.value = value;
+    slot.decimals = decimals;
+    slot.result = result;
+}
+
+void CLngTokenResultCache::Reset() noexcept
+{
+    m_empty.Release();
+    for (SNumberText& kept : m_numbers)
+        kept.result.Release();
+}
+
 void CLngTokenResultCache::MakeVariableResult(const CMyUnkPtr<CLngTokenResultI>& in,
                                               CMyUnkPtr<CLngTokenResultI>& out)
 {

@@ -4,7 +4,10 @@
 // uses to emit text.
 
 #include "core/CMyUnkPtr.h"
+#include "core/TextFormat.h"
 #include "language/CLngTokenI.h"
+
+#include <cstdint>
 
 class CMyUnknownI;
 
@@ -23,13 +26,31 @@ class CLngTokenResultCache
     // result, any other wrapped with the flag set. out may be in.
     void MakeVariableResult(const CMyUnkPtr<CLngTokenResultI>& in,
                             CMyUnkPtr<CLngTokenResultI>& out);
-    // Drops the shared empty result; the next GetEmptyResult makes a new one.
-    void Reset() noexcept { m_empty.Release(); }
+    // The result of a number printed with decimals under the thread's held number format
+    // (NumberFormatHold), when one of the last few kept is that number's: a format's text that
+    // tests a number and then says it ("#IsEmpty(#Distance(1), {}, (#Distance(1) ...))") prints
+    // it once. Outside a hold nothing is found or kept.
+    bool FindNumberText(double value, std::uint32_t decimals, CMyUnkPtr<CLngTokenResultI>& result);
+    void
+    KeepNumberText(double value, std::uint32_t decimals, const CMyUnkPtr<CLngTokenResultI>& result);
+    // Drops the shared empty result and the kept numbers; the next GetEmptyResult makes a new one.
+    void Reset() noexcept;
 
     virtual CMyUnknownI* GetUnknown() = 0;
 
   private:
+    struct SNumberText
+    {
+        HeldNumberFormatKey format;
+        double value = 0.0;
+        std::uint32_t decimals = 0;
+        CMyUnkPtr<CLngTokenResultI> result;
+    };
+    static constexpr std::uint32_t kKeptNumbers = 4;
+
     CMyUnkPtr<CLngTokenResultI> m_empty;
+    SNumberText m_numbers[kKeptNumbers];
+    std::uint32_t m_nextNumber = 0;
 };
 
 // Data text: a copy of text as the one piece of a new variable result.

@@ -53,12 +53,16 @@ class FakeUnit : public CDirConfigUnitI
 class FakeRange : public CDirConfigRangeI
 {
   public:
-    // NaN bounds (kNoRangeBound) are not given; the range's Threshold is 0.
-    FakeRange(double from, double to, std::u16string unit, std::u16string decimals)
+    // NaN bounds (kNoRangeBound) are not given; the range's Threshold is 0 unless given.
+    FakeRange(double from,
+              double to,
+              std::u16string unit,
+              std::u16string decimals,
+              std::u16string threshold = u"0")
         : m_from(from), m_to(to)
     {
         m_params.emplace(0u, std::move(unit));
-        m_params.emplace(1u, std::u16string(1, u'0'));
+        m_params.emplace(1u, std::move(threshold));
         m_params.emplace(2u, std::move(decimals));
     }
     std::uint32_t GetFrom(double& from) override
