@@ -1605,6 +1605,55 @@ Scenario TurnThenCrossing(const char* name, bool corner = false)
         .Stops({"y", "z"});
 }
 
+// Lower Walk east, then left up steps of 5 m (which go on to a dead end), right onto a footway of
+// 10 m, and left onto Main Street, as on Monaco's Avenue John F. Kennedy: the joined turn from the
+// foot of the steps reaches past their top.
+Scenario StepsThenTurnsToAStreet(const char* name)
+{
+    return Scenario(name, R"(
+      n
+
+
+
+
+
+    y
+    c d
+a   b
+
+
+      s
+    w
+)", 5)
+        .Walk()
+        .Way("abw", "highway=footway;name=Lower Walk")
+        .Way("bc", "highway=steps")
+        .Way("cy", "highway=steps")
+        .Way("cd", "highway=footway")
+        .Way("sdn", "highway=residential;name=Main Street")
+        .Stops({"ab", "dn"});
+}
+
+// Steps of 10 m, then 5 m of footway, then a left turn onto Hill Street: the turn a few metres
+// past the steps' end is said with them, as where it comes right at their end.
+Scenario StepsThenFewMetres(const char* name)
+{
+    return Scenario(name, R"(
+    e     d     f
+          c
+
+          b
+
+          a
+)", 5)
+        .Walk()
+        .Way("ab", "highway=footway;name=Lower Walk")
+        .Way("bc", "highway=steps")
+        .Way("cd", "highway=footway")
+        .Way("edf", "highway=residential;name=Hill Street")
+        .Stops({"ab", "ed"});
+}
+
 std::vector<Scenario> Walking()
 {
     return {
@@ -2147,52 +2196,24 @@ a         c         b
             .Stops({"ab", "de"})
             .Expect("Depart 'Main Street'; Stairs ~'Turn right onto Oliver Walk and take the "
                     "steps'; Straight 'Upper Walk'; Stop"),
-        // Lower Walk east, then left up steps of 5 m (which go on to a dead end), right onto a
-        // footway of 10 m, and left onto Main Street: the joined turn from the foot of the steps
-        // reaches past their top, so the steps and the turn onto Main Street are one item, as on
-        // Monaco's Avenue John F. Kennedy.
-        Scenario("walking: short steps and the turns after them to a street are one item", R"(
-      n
-
-
-
-
-
-    y
-    c d
-a   b
-
-
-      s
-    w
-)", 5)
-            .Walk()
-            .Way("abw", "highway=footway;name=Lower Walk")
-            .Way("bc", "highway=steps")
-            .Way("cy", "highway=steps")
-            .Way("cd", "highway=footway")
-            .Way("sdn", "highway=residential;name=Main Street")
-            .Stops({"ab", "dn"})
+        StepsThenTurnsToAStreet(
+            "walking: short steps and the turns after them to a street are one item")
             .Expect("Depart 'Lower Walk'; Stairs ~'Turn left and take the steps, then turn left "
                     "onto Main Street'; Stop"),
-        // Steps of 10 m, then 5 m of footway, then a left turn onto Hill Street: the turn a few
-        // metres past the steps' end is said with them, as where it comes right at their end.
-        Scenario("walking: a turn a few metres past where short steps end is said with them", R"(
-    e     d     f
-          c
-
-          b
-
-          a
-)", 5)
-            .Walk()
-            .Way("ab", "highway=footway;name=Lower Walk")
-            .Way("bc", "highway=steps")
-            .Way("cd", "highway=footway")
-            .Way("edf", "highway=residential;name=Hill Street")
-            .Stops({"ab", "ed"})
+        StepsThenTurnsToAStreet(
+            "walking: short steps and the turns after them to a street are one item, in German")
+            .Language("de")
+            .Expect("Depart 'Lower Walk'; Stairs ~'Links abbiegen und die Treppe nehmen, dann "
+                    "links auf Main Street abbiegen'; Stop"),
+        StepsThenFewMetres(
+            "walking: a turn a few metres past where short steps end is said with them")
             .Expect("Depart 'Lower Walk'; Stairs ~'Take the steps, then turn left onto Hill "
                     "Street'; Stop"),
+        StepsThenFewMetres(
+            "walking: a turn a few metres past where short steps end is said with them, in German")
+            .Language("de")
+            .Expect("Depart 'Lower Walk'; Stairs ~'Die Treppe nehmen, dann links auf Hill Street "
+                    "abbiegen'; Stop"),
         // West along Main Street, left onto Short Lane for 15 m, right up 25 m of steps where
         // Short Lane goes on, and left onto Square Walk where they end: the steps' item says the
         // way onto them ("Turn left onto Short Lane and take the steps"), the turn where they end
