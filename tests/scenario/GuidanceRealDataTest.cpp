@@ -8,7 +8,8 @@
 //     is the departure (a route that starts at a maneuver says it right after its departure);
 //   - no straight, bear or fork item leads onto the street the route is on where the road goes
 //     on within 20 degrees of straight, unless a bear or fork is a real choice: another way on
-//     ahead leads elsewhere (see RealChoice);
+//     ahead leads elsewhere (see RealChoice); a walker's crossing to the other side of the street
+//     walked along ("Cross the street and continue on ...") is something to do, no such item;
 //   - fewer than 3 items in 100 lie at an obvious through junction (the route keeps its street
 //     within 20 degrees of straight and every other way on lies more than 60 degrees off).
 // The figures are printed (ROVADEL_GUIDANCE_ALL=1 also lists every item that breaks a rule). By
@@ -370,7 +371,9 @@ void Judge(const directions::DirectionsReport& report,
                 example("a fork without a second way on ahead", i);
             }
         }
-        const bool sameStreet = !item.street.empty() && item.street == before.street;
+        // A crossing of the street walked along changes the side, whatever its maneuver type.
+        const bool crossing = item.text.rfind("Cross the street", 0) == 0;
+        const bool sameStreet = !item.street.empty() && item.street == before.street && !crossing;
         const bool bear = IsType(item, "BearLeft") || IsType(item, "BearRight");
         bool realChoice = false;
         if (sameStreet && (fork || bear))
@@ -518,7 +521,7 @@ INSTANTIATE_TEST_SUITE_P(
     GuidanceOnRealData,
     ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {10, 0}},
                       Extract{"andorra.osm.pbf", 100, 50, {1, 1}},
-                      Extract{"campo-grande.osm.gz", 100, 50, {0, 2}}),
+                      Extract{"campo-grande.osm.gz", 100, 50, {0, 0}}),
     [](const ::testing::TestParamInfo<Extract>& param)
     {
         std::string name = param.param.file;
