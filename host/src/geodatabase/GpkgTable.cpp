@@ -40,6 +40,7 @@ GpkgTable::~GpkgTable()
         try
         {
             GdalQuiet quiet;
+            m_workspace->DirectRows().Sync(*m_layer);
             m_workspace->LeaveLoadMode();
         }
         catch (...)
@@ -60,6 +61,7 @@ ComPtr<TableRow> GpkgTable::RowObject(std::int64_t oid, bool buffer)
 
 std::int32_t GpkgTable::StoredRowCount()
 {
+    m_workspace->DirectRows().Sync(*m_layer);
     return static_cast<std::int32_t>(m_layer->GetFeatureCount(TRUE));
 }
 
@@ -87,13 +89,28 @@ void GpkgTable::CreateIndex(const std::string& name,
 void GpkgTable::ChangeLoadMode(bool on)
 {
     if (on)
+    {
         m_workspace->EnterLoadMode();
-    else
+        m_direct = m_workspace->DirectRows().ForLoad(*m_layer);
+        return;
+    }
+    m_direct = nullptr;
+    try
+    {
+        m_workspace->DirectRows().Sync(*m_layer);
+    }
+    catch (const gpkg::DirectTableError& e)
+    {
         m_workspace->LeaveLoadMode();
+        Fail(GDB_E_FAILED, e.what());
+    }
+    m_workspace->LeaveLoadMode();
 }
 
 bool GpkgTable::StoredExtent(double& xmin, double& ymin, double& xmax, double& ymax)
 {
+    if (m_workspace->DirectRows().StaleExtent(*m_layer, xmin, ymin, xmax, ymax))
+        return true;
     OGREnvelope env;
     if (m_layer->GetFeatureCount(TRUE) <= 0 || m_layer->GetExtent(&env, TRUE) != OGRERR_NONE)
         return false;

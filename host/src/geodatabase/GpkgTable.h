@@ -110,6 +110,8 @@ class GpkgTable final : public TableFace
 
     ComPtr<GpkgWorkspace> m_workspace;
     OGRLayer* m_layer;
+    // The layer's direct rows while the table is in load-only mode and the layer fits.
+    gpkg::LayerRows* m_direct = nullptr;
     std::vector<Column> m_columns;
     struct KeyIndexCache
     {

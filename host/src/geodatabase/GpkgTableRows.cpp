@@ -343,14 +343,29 @@ void GpkgTable::SetPolyline(OGRFeature& feature,
 std::int64_t GpkgTable::Write(OGRFeature& feature, bool insert)
 {
     m_workspace->Touch(m_name);
-    if (insert)
+    if (insert && m_direct != nullptr)
     {
+        try
+        {
+            feature.SetFID(m_direct->Insert(feature));
+        }
+        catch (const gpkg::DirectTableError& e)
+        {
+            Fail(GDB_E_FAILED, "the row cannot be inserted into \"" + m_name + "\": " + e.what());
+        }
+    }
+    else if (insert)
+    {
+        m_workspace->DirectRows().BeforeGdalWrite(*m_layer);
         feature.SetFID(OGRNullFID);
         CheckOgr(m_layer->CreateFeature(&feature),
                  "the row cannot be inserted into \"" + m_name + "\"");
     }
     else
+    {
+        m_workspace->DirectRows().BeforeGdalWrite(*m_layer);
         CheckOgr(m_layer->SetFeature(&feature), "the row cannot be written to \"" + m_name + "\"");
+    }
     if (feature.GetFID() > std::numeric_limits<std::int32_t>::max())
         Fail(GDB_E_FAILED, "object ids beyond 32 bits are not supported");
     return feature.GetFID();
@@ -359,6 +374,7 @@ std::int64_t GpkgTable::Write(OGRFeature& feature, bool insert)
 void GpkgTable::Remove(std::int64_t oid)
 {
     m_workspace->Touch(m_name);
+    m_workspace->DirectRows().Sync(*m_layer);
     CheckOgr(m_layer->DeleteFeature(oid), "the row cannot be deleted from \"" + m_name + "\"");
 }
 

@@ -34,6 +34,7 @@ void GpkgTable::ReadFields(const std::vector<int>& positions,
                            const FilterParts* window,
                            const std::function<void(FeaturePtr)>& visit)
 {
+    m_workspace->DirectRows().Sync(*m_layer);
     CPLStringList ignored;
     for (std::size_t p = 0; p < m_columns.size(); ++p)
         if (m_columns[p].kind == Column::Kind::Attribute &&

@@ -73,7 +73,7 @@ std::string DomainName(IDomain* domain)
 // ---- GpkgWorkspace ------------------------------------------------------------------------------
 
 GpkgWorkspace::GpkgWorkspace(DatasetPtr dataset, std::string path)
-    : WorkspaceFace(true, true), m_dataset(std::move(dataset))
+    : WorkspaceFace(true, true), m_dataset(std::move(dataset)), m_directRows(*m_dataset)
 {
     m_path = std::move(path);
 }

@@ -14,6 +14,7 @@
 #include "HelperObjects.h"
 #include "References.h"
 #include "WorkspaceFace.h"
+#include "gpkg/LayerRows.h"
 #include "host/ComObject.h"
 #include "host/geodatabase/Workspace.h"
 #include "host/geometry/Geometry.h"
@@ -59,6 +60,8 @@ class GpkgWorkspace final : public WorkspaceFace<IWorkspaceDomains, IFeatureClas
     HRESULT get_ClassByName(BSTR name, IFeatureClass** featureClass) override;
 
     GDALDataset& Dataset() { return *m_dataset; }
+    // The rows its tables insert in load-only mode without GDAL's inserts (gpkg/LayerRows.h).
+    gpkg::DatasetRows& DirectRows() { return m_directRows; }
 
     // The layer of that name (ignoring case) among the workspace's tables; null when none.
     OGRLayer* FindLayer(std::string_view name);
@@ -135,6 +138,7 @@ class GpkgWorkspace final : public WorkspaceFace<IWorkspaceDomains, IFeatureClas
     void CheckNewName(const std::string& name);
 
     DatasetPtr m_dataset;
+    gpkg::DatasetRows m_directRows; // after the dataset: its statements end before it closes
     int m_loadCount = 0;
     std::map<std::string, std::uint64_t> m_generations;
     // table name, field name (both folded to lower case when ASCII) -> alias; read once.

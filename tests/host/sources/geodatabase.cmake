@@ -2,6 +2,7 @@
 target_sources(${ROVADEL_TARGET} PRIVATE
     geodatabase/GeodatabaseTest.cpp
     geodatabase/GeodatabaseWriteTest.cpp
+    geodatabase/GpkgDirectLoadTest.cpp
     geodatabase/GpkgShapeWriteTest.cpp
     geodatabase/GpkgSnapshotTest.cpp
     geodatabase/MemoryTableTest.cpp

@@ -1,0 +1,436 @@
+#include "gpkg/DirectTable.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sqlite3.h>
+
+namespace rovadel::host::gpkg
+{
+namespace
+{
+std::string Quoted(const std::string& name)
+{
+    std::string out = "\"";
+    for (const char c : name)
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string Text(sqlite3_stmt* s, int column)
+{
+    const unsigned char* t = sqlite3_column_text(s, column);
+    return t == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(t));
+}
+
+// A statement run to its end, its rows handed to row; false when it cannot be prepared or run.
+template <class Row>
+bool Query(sqlite3* db, const char* sql, const std::vector<std::string>& texts, Row&& row)
+{
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
+    {
+        sqlite3_finalize(s);
+        return false;
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        sqlite3_bind_text(s, static_cast<int>(i + 1), texts[i].c_str(), -1, SQLITE_TRANSIENT);
+    int rc = 0;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        row(s);
+    sqlite3_finalize(s);
+    return rc == SQLITE_DONE;
+}
+
+int SchemaVersion(sqlite3* db, sqlite3_stmt* s)
+{
+    int version = -1;
+    if (s != nullptr && sqlite3_step(s) == SQLITE_ROW)
+        version = sqlite3_column_int(s, 0);
+    sqlite3_reset(s);
+    (void)db;
+    return version;
+}
+
+// Why the table's schema does not fit the direct path; empty when it does. rtree is set to the
+// R-tree's name where the table has one.
+std::string Misfit(sqlite3* db, const DirectTable::Layout& layout, std::string& rtree)
+{
+    const std::string table = Lower(layout.table);
+    const std::string index = "rtree_" + layout.table + "_" + layout.geometry;
+    bool countInsert = false;
+    bool countDelete = false;
+    bool rtreeInsert = false;
+    std::string other;
+    if (!Query(db, "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND "
+                   "lower(tbl_name) = lower(?1)",
+               {layout.table},
+               [&](sqlite3_stmt* s)
+               {
+                   const std::string name = Lower(Text(s, 0));
+                   const std::string sql = Text(s, 1);
+                   if (name == "trigger_insert_feature_count_" + table)
+                       countInsert = true;
+                   else if (name == "trigger_delete_feature_count_" + table)
+                       countDelete = true;
+                   else if (!layout.geometry.empty() && name == Lower(index) + "_insert")
+                       // The placeholder passes the trigger only by its test of emptiness.
+                       rtreeInsert = sql.find("NOT ST_IsEmpty(NEW." + Quoted(layout.geometry) +
+                                              ")") != std::string::npos;
+                   else if (layout.geometry.empty() ||
+                            (name.rfind(Lower(index) + "_update", 0) != 0 &&
+                             name != Lower(index) + "_delete"))
+                       other = name;
+               }))
+        return "its triggers cannot be read";
+    if (!other.empty())
+        return "it has a trigger of its own (" + other + ")";
+    bool ogrContents = false;
+    bool indexTable = false;
+    std::string indexSql;
+    if (!Query(db, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND "
+                   "(name = 'gpkg_ogr_contents' OR lower(name) = lower(?1))",
+               {index},
+               [&](sqlite3_stmt* s)
+               {
+                   if (Text(s, 0) == "gpkg_ogr_contents")
+                       ogrContents = true;
+                   else
+                   {
+                       indexTable = true;
+                       indexSql = Text(s, 1);
+                   }
+               }))
+        return "its tables cannot be listed";
+    if (ogrContents && !(countInsert && countDelete))
+        return "its feature count is kept by GDAL";
+    if (indexTable != rtreeInsert)
+        return "its spatial index is not of the usual form";
+    if (indexTable)
+    {
+        if (indexSql.find("USING rtree(id, minx, maxx, miny, maxy)") == std::string::npos)
+            return "its spatial index is not of the usual form";
+        rtree = index;
+    }
+    std::string column;
+    if (!Query(db, "SELECT name, dflt_value, hidden, pk FROM pragma_table_xinfo(?1)",
+               {layout.table},
+               [&](sqlite3_stmt* s)
+               {
+                   if (sqlite3_column_int(s, 3) == 0 &&
+                       (sqlite3_column_type(s, 1) != SQLITE_NULL || sqlite3_column_int(s, 2) != 0))
+                       column = Text(s, 0);
+               }))
+        return "its columns cannot be read";
+    if (!column.empty())
+        return "its column " + column + " has a default or is generated";
+    return {};
+}
+} // namespace
+
+DirectTable::DirectTable(sqlite3* db, Layout layout) : m_db(db), m_layout(std::move(layout)) {}
+
+std::unique_ptr<DirectTable> DirectTable::Open(sqlite3* db, Layout layout, std::string& why)
+{
+    std::string rtree;
+    why = Misfit(db, layout, rtree);
+    if (!why.empty())
+        return nullptr;
+    std::unique_ptr<DirectTable> t(new DirectTable(db, std::move(layout)));
+    try
+    {
+        // Only names of the table's own columns, quoted, reach the statements; values are bound.
+        const Layout& l = t->m_layout;
+        std::string columns;
+        std::string values;
+        if (!l.geometry.empty())
+        {
+            columns = Quoted(l.geometry);
+            values = "?";
+        }
+        for (const std::string& c : l.columns)
+        {
+            columns += (columns.empty() ? "" : ", ") + Quoted(c);
+            values += values.empty() ? "?" : ", ?";
+        }
+        t->Prepare(&t->m_insert, "INSERT INTO " + Quoted(l.table) +
+                                     (columns.empty() ? " DEFAULT VALUES"
+                                                      : " (" + columns + ") VALUES (" + values + ")"));
+        t->Prepare(&t->m_delete, "DELETE FROM " + Quoted(l.table) + " WHERE rowid = ?1");
+        t->Prepare(&t->m_writeExtent,
+                   "UPDATE gpkg_contents SET min_x = ?1, min_y = ?2, max_x = ?3, max_y = ?4 "
+                   "WHERE lower(table_name) = lower(?5) AND lower(data_type) = 'features'");
+        t->Prepare(&t->m_lastChange,
+                   "UPDATE gpkg_contents SET last_change = "
+                   "coalesce(?1, strftime('%Y-%m-%dT%H:%M:%fZ', 'now')) "
+                   "WHERE lower(table_name) = lower(?2)");
+        t->Prepare(&t->m_version, "PRAGMA schema_version");
+        if (!l.geometry.empty() &&
+            !Query(db, "SELECT srs_id FROM gpkg_geometry_columns WHERE lower(table_name) = "
+                       "lower(?1) AND lower(column_name) = lower(?2)",
+                   {l.table, l.geometry},
+                   [&](sqlite3_stmt* s) { t->m_srsId = sqlite3_column_int(s, 0); }))
+            t->Fail("the spatial reference of " + l.table + " cannot be read");
+        t->m_schemaVersion = SchemaVersion(db, t->m_version);
+        if (!rtree.empty())
+            t->m_tree = std::make_unique<RTreeBatch>(db, rtree);
+    }
+    catch (const DirectTableError& e)
+    {
+        why = e.what();
+        return nullptr;
+    }
+    return t;
+}
+
+DirectTable::~DirectTable()
+{
+    if (m_shape != nullptr)
+        sqlite3_blob_close(m_shape);
+    for (sqlite3_stmt* s : {m_insert, m_delete, m_writeExtent, m_lastChange, m_version})
+        sqlite3_finalize(s);
+}
+
+bool DirectTable::Current() const { return SchemaVersion(m_db, m_version) == m_schemaVersion; }
+
+bool DirectTable::StoredExtent(BlobBounds& extent) const
+{
+    bool found = false;
+    Query(m_db, "SELECT min_x, max_x, min_y, max_y FROM gpkg_contents WHERE lower(table_name) = "
+                "lower(?1) AND min_x IS NOT NULL AND max_x IS NOT NULL AND min_y IS NOT NULL AND "
+                "max_y IS NOT NULL",
+          {m_layout.table},
+          [&](sqlite3_stmt* s)
+          {
+              extent.minX = sqlite3_column_double(s, 0);
+              extent.maxX = sqlite3_column_double(s, 1);
+              extent.minY = sqlite3_column_double(s, 2);
+              extent.maxY = sqlite3_column_double(s, 3);
+              found = true;
+          });
+    return found;
+}
+
+void DirectTable::Fail(const std::string& what) const
+{
+    throw DirectTableError(what + " (" + sqlite3_errmsg(m_db) + ")");
+}
+
+void DirectTable::Prepare(sqlite3_stmt** s, const std::string& sql)
+{
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, s, nullptr) != SQLITE_OK)
+        Fail("a statement on " + m_layout.table + " cannot be prepared");
+}
+
+void DirectTable::Step(sqlite3_stmt* s, const std::string& what)
+{
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE)
+        Fail(what);
+}
+
+namespace
+{
+int Parameter(const DirectTable::Layout& layout, int column)
+{
+    return column + (layout.geometry.empty() ? 1 : 2);
+}
+} // namespace
+
+void DirectTable::BindNull(int column) { sqlite3_bind_null(m_insert, Parameter(m_layout, column)); }
+void DirectTable::BindInteger(int column, std::int64_t value)
+{
+    sqlite3_bind_int64(m_insert, Parameter(m_layout, column), value);
+}
+void DirectTable::BindDouble(int column, double value)
+{
+    sqlite3_bind_double(m_insert, Parameter(m_layout, column), value);
+}
+void DirectTable::BindText(int column, const char* text, int bytes)
+{
+    sqlite3_bind_text(m_insert, Parameter(m_layout, column), text, bytes, SQLITE_TRANSIENT);
+}
+void DirectTable::BindBlob(int column, const void* bytes, int size)
+{
+    sqlite3_bind_blob(m_insert, Parameter(m_layout, column), bytes, size, SQLITE_TRANSIENT);
+}
+
+std::int64_t DirectTable::Insert(const std::vector<std::uint8_t>* blob, const BlobBounds* bounds)
+{
+    const bool placeholder = blob != nullptr && bounds != nullptr && m_tree != nullptr;
+    if (!m_layout.geometry.empty())
+    {
+        if (placeholder)
+        {
+            MakeEmptyPlaceholder(*blob, m_placeholder);
+            sqlite3_bind_blob(m_insert, 1, m_placeholder.data(),
+                              static_cast<int>(m_placeholder.size()), SQLITE_STATIC);
+        }
+        else if (blob != nullptr)
+            sqlite3_bind_blob(m_insert, 1, blob->data(), static_cast<int>(blob->size()),
+                              SQLITE_STATIC);
+        else
+            sqlite3_bind_null(m_insert, 1);
+    }
+    const int rc = sqlite3_step(m_insert);
+    sqlite3_reset(m_insert);
+    sqlite3_clear_bindings(m_insert);
+    if (rc != SQLITE_DONE)
+        Fail("the row cannot be inserted into " + m_layout.table);
+    const std::int64_t id = sqlite3_last_insert_rowid(m_db);
+    m_changed = true;
+    if (placeholder)
+    {
+        try
+        {
+            WriteShape(id, *blob);
+        }
+        catch (...)
+        {
+            sqlite3_bind_int64(m_delete, 1, id);
+            sqlite3_step(m_delete);
+            sqlite3_reset(m_delete);
+            throw;
+        }
+        m_tree->Add(id, bounds->minX, bounds->maxX, bounds->minY, bounds->maxY);
+    }
+    m_batchIds.push_back(id);
+    if (bounds != nullptr)
+    {
+        if (!m_batchExtent)
+            m_batchExtent = *bounds;
+        else
+        {
+            BlobBounds& e = *m_batchExtent;
+            e.minX = std::min(e.minX, bounds->minX);
+            e.maxX = std::max(e.maxX, bounds->maxX);
+            e.minY = std::min(e.minY, bounds->minY);
+            e.maxY = std::max(e.maxY, bounds->maxY);
+        }
+    }
+    return id;
+}
+
+void DirectTable::WriteShape(std::int64_t id, const std::vector<std::uint8_t>& blob)
+{
+    // One handle moves from row to row; a handle that cannot move is opened again.
+    if (m_shape != nullptr && sqlite3_blob_reopen(m_shape, id) != SQLITE_OK)
+    {
+        sqlite3_blob_close(m_shape);
+        m_shape = nullptr;
+    }
+    if (m_shape == nullptr &&
+        sqlite3_blob_open(m_db, "main", m_layout.table.c_str(), m_layout.geometry.c_str(), id, 1,
+                          &m_shape) != SQLITE_OK)
+    {
+        sqlite3_blob_close(m_shape);
+        m_shape = nullptr;
+        Fail("the shape of a row of " + m_layout.table + " cannot be written");
+    }
+    if (sqlite3_blob_bytes(m_shape) != static_cast<int>(blob.size()) ||
+        sqlite3_blob_write(m_shape, blob.data(), static_cast<int>(blob.size()), 0) != SQLITE_OK)
+        Fail("the shape of a row of " + m_layout.table + " cannot be written");
+}
+
+void DirectTable::Exec(const char* sql, const std::string& what)
+{
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        Fail(what);
+}
+
+void DirectTable::DeleteBatch()
+{
+    for (const std::int64_t id : m_batchIds)
+    {
+        sqlite3_bind_int64(m_delete, 1, id);
+        sqlite3_step(m_delete);
+        sqlite3_reset(m_delete);
+    }
+}
+
+void DirectTable::ReleaseHandle()
+{
+    if (m_shape != nullptr)
+        sqlite3_blob_close(m_shape);
+    m_shape = nullptr;
+}
+
+void DirectTable::Sync(const char* currentDate)
+{
+    ReleaseHandle();
+    if (m_tree != nullptr && !m_tree->Empty())
+    {
+        // The index is written whole or not at all; rows it cannot index are deleted again.
+        Exec("SAVEPOINT rovadel_spatial_index", "the spatial index cannot be written");
+        try
+        {
+            m_tree->Write();
+            Exec("RELEASE rovadel_spatial_index", "the spatial index cannot be written");
+        }
+        catch (const std::exception& e)
+        {
+            const std::string message = e.what();
+            sqlite3_exec(m_db, "ROLLBACK TO rovadel_spatial_index", nullptr, nullptr, nullptr);
+            sqlite3_exec(m_db, "RELEASE rovadel_spatial_index", nullptr, nullptr, nullptr);
+            m_tree->Clear();
+            DeleteBatch();
+            m_batchIds.clear();
+            m_batchExtent.reset();
+            throw DirectTableError(message + "; the rows loaded since are left out");
+        }
+    }
+    m_batchIds.clear();
+    if (m_batchExtent)
+    {
+        // The extent as GDAL keeps it: the stored one as read when first needed, widened by every
+        // shape since; written as GDAL writes it, as text of 18 digits by SQLite's own formatting
+        // that SQLite reads into the column, so that the stored numbers are GDAL's to the last bit.
+        if (!m_extentKnown)
+        {
+            BlobBounds stored;
+            if (StoredExtent(stored))
+                m_extent = stored;
+            m_extentKnown = true;
+        }
+        const BlobBounds& b = *m_batchExtent;
+        if (!m_extent)
+            m_extent = b;
+        else
+        {
+            BlobBounds& e = *m_extent;
+            e.minX = std::min(e.minX, b.minX);
+            e.maxX = std::max(e.maxX, b.maxX);
+            e.minY = std::min(e.minY, b.minY);
+            e.maxY = std::max(e.maxY, b.maxY);
+        }
+        m_batchExtent.reset();
+        const BlobBounds& e = *m_extent;
+        const double values[] = {e.minX, e.minY, e.maxX, e.maxY};
+        for (int i = 0; i < 4; ++i)
+        {
+            char text[40];
+            sqlite3_snprintf(sizeof text, text, "%.18g", values[i]);
+            sqlite3_bind_text(m_writeExtent, i + 1, text, -1, SQLITE_TRANSIENT);
+        }
+        sqlite3_bind_text(m_writeExtent, 5, m_layout.table.c_str(), -1, SQLITE_STATIC);
+        Step(m_writeExtent, "the extent of " + m_layout.table + " cannot be written");
+    }
+    if (m_changed)
+    {
+        if (currentDate != nullptr)
+            sqlite3_bind_text(m_lastChange, 1, currentDate, -1, SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(m_lastChange, 1);
+        sqlite3_bind_text(m_lastChange, 2, m_layout.table.c_str(), -1, SQLITE_STATIC);
+        m_changed = false;
+        Step(m_lastChange, "the last change of " + m_layout.table + " cannot be written");
+    }
+}
+} // namespace rovadel::host::gpkg

@@ -1,0 +1,126 @@
+#pragma once
+
+// Rows inserted into a GeoPackage feature table (or attribute table) by the table's own prepared
+// INSERT on the connection GDAL holds, for loads of many rows. Every trigger of the table stays in
+// place: the feature count trigger counts each row; the R-tree's insert trigger passes over the
+// row, whose shape is first stored as an empty placeholder of the shape's size and then written in
+// place, and the row's index entry goes into a batch (RTreeBatch) written at Sync. Sync also
+// widens the extent and sets the last change in gpkg_contents, as GDAL does when it syncs a layer.
+//
+//   auto direct = DirectTable::Open(db, layout, why); // null: the table keeps GDAL's path
+//   direct->BindInteger(0, 7); direct->BindText(1, "Main Street"); ...
+//   std::int64_t id = direct->Insert(&blob, &bounds);
+//   direct->Sync(nullptr); // before anything reads the table's index or extent, and at the end
+//
+// A table fits when its triggers are only the count and R-tree ones (the R-tree's of the usual
+// form), no column has a default or is generated, and its count triggers are in place wherever
+// gpkg_ogr_contents is kept. Failures throw DirectTableError; the rows of a batch whose index
+// cannot be written are deleted again.
+
+#include "gpkg/GeometryBlob.h"
+#include "gpkg/RTreeBatch.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+struct sqlite3_blob;
+
+namespace rovadel::host::gpkg
+{
+class DirectTableError : public std::runtime_error
+{
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class DirectTable
+{
+  public:
+    struct Layout
+    {
+        std::string table;
+        std::string geometry; // empty for a table without shapes
+        std::vector<std::string> columns; // the values bound, in order
+    };
+    // Null when the table does not fit, with why.
+    static std::unique_ptr<DirectTable> Open(sqlite3* db, Layout layout, std::string& why);
+    ~DirectTable();
+    DirectTable(const DirectTable&) = delete;
+    DirectTable& operator=(const DirectTable&) = delete;
+
+    // Whether the file's schema is still the one the table was opened on.
+    bool Current() const;
+    // The spatial reference system id of the shapes (gpkg_geometry_columns); 0 when none.
+    std::int32_t SrsId() const { return m_srsId; }
+    // The extent gpkg_contents holds for the table; false when none.
+    bool StoredExtent(BlobBounds& extent) const;
+    // The extent as Sync keeps it, before it is written as text (GDAL answers its own so);
+    // the stored one where Sync has none.
+    bool Extent(BlobBounds& extent) const
+    {
+        if (!m_extent)
+            return StoredExtent(extent);
+        extent = *m_extent;
+        return true;
+    }
+
+    // The value of the column at index of the layout's columns, for the next Insert.
+    void BindNull(int column);
+    void BindInteger(int column, std::int64_t value);
+    void BindDouble(int column, double value);
+    void BindText(int column, const char* text, int bytes);
+    void BindBlob(int column, const void* bytes, int size);
+
+    // Inserts the bound values with the shape (null: none), whose x and y bounds are bounds
+    // (null for an empty shape, which gets no index entry and leaves the extent), and answers
+    // the row's id.
+    std::int64_t Insert(const std::vector<std::uint8_t>* blob, const BlobBounds* bounds);
+    // Writes the index entries of the rows inserted since the last Sync, the extent and the last
+    // change (currentDate: the time to record, or null for now).
+    void Sync(const char* currentDate);
+    // Closes the handle that writes shapes in place, which keeps SQLite from opening a savepoint
+    // or committing while it is open.
+    void ReleaseHandle();
+    // Forgets the extent kept since the last Sync, after GDAL wrote one of its own.
+    void ForgetExtent()
+    {
+        m_extent.reset();
+        m_extentKnown = false;
+    }
+    // Whether rows were inserted since the last Sync.
+    bool Pending() const { return !m_batchIds.empty(); }
+
+  private:
+    DirectTable(sqlite3* db, Layout layout);
+    void Prepare(sqlite3_stmt** s, const std::string& sql);
+    void Step(sqlite3_stmt* s, const std::string& what);
+    void Exec(const char* sql, const std::string& what);
+    void WriteShape(std::int64_t id, const std::vector<std::uint8_t>& blob);
+    void DeleteBatch();
+    [[noreturn]] void Fail(const std::string& what) const;
+
+    sqlite3* m_db;
+    Layout m_layout;
+    int m_schemaVersion = 0;
+    std::int32_t m_srsId = 0;
+    sqlite3_stmt* m_insert = nullptr;
+    sqlite3_stmt* m_delete = nullptr;
+    sqlite3_stmt* m_writeExtent = nullptr;
+    sqlite3_stmt* m_lastChange = nullptr;
+    mutable sqlite3_stmt* m_version = nullptr;
+    sqlite3_blob* m_shape = nullptr;
+    std::unique_ptr<RTreeBatch> m_tree;
+    std::vector<std::uint8_t> m_placeholder;
+    std::vector<std::int64_t> m_batchIds;
+    std::optional<BlobBounds> m_batchExtent;
+    std::optional<BlobBounds> m_extent; // the table's, once known
+    bool m_extentKnown = false;
+    bool m_changed = false;
+};
+} // namespace rovadel::host::gpkg

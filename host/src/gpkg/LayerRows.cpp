@@ -1,0 +1,270 @@
+#include "gpkg/LayerRows.h"
+
+#include <cpl_conv.h>
+#include <cstdio>
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+namespace rovadel::host::gpkg
+{
+namespace
+{
+bool FieldFits(const OGRFieldDefn& f)
+{
+    switch (f.GetType())
+    {
+    case OFTInteger:
+    case OFTInteger64:
+    case OFTReal:
+    case OFTString:
+    case OFTDateTime:
+    case OFTBinary:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A date and time as GDAL's GeoPackage driver stores it: milliseconds always, the zone as the
+// value says it ("Z" for UTC, none where it is unknown or local).
+int DateTimeText(const OGRField& value, char (&text)[40])
+{
+    const auto& d = value.Date;
+    if (d.Year < 0 || d.Year >= 10000)
+        return -1;
+    const auto second = static_cast<int>(d.Second);
+    int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", d.Year,
+                          d.Month, d.Day, d.Hour, d.Minute, second, OGR_GET_MS(d.Second));
+    if (d.TZFlag == 100)
+        n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "Z");
+    else if (d.TZFlag > 1)
+    {
+        const int minutes = std::abs(d.TZFlag - 100) * 15;
+        n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "%c%02d:%02d",
+                           d.TZFlag > 100 ? '+' : '-', minutes / 60, minutes % 60);
+    }
+    return n;
+}
+} // namespace
+
+LayerRows::LayerRows(GDALDataset& dataset, OGRLayer& layer, std::unique_ptr<DirectTable> table)
+    : m_dataset(dataset), m_layer(layer), m_table(std::move(table))
+{
+}
+
+std::unique_ptr<LayerRows> LayerRows::Open(GDALDataset& dataset, OGRLayer& layer)
+{
+    auto* db = static_cast<sqlite3*>(dataset.GetInternalHandle("SQLITE_HANDLE"));
+    OGRFeatureDefn* defn = layer.GetLayerDefn();
+    const char* fid = layer.GetFIDColumn();
+    // GDAL recognises a command on the table by its name as written (LayerRows::Sync).
+    if (db == nullptr || fid == nullptr || *fid == '\0' || defn->GetGeomFieldCount() > 1 ||
+        std::string(layer.GetName()).find('"') != std::string::npos ||
+        !EQUAL(dataset.GetDriverName(), "GPKG"))
+        return nullptr;
+    DirectTable::Layout layout;
+    layout.table = layer.GetName();
+    bool point = false;
+    bool hasZ = false;
+    if (defn->GetGeomFieldCount() == 1)
+    {
+        const OGRwkbGeometryType type = defn->GetGeomFieldDefn(0)->GetType();
+        const OGRwkbGeometryType flat = wkbFlatten(type);
+        // The core types only: others make GDAL record an extension on their first row.
+        if (flat < wkbPoint || flat > wkbMultiPolygon)
+            return nullptr;
+        point = flat == wkbPoint;
+        hasZ = OGR_GT_HasZ(type) != 0;
+        layout.geometry = layer.GetGeometryColumn();
+    }
+    std::vector<int> fields;
+    for (int i = 0; i < defn->GetFieldCount(); ++i)
+    {
+        const OGRFieldDefn& f = *defn->GetFieldDefn(i);
+        if (!FieldFits(f) || EQUAL(f.GetNameRef(), fid))
+            return nullptr;
+        layout.columns.emplace_back(f.GetNameRef());
+        fields.push_back(i);
+    }
+    std::string why;
+    std::unique_ptr<DirectTable> table = DirectTable::Open(db, std::move(layout), why);
+    if (!table)
+    {
+        CPLDebug("ROVADEL", "%s keeps GDAL's inserts: %s", layer.GetName(), why.c_str());
+        return nullptr;
+    }
+    std::unique_ptr<LayerRows> rows(new LayerRows(dataset, layer, std::move(table)));
+    rows->m_fields = std::move(fields);
+    rows->m_srsId = rows->m_table->SrsId();
+    rows->m_point = point;
+    rows->m_hasZ = hasZ;
+    return rows;
+}
+
+void LayerRows::BindField(const OGRFeature& feature, int field, int column)
+{
+    // As GDAL binds them: an unset field is null (the table has no defaults).
+    if (!feature.IsFieldSetAndNotNull(field))
+    {
+        m_table->BindNull(column);
+        return;
+    }
+    const OGRField* raw = feature.GetRawFieldRef(field);
+    switch (feature.GetFieldDefnRef(field)->GetType())
+    {
+    case OFTInteger:
+        m_table->BindInteger(column, raw->Integer);
+        break;
+    case OFTInteger64:
+        m_table->BindInteger(column, raw->Integer64);
+        break;
+    case OFTReal:
+        m_table->BindDouble(column, raw->Real);
+        break;
+    case OFTString:
+        m_table->BindText(column, raw->String, -1);
+        break;
+    case OFTDateTime:
+    {
+        char text[40];
+        const int n = DateTimeText(*raw, text);
+        if (n < 0)
+            throw DirectTableError("a date of " + std::string(m_layer.GetName()) +
+                                   " is beyond the years GeoPackage stores");
+        m_table->BindText(column, text, n);
+        break;
+    }
+    default: // a blob
+        m_table->BindBlob(column, raw->Binary.paData, raw->Binary.nCount);
+        break;
+    }
+}
+
+std::int64_t LayerRows::Insert(OGRFeature& feature)
+{
+    for (std::size_t c = 0; c < m_fields.size(); ++c)
+        BindField(feature, m_fields[c], static_cast<int>(c));
+    const OGRGeometry* g = feature.GetGeometryRef();
+    if (g == nullptr)
+        return m_table->Insert(nullptr, nullptr);
+    const bool empty = g->IsEmpty() != FALSE;
+    m_wkb.resize(static_cast<std::size_t>(g->WkbSize()));
+    if (g->exportToWkb(wkbNDR, m_wkb.data(), wkbVariantIso) != OGRERR_NONE)
+        throw DirectTableError("a shape of " + std::string(m_layer.GetName()) +
+                               " cannot be converted");
+    BlobBounds bounds;
+    if (!empty)
+    {
+        OGREnvelope3D env;
+        g->getEnvelope(&env);
+        bounds = {env.MinX, env.MaxX, env.MinY, env.MaxY, env.MinZ, env.MaxZ};
+    }
+    const bool point = wkbFlatten(g->getGeometryType()) == wkbPoint;
+    MakeGeometryBlob(m_srsId, {point, empty, g->Is3D() != FALSE}, bounds, m_wkb.data(),
+                     m_wkb.size(), m_blob);
+    if (!empty)
+        m_gdalExtentStale = true;
+    return m_table->Insert(&m_blob, empty ? nullptr : &bounds);
+}
+
+void LayerRows::Sync()
+{
+    if (!m_table->Pending())
+        return;
+    m_table->Sync(CPLGetConfigOption("OGR_CURRENT_DATE", nullptr));
+    // GDAL forgets the count it holds of a table that an SQL command names as one it inserts
+    // into or deletes from; the count triggers kept the stored one right.
+    const std::string sql = "DELETE FROM \"" + std::string(m_layer.GetName()) + "\" WHERE 0";
+    if (OGRLayer* result = m_dataset.ExecuteSQL(sql.c_str(), nullptr, nullptr))
+        m_dataset.ReleaseResultSet(result);
+}
+
+void LayerRows::BeforeGdalWrite()
+{
+    Sync();
+    // GDAL writes an extent of its own from here on.
+    m_table->ForgetExtent();
+    if (!m_gdalExtentStale)
+        return;
+    const std::string command = "RECOMPUTE EXTENT ON " + std::string(m_layer.GetName());
+    if (OGRLayer* result = m_dataset.ExecuteSQL(command.c_str(), nullptr, nullptr))
+        m_dataset.ReleaseResultSet(result);
+    m_gdalExtentStale = false;
+}
+
+bool LayerRows::StoredExtent(double& minX, double& minY, double& maxX, double& maxY) const
+{
+    BlobBounds e;
+    if (!m_table->Extent(e))
+        return false;
+    minX = e.minX;
+    minY = e.minY;
+    maxX = e.maxX;
+    maxY = e.maxY;
+    return true;
+}
+
+LayerRows* DatasetRows::Find(OGRLayer& layer)
+{
+    const auto found = m_layers.find(&layer);
+    return found == m_layers.end() ? nullptr : found->second.get();
+}
+
+void DatasetRows::ReleaseHandles()
+{
+    for (auto& [layer, rows] : m_layers)
+        if (rows)
+            rows->m_table->ReleaseHandle();
+}
+
+LayerRows* DatasetRows::ForLoad(OGRLayer& layer)
+{
+    ReleaseHandles();
+    std::unique_ptr<LayerRows>& rows = m_layers[&layer];
+    if (rows && !rows->Current())
+    {
+        // What GDAL misses of the rows written before is remembered, or made good when the layer
+        // no longer fits.
+        rows->Sync();
+        std::unique_ptr<LayerRows> reopened = LayerRows::Open(m_dataset, layer);
+        if (!reopened)
+            rows->BeforeGdalWrite();
+        else
+            reopened->m_gdalExtentStale = rows->m_gdalExtentStale;
+        rows = std::move(reopened);
+        return rows.get();
+    }
+    if (!rows)
+        rows = LayerRows::Open(m_dataset, layer);
+    return rows.get();
+}
+
+void DatasetRows::Sync(OGRLayer& layer)
+{
+    ReleaseHandles();
+    if (LayerRows* rows = Find(layer))
+        rows->Sync();
+}
+
+void DatasetRows::BeforeGdalWrite(OGRLayer& layer)
+{
+    ReleaseHandles();
+    if (LayerRows* rows = Find(layer))
+        rows->BeforeGdalWrite();
+}
+
+bool DatasetRows::StaleExtent(
+    OGRLayer& layer, double& minX, double& minY, double& maxX, double& maxY)
+{
+    LayerRows* rows = Find(layer);
+    if (rows == nullptr)
+        return false;
+    ReleaseHandles();
+    rows->Sync();
+    if (!rows->GdalExtentStale())
+        return false;
+    if (!rows->StoredExtent(minX, minY, maxX, maxY))
+        minX = maxX = minY = maxY = 0.0; // cannot be: rows with shapes widened it
+    return true;
+}
+} // namespace rovadel::host::gpkg

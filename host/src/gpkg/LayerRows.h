@@ -1,0 +1,90 @@
+#pragma once
+
+// The direct insert path (DirectTable) of one GDAL GeoPackage layer: rows of OGR features stored
+// with the values and shape bytes GDAL's CreateFeature stores, and GDAL's layer kept from using
+// what it holds in memory of the table (its feature count and extent) once rows went in behind it.
+//
+//   auto rows = LayerRows::Open(dataset, layer);   // null: the layer keeps GDAL's path
+//   std::int64_t id = rows->Insert(feature);
+//   rows->Sync();            // index, extent and last change written; GDAL's count forgotten
+//   rows->BeforeGdalWrite(); // before GDAL itself writes the layer: its extent recomputed
+//
+// A layer fits when its table fits DirectTable, its fields are whole numbers, reals, texts, date
+// and times and blobs, and its geometry is of the core types.
+
+#include "gpkg/DirectTable.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class GDALDataset;
+class OGRFeature;
+class OGRLayer;
+
+namespace rovadel::host::gpkg
+{
+class LayerRows
+{
+  public:
+    static std::unique_ptr<LayerRows> Open(GDALDataset& dataset, OGRLayer& layer);
+
+    // Whether the file's schema is still the one the rows were opened on.
+    bool Current() const { return m_table->Current(); }
+    // Inserts the feature (its id left as it is) and answers the new row's id. Throws
+    // DirectTableError.
+    std::int64_t Insert(OGRFeature& feature);
+    // Writes what the inserted rows need besides themselves (DirectTable::Sync) and makes GDAL read
+    // the feature count again; nothing when no row went in since the last Sync.
+    void Sync();
+    // Before GDAL writes or deletes rows of the layer itself: its extent read from the rows when
+    // rows went in behind it, so that what it stores later holds them.
+    void BeforeGdalWrite();
+    // Whether GDAL's extent of the layer misses rows that went in behind it.
+    bool GdalExtentStale() const { return m_gdalExtentStale; }
+    // The extent gpkg_contents holds for the layer; false when none.
+    bool StoredExtent(double& minX, double& minY, double& maxX, double& maxY) const;
+
+  private:
+    friend class DatasetRows;
+    LayerRows(GDALDataset& dataset, OGRLayer& layer, std::unique_ptr<DirectTable> table);
+    void BindField(const OGRFeature& feature, int field, int column);
+
+    GDALDataset& m_dataset;
+    OGRLayer& m_layer;
+    std::unique_ptr<DirectTable> m_table;
+    std::vector<int> m_fields; // the OGR field bound at each column
+    std::int32_t m_srsId = 0;
+    bool m_point = false;
+    bool m_hasZ = false;
+    bool m_gdalExtentStale = false;
+    std::vector<unsigned char> m_wkb;
+    std::vector<std::uint8_t> m_blob;
+};
+
+// The direct rows of a dataset's layers, one for each layer whatever the objects over it, so that
+// each of them syncs and sees what the others wrote behind GDAL. It must go before the dataset.
+class DatasetRows
+{
+  public:
+    explicit DatasetRows(GDALDataset& dataset) : m_dataset(dataset) {}
+
+    // The rows of a layer for a load, opened (again after a change of the schema) when the
+    // layer fits; null when it does not.
+    LayerRows* ForLoad(OGRLayer& layer);
+    // LayerRows::Sync and BeforeGdalWrite of the layer, where it has direct rows.
+    void Sync(OGRLayer& layer);
+    void BeforeGdalWrite(OGRLayer& layer);
+    // The layer's extent as stored, where GDAL's misses rows that went in behind it; false when
+    // GDAL's own answer holds.
+    bool StaleExtent(OGRLayer& layer, double& minX, double& minY, double& maxX, double& maxY);
+
+  private:
+    LayerRows* Find(OGRLayer& layer);
+    // Every layer's handle closed: a sync opens a savepoint, GDAL commits.
+    void ReleaseHandles();
+
+    GDALDataset& m_dataset;
+    std::map<OGRLayer*, std::unique_ptr<LayerRows>> m_layers;
+};
+} // namespace rovadel::host::gpkg
