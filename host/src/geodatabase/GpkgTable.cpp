@@ -61,7 +61,8 @@ ComPtr<TableRow> GpkgTable::RowObject(std::int64_t oid, bool buffer)
 
 std::int32_t GpkgTable::StoredRowCount()
 {
-    m_workspace->DirectRows().Sync(*m_layer);
+    if (const auto kept = m_workspace->DirectRows().KeptCount(*m_layer))
+        return static_cast<std::int32_t>(*kept);
     return static_cast<std::int32_t>(m_layer->GetFeatureCount(TRUE));
 }
 
@@ -112,7 +113,7 @@ bool GpkgTable::StoredExtent(double& xmin, double& ymin, double& xmax, double& y
     if (m_workspace->DirectRows().StaleExtent(*m_layer, xmin, ymin, xmax, ymax))
         return true;
     OGREnvelope env;
-    if (m_layer->GetFeatureCount(TRUE) <= 0 || m_layer->GetExtent(&env, TRUE) != OGRERR_NONE)
+    if (StoredRowCount() <= 0 || m_layer->GetExtent(&env, TRUE) != OGRERR_NONE)
         return false;
     xmin = env.MinX;
     ymin = env.MinY;

@@ -374,7 +374,7 @@ std::int64_t GpkgTable::Write(OGRFeature& feature, bool insert)
 void GpkgTable::Remove(std::int64_t oid)
 {
     m_workspace->Touch(m_name);
-    m_workspace->DirectRows().Sync(*m_layer);
+    m_workspace->DirectRows().BeforeGdalWrite(*m_layer, false);
     CheckOgr(m_layer->DeleteFeature(oid), "the row cannot be deleted from \"" + m_name + "\"");
 }
 

@@ -59,8 +59,13 @@ int SchemaVersion(sqlite3* db, sqlite3_stmt* s)
 }
 
 // Why the table's schema does not fit the direct path; empty when it does. rtree is set to the
-// R-tree's name where the table has one.
-std::string Misfit(sqlite3* db, const DirectTable::Layout& layout, std::string& rtree)
+// R-tree's name where the table has one, countTriggers where its count triggers are in place (to
+// be kept); countKept: the table keeps the count already, its triggers dropped.
+std::string Misfit(sqlite3* db,
+                   const DirectTable::Layout& layout,
+                   bool countKept,
+                   std::string& rtree,
+                   bool& countTriggers)
 {
     const std::string table = Lower(layout.table);
     const std::string index = "rtree_" + layout.table + "_" + layout.geometry;
@@ -108,8 +113,11 @@ std::string Misfit(sqlite3* db, const DirectTable::Layout& layout, std::string& 
                    }
                }))
         return "its tables cannot be listed";
-    if (ogrContents && !(countInsert && countDelete))
+    if (countKept && (countInsert || countDelete))
+        return "its count triggers were made again";
+    if (!countKept && ogrContents && !(countInsert && countDelete))
         return "its feature count is kept by GDAL";
+    countTriggers = ogrContents && !countKept;
     if (indexTable != rtreeInsert)
         return "its spatial index is not of the usual form";
     if (indexTable)
@@ -139,7 +147,8 @@ DirectTable::DirectTable(sqlite3* db, Layout layout) : m_db(db), m_layout(std::m
 std::unique_ptr<DirectTable> DirectTable::Open(sqlite3* db, Layout layout, std::string& why)
 {
     std::string rtree;
-    why = Misfit(db, layout, rtree);
+    bool countTriggers = false;
+    why = Misfit(db, layout, false, rtree, countTriggers);
     if (!why.empty())
         return nullptr;
     std::unique_ptr<DirectTable> t(new DirectTable(db, std::move(layout)));
@@ -180,6 +189,8 @@ std::unique_ptr<DirectTable> DirectTable::Open(sqlite3* db, Layout layout, std::
         t->m_schemaVersion = SchemaVersion(db, t->m_version);
         if (!rtree.empty())
             t->m_tree = std::make_unique<RTreeBatch>(db, rtree);
+        if (countTriggers)
+            t->KeepCount();
     }
     catch (const DirectTableError& e)
     {
@@ -191,13 +202,120 @@ std::unique_ptr<DirectTable> DirectTable::Open(sqlite3* db, Layout layout, std::
 
 DirectTable::~DirectTable()
 {
+    try
+    {
+        RestoreCount();
+    }
+    catch (const DirectTableError&)
+    {
+        // The file stays as GDAL leaves it while it inserts: no count, which readers count.
+    }
     if (m_shape != nullptr)
         sqlite3_blob_close(m_shape);
     for (sqlite3_stmt* s : {m_insert, m_delete, m_writeExtent, m_lastChange, m_version})
         sqlite3_finalize(s);
 }
 
-bool DirectTable::Current() const { return SchemaVersion(m_db, m_version) == m_schemaVersion; }
+void DirectTable::KeepCount()
+{
+    const std::string prefix[] = {"trigger_insert_feature_count_", "trigger_delete_feature_count_"};
+    std::vector<std::string> names;
+    for (const std::string& p : prefix)
+        if (!Query(m_db, "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND "
+                         "lower(name) = lower(?1)",
+                   {p + m_layout.table},
+                   [&](sqlite3_stmt* s)
+                   {
+                       names.push_back(Text(s, 0));
+                       m_countTriggers.push_back(Text(s, 1));
+                   }))
+            Fail("the count triggers of " + m_layout.table + " cannot be read");
+    if (names.size() != 2)
+        Fail("the count triggers of " + m_layout.table + " are not of the usual form");
+    bool known = false;
+    Query(m_db, "SELECT feature_count FROM gpkg_ogr_contents WHERE lower(table_name) = lower(?1) "
+                "AND feature_count IS NOT NULL",
+          {m_layout.table},
+          [&](sqlite3_stmt* s)
+          {
+              m_count = sqlite3_column_int64(s, 0);
+              known = true;
+          });
+    if (!known &&
+        !Query(m_db, ("SELECT count(*) FROM " + Quoted(m_layout.table)).c_str(), {},
+               [&](sqlite3_stmt* s) { m_count = sqlite3_column_int64(s, 0); }))
+        Fail("the rows of " + m_layout.table + " cannot be counted");
+    // As GDAL does when it inserts: the triggers dropped and the stored count unknown, in one go.
+    Exec("SAVEPOINT rovadel_count", "the count of " + m_layout.table + " cannot be kept");
+    bool done = true;
+    for (const std::string& n : names)
+        done = done && sqlite3_exec(m_db, ("DROP TRIGGER " + Quoted(n)).c_str(), nullptr, nullptr,
+                                    nullptr) == SQLITE_OK;
+    done = done && Query(m_db,
+                         "UPDATE gpkg_ogr_contents SET feature_count = NULL WHERE "
+                         "lower(table_name) = lower(?1)",
+                         {m_layout.table}, [](sqlite3_stmt*) {});
+    if (!done)
+    {
+        sqlite3_exec(m_db, "ROLLBACK TO rovadel_count", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "RELEASE rovadel_count", nullptr, nullptr, nullptr);
+        Fail("the count of " + m_layout.table + " cannot be kept");
+    }
+    Exec("RELEASE rovadel_count", "the count of " + m_layout.table + " cannot be kept");
+    m_countKept = true;
+    m_countTriggerNames = names;
+    m_schemaVersion = SchemaVersion(m_db, m_version);
+}
+
+void DirectTable::RestoreCount()
+{
+    if (!m_countKept)
+        return;
+    ReleaseHandle();
+    Exec("SAVEPOINT rovadel_count", "the count of " + m_layout.table + " cannot be stored");
+    bool done = Query(m_db,
+                      "UPDATE gpkg_ogr_contents SET feature_count = CAST(?1 AS INTEGER) WHERE "
+                      "lower(table_name) = lower(?2)",
+                      {std::to_string(m_count), m_layout.table}, [](sqlite3_stmt*) {});
+    for (std::size_t i = 0; i < m_countTriggers.size(); ++i)
+    {
+        // A trigger made again meanwhile stays as it is.
+        bool exists = false;
+        done = done && Query(m_db,
+                             "SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND "
+                             "lower(name) = lower(?1)",
+                             {m_countTriggerNames[i]}, [&](sqlite3_stmt*) { exists = true; });
+        done = done && (exists || sqlite3_exec(m_db, m_countTriggers[i].c_str(), nullptr, nullptr,
+                                               nullptr) == SQLITE_OK);
+    }
+    if (!done)
+    {
+        sqlite3_exec(m_db, "ROLLBACK TO rovadel_count", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "RELEASE rovadel_count", nullptr, nullptr, nullptr);
+        Fail("the count of " + m_layout.table + " cannot be stored");
+    }
+    Exec("RELEASE rovadel_count", "the count of " + m_layout.table + " cannot be stored");
+    m_countKept = false;
+    m_countTriggers.clear();
+    m_countTriggerNames.clear();
+    m_schemaVersion = SchemaVersion(m_db, m_version);
+}
+
+bool DirectTable::StillFits()
+{
+    const int version = SchemaVersion(m_db, m_version);
+    if (version == m_schemaVersion)
+        return true;
+    // Another change of the file's schema (GDAL makes its count triggers of other tables again
+    // when it syncs): the table is looked at again.
+    std::string rtree;
+    bool countTriggers = false;
+    if (!Misfit(m_db, m_layout, m_countKept, rtree, countTriggers).empty() ||
+        rtree.empty() != (m_tree == nullptr))
+        return false;
+    m_schemaVersion = version;
+    return true;
+}
 
 bool DirectTable::StoredExtent(BlobBounds& extent) const
 {
@@ -286,6 +404,7 @@ std::int64_t DirectTable::Insert(const std::vector<std::uint8_t>* blob, const Bl
         Fail("the row cannot be inserted into " + m_layout.table);
     const std::int64_t id = sqlite3_last_insert_rowid(m_db);
     m_changed = true;
+    ++m_count;
     if (placeholder)
     {
         try
@@ -295,7 +414,8 @@ std::int64_t DirectTable::Insert(const std::vector<std::uint8_t>* blob, const Bl
         catch (...)
         {
             sqlite3_bind_int64(m_delete, 1, id);
-            sqlite3_step(m_delete);
+            if (sqlite3_step(m_delete) == SQLITE_DONE && sqlite3_changes(m_db) == 1)
+                --m_count;
             sqlite3_reset(m_delete);
             throw;
         }
@@ -350,7 +470,8 @@ void DirectTable::DeleteBatch()
     for (const std::int64_t id : m_batchIds)
     {
         sqlite3_bind_int64(m_delete, 1, id);
-        sqlite3_step(m_delete);
+        if (sqlite3_step(m_delete) == SQLITE_DONE && sqlite3_changes(m_db) == 1)
+            --m_count;
         sqlite3_reset(m_delete);
     }
 }

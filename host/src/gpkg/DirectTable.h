@@ -1,11 +1,16 @@
 #pragma once
 
 // Rows inserted into a GeoPackage feature table (or attribute table) by the table's own prepared
-// INSERT on the connection GDAL holds, for loads of many rows. Every trigger of the table stays in
-// place: the feature count trigger counts each row; the R-tree's insert trigger passes over the
-// row, whose shape is first stored as an empty placeholder of the shape's size and then written in
-// place, and the row's index entry goes into a batch (RTreeBatch) written at Sync. Sync also
-// widens the extent and sets the last change in gpkg_contents, as GDAL does when it syncs a layer.
+// INSERT on the connection GDAL holds, for loads of many rows.
+// - The R-tree's triggers stay in place: the insert trigger passes over the row, whose shape is
+//   first stored as an empty placeholder of the shape's size and then written in place, and the
+//   row's index entry goes into a batch (RTreeBatch) written at Sync.
+// - The feature count is kept as GDAL keeps it while it inserts: its count triggers are dropped
+//   and the stored count is null (unknown: readers count the rows) until RestoreCount stores the
+//   count and makes the triggers again, before GDAL writes the table itself and when the table
+//   closes.
+// - Sync widens the extent and sets the last change in gpkg_contents, as GDAL does when it syncs
+//   a layer.
 //
 //   auto direct = DirectTable::Open(db, layout, why); // null: the table keeps GDAL's path
 //   direct->BindInteger(0, 7); direct->BindText(1, "Main Street"); ...
@@ -54,8 +59,8 @@ class DirectTable
     DirectTable(const DirectTable&) = delete;
     DirectTable& operator=(const DirectTable&) = delete;
 
-    // Whether the file's schema is still the one the table was opened on.
-    bool Current() const;
+    // Whether the table still fits, the file's schema having changed or not.
+    bool StillFits();
     // The spatial reference system id of the shapes (gpkg_geometry_columns); 0 when none.
     std::int32_t SrsId() const { return m_srsId; }
     // The extent gpkg_contents holds for the table; false when none.
@@ -93,6 +98,13 @@ class DirectTable
         m_extent.reset();
         m_extentKnown = false;
     }
+    // The table's row count while the table keeps it (its count triggers dropped).
+    std::optional<std::int64_t> KeptCount() const
+    {
+        return m_countKept ? std::optional<std::int64_t>(m_count) : std::nullopt;
+    }
+    // Stores the kept count and makes the count triggers again; nothing when none is kept.
+    void RestoreCount();
     // Whether rows were inserted since the last Sync.
     bool Pending() const { return !m_batchIds.empty(); }
 
@@ -103,6 +115,7 @@ class DirectTable
     void Exec(const char* sql, const std::string& what);
     void WriteShape(std::int64_t id, const std::vector<std::uint8_t>& blob);
     void DeleteBatch();
+    void KeepCount();
     [[noreturn]] void Fail(const std::string& what) const;
 
     sqlite3* m_db;
@@ -122,5 +135,9 @@ class DirectTable
     std::optional<BlobBounds> m_extent; // the table's, once known
     bool m_extentKnown = false;
     bool m_changed = false;
+    bool m_countKept = false;
+    std::int64_t m_count = 0;
+    std::vector<std::string> m_countTriggerNames;
+    std::vector<std::string> m_countTriggers; // their statements, as stored
 };
 } // namespace rovadel::host::gpkg

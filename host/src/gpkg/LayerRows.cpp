@@ -167,21 +167,33 @@ std::int64_t LayerRows::Insert(OGRFeature& feature)
     return m_table->Insert(&m_blob, empty ? nullptr : &bounds);
 }
 
-void LayerRows::Sync()
+void LayerRows::ForgetGdalCount()
 {
-    if (!m_table->Pending())
-        return;
-    m_table->Sync(CPLGetConfigOption("OGR_CURRENT_DATE", nullptr));
     // GDAL forgets the count it holds of a table that an SQL command names as one it inserts
-    // into or deletes from; the count triggers kept the stored one right.
+    // into or deletes from, and reads the stored one when next asked.
     const std::string sql = "DELETE FROM \"" + std::string(m_layer.GetName()) + "\" WHERE 0";
     if (OGRLayer* result = m_dataset.ExecuteSQL(sql.c_str(), nullptr, nullptr))
         m_dataset.ReleaseResultSet(result);
 }
 
-void LayerRows::BeforeGdalWrite()
+void LayerRows::Sync()
+{
+    if (!m_table->Pending())
+        return;
+    m_table->Sync(CPLGetConfigOption("OGR_CURRENT_DATE", nullptr));
+    ForgetGdalCount();
+}
+
+void LayerRows::BeforeGdalWrite(bool extent)
 {
     Sync();
+    if (m_table->KeptCount())
+    {
+        m_table->RestoreCount();
+        ForgetGdalCount();
+    }
+    if (!extent)
+        return;
     // GDAL writes an extent of its own from here on.
     m_table->ForgetExtent();
     if (!m_gdalExtentStale)
@@ -221,11 +233,12 @@ LayerRows* DatasetRows::ForLoad(OGRLayer& layer)
 {
     ReleaseHandles();
     std::unique_ptr<LayerRows>& rows = m_layers[&layer];
-    if (rows && !rows->Current())
+    if (rows && !rows->StillFits())
     {
         // What GDAL misses of the rows written before is remembered, or made good when the layer
         // no longer fits.
         rows->Sync();
+        rows->m_table->RestoreCount();
         std::unique_ptr<LayerRows> reopened = LayerRows::Open(m_dataset, layer);
         if (!reopened)
             rows->BeforeGdalWrite();
@@ -246,11 +259,21 @@ void DatasetRows::Sync(OGRLayer& layer)
         rows->Sync();
 }
 
-void DatasetRows::BeforeGdalWrite(OGRLayer& layer)
+void DatasetRows::BeforeGdalWrite(OGRLayer& layer, bool extent)
 {
     ReleaseHandles();
     if (LayerRows* rows = Find(layer))
-        rows->BeforeGdalWrite();
+        rows->BeforeGdalWrite(extent);
+}
+
+std::optional<std::int64_t> DatasetRows::KeptCount(OGRLayer& layer)
+{
+    LayerRows* rows = Find(layer);
+    if (rows == nullptr)
+        return std::nullopt;
+    ReleaseHandles();
+    rows->Sync();
+    return rows->m_table->KeptCount();
 }
 
 bool DatasetRows::StaleExtent(

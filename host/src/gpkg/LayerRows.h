@@ -16,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class GDALDataset;
@@ -29,17 +30,18 @@ class LayerRows
   public:
     static std::unique_ptr<LayerRows> Open(GDALDataset& dataset, OGRLayer& layer);
 
-    // Whether the file's schema is still the one the rows were opened on.
-    bool Current() const { return m_table->Current(); }
+    // Whether the layer still fits (DirectTable::StillFits).
+    bool StillFits() { return m_table->StillFits(); }
     // Inserts the feature (its id left as it is) and answers the new row's id. Throws
     // DirectTableError.
     std::int64_t Insert(OGRFeature& feature);
     // Writes what the inserted rows need besides themselves (DirectTable::Sync) and makes GDAL read
     // the feature count again; nothing when no row went in since the last Sync.
     void Sync();
-    // Before GDAL writes or deletes rows of the layer itself: its extent read from the rows when
-    // rows went in behind it, so that what it stores later holds them.
-    void BeforeGdalWrite();
+    // Before GDAL writes or deletes rows of the layer itself: the count stored and its triggers
+    // back, and (extent) GDAL's extent read from the rows when rows went in behind it, so that
+    // what it stores later holds them.
+    void BeforeGdalWrite(bool extent = true);
     // Whether GDAL's extent of the layer misses rows that went in behind it.
     bool GdalExtentStale() const { return m_gdalExtentStale; }
     // The extent gpkg_contents holds for the layer; false when none.
@@ -49,6 +51,7 @@ class LayerRows
     friend class DatasetRows;
     LayerRows(GDALDataset& dataset, OGRLayer& layer, std::unique_ptr<DirectTable> table);
     void BindField(const OGRFeature& feature, int field, int column);
+    void ForgetGdalCount();
 
     GDALDataset& m_dataset;
     OGRLayer& m_layer;
@@ -74,7 +77,9 @@ class DatasetRows
     LayerRows* ForLoad(OGRLayer& layer);
     // LayerRows::Sync and BeforeGdalWrite of the layer, where it has direct rows.
     void Sync(OGRLayer& layer);
-    void BeforeGdalWrite(OGRLayer& layer);
+    void BeforeGdalWrite(OGRLayer& layer, bool extent = true);
+    // The layer's row count while its direct rows keep it (the stored one is unknown then).
+    std::optional<std::int64_t> KeptCount(OGRLayer& layer);
     // The layer's extent as stored, where GDAL's misses rows that went in behind it; false when
     // GDAL's own answer holds.
     bool StaleExtent(OGRLayer& layer, double& minX, double& minY, double& maxX, double& maxY);

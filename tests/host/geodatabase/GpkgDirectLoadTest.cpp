@@ -1,8 +1,9 @@
 // Rows a GeoPackage class loads in load-only mode, which go in through the table's own prepared
 // insert on GDAL's connection (host/src/gpkg), against the same rows inserted through GDAL outside
 // load-only mode: the same bytes of every value and shape, the same spatial index entries (a tree
-// SQLite's rtreecheck passes), the same extent and feature count, in this process and after the
-// file is opened again, also when the loads and GDAL's own inserts are mixed.
+// SQLite's rtreecheck passes), the same extent, feature count and triggers, in this process, for
+// another reader while the file is open and after it is opened again, also when the loads and
+// GDAL's own inserts are mixed.
 
 #include "GeodatabaseFixture.h"
 
@@ -239,6 +240,7 @@ TEST_P(GpkgDirectLoad, LoadedRowsHoldTheBytesIndexExtentAndCountOfGdalsInserts)
     // Loads of 1, 5, 20, 60 and 200 rows go into the existing leaves and into leaves of their
     // own; the rows GDAL inserts are written one by one outside load-only mode.
     const int loads[] = {0, 1, 6, 26, 86, 286};
+    std::vector<std::string> whileOpen;
     for (const ShapeKind& kind : kKinds)
     {
         SCOPED_TRACE(kind.what);
@@ -267,6 +269,10 @@ TEST_P(GpkgDirectLoad, LoadedRowsHoldTheBytesIndexExtentAndCountOfGdalsInserts)
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(b[i], a[i]) << i;
         EXPECT_LT(a[0], a[2]);
+        // Another reader of the file while it is open (the stored count is unknown meanwhile,
+        // as while GDAL inserts, and the reader counts the rows).
+        if (GetParam())
+            whileOpen.push_back(GdalView(name, 1200, -480, 1500, -420));
     }
     m_workspace = nullptr;
     for (const ShapeKind& kind : kKinds)
@@ -282,7 +288,12 @@ TEST_P(GpkgDirectLoad, LoadedRowsHoldTheBytesIndexExtentAndCountOfGdalsInserts)
         EXPECT_EQ((std::vector<std::string>{"ok"}),
                   Query("SELECT rtreecheck('rtree_" + name + "_Shape')"));
         // GDAL's answers after opening the file again, a window query included.
-        EXPECT_EQ(GdalView(gdal, 1200, -480, 1500, -420), GdalView(name, 1200, -480, 1500, -420));
+        const std::string view = GdalView(name, 1200, -480, 1500, -420);
+        EXPECT_EQ(GdalView(gdal, 1200, -480, 1500, -420), view);
+        if (GetParam())
+        {
+            EXPECT_EQ(whileOpen[static_cast<std::size_t>(&kind - kKinds)], view);
+        }
     }
 }
 
