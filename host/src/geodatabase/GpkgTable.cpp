@@ -105,6 +105,11 @@ void GpkgTable::ChangeLoadMode(bool on)
         m_workspace->LeaveLoadMode();
         Fail(GDB_E_FAILED, e.what());
     }
+    catch (...)
+    {
+        m_workspace->LeaveLoadMode();
+        throw;
+    }
     m_workspace->LeaveLoadMode();
 }
 

@@ -83,6 +83,7 @@ GpkgWorkspace::~GpkgWorkspace()
     if (m_loadCount > 0)
     {
         GdalQuiet quiet;
+        m_directRows.ReleaseHandles();
         m_dataset->CommitTransaction();
     }
 }

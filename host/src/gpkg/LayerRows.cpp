@@ -222,6 +222,12 @@ LayerRows* DatasetRows::Find(OGRLayer& layer)
     return found == m_layers.end() ? nullptr : found->second.get();
 }
 
+DatasetRows::~DatasetRows()
+{
+    ReleaseHandles();
+    m_layers.clear();
+}
+
 void DatasetRows::ReleaseHandles()
 {
     for (auto& [layer, rows] : m_layers)

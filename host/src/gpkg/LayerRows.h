@@ -71,6 +71,13 @@ class DatasetRows
 {
   public:
     explicit DatasetRows(GDALDataset& dataset) : m_dataset(dataset) {}
+    // Each layer's count stored and its triggers back (DirectTable's end).
+    ~DatasetRows();
+    DatasetRows(const DatasetRows&) = delete;
+    DatasetRows& operator=(const DatasetRows&) = delete;
+
+    // Every layer's handle closed: a sync opens a savepoint, GDAL commits.
+    void ReleaseHandles();
 
     // The rows of a layer for a load, opened (again after a change of the schema) when the
     // layer fits; null when it does not.
@@ -86,8 +93,6 @@ class DatasetRows
 
   private:
     LayerRows* Find(OGRLayer& layer);
-    // Every layer's handle closed: a sync opens a savepoint, GDAL commits.
-    void ReleaseHandles();
 
     GDALDataset& m_dataset;
     std::map<OGRLayer*, std::unique_ptr<LayerRows>> m_layers;
