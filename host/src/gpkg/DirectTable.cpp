@@ -246,22 +246,18 @@ void DirectTable::KeepCount()
                [&](sqlite3_stmt* s) { m_count = sqlite3_column_int64(s, 0); }))
         Fail("the rows of " + m_layout.table + " cannot be counted");
     // As GDAL does when it inserts: the triggers dropped and the stored count unknown, in one go.
-    Exec("SAVEPOINT rovadel_count", "the count of " + m_layout.table + " cannot be kept");
-    bool done = true;
-    for (const std::string& n : names)
-        done = done && sqlite3_exec(m_db, ("DROP TRIGGER " + Quoted(n)).c_str(), nullptr, nullptr,
-                                    nullptr) == SQLITE_OK;
-    done = done && Query(m_db,
-                         "UPDATE gpkg_ogr_contents SET feature_count = NULL WHERE "
-                         "lower(table_name) = lower(?1)",
-                         {m_layout.table}, [](sqlite3_stmt*) {});
-    if (!done)
-    {
-        sqlite3_exec(m_db, "ROLLBACK TO rovadel_count", nullptr, nullptr, nullptr);
-        sqlite3_exec(m_db, "RELEASE rovadel_count", nullptr, nullptr, nullptr);
-        Fail("the count of " + m_layout.table + " cannot be kept");
-    }
-    Exec("RELEASE rovadel_count", "the count of " + m_layout.table + " cannot be kept");
+    Atomically("the count of " + m_layout.table + " cannot be kept",
+               [&]
+               {
+                   bool done = true;
+                   for (const std::string& n : names)
+                       done = done && sqlite3_exec(m_db, ("DROP TRIGGER " + Quoted(n)).c_str(),
+                                                   nullptr, nullptr, nullptr) == SQLITE_OK;
+                   return done && Query(m_db,
+                                        "UPDATE gpkg_ogr_contents SET feature_count = NULL WHERE "
+                                        "lower(table_name) = lower(?1)",
+                                        {m_layout.table}, [](sqlite3_stmt*) {});
+               });
     m_countKept = true;
     m_countTriggerNames = names;
     m_schemaVersion = SchemaVersion(m_db, m_version);
@@ -272,29 +268,29 @@ void DirectTable::RestoreCount()
     if (!m_countKept)
         return;
     ReleaseHandle();
-    Exec("SAVEPOINT rovadel_count", "the count of " + m_layout.table + " cannot be stored");
-    bool done = Query(m_db,
-                      "UPDATE gpkg_ogr_contents SET feature_count = CAST(?1 AS INTEGER) WHERE "
-                      "lower(table_name) = lower(?2)",
-                      {std::to_string(m_count), m_layout.table}, [](sqlite3_stmt*) {});
-    for (std::size_t i = 0; i < m_countTriggers.size(); ++i)
-    {
-        // A trigger made again meanwhile stays as it is.
-        bool exists = false;
-        done = done && Query(m_db,
-                             "SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND "
-                             "lower(name) = lower(?1)",
-                             {m_countTriggerNames[i]}, [&](sqlite3_stmt*) { exists = true; });
-        done = done && (exists || sqlite3_exec(m_db, m_countTriggers[i].c_str(), nullptr, nullptr,
-                                               nullptr) == SQLITE_OK);
-    }
-    if (!done)
-    {
-        sqlite3_exec(m_db, "ROLLBACK TO rovadel_count", nullptr, nullptr, nullptr);
-        sqlite3_exec(m_db, "RELEASE rovadel_count", nullptr, nullptr, nullptr);
-        Fail("the count of " + m_layout.table + " cannot be stored");
-    }
-    Exec("RELEASE rovadel_count", "the count of " + m_layout.table + " cannot be stored");
+    Atomically("the count of " + m_layout.table + " cannot be stored",
+               [&]
+               {
+                   bool done = Query(m_db,
+                                     "UPDATE gpkg_ogr_contents SET feature_count = "
+                                     "CAST(?1 AS INTEGER) WHERE lower(table_name) = lower(?2)",
+                                     {std::to_string(m_count), m_layout.table},
+                                     [](sqlite3_stmt*) {});
+                   for (std::size_t i = 0; i < m_countTriggers.size(); ++i)
+                   {
+                       // A trigger made again meanwhile stays as it is.
+                       bool exists = false;
+                       done = done && Query(m_db,
+                                            "SELECT 1 FROM sqlite_master WHERE type = 'trigger' "
+                                            "AND lower(name) = lower(?1)",
+                                            {m_countTriggerNames[i]},
+                                            [&](sqlite3_stmt*) { exists = true; });
+                       done = done && (exists || sqlite3_exec(m_db, m_countTriggers[i].c_str(),
+                                                              nullptr, nullptr,
+                                                              nullptr) == SQLITE_OK);
+                   }
+                   return done;
+               });
     m_countKept = false;
     m_countTriggers.clear();
     m_countTriggerNames.clear();
@@ -459,10 +455,35 @@ void DirectTable::WriteShape(std::int64_t id, const std::vector<std::uint8_t>& b
         Fail("the shape of a row of " + m_layout.table + " cannot be written");
 }
 
-void DirectTable::Exec(const char* sql, const std::string& what)
+void DirectTable::Atomically(const std::string& what, const std::function<bool()>& change)
 {
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(m_db, "SAVEPOINT rovadel_direct", nullptr, nullptr, nullptr) != SQLITE_OK)
         Fail(what);
+    const auto undo = [&]
+    {
+        sqlite3_exec(m_db, "ROLLBACK TO rovadel_direct", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "RELEASE rovadel_direct", nullptr, nullptr, nullptr);
+    };
+    bool done = false;
+    try
+    {
+        done = change();
+    }
+    catch (...)
+    {
+        undo();
+        throw;
+    }
+    if (!done)
+    {
+        undo();
+        Fail(what);
+    }
+    if (sqlite3_exec(m_db, "RELEASE rovadel_direct", nullptr, nullptr, nullptr) != SQLITE_OK)
+    {
+        undo();
+        Fail(what);
+    }
 }
 
 void DirectTable::DeleteBatch()
@@ -489,17 +510,18 @@ void DirectTable::Sync(const char* currentDate)
     if (m_tree != nullptr && !m_tree->Empty())
     {
         // The index is written whole or not at all; rows it cannot index are deleted again.
-        Exec("SAVEPOINT rovadel_spatial_index", "the spatial index cannot be written");
         try
         {
-            m_tree->Write();
-            Exec("RELEASE rovadel_spatial_index", "the spatial index cannot be written");
+            Atomically("the spatial index cannot be written",
+                       [&]
+                       {
+                           m_tree->Write();
+                           return true;
+                       });
         }
         catch (const std::exception& e)
         {
             const std::string message = e.what();
-            sqlite3_exec(m_db, "ROLLBACK TO rovadel_spatial_index", nullptr, nullptr, nullptr);
-            sqlite3_exec(m_db, "RELEASE rovadel_spatial_index", nullptr, nullptr, nullptr);
             m_tree->Clear();
             DeleteBatch();
             m_batchIds.clear();

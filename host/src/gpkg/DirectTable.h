@@ -26,6 +26,7 @@
 #include "gpkg/RTreeBatch.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -112,7 +113,9 @@ class DirectTable
     DirectTable(sqlite3* db, Layout layout);
     void Prepare(sqlite3_stmt** s, const std::string& sql);
     void Step(sqlite3_stmt* s, const std::string& what);
-    void Exec(const char* sql, const std::string& what);
+    // Runs change (false: it failed) within a savepoint, undone when it fails or throws; a failure
+    // fails with what.
+    void Atomically(const std::string& what, const std::function<bool()>& change);
     void WriteShape(std::int64_t id, const std::vector<std::uint8_t>& blob);
     void DeleteBatch();
     void KeepCount();
