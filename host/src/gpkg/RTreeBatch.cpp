@@ -12,6 +12,8 @@ namespace
 constexpr std::size_t kMaxCells = 51;
 constexpr int kCellSize = 24;
 constexpr int kMaxDepth = 40;
+// Leaf entries are listed in the rowid table this many a statement.
+constexpr std::size_t kRowidsPerWrite = 16;
 
 float Down(double d)
 {
@@ -103,7 +105,8 @@ RTreeBatch::RTreeBatch(sqlite3* db, std::string tree) : m_db(db), m_tree(std::mo
 
 RTreeBatch::~RTreeBatch()
 {
-    for (sqlite3_stmt* s : {m_read, m_writeNode, m_writeRowid, m_writeParent, m_lastNode})
+    for (sqlite3_stmt* s : {m_read, m_writeNode, m_writeRowid, m_writeRowids, m_writeParent,
+                            m_lastNode})
         sqlite3_finalize(s);
 }
 
@@ -132,6 +135,12 @@ void RTreeBatch::Prepare()
     prepare("INSERT OR REPLACE INTO " + Quoted(m_tree + "_rowid") +
                 " (rowid, nodeno) VALUES (?, ?)",
             &m_writeRowid);
+    std::string rows;
+    for (std::size_t i = 0; i < kRowidsPerWrite; ++i)
+        rows += i == 0 ? "(?, ?)" : ", (?, ?)";
+    prepare("INSERT OR REPLACE INTO " + Quoted(m_tree + "_rowid") + " (rowid, nodeno) VALUES " +
+                rows,
+            &m_writeRowids);
     prepare("INSERT OR REPLACE INTO " + Quoted(m_tree + "_parent") +
                 " (nodeno, parentnode) VALUES (?, ?)",
             &m_writeParent);
@@ -394,11 +403,19 @@ void RTreeBatch::Flush()
         sqlite3_bind_blob(m_writeNode, 2, blob.data(), m_nodeSize, SQLITE_STATIC);
         step(m_writeNode);
     }
+    // The rowid table a chunk of entries a statement, the rest one by one.
+    std::size_t bound = 0;
     for (const auto& [id, node] : m_rowids)
     {
-        sqlite3_bind_int64(m_writeRowid, 1, id);
-        sqlite3_bind_int64(m_writeRowid, 2, node);
-        step(m_writeRowid);
+        const bool chunk = m_rowids.size() - (bound / kRowidsPerWrite) * kRowidsPerWrite >=
+                           kRowidsPerWrite;
+        sqlite3_stmt* s = chunk ? m_writeRowids : m_writeRowid;
+        const int at = chunk ? static_cast<int>(2 * (bound % kRowidsPerWrite)) : 0;
+        sqlite3_bind_int64(s, at + 1, id);
+        sqlite3_bind_int64(s, at + 2, node);
+        ++bound;
+        if (!chunk || bound % kRowidsPerWrite == 0)
+            step(s);
     }
     for (const auto& [node, parent] : m_parents)
     {

@@ -85,6 +85,7 @@ class RTreeBatch
     sqlite3_stmt* m_read = nullptr;
     sqlite3_stmt* m_writeNode = nullptr;
     sqlite3_stmt* m_writeRowid = nullptr;
+    sqlite3_stmt* m_writeRowids = nullptr; // kRowidsPerWrite of them
     sqlite3_stmt* m_writeParent = nullptr;
     sqlite3_stmt* m_lastNode = nullptr;
     std::vector<Cell> m_pending;
