@@ -181,7 +181,10 @@ void LayerRows::Sync()
     if (!m_table->Pending())
         return;
     m_table->Sync(CPLGetConfigOption("OGR_CURRENT_DATE", nullptr));
-    ForgetGdalCount();
+    // A count the rows keep is answered by them (DatasetRows::KeptCount), and GDAL's is made
+    // good when they give it back.
+    if (!m_table->KeptCount())
+        ForgetGdalCount();
 }
 
 void LayerRows::BeforeGdalWrite(bool extent)
