@@ -351,6 +351,55 @@ TEST_P(GpkgDirectLoad, AClassWithATriggerOfItsOwnKeepsGdalsInserts)
     EXPECT_EQ((std::vector<std::string>{"ok"}), Query("SELECT rtreecheck('rtree_Watched_Shape')"));
 }
 
+TEST_P(GpkgDirectLoad, ALoadWhoseIndexCannotBeWrittenFailsAndLeavesItsRowsOut)
+{
+    auto fc = MakeClass(u"Broken", kGeometryPoint, false, false);
+    Insert(fc.Get(), kGeometryPoint, false, false, 0, 200, true);
+    fc = nullptr;
+    m_workspace = nullptr;
+    {
+        // The nodes under the root no longer of their size (SQLite checks the root's as it
+        // opens the tree).
+        std::unique_ptr<GDALDataset> ds(
+            GDALDataset::Open(m_path.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE));
+        ASSERT_TRUE(ds);
+        ds->ExecuteSQL("UPDATE \"rtree_Broken_Shape_node\" SET data = zeroblob(10) WHERE "
+                       "nodeno <> 1",
+                       nullptr, nullptr);
+    }
+    ASSERT_EQ(S_OK, OpenGeoPackageWorkspace(m_path, m_workspace.Put()));
+    Text broken(u"Broken");
+    ASSERT_EQ(S_OK, Features()->OpenFeatureClass(broken, fc.Put()));
+    auto mode = fc.As<IClassLoad>();
+    ASSERT_EQ(S_OK, mode->put_LoadOnlyMode(VARIANT_TRUE));
+    ComPtr<IFeatureCursor> cursor;
+    ASSERT_EQ(S_OK, fc->Insert(VARIANT_TRUE, cursor.Put()));
+    for (int i = 200; i < 205; ++i)
+    {
+        ComPtr<IFeatureBuffer> buffer;
+        ASSERT_EQ(S_OK, fc->CreateFeatureBuffer(buffer.Put()));
+        ASSERT_EQ(S_OK, buffer->putref_Shape(ShapeOf(kGeometryPoint, false, false, 0).Get()));
+        Owned oid;
+        ASSERT_EQ(S_OK, cursor->InsertFeature(buffer.Get(), oid.Get())) << LastGeodatabaseError();
+    }
+    EXPECT_NE(S_OK, mode->put_LoadOnlyMode(VARIANT_FALSE));
+    EXPECT_NE(std::string::npos, LastGeodatabaseError().find("spatial index"))
+        << LastGeodatabaseError();
+    std::int32_t count = 0;
+    ASSERT_EQ(S_OK, fc->FeatureCount(nullptr, &count));
+    EXPECT_EQ(200, count);
+    cursor = nullptr;
+    mode = nullptr;
+    fc = nullptr;
+    m_workspace = nullptr;
+    // The rows before stay, with their count and the count triggers.
+    EXPECT_EQ((std::vector<std::string>{"200|200|2"}),
+              Query("SELECT (SELECT count(*) FROM Broken), (SELECT feature_count FROM "
+                    "gpkg_ogr_contents WHERE table_name = 'Broken'), (SELECT count(*) FROM "
+                    "sqlite_master WHERE type = 'trigger' AND name LIKE "
+                    "'trigger_%_feature_count_Broken')"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores,
                          GpkgDirectLoad,
                          ::testing::Values(true, false),
