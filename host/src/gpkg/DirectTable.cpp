@@ -189,8 +189,7 @@ std::unique_ptr<DirectTable> DirectTable::Open(sqlite3* db, Layout layout, std::
         t->m_schemaVersion = SchemaVersion(db, t->m_version);
         if (!rtree.empty())
             t->m_tree = std::make_unique<RTreeBatch>(db, rtree);
-        if (countTriggers)
-            t->KeepCount();
+        t->m_countToKeep = countTriggers;
     }
     catch (const DirectTableError& e)
     {
@@ -259,6 +258,7 @@ void DirectTable::KeepCount()
                                         {m_layout.table}, [](sqlite3_stmt*) {});
                });
     m_countKept = true;
+    m_countToKeep = false;
     m_countTriggerNames = names;
     m_schemaVersion = SchemaVersion(m_db, m_version);
 }

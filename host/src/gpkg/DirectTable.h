@@ -104,6 +104,10 @@ class DirectTable
     {
         return m_countKept ? std::optional<std::int64_t>(m_count) : std::nullopt;
     }
+    // Whether the table is to keep the count from its first row on (KeepCount), which changes
+    // the schema: every handle of the connection must be closed first.
+    bool CountToKeep() const { return m_countToKeep; }
+    void KeepCount();
     // Stores the kept count and makes the count triggers again; nothing when none is kept.
     void RestoreCount();
     // Whether rows were inserted since the last Sync.
@@ -118,7 +122,6 @@ class DirectTable
     void Atomically(const std::string& what, const std::function<bool()>& change);
     void WriteShape(std::int64_t id, const std::vector<std::uint8_t>& blob);
     void DeleteBatch();
-    void KeepCount();
     [[noreturn]] void Fail(const std::string& what) const;
 
     sqlite3* m_db;
@@ -138,6 +141,7 @@ class DirectTable
     std::optional<BlobBounds> m_extent; // the table's, once known
     bool m_extentKnown = false;
     bool m_changed = false;
+    bool m_countToKeep = false;
     bool m_countKept = false;
     std::int64_t m_count = 0;
     std::vector<std::string> m_countTriggerNames;

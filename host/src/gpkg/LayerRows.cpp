@@ -142,6 +142,12 @@ void LayerRows::BindField(const OGRFeature& feature, int field, int column)
 
 std::int64_t LayerRows::Insert(OGRFeature& feature)
 {
+    if (m_table->CountToKeep())
+    {
+        // The table's first row: it takes the count over.
+        m_owner->ReleaseHandles();
+        m_table->KeepCount();
+    }
     for (std::size_t c = 0; c < m_fields.size(); ++c)
         BindField(feature, m_fields[c], static_cast<int>(c));
     const OGRGeometry* g = feature.GetGeometryRef();
@@ -254,10 +260,14 @@ LayerRows* DatasetRows::ForLoad(OGRLayer& layer)
         else
             reopened->m_gdalExtentStale = rows->m_gdalExtentStale;
         rows = std::move(reopened);
+        if (rows)
+            rows->m_owner = this;
         return rows.get();
     }
     if (!rows)
         rows = LayerRows::Open(m_dataset, layer);
+    if (rows)
+        rows->m_owner = this;
     return rows.get();
 }
 

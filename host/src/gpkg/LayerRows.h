@@ -25,6 +25,8 @@ class OGRLayer;
 
 namespace rovadel::host::gpkg
 {
+class DatasetRows;
+
 class LayerRows
 {
   public:
@@ -55,6 +57,7 @@ class LayerRows
 
     GDALDataset& m_dataset;
     OGRLayer& m_layer;
+    DatasetRows* m_owner = nullptr; // the rows of the layer's dataset, which opened these
     std::unique_ptr<DirectTable> m_table;
     std::vector<int> m_fields; // the OGR field bound at each column
     std::int32_t m_srsId = 0;
