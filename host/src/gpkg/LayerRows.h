@@ -6,8 +6,9 @@
 //
 //   auto rows = LayerRows::Open(dataset, layer);   // null: the layer keeps GDAL's path
 //   std::int64_t id = rows->Insert(feature);
-//   rows->Sync();            // index, extent and last change written; GDAL's count forgotten
-//   rows->BeforeGdalWrite(); // before GDAL itself writes the layer: its extent recomputed
+//   rows->Sync();            // index, extent and last change written
+//   rows->BeforeGdalWrite(); // before GDAL itself writes the layer: count and triggers given
+//                            // back, GDAL's extent recomputed
 //
 // A layer fits when its table fits DirectTable, its fields are whole numbers, reals, texts, date
 // and times and blobs, and its geometry is of the core types.
@@ -37,8 +38,8 @@ class LayerRows
     // Inserts the feature (its id left as it is) and answers the new row's id. Throws
     // DirectTableError.
     std::int64_t Insert(OGRFeature& feature);
-    // Writes what the inserted rows need besides themselves (DirectTable::Sync) and makes GDAL read
-    // the feature count again; nothing when no row went in since the last Sync.
+    // Writes what the inserted rows need besides themselves (DirectTable::Sync) and, where the
+    // table does not keep the count, makes GDAL count again; nothing when no row went in since.
     void Sync();
     // Before GDAL writes or deletes rows of the layer itself: the count stored and its triggers
     // back, and (extent) GDAL's extent read from the rows when rows went in behind it, so that
