@@ -1,7 +1,7 @@
 #pragma once
 
 // The rule functions that read the network: attribute comparisons, the turn-angle window, the
-// crossing-road intersection, the obvious way on, the fork and the name flip.
+// crossing-road intersection, the obvious way on, the fork, the split arm and the name flip.
 
 #include "core/CMyUnkPtr.h"
 
