@@ -3,8 +3,6 @@
 #include "FilterParts.h"
 #include "HelperObjects.h"
 #include "MemoryWorkspace.h"
-#include "References.h"
-#include "TableCursor.h"
 #include "geometry/ShapeObject.h"
 #include "host/geometry/Envelope.h"
 #include "host/geometry/GeometryFactory.h"

@@ -3,7 +3,6 @@
 #include "GdbSupport.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <iterator>
