@@ -92,7 +92,7 @@ std::int32_t HostFieldType(OGRFieldType type, OGRFieldSubType subtype, bool bool
     }
 }
 
-void RecordFailure(HRESULT hr, const std::string& message, const IID& iid)
+void RecordFailure(const std::string& message, const IID& iid)
 {
     try
     {
@@ -103,7 +103,6 @@ void RecordFailure(HRESULT hr, const std::string& message, const IID& iid)
     {
         // The failure itself is answered by its HRESULT; losing its message is acceptable.
     }
-    (void)hr;
 }
 
 void RecordSuccess() { t_lastError.clear(); }

@@ -45,7 +45,7 @@ void CheckOgr(OGRErr err, const std::string& what);
 
 // Records the outcome of one public call (the message of a failure, cleared on success) and sets
 // the thread's error information for failures.
-void RecordFailure(HRESULT hr, const std::string& message, const IID& iid);
+void RecordFailure(const std::string& message, const IID& iid);
 void RecordSuccess();
 std::string LastErrorText();
 
@@ -86,32 +86,32 @@ template <class Body> HRESULT GuardCalls(const IID& iid, Body&& body) noexcept
     }
     catch (const GdbError& e)
     {
-        RecordFailure(e.Result(), e.what(), iid);
+        RecordFailure(e.what(), iid);
         return e.Result();
     }
     catch (const std::bad_alloc&)
     {
-        RecordFailure(E_OUTOFMEMORY, "out of memory", iid);
+        RecordFailure("out of memory", iid);
         return E_OUTOFMEMORY;
     }
     catch (HRESULT hr)
     {
-        RecordFailure(hr, "", iid);
+        RecordFailure("", iid);
         return hr;
     }
     catch (std::uint32_t hr) // a code written as an unsigned literal is the same HRESULT
     {
-        RecordFailure(static_cast<HRESULT>(hr), "", iid);
+        RecordFailure("", iid);
         return static_cast<HRESULT>(hr);
     }
     catch (const std::exception& e)
     {
-        RecordFailure(E_FAIL, e.what(), iid);
+        RecordFailure(e.what(), iid);
         return E_FAIL;
     }
     catch (...)
     {
-        RecordFailure(E_FAIL, "unknown failure", iid);
+        RecordFailure("unknown failure", iid);
         return E_FAIL;
     }
 }
