@@ -112,18 +112,15 @@ std::vector<std::int64_t> GpkgTable::SelectIds(IQueryFilter* filter)
     const FilterParts parts = ReadFilterParts(filter);
     if (parts.emptyWindow)
         return {};
-    const WhereFilter& where = parts.where;
-    const std::vector<SortKey>& order = parts.order;
-    const bool spatial = parts.spatial;
     FilterHits hits(parts);
     auto consider = [&](const OGRFeature& f)
     { hits.Consider(f.GetFID(), [&](int p) { return FilterValueOf(f, p); }); };
-    auto candidates = spatial ? std::nullopt : where.CandidateIds(0);
-    if (!candidates && !spatial)
+    auto candidates = parts.spatial ? std::nullopt : parts.where.CandidateIds(0);
+    if (!candidates && !parts.spatial)
     {
         // A clause that names a few values of an integer field (the "IN" lists of the system)
         // reads only those rows.
-        const auto key = where.KeyCandidates(
+        const auto key = parts.where.KeyCandidates(
             [this](int p)
             {
                 const Column& c = m_columns[static_cast<std::size_t>(p)];
@@ -170,10 +167,10 @@ std::vector<std::int64_t> GpkgTable::SelectIds(IQueryFilter* filter)
     else
     {
         // Only what the clause and the order need is read.
-        std::vector<int> used = where.Fields();
-        for (const SortKey& k : order)
+        std::vector<int> used = parts.where.Fields();
+        for (const SortKey& k : parts.order)
             used.push_back(k.position);
-        ReadFields(used, spatial ? &parts : nullptr, [&](FeaturePtr f) { consider(*f); });
+        ReadFields(used, parts.spatial ? &parts : nullptr, [&](FeaturePtr f) { consider(*f); });
     }
     std::vector<std::int64_t> ids = hits.Ids(false);
     if (!read.empty() && !ids.empty())
