@@ -15,6 +15,7 @@ class CMyString;
 namespace QXML
 {
 
+// An attribute of a read element: its name and its value as the parser normalised it.
 struct SXmlAttribute
 {
     const char16_t* name;
@@ -28,6 +29,8 @@ class CXmlElement
 {
   public:
     const char16_t* GetName() const noexcept { return m_name; }
+    // The first child element and the next sibling element (the tree keeps no other nodes); null
+    // when there is none.
     CXmlElement* GetFirstChild() const noexcept { return m_firstChild; }
     CXmlElement* GetNextSibling() const noexcept { return m_nextSibling; }
     // The data of the element's first text child as the DOM builds it (adjacent text, including
