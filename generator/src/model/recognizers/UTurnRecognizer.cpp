@@ -192,6 +192,13 @@ bool CSimpleUTurnRecognizer::FindDirectUTurn(std::uint32_t i)
 {
     if (!m_names.IsSameName(i - 1, i))
         return false;
+    // The turn between the two elements is read first: only a reversal needs the points 10 m
+    // back and ahead, which walk the elements' shapes.
+    double angle = 0.0;
+    if (!GetTurnAngleBetween(m_turns, i - 1, i, angle))
+        angle = 0.0;
+    if (std::fabs(180.0 - angle) > 5.0)
+        return false;
     const std::uint32_t n = GetElementCount();
     SRouteLineContext line;
     line.network = m_network.Get();
@@ -211,11 +218,6 @@ bool CSimpleUTurnRecognizer::FindDirectUTurn(std::uint32_t i)
     double apart = 0.0;
     const bool retraced = m_tables->GetDistance(back, ahead, apart) && apart <= kRetraceDistance;
     if (!retraced && !IsPointBetween(back, point, ahead) && !IsPointBetween(ahead, back, point))
-        return false;
-    double angle = 0.0;
-    if (!GetTurnAngleBetween(m_turns, i - 1, i, angle))
-        angle = 0.0;
-    if (std::fabs(180.0 - angle) > 5.0)
         return false;
     SetUTurn(i, i);
     return true;
