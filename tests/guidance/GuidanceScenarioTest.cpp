@@ -2237,6 +2237,27 @@ w           b       x
             .Stops({"xb", "dh"})
             .Expect("Depart 'Main Street'; Stairs ~'Turn left onto Short Lane and take the steps'; "
                     "TurnLeft 'Square Walk'; Stop"),
+        // Left off Main Street onto a path, past a side path 6 m on, and right onto Upper Street
+        // 8 m further: one item with both turns, as two turns at neighbouring junctions are, not
+        // "Turn left onto the footpath" and "Turn right onto Upper Street" 14 m on.
+        Scenario("walking: two turns with a side path passed between them are one item", R"(
+    f     d           e
+
+
+
+    s     c
+
+
+    a     b           x
+)", 2)
+            .Walk()
+            .Way("abx", "highway=residential;name=Main Street")
+            .Way("bcd", "highway=footway")
+            .Way("cs", "highway=footway")
+            .Way("fde", "highway=residential;name=Upper Street")
+            .Stops({"ab", "de"})
+            .Expect("Depart 'Main Street'; TurnLeftRight 'Upper Street' ~'Turn left, then turn "
+                    "right onto Upper Street'; Stop"),
         // Main Street goes on past Side Street, which forks off 14 degrees to the right, and a
         // footway south; the walker keeps to the left of them and crosses Main Street there (at
         // b), then turns right onto Garden Path 4 m on (at c), as on Monaco's Quai Antoine 1er.
