@@ -1,9 +1,11 @@
 #include "gpkg/LayerRows.h"
 
 #include <cpl_conv.h>
+#include <cpl_error.h>
 #include <cstdio>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
+#include <utility>
 
 namespace rovadel::host::gpkg
 {
@@ -142,6 +144,26 @@ void LayerRows::BindField(const OGRFeature& feature, int field, int column)
 
 std::int64_t LayerRows::Insert(OGRFeature& feature)
 {
+    if (m_gdalWrote)
+    {
+        // GDAL wrote the table itself since the last row: what it holds of the table goes into
+        // the file first (it syncs every layer before an SQL command), and the table is looked at
+        // again.
+        m_gdalWrote = false;
+        m_owner->ReleaseHandles();
+        ForgetGdalCount();
+        if (!m_table->StillFits())
+            m_retired = true;
+    }
+    if (m_retired)
+    {
+        // The table no longer fits: its rows go through GDAL until a load opens it again.
+        BeforeGdalWrite();
+        feature.SetFID(OGRNullFID);
+        if (m_layer.CreateFeature(&feature) != OGRERR_NONE)
+            throw DirectTableError(std::string("GDAL: ") + CPLGetLastErrorMsg());
+        return feature.GetFID();
+    }
     if (m_table->CountToKeep())
     {
         // The table's first row: it takes the count over.
@@ -201,6 +223,7 @@ void LayerRows::BeforeGdalWrite(bool extent)
         m_table->RestoreCount();
         ForgetGdalCount();
     }
+    m_gdalWrote = true;
     if (!extent)
         return;
     // GDAL writes an extent of its own from here on.
@@ -248,20 +271,28 @@ LayerRows* DatasetRows::ForLoad(OGRLayer& layer)
 {
     ReleaseHandles();
     std::unique_ptr<LayerRows>& rows = m_layers[&layer];
-    if (rows && !rows->StillFits())
+    if (rows && (rows->m_retired || !rows->StillFits()))
     {
-        // What GDAL misses of the rows written before is remembered, or made good when the layer
-        // no longer fits.
+        // The layer opened again in the same object, which tables in load-only mode may hold:
+        // what GDAL misses of the rows written before is remembered, or made good when the layer
+        // no longer fits (those tables' rows go through GDAL then).
         rows->Sync();
         rows->m_table->RestoreCount();
+        rows->ForgetGdalCount();
         std::unique_ptr<LayerRows> reopened = LayerRows::Open(m_dataset, layer);
         if (!reopened)
+        {
             rows->BeforeGdalWrite();
-        else
-            reopened->m_gdalExtentStale = rows->m_gdalExtentStale;
-        rows = std::move(reopened);
-        if (rows)
-            rows->m_owner = this;
+            rows->m_retired = true;
+            return nullptr;
+        }
+        std::swap(rows->m_table, reopened->m_table);
+        std::swap(rows->m_fields, reopened->m_fields);
+        rows->m_srsId = reopened->m_srsId;
+        rows->m_point = reopened->m_point;
+        rows->m_hasZ = reopened->m_hasZ;
+        rows->m_retired = false;
+        rows->m_gdalWrote = false;
         return rows.get();
     }
     if (!rows)

@@ -65,6 +65,8 @@ class LayerRows
     bool m_point = false;
     bool m_hasZ = false;
     bool m_gdalExtentStale = false;
+    bool m_gdalWrote = false; // GDAL wrote the table itself since the last direct row
+    bool m_retired = false;   // the table no longer fits: rows go through GDAL
     std::vector<unsigned char> m_wkb;
     std::vector<std::uint8_t> m_blob;
 };

@@ -325,6 +325,42 @@ TEST_P(GpkgDirectLoad, GdalsOwnInsertsAfterALoadKeepTheLoadedRowsInCountAndExten
     EXPECT_EQ(GdalView("Plain", 1000, -500, 1400, -450), GdalView("Mixed", 1000, -500, 1400, -450));
 }
 
+TEST_P(GpkgDirectLoad, AnObjectLoadingWhileOthersWriteAndLoadTheClassKeepsItsRowsCountedAndIndexed)
+{
+    // One object of the class in load-only mode throughout; meanwhile another inserts through
+    // GDAL and a third loads rows of its own.
+    auto loading = MakeClass(u"Shared", kGeometryPolyline, false, false);
+    auto written = MakeClass(u"Alone", kGeometryPolyline, false, false);
+    Text shared(u"Shared");
+    ComPtr<IFeatureClass> plain, third;
+    ASSERT_EQ(S_OK, Features()->OpenFeatureClass(shared, plain.Put()));
+    ASSERT_EQ(S_OK, Features()->OpenFeatureClass(shared, third.Put()));
+    auto mode = loading.As<IClassLoad>();
+    ASSERT_EQ(S_OK, mode->put_LoadOnlyMode(VARIANT_TRUE));
+    Insert(loading.Get(), kGeometryPolyline, false, false, 0, 30, false);
+    Insert(plain.Get(), kGeometryPolyline, false, false, 30, 40, false);
+    Insert(loading.Get(), kGeometryPolyline, false, false, 40, 60, false);
+    Insert(plain.Get(), kGeometryPolyline, false, false, 60, 65, false);
+    Insert(third.Get(), kGeometryPolyline, false, false, 65, 90, true);
+    Insert(loading.Get(), kGeometryPolyline, false, false, 90, 130, false);
+    ASSERT_EQ(S_OK, mode->put_LoadOnlyMode(VARIANT_FALSE)) << LastGeodatabaseError();
+    Insert(written.Get(), kGeometryPolyline, false, false, 0, 130, false);
+    std::int32_t count = 0;
+    ASSERT_EQ(S_OK, plain->FeatureCount(nullptr, &count));
+    EXPECT_EQ(130, count);
+    mode = nullptr;
+    loading = nullptr;
+    plain = nullptr;
+    third = nullptr;
+    written = nullptr;
+    m_workspace = nullptr;
+    EXPECT_EQ(Query(Columns("Alone")), Query(Columns("Shared")));
+    EXPECT_EQ(Query(IndexEntries("Alone")), Query(IndexEntries("Shared")));
+    EXPECT_EQ(Query(Contents("Alone")), Query(Contents("Shared")));
+    EXPECT_EQ((std::vector<std::string>{"ok"}), Query("SELECT rtreecheck('rtree_Shared_Shape')"));
+    EXPECT_EQ(GdalView("Alone", 1000, -500, 1400, -450), GdalView("Shared", 1000, -500, 1400, -450));
+}
+
 TEST_P(GpkgDirectLoad, AClassWithATriggerOfItsOwnKeepsGdalsInserts)
 {
     // A trigger that reads the shape as it is inserted sees the row's own shape.
