@@ -17,6 +17,7 @@
 #include "host/geodatabase/Workspace.h"
 #include "host/geometry/SpatialReference.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>

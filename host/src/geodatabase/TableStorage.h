@@ -40,7 +40,6 @@
 #include "platform/com/ComPtr.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace rovadel::host::gdb
