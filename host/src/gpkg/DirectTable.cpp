@@ -1,21 +1,17 @@
 #include "gpkg/DirectTable.h"
 
+#include "geodatabase/GdbSupport.h"
+
 #include <algorithm>
 #include <cctype>
 #include <sqlite3.h>
 
 namespace rovadel::host::gpkg
 {
+using gdb::QuotedName;
+
 namespace
 {
-std::string Quoted(const std::string& name)
-{
-    std::string out = "\"";
-    for (const char c : name)
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
 std::string Lower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -86,7 +82,7 @@ std::string Misfit(sqlite3* db,
                        countDelete = true;
                    else if (!layout.geometry.empty() && name == Lower(index) + "_insert")
                        // The placeholder passes the trigger only by its test of emptiness.
-                       rtreeInsert = sql.find("NOT ST_IsEmpty(NEW." + Quoted(layout.geometry) +
+                       rtreeInsert = sql.find("NOT ST_IsEmpty(NEW." + QuotedName(layout.geometry) +
                                               ")") != std::string::npos;
                    else if (layout.geometry.empty() ||
                             (name.rfind(Lower(index) + "_update", 0) != 0 &&
@@ -160,18 +156,19 @@ std::unique_ptr<DirectTable> DirectTable::Open(sqlite3* db, Layout layout, std::
         std::string values;
         if (!l.geometry.empty())
         {
-            columns = Quoted(l.geometry);
+            columns = QuotedName(l.geometry);
             values = "?";
         }
         for (const std::string& c : l.columns)
         {
-            columns += (columns.empty() ? "" : ", ") + Quoted(c);
+            columns += (columns.empty() ? "" : ", ") + QuotedName(c);
             values += values.empty() ? "?" : ", ?";
         }
-        t->Prepare(&t->m_insert, "INSERT INTO " + Quoted(l.table) +
-                                     (columns.empty() ? " DEFAULT VALUES"
-                                                      : " (" + columns + ") VALUES (" + values + ")"));
-        t->Prepare(&t->m_delete, "DELETE FROM " + Quoted(l.table) + " WHERE rowid = ?1");
+        t->Prepare(&t->m_insert,
+                   "INSERT INTO " + QuotedName(l.table) +
+                       (columns.empty() ? " DEFAULT VALUES"
+                                        : " (" + columns + ") VALUES (" + values + ")"));
+        t->Prepare(&t->m_delete, "DELETE FROM " + QuotedName(l.table) + " WHERE rowid = ?1");
         t->Prepare(&t->m_writeExtent,
                    "UPDATE gpkg_contents SET min_x = ?1, min_y = ?2, max_x = ?3, max_y = ?4 "
                    "WHERE lower(table_name) = lower(?5) AND lower(data_type) = 'features'");
@@ -240,9 +237,8 @@ void DirectTable::KeepCount()
               m_count = sqlite3_column_int64(s, 0);
               known = true;
           });
-    if (!known &&
-        !Query(m_db, ("SELECT count(*) FROM " + Quoted(m_layout.table)).c_str(), {},
-               [&](sqlite3_stmt* s) { m_count = sqlite3_column_int64(s, 0); }))
+    if (!known && !Query(m_db, ("SELECT count(*) FROM " + QuotedName(m_layout.table)).c_str(), {},
+                         [&](sqlite3_stmt* s) { m_count = sqlite3_column_int64(s, 0); }))
         Fail("the rows of " + m_layout.table + " cannot be counted");
     // As GDAL does when it inserts: the triggers dropped and the stored count unknown, in one go.
     Atomically("the count of " + m_layout.table + " cannot be kept",
@@ -250,7 +246,7 @@ void DirectTable::KeepCount()
                {
                    bool done = true;
                    for (const std::string& n : names)
-                       done = done && sqlite3_exec(m_db, ("DROP TRIGGER " + Quoted(n)).c_str(),
+                       done = done && sqlite3_exec(m_db, ("DROP TRIGGER " + QuotedName(n)).c_str(),
                                                    nullptr, nullptr, nullptr) == SQLITE_OK;
                    return done && Query(m_db,
                                         "UPDATE gpkg_ogr_contents SET feature_count = NULL WHERE "

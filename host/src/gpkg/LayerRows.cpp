@@ -1,5 +1,7 @@
 #include "gpkg/LayerRows.h"
 
+#include "geodatabase/GdbSupport.h"
+
 #include <cpl_conv.h>
 #include <cpl_error.h>
 #include <cstdio>
@@ -9,6 +11,8 @@
 
 namespace rovadel::host::gpkg
 {
+using gdb::QuotedName;
+
 namespace
 {
 bool FieldFits(const OGRFieldDefn& f)
@@ -199,7 +203,7 @@ void LayerRows::ForgetGdalCount()
 {
     // GDAL forgets the count it holds of a table that an SQL command names as one it inserts
     // into or deletes from, and reads the stored one when next asked.
-    const std::string sql = "DELETE FROM \"" + std::string(m_layer.GetName()) + "\" WHERE 0";
+    const std::string sql = "DELETE FROM " + QuotedName(m_layer.GetName()) + " WHERE 0";
     if (OGRLayer* result = m_dataset.ExecuteSQL(sql.c_str(), nullptr, nullptr))
         m_dataset.ReleaseResultSet(result);
 }

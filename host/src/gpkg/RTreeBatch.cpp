@@ -1,11 +1,15 @@
 #include "gpkg/RTreeBatch.h"
 
+#include "geodatabase/GdbSupport.h"
+
 #include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
 
 namespace rovadel::host::gpkg
 {
+using gdb::QuotedName;
+
 namespace
 {
 // SQLite's module keeps at most this many cells in a node, whatever the page size.
@@ -86,14 +90,6 @@ template <class Cells> RTreeBox CellsBox(const Cells& cells)
         b = Union(b, c.box);
     return b;
 }
-
-std::string Quoted(const std::string& name)
-{
-    std::string out = "\"";
-    for (const char c : name)
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
 } // namespace
 
 RTreeBox RoundedBox(double minX, double maxX, double minY, double maxY)
@@ -129,22 +125,23 @@ void RTreeBatch::Prepare()
         if (*s == nullptr && sqlite3_prepare_v2(m_db, sql.c_str(), -1, s, nullptr) != SQLITE_OK)
             Fail("a statement cannot be prepared");
     };
-    prepare("SELECT data FROM " + Quoted(m_tree + "_node") + " WHERE nodeno = ?", &m_read);
-    prepare("INSERT OR REPLACE INTO " + Quoted(m_tree + "_node") + " (nodeno, data) VALUES (?, ?)",
+    prepare("SELECT data FROM " + QuotedName(m_tree + "_node") + " WHERE nodeno = ?", &m_read);
+    prepare("INSERT OR REPLACE INTO " + QuotedName(m_tree + "_node") +
+                " (nodeno, data) VALUES (?, ?)",
             &m_writeNode);
-    prepare("INSERT OR REPLACE INTO " + Quoted(m_tree + "_rowid") +
+    prepare("INSERT OR REPLACE INTO " + QuotedName(m_tree + "_rowid") +
                 " (rowid, nodeno) VALUES (?, ?)",
             &m_writeRowid);
     std::string rows;
     for (std::size_t i = 0; i < kRowidsPerWrite; ++i)
         rows += i == 0 ? "(?, ?)" : ", (?, ?)";
-    prepare("INSERT OR REPLACE INTO " + Quoted(m_tree + "_rowid") + " (rowid, nodeno) VALUES " +
+    prepare("INSERT OR REPLACE INTO " + QuotedName(m_tree + "_rowid") + " (rowid, nodeno) VALUES " +
                 rows,
             &m_writeRowids);
-    prepare("INSERT OR REPLACE INTO " + Quoted(m_tree + "_parent") +
+    prepare("INSERT OR REPLACE INTO " + QuotedName(m_tree + "_parent") +
                 " (nodeno, parentnode) VALUES (?, ?)",
             &m_writeParent);
-    prepare("SELECT max(nodeno) FROM " + Quoted(m_tree + "_node"), &m_lastNode);
+    prepare("SELECT max(nodeno) FROM " + QuotedName(m_tree + "_node"), &m_lastNode);
 }
 
 RTreeBatch::Node& RTreeBatch::Get(std::int64_t no)
