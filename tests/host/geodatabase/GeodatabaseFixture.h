@@ -17,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,21 @@ inline VARIANT Date(double v)
     x.vt = VT_DATE;
     x.date = v;
     return x;
+}
+
+// Sets value `index` of a row or buffer to a blob of `bytes` (the first failing call's answer).
+template <class Row>
+HRESULT PutBlob(Row* row, std::int32_t index, std::initializer_list<std::uint8_t> bytes)
+{
+    ComPtr<IMemoryBlobStream> blob;
+    if (const HRESULT hr = CreateMemoryBlobStream(blob.Put()); FAILED(hr))
+        return hr;
+    blob->ImportFromMemory(bytes.begin(), static_cast<std::uint32_t>(bytes.size()));
+    VARIANT data;
+    VariantInit(&data);
+    data.vt = VT_UNKNOWN;
+    data.punkVal = blob.Get();
+    return row->put_Value(index, data);
 }
 
 inline ComPtr<IField> MakeField(const char16_t* name,
@@ -243,15 +259,8 @@ class Geodatabase : public ::testing::TestWithParam<bool>
             ASSERT_EQ(S_OK, buffer->put_Value(3, I4(s.kind)));
             ASSERT_EQ(S_OK, buffer->put_Value(4, R8(s.length)));
             ASSERT_EQ(S_OK, buffer->put_Value(5, Date(kOpened + expected)));
-            ComPtr<IMemoryBlobStream> blob;
-            ASSERT_EQ(S_OK, CreateMemoryBlobStream(blob.Put()));
-            const std::uint8_t bytes[] = {1, 2, 0, static_cast<std::uint8_t>(expected)};
-            blob->ImportFromMemory(bytes, sizeof bytes);
-            VARIANT data;
-            VariantInit(&data);
-            data.vt = VT_UNKNOWN;
-            data.punkVal = blob.Get();
-            ASSERT_EQ(S_OK, buffer->put_Value(6, data));
+            ASSERT_EQ(S_OK,
+                      PutBlob(buffer.Get(), 6, {1, 2, 0, static_cast<std::uint8_t>(expected)}));
             Owned oid;
             ASSERT_EQ(S_OK, cursor->InsertFeature(buffer.Get(), oid.Get()))
                 << LastGeodatabaseError();

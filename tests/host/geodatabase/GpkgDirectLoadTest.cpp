@@ -117,15 +117,8 @@ class GpkgDirectLoad : public Geodatabase
             }
             if (i % 3 == 1)
             {
-                ComPtr<IMemoryBlobStream> blob;
-                ASSERT_EQ(S_OK, CreateMemoryBlobStream(blob.Put()));
-                const std::uint8_t bytes[] = {0, 255, 7, static_cast<std::uint8_t>(i)};
-                blob->ImportFromMemory(bytes, sizeof bytes);
-                VARIANT data;
-                VariantInit(&data);
-                data.vt = VT_UNKNOWN;
-                data.punkVal = blob.Get();
-                ASSERT_EQ(S_OK, buffer->put_Value(6, data));
+                ASSERT_EQ(S_OK,
+                          PutBlob(buffer.Get(), 6, {0, 255, 7, static_cast<std::uint8_t>(i)}));
             }
             ASSERT_EQ(S_OK, buffer->put_Value(7, I4(i % 3 - 1)));
             Owned oid;

@@ -81,15 +81,7 @@ void AddEveryKindOfRow(IWorkspace* workspace)
             ASSERT_EQ(S_OK, row->put_Value(4, I4(-i)));
             ASSERT_EQ(S_OK, row->put_Value(5, R8(1.0 / 3.0 * i)));
             ASSERT_EQ(S_OK, row->put_Value(6, R8(0.1 * i)));
-            ComPtr<IMemoryBlobStream> blob;
-            ASSERT_EQ(S_OK, CreateMemoryBlobStream(blob.Put()));
-            const std::uint8_t bytes[] = {0, 1, static_cast<std::uint8_t>(i), 0};
-            blob->ImportFromMemory(bytes, sizeof bytes);
-            VARIANT data;
-            VariantInit(&data);
-            data.vt = VT_UNKNOWN;
-            data.punkVal = blob.Get();
-            ASSERT_EQ(S_OK, row->put_Value(7, data));
+            ASSERT_EQ(S_OK, PutBlob(row.Get(), 7, {0, 1, static_cast<std::uint8_t>(i), 0}));
         }
         ASSERT_EQ(S_OK, row->Store()) << LastGeodatabaseError();
     }

@@ -112,15 +112,8 @@ class Streets
             ASSERT_EQ(S_OK, buffer->put_Value(4, R8(s.length)));
             // A time of day with a fraction of a millisecond: kept to the millisecond.
             ASSERT_EQ(S_OK, buffer->put_Value(5, Date(kOpened + expected + 0.123456789)));
-            ComPtr<IMemoryBlobStream> blob;
-            ASSERT_EQ(S_OK, CreateMemoryBlobStream(blob.Put()));
-            const std::uint8_t bytes[] = {1, 2, 0, static_cast<std::uint8_t>(expected)};
-            blob->ImportFromMemory(bytes, sizeof bytes);
-            VARIANT data;
-            VariantInit(&data);
-            data.vt = VT_UNKNOWN;
-            data.punkVal = blob.Get();
-            ASSERT_EQ(S_OK, buffer->put_Value(6, data));
+            ASSERT_EQ(S_OK,
+                      PutBlob(buffer.Get(), 6, {1, 2, 0, static_cast<std::uint8_t>(expected)}));
             if (expected % 2 == 1)
             {
                 ASSERT_EQ(S_OK, buffer->put_Value(7, I4(expected)));
