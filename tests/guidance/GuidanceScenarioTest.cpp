@@ -1849,6 +1849,41 @@ a         c         b
         ShortApproach("walking: a turn onto a short approach to a roundabout stays said")
             .Walk()
             .Expect("Depart 'Main Road'; TurnRight 'North Road'; Roundabout 'East Road' #0; Stop"),
+        // A walker leaves a small roundabout onto Harbour Link, 16 m long, and turns left onto
+        // Harbour Street at its end (as at Monaco's Bretelle and Quai Jean-Charles Rey). The way
+        // out of the ring is the roundabout's to say, no first turn of a double turn ("Turn
+        // right, then turn left onto Harbour Street" just after the roundabout item): the turn at
+        // the end of the link is said on its own.
+        Scenario("walking: a turn a few metres after a roundabout is said on its own, not as a "
+                 "double turn with the way out",
+                 R"(
+                                   n
+
+                 C     B
+
+
+
+        d    D             A       x
+
+               E          F
+
+
+
+                                   s
+)", 2)
+            .Walk()
+            .Way("dD", "highway=tertiary;name=West Road")
+            .Way("AB", "highway=tertiary;junction=roundabout")
+            .Way("BC", "highway=tertiary;junction=roundabout")
+            .Way("CD", "highway=tertiary;junction=roundabout")
+            .Way("DE", "highway=tertiary;junction=roundabout")
+            .Way("EF", "highway=tertiary;junction=roundabout")
+            .Way("FA", "highway=tertiary;junction=roundabout")
+            .Way("Ax", "highway=tertiary;name=Harbour Link")
+            .Way("nxs", "highway=residential;name=Harbour Street")
+            .Stops({"dD", "xn"})
+            .Expect("Depart 'West Road'; Roundabout 'Harbour Link' #0; TurnLeft 'Harbour Street'; "
+                    "Stop"),
         // Off the footway to the right onto 12 m of service road that goes straight on as the
         // pedestrian street Rue Princesse Caroline, which the route leaves after 22 m onto an
         // unnamed path (as in Monaco). The name between the unnamed pieces is no name flip to a
