@@ -292,6 +292,17 @@ INSTANTIATE_TEST_SUITE_P(
                    Rule("eCATMergeEnding"),
                    {R{'A', P(1), P(3), {{13, 1}}}, R{'B', P(2, 1.0), P(4), {{13, 2}}}},
                    {"A (1, 0)-(4, 0) stop 0 {13=1}"}},
+        // With an origin and no result, the primary goes only where its last turn leads onto
+        // where the secondary begins (a joined turn onto steps whose item says that turn).
+        ActionCase{"ReplacePrimaryWithAnOriginRemovesAPrimaryThatEndsWhereTheSecondaryBegins",
+                   Rule("eCATReplacePrimary", "origin=\"Turn\""),
+                   {kA23, R{'B', P(3), P(3), {{13, 2}}}},
+                   {"B (3, 0)-(3, 0) stop 0 {13=2}"}},
+        ActionCase{"ReplacePrimaryWithAnOriginKeepsAPrimaryThatReachesPastTheSecondarysBegin",
+                   Rule("eCATReplacePrimary", "origin=\"Turn\""),
+                   {kA24, R{'B', P(3), P(3), {{13, 2}}}, kB24},
+                   {"A (2, 0)-(4, 0) stop 0 {13=1}", "B (3, 0)-(3, 0) stop 0 {13=2}",
+                    "B (2, 0)-(4, 0) stop 0 {13=2}"}},
         ActionCase{"MergeEndingNeedsTheSecondaryToBeginAtThePrimarysEnd",
                    Rule("eCATMergeEnding"),
                    {kA24, kB35},

@@ -2272,6 +2272,31 @@ w           b       x
             .Stops({"xb", "dh"})
             .Expect("Depart 'Main Street'; Stairs ~'Turn left onto Short Lane and take the steps'; "
                     "TurnLeft 'Square Walk'; Stop"),
+        // East along Plans Road, which becomes School Street straight on; 9 m on, steps go down
+        // to the right where School Street goes on east (as on Andorra's Carrer de les Escoles).
+        // The new name and the turn onto the steps make a joined turn, whose last turn is the
+        // one the steps' item says: one item, "Turn right and take the steps", at the turn, not
+        // "Turn right onto the steps" and the steps' item 9 m on.
+        Scenario("walking: a new name a few metres before a turn onto steps is said by the steps",
+                 R"(
+    a                   b  c              d
+
+
+
+                           e
+
+
+
+                           f
+)", 3)
+            .Walk()
+            .Way("ab", "highway=residential;name=Plans Road")
+            .Way("bcd", "highway=residential;name=School Street")
+            .Way("ce", "highway=steps")
+            .Way("ef", "highway=footway;name=Lower Walk")
+            .Stops({"ab", "ef"})
+            .Expect("Depart 'Plans Road'; Stairs 'Lower Walk' ~'Turn right and take the steps'; "
+                    "Stop"),
         // Left off Main Street onto a path, past a side path 6 m on, and right onto Upper Street
         // 8 m further: one item with both turns, as two turns at neighbouring junctions are, not
         // "Turn left onto the footpath" and "Turn right onto Upper Street" 14 m on.

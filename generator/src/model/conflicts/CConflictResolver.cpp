@@ -417,6 +417,14 @@ void CConflictResolver::ApplyRules(
         }
         else if (rule.action == eCATMergeBeginning && reach != 0)
             MergeBeginningBeyond(rule, p, s);
+        else if (rule.action == eCATReplacePrimary && rule.origin != kConflictNone &&
+                 rule.result == kConflictNone)
+        {
+            // P's last turn leads onto where S begins, and S says that turn (a joined turn from a
+            // new name onto steps a few metres on): P is no item of its own.
+            if (EndsWhereBegins(rule, p, s))
+                p.removed = 1;
+        }
         else
             RunAction(rule, p, s);
         if (p.recognizerId != before && !Contains(scan.changers, k))
