@@ -1654,6 +1654,48 @@ Scenario StepsThenFewMetres(const char* name)
         .Stops({"ab", "ed"});
 }
 
+Scenario SecondFlight(const char* name)
+{
+    return Scenario(name, R"(
+        f
+
+
+
+        e
+
+
+
+
+
+
+
+
+
+
+
+        y
+
+    c   d   x
+
+    b
+
+
+
+
+
+    a
+)", 2)
+        .Walk()
+        .Way("ab", "highway=footway;name=Lower Walk")
+        .Way("bc", "highway=steps")
+        .Way("cd", "highway=footway")
+        .Way("dx", "highway=footway")
+        .Way("dy", "highway=footway;name=Costa Steps")
+        .Way("ye", "highway=steps;name=Costa Steps")
+        .Way("ef", "highway=footway;name=Upper Walk")
+        .Stops({"ab", "ef"});
+}
+
 std::vector<Scenario> Walking()
 {
     return {
@@ -2297,6 +2339,18 @@ w           b       x
             .Stops({"ab", "ef"})
             .Expect("Depart 'Plans Road'; Stairs 'Lower Walk' ~'Turn right and take the steps'; "
                     "Stop"),
+        // North along Lower Walk, straight up 4 m of steps, 8 m of path to the east where they
+        // end, and left onto Costa Steps where the path goes on, up its flight 4 m on (as in
+        // Monaco by Escalier de la Costa): one item that says both flights, not "Take the steps"
+        // and "Turn left onto Costa Steps and take the steps" 12 m on.
+        SecondFlight("walking: a second flight a few metres after short steps is said with them")
+            .Expect("Depart 'Lower Walk'; Stairs ~'Take the steps, then turn left onto Costa "
+                    "Steps and take the steps'; Straight 'Upper Walk'; Stop"),
+        SecondFlight("walking: a second flight a few metres after short steps is said with them, "
+                     "in German")
+            .Language("de")
+            .Expect("Depart 'Lower Walk'; Stairs ~'Die Treppe nehmen, dann links auf Costa Steps "
+                    "abbiegen und die Treppe nehmen'; Straight 'Upper Walk'; Stop"),
         // Left off Main Street onto a path, past a side path 6 m on, and right onto Upper Street
         // 8 m further: one item with both turns, as two turns at neighbouring junctions are, not
         // "Turn left onto the footpath" and "Turn right onto Upper Street" 14 m on.

@@ -265,7 +265,9 @@ const SDataMergeRule DataMergeRules[kDataMergeRuleCount] = {
     {13, 1, 1, MergeBothInt, MergeFirstAvailableInt},
     {14, 1, 1, MergeOrInt, MergeFirstAvailableInt},
     {16, 1, 1, MergeBothDouble, MergeFirstAvailableDouble},
-    {17, 0, 0, MergeFirstAvailableInt, nullptr},
+    // A level change's class and course: two level changes said as one item keep the second's
+    // in the part.
+    {17, 0, 0, MergeBothInt, nullptr},
     {20, 0, 0, MergeFirstAvailableInt, nullptr},
     {19, 0, 0, MergeFirstAvailableInt, nullptr},
     {22, 0, 0, MergeFirstAvailableInt, nullptr},
@@ -273,7 +275,7 @@ const SDataMergeRule DataMergeRules[kDataMergeRuleCount] = {
     {23, 1, 1, MergeBothInt, MergeFirstAvailableInt},
     {24, 1, 0, MergeTakeFirstDouble, nullptr},
     {25, 1, 0, MergeTakeFirstInt, nullptr},
-    {32, 0, 0, MergeFirstAvailableInt, nullptr},
+    {32, 0, 0, MergeBothInt, nullptr},
     {33, 0, 0, MergeFirstAvailableDouble, nullptr},
     {37, 1, 1, MergeMaxInt, MergeFirstAvailableInt},
 };

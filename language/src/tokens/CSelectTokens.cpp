@@ -18,6 +18,24 @@
 
 using detail::ETokenFailure;
 
+namespace
+{
+// A level change's value (its class, up or down): in a custom origin's context the value the
+// origin's part holds where it holds one (the second of two flights said as one item, whose
+// merge keeps the second's values there), else the item's own.
+bool LevelValueOf(CRecognitionDataI& data,
+                  const CLngGenerationContext* context,
+                  std::uint32_t attribute,
+                  std::uint32_t& value)
+{
+    const SOriginSetting& origin = context->originSetting;
+    if (origin.originSet == 1 && origin.originKind == eCustom &&
+        data.GetIntOf(origin.customPart, attribute, value))
+        return true;
+    return data.GetInt(attribute, value);
+}
+} // namespace
+
 CSelectTokenBase::CSelectTokenBase(const CMyUnkPtr<CDirConfigTokenI>& definition,
                                    CLngTokenFactoryI& factory,
                                    CMyUnkPtr<CLngTokenResultCache> cache)
@@ -171,7 +189,8 @@ bool CRoadClassToken::GetValue(const CLngGenerationContext* context, std::uint32
     std::uint32_t k = 0;
     detail::ReadCurrentItem(record, ETokenFailure::GenericException, item, k);
     CMyUnkPtr<CRecognitionDataI> data;
-    if (item->GetResultData(data) && data && data->GetInt(kRecAttrLevelRoadClass, value))
+    if (item->GetResultData(data) && data &&
+        LevelValueOf(*data, context, kRecAttrLevelRoadClass, value))
         return true;
     // Only a level change records a class; every other item says the class of the road it
     // speaks of, as the network gives it.
@@ -185,9 +204,10 @@ CRecognitionSelectToken::CRecognitionSelectToken(const CMyUnkPtr<CDirConfigToken
                                                  CMyUnkPtr<CLngTokenResultCache> cache,
                                                  std::uint32_t attribute,
                                                  ETokenFailure unreadable,
-                                                 bool dataRequired)
+                                                 bool dataRequired,
+                                                 bool ofOrigin)
     : CSelectTokenBase(definition, factory, std::move(cache)), m_attribute(attribute),
-      m_unreadable(unreadable), m_dataRequired(dataRequired)
+      m_unreadable(unreadable), m_dataRequired(dataRequired), m_ofOrigin(ofOrigin)
 {
 }
 
@@ -206,7 +226,8 @@ bool CRecognitionSelectToken::GetValue(const CLngGenerationContext* context, std
             detail::ThrowTokenFailure(m_unreadable);
         return false;
     }
-    return data->GetInt(m_attribute, value);
+    return m_ofOrigin ? LevelValueOf(*data, context, m_attribute, value)
+                      : data->GetInt(m_attribute, value);
 }
 
 CDoorTransitionToken::CDoorTransitionToken(const CMyUnkPtr<CDirConfigTokenI>& definition,
@@ -230,7 +251,8 @@ CElevationCourseToken::CElevationCourseToken(const CMyUnkPtr<CDirConfigTokenI>& 
                               std::move(cache),
                               kRecAttrElevationCourse,
                               ETokenFailure::NotImplemented,
-                              false)
+                              false,
+                              true)
 {
     CheckFeedType(definition, eTFTElevationCourse);
 }

@@ -80,7 +80,8 @@ class CForkActionToken : public CSelectTokenBase
     std::uint32_t m_forksFound = 0;
 };
 
-// The road class of the item's recognition, on a network with ROADGROUP.
+// The road class of the item's recognition (in a custom origin's context, the class the origin's
+// part holds: the second of two flights said as one item), on a network with ROADGROUP.
 class CRoadClassToken : public CSelectTokenBase
 {
   public:
@@ -106,19 +107,22 @@ class CRecognitionSelectToken : public CSelectTokenBase
 
   protected:
     // attribute: the recognition attribute read; unreadable: what an unreadable item (or
-    // recognition data, when dataRequired) throws.
+    // recognition data, when dataRequired) throws; ofOrigin: in a custom origin's context the
+    // attribute is read from the origin's part where that holds it (LevelValueOf).
     CRecognitionSelectToken(const CMyUnkPtr<CDirConfigTokenI>& definition,
                             CLngTokenFactoryI& factory,
                             CMyUnkPtr<CLngTokenResultCache> cache,
                             std::uint32_t attribute,
                             detail::ETokenFailure unreadable,
-                            bool dataRequired);
+                            bool dataRequired,
+                            bool ofOrigin = false);
     ~CRecognitionSelectToken() override;
 
   private:
     std::uint32_t m_attribute;
     detail::ETokenFailure m_unreadable;
     bool m_dataRequired;
+    bool m_ofOrigin;
 };
 
 // Entering, leaving or passing a door.
