@@ -52,7 +52,10 @@ xercesc::DOMDocument* CRawDomXmlParserImpl::Parse(const char16_t* path)
 {
     const std::u16string pathText = path != nullptr ? path : u"";
     CDomRead read(*m_parser);
-    detail::ReadLocalFile(pathText, m_reporter, read);
+    detail::SXercesFailure failure;
+    detail::ReadLocalFile(pathText, m_reporter, read, failure);
+    if (failure.failed)
+        detail::ThrowXercesFailure(failure);
     return m_parser->getDocument();
 }
 
@@ -60,6 +63,12 @@ xercesc::DOMDocument* CRawDomXmlParserImpl::Parse(const char16_t* path)
 
 std::unique_ptr<QXML::CRawDomXmlParserI> CreateRawDomXmlParser()
 {
-    return QXML::detail::CreateReader([]() -> std::unique_ptr<QXML::CRawDomXmlParserI>
-                                      { return std::make_unique<QXML::CRawDomXmlParserImpl>(); });
+    QXML::detail::SXercesFailure failure;
+    std::unique_ptr<QXML::CRawDomXmlParserI> parser =
+        QXML::detail::CreateReader([]() -> std::unique_ptr<QXML::CRawDomXmlParserI>
+                                   { return std::make_unique<QXML::CRawDomXmlParserImpl>(); },
+                                   failure);
+    if (!parser)
+        QXML::detail::ThrowXercesFailure(failure);
+    return parser;
 }

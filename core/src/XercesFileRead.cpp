@@ -1,6 +1,5 @@
 #include "XercesFileRead.h"
 
-#include "core/dirgen_xml_error.h"
 #include "platform/win/Crt.h"
 
 #include <filesystem>
@@ -37,8 +36,12 @@ std::u16string LocationOf(const std::u16string& path, std::uint64_t line, std::u
 
 } // namespace
 
-void ReadLocalFile(const std::u16string& path, CDOMErrorReporter& reporter, CLocalFileRead& read)
+void ReadLocalFile(const std::u16string& path,
+                   CDOMErrorReporter& reporter,
+                   CLocalFileRead& read,
+                   SXercesFailure& failure)
 {
+    failure = SXercesFailure();
     try
     {
         reporter.resetErrors();
@@ -46,33 +49,34 @@ void ReadLocalFile(const std::u16string& path, CDOMErrorReporter& reporter, CLoc
         // pipe (/dev/zero, a FIFO) would block the read or never end.
         std::error_code ignored;
         if (!std::filesystem::is_regular_file(rovadel::crt::NativePath(path), ignored))
-            throw dirgen_xml_error(u"File not found", path, path);
+        {
+            rovadel::crt::fpreset();
+            failure.Set(u"File not found", path, path);
+            return;
+        }
         {
             // A local file source: the path is never taken for a URL to fetch.
             const xercesc::LocalFileInputSource source(path.c_str());
             read.Parse(source);
         }
         if (!read.MadeDocument())
-            throw dirgen_xml_error(u"File not found", path, path);
-        if (reporter.GetFatalCount() != 0)
+            failure.Set(u"File not found", path, path);
+        else if (reporter.GetFatalCount() != 0)
         {
             const std::uint64_t line = reporter.GetFirstLine();
             const std::uint64_t column = reporter.GetFirstColumn();
-            throw dirgen_xml_error(LocationOf(path, line, column),
-                                   read.EntityDeclared() ? std::u16string(kEntityDeclared)
-                                                         : reporter.GetFirstMessage(),
-                                   path, line, column);
+            failure.Set(LocationOf(path, line, column),
+                        read.EntityDeclared() ? std::u16string(kEntityDeclared)
+                                              : reporter.GetFirstMessage(),
+                        path, line, column);
         }
-    }
-    catch (const dirgen_xml_error&)
-    {
-        rovadel::crt::fpreset();
-        throw;
+        if (failure.failed)
+            rovadel::crt::fpreset();
     }
     catch (const xercesc::DOMException& error)
     {
         rovadel::crt::fpreset();
-        throw dirgen_xml_error(path, MessageOf(error.getMessage()), path);
+        failure.Set(path, MessageOf(error.getMessage()), path);
     }
     catch (const xercesc::OutOfMemoryException&)
     {
@@ -87,12 +91,12 @@ void ReadLocalFile(const std::u16string& path, CDOMErrorReporter& reporter, CLoc
     catch (const xercesc::XMLException& error)
     {
         rovadel::crt::fpreset();
-        throw dirgen_xml_error(path, MessageOf(error.getMessage()), path);
+        failure.Set(path, MessageOf(error.getMessage()), path);
     }
     catch (...)
     {
         rovadel::crt::fpreset();
-        throw dirgen_xml_error(path, u"", path);
+        failure.Set(path, u"", path);
     }
 }
 

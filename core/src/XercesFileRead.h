@@ -4,8 +4,8 @@
 // declarations and the read of a local file with its errors.
 
 #include "CDOMErrorReporter.h"
+#include "XercesReaders.h"
 #include "core/XmlDom.h"
-#include "core/dirgen_xml_error.h"
 #include "platform/win/Crt.h"
 
 #include <cstdint>
@@ -96,30 +96,28 @@ class CLocalFileRead
     virtual bool EntityDeclared() const = 0;
 };
 
-// Reads the file at path through read, with the errors of CRawDomXmlParserI::Parse (the reporter
-// and the entity flag are reset first).
-void ReadLocalFile(const std::u16string& path, CDOMErrorReporter& reporter, CLocalFileRead& read);
+// Reads the file at path through read, with the errors of CRawDomXmlParserI::Parse left in failure
+// (the reporter and the entity flag are reset first); std::bad_alloc when memory fails.
+void ReadLocalFile(const std::u16string& path,
+                   CDOMErrorReporter& reporter,
+                   CLocalFileRead& read,
+                   SXercesFailure& failure);
 
-// A new reader made by make; throws dirgen_xml_error "Cannot create XML parser" (empty message)
-// when the XML platform did not start or the reader cannot be made.
-template <class Make> auto CreateReader(Make&& make) -> decltype(make())
+// A new reader made by make; null, with failure "Cannot create XML parser" (empty message), when
+// the XML platform did not start or the reader cannot be made.
+template <class Make> auto CreateReader(Make&& make, SXercesFailure& failure) -> decltype(make())
 {
     try
     {
-        if (!IsXercesInitialized())
-            throw dirgen_xml_error(u"Cannot create XML parser", u"");
-        return make();
-    }
-    catch (const dirgen_xml_error&)
-    {
-        rovadel::crt::fpreset();
-        throw;
+        if (IsXercesInitialized())
+            return make();
     }
     catch (...)
     {
         rovadel::crt::fpreset();
-        throw dirgen_xml_error(u"Cannot create XML parser", u"");
     }
+    failure.Set(u"Cannot create XML parser", u"", u"");
+    return nullptr;
 }
 
 } // namespace QXML::detail

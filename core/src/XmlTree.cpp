@@ -1,39 +1,83 @@
 #include "core/XmlTree.h"
 
-#include "XercesFileRead.h"
+#include "XercesReaders.h"
 #include "XmlTreeStore.h"
 #include "core/CMyString.h"
-#include "core/XmlDom.h"
 #include "core/dirgen_xml_error.h"
 #include "platform/win/Crt.h"
+#include "platform/win/Module.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <system_error>
-#include <xercesc/dom/DOMException.hpp>
-#include <xercesc/framework/XMLAttr.hpp>
-#include <xercesc/framework/XMLElementDecl.hpp>
-#include <xercesc/parsers/SAXParser.hpp>
-#include <xercesc/util/OutOfMemoryException.hpp>
-#include <xercesc/util/RefVectorOf.hpp>
-#include <xercesc/util/XMLString.hpp>
-#include <xercesc/util/XMLUni.hpp>
 
 namespace QXML
 {
 
+namespace detail
+{
+
+void ThrowXercesFailure(const SXercesFailure& failure)
+{
+    throw dirgen_xml_error(failure.context, failure.message, failure.file, failure.line,
+                           failure.column);
+}
+
+} // namespace detail
+
 namespace
 {
 
-std::uint32_t LengthOf(const char16_t* text) noexcept
+// The store as the Xerces-C library builds it.
+class CStoreEvents final : public detail::CXmlTreeEvents
 {
-    const char16_t* end = text;
-    while (*end != 0)
-        ++end;
-    return static_cast<std::uint32_t>(end - text);
+  public:
+    explicit CStoreEvents(CXmlTreeStore& store) noexcept : m_store(store) {}
+
+    void Clear() noexcept override { m_store.Clear(); }
+    void StartDocument() override { m_store.StartDocument(); }
+    bool MadeDocument() const noexcept override { return m_store.Document() != nullptr; }
+    SXmlAttribute* NewAttributes(std::size_t count) override
+    {
+        return m_store.NewAttributes(count);
+    }
+    const char16_t* Copy(const char16_t* text, std::uint32_t length) override
+    {
+        return m_store.Copy(text, length);
+    }
+    void StartElement(const char16_t* name,
+                      std::uint32_t nameLength,
+                      const SXmlAttribute* attributes,
+                      std::size_t attributeCount,
+                      bool empty) override
+    {
+        m_store.StartElement(name, nameLength, attributes, attributeCount, empty);
+    }
+    void EndElement() override { m_store.EndElement(); }
+    void Characters(const char16_t* text, std::size_t length) override
+    {
+        m_store.Characters(text, length);
+    }
+    void EndText() override { m_store.EndText(); }
+
+  private:
+    CXmlTreeStore& m_store;
+};
+
+// Core's Xerces-C library, loaded on the first call; throws dirgen_xml_error "Cannot create XML
+// parser" when it cannot be loaded.
+const detail::SXercesReaders& XercesReaders()
+{
+    static rovadel::win::OnDemandLibrary& library = rovadel::win::OnDemandLibrary::Of(
+        detail::kXercesReadersFile, sizeof(detail::SXercesReaders));
+    std::string why;
+    // It lies beside the platform library.
+    if (const void* readers = library.Load(nullptr, why))
+        return *static_cast<const detail::SXercesReaders*>(readers);
+    throw dirgen_xml_error(u"Cannot create XML parser",
+                           u"Xerces-C cannot be loaded: " + rovadel::crt::Utf8ToUtf16(why));
 }
 
 } // namespace
@@ -137,155 +181,6 @@ void CXmlTreeStore::EndText()
     owner->m_text = Copy(m_text.data(), owner->m_textLength);
 }
 
-// The SAX parser whose scanner events build the tree.
-class CXmlTreeBuilder final : public detail::CEntityRefusingParser<xercesc::SAXParser>
-{
-  public:
-    explicit CXmlTreeBuilder(CXmlTreeStore& store)
-        : CEntityRefusingParser(nullptr, xercesc::XMLPlatformUtils::fgMemoryManager, nullptr),
-          m_store(store)
-    {
-        // The SAX parser hands the scanner's events on only to handlers installed on it; this
-        // parser takes them itself, the document's and the DTD's (where entity declarations are
-        // refused), as the DOM parser does.
-        xercesc::XMLScanner& scanner = detail::ScannerOf(getScanner());
-        scanner.setDocHandler(this);
-        scanner.setDocTypeHandler(this);
-    }
-
-    void startDocument() override
-    {
-        Build([&] { m_store.StartDocument(); });
-    }
-
-    void endDocument() override {}
-
-    // The scanner may call this after the scan as well: the tree stays.
-    void resetDocument() override {}
-
-    void startElement(const xercesc::XMLElementDecl& decl,
-                      unsigned int /*uriId*/,
-                      const XMLCh* /*prefixName*/,
-                      const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes,
-                      XMLSize_t attributeCount,
-                      bool isEmpty,
-                      bool /*isRoot*/) override
-    {
-        Build(
-            [&]
-            {
-                SXmlAttribute* list = nullptr;
-                if (attributeCount != 0)
-                {
-                    list = m_store.NewAttributes(attributeCount);
-                    for (XMLSize_t i = 0; i < attributeCount; ++i)
-                    {
-                        const xercesc::XMLAttr* const attribute = attributes.elementAt(i);
-                        const XMLCh* const name = attribute->getQName();
-                        list[i].name = m_store.Copy(name, LengthOf(name));
-                        const XMLCh* const value = attribute->getValue();
-                        list[i].valueLength = LengthOf(value);
-                        list[i].value = m_store.Copy(value, list[i].valueLength);
-                    }
-                }
-                const XMLCh* const name = decl.getFullName();
-                m_store.StartElement(name, LengthOf(name), list, attributeCount, isEmpty);
-            });
-    }
-
-    void endElement(const xercesc::XMLElementDecl& /*decl*/,
-                    unsigned int /*uriId*/,
-                    bool /*isRoot*/,
-                    const XMLCh* /*prefixName*/) override
-    {
-        Build([&] { m_store.EndElement(); });
-    }
-
-    void docCharacters(const XMLCh* chars, XMLSize_t length, bool cdataSection) override
-    {
-        Build(
-            [&]
-            {
-                if (cdataSection)
-                    m_store.EndText();
-                else
-                    m_store.Characters(chars, length);
-            });
-    }
-
-    void docPI(const XMLCh* /*target*/, const XMLCh* /*data*/) override
-    {
-        Build([&] { m_store.EndText(); });
-    }
-
-    void docComment(const XMLCh* /*comment*/) override {}
-    void ignorableWhitespace(const XMLCh* /*chars*/,
-                             XMLSize_t /*length*/,
-                             bool /*cdataSection*/) override
-    {
-    }
-    void startEntityReference(const xercesc::XMLEntityDecl& /*decl*/) override {}
-    void endEntityReference(const xercesc::XMLEntityDecl& /*decl*/) override {}
-    // The DOM builder refuses a version other than 1.0 and 1.1, which the scanner lets through
-    // ("1.5"), with the DOM's exception; so does this builder, so that such a file fails the same.
-    void XMLDecl(const XMLCh* version,
-                 const XMLCh* /*encoding*/,
-                 const XMLCh* /*standalone*/,
-                 const XMLCh* /*autoEncoding*/) override
-    {
-        if (version != nullptr && *version != 0 &&
-            !xercesc::XMLString::equals(version, xercesc::XMLUni::fgVersion1_0) &&
-            !xercesc::XMLString::equals(version, xercesc::XMLUni::fgVersion1_1))
-            throw xercesc::DOMException(xercesc::DOMException::NOT_SUPPORTED_ERR, 0,
-                                        xercesc::XMLPlatformUtils::fgMemoryManager);
-    }
-
-  private:
-    // Runs a step of the build inside the scanner; memory failing is reported as Xerces-C reports
-    // its own, so that the scanner unwinds as it does for it.
-    template <class Step> static void Build(Step&& step)
-    {
-        try
-        {
-            step();
-        }
-        catch (const std::bad_alloc&)
-        {
-            throw xercesc::OutOfMemoryException();
-        }
-    }
-
-    CXmlTreeStore& m_store;
-};
-
-// Xerces-C's part of the reader, made on the first file the plain scanner leaves to it.
-class CXercesTreeRead final : public detail::CLocalFileRead
-{
-  public:
-    explicit CXercesTreeRead(CXmlTreeStore& store) : m_builder(store), m_store(store)
-    {
-        detail::SetUpParser(m_builder, m_reporter, m_security);
-    }
-
-    void Read(const std::u16string& path) { detail::ReadLocalFile(path, m_reporter, *this); }
-
-    void Parse(const xercesc::InputSource& source) override
-    {
-        m_builder.ResetEntityDeclared();
-        m_store.Clear();
-        m_builder.parse(source);
-    }
-    bool MadeDocument() const override { return m_store.Document() != nullptr; }
-    bool EntityDeclared() const override { return m_builder.EntityDeclared(); }
-
-  private:
-    // The parser refers to both; it is declared last so that it goes first.
-    CDOMErrorReporter m_reporter;
-    xercesc::SecurityManager m_security;
-    CXmlTreeBuilder m_builder;
-    CXmlTreeStore& m_store;
-};
-
 class CXmlTreeReader::CImpl
 {
   public:
@@ -295,12 +190,16 @@ class CXmlTreeReader::CImpl
         m_readItself = ReadPlain(pathText);
         if (m_readItself)
             return m_store.Document();
+        detail::SXercesFailure failure;
         if (!m_xerces)
         {
-            m_xerces =
-                detail::CreateReader([&] { return std::make_unique<CXercesTreeRead>(m_store); });
+            m_xerces = XercesReaders().newTreeRead(m_events, failure);
+            if (!m_xerces)
+                detail::ThrowXercesFailure(failure);
         }
-        m_xerces->Read(pathText);
+        m_xerces->Read(pathText, failure);
+        if (failure.failed)
+            detail::ThrowXercesFailure(failure);
         return m_store.Document();
     }
 
@@ -336,7 +235,8 @@ class CXmlTreeReader::CImpl
     }
 
     CXmlTreeStore m_store;
-    std::unique_ptr<CXercesTreeRead> m_xerces;
+    CStoreEvents m_events{m_store};
+    std::unique_ptr<detail::CXercesTreeRead> m_xerces;
     bool m_readItself = false;
 };
 

@@ -1,6 +1,6 @@
 # Persistence: the string and integer arrays, the stream and XML forms of geometry, the XML writer
-# and reader over Xerces-C, the JSON writer, reader and converter, the creatable property set.
-target_link_libraries(${ROVADEL_TARGET} PRIVATE XercesC::XercesC)
+# and reader (its Xerces-C parse is the host's Xerces-C library, see host/CMakeLists.txt), the JSON
+# writer, reader and converter, the creatable property set.
 target_sources(${ROVADEL_TARGET} PRIVATE
     src/array/ValueArrays.cpp
     src/geometry/GeometryPersistence.cpp

@@ -6,6 +6,7 @@
 #include "platform/com/ClassFactory.h"
 #include "platform/qm/RegString.h"
 #include "platform/win/Crt.h"
+#include "platform/win/Module.h"
 #include "platform/win/Registry.h"
 #include "support/com/ParsedXml.h"
 #include "support/network/GeoPackageSql.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -890,6 +892,70 @@ TEST_F(RouteDirections, BrokenConfigurationFileIsNamedWithItsLineAndColumn)
         message.replace(message.find("FILE"), 4, file.string());
         EXPECT_TRUE(run.err.starts_with(message)) << run.err;
     }
+}
+
+// Xerces-C, and the libcurl chain beneath it, are loaded only where a file is read through it. The
+// loader's own report of the files it loads (LD_DEBUG=files, on standard error) names neither core's
+// nor the host's Xerces-C library for help or for a route on the shipped configuration, which the
+// tree reader's own scanner reads. A configuration file the scanner leaves to Xerces-C (here one with
+// a processing instruction) loads core's library and gives the same directions; without the library
+// beside the platform library, that file fails with the loader's reason, and the shipped one is
+// still read.
+TEST_F(RouteDirections, XercesIsLoadedOnlyForAConfigurationFileThatNeedsIt)
+{
+    const auto loads = [](const Outcome& run, const char* library)
+    { return run.err.find(library) != std::string::npos; };
+    const char* const xerces[] = {"libxerces-c", "librovadel_core_xerces.so",
+                                  "librovadel_host_xerces.so"};
+    const Outcome help = Rovadel("help", "LD_DEBUG=files ");
+    EXPECT_EQ(help.code, 0);
+    for (const char* library : xerces)
+        EXPECT_FALSE(loads(help, library)) << library;
+    EXPECT_FALSE(loads(help, "libcurl"));
+
+    const std::string route =
+        "route --network '" + SampleNetwork() + "' --stops '" + Stops({kWood, kEighth}) + "'";
+    const Outcome shipped = Rovadel(route, "LD_DEBUG=files ");
+    ASSERT_EQ(shipped.code, 0) << shipped.err;
+    for (const char* library : xerces)
+        EXPECT_FALSE(loads(shipped, library)) << library;
+    // Nor PROJ, which needs libcurl too: the sample is routed in its own coordinates.
+    EXPECT_FALSE(loads(shipped, "libcurl"));
+
+    const auto home = m_folder.Path() / "instructed";
+    std::filesystem::copy(ROVADEL_INSTALLED_DATA, home, std::filesystem::copy_options::recursive);
+    const auto file = home / "Rovadel" / "Directions" / "directions.xml";
+    std::string xml = ReadFile(file);
+    const std::size_t declared = xml.find("?>");
+    ASSERT_NE(declared, std::string::npos);
+    xml.insert(declared + 2, "\n<?rovadel read by Xerces-C?>");
+    std::ofstream(file, std::ios::trunc) << xml;
+    const std::string atHome = "ROVADEL_HOME='" + home.string() + "' ";
+    const Outcome read = Rovadel(route, atHome + "LD_DEBUG=files ");
+    ASSERT_EQ(read.code, 0) << read.err;
+    EXPECT_TRUE(loads(read, "librovadel_core_xerces.so"));
+    EXPECT_TRUE(loads(read, "libxerces-c"));
+    EXPECT_FALSE(loads(read, "librovadel_host_xerces.so"));
+    EXPECT_EQ(read.out, shipped.out);
+
+    // The platform library alone in a folder of its own, found first: core's library is looked
+    // for there.
+    Dl_info platform{};
+    ASSERT_NE(dladdr(reinterpret_cast<const void*>(&DisableThreadLibraryCalls), &platform), 0);
+    const auto alone = m_folder.Path() / "alone";
+    std::filesystem::create_directories(alone);
+    const std::filesystem::path library = platform.dli_fname;
+    std::filesystem::copy_file(library, alone / library.filename());
+    const std::string aloneFirst = "LD_LIBRARY_PATH='" + alone.string() + "' ";
+    const Outcome missing = Rovadel(route, atHome + aloneFirst);
+    EXPECT_EQ(missing.code, 3);
+    EXPECT_TRUE(missing.err.starts_with("rovadel: the directions configuration cannot be read: "
+                                        "Cannot create XML parser: Xerces-C cannot be loaded: "))
+        << missing.err;
+    EXPECT_NE(missing.err.find("librovadel_core_xerces.so"), std::string::npos) << missing.err;
+    const Outcome plain = Rovadel(route, aloneFirst);
+    EXPECT_EQ(plain.code, 0) << plain.err;
+    EXPECT_EQ(plain.out, shipped.out);
 }
 
 TEST_F(RouteDirections, UnknownStyleIsAUsageErrorListingTheStyles)

@@ -80,8 +80,10 @@ class CXmlTreeReader
 
 } // namespace QXML
 
-// A new tree reader. Xerces-C starts with its first file that needs it; when it cannot, that
-// Parse throws dirgen_xml_error "Cannot create XML parser" (empty message).
+// A new tree reader. Xerces-C is loaded and started with its first file that needs it; when it
+// cannot start, that Parse throws dirgen_xml_error "Cannot create XML parser" (empty message), and
+// when core's Xerces-C library cannot be loaded, the same with the message "Xerces-C cannot be
+// loaded: <the loader's reason>".
 std::unique_ptr<QXML::CXmlTreeReader> CreateXmlTreeReader();
 
 // The navigation functions of core/XmlDom.h over a read tree, with the same answers.

@@ -1,6 +1,7 @@
-// The XML reader over Xerces-C: parses outside text without DTDs or external entities into a
-// compact element tree (names, xsi:nil and xsi:type, text content, child elements: what reading
-// objects asks of a document) and hands the elements to the objects' Deserialize.
+// The XML reader over Xerces-C (loaded on first use, serialization/XercesDocument.h): parses
+// outside text without DTDs or external entities into a compact element tree (names, xsi:nil and
+// xsi:type, text content, child elements: what reading objects asks of a document) and hands the
+// elements to the objects' Deserialize.
 
 #include "AutomationOwners.h"
 #include "host/ComObject.h"
@@ -8,10 +9,13 @@
 #include "platform/com/Boundary.h"
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/com/OutParams.h"
 #include "platform/qm/XmlSerialize.h"
 #include "platform/win/Crt.h"
+#include "platform/win/Module.h"
 #include "serialization/ValueText.h"
+#include "serialization/XercesDocument.h"
 
 #include <algorithm>
 #include <bit>
@@ -25,20 +29,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
-#include <xercesc/sax/ErrorHandler.hpp>
-#include <xercesc/sax/SAXParseException.hpp>
-#include <xercesc/sax2/Attributes.hpp>
-#include <xercesc/sax2/DefaultHandler.hpp>
-#include <xercesc/util/OutOfMemoryException.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/SecurityManager.hpp>
-#include <xercesc/util/XMLEntityResolver.hpp>
-#include <xercesc/util/XMLException.hpp>
-#include <xercesc/util/XMLUni.hpp>
-
-static_assert(std::is_same_v<XMLCh, char16_t>, "XMLCh must be char16_t");
 
 namespace rovadel::host
 {
@@ -46,26 +36,23 @@ namespace
 {
 // Objects nest at most this deep; a deeper document is refused rather than recursed into.
 constexpr int kMaxDepth = 256;
-// Entities declared in a document may expand to at most this many (a document type declaration
-// is refused anyway; this bounds what the parser does before it sees the refusal).
-constexpr XMLSize_t kEntityExpansionLimit = 1000;
 
-bool StartXerces()
+using detail::Parsed;
+using detail::ParsedElement;
+
+// The host's Xerces-C library, loaded on the first call; throws E_FAIL, with the reason as the
+// thread's error description, when it cannot be loaded.
+const detail::XercesDocuments& Documents()
 {
-    static const bool started = []
-    {
-        try
-        {
-            xercesc::XMLPlatformUtils::Initialize();
-            return true;
-        }
-        catch (...)
-        {
-            crt::fpreset();
-            return false;
-        }
-    }();
-    return started;
+    static win::OnDemandLibrary& library =
+        win::OnDemandLibrary::Of(ROVADEL_HOST_XERCES, sizeof(detail::XercesDocuments));
+    std::string why;
+    // It lies beside this library.
+    if (const void* documents = library.Load(reinterpret_cast<const void*>(&Documents), why))
+        return *static_cast<const detail::XercesDocuments*>(documents);
+    com::SetThreadErrorInfo(nullptr, nullptr,
+                            crt::Utf8ToUtf16("Xerces-C cannot be loaded: " + why).c_str());
+    throw E_FAIL;
 }
 
 std::u16string_view BstrView(BSTR text)
@@ -79,260 +66,6 @@ bool SameText(std::u16string_view a, std::u16string_view b)
     return a.size() == b.size() &&
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
 }
-
-std::u16string_view ViewOf(const XMLCh* text)
-{
-    return text == nullptr ? std::u16string_view() : std::u16string_view(text);
-}
-
-class ErrorCounter final : public xercesc::ErrorHandler
-{
-  public:
-    void warning(const xercesc::SAXParseException&) override {}
-    void error(const xercesc::SAXParseException&) override { ++errors; }
-    void fatalError(const xercesc::SAXParseException&) override { ++errors; }
-    void resetErrors() override { errors = 0; }
-    int errors = 0;
-};
-
-// Resolves every entity to nothing: no file or URL is ever opened for a document.
-class NoEntities final : public xercesc::XMLEntityResolver
-{
-  public:
-    xercesc::InputSource* resolveEntity(xercesc::XMLResourceIdentifier*) override
-    {
-        static const XMLByte nothing[1] = {0};
-        return new xercesc::MemBufInputSource(nothing, 0, u"none", false);
-    }
-};
-
-// What the reader keeps of an element: its local name, whether it is xsi:nil, the type its
-// xsi:type records (the prefix resolved where the element stands), its text content (every
-// character of the element and its descendants, in document order) and its child elements.
-struct ParsedElement
-{
-    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
-
-    std::uint32_t nameAt = 0;
-    std::uint32_t nameLength = 0;
-    // Characters [textBegin, textEnd) of the document's character data.
-    std::uint32_t textBegin = 0;
-    std::uint32_t textEnd = 0;
-    std::uint32_t typeUriAt = 0;
-    std::uint32_t typeUriLength = 0;
-    std::uint32_t typeNameAt = 0;
-    std::uint32_t typeNameLength = 0;
-    std::uint32_t firstChild = kNone;
-    std::uint32_t lastChild = kNone;
-    std::uint32_t nextSibling = kNone;
-    bool nil = false;
-    bool typed = false;
-};
-
-// The parsed document, shared by every data object over its elements: the elements in document
-// order (the root first), their names and recorded types in one text, and all character data in
-// another.
-struct Parsed
-{
-    std::vector<ParsedElement> elements;
-    std::u16string names;
-    std::u16string characters;
-    std::u16string documentNamespace;
-
-    std::u16string_view Name(const ParsedElement& e) const
-    {
-        return std::u16string_view(names).substr(e.nameAt, e.nameLength);
-    }
-    std::u16string_view TypeUri(const ParsedElement& e) const
-    {
-        return std::u16string_view(names).substr(e.typeUriAt, e.typeUriLength);
-    }
-    std::u16string_view TypeName(const ParsedElement& e) const
-    {
-        return std::u16string_view(names).substr(e.typeNameAt, e.typeNameLength);
-    }
-    std::u16string_view Text(const ParsedElement& e) const
-    {
-        return std::u16string_view(characters).substr(e.textBegin, e.textEnd - e.textBegin);
-    }
-};
-
-// Builds the Parsed elements from the parser's events, the namespace declarations in scope kept
-// to resolve the prefix of an xsi:type.
-class TreeBuilder final : public xercesc::DefaultHandler
-{
-  public:
-    explicit TreeBuilder(Parsed& parsed) : m_parsed(parsed) {}
-
-    void startPrefixMapping(const XMLCh* const prefix, const XMLCh* const uri) override
-    {
-        m_bindings.emplace_back(ViewOf(prefix), ViewOf(uri));
-    }
-    void endPrefixMapping(const XMLCh* const) override
-    {
-        if (!m_bindings.empty())
-            m_bindings.pop_back();
-    }
-
-    void startElement(const XMLCh* const uri,
-                      const XMLCh* const localname,
-                      const XMLCh* const,
-                      const xercesc::Attributes& attributes) override
-    {
-        std::vector<ParsedElement>& elements = m_parsed.elements;
-        if (elements.size() >= ParsedElement::kNone - 1 ||
-            m_parsed.characters.size() >= ParsedElement::kNone)
-            throw std::bad_alloc();
-        ParsedElement element;
-        Append(ViewOf(localname), element.nameAt, element.nameLength);
-        element.textBegin = static_cast<std::uint32_t>(m_parsed.characters.size());
-        std::u16string_view nil;
-        std::u16string_view recorded;
-        XsiAttributes(attributes, nil, recorded);
-        element.nil = nil == u"true" || nil == u"1";
-        if (!recorded.empty())
-        {
-            const std::size_t colon = recorded.find(u':');
-            const std::u16string_view prefix =
-                colon == std::u16string_view::npos ? std::u16string_view() : recorded.substr(0, colon);
-            const std::u16string_view local =
-                colon == std::u16string_view::npos ? recorded : recorded.substr(colon + 1);
-            element.typed = true;
-            Append(Bound(prefix), element.typeUriAt, element.typeUriLength);
-            Append(local, element.typeNameAt, element.typeNameLength);
-        }
-        const auto at = static_cast<std::uint32_t>(elements.size());
-        if (m_open.empty())
-            m_parsed.documentNamespace = ViewOf(uri);
-        else
-        {
-            ParsedElement& parent = elements[m_open.back()];
-            if (parent.lastChild == ParsedElement::kNone)
-                parent.firstChild = at;
-            else
-                elements[parent.lastChild].nextSibling = at;
-            parent.lastChild = at;
-        }
-        elements.push_back(element);
-        m_open.push_back(at);
-    }
-
-    void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const) override
-    {
-        if (m_open.empty())
-            return;
-        m_parsed.elements[m_open.back()].textEnd =
-            static_cast<std::uint32_t>(m_parsed.characters.size());
-        m_open.pop_back();
-    }
-
-    void characters(const XMLCh* const text, const XMLSize_t length) override
-    {
-        if (m_open.empty())
-            return;
-        if (length >= ParsedElement::kNone - m_parsed.characters.size())
-            throw std::bad_alloc();
-        m_parsed.characters.append(text, length);
-    }
-    void ignorableWhitespace(const XMLCh* const text, const XMLSize_t length) override
-    {
-        characters(text, length);
-    }
-
-    // A document type declaration, which our documents never have.
-    void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const) override
-    {
-        sawDoctype = true;
-    }
-
-    bool sawDoctype = false;
-
-  private:
-    // The values of xsi:nil and xsi:type among attributes (empty when absent). One pass by index:
-    // Xerces' look-up by namespace and name copies the namespace of every attribute it passes.
-    // The parser hands out each namespace as one text for the whole parse, so once the xsi
-    // namespace was recognised its text is known by its address.
-    void XsiAttributes(const xercesc::Attributes& attributes,
-                       std::u16string_view& nil,
-                       std::u16string_view& type)
-    {
-        const XMLSize_t count = attributes.getLength();
-        for (XMLSize_t i = 0; i < count; ++i)
-        {
-            const std::u16string_view local = ViewOf(attributes.getLocalName(i));
-            if (local != u"nil" && local != u"type")
-                continue;
-            const XMLCh* uri = attributes.getURI(i);
-            if (uri != m_xsi)
-            {
-                if (ViewOf(uri) != c_xml_ns_xsi)
-                    continue;
-                m_xsi = uri;
-            }
-            (local == u"nil" ? nil : type) = ViewOf(attributes.getValue(i));
-        }
-    }
-
-    // The namespace prefix is bound to where the parser stands (the empty prefix: the default
-    // namespace); empty when it is bound to none.
-    std::u16string_view Bound(std::u16string_view prefix) const
-    {
-        for (auto it = m_bindings.rbegin(); it != m_bindings.rend(); ++it)
-            if (it->first == prefix)
-                return it->second;
-        return {};
-    }
-
-    void Append(std::u16string_view text, std::uint32_t& at, std::uint32_t& length)
-    {
-        if (m_parsed.names.size() + text.size() >= ParsedElement::kNone)
-            throw std::bad_alloc();
-        at = static_cast<std::uint32_t>(m_parsed.names.size());
-        length = static_cast<std::uint32_t>(text.size());
-        m_parsed.names.append(text);
-    }
-
-    Parsed& m_parsed;
-    const XMLCh* m_xsi = nullptr;
-    std::vector<std::pair<std::u16string, std::u16string>> m_bindings;
-    std::vector<std::uint32_t> m_open;
-};
-
-// A namespace-aware reader without validation, DTD loading or entity resolution, over Xerces'
-// well-formedness scanner; the builder takes its events and counts its errors.
-class GuardedReader final : public xercesc::SAX2XMLReaderImpl
-{
-  public:
-    explicit GuardedReader(TreeBuilder& builder)
-        : SAX2XMLReaderImpl(xercesc::XMLPlatformUtils::fgMemoryManager, nullptr)
-    {
-        // The scanner that checks well-formedness (and namespaces) only, set first: the settings
-        // below go to it. It refuses a document type declaration as a fatal error.
-        setProperty(xercesc::XMLUni::fgXercesScannerName,
-                    const_cast<XMLCh*>(xercesc::XMLUni::fgWFXMLScanner));
-        setFeature(xercesc::XMLUni::fgSAX2CoreNameSpaces, true);
-        setFeature(xercesc::XMLUni::fgSAX2CoreNameSpacePrefixes, false);
-        setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
-        setFeature(xercesc::XMLUni::fgXercesDynamic, false);
-        setFeature(xercesc::XMLUni::fgXercesSchema, false);
-        setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
-        setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
-        setFeature(xercesc::XMLUni::fgXercesContinueAfterFatalError, false);
-        m_security.setEntityExpansionLimit(kEntityExpansionLimit);
-        setProperty(xercesc::XMLUni::fgXercesSecurityManager, &m_security);
-        setXMLEntityResolver(&m_entities);
-        setErrorHandler(&m_errors);
-        setContentHandler(&builder);
-        setLexicalHandler(&builder);
-    }
-
-    int Errors() const { return m_errors.errors; }
-
-  private:
-    xercesc::SecurityManager m_security;
-    NoEntities m_entities;
-    ErrorCounter m_errors;
-};
 
 HRESULT ReadObjectElement(const std::shared_ptr<const Parsed>& parsed,
                           const ParsedElement& element,
@@ -633,8 +366,6 @@ bool HasDocumentType(std::u16string_view text)
 // Parses the text; throws E_INVALIDARG for text that is no acceptable document.
 std::shared_ptr<const Parsed> Parse(std::u16string_view xml)
 {
-    if (!StartXerces())
-        throw E_FAIL;
     if (HasDocumentType(xml))
         throw E_INVALIDARG;
     // The text goes to the parser as it is, in UTF-16, unless its declaration names another
@@ -649,38 +380,13 @@ std::shared_ptr<const Parsed> Parse(std::u16string_view xml)
     // they seldom grow.
     parsed->names.reserve(xml.size() / 4);
     parsed->characters.reserve(xml.size() / 4);
-    TreeBuilder builder(*parsed);
     int errors = 0;
-    try
-    {
-        GuardedReader reader(builder);
-        xercesc::MemBufInputSource source(
-            direct ? reinterpret_cast<const XMLByte*>(xml.data())
-                   : reinterpret_cast<const XMLByte*>(bytes.data()),
-            direct ? xml.size() * sizeof(char16_t) : bytes.size(), u"document", false);
-        // The text outlives the parse: the parser reads it where it is.
-        source.setCopyBufToStream(false);
-        if (direct)
-            source.setEncoding(xercesc::XMLUni::fgUTF16LEncodingString);
-        reader.parse(source);
-        errors = reader.Errors();
-    }
-    catch (const xercesc::OutOfMemoryException&)
-    {
-        crt::fpreset();
-        throw std::bad_alloc();
-    }
-    catch (const std::bad_alloc&)
-    {
-        crt::fpreset();
-        throw;
-    }
-    catch (...)
-    {
-        crt::fpreset();
-        throw E_INVALIDARG;
-    }
-    if (errors != 0 || builder.sawDoctype || parsed->elements.empty())
+    const detail::DocumentParse result = Documents().parse(
+        direct ? static_cast<const void*>(xml.data()) : bytes.data(),
+        direct ? xml.size() * sizeof(char16_t) : bytes.size(), direct, *parsed, errors);
+    if (result == detail::DocumentParse::NotStarted)
+        throw E_FAIL;
+    if (result != detail::DocumentParse::Done || errors != 0 || parsed->elements.empty())
         throw E_INVALIDARG;
     return parsed;
 }
