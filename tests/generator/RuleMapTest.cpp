@@ -329,6 +329,71 @@ TEST_F(RuleMapNameFlip, NameFlipHoldsWhereTheNameComesBackWithinTheDistance)
     }
 }
 
+// Main runs east from a and is mapped without its name over the 60 m from b to c; Other leads
+// from d south to b; Main also goes on south from e, after a piece without a name from c that the
+// route turns into by 90 degrees.
+class RuleMapNameBack : public RuleMapWays
+{
+  protected:
+    void SetUp() override
+    {
+        m_net.Map(R"(
+                  d
+                  |
+            a-----b-----c-----f
+                        |
+                        e
+                        |
+                        g
+        )",
+                  10.0);
+        m_net.Way("ab", Tags().Name(u"Main"));
+        m_net.Way("bc", Tags());
+        m_net.Way("cf", Tags().Name(u"Main"));
+        m_net.Way("db", Tags().Name(u"Other"));
+        m_net.Way("ce", Tags());
+        m_net.Way("eg", Tags().Name(u"Main"));
+    }
+};
+
+TEST_F(RuleMapNameBack, NameBackHoldsWhereTheNameComesBackAfterAStretchWalkedStraightOn)
+{
+    // At the junction from the element before to the element after.
+    const struct
+    {
+        const char* walk;
+        const char* before;
+        const char* after;
+        const char16_t* rule;
+        bool holds;
+    } cases[] = {
+        {"abcf", "bc", "cf", u"checkNameBack(BASE_NAME, 100, 30)", true},
+        {"abcf", "bc", "cf", u"checkNameBack(BASE_NAME, 50, 30)", false}, // 60 m without it
+        {"abcf", "ab", "bc", u"checkNameBack(BASE_NAME, 100, 30)", false}, // where it goes
+        {"dbcf", "bc", "cf", u"checkNameBack(BASE_NAME, 100, 100)", false}, // Other before
+        {"abceg", "ce", "eg", u"checkNameBack(BASE_NAME, 100, 30)", false}, // the turn at c
+        {"abceg", "ce", "eg", u"checkNameBack(BASE_NAME, 100, 100)", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.walk) + " from " + c.before + " to " + c.after + ": " +
+                     std::string(c.rule, c.rule + std::char_traits<char16_t>::length(c.rule)));
+        Walk(c.walk);
+        EXPECT_EQ(At(c.rule, E(c.before[0], c.before[1]), E(c.after[0], c.after[1])), c.holds);
+    }
+    Walk("abcf");
+    EXPECT_FALSE(At(u"checkNameBack(BASE_NAME, 100, 30)", 0, 0)) << "the route's start";
+    for (const char16_t* rule :
+         {u"checkNameBack(BASE_NAME, 100)", u"checkNameBack(BASE_NAME, -5, 30)",
+          u"checkNameBack(BASE_NAME, 100, 181)", u"checkNameBack(LENGTH, 100, 30)",
+          u"checkNameBack(NOSUCH, 100, 30)"})
+    {
+        CMyUnkPtr<CTokenEvaluatorI> root;
+        EXPECT_THROW(m_factory->ParseRuleExpression(CMyString(rule), m_facts, root),
+                     std::runtime_error);
+    }
+}
+
 // West splits at b, 28 m before a roundabout (p q r t s), into a leg to p and a leg to s; East
 // leaves the ring at r.
 class RuleMapSplitArm : public RuleMapWays

@@ -2351,6 +2351,26 @@ w           b       x
             .Language("de")
             .Expect("Depart 'Lower Walk'; Stairs ~'Die Treppe nehmen, dann links auf Costa Steps "
                     "abbiegen und die Treppe nehmen'; Straight 'Upper Walk'; Stop"),
+        // Main Street is mapped without its name over the 250 m between two side streets (as
+        // Andorra's Avinguda Sant Antoni over its divided part); the walker goes straight on
+        // along it. The name never changed for the walker: nothing is said where it comes back
+        // ("Continue onto Main Street" would say what the walker was told already).
+        Scenario("walking: a name that comes back after a stretch without it is said nothing",
+                 R"(
+            e                         f
+
+    a       b                         c       d
+
+            g                         h
+)", 10)
+            .Walk()
+            .Way("ab", "highway=primary;name=Main Street")
+            .Way("bc", "highway=primary")
+            .Way("cd", "highway=primary;name=Main Street")
+            .Way("ebg", "highway=residential;name=West Lane")
+            .Way("fch", "highway=residential;name=East Lane")
+            .Stops({"ab", "cd"})
+            .Expect("Depart 'Main Street'; Stop"),
         // Left off Main Street onto a path, past a side path 6 m on, and right onto Upper Street
         // 8 m further: one item with both turns, as two turns at neighbouring junctions are, not
         // "Turn left onto the footpath" and "Turn right onto Upper Street" 14 m on.

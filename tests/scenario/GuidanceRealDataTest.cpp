@@ -520,7 +520,7 @@ INSTANTIATE_TEST_SUITE_P(
     Extracts,
     GuidanceOnRealData,
     ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {6, 0}},
-                      Extract{"andorra.osm.pbf", 100, 50, {0, 1}},
+                      Extract{"andorra.osm.pbf", 100, 50, {0, 0}},
                       Extract{"campo-grande.osm.gz", 100, 50, {0, 0}}),
     [](const ::testing::TestParamInfo<Extract>& param)
     {

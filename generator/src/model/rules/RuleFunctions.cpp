@@ -144,6 +144,7 @@ constexpr SRuleFunction kFunctions[] = {
     {u"checkFork", &MakeCheckFork, u"", false},
     {u"checkSplitArm", &MakeCheckSplitArm, u"", false},
     {u"checkNameFlip", &MakeCheckNameFlip, u"", false},
+    {u"checkNameBack", &MakeCheckNameBack, u"", false},
 };
 
 bool SameName(const char16_t* a, const char16_t* b)

@@ -813,6 +813,89 @@ class CCheckNameFlip : public CTokenEvaluatorI
 };
 } // namespace
 
+namespace
+{
+// checkNameBack(attribute, metres, degrees): the text attribute is empty before the junction
+// before the current position and not after it, and the route had that same value before the
+// empty stretch, which is at most the given metres long; the route turns by less than the degrees
+// into every element of the stretch and at this junction. Nothing was said over the stretch, so
+// the value never changed for the traveller (a street whose divided part is mapped without its
+// name).
+class CCheckNameBack : public CTokenEvaluatorI
+{
+  public:
+    CCheckNameBack(const SAttributeRef& name,
+                   std::uint32_t length,
+                   std::uint32_t turnAngle,
+                   double miles,
+                   std::int32_t degrees)
+        : m_name(name), m_length(length), m_turnAngle(turnAngle), m_miles(miles),
+          m_degrees(degrees)
+    {
+    }
+
+    bool Evaluate(const SRuleContext& context) override
+    {
+        std::uint32_t current = 0;
+        if (!ElementAfterJunction(context, current))
+            return false;
+        const STypedValue after = ReadValue(m_name, current);
+        if (after.text.IsEmpty() || !ReadValue(m_name, current - 1).text.IsEmpty() ||
+            !Straight(current))
+            return false;
+        double run = 0.0;
+        for (std::uint32_t e = current - 1;; --e)
+        {
+            const STypedValue value = ReadValue(m_name, e);
+            if (!value.text.IsEmpty())
+                return SameValue(value, after);
+            run += m_name.network->GetDoubleValue(e, m_length);
+            if (run > m_miles || e == 0 || !Straight(e))
+                return false;
+        }
+    }
+    void CollectFactIds(CMyVector<std::uint32_t>&) override {}
+
+  private:
+    // The turn into element e is within the degrees either way.
+    bool Straight(std::uint32_t e) const
+    {
+        const std::int32_t angle = m_name.network->GetIntValue(e, m_turnAngle);
+        return angle < m_degrees || angle > 360 - m_degrees;
+    }
+
+    SAttributeRef m_name;
+    std::uint32_t m_length;
+    std::uint32_t m_turnAngle;
+    double m_miles;
+    std::int32_t m_degrees;
+};
+} // namespace
+
+void MakeCheckNameBack(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
+{
+    const SAttributeRef name = BindAttributeParameter(context);
+    if (name.type != kAttributeValueText)
+        Refuse(*context.lexer, ERuleErrorReason::eMissingAttribute);
+    std::int32_t numbers[2] = {0, 0};
+    for (std::int32_t& number : numbers)
+    {
+        CMyString text;
+        context.lexer->Require(text);
+        if (!ParseWholeNumber(text, number) || number < 0)
+            Refuse(*context.lexer, ERuleErrorReason::eBadParameter);
+    }
+    if (numbers[1] > 180)
+        Refuse(*context.lexer, ERuleErrorReason::eBadParameter);
+    std::uint32_t length = 0;
+    std::uint32_t turnAngle = 0;
+    if (!context.network->FindAttribute(u"LENGTH", length) ||
+        !context.network->FindAttribute(u"TURNANGLE", turnAngle))
+        Refuse(*context.lexer, ERuleErrorReason::eMissingAttribute);
+    // LENGTH is in miles.
+    node = MakeMyUnk<CCheckNameBack>(name, length, turnAngle, numbers[0] / 1609.344, numbers[1]);
+}
+
 void MakeCheckNameFlip(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node)
 {
     const SAttributeRef name = BindAttributeParameter(context);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The rule functions that read the network: attribute comparisons, the turn-angle window, the
-// crossing-road intersection, the obvious way on, the fork, the split arm and the name flip.
+// crossing-road intersection, the obvious way on, the fork, the split arm, the name flip and the
+// name that comes back.
 
 #include "core/CMyUnkPtr.h"
 
@@ -30,3 +31,5 @@ void MakeCheckSplitArm(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& n
 void MakeCheckFork(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
 // A text attribute changes at the junction and back within a number of metres.
 void MakeCheckNameFlip(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
+// A text attribute comes back after an empty stretch walked without a turn.
+void MakeCheckNameBack(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node);
