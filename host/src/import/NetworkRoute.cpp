@@ -1,6 +1,7 @@
 #include "host/import/NetworkRoute.h"
 
 #include "geometry/GroundDistance.h"
+#include "solver/SolverObjects.h"
 #include "host/GeodatabaseIds.h"
 #include "host/SolverIds.h"
 #include "host/geodatabase/Tables.h"
@@ -572,6 +573,8 @@ SolvedRoute SolveRouteWithContext(const ComPtr<INetworkDataset>& dataset,
         report.stops[index].movedMeters =
             GroundMeters(report.stops[index].projected, at, geographic);
     }
+    if (auto* ours = dynamic_cast<solver::SolverObject*>(solver.Get()))
+        ours->ReleaseGraph();
     SolvedRoute solved;
     solved.report = std::move(report);
     solved.context = context;

@@ -235,6 +235,13 @@ class SolverObject final : public ComObject<ISolver,
     const SolverSettings& Settings() const noexcept { return m_settings; }
     // The graph the last solve used (null before the first solve).
     std::shared_ptr<const SolverGraph> CurrentGraph() const noexcept { return m_graph; }
+    // Gives back the graph (once no one else holds it), for a caller that solves no more: the
+    // next solve or location makes it again.
+    void ReleaseGraph() noexcept
+    {
+        m_graph.reset();
+        m_graphKey.clear();
+    }
 
     // ISolver
     HRESULT get_Name(BSTR* name) override;

@@ -99,7 +99,10 @@ RouteReport SolveRoute(const std::string& networkPath,
 // A route solved as SolveRoute solves it, handed over with its solver context: the context holds
 // the solve's result (ISolverContext::get_Result), its "Routes" row and its "Stops" rows. The
 // report has the stops as given and located, without streets or totals; stopRows maps the object
-// id of each stop's row to its index in the report. Throws RouteError as SolveRoute does.
+// id of each stop's row to its index in the report. Throws RouteError as SolveRoute does. The
+// solver gives back its search graph once the route is solved (the graph of the network is the
+// largest of what a solve holds, and directions read the network, not the graph): solving again
+// on the context makes the graph again.
 struct SolvedRoute
 {
     RouteReport report;
