@@ -10,6 +10,8 @@ namespace rovadel::host::detail
 namespace
 {
 constexpr std::size_t kLongestWkt = 100 * 1000; // GDAL refuses longer WKT
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kWgs84 = 4326;
 
 // The keywords GDAL reads a definition as WKT by (at its very start, in any case).
 constexpr const char* kWktKeywords[] = {
@@ -354,13 +356,25 @@ std::optional<int> CoordinateSystem::EpsgCodeOf(const std::string& definition)
     return code;
 }
 
-CoordinateSystem::CoordinateSystem(int deferredCode, std::string storedWkt)
+CoordinateSystem::CoordinateSystem(int deferredCode, std::string storedWkt, bool geographic)
     : m_deferredCode(deferredCode), m_storedWkt(std::move(storedWkt))
 {
-    // What the text states; the rest is answered by the system the code reads as.
-    m_projected = true;
-    m_linearFactor = 1.0;
-    m_linearName = "metre";
+    // What the text (or the code) states; the rest is answered by the system the code reads as.
+    if (geographic)
+    {
+        // Degrees as PROJ reads EPSG's unit 9122, latitude first.
+        m_geographic = true;
+        m_linearFactor = m_angularFactor = kPi / 180.0;
+        m_linearName = m_angularName = "degree";
+        m_swapAxes = true;
+        m_axisCount = 2;
+    }
+    else
+    {
+        m_projected = true;
+        m_linearFactor = 1.0;
+        m_linearName = "metre";
+    }
     m_epsgCode = deferredCode;
     // A key no system read by PROJ has, for a code and text PROJ cannot read.
     m_key = "EPSG:" + std::to_string(deferredCode) + " (not read)";
@@ -372,6 +386,13 @@ std::shared_ptr<const CoordinateSystem> CoordinateSystem::FromStoredEpsg(int cod
     if (code <= 0 || !StatesProjectedMetres(wkt, code))
         return nullptr;
     return std::make_shared<const CoordinateSystem>(code, wkt);
+}
+
+std::shared_ptr<const CoordinateSystem> CoordinateSystem::FromKnownEpsg(int code)
+{
+    if (code != kWgs84)
+        return nullptr;
+    return std::make_shared<const CoordinateSystem>(code, std::string(), true);
 }
 
 const CoordinateSystem& CoordinateSystem::Resolved() const noexcept
@@ -424,7 +445,8 @@ double CoordinateSystem::LinearUnits(const char** name) const noexcept
 
 double CoordinateSystem::AngularUnits(const char** name) const noexcept
 {
-    const CoordinateSystem& read = Resolved();
+    // A geographic system of a known code states its unit.
+    const CoordinateSystem& read = m_deferredCode != 0 && m_geographic ? *this : Resolved();
     if (name != nullptr)
         *name = read.m_angularName.c_str();
     return read.m_angularFactor;

@@ -39,16 +39,23 @@ class CoordinateSystem
     // asked for anything else. So a file can be read, and its shapes measured, without PROJ's
     // database. Null when the text states anything else.
     static std::shared_ptr<const CoordinateSystem> FromStoredEpsg(int code, const std::string& wkt);
+    // The system of an EPSG code whose kind and units are known without PROJ's database: 4326
+    // (WGS 84, latitude and longitude in degrees). It answers them, and reads the code through
+    // PROJ only when asked for anything else, as FromStoredEpsg does. Null for other codes.
+    static std::shared_ptr<const CoordinateSystem> FromKnownEpsg(int code);
     // The code of a definition "EPSG:n" as FromDefinition reads it; nullopt for other texts.
     static std::optional<int> EpsgCodeOf(const std::string& definition);
 
     // Made by the factories only.
     CoordinateSystem(ProjPtr crs, ProjSession& proj);
-    CoordinateSystem(int deferredCode, std::string storedWkt);
+    CoordinateSystem(int deferredCode, std::string storedWkt, bool geographic = false);
     CoordinateSystem(const CoordinateSystem&) = delete;
     CoordinateSystem& operator=(const CoordinateSystem&) = delete;
 
     bool Projected() const noexcept { return m_projected; }
+    // The EPSG code a system of FromStoredEpsg or FromKnownEpsg stands for (it is that code's
+    // system, read on first use), 0 for other systems.
+    int DeferredCode() const noexcept { return m_deferredCode; }
     bool Geographic() const noexcept { return m_geographic; }
     // WKT2 (2019) of the system: equal for systems made the same way.
     const std::string& Key() const noexcept { return Resolved().m_key; }

@@ -16,6 +16,7 @@ struct ProjState
     int depth = 0;                 // sessions open on the thread that holds the mutex
     const ProjApi* api = nullptr;  // once loaded, for the life of the process
     PJ_CONTEXT* context = nullptr; // never destroyed: objects made in it may outlive statics
+    PJ_CONTEXT* withoutDatabase = nullptr; // likewise
     std::string message;           // PROJ's last log message in the outermost session
 };
 
@@ -52,6 +53,17 @@ const ProjApi* LoadApi()
     // The library stays loaded for the process.
     return api.release();
 }
+
+// A context with the network off and PROJ's log kept; throws when PROJ cannot make one.
+PJ_CONTEXT* NewContext(ProjState& state)
+{
+    PJ_CONTEXT* context = state.api->proj_context_create();
+    if (context == nullptr)
+        throw ProjUnavailable("PROJ cannot make a context");
+    state.api->proj_context_set_enable_network(context, 0);
+    state.api->proj_log_func(context, &state, KeepProjMessage);
+    return context;
+}
 } // namespace
 
 ProjSession::ProjSession() : m_lock(State().mutex)
@@ -60,14 +72,7 @@ ProjSession::ProjSession() : m_lock(State().mutex)
     if (state.api == nullptr)
         state.api = LoadApi();
     if (state.context == nullptr)
-    {
-        PJ_CONTEXT* context = state.api->proj_context_create();
-        if (context == nullptr)
-            throw ProjUnavailable("PROJ cannot make a context");
-        state.api->proj_context_set_enable_network(context, 0);
-        state.api->proj_log_func(context, &state, KeepProjMessage);
-        state.context = context;
-    }
+        state.context = NewContext(state);
     m_api = state.api;
     m_context = state.context;
     if (state.depth++ == 0)
@@ -75,6 +80,20 @@ ProjSession::ProjSession() : m_lock(State().mutex)
 }
 
 ProjSession::~ProjSession() { --State().depth; }
+
+PJ_CONTEXT* ProjSession::ContextWithoutDatabase()
+{
+    ProjState& state = State();
+    if (state.withoutDatabase == nullptr)
+    {
+        PJ_CONTEXT* context = NewContext(state);
+        // Its database is opened through a file system SQLite does not have, so the open fails
+        // (PROJ notes that in its debug log only) and PROJ goes on without one.
+        m_api->proj_context_set_sqlite3_vfs_name(context, "rovadel-no-database");
+        state.withoutDatabase = context;
+    }
+    return state.withoutDatabase;
+}
 
 std::string ProjSession::LastMessage() const { return State().message; }
 

@@ -21,6 +21,7 @@ namespace rovadel::host::detail
 #define ROVADEL_PROJ_FUNCTIONS(X)                                                                  \
     X(proj_context_create)                                                                         \
     X(proj_context_set_enable_network)                                                             \
+    X(proj_context_set_sqlite3_vfs_name)                                                           \
     X(proj_log_func)                                                                               \
     X(proj_destroy)                                                                                \
     X(proj_create)                                                                                 \
@@ -79,6 +80,10 @@ class ProjSession
 
     const ProjApi* operator->() const noexcept { return m_api; }
     PJ_CONTEXT* Context() const noexcept { return m_context; }
+    // A second context of the process, made on first use, that opens no database: operations
+    // made of PROJ strings in it cost no read of PROJ's database, which Context() opens for
+    // them. Used in a session, as Context() is.
+    PJ_CONTEXT* ContextWithoutDatabase();
     // The last error PROJ logged in this session; empty when there is none.
     std::string LastMessage() const;
 

@@ -27,26 +27,53 @@ TransformationCache& Cache()
     return cache;
 }
 
-PJ* CachedTransformation(ProjSession& proj,
-                         const CoordinateSystem& from,
-                         const CoordinateSystem& to)
+// The transformation kept for key, else the one make gives, then kept.
+template <class Make> PJ* Cached(std::pair<std::string, std::string> key, Make&& make)
 {
     TransformationCache& cache = Cache();
-    auto key = std::make_pair(from.Key(), to.Key());
     auto it = cache.find(key);
     if (it != cache.end())
         return it->second.get();
     if (cache.size() >= kCacheLimit)
         cache.clear();
-    // PROJ picks, point by point, among the operations whose area of use holds it, as GDAL does.
-    // A system PROJ could not read has no operation.
-    ProjPtr made(from.Crs() != nullptr && to.Crs() != nullptr
-                     ? proj->proj_create_crs_to_crs_from_pj(proj.Context(), from.Crs(), to.Crs(),
-                                                            nullptr, nullptr)
-                     : nullptr);
+    ProjPtr made = make();
     PJ* raw = made.get();
     cache.emplace(std::move(key), std::move(made));
     return raw;
+}
+
+PJ* CachedTransformation(ProjSession& proj,
+                         const CoordinateSystem& from,
+                         const CoordinateSystem& to)
+{
+    // PROJ picks, point by point, among the operations whose area of use holds it, as GDAL does.
+    // A system PROJ could not read has no operation.
+    return Cached(std::make_pair(from.Key(), to.Key()),
+                  [&]
+                  {
+                      return ProjPtr(from.Crs() != nullptr && to.Crs() != nullptr
+                                         ? proj->proj_create_crs_to_crs_from_pj(
+                                               proj.Context(), from.Crs(), to.Crs(), nullptr,
+                                               nullptr)
+                                         : nullptr);
+                  });
+}
+
+// The steps PROJ's database gives from WGS 84 in degrees (EPSG:4326) to one of its UTM zones
+// (EPSG:32601 to 32660 north, 32701 to 32760 south), without the axis swaps around them that the
+// traditional GIS order undoes: longitude and latitude in, easting and northing out, to the last
+// bit as through the database, which they need not open. Empty for systems that do not stand
+// for those codes (of FromKnownEpsg and FromStoredEpsg), whose operation PROJ finds.
+std::string KnownOperation(const CoordinateSystem& from, const CoordinateSystem& to)
+{
+    const int zone = to.DeferredCode() % 100;
+    const int hemisphere = to.DeferredCode() - zone;
+    if (from.DeferredCode() != 4326 || (hemisphere != 32600 && hemisphere != 32700) || zone < 1 ||
+        zone > 60)
+        return {};
+    return "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad +step +proj=utm "
+           "+zone=" +
+           std::to_string(zone) + (hemisphere == 32700 ? " +south" : "") + " +ellps=WGS84";
 }
 
 // Resolves the two references; false when nothing has to move (same system, or no source).
@@ -78,16 +105,29 @@ bool Transform(ProjSession& proj,
     ok.assign(x.size(), 0);
     const CoordinateSystem* from = source.System();
     const CoordinateSystem* to = destination.System();
-    PJ* t = from != nullptr && to != nullptr ? CachedTransformation(proj, *from, *to) : nullptr;
+    if (from == nullptr || to == nullptr)
+        return false;
+    const std::string known = KnownOperation(*from, *to);
+    PJ* t = known.empty()
+                ? CachedTransformation(proj, *from, *to)
+                : Cached(std::make_pair(known, std::string()),
+                         [&]
+                         {
+                             return ProjPtr(
+                                 proj->proj_create(proj.ContextWithoutDatabase(), known.c_str()));
+                         });
     if (t == nullptr)
         return false;
-    // Each system's own axis order in between: latitude or northing first where it says so.
-    std::vector<double>* first = from->SwapsAxes() ? &y : &x;
-    std::vector<double>* second = from->SwapsAxes() ? &x : &y;
+    // Each system's own axis order in between: latitude or northing first where it says so (the
+    // known operations take and give the traditional order).
+    const bool swapIn = known.empty() && from->SwapsAxes();
+    const bool swapOut = known.empty() && from->SwapsAxes() != to->SwapsAxes();
+    std::vector<double>* first = swapIn ? &y : &x;
+    std::vector<double>* second = swapIn ? &x : &y;
     proj->proj_trans_generic(t, PJ_FWD, first->data(), sizeof(double), first->size(),
                              second->data(), sizeof(double), second->size(), nullptr, 0, 0, nullptr,
                              0, 0);
-    if (from->SwapsAxes() != to->SwapsAxes())
+    if (swapOut)
         x.swap(y);
     for (std::size_t i = 0; i < x.size(); ++i)
         ok[i] = std::isfinite(x[i]) && std::isfinite(y[i]) && x[i] != HUGE_VAL && y[i] != HUGE_VAL;

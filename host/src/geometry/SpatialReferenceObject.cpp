@@ -220,10 +220,16 @@ const std::string& SpatialReferenceObject::Key() const noexcept
 
 bool SpatialReferenceObject::SameSystem(const SpatialReferenceObject& other) const
 {
-    if (this == &other || m_system == other.m_system || Key() == other.Key())
+    if (this == &other || m_system == other.m_system)
         return true;
     if (!m_system || !other.m_system)
         return false;
+    // A projected system is never a geographic one (so systems kept by their codes are not read
+    // to tell them apart).
+    if (m_system->Projected() != other.m_system->Projected())
+        return false;
+    if (Key() == other.Key())
+        return true;
     try
     {
         return m_system->SameAs(*other.m_system);
@@ -523,6 +529,11 @@ HRESULT CreateSpatialReferenceFromEpsg(std::int32_t code, ISpatialReference** ou
         code, out,
         [&](std::shared_ptr<const detail::CoordinateSystem>& system) -> HRESULT
         {
+            // A code whose kind and units are known is read through PROJ when first asked more.
+            if (code > 0)
+                system = detail::CoordinateSystem::FromKnownEpsg(code);
+            if (system)
+                return S_OK;
             std::string why;
             if (code > 0)
                 system = detail::CoordinateSystem::FromEpsg(code, why);

@@ -14,6 +14,7 @@
 #include <ogr_spatialref.h>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace rovadel::host::test
@@ -326,6 +327,65 @@ TEST(ReferencesAsGdalReadsThem, ProjectedPointsAreGdals)
         EXPECT_EQ(px, ox);
         EXPECT_EQ(py, oy);
     }
+}
+
+// A route's stops in longitude and latitude go into the UTM zone of WGS 84 that its network's file
+// states by code without PROJ's database, yet as GDAL projects them to the last bit: in every zone,
+// north and south, near the zone's meridian and far from it, where both fail alike.
+TEST(ReferencesAsGdalReadsThem, LongitudeAndLatitudeGoIntoEveryStoredUtmZoneAsGdalTakesThem)
+{
+    ComPtr<ISpatialReference> wgs84, read;
+    ASSERT_EQ(CreateSpatialReferenceFromEpsg(4326, wgs84.Put()), S_OK);
+    OGRSpatialReference lonLat;
+    lonLat.importFromEPSG(4326);
+    lonLat.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    // The code's kind and units, known without its system read, are those of its system read.
+    ASSERT_EQ(CreateSpatialReferenceFromText(OgrWkt(lonLat), read.Put()), S_OK);
+    double known = 0, ofText = 0;
+    wgs84.As<ISpatialReferenceResolution>()->get_XYResolution(VARIANT_TRUE, &known);
+    read.As<ISpatialReferenceResolution>()->get_XYResolution(VARIANT_TRUE, &ofText);
+    EXPECT_EQ(known, ofText);
+    wgs84.As<ISpatialReferenceResolution>()->get_XYResolution(VARIANT_FALSE, &known);
+    read.As<ISpatialReferenceResolution>()->get_XYResolution(VARIANT_FALSE, &ofText);
+    EXPECT_EQ(known, ofText);
+
+    // Offsets from the zone's meridian (degrees) and latitudes.
+    const std::pair<double, double> places[] = {{0.0, 0.0},    {2.9, 42.5},   {-3.1, -33.25},
+                                                {7.5, 61.0},   {-12.0, 84.0}, {0.4, -80.1},
+                                                {45.0, 20.0},  {95.0, 10.0},  {-170.0, 5.0},
+                                                {1.0, 89.999}, {-2.0, -90.0}};
+    for (const int hemisphere : {32600, 32700})
+        for (int zone = 1; zone <= 60; ++zone)
+        {
+            const int code = hemisphere + zone;
+            SCOPED_TRACE(code);
+            OGRSpatialReference utm;
+            ASSERT_EQ(utm.importFromEPSG(code), OGRERR_NONE);
+            utm.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+            ComPtr<ISpatialReference> stored;
+            ASSERT_EQ(CreateSpatialReferenceFromStoredEpsg(code, OgrWkt(utm), stored.Put()), S_OK);
+            std::unique_ptr<OGRCoordinateTransformation> t(
+                OGRCreateCoordinateTransformation(&lonLat, &utm));
+            ASSERT_TRUE(t);
+            for (const auto& [offset, latitude] : places)
+            {
+                double longitude = zone * 6.0 - 183.0 + offset;
+                longitude += longitude > 180.0 ? -360.0 : longitude < -180.0 ? 360.0 : 0.0;
+                SCOPED_TRACE(std::to_string(longitude) + "," + std::to_string(latitude));
+                double x = longitude, y = latitude;
+                const bool gdal = t->Transform(1, &x, &y) != 0;
+                ComPtr<IPoint> p = NewPoint(longitude, latitude);
+                p->putref_SpatialReference(wgs84.Get());
+                const bool ours = p->Project(stored.Get()) == S_OK;
+                ASSERT_EQ(ours, gdal);
+                if (!ours)
+                    continue;
+                double px = 0, py = 0;
+                p->QueryCoords(&px, &py);
+                EXPECT_EQ(px, x);
+                EXPECT_EQ(py, y);
+            }
+        }
 }
 } // namespace
 } // namespace rovadel::host::test
