@@ -818,9 +818,9 @@ namespace
 // checkNameBack(attribute, metres, degrees): the text attribute is empty before the junction
 // before the current position and not after it, and the route had that same value before the
 // empty stretch, which is at most the given metres long; the route turns by less than the degrees
-// into every element of the stretch and at this junction. Nothing was said over the stretch, so
-// the value never changed for the traveller (a street whose divided part is mapped without its
-// name).
+// into every element of the stretch and at this junction. No turn was said over the stretch (a
+// crossing may be, which says no name), so the value never changed for the traveller (a street
+// whose divided part is mapped without its name).
 class CCheckNameBack : public CTokenEvaluatorI
 {
   public:
