@@ -1,7 +1,10 @@
 // A GeoPackage read into memory through SQLite, without GDAL: the tables as GDAL's GeoPackage
 // driver and GpkgTable present them (the same fields, types, widths, aliases, object ids, values
 // and shapes), each read by one statement inside one read transaction when first opened, into a
-// read-only memory table (MemoryTable.h).
+// read-only memory table (MemoryTable.h). A table opened for some of its fields (the network's
+// sources) reads the values of those fields with the ids and shapes; the values of the others are
+// read when a row is first asked for, from the same state of the file (a file changed since
+// fails that read), and make the same values and notes as a read in full.
 //
 // What a memory workspace cannot hold, or this reader cannot present exactly as GDAL does (feature
 // datasets, domains, date fields, declared types GDAL reads its own way, spatial references
@@ -38,6 +41,14 @@ struct DbCloser
 };
 using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
 
+// The file a snapshot reads: its connection and, for a file held in memory, the bytes SQLite reads
+// (which outlive the connection). Shared by the source and the tables whose rows it completes.
+struct SnapshotFile
+{
+    std::vector<unsigned char> bytes;
+    DbPtr db;
+};
+
 class Statement
 {
   public:
@@ -62,12 +73,17 @@ class Statement
                                    std::string(sqlite3_errmsg(sqlite3_db_handle(m_statement))));
         return false;
     }
+    void Bind(int index, std::int64_t value) { sqlite3_bind_int64(m_statement, index, value); }
+    // Ready to step again from the first row (ending the read it held).
+    void Reset() { sqlite3_reset(m_statement); }
     void Bind(int index, const std::string& text)
     {
         sqlite3_bind_text(m_statement, index, text.c_str(), static_cast<int>(text.size()),
                           SQLITE_TRANSIENT);
     }
     int Type(int column) const { return sqlite3_column_type(m_statement, column); }
+    // The bytes of a value as text (a text's UTF-8 bytes, a blob's bytes; 0 for a null).
+    int Bytes(int column) const { return sqlite3_column_bytes(m_statement, column); }
     std::int64_t Int(int column) const { return sqlite3_column_int64(m_statement, column); }
     double Real(int column) const { return sqlite3_column_double(m_statement, column); }
     // A text up to its first NUL, as GDAL reads it.
@@ -192,11 +208,215 @@ struct ClassEntry
     ComPtr<ISpatialReference> reference;
 };
 
+struct Column
+{
+    std::string name;
+    std::int32_t type = 0; // host field type; kFieldObjectId, kFieldGeometry
+    std::int32_t width = 0;
+    bool nullable = true;
+};
+
+// Notes a number stored in a form its field cannot answer faithfully (StoredNumbers.h), as
+// GpkgTable finds them: a text or a blob, or in a whole-number field a fraction or a number
+// beyond the field's range, with its text as SQLite casts it. The statement's row gives the
+// object id first; at is the column's place in it, stored its SQLite type in this row.
+void NoteUnreadable(MemoryTable& table,
+                    const Statement& rows,
+                    const Column& column,
+                    std::int32_t position,
+                    int at,
+                    int stored)
+{
+    const std::int32_t type = column.type;
+    if (!IsNumberType(type))
+        return;
+    const char* storedType = nullptr;
+    if (stored == SQLITE_TEXT || stored == SQLITE_BLOB)
+        storedType = stored == SQLITE_TEXT ? "text" : "blob";
+    else if (type == kFieldSmallInteger || type == kFieldInteger)
+    {
+        const auto [low, high] = WholeNumberRange(type);
+        if (stored == SQLITE_INTEGER)
+        {
+            const std::int64_t v = rows.Int(at);
+            if (v < low || v > high)
+                storedType = "integer";
+        }
+        else if (stored == SQLITE_FLOAT)
+        {
+            const double v = rows.Real(at);
+            if (!(v >= static_cast<double>(low) && v <= static_cast<double>(high)) ||
+                v != std::trunc(v))
+                storedType = "real";
+        }
+    }
+    if (storedType != nullptr)
+        table.NoteUnreadableNumber(position, rows.Int(0),
+                                   UnreadableNumberWhy(type, storedType, rows.Text(at)));
+}
+
+// Stores an attribute's value at position (the statement's column at) as the table stores it:
+// numbers, and texts within their field's width, are made here; the rest is converted (and
+// checked: a text longer than its field fails) by the table, through converted (left empty).
+void ReadValue(MemoryTable& table,
+               const Statement& rows,
+               const Column& column,
+               std::int32_t position,
+               int at,
+               VARIANT& value,
+               VariantHolder& converted)
+{
+    ClearStored(&value);
+    const int stored = rows.Type(at);
+    if (stored == SQLITE_NULL)
+    {
+        value.vt = VT_NULL;
+        return;
+    }
+    NoteUnreadable(table, rows, column, position, at, stored);
+    switch (column.type)
+    {
+    case kFieldSmallInteger: // wrapped into the field's range, as GDAL reads it
+        PutNumber(column.type, static_cast<std::int16_t>(static_cast<int>(rows.Int(at))), &value);
+        return;
+    case kFieldInteger:
+        PutNumber(column.type, static_cast<std::int32_t>(rows.Int(at)), &value);
+        return;
+    case kFieldSingle:
+    case kFieldDouble:
+        PutNumber(column.type, rows.Real(at), &value);
+        return;
+    case kFieldString:
+        value.bstrVal = NewBstr(rows.TextView(at));
+        value.vt = VT_BSTR;
+        // A text longer than its field is refused by the table's check.
+        if (column.width > 0 && SysStringLen(value.bstrVal) > static_cast<UINT>(column.width))
+        {
+            *converted.Get() = value;
+            value.vt = VT_EMPTY;
+            break;
+        }
+        return;
+    case kFieldBlob:
+    {
+        const auto [data, size] = rows.Blob(at);
+        PutBlob(data, size, converted.Get());
+        break;
+    }
+    default:
+        break;
+    }
+    table.Convert(position, *converted, &value);
+    VariantClear(converted.Get());
+}
+
+// The file's state as a read sees it: changed once another connection has written the file.
+std::int64_t DataVersion(sqlite3* db)
+{
+    Statement version(db, "PRAGMA data_version");
+    return version.Step() ? version.Int(0) : 0;
+}
+
+// The deferred values of a snapshot's table, read from the state of the file its rows came from.
+class SnapshotDeferred final : public DeferredValues
+{
+  public:
+    SnapshotDeferred(std::shared_ptr<SnapshotFile> file,
+                     std::string table,
+                     std::vector<Column> columns,
+                     std::vector<std::int32_t> positions)
+        : m_file(std::move(file)), m_table(std::move(table)), m_columns(std::move(columns)),
+          m_positions(std::move(positions))
+    {
+        m_select = "SELECT " + QuotedName(m_columns[0].name);
+        for (const std::int32_t p : m_positions)
+            m_select += ", " + QuotedName(m_columns[static_cast<std::size_t>(p)].name);
+        m_select += " FROM " + QuotedName(m_table);
+    }
+
+    // The state of the file the rows were read from (DataVersion, inside that read).
+    void ReadFrom(std::int64_t version) noexcept { m_version = version; }
+
+    void Complete(MemoryTable& table, std::int64_t oid, StoredRow& row) override
+    {
+        if (!m_one)
+            m_one = std::make_unique<Statement>(
+                m_file->db.get(), m_select + " WHERE " + QuotedName(m_columns[0].name) + " = ?");
+        // The statement holds its read until it is reset (however the completion ends): the state
+        // checked is the one read.
+        struct Done
+        {
+            Statement& statement;
+            ~Done() { statement.Reset(); }
+        } done{*m_one};
+        m_one->Bind(1, oid);
+        const bool found = m_one->Step();
+        CheckState();
+        if (!found)
+            Gone();
+        Fill(table, *m_one, row);
+    }
+
+    void CompleteAll(MemoryTable& table) override
+    {
+        Statement all(m_file->db.get(), m_select + " ORDER BY " + QuotedName(m_columns[0].name));
+        bool checked = false;
+        while (all.Step())
+        {
+            if (!checked)
+                CheckState();
+            checked = true;
+            if (StoredRow* row = table.PartialRow(all.Int(0)))
+                Fill(table, all, *row);
+        }
+    }
+
+  private:
+    void Fill(MemoryTable& table, const Statement& rows, StoredRow& row)
+    {
+        VariantHolder converted;
+        for (std::size_t k = 0; k < m_positions.size(); ++k)
+        {
+            const std::int32_t p = m_positions[k];
+            ReadValue(table, rows, m_columns[static_cast<std::size_t>(p)], p,
+                      static_cast<int>(k) + 1, *row.values[static_cast<std::size_t>(p)].Get(),
+                      converted);
+        }
+        table.Completed(row);
+    }
+
+    void CheckState()
+    {
+        if (!m_versionQuery)
+            m_versionQuery = std::make_unique<Statement>(m_file->db.get(), "PRAGMA data_version");
+        m_versionQuery->Reset();
+        const std::int64_t version = m_versionQuery->Step() ? m_versionQuery->Int(0) : 0;
+        m_versionQuery->Reset();
+        if (version != m_version)
+            Gone();
+    }
+
+    [[noreturn]] void Gone()
+    {
+        Fail(GDB_E_FAILED, "the GeoPackage has changed since \"" + m_table +
+                               "\" was read: the rest of its rows cannot be read");
+    }
+
+    std::shared_ptr<SnapshotFile> m_file;
+    std::string m_table;
+    std::vector<Column> m_columns; // of the table, in host positions
+    std::vector<std::int32_t> m_positions;
+    std::string m_select;
+    std::unique_ptr<Statement> m_one;
+    std::unique_ptr<Statement> m_versionQuery;
+    std::int64_t m_version = 0;
+};
+
 class GpkgSnapshotSource final : public MemoryTableSource
 {
   public:
-    GpkgSnapshotSource(DbPtr db, std::vector<unsigned char> bytes)
-        : m_bytes(std::move(bytes)), m_db(std::move(db))
+    explicit GpkgSnapshotSource(std::shared_ptr<SnapshotFile> file)
+        : m_file(std::move(file)), m_db(m_file->db.get())
     {
         ReadCatalogue();
     }
@@ -209,7 +429,9 @@ class GpkgSnapshotSource final : public MemoryTableSource
         return names;
     }
 
-    ComPtr<MemoryTable> ReadTable(MemoryWorkspace* workspace, const std::string& name) override
+    ComPtr<MemoryTable> ReadTable(MemoryWorkspace* workspace,
+                                  const std::string& name,
+                                  const std::vector<std::string>* fields) override
     {
         const auto entry = std::find_if(m_classes.begin(), m_classes.end(),
                                         [&](const ClassEntry& c) { return c.name == name; });
@@ -217,15 +439,15 @@ class GpkgSnapshotSource final : public MemoryTableSource
             Fail(GDB_E_NOT_FOUND, "the GeoPackage has no table \"" + name + "\"");
         ComPtr<MemoryTable> table;
         {
-            Transaction read(m_db.get());
-            table = Read(workspace, *entry);
+            Transaction read(m_db);
+            table = Read(workspace, *entry, fields);
         }
         // The table holds its rows now: the pages SQLite kept for the read go back.
-        sqlite3_db_release_memory(m_db.get());
+        sqlite3_db_release_memory(m_db);
         return table;
     }
 
-    sqlite3* Connection() noexcept override { return m_db.get(); }
+    sqlite3* Connection() noexcept override { return m_db; }
 
   private:
     // One read transaction: the rows of a table come from one state of the file.
@@ -248,7 +470,7 @@ class GpkgSnapshotSource final : public MemoryTableSource
 
     bool HasTable(const char* name)
     {
-        Statement s(m_db.get(),
+        Statement s(m_db,
                     "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = ?");
         s.Bind(1, FoldName(name));
         return s.Step() && s.Int(0) > 0;
@@ -256,13 +478,13 @@ class GpkgSnapshotSource final : public MemoryTableSource
 
     std::int64_t Count(const std::string& sql)
     {
-        Statement s(m_db.get(), sql);
+        Statement s(m_db, sql);
         return s.Step() ? s.Int(0) : 0;
     }
 
     void ReadCatalogue()
     {
-        Transaction read(m_db.get());
+        Transaction read(m_db);
         if (!HasTable("gpkg_contents") || !HasTable("gpkg_spatial_ref_sys"))
             throw NotForSnapshot{};
         // Feature datasets and domains live in tables a memory workspace does not present.
@@ -274,12 +496,12 @@ class GpkgSnapshotSource final : public MemoryTableSource
             throw NotForSnapshot{};
         if (HasTable(kAliasTable))
         {
-            Statement s(m_db.get(),
+            Statement s(m_db,
                         std::string("SELECT table_name, field_name, alias FROM ") + kAliasTable);
             while (s.Step())
                 m_aliases.emplace(std::pair{FoldName(s.Text(0)), FoldName(s.Text(1))}, s.Text(2));
         }
-        Statement contents(m_db.get(),
+        Statement contents(m_db,
                            "SELECT c.table_name, c.data_type, g.column_name, g.geometry_type_name, "
                            "g.z, g.m, s.organization, s.organization_coordsys_id, g.srs_id, "
                            "s.definition "
@@ -323,21 +545,13 @@ class GpkgSnapshotSource final : public MemoryTableSource
             ReadColumns(c);
     }
 
-    struct Column
-    {
-        std::string name;
-        std::int32_t type = 0; // host field type; kFieldObjectId, kFieldGeometry
-        std::int32_t width = 0;
-        bool nullable = true;
-    };
-
     // The table's columns in host positions: the object id, the shape, then the attributes.
     std::vector<Column> ReadColumns(const ClassEntry& c)
     {
         std::vector<Column> columns;
         std::vector<Column> attributes;
         std::optional<Column> shape;
-        Statement info(m_db.get(), "PRAGMA table_info(" + QuotedName(c.name) + ")");
+        Statement info(m_db, "PRAGMA table_info(" + QuotedName(c.name) + ")");
         while (info.Step())
         {
             Column column;
@@ -371,42 +585,8 @@ class GpkgSnapshotSource final : public MemoryTableSource
         return columns;
     }
 
-    // Notes a number stored in a form its field cannot answer faithfully (StoredNumbers.h), as
-    // GpkgTable finds them: a text or a blob, or in a whole-number field a fraction or a number
-    // beyond the field's range, with its text as SQLite casts it.
-    // stored is the column's SQLite type in this row.
-    static void NoteUnreadable(
-        MemoryTable& table, const Statement& rows, const Column& column, int at, int stored)
-    {
-        const std::int32_t type = column.type;
-        if (!IsNumberType(type))
-            return;
-        const char* storedType = nullptr;
-        if (stored == SQLITE_TEXT || stored == SQLITE_BLOB)
-            storedType = stored == SQLITE_TEXT ? "text" : "blob";
-        else if (type == kFieldSmallInteger || type == kFieldInteger)
-        {
-            const auto [low, high] = WholeNumberRange(type);
-            if (stored == SQLITE_INTEGER)
-            {
-                const std::int64_t v = rows.Int(at);
-                if (v < low || v > high)
-                    storedType = "integer";
-            }
-            else if (stored == SQLITE_FLOAT)
-            {
-                const double v = rows.Real(at);
-                if (!(v >= static_cast<double>(low) && v <= static_cast<double>(high)) ||
-                    v != std::trunc(v))
-                    storedType = "real";
-            }
-        }
-        if (storedType != nullptr)
-            table.NoteUnreadableNumber(at, rows.Int(0),
-                                       UnreadableNumberWhy(type, storedType, rows.Text(at)));
-    }
-
-    ComPtr<MemoryTable> Read(MemoryWorkspace* workspace, const ClassEntry& c)
+    ComPtr<MemoryTable>
+    Read(MemoryWorkspace* workspace, const ClassEntry& c, const std::vector<std::string>* wanted)
     {
         const std::vector<Column> columns = ReadColumns(c);
         auto fields = MakeObject<Fields>();
@@ -431,71 +611,71 @@ class GpkgSnapshotSource final : public MemoryTableSource
         }
         fields->frozen = true;
         auto table = MakeObject<MemoryTable>(workspace, c.name, fields);
-        std::string select = "SELECT ";
+        // The columns selected, by host position, and those deferred. A deferred text of a
+        // limited width is selected too: a text longer than its field refuses the read now, as
+        // in full (its UTF-8 bytes are at least its UTF-16 units, so only a text of more bytes
+        // than its width is read and checked).
+        std::vector<std::int32_t> selected;
+        std::vector<bool> onlyChecked; // by place in the statement
+        std::vector<std::int32_t> deferred;
         for (std::size_t i = 0; i < columns.size(); ++i)
-            select += (i == 0 ? "" : ", ") + QuotedName(columns[i].name);
+        {
+            const Column& column = columns[i];
+            const auto position = static_cast<std::int32_t>(i);
+            const bool read = wanted == nullptr || column.type == kFieldObjectId ||
+                              column.type == kFieldGeometry ||
+                              std::any_of(wanted->begin(), wanted->end(),
+                                          [&](const std::string& name)
+                                          { return EqualNoCase(name, column.name); });
+            if (!read)
+                deferred.push_back(position);
+            if (read || (column.type == kFieldString && column.width > 0))
+            {
+                selected.push_back(position);
+                onlyChecked.push_back(!read);
+            }
+        }
+        SnapshotDeferred* later = nullptr;
+        if (!deferred.empty())
+        {
+            auto reader = std::make_unique<SnapshotDeferred>(m_file, c.name, columns, deferred);
+            later = reader.get();
+            table->DeferValues(deferred, std::move(reader));
+        }
+        std::string select = "SELECT ";
+        for (std::size_t k = 0; k < selected.size(); ++k)
+            select += (k == 0 ? "" : ", ") +
+                      QuotedName(columns[static_cast<std::size_t>(selected[k])].name);
         select += " FROM " + QuotedName(c.name) + " ORDER BY " + QuotedName(columns[0].name);
-        Statement rows(m_db.get(), select);
+        Statement rows(m_db, select);
         VariantHolder v; // a value the table converts, empty between them
         while (rows.Step())
         {
             auto row = std::make_unique<StoredRow>(columns.size());
-            for (std::size_t i = 1; i < columns.size(); ++i)
+            row->partial = later != nullptr;
+            for (std::size_t k = 1; k < selected.size(); ++k)
             {
-                const int at = static_cast<int>(i);
-                const int stored = rows.Type(at);
-                if (stored == SQLITE_NULL)
+                const std::int32_t position = selected[k];
+                const Column& column = columns[static_cast<std::size_t>(position)];
+                const int at = static_cast<int>(k);
+                if (onlyChecked[k])
                 {
-                    if (columns[i].type != kFieldGeometry)
-                        row->values[i].Get()->vt = VT_NULL;
+                    if (rows.Bytes(at) > column.width)
+                        ReadValue(*table, rows, column, position, at,
+                                  *row->values[static_cast<std::size_t>(position)].Get(), v);
                     continue;
                 }
-                NoteUnreadable(*table, rows, columns[i], at, stored);
-                // Numbers, and texts within their field's width, are made here as the table
-                // stores them; the rest is converted (and checked) by the table.
-                VARIANT& value = *row->values[i].Get();
-                switch (columns[i].type)
+                if (column.type == kFieldGeometry)
                 {
-                case kFieldGeometry:
-                {
-                    const auto [data, size] = rows.Blob(at);
-                    ReadGpkgShape(data, size, c.name, *row);
-                    continue;
-                }
-                case kFieldSmallInteger: // wrapped into the field's range, as GDAL reads it
-                    PutNumber(columns[i].type,
-                              static_cast<std::int16_t>(static_cast<int>(rows.Int(at))), &value);
-                    continue;
-                case kFieldInteger:
-                    PutNumber(columns[i].type, static_cast<std::int32_t>(rows.Int(at)), &value);
-                    continue;
-                case kFieldSingle:
-                case kFieldDouble:
-                    PutNumber(columns[i].type, rows.Real(at), &value);
-                    continue;
-                case kFieldString:
-                    value.bstrVal = NewBstr(rows.TextView(at));
-                    value.vt = VT_BSTR;
-                    // A text longer than its field is refused by the table's check.
-                    if (columns[i].width > 0 &&
-                        SysStringLen(value.bstrVal) > static_cast<UINT>(columns[i].width))
+                    if (rows.Type(at) != SQLITE_NULL)
                     {
-                        *v.Get() = value;
-                        value.vt = VT_EMPTY;
-                        break;
+                        const auto [data, size] = rows.Blob(at);
+                        ReadGpkgShape(data, size, c.name, *row);
                     }
                     continue;
-                case kFieldBlob:
-                {
-                    const auto [data, size] = rows.Blob(at);
-                    PutBlob(data, size, v.Get());
-                    break;
                 }
-                default:
-                    break;
-                }
-                table->Convert(static_cast<std::int32_t>(i), *v, row->values[i].Get());
-                VariantClear(v.Get());
+                ReadValue(*table, rows, column, position, at,
+                          *row->values[static_cast<std::size_t>(position)].Get(), v);
             }
             // A shape stored without an envelope (a point): the envelope of the shape.
             if (!row->hasExtent && !row->wkb.empty())
@@ -503,11 +683,14 @@ class GpkgSnapshotSource final : public MemoryTableSource
                     row->TakeExtentOf(shape);
             table->PlaceRow(rows.Int(0), std::move(row));
         }
+        // Inside the read: the state of the file the rows come from.
+        if (later != nullptr)
+            later->ReadFrom(DataVersion(m_db));
         return table;
     }
 
-    std::vector<unsigned char> m_bytes; // the bytes of a file held in memory: SQLite reads them
-    DbPtr m_db;
+    std::shared_ptr<SnapshotFile> m_file;
+    sqlite3* m_db; // the file's connection
     std::vector<ClassEntry> m_classes;
     std::map<std::pair<std::string, std::string>, std::string> m_aliases;
 };
@@ -553,10 +736,13 @@ HRESULT OpenGeoPackageSnapshot(const std::string& path, IWorkspace** workspace)
                                                  static_cast<sqlite3_int64>(bytes.size()),
                                                  SQLITE_DESERIALIZE_READONLY) != SQLITE_OK))
                 return S_FALSE;
+            auto file = std::make_shared<gdb::SnapshotFile>();
+            file->bytes = std::move(bytes);
+            file->db = std::move(db);
             std::unique_ptr<gdb::GpkgSnapshotSource> source;
             try
             {
-                source = std::make_unique<gdb::GpkgSnapshotSource>(std::move(db), std::move(bytes));
+                source = std::make_unique<gdb::GpkgSnapshotSource>(std::move(file));
             }
             catch (const gdb::NotForSnapshot&)
             {

@@ -81,6 +81,7 @@ MemoryTable::~MemoryTable()
             continue;
         for (VariantHolder& v : row->values)
             ClearStored(v.Get());
+        row->partial = false;
         row->shape = nullptr;
         row->points.clear();
         row->wkb.clear();
@@ -92,11 +93,91 @@ MemoryTable::~MemoryTable()
 
 MemorySchema MemoryTable::Schema() const { return MemorySchema{m_fields, m_shared}; }
 
-const StoredRow* MemoryTable::Find(std::int64_t oid) const
+const StoredRow* MemoryTable::FindAsRead(std::int64_t oid) const
 {
     if (oid < 1 || oid > static_cast<std::int64_t>(m_rows.size()))
         return nullptr;
     return m_rows[static_cast<std::size_t>(oid - 1)].get();
+}
+
+const StoredRow* MemoryTable::Find(std::int64_t oid) const
+{
+    if (oid < 1 || oid > static_cast<std::int64_t>(m_rows.size()))
+        return nullptr;
+    StoredRow* row = m_rows[static_cast<std::size_t>(oid - 1)].get();
+    if (row != nullptr && row->partial)
+        Complete(oid, *row);
+    return row;
+}
+
+// ---- values read later ----------------------------------------------------------------------
+
+namespace
+{
+// Rows completed one by one before the rest are completed at once: one read of every row costs
+// about as much as this many reads of one.
+constexpr std::int64_t kCompletedAlone = 256;
+} // namespace
+
+void MemoryTable::DeferValues(const std::vector<std::int32_t>& positions,
+                              std::unique_ptr<DeferredValues> reader)
+{
+    if (m_rowCount > 0 || !reader)
+        Fail(E_INVALIDARG, "values of \"" + m_name + "\" can be deferred only before its rows");
+    m_deferredAt.assign(Slots(), false);
+    for (const std::int32_t p : positions)
+    {
+        if (p <= 0 || p >= FieldCount() || p == ShapePosition())
+            Fail(E_INVALIDARG, "there is no value field " + std::to_string(p));
+        m_deferredAt[static_cast<std::size_t>(p)] = true;
+    }
+    m_deferred = std::move(reader);
+}
+
+StoredRow* MemoryTable::PartialRow(std::int64_t oid) noexcept
+{
+    if (oid < 1 || oid > static_cast<std::int64_t>(m_rows.size()))
+        return nullptr;
+    StoredRow* row = m_rows[static_cast<std::size_t>(oid - 1)].get();
+    return row != nullptr && row->partial ? row : nullptr;
+}
+
+void MemoryTable::Completed(StoredRow& row) noexcept
+{
+    if (!row.partial)
+        return;
+    row.partial = false;
+    --m_partialRows;
+}
+
+void MemoryTable::Complete(std::int64_t oid, StoredRow& row) const
+{
+    if (m_completedAlone >= kCompletedAlone)
+    {
+        CompleteRows();
+        return;
+    }
+    auto& table = const_cast<MemoryTable&>(*this);
+    m_deferred->Complete(table, oid, row);
+    table.Completed(row);
+    ++m_completedAlone;
+    if (m_partialRows == 0)
+    {
+        m_deferred.reset();
+        m_deferredAt.clear();
+    }
+}
+
+void MemoryTable::CompleteRows() const
+{
+    if (!m_deferred)
+        return;
+    if (m_partialRows > 0)
+        m_deferred->CompleteAll(const_cast<MemoryTable&>(*this));
+    if (m_partialRows > 0)
+        Fail(GDB_E_FAILED, "rows of \"" + m_name + "\" are no longer in its file");
+    m_deferred.reset();
+    m_deferredAt.clear();
 }
 
 void MemoryTable::CheckWritable() const
@@ -334,6 +415,8 @@ void MemoryTable::PlaceRow(std::int64_t oid, std::unique_ptr<StoredRow> row)
         Fail(GDB_E_FAILED, "\"" + m_name + "\" has a row of object id " + std::to_string(oid) +
                                ", which is out of order or beyond 32 bits");
     CheckValueCount(*row);
+    if (row->partial && !m_deferred)
+        Fail(E_INVALIDARG, "\"" + m_name + "\" defers no values");
     // A shape made already from the row's WKB (ShapeOf, which gave the WKB back) stays.
     if (!IsFeatureClass() || !row->wkb.empty())
         row->shape = nullptr;
@@ -341,6 +424,8 @@ void MemoryTable::PlaceRow(std::int64_t oid, std::unique_ptr<StoredRow> row)
     row->points.clear();
     if (!IsFeatureClass())
         row->wkb.clear();
+    if (row->partial)
+        ++m_partialRows;
     m_rows.resize(static_cast<std::size_t>(oid - 1));
     m_rows.push_back(std::move(row));
     ++m_rowCount;
@@ -348,15 +433,34 @@ void MemoryTable::PlaceRow(std::int64_t oid, std::unique_ptr<StoredRow> row)
 
 void MemoryTable::NoteUnreadableNumber(std::int32_t position, std::int64_t oid, std::string why)
 {
-    for (const NotedNumber& n : m_unreadable)
+    // Rows completed one by one note theirs out of id order.
+    for (NotedNumber& n : m_unreadable)
         if (n.position == position)
+        {
+            if (oid < n.oid)
+            {
+                n.oid = oid;
+                n.why = std::move(why);
+            }
             return;
+        }
     m_unreadable.push_back({position, oid, std::move(why)});
 }
 
 std::optional<UnreadableNumber>
 MemoryTable::FindUnreadableNumber(const std::vector<std::string>* fields)
 {
+    // Numbers of deferred positions are noted as their rows are completed.
+    if (m_deferred)
+        for (std::int32_t p = 0; p < FieldCount(); ++p)
+            if (!ReadsAt(p) &&
+                (fields == nullptr ||
+                 std::any_of(fields->begin(), fields->end(),
+                             [&](const std::string& f) { return EqualNoCase(f, FieldName(p)); })))
+            {
+                CompleteRows();
+                break;
+            }
     // The first row among the fields' first ones; of that row, the first field.
     const NotedNumber* first = nullptr;
     std::string firstName;
@@ -421,7 +525,7 @@ bool MemoryTable::StoredVertices(const StoredRow& row, detail::Shape& shape) con
 
 ComPtr<IGeometry> MemoryTable::ShapeCopyOf(std::int32_t oid)
 {
-    const StoredRow* row = Find(oid);
+    const StoredRow* row = FindAsRead(oid); // the shape is read with every row
     if (row == nullptr)
         FailNotFound(oid, "feature ");
     return CopyOfShape(ShapeOf(*row), E_FAIL, "the stored shape cannot be copied");
@@ -496,9 +600,16 @@ std::vector<std::int64_t> MemoryTable::SelectIds(IQueryFilter* filter)
     FilterHits hits(parts);
     auto consider = [&](std::int64_t oid)
     {
-        const StoredRow* row = Find(oid);
+        // A partial row is completed only when the where clause or the order reads a value.
+        const StoredRow* row = FindAsRead(oid);
         if (row != nullptr && (!parts.spatial || meets(*row)))
-            hits.Consider(oid, [&](int p) { return FilterValueOf(*row, oid, p); });
+            hits.Consider(oid,
+                          [&](int p)
+                          {
+                              if (p > 0 && row->partial)
+                                  Find(oid);
+                              return FilterValueOf(*row, oid, p);
+                          });
     };
     if (const auto candidates = parts.where.CandidateIds(0))
     {
@@ -580,10 +691,12 @@ void MemoryRow::Load(std::int64_t oid)
     m_storedShape = nullptr;
     for (VariantHolder& v : m_values)
         ClearStored(v.Get());
-    // The values are read where the table keeps them until this row or the table writes.
+    // The values are read where the table keeps them until this row or the table writes. The
+    // stored row is found first: completing it may fail, and the row is then no reader.
+    const StoredRow* stored = Table()->Find(oid);
     if (m_inPlace == nullptr)
         Table()->Reading(this);
-    m_inPlace = Table()->Find(oid);
+    m_inPlace = stored;
     m_storedShape = Table()->ShapeOf(*m_inPlace);
 }
 
@@ -650,7 +763,7 @@ std::unique_ptr<RowReader> MemoryTable::ReadRows(std::vector<std::int64_t> ids)
     // was made are passed over (RowObject answers none for them).
     auto read = [table = ComPtr<MemoryTable>(this)](std::int64_t id, TableRow* recycled)
     {
-        if (recycled == nullptr || table->Find(id) == nullptr)
+        if (recycled == nullptr || table->FindAsRead(id) == nullptr)
             return table->RowObject(id, false);
         static_cast<MemoryRow*>(recycled)->Load(id);
         return ComPtr<TableRow>(recycled);

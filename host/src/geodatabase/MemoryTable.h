@@ -39,6 +39,9 @@ struct StoredRow
     mutable std::vector<std::uint8_t> wkb; // the shape of a row placed by PlaceRow, until read
     double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
     bool hasExtent = false;
+    // Read without the values of the table's deferred positions (MemoryTable::DeferValues),
+    // which stay empty until the row is completed.
+    bool partial = false;
 
     explicit StoredRow(std::size_t fields) : values(fields) {}
     // Takes the envelope of a shape as the row's (an empty shape gives none).
@@ -80,6 +83,22 @@ struct MemorySchema
     std::shared_ptr<MemoryShared> shared; // by the tables made alike
 };
 
+class MemoryTable;
+
+// Reads the values a table read from a file left for later (MemoryTable::DeferValues): the values
+// of its deferred positions, as the first read would have made them (the same values, the same
+// numbers noted as unreadable), from the state of the file that read saw.
+class DeferredValues
+{
+  public:
+    virtual ~DeferredValues() = default;
+    // Fills the deferred values of the stored row of oid.
+    virtual void Complete(MemoryTable& table, std::int64_t oid, StoredRow& row) = 0;
+    // Fills the deferred values of every partial row of the table (MemoryTable::Completed says
+    // which rows are partial).
+    virtual void CompleteAll(MemoryTable& table) = 0;
+};
+
 class MemoryTable final : public TableFace
 {
   public:
@@ -110,8 +129,32 @@ class MemoryTable final : public TableFace
     std::int32_t StoredRowCount() override { return m_rowCount; }
 
     // ---- for rows and cursors ----
-    // The stored row of that id; null when none.
+    // The stored row of that id, with all its values (a partial row is completed first); null
+    // when none.
     const StoredRow* Find(std::int64_t oid) const;
+    // The stored row of that id as it was read: a partial row holds the values of the positions
+    // the table read (ReadsAt) and its shape; null when none.
+    const StoredRow* FindAsRead(std::int64_t oid) const;
+    // Whether every stored row holds the value of that position as read (not deferred, or every
+    // row completed).
+    bool ReadsAt(std::int32_t position) const noexcept
+    {
+        return m_deferredAt.empty() || !m_deferredAt[static_cast<std::size_t>(position)];
+    }
+    // ---- for a table read from a file ----
+    // The values of these positions (attributes: neither the object id nor the shape) are left
+    // out of the rows placed as partial, and read by reader when a row is first asked for (Find).
+    // After a number of rows completed one by one, the rest are completed at once. Like the
+    // shapes made on first use (ShapeOf), the completion changes the stored rows: a table is
+    // read by one thread at a time.
+    void DeferValues(const std::vector<std::int32_t>& positions,
+                     std::unique_ptr<DeferredValues> reader);
+    // For the deferred reader: the stored row of that id while it is partial (null otherwise),
+    // and the mark of a row it has filled.
+    StoredRow* PartialRow(std::int64_t oid) noexcept;
+    void Completed(StoredRow& row) noexcept;
+    // Completes every partial row.
+    void CompleteRows() const;
     // The highest object id given so far (rows deleted since included).
     std::int64_t RowSlots() const noexcept { return static_cast<std::int64_t>(m_rows.size()); }
     // Sets one value (not the shape) of a stored row as a row's Store keeps it, converted as
@@ -147,7 +190,7 @@ class MemoryTable final : public TableFace
     // class's reference (empty: none), with the envelope of its vertices when hasExtent is set.
     void PlaceRow(std::int64_t oid, std::unique_ptr<StoredRow> row);
     // A number the file of a table read from it stores in a form the field at that position
-    // cannot answer (StoredNumbers.h); the first of each field is kept.
+    // cannot answer (StoredNumbers.h); of each field, the one of the lowest object id is kept.
     void NoteUnreadableNumber(std::int32_t position, std::int64_t oid, std::string why);
     // StoredNumberCheck: of the numbers noted; none for a table made in memory.
     std::optional<UnreadableNumber>
@@ -191,6 +234,8 @@ class MemoryTable final : public TableFace
     // Fails, naming the table, when a stored shape's WKB could not be read.
     void CheckStoredShape(HRESULT read) const;
     FilterValue FilterValueOf(const StoredRow& row, std::int64_t oid, int position) const;
+    // Completes a partial row (Find), or every one after enough of them.
+    void Complete(std::int64_t oid, StoredRow& row) const;
 
     std::vector<std::unique_ptr<StoredRow>> m_rows; // by object id - 1; null once deleted
     std::int32_t m_rowCount = 0;
@@ -205,6 +250,12 @@ class MemoryTable final : public TableFace
     std::vector<IndexEntry> m_indexes;
     std::shared_ptr<MemoryShared> m_shared;
     std::vector<MemoryRow*> m_readers; // rows reading in place (their m_readerSlot)
+    // The positions left for later, and what reads them, until no row is partial (completing a
+    // row is a read: its values are the table's from the start).
+    mutable std::vector<bool> m_deferredAt;
+    mutable std::unique_ptr<DeferredValues> m_deferred;
+    mutable std::int64_t m_partialRows = 0;
+    mutable std::int64_t m_completedAlone = 0; // rows completed one by one
 };
 
 // A row, a feature, or a buffer not yet stored: the faces of TableRow over a copy of the stored

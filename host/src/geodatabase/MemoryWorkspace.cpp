@@ -14,7 +14,7 @@ MemoryWorkspace::~MemoryWorkspace()
         table->Detach();
 }
 
-MemoryTable* MemoryWorkspace::Find(std::string_view name)
+MemoryTable* MemoryWorkspace::Find(std::string_view name, const std::vector<std::string>* fields)
 {
     for (const auto& table : m_tables)
         if (EqualNoCase(table->Name(), name))
@@ -23,7 +23,7 @@ MemoryTable* MemoryWorkspace::Find(std::string_view name)
         for (const auto& [stored, feature] : m_sourceNames)
             if (EqualNoCase(stored, name))
             {
-                ComPtr<MemoryTable> table = Keep(m_source->ReadTable(this, stored));
+                ComPtr<MemoryTable> table = Keep(m_source->ReadTable(this, stored, fields));
                 table->MakeReadOnly();
                 return table.Get();
             }

@@ -26,9 +26,13 @@ class MemoryTableSource
     virtual ~MemoryTableSource() = default;
     // The tables and feature classes of the file, each with whether it is a feature class.
     virtual std::vector<std::pair<std::string, bool>> TableNames() = 0;
-    // The table of that name (as TableNames gives it), read in full into a new table of the
-    // workspace.
-    virtual ComPtr<MemoryTable> ReadTable(MemoryWorkspace* workspace, const std::string& name) = 0;
+    // The table of that name (as TableNames gives it), read into a new table of the workspace:
+    // in full, or with fields (names, without regard to case), the values of those fields, the
+    // object ids and the shapes, the other values left for when a row is first asked for
+    // (MemoryTable::DeferValues).
+    virtual ComPtr<MemoryTable> ReadTable(MemoryWorkspace* workspace,
+                                          const std::string& name,
+                                          const std::vector<std::string>* fields = nullptr) = 0;
     // The SQLite connection the tables are read through, open for reading as long as the source
     // lives, for a reader of the file's tables beside the workspace's (the network's stored
     // topology); null when there is none.
@@ -52,6 +56,13 @@ class MemoryWorkspace final : public WorkspaceFace<>
 
     // Makes this (new, empty) workspace the one of the file at path, its tables read from source.
     void ReadFrom(std::string path, std::unique_ptr<MemoryTableSource> source);
+    // The table or feature class of that name (ignoring case); null when none. A table not yet
+    // read from the workspace's file is read with the values of those fields, its rows completed
+    // when they are first asked for (MemoryTableSource::ReadTable).
+    MemoryTable* OpenReading(std::string_view name, const std::vector<std::string>& fields)
+    {
+        return Find(name, &fields);
+    }
     // The source's connection to the file (MemoryTableSource::Connection); null for a workspace
     // not read from a file.
     sqlite3* SourceConnection() const noexcept
@@ -69,7 +80,7 @@ class MemoryWorkspace final : public WorkspaceFace<>
   private:
     // The table of that name (ignoring case), read from the source when first asked for; null
     // when none.
-    MemoryTable* Find(std::string_view name);
+    MemoryTable* Find(std::string_view name, const std::vector<std::string>* fields = nullptr);
     // Fails unless a new table of that name may be made: the workspace is not read from a file,
     // the name is usable and no table has it.
     void CheckNewName(const std::string& name);

@@ -959,9 +959,12 @@ void ReadStoredRows(gdb::MemoryTable& table,
     const std::int64_t slots = table.RowSlots();
     rows->reserve(rows->size() + static_cast<std::size_t>(table.StoredRowCount()));
     detail::Shape shape;
+    // The rows as read hold the read positions; a position read later needs the whole rows.
+    const bool asRead =
+        std::all_of(read.begin(), read.end(), [&](std::int32_t i) { return table.ReadsAt(i); });
     for (std::int64_t oid = 1; oid <= slots; ++oid)
     {
-        const gdb::StoredRow* found = table.Find(oid);
+        const gdb::StoredRow* found = asRead ? table.FindAsRead(oid) : table.Find(oid);
         if (found == nullptr)
             continue;
         StoredRow& stored = rows->emplace_back();
@@ -1016,10 +1019,31 @@ bool ReadRows(IFeatureWorkspace* workspace,
               const std::set<std::u16string>* keep = nullptr,
               ComPtr<ISpatialReference>* reference = nullptr)
 {
-    Bstr n(name);
     ComPtr<ITable> table;
-    const HRESULT hr = workspace->OpenTable(n, table.Put());
-    Check(hr, "opening " + Utf8(name));
+    auto* memoryWorkspace = dynamic_cast<gdb::MemoryWorkspace*>(workspace);
+    if (memoryWorkspace != nullptr && keep != nullptr)
+    {
+        // A table of the workspace's file is read with the kept fields; its other values are
+        // read for the rows asked for later.
+        std::vector<std::string> fields;
+        for (const std::u16string& k : *keep)
+            fields.push_back(Utf8(k));
+        const HRESULT hr =
+            gdb::GuardCalls(IidOf<IFeatureWorkspace>(),
+                            [&]
+                            {
+                                table = ComPtr<ITable>(static_cast<ITable*>(
+                                    memoryWorkspace->OpenReading(Utf8(name), fields)));
+                                return S_OK;
+                            });
+        Check(hr, "opening " + Utf8(name));
+    }
+    else
+    {
+        Bstr n(name);
+        const HRESULT hr = workspace->OpenTable(n, table.Put());
+        Check(hr, "opening " + Utf8(name));
+    }
     if (!table)
         return false;
     if (opened != nullptr)

@@ -4,9 +4,12 @@
 // ids, aliases, points with heights, empty and missing shapes), in GDAL's memory files and on
 // disk; windows and where clauses select the same rows; numbers stored in a form their fields
 // cannot answer refuse a network's open alike; nothing can be written; and the files the reader
-// leaves to GDAL.
+// leaves to GDAL. Tables read for some of their fields complete their rows when asked for, with
+// the values, notes and refusals of a read in full, and refuse rows of a file changed since.
 
 #include "GeodatabaseFixture.h"
+#include "geodatabase/MemoryWorkspace.h"
+#include "geodatabase/StoredNumbers.h"
 #include "host/import/OsmImport.h"
 #include "host/network/NetworkStore.h"
 #include "platform/win/Crt.h"
@@ -297,6 +300,262 @@ TEST(GpkgSnapshot, NumbersTheFieldsCannotAnswerRefuseTheOpenAsThroughGdal)
         EXPECT_EQ(expected, LastNetworkError());
         VSIUnlink(path.c_str());
     }
+}
+
+// ---- tables read for some of their fields ---------------------------------------------------
+
+// The table of a snapshot read with the values of those fields only (the network's sources are
+// read so); GDB_E_* and the message when the read fails.
+HRESULT OpenReading(IWorkspace* snapshot,
+                    const std::string& name,
+                    const std::vector<std::string>& fields,
+                    ComPtr<gdb::MemoryTable>* table)
+{
+    auto* memory = dynamic_cast<gdb::MemoryWorkspace*>(snapshot);
+    if (memory == nullptr)
+        return E_NOINTERFACE;
+    return gdb::GuardCalls(IidOf<IFeatureWorkspace>(),
+                           [&]
+                           {
+                               *table = ComPtr<gdb::MemoryTable>(memory->OpenReading(name, fields));
+                               return *table ? S_OK : S_FALSE;
+                           });
+}
+
+// The same value read from two tables (the kinds a network's sources hold).
+bool SameValue(const VARIANT& x, const VARIANT& y)
+{
+    if (x.vt != y.vt)
+        return false;
+    switch (x.vt)
+    {
+    case VT_NULL:
+        return true;
+    case VT_I2:
+        return x.iVal == y.iVal;
+    case VT_I4:
+        return x.lVal == y.lVal;
+    case VT_R4:
+        return x.fltVal == y.fltVal;
+    case VT_R8:
+        return x.dblVal == y.dblVal;
+    case VT_BSTR:
+        return std::u16string_view(x.bstrVal, SysStringLen(x.bstrVal)) ==
+               std::u16string_view(y.bstrVal, SysStringLen(y.bstrVal));
+    default:
+        return false;
+    }
+}
+
+std::string ImportMonaco()
+{
+    const std::string path = NewMemoryPath();
+    ComPtr<IWorkspace> workspace;
+    EXPECT_EQ(S_OK, CreateGeoPackageWorkspace(path, workspace.Put()));
+    osm::ImportSummary summary;
+    const NetworkDescription network =
+        osm::BuildOsmNetwork(std::string(ROVADEL_HOST_TEST_DATA) + "/monaco.osm.gz", {}, summary);
+    EXPECT_EQ(S_OK, WriteNetworkDataset(workspace.Get(), network)) << LastNetworkError();
+    return path;
+}
+
+// Rows asked for one by one (out of id order), then more than the table completes alone, then
+// searches that read deferred values: every row reads as through GDAL, and the values read
+// before the rest are the same.
+TEST(GpkgSnapshot, ATableReadForSomeFieldsCompletesItsRowsAsThroughGdal)
+{
+    const std::string path = ImportMonaco();
+    ComPtr<IWorkspace> gdal;
+    ASSERT_EQ(S_OK, OpenGeoPackageWorkspace(path, gdal.Put()));
+    Text streets(u"Streets");
+    ComPtr<ITable> expected;
+    ASSERT_EQ(S_OK, Features(gdal.Get())->OpenTable(streets, expected.Put()));
+    ComPtr<IWorkspace> snapshot;
+    ASSERT_EQ(S_OK, OpenGeoPackageSnapshot(path, snapshot.Put()));
+    ComPtr<gdb::MemoryTable> table;
+    ASSERT_EQ(S_OK, OpenReading(snapshot.Get(), "Streets", {"meters", "ONEWAY"}, &table))
+        << LastGeodatabaseError();
+    const std::int32_t meters = table->PositionOf("Meters");
+    const std::int32_t name = table->PositionOf("Name");
+    ASSERT_GT(meters, 0);
+    ASSERT_GT(name, 0);
+    EXPECT_TRUE(table->ReadsAt(meters));
+    EXPECT_TRUE(table->ReadsAt(table->PositionOf("Oneway")));
+    EXPECT_FALSE(table->ReadsAt(name));
+    ASSERT_GT(table->StoredRowCount(), 600);
+    // Opened again by name, it is the same table.
+    ComPtr<ITable> opened;
+    ASSERT_EQ(S_OK, Features(snapshot.Get())->OpenTable(streets, opened.Put()));
+    EXPECT_EQ(static_cast<ITable*>(table.Get()), opened.Get());
+
+    auto expectRowAlike = [&](std::int32_t oid)
+    {
+        SCOPED_TRACE(oid);
+        ComPtr<IRow> a, b;
+        ASSERT_EQ(S_OK, expected->GetRow(oid, a.Put()));
+        ASSERT_EQ(S_OK, opened->GetRow(oid, b.Put())) << LastGeodatabaseError();
+        std::int32_t count = 0;
+        ComPtr<IFields> fields;
+        ASSERT_EQ(S_OK, expected->get_Fields(fields.Put()));
+        ASSERT_EQ(S_OK, fields->get_FieldCount(&count));
+        for (std::int32_t i = 2; i < count; ++i)
+        {
+            Owned x, y;
+            ASSERT_EQ(S_OK, a->get_Value(i, x.Get()));
+            ASSERT_EQ(S_OK, b->get_Value(i, y.Get()));
+            EXPECT_TRUE(SameValue(*x, *y)) << "field " << i;
+        }
+    };
+    // The values read with the rows are there before any row is completed.
+    const gdb::StoredRow* first = table->FindAsRead(5);
+    ASSERT_NE(nullptr, first);
+    EXPECT_TRUE(first->partial);
+    EXPECT_EQ(VT_R8, first->values[static_cast<std::size_t>(meters)]->vt);
+    EXPECT_EQ(VT_EMPTY, first->values[static_cast<std::size_t>(name)]->vt);
+    for (std::int32_t oid : {40, 5, 3, 17})
+        expectRowAlike(oid);
+    EXPECT_FALSE(table->FindAsRead(5)->partial);
+    EXPECT_TRUE(table->FindAsRead(6)->partial);
+    // A search by id, and one by a deferred field, select what GDAL selects. The first completes
+    // no row; the second completes the rows it reads, past a number of them all at once.
+    for (const char16_t* where :
+         {u"OBJECTID IN (7, 9, 300)", u"Name = 'Boulevard Albert 1er' AND Oneway <> 'B'"})
+    {
+        SCOPED_TRACE(rovadel::crt::Utf16ToUtf8(where));
+        auto ids = [&](ITable* t)
+        {
+            ComPtr<IQueryFilter> filter;
+            EXPECT_EQ(S_OK, CreateQueryFilter(filter.Put()));
+            Text clause(where);
+            filter->put_WhereClause(clause);
+            ComPtr<ICursor> cursor;
+            EXPECT_EQ(S_OK, t->Search(filter.Get(), VARIANT_TRUE, cursor.Put()));
+            std::vector<std::int32_t> out;
+            ComPtr<IRow> row;
+            while (cursor && cursor->NextRow(row.Put()) == S_OK)
+            {
+                std::int32_t oid = -1;
+                row->get_OID(&oid);
+                out.push_back(oid);
+            }
+            return out;
+        };
+        const auto selected = ids(expected.Get());
+        EXPECT_FALSE(selected.empty());
+        EXPECT_EQ(selected, ids(opened.Get()));
+        EXPECT_EQ(where[0] == u'O', table->FindAsRead(6)->partial);
+    }
+    for (std::int32_t oid = 600; oid >= 300; oid -= 3)
+        expectRowAlike(oid);
+    EXPECT_EQ(test::DumpTable(expected.Get()), test::DumpTable(opened.Get()));
+    VSIUnlink(path.c_str());
+}
+
+// A deferred number its field cannot answer is noted as in full: of each field the lowest row,
+// whichever rows were completed first. A deferred text longer than its field refuses the read as
+// in full; one of more bytes than its width that fits is read.
+TEST(GpkgSnapshot, DeferredValuesNoteAndRefuseAsAReadInFull)
+{
+    const std::string path = ImportMonaco();
+    ASSERT_EQ("", rovadel::test::ExecuteGeoPackageSql(
+                      path, "UPDATE Streets SET KPH = 'abc' WHERE OBJECTID IN (8, 30)"));
+    ASSERT_EQ("", rovadel::test::ExecuteGeoPackageSql(
+                      path, "UPDATE Streets SET CarPiece = 2.5 WHERE OBJECTID = 12"));
+    ASSERT_EQ("", rovadel::test::ExecuteGeoPackageSql(
+                      path, "UPDATE Streets SET Highway = 'rôôôôôôôôôôôôôôôôôôôôôôôôôôô' "
+                            "WHERE OBJECTID = 9"));
+    auto unreadable = [](ITable* table, const std::vector<std::string>* fields)
+    {
+        auto* check = dynamic_cast<gdb::StoredNumberCheck*>(table);
+        EXPECT_NE(nullptr, check);
+        std::string found;
+        EXPECT_EQ(S_OK, gdb::GuardCalls(IidOf<ITable>(),
+                                        [&]
+                                        {
+                                            if (const auto n = check->FindUnreadableNumber(fields))
+                                                found = std::to_string(n->oid) + " " + n->field +
+                                                        ": " + n->why;
+                                            return S_OK;
+                                        }));
+        return found;
+    };
+    ComPtr<IWorkspace> whole;
+    ASSERT_EQ(S_OK, OpenGeoPackageSnapshot(path, whole.Put()));
+    Text streets(u"Streets");
+    ComPtr<ITable> full;
+    ASSERT_EQ(S_OK, Features(whole.Get())->OpenTable(streets, full.Put()))
+        << LastGeodatabaseError();
+    const std::vector<std::string> kph = {"KPH"};
+    const std::vector<std::string> meters = {"Meters"};
+    const std::string expectedKph = unreadable(full.Get(), &kph);
+    const std::string expectedAll = unreadable(full.Get(), nullptr);
+    EXPECT_EQ(0u, expectedKph.find("8 KPH")) << expectedKph;
+    EXPECT_EQ(0u, expectedAll.find("8 KPH")) << expectedAll;
+    for (const std::vector<std::string>* fields :
+         std::vector<const std::vector<std::string>*>{&kph, nullptr})
+    {
+        ComPtr<IWorkspace> snapshot;
+        ASSERT_EQ(S_OK, OpenGeoPackageSnapshot(path, snapshot.Put()));
+        ComPtr<gdb::MemoryTable> table;
+        ASSERT_EQ(S_OK, OpenReading(snapshot.Get(), "Streets", {"Meters"}, &table))
+            << LastGeodatabaseError();
+        EXPECT_EQ("", unreadable(table.Get(), &meters));
+        // Row 30 is completed (and noted) before row 8.
+        ComPtr<IRow> row;
+        ASSERT_EQ(S_OK, table->GetRow(30, row.Put()));
+        EXPECT_EQ(fields == nullptr ? expectedAll : expectedKph, unreadable(table.Get(), fields));
+        ComPtr<IRow> wide;
+        ASSERT_EQ(S_OK, table->GetRow(9, wide.Put()));
+        Owned highway;
+        ASSERT_EQ(S_OK, wide->get_Value(table->PositionOf("Highway"), highway.Get()));
+        ASSERT_EQ(VT_BSTR, highway->vt);
+        EXPECT_EQ(u"rôôôôôôôôôôôôôôôôôôôôôôôôôôô", std::u16string(highway->bstrVal));
+    }
+
+    ASSERT_EQ("", rovadel::test::ExecuteGeoPackageSql(
+                      path, "UPDATE Streets SET Highway = 'a kind of road far longer than thirty' "
+                            "WHERE OBJECTID = 20"));
+    std::string refused;
+    {
+        ComPtr<IWorkspace> snapshot;
+        ASSERT_EQ(S_OK, OpenGeoPackageSnapshot(path, snapshot.Put()));
+        ComPtr<ITable> table;
+        EXPECT_TRUE(FAILED(Features(snapshot.Get())->OpenTable(streets, table.Put())));
+        refused = LastGeodatabaseError();
+        EXPECT_NE(std::string::npos, refused.find("longer than")) << refused;
+    }
+    ComPtr<IWorkspace> snapshot;
+    ASSERT_EQ(S_OK, OpenGeoPackageSnapshot(path, snapshot.Put()));
+    ComPtr<gdb::MemoryTable> table;
+    EXPECT_TRUE(FAILED(OpenReading(snapshot.Get(), "Streets", {"Meters"}, &table)));
+    EXPECT_EQ(refused, LastGeodatabaseError());
+    VSIUnlink(path.c_str());
+}
+
+// Rows completed before the file changes keep their values; the others are refused.
+TEST(GpkgSnapshot, RowsOfAFileChangedSinceItsReadAreRefused)
+{
+    test::TempFolder folder;
+    const std::string path = (folder.Path() / "fixture.gpkg").string();
+    WriteFixture(path);
+    ComPtr<IWorkspace> snapshot;
+    ASSERT_EQ(S_OK, OpenGeoPackageSnapshot(path, snapshot.Put()));
+    ComPtr<gdb::MemoryTable> table;
+    ASSERT_EQ(S_OK, OpenReading(snapshot.Get(), "Everything", {"Count"}, &table))
+        << LastGeodatabaseError();
+    ComPtr<IRow> before;
+    ASSERT_EQ(S_OK, table->GetRow(1, before.Put()));
+    ASSERT_EQ("", rovadel::test::ExecuteGeoPackageSql(path, "UPDATE Everything SET Free = 'new'"));
+    ComPtr<IRow> again;
+    ASSERT_EQ(S_OK, table->GetRow(1, again.Put()));
+    Owned free;
+    ASSERT_EQ(S_OK, again->get_Value(2, free.Get()));
+    ASSERT_EQ(VT_BSTR, free->vt);
+    EXPECT_EQ(u"a longer text without a width", std::u16string(free->bstrVal));
+    ComPtr<IRow> after;
+    EXPECT_EQ(GDB_E_FAILED, table->GetRow(5, after.Put()));
+    EXPECT_NE(std::string::npos, LastGeodatabaseError().find("has changed since"))
+        << LastGeodatabaseError();
 }
 
 TEST(GpkgSnapshot, NothingIsWrittenThroughASnapshot)
