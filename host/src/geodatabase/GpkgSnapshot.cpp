@@ -81,6 +81,9 @@ class Statement
         sqlite3_bind_text(m_statement, index, text.c_str(), static_cast<int>(text.size()),
                           SQLITE_TRANSIENT);
     }
+    // The value of a column, for the sqlite3_value_* reads (one call where the column reads
+    // would each find it again); valid until the row moves on.
+    sqlite3_value* Value(int column) const { return sqlite3_column_value(m_statement, column); }
     int Type(int column) const { return sqlite3_column_type(m_statement, column); }
     // The bytes of a value as text (a text's UTF-8 bytes, a blob's bytes; 0 for a null).
     int Bytes(int column) const { return sqlite3_column_bytes(m_statement, column); }
@@ -216,15 +219,23 @@ struct Column
     bool nullable = true;
 };
 
+// A text up to its first NUL, as GDAL reads it.
+std::string_view TextOf(sqlite3_value* value)
+{
+    const auto* text = sqlite3_value_text(value);
+    return text == nullptr ? std::string_view()
+                           : std::string_view(reinterpret_cast<const char*>(text));
+}
+
 // Notes a number stored in a form its field cannot answer faithfully (StoredNumbers.h), as
 // GpkgTable finds them: a text or a blob, or in a whole-number field a fraction or a number
 // beyond the field's range, with its text as SQLite casts it. The statement's row gives the
-// object id first; at is the column's place in it, stored its SQLite type in this row.
+// object id first; value is the column's, stored its SQLite type.
 void NoteUnreadable(MemoryTable& table,
                     const Statement& rows,
                     const Column& column,
                     std::int32_t position,
-                    int at,
+                    sqlite3_value* value,
                     int stored)
 {
     const std::int32_t type = column.type;
@@ -238,21 +249,22 @@ void NoteUnreadable(MemoryTable& table,
         const auto [low, high] = WholeNumberRange(type);
         if (stored == SQLITE_INTEGER)
         {
-            const std::int64_t v = rows.Int(at);
+            const std::int64_t v = sqlite3_value_int64(value);
             if (v < low || v > high)
                 storedType = "integer";
         }
         else if (stored == SQLITE_FLOAT)
         {
-            const double v = rows.Real(at);
+            const double v = sqlite3_value_double(value);
             if (!(v >= static_cast<double>(low) && v <= static_cast<double>(high)) ||
                 v != std::trunc(v))
                 storedType = "real";
         }
     }
     if (storedType != nullptr)
-        table.NoteUnreadableNumber(position, rows.Int(0),
-                                   UnreadableNumberWhy(type, storedType, rows.Text(at)));
+        table.NoteUnreadableNumber(
+            position, rows.Int(0),
+            UnreadableNumberWhy(type, storedType, std::string(TextOf(value))));
 }
 
 // Stores an attribute's value at position (the statement's column at) as the table stores it:
@@ -267,27 +279,29 @@ void ReadValue(MemoryTable& table,
                VariantHolder& converted)
 {
     ClearStored(&value);
-    const int stored = rows.Type(at);
+    sqlite3_value* read = rows.Value(at);
+    const int stored = sqlite3_value_type(read);
     if (stored == SQLITE_NULL)
     {
         value.vt = VT_NULL;
         return;
     }
-    NoteUnreadable(table, rows, column, position, at, stored);
+    NoteUnreadable(table, rows, column, position, read, stored);
     switch (column.type)
     {
     case kFieldSmallInteger: // wrapped into the field's range, as GDAL reads it
-        PutNumber(column.type, static_cast<std::int16_t>(static_cast<int>(rows.Int(at))), &value);
+        PutNumber(column.type,
+                  static_cast<std::int16_t>(static_cast<int>(sqlite3_value_int64(read))), &value);
         return;
     case kFieldInteger:
-        PutNumber(column.type, static_cast<std::int32_t>(rows.Int(at)), &value);
+        PutNumber(column.type, static_cast<std::int32_t>(sqlite3_value_int64(read)), &value);
         return;
     case kFieldSingle:
     case kFieldDouble:
-        PutNumber(column.type, rows.Real(at), &value);
+        PutNumber(column.type, sqlite3_value_double(read), &value);
         return;
     case kFieldString:
-        value.bstrVal = NewBstr(rows.TextView(at));
+        value.bstrVal = NewBstr(TextOf(read));
         value.vt = VT_BSTR;
         // A text longer than its field is refused by the table's check.
         if (column.width > 0 && SysStringLen(value.bstrVal) > static_cast<UINT>(column.width))
@@ -299,8 +313,9 @@ void ReadValue(MemoryTable& table,
         return;
     case kFieldBlob:
     {
-        const auto [data, size] = rows.Blob(at);
-        PutBlob(data, size, converted.Get());
+        const void* data = sqlite3_value_blob(read);
+        PutBlob(static_cast<const std::uint8_t*>(data),
+                static_cast<std::size_t>(sqlite3_value_bytes(read)), converted.Get());
         break;
     }
     default:

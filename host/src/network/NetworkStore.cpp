@@ -18,19 +18,22 @@
 #include "platform/win/Crt.h"
 
 #include <algorithm>
-#include <sqlite3.h>
-#include <sys/stat.h>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -945,6 +948,62 @@ FieldValue ValueOf(const VARIANT& v)
     }
 }
 
+// The parts of the WKB of a two-dimensional line string or multi line string, each part little
+// endian (what the import writes), read straight into points as PartsOf reads the shape
+// ReadWkbShape makes of it (empty parts left out). False, with no parts, for any other WKB: the
+// general reader reads it, or refuses it with its own message.
+bool ReadLineParts(const std::uint8_t* data, std::size_t size, std::vector<std::vector<XY>>& parts)
+{
+    static_assert(sizeof(XY) == 16 && std::is_trivially_copyable_v<XY>);
+    if constexpr (std::endian::native != std::endian::little)
+        return false;
+    std::size_t at = 0;
+    const auto number = [&](std::uint32_t& n)
+    {
+        if (size - at < 4)
+            return false;
+        std::memcpy(&n, data + at, 4);
+        at += 4;
+        return true;
+    };
+    const auto header = [&](std::uint32_t type)
+    {
+        std::uint32_t t = 0;
+        if (size - at < 5 || data[at] != 1)
+            return false;
+        ++at;
+        return number(t) && t == type;
+    };
+    const auto line = [&]
+    {
+        std::uint32_t n = 0;
+        if (!header(2) || !number(n) || (size - at) / 16 < n)
+            return false;
+        if (n > 0)
+        {
+            std::vector<XY>& part = parts.emplace_back(n);
+            std::memcpy(part.data(), data + at, std::size_t{n} * 16);
+            at += std::size_t{n} * 16;
+        }
+        return true;
+    };
+    parts.clear();
+    bool read = false;
+    if (size >= 5 && data[0] == 1 && data[1] == 2 && data[2] == 0 && data[3] == 0 && data[4] == 0)
+        read = line();
+    else
+    {
+        std::uint32_t lines = 0;
+        read = header(5) && number(lines) && (size - at) / 9 >= lines;
+        for (std::uint32_t i = 0; read && i < lines; ++i)
+            read = line();
+    }
+    if (read && at == size)
+        return true;
+    parts.clear();
+    return false;
+}
+
 // The rows of a memory table (a GeoPackage read into memory, or a workspace made in memory), read
 // where the table keeps them: the values of the read positions and the shape's coordinates,
 // without a row object, a copy of each value or a shape object per row.
@@ -983,6 +1042,14 @@ void ReadStoredRows(gdb::MemoryTable& table,
         }
         if (shapeAt < 0)
             continue;
+        if (!found->shape && !found->wkb.empty() &&
+            ReadLineParts(found->wkb.data(), found->wkb.size(), stored.parts))
+        {
+            stored.hasShape = true;
+            if (!*reference)
+                table.get_SpatialReference(reference->Put());
+            continue;
+        }
         bool readVertices = false;
         IGeometry* made = nullptr;
         const HRESULT hr = gdb::Guard(IidOf<IRow>(),
@@ -1257,14 +1324,26 @@ void CheckReadFields(const NetworkDescription& d,
     for (const ReadField& f : fields)
         if (f.number)
             numbers.emplace_back(FoldName(f.name), &f);
+    // The rows of a table share their names: the place of each field is found once for them.
+    std::vector<std::pair<std::size_t, const ReadField*>> places;
+    const std::vector<std::u16string>* placed = nullptr;
     for (const StoredRow& r : rows)
-        for (const auto& [folded, field] : numbers)
+    {
+        if (r.names.get() != placed)
         {
-            const FieldValue* v = r.Find(folded);
+            placed = r.names.get();
+            places.clear();
+            for (const auto& [folded, field] : numbers)
+                if (const FieldValue* v = r.Find(folded))
+                    places.emplace_back(static_cast<std::size_t>(v - r.values.data()), field);
+        }
+        for (const auto& [at, field] : places)
+        {
             std::string why;
-            if (v != nullptr && !UsableNumber(*v, &why))
+            if (!UsableNumber(r.values[at], &why))
                 RefuseValue(s.name, r.oid, field->name, why + readBy(*field));
         }
+    }
     std::vector<std::string> names;
     for (const ReadField& f : fields)
         names.push_back(Utf8(f.name));
