@@ -307,6 +307,51 @@ TEST(ComplexSpanMap, TwoTurnsOverAJunctionWithAnObviousWayOnAreOneManeuverOnlyWi
     }
 }
 
+// The same two turns with a way b-g that leaves b 14 degrees right of straight on: the route's way
+// on at b is not the obvious one, yet it goes straight. The span runs over b only where its
+// "SpanRule" holds there (a walker is told nothing where the way goes on straight).
+TEST(ComplexSpanMap, ASpanRunsOverAJunctionWhereItsSpanRuleHolds)
+{
+    NetworkBuilder net;
+    net.Map(R"(
+        p
+        |
+        a--b--c
+           |  | g
+           e  d
+    )",
+            5.0);
+    net.Way("pa", Tags().Name(u"North"));
+    net.Way("abc", Tags().Name(u"Main"));
+    net.Way("be", Tags().Name(u"Side"));
+    net.Way("bg", Tags().Name(u"Slant"));
+    net.Way("cd", Tags().Name(u"South"));
+    MapRoute route(net, MapRoute::NetworkWithAzimuths());
+    ASSERT_TRUE(route.IsReady());
+    route.Walk("pabcd");
+    for (const bool straight : {true, false})
+    {
+        SCOPED_TRACE(straight);
+        RecognitionHarness harness(
+            route,
+            StyleBuilder().Recognition(
+                R"(<Recognizer id="Turns" type="eRTComplex">)"
+                R"(<Param name="DistanceThreshold" value="0.02"/>)"
+                R"(<Param name="SpanThreshold" value="0.02"/>)" +
+                std::string(straight ? R"x(<Param name="SpanRule" value="checkObvious() Or )x"
+                                       R"x(Not checkRange(TURNANGLE, 30, 330)"/>)x"
+                                     : "") +
+                R"(<Param name="Origin" value="Second"/>)"
+                "<Rule>checkRange(TURNANGLE, 45, 135) Or checkRange(TURNANGLE, 225, 315)</Rule>"
+                "</Recognizer>"));
+        ASSERT_TRUE(harness.IsReady()) << harness.BuildError();
+        const Lines expected = straight ? Lines{"Turns (1, 0)-(3, 0) stop 0 {6=1, 13=4, 16=270} "
+                                                "part 0 {4=3, 16=90}"}
+                                        : Lines{};
+        EXPECT_EQ(harness.Run(), expected);
+    }
+}
+
 TEST(RestrictionMap, PathWalkedAgainstAOneWayIsReportedAtItsEntryOnly)
 {
     NetworkBuilder net;

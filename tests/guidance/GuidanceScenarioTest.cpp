@@ -2392,6 +2392,28 @@ w           b       x
             .Stops({"ab", "de"})
             .Expect("Depart 'Main Street'; TurnLeftRight 'Upper Street' ~'Turn left, then turn "
                     "right onto Upper Street'; Stop"),
+        // Left off Upper Walk onto a footway, straight over Harbour Road 5 m on, and right onto
+        // Rampart Walk 8 m further (as from Monaco's Place d'Armes over Avenue du Port). Read over
+        // 10 m back, the way into the crossing takes in the left turn, so the way on there is no
+        // obvious one; but it goes straight, and a walker is told nothing there: one item, not
+        // "Turn left onto the footpath" and "Turn right onto Rampart Walk" 13 m on.
+        Scenario("walking: two turns with a road crossed straight over between them are one item",
+                 R"(
+        f           b            a
+
+        h           c            k
+
+
+        w           d
+)", 2.5)
+            .Walk()
+            .Way("abf", "highway=footway;name=Upper Walk")
+            .Way("bcd", "highway=footway")
+            .Way("hck", "highway=primary;name=Harbour Road")
+            .Way("dw", "highway=footway;name=Rampart Walk")
+            .Stops({"ab", "dw"})
+            .Expect("Depart 'Upper Walk'; TurnLeftRight 'Rampart Walk' ~'Turn left, then turn "
+                    "right onto Rampart Walk'; Stop"),
         // Main Street goes on past Side Street, which forks off 14 degrees to the right, and a
         // footway south; the walker keeps to the left of them and crosses Main Street there (at
         // b), then turns right onto Garden Path 4 m on (at c), as on Monaco's Quai Antoine 1er.

@@ -42,7 +42,7 @@ constexpr std::array<SDirConfigName, 16> kRecognizerTypes{{
     {15, u"eRTJoinedTurn"},
 }};
 
-constexpr std::array<SDirConfigName, 13> kRecognizerParamNames{{
+constexpr std::array<SDirConfigName, 14> kRecognizerParamNames{{
     {1, u"FactClassChange"},
     {2, u"ClassValue"},
     {3, u"FactConnectionRoad"},
@@ -56,6 +56,7 @@ constexpr std::array<SDirConfigName, 13> kRecognizerParamNames{{
     {11, u"ClosePointsThreshold"},
     {12, u"TurnAngleThreshold"},
     {13, u"SpanThreshold"},
+    {14, u"SpanRule"},
 }};
 
 // Section positions in the style's section list; the first seven are required.

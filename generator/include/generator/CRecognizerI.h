@@ -53,6 +53,8 @@ enum ERecognizerParam : std::uint32_t
     eRPTurnAngleThreshold = 12,
     // The longest stretch between a complex maneuver's two junctions over several elements.
     eRPSpanThreshold = 13,
+    // The Rule of the junctions such a stretch may run over.
+    eRPSpanRule = 14,
 };
 
 class CRecognizerI

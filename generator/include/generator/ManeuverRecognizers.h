@@ -148,11 +148,11 @@ class CIntersectionInternalRecognizer : public CRecognizerBase
 };
 
 // The complex recognizer of configuration: "DistanceThreshold" (0 when absent), "Origin"
-// (numbered through originIds) and "SpanThreshold" (none when absent: the two junctions are the
+// (numbered through originIds), "SpanThreshold" (none when absent: the two junctions are the
 // ends of one element; given, they may lie that far apart over junctions where the Rule does not
-// hold and checkObvious() does). Throws "Not implemented" when it has no Rule. Empty, with the
-// reason in why, when the network has no "LENGTH", the turn attributes do not bind or the Rule
-// does not parse.
+// hold and "SpanRule" does) and "SpanRule" (checkObvious() when absent: the way on is obvious).
+// Throws "Not implemented" when it has no Rule. Empty, with the reason in why, when the network
+// has no "LENGTH", the turn attributes do not bind or either Rule does not parse.
 CMyUnkPtr<CRecognizerI> MakeComplexRecognizer(std::uint32_t number,
                                               CDirConfigRecognizerI& configuration,
                                               const CMyUnkPtr<CDirectionsNetworkI>& network,

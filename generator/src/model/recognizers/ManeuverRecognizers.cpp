@@ -250,11 +250,14 @@ CMyUnkPtr<CRecognizerI> MakeComplexRecognizer(std::uint32_t number,
     CMyUnkPtr<CTokenEvaluatorI> compiled;
     if (!PrepareJunctionRule(rule, network, facts, ruleFactory, length, turns, compiled, why))
         return nullptr;
-    // The junctions a span may run over: nothing to say there, the way on obvious.
+    // The junctions a span may run over: nothing to say there (by default, the way on obvious).
+    const char16_t* passRule = nullptr;
+    if (configuration.GetParam(eRPSpanRule, passRule) == 0 || passRule == nullptr ||
+        *passRule == u'\0')
+        passRule = u"checkObvious()";
     CMyUnkPtr<CTokenEvaluatorI> pass;
     if (span > 0.0 &&
-        !PrepareJunctionRule(u"checkObvious()", network, facts, ruleFactory, length, turns, pass,
-                             why))
+        !PrepareJunctionRule(passRule, network, facts, ruleFactory, length, turns, pass, why))
         return nullptr;
     return MakeMyUnk<CComplexRecognizer>(number, origin, threshold, network, length, turns,
                                          compiled, span, pass);
