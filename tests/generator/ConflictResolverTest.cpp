@@ -426,6 +426,25 @@ TEST_F(ConflictResolution, ExtendWithAnOriginMeetsATurnAFewMetresPastWhereTheSte
                      "D (3, 0)-(3, 0) stop 0 {}", "B (4, 0)-(4, 0) stop 0 {13=2}"}));
 }
 
+// Steps told at element 2 (A) that begin on element 3 and end before element 6, and a joined turn
+// (B): an extension with the origin takes a B that begins on the steps after their first element
+// (where two flights part), and the part then holds B's end element and B's own angle; a B that
+// begins on the steps' first element or where they end stays.
+TEST_F(ConflictResolution, ExtendWithAnOriginTakesAStretchThatBeginsAlongTheSteps)
+{
+    const std::string rule = Rule("eCATExtend", "result=\"C\" origin=\"Turn\"");
+    const auto steps = StepsAt2(
+        {{kRecAttrManeuverEnd, 6}, {kRecAttrOriginBegin, 3}, {kRecAttrTurnAngle, 90}});
+    EXPECT_EQ(Resolve(rule, {R{'B', P(4), P(7), {{13, 2}, {16, 300}}}}, steps),
+              (Lines{"C (2, 0)-(7, 0) stop 0 part 0: {4=7, 13=2, 16=300, 18=4} {13=1, 16=300}"}));
+    const Lines unchanged{"A (2, 0)-(2, 0) stop 0 part 0: {4=6, 16=90, 18=3} {13=1}",
+                          "B (3, 0)-(5, 0) stop 0 {16=300}"};
+    EXPECT_EQ(Resolve(rule, {R{'B', P(3), P(5), {{16, 300}}}}, steps), unchanged);
+    EXPECT_EQ(Resolve(rule, {R{'B', P(6), P(7), {{16, 300}}}}, steps),
+              (Lines{"A (2, 0)-(2, 0) stop 0 part 0: {4=6, 16=90, 18=3} {13=1}",
+                     "B (6, 0)-(7, 0) stop 0 {16=300}"}));
+}
+
 // A crossing (A, at element 2) and the turns after it (B, at 3 and at 6): an extension over
 // 0.15 meets the turn one element beyond A's end and keeps its way and angle in the origin part;
 // the turn 0.4 on, and any turn beyond A's end for a rule without a threshold, are not met.

@@ -2371,6 +2371,39 @@ w           b       x
             .Way("fch", "highway=residential;name=East Lane")
             .Stops({"ab", "cd"})
             .Expect("Depart 'Main Street'; Stop"),
+        // West along Upper Walk, left onto a path of 8 m and down 10 m of steps to where two
+        // flights part; left down the one that leads onto Harbour Street, and east along it (as
+        // in Monaco by Avenue de La Quarantaine). The turn where the flights part, joined with the
+        // way at their foot, is said with the steps: one item, not "Turn left onto the footpath
+        // and take the steps" and "Turn left onto Harbour Street" 18 m on.
+        Scenario("walking: a turn where two flights part a few metres down is said with the "
+                 "steps",
+                 R"(
+      x                           a           w
+
+
+
+                                  b
+
+
+
+
+                                  p
+
+
+
+                        r                 q       t
+)", 2)
+            .Walk()
+            .Way("wax", "highway=footway;name=Upper Walk")
+            .Way("ab", "highway=footway")
+            .Way("bp", "highway=steps")
+            .Way("pq", "highway=steps")
+            .Way("pr", "highway=steps")
+            .Way("rqt", "highway=residential;name=Harbour Street")
+            .Stops({"wa", "qt"})
+            .Expect("Depart 'Upper Walk'; Stairs 'Harbour Street' ~'Turn left and take the steps, "
+                    "then turn left onto Harbour Street'; Stop"),
         // Left off Main Street onto a path, past a side path 6 m on, and right onto Upper Street
         // 8 m further: one item with both turns, as two turns at neighbouring junctions are, not
         // "Turn left onto the footpath" and "Turn right onto Upper Street" 14 m on.

@@ -151,6 +151,26 @@ void Replace(const SConflictRule& rule,
     x.recognizerId = rule.result;
 }
 
+// Extend(P, S) with an origin onto a stretch S (a joined turn) that begins at a junction along P's
+// steps, after their first element and before where they end (where two flights part, the turn
+// onto one joined with the way at its foot): one item, S taken. The origin's part then holds the
+// element S leads onto (attribute 4) and S's own angle over its stretch (attribute 16), so that
+// the turn is said by that angle onto that way.
+void ExtendAlongRun(const SConflictRule& rule, SConflictEntry& p, SConflictEntry& s)
+{
+    const std::uint32_t reach = ManeuverEndBeyond(p, rule.origin);
+    if (s.begin.element <= OriginBeginOf(p, rule.origin) || s.begin.element >= reach)
+        return;
+    CMyUnkPtr<CRecognitionDataEditI> data = MergedData(rule, p, s);
+    data->SetDoubleOf(rule.origin, kRecAttrManeuverEnd, s.end.element);
+    double angle = 0.0;
+    const CMyUnkPtr<CRecognitionDataI> stretch = DataOf(s);
+    if (stretch && stretch->GetDouble(kRecAttrTurnAngle, angle))
+        data->SetDoubleOf(rule.origin, kRecAttrTurnAngle, angle);
+    Extend(rule, p, s, CMyUnkPtr<CRecognitionDataI>(data));
+    s.removed = 1;
+}
+
 // P's result copied with every value of its data (all parts of a composite bag), then the element
 // at whose start P's maneuver is placed.
 void RestrictBeginningCopy(SConflictEntry& p, const SConflictEntry& s)
@@ -409,6 +429,9 @@ void CConflictResolver::ApplyRules(
             if (reach == 0 || (s.begin.element >= reach && !SaidBetween(work, i, reach, s.begin)))
                 ExtendOntoTurn(rule, p, s);
         }
+        else if (rule.action == eCATExtend && reach != 0)
+            // Onto a stretch that begins at a junction along the steps.
+            ExtendAlongRun(rule, p, s);
         else if (rule.action == eCATRestrict && reach != 0)
         {
             // What lies on the way onto the maneuver and ends no further than it.
