@@ -100,7 +100,7 @@ void GpkgTable::ChangeLoadMode(bool on)
     {
         m_workspace->DirectRows().Sync(*m_layer);
     }
-    catch (const gpkg::DirectTableError& e)
+    catch (const gpkg::DirectError& e)
     {
         m_workspace->LeaveLoadMode();
         Fail(GDB_E_FAILED, e.what());

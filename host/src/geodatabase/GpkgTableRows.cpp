@@ -349,7 +349,7 @@ std::int64_t GpkgTable::Write(OGRFeature& feature, bool insert)
         {
             feature.SetFID(m_direct->Insert(feature));
         }
-        catch (const gpkg::DirectTableError& e)
+        catch (const gpkg::DirectError& e)
         {
             Fail(GDB_E_FAILED, "the row cannot be inserted into \"" + m_name + "\": " + e.what());
         }

@@ -188,7 +188,7 @@ std::unique_ptr<DirectTable> DirectTable::Open(sqlite3* db, Layout layout, std::
             t->m_tree = std::make_unique<RTreeBatch>(db, rtree);
         t->m_countToKeep = countTriggers;
     }
-    catch (const DirectTableError& e)
+    catch (const DirectError& e)
     {
         why = e.what();
         return nullptr;
@@ -202,7 +202,7 @@ DirectTable::~DirectTable()
     {
         RestoreCount();
     }
-    catch (const DirectTableError&)
+    catch (const DirectError&)
     {
         // The file stays as GDAL leaves it while it inserts: no count, which readers count.
     }
@@ -329,7 +329,7 @@ bool DirectTable::StoredExtent(BlobBounds& extent) const
 
 void DirectTable::Fail(const std::string& what) const
 {
-    throw DirectTableError(what + " (" + sqlite3_errmsg(m_db) + ")");
+    throw DirectError(what + " (" + sqlite3_errmsg(m_db) + ")");
 }
 
 void DirectTable::Prepare(sqlite3_stmt** s, const std::string& sql)
@@ -522,7 +522,7 @@ void DirectTable::Sync(const char* currentDate)
             DeleteBatch();
             m_batchIds.clear();
             m_batchExtent.reset();
-            throw DirectTableError(message + "; the rows loaded since are left out");
+            throw DirectError(message + "; the rows loaded since are left out");
         }
     }
     m_batchIds.clear();

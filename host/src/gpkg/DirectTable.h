@@ -19,9 +19,10 @@
 //
 // A table fits when its triggers are only the count and R-tree ones (the R-tree's of the usual
 // form), no column has a default or is generated, and its count triggers are in place wherever
-// gpkg_ogr_contents is kept. Failures throw DirectTableError; the rows of a batch whose index
+// gpkg_ogr_contents is kept. Failures throw DirectError; the rows of a batch whose index
 // cannot be written are deleted again.
 
+#include "gpkg/DirectError.h"
 #include "gpkg/GeometryBlob.h"
 #include "gpkg/RTreeBatch.h"
 
@@ -29,7 +30,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,12 +39,6 @@ struct sqlite3_blob;
 
 namespace rovadel::host::gpkg
 {
-class DirectTableError : public std::runtime_error
-{
-  public:
-    using std::runtime_error::runtime_error;
-};
-
 class DirectTable
 {
   public:

@@ -135,8 +135,8 @@ void LayerRows::BindField(const OGRFeature& feature, int field, int column)
         char text[40];
         const int n = DateTimeText(*raw, text);
         if (n < 0)
-            throw DirectTableError("a date of " + std::string(m_layer.GetName()) +
-                                   " is beyond the years GeoPackage stores");
+            throw DirectError("a date of " + std::string(m_layer.GetName()) +
+                              " is beyond the years GeoPackage stores");
         m_table->BindText(column, text, n);
         break;
     }
@@ -165,7 +165,7 @@ std::int64_t LayerRows::Insert(OGRFeature& feature)
         BeforeGdalWrite();
         feature.SetFID(OGRNullFID);
         if (m_layer.CreateFeature(&feature) != OGRERR_NONE)
-            throw DirectTableError(std::string("GDAL: ") + CPLGetLastErrorMsg());
+            throw DirectError(std::string("GDAL: ") + CPLGetLastErrorMsg());
         return feature.GetFID();
     }
     if (m_table->CountToKeep())
@@ -182,8 +182,7 @@ std::int64_t LayerRows::Insert(OGRFeature& feature)
     const bool empty = g->IsEmpty() != FALSE;
     m_wkb.resize(static_cast<std::size_t>(g->WkbSize()));
     if (g->exportToWkb(wkbNDR, m_wkb.data(), wkbVariantIso) != OGRERR_NONE)
-        throw DirectTableError("a shape of " + std::string(m_layer.GetName()) +
-                               " cannot be converted");
+        throw DirectError("a shape of " + std::string(m_layer.GetName()) + " cannot be converted");
     BlobBounds bounds;
     if (!empty)
     {

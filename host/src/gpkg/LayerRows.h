@@ -36,7 +36,7 @@ class LayerRows
     // Whether the layer still fits (DirectTable::StillFits).
     bool StillFits() { return m_table->StillFits(); }
     // Inserts the feature (its id left as it is) and answers the new row's id. Throws
-    // DirectTableError.
+    // DirectError.
     std::int64_t Insert(OGRFeature& feature);
     // Writes what the inserted rows need besides themselves (DirectTable::Sync) and, where the
     // table does not keep the count, makes GDAL count again; nothing when no row went in since.

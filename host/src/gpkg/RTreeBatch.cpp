@@ -113,8 +113,8 @@ void RTreeBatch::Add(std::int64_t id, double minX, double maxX, double minY, dou
 
 void RTreeBatch::Fail(const std::string& what) const
 {
-    throw RTreeBatchError("the spatial index " + m_tree + " cannot be written: " + what + " (" +
-                          sqlite3_errmsg(m_db) + ")");
+    throw DirectError("the spatial index " + m_tree + " cannot be written: " + what + " (" +
+                      sqlite3_errmsg(m_db) + ")");
 }
 
 void RTreeBatch::Prepare()

@@ -9,14 +9,15 @@
 //
 //   RTreeBatch batch(db, "rtree_roads_geom");
 //   batch.Add(id, minX, maxX, minY, maxY); ...
-//   batch.Write(); // throws RTreeBatchError; the caller rolls the batch's rows back then
+//   batch.Write(); // throws DirectError; the caller rolls the batch's rows back then
 //
 // A batch of a third of a node or more goes into new leaves of its own, packed along x and put
 // under the leaves' parents; a smaller batch goes into the existing leaves by least enlargement.
 
+#include "gpkg/DirectError.h"
+
 #include <cstdint>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,6 @@ struct sqlite3_stmt;
 
 namespace rovadel::host::gpkg
 {
-class RTreeBatchError : public std::runtime_error
-{
-  public:
-    using std::runtime_error::runtime_error;
-};
-
 // A box as the tree stores it: the minimum rounded down and the maximum up to 32-bit floats, as
 // SQLite's module rounds what it is given.
 struct RTreeBox

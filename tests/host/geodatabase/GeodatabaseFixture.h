@@ -92,6 +92,50 @@ inline ComPtr<IField> MakeField(const char16_t* name,
     return f.As<IField>();
 }
 
+// The definition of a shape field: type, with heights and measures as asked, in reference.
+inline ComPtr<IGeometryDef>
+MakeGeometryDef(std::int32_t type, ISpatialReference* reference, bool z = false, bool m = false)
+{
+    ComPtr<IGeometryDefEdit> def;
+    EXPECT_EQ(S_OK, CreateGeometryDef(def.Put()));
+    def->put_GeometryType(type);
+    def->put_HasZ(z ? VARIANT_TRUE : VARIANT_FALSE);
+    def->put_HasM(m ? VARIANT_TRUE : VARIANT_FALSE);
+    def->putref_SpatialReference(reference);
+    return def.As<IGeometryDef>();
+}
+
+// A feature class's first fields: its object id and its shape of def.
+inline ComPtr<IFieldsEdit> MakeShapeFields(IGeometryDef* def,
+                                           const char16_t* oid = u"ObjectID",
+                                           const char16_t* shape = u"Shape")
+{
+    ComPtr<IFieldsEdit> fields;
+    EXPECT_EQ(S_OK, CreateFieldsObject(fields.Put()));
+    fields->AddField(MakeField(oid, kFieldObjectId).Get());
+    fields->AddField(MakeField(shape, kFieldGeometry, 0, nullptr, def).Get());
+    return fields;
+}
+
+// The values of the street classes, a field of every kind: Name (40, with alias where given),
+// Kind (in kinds where given), Length, Opened, Data and Level.
+inline void
+AddStreetFields(IFieldsEdit* fields, const char16_t* alias = nullptr, IDomain* kinds = nullptr)
+{
+    auto name = MakeField(u"Name", kFieldString, 40);
+    if (alias != nullptr)
+    {
+        Text text(alias);
+        name.As<IFieldEdit>()->put_AliasName(text);
+    }
+    fields->AddField(name.Get());
+    fields->AddField(MakeField(u"Kind", kFieldInteger, 0, kinds).Get());
+    fields->AddField(MakeField(u"Length", kFieldDouble).Get());
+    fields->AddField(MakeField(u"Opened", kFieldDate).Get());
+    fields->AddField(MakeField(u"Data", kFieldBlob).Get());
+    fields->AddField(MakeField(u"Level", kFieldSmallInteger).Get());
+}
+
 struct StreetRow
 {
     const char16_t* name;
@@ -149,17 +193,8 @@ class Geodatabase : public ::testing::TestWithParam<bool>
     // as asked, in the fixture's reference.
     ComPtr<IFeatureClass> CreateShapeClass(const std::string& name, std::int32_t type, bool z, bool m)
     {
-        ComPtr<IGeometryDefEdit> def;
-        CreateGeometryDef(def.Put());
-        def->put_GeometryType(type);
-        def->put_HasZ(z ? VARIANT_TRUE : VARIANT_FALSE);
-        def->put_HasM(m ? VARIANT_TRUE : VARIANT_FALSE);
-        def->putref_SpatialReference(m_reference.Get());
-        ComPtr<IFieldsEdit> fields;
-        CreateFieldsObject(fields.Put());
-        fields->AddField(MakeField(u"OID", kFieldObjectId).Get());
-        fields->AddField(
-            MakeField(u"Geometry", kFieldGeometry, 0, nullptr, def.As<IGeometryDef>().Get()).Get());
+        const ComPtr<IFieldsEdit> fields = MakeShapeFields(
+            MakeGeometryDef(type, m_reference.Get(), z, m).Get(), u"OID", u"Geometry");
         Text className(std::u16string(name.begin(), name.end()).c_str());
         ComPtr<IFeatureClass> fc;
         EXPECT_EQ(S_OK,
@@ -184,25 +219,9 @@ class Geodatabase : public ::testing::TestWithParam<bool>
         EXPECT_EQ(S_OK, domain->AddCode(I4(1), road));
         EXPECT_EQ(S_OK, domain->AddCode(I4(2), ramp));
 
-        ComPtr<IGeometryDefEdit> def;
-        EXPECT_EQ(S_OK, CreateGeometryDef(def.Put()));
-        def->put_GeometryType(kGeometryPolyline);
-        def->putref_SpatialReference(m_reference.Get());
-
-        ComPtr<IFieldsEdit> fields;
-        EXPECT_EQ(S_OK, CreateFieldsObject(fields.Put()));
-        fields->AddField(MakeField(u"ObjectID", kFieldObjectId).Get());
-        fields->AddField(
-            MakeField(u"Shape", kFieldGeometry, 0, nullptr, def.As<IGeometryDef>().Get()).Get());
-        auto name = MakeField(u"Name", kFieldString, 40);
-        Text alias(u"Street name");
-        name.As<IFieldEdit>()->put_AliasName(alias);
-        fields->AddField(name.Get());
-        fields->AddField(MakeField(u"Kind", kFieldInteger, 0, d.Get()).Get());
-        fields->AddField(MakeField(u"Length", kFieldDouble).Get());
-        fields->AddField(MakeField(u"Opened", kFieldDate).Get());
-        fields->AddField(MakeField(u"Data", kFieldBlob).Get());
-        fields->AddField(MakeField(u"Level", kFieldSmallInteger).Get());
+        const ComPtr<IFieldsEdit> fields =
+            MakeShapeFields(MakeGeometryDef(kGeometryPolyline, m_reference.Get()).Get());
+        AddStreetFields(fields.Get(), u"Street name", d.Get());
 
         Text className(u"Streets");
         Text shapeName(u"Shape");

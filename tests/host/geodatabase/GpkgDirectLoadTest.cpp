@@ -23,23 +23,9 @@ class GpkgDirectLoad : public Geodatabase
     // Opened, Data, Level.
     ComPtr<IFeatureClass> MakeClass(const std::u16string& name, std::int32_t type, bool z, bool m)
     {
-        ComPtr<IGeometryDefEdit> def;
-        EXPECT_EQ(S_OK, CreateGeometryDef(def.Put()));
-        def->put_GeometryType(type);
-        def->put_HasZ(z ? VARIANT_TRUE : VARIANT_FALSE);
-        def->put_HasM(m ? VARIANT_TRUE : VARIANT_FALSE);
-        def->putref_SpatialReference(m_reference.Get());
-        ComPtr<IFieldsEdit> fields;
-        EXPECT_EQ(S_OK, CreateFieldsObject(fields.Put()));
-        fields->AddField(MakeField(u"ObjectID", kFieldObjectId).Get());
-        fields->AddField(
-            MakeField(u"Shape", kFieldGeometry, 0, nullptr, def.As<IGeometryDef>().Get()).Get());
-        fields->AddField(MakeField(u"Name", kFieldString, 40).Get());
-        fields->AddField(MakeField(u"Kind", kFieldInteger).Get());
-        fields->AddField(MakeField(u"Length", kFieldDouble).Get());
-        fields->AddField(MakeField(u"Opened", kFieldDate).Get());
-        fields->AddField(MakeField(u"Data", kFieldBlob).Get());
-        fields->AddField(MakeField(u"Level", kFieldSmallInteger).Get());
+        const ComPtr<IFieldsEdit> fields =
+            MakeShapeFields(MakeGeometryDef(type, m_reference.Get(), z, m).Get());
+        AddStreetFields(fields.Get());
         Text className(name.c_str());
         Text shapeName(u"Shape");
         ComPtr<IFeatureClass> fc;

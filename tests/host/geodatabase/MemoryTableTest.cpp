@@ -63,21 +63,9 @@ class Streets
   private:
     void Create()
     {
-        ComPtr<IGeometryDefEdit> def;
-        EXPECT_EQ(S_OK, CreateGeometryDef(def.Put()));
-        def->put_GeometryType(kGeometryPolyline);
-        def->putref_SpatialReference(m_reference.Get());
-        ComPtr<IFieldsEdit> fields;
-        EXPECT_EQ(S_OK, CreateFieldsObject(fields.Put()));
-        fields->AddField(MakeField(u"ObjectID", kFieldObjectId).Get());
-        fields->AddField(
-            MakeField(u"Shape", kFieldGeometry, 0, nullptr, def.As<IGeometryDef>().Get()).Get());
-        fields->AddField(MakeField(u"Name", kFieldString, 40).Get());
-        fields->AddField(MakeField(u"Kind", kFieldInteger).Get());
-        fields->AddField(MakeField(u"Length", kFieldDouble).Get());
-        fields->AddField(MakeField(u"Opened", kFieldDate).Get());
-        fields->AddField(MakeField(u"Data", kFieldBlob).Get());
-        fields->AddField(MakeField(u"Level", kFieldSmallInteger).Get());
+        const ComPtr<IFieldsEdit> fields =
+            MakeShapeFields(MakeGeometryDef(kGeometryPolyline, m_reference.Get()).Get());
+        AddStreetFields(fields.Get());
         fields->AddField(MakeField(u"Ratio", kFieldSingle).Get());
         Text className(u"Streets");
         Text shapeName(u"Shape");
@@ -396,15 +384,8 @@ TEST_P(MemoryTableKinds, ABufferOfAnotherClassIsReadByPositionAndCheckedAsTheCla
     // its own: the other class's feature was stored unchecked, a text in a whole-number field
     // as 0.
     Streets streets(GetParam());
-    ComPtr<IGeometryDefEdit> def;
-    ASSERT_EQ(S_OK, CreateGeometryDef(def.Put()));
-    def->put_GeometryType(kGeometryPolyline);
-    def->putref_SpatialReference(streets.Reference());
-    ComPtr<IFieldsEdit> fields;
-    ASSERT_EQ(S_OK, CreateFieldsObject(fields.Put()));
-    fields->AddField(MakeField(u"ObjectID", kFieldObjectId).Get());
-    fields->AddField(
-        MakeField(u"Shape", kFieldGeometry, 0, nullptr, def.As<IGeometryDef>().Get()).Get());
+    const ComPtr<IFieldsEdit> fields =
+        MakeShapeFields(MakeGeometryDef(kGeometryPolyline, streets.Reference()).Get());
     for (const char16_t* name : {u"Note", u"Label", u"A", u"B", u"C", u"D", u"E"})
         fields->AddField(MakeField(name, kFieldString, 40).Get());
     Text className(u"Notes");
