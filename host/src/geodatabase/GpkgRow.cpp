@@ -5,7 +5,7 @@
 namespace rovadel::host::gdb
 {
 Row::Row(ComPtr<GpkgTable> table, FeaturePtr feature, bool buffer)
-    : TableRow(table.Get(), buffer), m_feature(std::move(feature))
+    : TableRow(table.Get(), buffer), m_feature(std::move(feature)), m_buffer(buffer)
 {
 }
 
@@ -21,14 +21,31 @@ std::int64_t Row::Oid() const
     return m_feature->GetFID() == OGRNullFID ? -1 : m_feature->GetFID();
 }
 
+void Row::PutGiven() const
+{
+    for (std::size_t i = 0; i < m_given.size(); ++i)
+        if (m_given[i])
+            Table()->ApplyValue(*m_feature, static_cast<std::int32_t>(i), *m_given[i]);
+    m_given.clear();
+}
+
 void Row::ReadValue(std::int32_t index, VARIANT* value) const
 {
+    PutGiven();
     Table()->ReadValue(*m_feature, index, value);
 }
 
 void Row::WriteValue(std::int32_t index, const VARIANT& value)
 {
-    Table()->WriteValue(*m_feature, index, value);
+    if (!m_buffer)
+    {
+        Table()->WriteValue(*m_feature, index, value);
+        return;
+    }
+    CheckedValue checked = Table()->CheckValue(index, value);
+    if (m_given.empty())
+        m_given.resize(static_cast<std::size_t>(Table()->FieldCount()));
+    m_given[static_cast<std::size_t>(index)] = std::move(checked);
 }
 
 ComPtr<IGeometry> Row::ReadShape() { return Table()->ShapeOf(*m_feature); }
@@ -49,6 +66,9 @@ std::int64_t Row::InsertAsNew()
         OGRFeature& m_feature;
         GIntBig m_id;
     };
+    if (const auto id = Table()->InsertGiven(*m_feature, m_given, m_shapeLoaded, m_shape.Get()))
+        return *id;
+    PutGiven();
     const KeepId keep(*m_feature);
     if (m_shapeLoaded)
         Table()->SetShape(*m_feature, m_shape.Get());

@@ -28,7 +28,13 @@ class Row final : public TableRow
 
   private:
     GpkgTable* Table() const noexcept { return TableAs<GpkgTable>(); }
+    // A buffer's values given since, put into its feature.
+    void PutGiven() const;
 
     FeaturePtr m_feature;
+    // A buffer's values checked as they are set, by position, which stand in place of its
+    // feature's until it is read or goes through GDAL: a load binds them straight from here.
+    mutable std::vector<std::optional<CheckedValue>> m_given;
+    bool m_buffer;
 };
 } // namespace rovadel::host::gdb

@@ -49,6 +49,10 @@ class GpkgTable final : public TableFace
     void ReadValue(const OGRFeature& feature, std::int32_t position, VARIANT* value) const;
     // Sets the value at a host position (not the object id, not the shape).
     void WriteValue(OGRFeature& feature, std::int32_t position, const VARIANT& value) const;
+    // A value as the field at position takes it (a row buffer's, set later by ApplyValue).
+    using TableFace::CheckValue;
+    // Sets a value CheckValue made for the position.
+    void ApplyValue(OGRFeature& feature, std::int32_t position, const CheckedValue& checked) const;
     // The feature's shape as a host geometry; null when it has none.
     ComPtr<IGeometry> ShapeOf(const OGRFeature& feature) const;
     // Sets the feature's geometry from a host geometry (null clears it).
@@ -68,6 +72,14 @@ class GpkgTable final : public TableFace
     FindUnreadableNumber(const std::vector<std::string>* fields) override;
     // Inserts (oid < 0) or rewrites the feature; answers its id.
     std::int64_t Write(OGRFeature& feature, bool insert);
+    // Inserts the feature with the values given in place of its own (by host position; empty
+    // where the feature's stand) and, where shapePut, shape in place of its geometry, bound
+    // straight from them where the table loads its rows directly, and answers the new row's id;
+    // empty, with nothing done, where the feature must carry them (Write).
+    std::optional<std::int64_t> InsertGiven(const OGRFeature& feature,
+                                            const std::vector<std::optional<CheckedValue>>& values,
+                                            bool shapePut,
+                                            IGeometry* shape);
     void Remove(std::int64_t oid) override;
     // TableFace: the ids of the rows the filter selects, in cursor order.
     std::vector<std::int64_t> SelectIds(IQueryFilter* filter) override;
@@ -112,6 +124,7 @@ class GpkgTable final : public TableFace
     OGRLayer* m_layer;
     // The layer's direct rows while the table is in load-only mode and the layer fits.
     gpkg::LayerRows* m_direct = nullptr;
+    std::vector<const CheckedValue*> m_givenByField; // InsertGiven's, by GDAL field
     std::vector<Column> m_columns;
     struct KeyIndexCache
     {

@@ -220,7 +220,13 @@ void GpkgTable::ReadValue(const OGRFeature& feature, std::int32_t position, VARI
 
 void GpkgTable::WriteValue(OGRFeature& feature, std::int32_t position, const VARIANT& value) const
 {
-    const CheckedValue checked = CheckValue(position, value);
+    ApplyValue(feature, position, CheckValue(position, value));
+}
+
+void GpkgTable::ApplyValue(OGRFeature& feature,
+                           std::int32_t position,
+                           const CheckedValue& checked) const
+{
     const int at = m_columns[static_cast<std::size_t>(position)].ogrIndex;
     if (checked.null)
     {
@@ -292,8 +298,8 @@ void GpkgTable::SetShape(OGRFeature& feature, IGeometry* shape) const
         const HRESULT hr = GeometryToWkb(source.Get(), &wkb);
         if (FAILED(hr))
             Fail(hr, "the shape cannot be written");
-        if (OGRGeometryFactory::createFromWkb(wkb.data(), nullptr, &g, wkb.size(),
-                                              wkbVariantIso) != OGRERR_NONE ||
+        if (OGRGeometryFactory::createFromWkb(wkb.data(), nullptr, &g, wkb.size(), wkbVariantIso) !=
+                OGRERR_NONE ||
             g == nullptr)
             FailGdal(GDB_E_FAILED, "the shape cannot be converted");
     }
@@ -369,6 +375,46 @@ std::int64_t GpkgTable::Write(OGRFeature& feature, bool insert)
     if (feature.GetFID() > std::numeric_limits<std::int32_t>::max())
         Fail(GDB_E_FAILED, "object ids beyond 32 bits are not supported");
     return feature.GetFID();
+}
+
+std::optional<std::int64_t>
+GpkgTable::InsertGiven(const OGRFeature& feature,
+                       const std::vector<std::optional<CheckedValue>>& values,
+                       bool shapePut,
+                       IGeometry* shape)
+{
+    if (m_direct == nullptr)
+        return std::nullopt;
+    gpkg::GivenRow given;
+    m_givenByField.assign(static_cast<std::size_t>(feature.GetFieldCount()), nullptr);
+    for (std::size_t p = 0; p < values.size() && p < m_columns.size(); ++p)
+        if (values[p] && m_columns[p].kind == Column::Kind::Attribute)
+            m_givenByField[static_cast<std::size_t>(m_columns[p].ogrIndex)] = &*values[p];
+    given.values = m_givenByField.data();
+    ComPtr<IGeometry> source;
+    if (shapePut && shape != nullptr)
+    {
+        std::int32_t type = 0;
+        source = ShapeToStore(shape, false, type);
+        detail::ShapeHolder* holder = detail::AsShapeHolder(source.Get());
+        if (holder == nullptr)
+            return std::nullopt;
+        given.shape = &holder->HeldShape();
+    }
+    given.shapeGiven = shapePut;
+    m_workspace->Touch(m_name);
+    std::optional<std::int64_t> id;
+    try
+    {
+        id = m_direct->InsertGiven(feature, given);
+    }
+    catch (const gpkg::DirectError& e)
+    {
+        Fail(GDB_E_FAILED, "the row cannot be inserted into \"" + m_name + "\": " + e.what());
+    }
+    if (id && *id > std::numeric_limits<std::int32_t>::max())
+        Fail(GDB_E_FAILED, "object ids beyond 32 bits are not supported");
+    return id;
 }
 
 void GpkgTable::Remove(std::int64_t oid)

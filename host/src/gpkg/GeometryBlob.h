@@ -9,6 +9,11 @@
 #include <cstdint>
 #include <vector>
 
+namespace rovadel::host::detail
+{
+struct Shape;
+}
+
 namespace rovadel::host::gpkg
 {
 // The bounds a blob's envelope holds: x and y always, z for a geometry with heights.
@@ -37,6 +42,26 @@ void MakeGeometryBlob(std::int32_t srsId,
 // The blob of the same size that the R-tree's insert trigger passes over: blob's header with the
 // empty bit and no envelope, every byte after it zero. blob must be a blob MakeGeometryBlob made.
 void MakeEmptyPlaceholder(const std::vector<std::uint8_t>& blob, std::vector<std::uint8_t>& out);
+
+// The geometry of a layer: a point, or a multi line string (multi) or a line string; with z and
+// with m as the layer has them.
+struct LayerForm
+{
+    bool point = false;
+    bool multi = false;
+    bool z = false;
+    bool m = false;
+};
+
+// The ISO WKB (little-endian) and the bounds of one of the host's points or polylines, byte for
+// byte as GDAL writes the geometry the host gives a layer of that form for it: parts kept apart
+// in a multi line string, z and m where the layer has them (0 where the shape has none). False
+// for a shape of another form, an empty one and one with a coordinate the bounds hold that is no
+// number: that one goes through GDAL's geometry.
+bool HostShapeWkb(const detail::Shape& shape,
+                  const LayerForm& form,
+                  std::vector<std::uint8_t>& wkb,
+                  BlobBounds& bounds);
 
 // The x and y envelope of a blob MakeGeometryBlob made with an envelope; false for a point or an
 // empty blob.

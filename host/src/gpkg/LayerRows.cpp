@@ -1,7 +1,9 @@
 #include "gpkg/LayerRows.h"
 
 #include "geodatabase/GdbSupport.h"
+#include "geodatabase/TableFace.h"
 
+#include <algorithm>
 #include <cpl_conv.h>
 #include <cpl_error.h>
 #include <cstdio>
@@ -33,6 +35,19 @@ bool FieldFits(const OGRFieldDefn& f)
 
 // A date and time as GDAL's GeoPackage driver stores it: milliseconds always, the zone as the
 // value says it ("Z" for UTC, none where it is unknown or local).
+int DateTimeText(const OGRField& value, char (&text)[40]);
+
+// A whole number as GDAL's feature keeps one set into a field of 32 bits: 1 for any but 0 in a
+// true-false field, held to the range of a 16-bit one.
+int FieldInteger(const OGRFieldDefn& f, int value)
+{
+    if (f.GetSubType() == OFSTBoolean)
+        return value != 0 ? 1 : 0;
+    if (f.GetSubType() == OFSTInt16)
+        return std::clamp(value, -32768, 32767);
+    return value;
+}
+
 int DateTimeText(const OGRField& value, char (&text)[40])
 {
     const auto& d = value.Date;
@@ -72,6 +87,8 @@ std::unique_ptr<LayerRows> LayerRows::Open(GDALDataset& dataset, OGRLayer& layer
     layout.table = layer.GetName();
     bool point = false;
     bool hasZ = false;
+    LayerForm form;
+    bool shapesDirect = false;
     if (defn->GetGeomFieldCount() == 1)
     {
         const OGRwkbGeometryType type = defn->GetGeomFieldDefn(0)->GetType();
@@ -81,6 +98,8 @@ std::unique_ptr<LayerRows> LayerRows::Open(GDALDataset& dataset, OGRLayer& layer
             return nullptr;
         point = flat == wkbPoint;
         hasZ = OGR_GT_HasZ(type) != 0;
+        form = {point, flat == wkbMultiLineString, hasZ, OGR_GT_HasM(type) != 0};
+        shapesDirect = point || flat == wkbLineString || flat == wkbMultiLineString;
         layout.geometry = layer.GetGeometryColumn();
     }
     std::vector<int> fields;
@@ -104,6 +123,8 @@ std::unique_ptr<LayerRows> LayerRows::Open(GDALDataset& dataset, OGRLayer& layer
     rows->m_srsId = rows->m_table->SrsId();
     rows->m_point = point;
     rows->m_hasZ = hasZ;
+    rows->m_form = form;
+    rows->m_shapesDirect = shapesDirect;
     return rows;
 }
 
@@ -146,7 +167,61 @@ void LayerRows::BindField(const OGRFeature& feature, int field, int column)
     }
 }
 
-std::int64_t LayerRows::Insert(OGRFeature& feature)
+void LayerRows::BindValue(const gdb::CheckedValue& value, int field, int column)
+{
+    // As the host's buffer sets the value into GDAL's feature (GpkgTable::ApplyValue), then as
+    // BindField binds it.
+    if (value.null)
+    {
+        m_table->BindNull(column);
+        return;
+    }
+    const OGRFieldDefn& f = *m_layer.GetLayerDefn()->GetFieldDefn(field);
+    switch (f.GetType())
+    {
+    case OFTInteger:
+        m_table->BindInteger(column, FieldInteger(f, static_cast<int>(value.number)));
+        break;
+    case OFTInteger64:
+        m_table->BindInteger(column, static_cast<int>(value.number));
+        break;
+    case OFTReal:
+        m_table->BindDouble(column, value.number);
+        break;
+    case OFTString:
+        m_table->BindText(column, value.text.c_str(), -1);
+        break;
+    case OFTDateTime:
+    {
+        const gdb::CivilTime t = gdb::OleDateToCivil(value.number);
+        OGRField raw;
+        raw.Date.Year = static_cast<GInt16>(t.year);
+        raw.Date.Month = static_cast<GByte>(t.month);
+        raw.Date.Day = static_cast<GByte>(t.day);
+        raw.Date.Hour = static_cast<GByte>(t.hour);
+        raw.Date.Minute = static_cast<GByte>(t.minute);
+        raw.Date.Second = static_cast<float>(t.second);
+        raw.Date.TZFlag = 0;
+        char text[40];
+        const int n = raw.Date.Year == t.year ? DateTimeText(raw, text) : -1;
+        if (n < 0)
+            throw DirectError("a date of " + std::string(m_layer.GetName()) +
+                              " is beyond the years GeoPackage stores");
+        m_table->BindText(column, text, n);
+        break;
+    }
+    default: // a blob; an empty one is no null
+    {
+        static const std::uint8_t none = 0;
+        const std::vector<std::uint8_t>& bytes = value.bytes;
+        m_table->BindBlob(column, bytes.empty() ? &none : bytes.data(),
+                          static_cast<int>(bytes.size()));
+        break;
+    }
+    }
+}
+
+bool LayerRows::Direct()
 {
     if (m_gdalWrote)
     {
@@ -159,7 +234,12 @@ std::int64_t LayerRows::Insert(OGRFeature& feature)
         if (!m_table->StillFits())
             m_retired = true;
     }
-    if (m_retired)
+    return !m_retired;
+}
+
+std::int64_t LayerRows::Insert(OGRFeature& feature)
+{
+    if (!Direct())
     {
         // The table no longer fits: its rows go through GDAL until a load opens it again.
         BeforeGdalWrite();
@@ -168,6 +248,17 @@ std::int64_t LayerRows::Insert(OGRFeature& feature)
             throw DirectError(std::string("GDAL: ") + CPLGetLastErrorMsg());
         return feature.GetFID();
     }
+    return *InsertGiven(feature, {});
+}
+
+std::optional<std::int64_t> LayerRows::InsertGiven(const OGRFeature& feature, const GivenRow& given)
+{
+    if (!Direct())
+        return std::nullopt;
+    BlobBounds bounds;
+    if (given.shapeGiven && given.shape != nullptr &&
+        (!m_shapesDirect || !HostShapeWkb(*given.shape, m_form, m_wkb, bounds)))
+        return std::nullopt;
     if (m_table->CountToKeep())
     {
         // The table's first row: it takes the count over.
@@ -175,24 +266,38 @@ std::int64_t LayerRows::Insert(OGRFeature& feature)
         m_table->KeepCount();
     }
     for (std::size_t c = 0; c < m_fields.size(); ++c)
-        BindField(feature, m_fields[c], static_cast<int>(c));
+    {
+        const int field = m_fields[c];
+        if (given.values != nullptr && given.values[field] != nullptr)
+            BindValue(*given.values[field], field, static_cast<int>(c));
+        else
+            BindField(feature, field, static_cast<int>(c));
+    }
+    if (given.shapeGiven)
+        return InsertBound(given.shape != nullptr, false, m_form.point, m_form.z, bounds);
     const OGRGeometry* g = feature.GetGeometryRef();
     if (g == nullptr)
-        return m_table->Insert(nullptr, nullptr);
+        return InsertBound(false, false, false, false, bounds);
     const bool empty = g->IsEmpty() != FALSE;
     m_wkb.resize(static_cast<std::size_t>(g->WkbSize()));
     if (g->exportToWkb(wkbNDR, m_wkb.data(), wkbVariantIso) != OGRERR_NONE)
         throw DirectError("a shape of " + std::string(m_layer.GetName()) + " cannot be converted");
-    BlobBounds bounds;
     if (!empty)
     {
         OGREnvelope3D env;
         g->getEnvelope(&env);
         bounds = {env.MinX, env.MaxX, env.MinY, env.MaxY, env.MinZ, env.MaxZ};
     }
-    const bool point = wkbFlatten(g->getGeometryType()) == wkbPoint;
-    MakeGeometryBlob(m_srsId, {point, empty, g->Is3D() != FALSE}, bounds, m_wkb.data(),
-                     m_wkb.size(), m_blob);
+    return InsertBound(true, empty, wkbFlatten(g->getGeometryType()) == wkbPoint,
+                       g->Is3D() != FALSE, bounds);
+}
+
+std::int64_t
+LayerRows::InsertBound(bool hasShape, bool empty, bool point, bool hasZ, const BlobBounds& bounds)
+{
+    if (!hasShape)
+        return m_table->Insert(nullptr, nullptr);
+    MakeGeometryBlob(m_srsId, {point, empty, hasZ}, bounds, m_wkb.data(), m_wkb.size(), m_blob);
     if (!empty)
         m_gdalExtentStale = true;
     return m_table->Insert(&m_blob, empty ? nullptr : &bounds);

@@ -24,9 +24,28 @@ class GDALDataset;
 class OGRFeature;
 class OGRLayer;
 
+namespace rovadel::host::gdb
+{
+struct CheckedValue;
+}
+namespace rovadel::host::detail
+{
+struct Shape;
+}
+
 namespace rovadel::host::gpkg
 {
 class DatasetRows;
+
+// A row's values and shape given in place of its feature's, as a host row buffer holds them.
+struct GivenRow
+{
+    // By GDAL field index: the value checked for its field, or null where the feature's stands.
+    const gdb::CheckedValue* const* values = nullptr;
+    // The shape in place of the feature's geometry (null: none), where shapeGiven.
+    bool shapeGiven = false;
+    const detail::Shape* shape = nullptr;
+};
 
 class LayerRows
 {
@@ -38,6 +57,12 @@ class LayerRows
     // Inserts the feature (its id left as it is) and answers the new row's id. Throws
     // DirectError.
     std::int64_t Insert(OGRFeature& feature);
+    // Inserts the feature with the values and the shape given in place of its own, bound straight
+    // from them, and answers the new row's id. Nothing happens and the answer is empty where the
+    // rows go through GDAL now (the feature must then carry them) or where the shape is not one
+    // whose bytes are made here (HostShapeWkb: GDAL's geometry must then carry it). Throws
+    // DirectError.
+    std::optional<std::int64_t> InsertGiven(const OGRFeature& feature, const GivenRow& given);
     // Writes what the inserted rows need besides themselves (DirectTable::Sync) and, where the
     // table does not keep the count, makes GDAL count again; nothing when no row went in since.
     void Sync();
@@ -53,7 +78,14 @@ class LayerRows
   private:
     friend class DatasetRows;
     LayerRows(GDALDataset& dataset, OGRLayer& layer, std::unique_ptr<DirectTable> table);
+    // Whether rows go in directly, once what GDAL wrote of the table since the last row is stored
+    // and the table is looked at again.
+    bool Direct();
     void BindField(const OGRFeature& feature, int field, int column);
+    void BindValue(const gdb::CheckedValue& value, int field, int column);
+    // Inserts the bound values with the shape bytes in m_wkb (none when null), of bounds.
+    std::int64_t
+    InsertBound(bool hasShape, bool empty, bool point, bool hasZ, const BlobBounds& bounds);
     void ForgetGdalCount();
 
     GDALDataset& m_dataset;
@@ -64,6 +96,9 @@ class LayerRows
     std::int32_t m_srsId = 0;
     bool m_point = false;
     bool m_hasZ = false;
+    // The layer's geometry, for shapes whose bytes are made here (m_shapesDirect).
+    LayerForm m_form;
+    bool m_shapesDirect = false;
     bool m_gdalExtentStale = false;
     bool m_gdalWrote = false; // GDAL wrote the table itself since the last direct row
     bool m_retired = false;   // the table no longer fits: rows go through GDAL

@@ -29,9 +29,9 @@ class GpkgDirectLoad : public Geodatabase
         Text className(name.c_str());
         Text shapeName(u"Shape");
         ComPtr<IFeatureClass> fc;
-        EXPECT_EQ(S_OK, Features()->CreateFeatureClass(className, fields.Get(), nullptr, nullptr,
-                                                       kFeatureTypeSimple, shapeName, nullptr,
-                                                       fc.Put()))
+        EXPECT_EQ(S_OK,
+                  Features()->CreateFeatureClass(className, fields.Get(), nullptr, nullptr,
+                                                 kFeatureTypeSimple, shapeName, nullptr, fc.Put()))
             << LastGeodatabaseError();
         return fc;
     }
@@ -62,8 +62,17 @@ class GpkgDirectLoad : public Geodatabase
         return shape;
     }
 
-    // Rows from..to of class (type) through one insert cursor, in load-only mode when load.
-    void Insert(IFeatureClass* fc, std::int32_t type, bool z, bool m, int from, int to, bool load)
+    // Rows from..to of class (type) through one insert cursor, in load-only mode when load; with
+    // reuse through one buffer, which keeps the values a row leaves unset from the rows before and
+    // is read back now and then.
+    void Insert(IFeatureClass* fc,
+                std::int32_t type,
+                bool z,
+                bool m,
+                int from,
+                int to,
+                bool load,
+                bool reuse = false)
     {
         auto mode = ComPtr<IFeatureClass>(fc).As<IClassLoad>();
         if (load)
@@ -72,11 +81,14 @@ class GpkgDirectLoad : public Geodatabase
         }
         ComPtr<IFeatureCursor> cursor;
         ASSERT_EQ(S_OK, fc->Insert(VARIANT_TRUE, cursor.Put()));
+        ComPtr<IFeatureBuffer> buffer;
         for (int i = from; i < to; ++i)
         {
-            // A new buffer for some rows, so that unset values are left null.
-            ComPtr<IFeatureBuffer> buffer;
-            ASSERT_EQ(S_OK, fc->CreateFeatureBuffer(buffer.Put()));
+            // A new buffer for every row unless reused, so that unset values are left null.
+            if (!reuse || !buffer)
+            {
+                ASSERT_EQ(S_OK, fc->CreateFeatureBuffer(buffer.Put()));
+            }
             ASSERT_EQ(S_OK, buffer->putref_Shape(ShapeOf(type, z, m, i).Get()));
             if (i % 5 != 1)
             {
@@ -92,6 +104,12 @@ class GpkgDirectLoad : public Geodatabase
                 ASSERT_EQ(S_OK, put);
             }
             ASSERT_EQ(S_OK, buffer->put_Value(3, I4(i * 1000 - 70000)));
+            if (reuse && i % 8 == 0)
+            {
+                Owned kind;
+                ASSERT_EQ(S_OK, buffer->get_Value(3, kind.Get()));
+                EXPECT_EQ(i * 1000 - 70000, kind->lVal);
+            }
             if (i % 6 != 2)
             {
                 ASSERT_EQ(S_OK, buffer->put_Value(4, R8(i / 3.0)));
@@ -158,13 +176,12 @@ class GpkgDirectLoad : public Geodatabase
             return "no layer";
         OGREnvelope e;
         const OGRErr extent = l->GetExtent(&e, FALSE);
-        std::string view = std::to_string(l->GetFeatureCount(FALSE)) + " rows; extent " +
-                           (extent == OGRERR_NONE ? std::to_string(e.MinX) + " " +
-                                                        std::to_string(e.MinY) + " " +
-                                                        std::to_string(e.MaxX) + " " +
-                                                        std::to_string(e.MaxY)
-                                                  : "none") +
-                           "; window";
+        std::string view =
+            std::to_string(l->GetFeatureCount(FALSE)) + " rows; extent " +
+            (extent == OGRERR_NONE ? std::to_string(e.MinX) + " " + std::to_string(e.MinY) + " " +
+                                         std::to_string(e.MaxX) + " " + std::to_string(e.MaxY)
+                                   : "none") +
+            "; window";
         // The rows a window finds, in id order: the trees differ in shape, so GDAL meets them in
         // another order.
         l->SetSpatialFilterRect(x0, y0, x1, y1);
@@ -202,15 +219,15 @@ std::string Columns(const std::string& table)
 
 std::string IndexEntries(const std::string& table)
 {
-    return "SELECT id, minx, maxx, miny, maxy FROM \"rtree_" + table +
-           "_Shape\" ORDER BY id";
+    return "SELECT id, minx, maxx, miny, maxy FROM \"rtree_" + table + "_Shape\" ORDER BY id";
 }
 
 std::string Contents(const std::string& table)
 {
     return "SELECT quote(min_x), quote(min_y), quote(max_x), quote(max_y), "
            "(SELECT feature_count FROM gpkg_ogr_contents WHERE table_name = '" +
-           table + "'), (SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = '" +
+           table +
+           "'), (SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = '" +
            table + "') FROM gpkg_contents WHERE table_name = '" + table + "'";
 }
 
@@ -225,8 +242,10 @@ TEST_P(GpkgDirectLoad, LoadedRowsHoldTheBytesIndexExtentAndCountOfGdalsInserts)
         SCOPED_TRACE(kind.what);
         const std::string name = std::string("Loaded ") + kind.what;
         const std::string gdal = std::string("Written ") + kind.what;
-        auto loaded = MakeClass(std::u16string(name.begin(), name.end()), kind.type, kind.z, kind.m);
-        auto written = MakeClass(std::u16string(gdal.begin(), gdal.end()), kind.type, kind.z, kind.m);
+        auto loaded =
+            MakeClass(std::u16string(name.begin(), name.end()), kind.type, kind.z, kind.m);
+        auto written =
+            MakeClass(std::u16string(gdal.begin(), gdal.end()), kind.type, kind.z, kind.m);
         ASSERT_TRUE(loaded && written);
         for (std::size_t k = 1; k < std::size(loads); ++k)
         {
@@ -273,6 +292,33 @@ TEST_P(GpkgDirectLoad, LoadedRowsHoldTheBytesIndexExtentAndCountOfGdalsInserts)
         {
             EXPECT_EQ(whileOpen[static_cast<std::size_t>(&kind - kKinds)], view);
         }
+    }
+}
+
+TEST_P(GpkgDirectLoad, ABufferReusedForEveryRowLoadsTheRowsGdalInsertsOfIt)
+{
+    // The values a row leaves unset are the rows' before, also where the buffer was read between.
+    for (const ShapeKind& kind : {kKinds[1], kKinds[3]})
+    {
+        SCOPED_TRACE(kind.what);
+        const std::string name = std::string("Reused ") + kind.what;
+        const std::string gdal = std::string("Reused by GDAL ") + kind.what;
+        auto loaded =
+            MakeClass(std::u16string(name.begin(), name.end()), kind.type, kind.z, kind.m);
+        auto written =
+            MakeClass(std::u16string(gdal.begin(), gdal.end()), kind.type, kind.z, kind.m);
+        ASSERT_TRUE(loaded && written);
+        Insert(loaded.Get(), kind.type, kind.z, kind.m, 0, 70, true, true);
+        Insert(written.Get(), kind.type, kind.z, kind.m, 0, 70, false, true);
+    }
+    m_workspace = nullptr;
+    for (const ShapeKind& kind : {kKinds[1], kKinds[3]})
+    {
+        SCOPED_TRACE(kind.what);
+        const std::string name = std::string("Reused ") + kind.what;
+        const auto rows = Query(Columns(name));
+        EXPECT_EQ(70u, rows.size());
+        EXPECT_EQ(Query(Columns(std::string("Reused by GDAL ") + kind.what)), rows);
     }
 }
 
@@ -337,7 +383,8 @@ TEST_P(GpkgDirectLoad, AnObjectLoadingWhileOthersWriteAndLoadTheClassKeepsItsRow
     EXPECT_EQ(Query(IndexEntries("Alone")), Query(IndexEntries("Shared")));
     EXPECT_EQ(Query(Contents("Alone")), Query(Contents("Shared")));
     EXPECT_EQ((std::vector<std::string>{"ok"}), Query("SELECT rtreecheck('rtree_Shared_Shape')"));
-    EXPECT_EQ(GdalView("Alone", 1000, -500, 1400, -450), GdalView("Shared", 1000, -500, 1400, -450));
+    EXPECT_EQ(GdalView("Alone", 1000, -500, 1400, -450),
+              GdalView("Shared", 1000, -500, 1400, -450));
 }
 
 TEST_P(GpkgDirectLoad, AClassWithATriggerOfItsOwnKeepsGdalsInserts)
