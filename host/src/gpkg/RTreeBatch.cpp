@@ -119,6 +119,8 @@ void RTreeBatch::Fail(const std::string& what) const
 
 void RTreeBatch::Prepare()
 {
+    if (m_lastNode != nullptr)
+        return; // prepared at the first write, the last statement last
     // Only the tree's own name, quoted, reaches the statements; the values are bound.
     const auto prepare = [&](const std::string& sql, sqlite3_stmt** s)
     {
