@@ -37,18 +37,21 @@ double ValueOf(INetworkElement* element, std::int32_t attributeId)
     return number;
 }
 
-std::vector<WKSPoint> PointsOf(IGeometry* shape)
+std::vector<network::XY> PointsOf(IGeometry* shape)
 {
-    std::vector<WKSPoint> points;
+    std::vector<network::XY> points;
     ComPtr<IVertexAccess> vertices;
     if (shape == nullptr ||
         FAILED(shape->QueryInterface(IidOf<IVertexAccess>(), vertices.PutVoid())))
         return points;
     std::int32_t count = 0;
     Check(vertices->get_PointCount(&count));
-    points.resize(static_cast<std::size_t>(count));
+    std::vector<WKSPoint> read(static_cast<std::size_t>(count));
     if (count > 0)
-        Check(vertices->QueryWKSPoints(0, count, points.data()));
+        Check(vertices->QueryWKSPoints(0, count, read.data()));
+    points.reserve(read.size());
+    for (const WKSPoint& p : read)
+        points.push_back(network::XY{p.X, p.Y});
     return points;
 }
 
@@ -200,7 +203,7 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
                           ? dynamic_cast<const network::NetworkDatasetObject*>(dataset)
                           : nullptr;
     if (own != nullptr)
-        ReadNetwork(*own->Data(), &turns);
+        ReadNetwork(own->Data(), &turns);
     else
         ReadQuery(dataset, &turns);
     const auto edgeCount = static_cast<std::int32_t>(m_edges.size());
@@ -398,8 +401,10 @@ SolverGraph::TurnCandidate SolverGraph::TurnOf(std::int32_t eid,
     return candidate;
 }
 
-void SolverGraph::ReadNetwork(const network::NetworkData& data, std::vector<TurnCandidate>* turns)
+void SolverGraph::ReadNetwork(network::NetworkDataPtr network, std::vector<TurnCandidate>* turns)
 {
+    m_network = std::move(network);
+    const network::NetworkData& data = *m_network;
     m_geographic = data.reference && data.reference.As<IGeographicCoordinateSystem>();
     const network::Topology& topology = data.topology;
     m_edges.resize(topology.edges.size());
@@ -481,9 +486,7 @@ void SolverGraph::ReadNetwork(const network::NetworkData& data, std::vector<Turn
                             : same != nullptr && same[slot] != 0 ? along[slot]
                                                                  : read(known, element, slot);
         ReadDirected(Directed(eid, false), [&against](std::size_t slot) { return against[slot]; });
-        e.points.reserve(model.points.size());
-        for (const network::XY& p : model.points)
-            e.points.push_back(WKSPoint{p.x, p.y});
+        e.points = EdgePoints(model.points);
         FinishEdge(e);
     }
     for (std::size_t j = 0; j < m_junctions.size(); ++j)
@@ -532,6 +535,7 @@ void SolverGraph::ReadQuery(INetworkDataset* dataset, std::vector<TurnCandidate>
         turnCount = 0;
 
     m_edges.resize(static_cast<std::size_t>(edgeCount));
+    m_queryPoints.resize(m_edges.size());
     m_junctions.resize(static_cast<std::size_t>(junctionCount));
     m_impedance.assign(2 * m_edges.size(), 0.0);
     m_costs.assign(2 * m_edges.size() * m_settings.costs.size(), 0.0);
@@ -571,8 +575,10 @@ void SolverGraph::ReadQuery(INetworkDataset* dataset, std::vector<TurnCandidate>
         ReadDirected(Directed(eid, false), edgeValue);
 
         ComPtr<IGeometry> shape;
+        std::vector<network::XY>& points = m_queryPoints[static_cast<std::size_t>(eid - 1)];
         if (geometry && SUCCEEDED(geometry->get_ElementGeometry(kElementEdge, eid, shape.Put())))
-            e.points = PointsOf(shape.Get());
+            points = PointsOf(shape.Get());
+        e.points = EdgePoints(points);
         FinishEdge(e);
     }
     for (std::int32_t j = 1; j <= junctionCount; ++j)

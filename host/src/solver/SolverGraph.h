@@ -6,6 +6,7 @@
 // network and the settings stay the same.
 
 #include "host/geometry/Wks.h"
+#include "network/NetworkData.h"
 
 #include <atomic>
 #include <cstdint>
@@ -56,6 +57,46 @@ struct GraphSettings
     std::vector<RestrictionRule> restrictions; // in settings order
 };
 
+// An edge's points in their digitized direction, read as WKSPoint values: a view of the points
+// the network's topology holds (or the graph's own, for a network read through its query faces),
+// which the graph keeps alive.
+class EdgePoints
+{
+  public:
+    class Iterator
+    {
+      public:
+        explicit Iterator(const network::XY* at) noexcept : m_at(at) {}
+        WKSPoint operator*() const noexcept { return WKSPoint{m_at->x, m_at->y}; }
+        Iterator& operator++() noexcept
+        {
+            ++m_at;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const noexcept { return m_at != other.m_at; }
+
+      private:
+        const network::XY* m_at;
+    };
+
+    EdgePoints() = default;
+    explicit EdgePoints(const std::vector<network::XY>& points) noexcept
+        : m_points(points.data()), m_count(points.size())
+    {
+    }
+    std::size_t size() const noexcept { return m_count; }
+    bool empty() const noexcept { return m_count == 0; }
+    WKSPoint operator[](std::size_t k) const noexcept { return WKSPoint{m_points[k].x, m_points[k].y}; }
+    WKSPoint front() const noexcept { return (*this)[0]; }
+    WKSPoint back() const noexcept { return (*this)[m_count - 1]; }
+    Iterator begin() const noexcept { return Iterator(m_points); }
+    Iterator end() const noexcept { return Iterator(m_points + m_count); }
+
+  private:
+    const network::XY* m_points = nullptr;
+    std::size_t m_count = 0;
+};
+
 struct GraphEdge
 {
     std::int32_t sourceId = 0;
@@ -64,7 +105,7 @@ struct GraphEdge
     double toPosition = 1.0;
     std::int32_t fromJunction = 0; // junction eids at the digitized start and end
     std::int32_t toJunction = 0;
-    std::vector<WKSPoint> points; // digitized direction
+    EdgePoints points; // digitized direction
 };
 
 struct GraphJunction
@@ -300,7 +341,7 @@ class SolverGraph
     std::size_t RoadClassSlot() const { return CostSlot(m_settings.costs.size()); }
     // Fill the edges, junctions, their values and the turn candidates: from the host's own loaded
     // network, or through the network query of any other.
-    void ReadNetwork(const network::NetworkData& data, std::vector<TurnCandidate>* turns);
+    void ReadNetwork(network::NetworkDataPtr network, std::vector<TurnCandidate>* turns);
     void ReadQuery(INetworkDataset* dataset, std::vector<TurnCandidate>* turns);
     // The impedance, restriction flags and costs of a directed edge. Value(slot) gives an
     // attribute's value of the element being read as a number (a value of no number type counts
@@ -388,6 +429,10 @@ class SolverGraph
 
     GraphSettings m_settings;
     bool m_geographic = false; // the network is in longitude and latitude
+    // What the edges' points are views of: the network's data read directly, or the points read
+    // through the query faces (one vector per edge, never resized once read).
+    network::NetworkDataPtr m_network;
+    std::vector<std::vector<network::XY>> m_queryPoints;
     std::vector<GraphEdge> m_edges;
     std::vector<GraphJunction> m_junctions;
     std::vector<double> m_impedance;      // per directed edge; infinite when prohibited
