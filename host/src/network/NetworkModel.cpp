@@ -462,9 +462,22 @@ StoredTopology StoreTopology(const Topology& topology)
     return stored;
 }
 
-std::optional<Topology> AssembleTopology(const TopologyInput& input, const StoredTopology& stored)
+namespace
 {
-    Topology topology;
+// A part of the input whose points an edge took (AssembleTopologyTaking): the edge's index.
+struct TakenPart
+{
+    std::vector<XY>* part;
+    std::size_t edge;
+};
+
+// AssembleTopology into topology; false when the rows do not fit. With taken, an edge that
+// covers a whole part of the input (not cleaned first) takes that part's points, listed there.
+bool Assemble(const TopologyInput& input,
+              const StoredTopology& stored,
+              Topology& topology,
+              std::vector<TakenPart>* taken)
+{
     // The edge features by source and object id, sorted by their key (they normally come so); a
     // source with two features of one object id is left to the builder.
     // Each with its list of elements: as the builder lists them, a feature without edges has an
@@ -497,7 +510,7 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
     if (std::adjacent_find(features.begin(), features.end(),
                            [](const Feature& a, const Feature& b)
                            { return a.key == b.key; }) != features.end())
-        return std::nullopt;
+        return false;
     // The feature of a key: the last one's or the next (edges come feature by feature), or else
     // found by its key.
     std::size_t last = 0;
@@ -536,13 +549,14 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
     std::int32_t partIndex = -1;
     // The cleaned part the last edge lies on: the feature's own where it repeats no vertex.
     const std::vector<XY>* part = nullptr;
+    const std::vector<XY>* owned = nullptr; // the input's own part, while part is it
     std::vector<XY> cleaned;
     Elements* elements = nullptr;
     for (const StoredEdge& s : stored.edges)
     {
         const Feature* found = find(FeatureKey(s.sourceId, s.oid));
         if (found == nullptr)
-            return std::nullopt;
+            return false;
         if (found->feature != feature)
         {
             feature = found->feature;
@@ -552,19 +566,33 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
         if (s.part != partIndex)
         {
             if (s.part < 0 || static_cast<std::size_t>(s.part) >= feature->parts.size())
-                return std::nullopt;
-            const std::vector<XY>& raw = feature->parts[static_cast<std::size_t>(s.part)];
-            part = &raw;
-            if (RepeatsAVertex(raw))
+                return false;
+            const std::vector<XY>* raw = &feature->parts[static_cast<std::size_t>(s.part)];
+            owned = raw;
+            // A part an edge took is read from that edge (only rows that name a part twice).
+            if (taken != nullptr && raw->empty())
+                for (auto t = taken->rbegin(); t != taken->rend(); ++t)
+                    if (t->part == raw)
+                    {
+                        raw = &topology.edges[t->edge].points;
+                        owned = nullptr;
+                        break;
+                    }
+            part = raw;
+            if (RepeatsAVertex(*raw))
             {
-                cleaned = Cleaned(raw);
+                cleaned = Cleaned(*raw);
                 part = &cleaned;
+                owned = nullptr;
             }
             partIndex = s.part;
         }
         if (s.firstVertex < 0 || s.firstVertex >= s.lastVertex ||
             static_cast<std::size_t>(s.lastVertex) >= part->size())
-            return std::nullopt;
+            return false;
+        if (!reach(s.fromJunction, (*part)[static_cast<std::size_t>(s.firstVertex)]) ||
+            !reach(s.toJunction, (*part)[static_cast<std::size_t>(s.lastVertex)]))
+            return false;
         ModelEdge e;
         e.sourceId = s.sourceId;
         e.oid = s.oid;
@@ -575,11 +603,21 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
         e.part = s.part;
         e.firstVertex = s.firstVertex;
         e.lastVertex = s.lastVertex;
-        e.points.assign(part->begin() + s.firstVertex, part->begin() + s.lastVertex + 1);
-        if (!reach(e.fromJunction, e.points.front()) || !reach(e.toJunction, e.points.back()))
-            return std::nullopt;
+        const bool whole = taken != nullptr && owned != nullptr && part == owned &&
+                           s.firstVertex == 0 &&
+                           static_cast<std::size_t>(s.lastVertex) + 1 == part->size();
+        if (whole)
+            e.points = std::move(*const_cast<std::vector<XY>*>(owned));
+        else
+            e.points.assign(part->begin() + s.firstVertex, part->begin() + s.lastVertex + 1);
         topology.edges.push_back(std::move(e));
         elements->emplace_back(2, static_cast<std::int32_t>(topology.edges.size()));
+        if (whole)
+        {
+            taken->push_back({const_cast<std::vector<XY>*>(owned), topology.edges.size() - 1});
+            part = &topology.edges.back().points;
+            owned = nullptr;
+        }
     }
     // Each junction's edges, with room made for them at once.
     std::vector<std::uint32_t> degree(topology.junctions.size(), 0);
@@ -638,7 +676,7 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
     {
         const StoredTurnEdge& first = stored.turnEdges[k];
         if (first.turn != static_cast<std::int32_t>(topology.turns.size()) + 1)
-            return std::nullopt;
+            return false;
         ModelTurn turn;
         turn.sourceId = first.sourceId;
         turn.oid = first.oid;
@@ -647,12 +685,12 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
             const StoredTurnEdge& step = stored.turnEdges[k];
             if (step.edge < 1 || static_cast<std::size_t>(step.edge) > topology.edges.size() ||
                 (step.direction != 1 && step.direction != 2))
-                return std::nullopt;
+                return false;
             turn.edges.emplace_back(step.edge, step.direction);
         }
         if (turn.edges.size() < 2 ||
             !turnOf.emplace(FeatureKey(turn.sourceId, turn.oid), first.turn).second)
-            return std::nullopt;
+            return false;
         ModelEdge& edge = topology.edges[static_cast<std::size_t>(turn.edges[0].first) - 1];
         (turn.edges[0].second == 1 ? edge.turnsAlong : edge.turnsAgainst).push_back(first.turn);
         topology.turns.push_back(std::move(turn));
@@ -671,9 +709,28 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
             topology.featureElements[{source.sourceId, f->oid}].emplace_back(3, at->second);
         }
     // Every turn is one of the input's features, named once.
-    if (namedTurns != topology.turns.size())
+    return namedTurns == topology.turns.size();
+}
+} // namespace
+
+std::optional<Topology> AssembleTopology(const TopologyInput& input, const StoredTopology& stored)
+{
+    Topology topology;
+    if (!Assemble(input, stored, topology, nullptr))
         return std::nullopt;
     return topology;
+}
+
+std::optional<Topology> AssembleTopologyTaking(TopologyInput& input, const StoredTopology& stored)
+{
+    Topology topology;
+    std::vector<TakenPart> taken;
+    if (Assemble(input, stored, topology, &taken))
+        return topology;
+    // The input as it was, for the builder.
+    for (const TakenPart& t : taken)
+        *t.part = std::move(topology.edges[t.edge].points);
+    return std::nullopt;
 }
 
 double PlanarLength(const std::vector<XY>& points)

@@ -181,6 +181,10 @@ StoredTopology StoreTopology(const Topology& topology);
 // input (a feature, part, vertex or edge they name is missing, or the junctions of the edges'
 // ends are not numbered as the edges reach them); the topology is then built anew.
 std::optional<Topology> AssembleTopology(const TopologyInput& input, const StoredTopology& stored);
+// The same, an edge that covers a whole part of the input taking that part's points from the input
+// instead of a copy (the open's input, read for this alone). When the rows do not fit, the input is
+// given back as it was.
+std::optional<Topology> AssembleTopologyTaking(TopologyInput& input, const StoredTopology& stored);
 
 // Planar length of a polyline.
 double PlanarLength(const std::vector<XY>& points);

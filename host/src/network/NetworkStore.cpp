@@ -1690,9 +1690,10 @@ class SqliteFile
 // GeoPackage's file, each by one statement, through the connection of the workspace that read the
 // file into memory, or else one of their own: read through the workspace's cursors they would
 // cost more than building the topology, so a workspace of another kind builds it.
-std::optional<network::Topology> ReadStoredTopology(IWorkspace* workspace,
-                                                    const std::u16string& path,
-                                                    const network::TopologyInput& input)
+// The edges take the points of the parts they cover whole from input, which is given back as it
+// was when the stored rows do not fit it.
+std::optional<network::Topology>
+ReadStoredTopology(IWorkspace* workspace, const std::u16string& path, network::TopologyInput& input)
 {
     const auto* memory = dynamic_cast<const gdb::MemoryWorkspace*>(workspace);
     sqlite3* shared = memory != nullptr ? memory->SourceConnection() : nullptr;
@@ -1738,7 +1739,7 @@ std::optional<network::Topology> ReadStoredTopology(IWorkspace* workspace,
                      "FROM network_turn_edges",
                      readTurnEdge))
         return std::nullopt;
-    return network::AssembleTopology(input, stored);
+    return network::AssembleTopologyTaking(input, stored);
 }
 
 std::shared_ptr<NetworkData> Load(IWorkspace* workspace)

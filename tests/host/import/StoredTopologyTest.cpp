@@ -301,6 +301,63 @@ TEST(StoredTopologyTest, FeaturesOutOfOrderAssembleAsBuiltAndARepeatedObjectIdIs
     EXPECT_FALSE(AssembleTopology(repeated, StoreTopology(BuildTopology(repeated))).has_value());
 }
 
+// The open's assembly takes the points of the parts its edges cover whole from the input: it gives
+// what the assembly of a copy gives (with a part cleaned first, and with rows that name parts
+// again), and when the rows do not fit it gives the input back as it was.
+TEST(StoredTopologyTest, AssemblyTakingTheInputsPartsIsTheCopyingOneAndGivesTheInputBack)
+{
+    TopologyInput input;
+    EdgeSourceInput roads{1, 10, {}};
+    roads.features.push_back({2, {{{100, 0}, {100, 100}}}});
+    roads.features.push_back({3, {{{200, 0}, {200, 100}, {100, 100}}}});
+    roads.features.push_back({6, {{{0, 0}, {0, 0}, {100, 0}}}}); // cleaned before it is cut
+    roads.features.push_back({7, {{{100, 0}, {200, 0}}, {{300, 0}, {300, 50}}}});
+    input.edgeSources = {roads};
+    const Topology built = BuildTopology(input);
+    const StoredTopology stored = StoreTopology(built);
+    ASSERT_GT(stored.edges.size(), 4u);
+    auto partsOf = [](const TopologyInput& in)
+    {
+        std::vector<std::pair<double, double>> points;
+        for (const EdgeSourceInput& source : in.edgeSources)
+            for (const EdgeFeature& f : source.features)
+                for (const std::vector<XY>& part : f.parts)
+                {
+                    points.emplace_back(-1.0 * f.oid, static_cast<double>(part.size()));
+                    for (const XY& p : part)
+                        points.emplace_back(p.x, p.y);
+                }
+        return points;
+    };
+    const auto original = partsOf(input);
+
+    TopologyInput taken = input;
+    const std::optional<Topology> assembled = AssembleTopologyTaking(taken, stored);
+    ASSERT_TRUE(assembled.has_value());
+    ExpectSameTopology(*assembled, built);
+    EXPECT_NE(original, partsOf(taken)); // some parts were taken
+
+    StoredTopology twice = stored; // every edge named again
+    twice.edges.insert(twice.edges.end(), stored.edges.begin(), stored.edges.end());
+    StoredTopology misfit = stored; // the last edge ends at a junction not yet reached
+    misfit.edges.back().toJunction = 99;
+    StoredTopology badTurn = stored; // a turn over an edge there is not
+    badTurn.turnEdges.push_back({1, 5, 1, 999, 1});
+    badTurn.turnEdges.push_back({1, 5, 1, 1, 1});
+    for (const StoredTopology* rows : {&twice, &misfit, &badTurn})
+    {
+        SCOPED_TRACE(rows == &twice ? "twice" : rows == &misfit ? "misfit" : "bad turn");
+        TopologyInput own = input;
+        const std::optional<Topology> copying = AssembleTopology(input, *rows);
+        const std::optional<Topology> taking = AssembleTopologyTaking(own, *rows);
+        ASSERT_EQ(copying.has_value(), taking.has_value());
+        if (copying)
+            ExpectSameTopology(*taking, *copying);
+        else
+            EXPECT_EQ(original, partsOf(own));
+    }
+}
+
 // Edits made after the import, to a source class (in both files) or to the stored topology; the
 // stored topology no longer fits and is built anew.
 struct EditCase
