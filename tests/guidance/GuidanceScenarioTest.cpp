@@ -1564,6 +1564,29 @@ std::vector<Scenario> Starts()
     };
 }
 
+// Right off Upper Walk onto a footway of 5 m, right onto Quay Street at its end and left onto
+// Harbour Street 10 m on (as at the foot of Monaco's steps down to Quai Jean-Charles Rey): three
+// turns within 15 m, one item that says them in order, not the double turn and "Turn left onto
+// Harbour Street" 15 m after it.
+Scenario DoubleTurnThenTurn(const char* name)
+{
+    return Scenario(name, R"(
+        a               b           e
+
+        w           d   c           k
+
+
+
+                    s
+)", 2.5)
+        .Walk()
+        .Way("abe", "highway=footway;name=Upper Walk")
+        .Way("bc", "highway=footway")
+        .Way("wdck", "highway=residential;name=Quay Street")
+        .Way("ds", "highway=residential;name=Harbour Street")
+        .Stops({"ab", "ds"});
+}
+
 // North Road meets Main Street at b; 12 m west (c) Main Street bears left past Side Street,
 // which bears right. The walk starts on the right side of North Road (y) and ends on the left
 // side of Main Street beyond c (z). With corner, North Road ends 4 m short of Main Street (m) and
@@ -2447,6 +2470,14 @@ w           b       x
             .Stops({"ab", "dw"})
             .Expect("Depart 'Upper Walk'; TurnLeftRight 'Rampart Walk' ~'Turn left, then turn "
                     "right onto Rampart Walk'; Stop"),
+        DoubleTurnThenTurn("walking: a double turn and a turn a few metres on are one item")
+            .Expect("Depart 'Upper Walk'; TurnRightRight ~'Turn right, then turn right onto Quay "
+                    "Street, then turn left onto Harbour Street'; Stop"),
+        DoubleTurnThenTurn("walking: a double turn and a turn a few metres on are one item, in "
+                           "German")
+            .Language("de")
+            .Expect("Depart 'Upper Walk'; TurnRightRight ~'Rechts abbiegen, dann rechts auf Quay "
+                    "Street abbiegen, dann links auf Harbour Street abbiegen'; Stop"),
         // Main Street goes on past Side Street, which forks off 14 degrees to the right, and a
         // footway south; the walker keeps to the left of them and crosses Main Street there (at
         // b), then turns right onto Garden Path 4 m on (at c), as on Monaco's Quai Antoine 1er.

@@ -18,6 +18,7 @@
 #include "core/CIdentifiersCache.h"
 #include "core/CMyUnkWrap.h"
 #include "core/DirectionsWarning.h"
+#include "generator/CConflictResolver.h"
 #include "generator/CFactsAccessIm.h"
 #include "generator/CRuleEvaluatorFactory.h"
 #include "generator/CTokenEvaluatorI.h"
@@ -401,6 +402,12 @@ struct StyleWorld
             return;
         route->Walk("abe");
         harness.emplace(*route, style);
+        // The conflict rules name origins of their own (the third turn of a merged item), known
+        // to the tokens as the pipeline makes them: after the resolver.
+        CMyUnkPtr<CDirConfigConflictResolverI> conflicts;
+        style->GetConflictResolver(conflicts);
+        MakeMyUnk<CConflictResolver>()->Init(conflicts, *harness->RecognizerIds(),
+                                             *harness->OriginIds());
         CMyUnkPtr<CDirConfigFormattingI> formatting;
         style->GetFormatting(formatting);
         CreateMeasureFormaterFactory(formatting, 1, formats);
