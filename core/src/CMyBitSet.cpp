@@ -140,11 +140,6 @@ void CMyBitSet::Resize(std::uint32_t n)
     m_bitCount = n;
 }
 
-bool CMyBitSet::TestBit(std::uint32_t index) const noexcept
-{
-    return index < m_bitCount && (m_bits[index >> 3] & (1u << (index & 7))) != 0;
-}
-
 void CMyBitSet::SetBit(std::uint32_t index) noexcept
 {
     assert(index < m_bitCount);

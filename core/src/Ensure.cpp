@@ -3,22 +3,13 @@
 #include <new>
 #include <stdexcept>
 
-void Ensure(bool condition)
+namespace rovadel::core::detail
 {
-    if (!condition)
-        throw std::runtime_error("Generic exception");
-}
 
-void EnsureImplemented(bool condition)
-{
-    if (!condition)
-        ThrowNotImplemented();
-}
+void ThrowGenericException() { throw std::runtime_error("Generic exception"); }
 
-void EnsureAllocated(bool condition)
-{
-    if (!condition)
-        throw std::bad_alloc();
-}
+void ThrowBadAlloc() { throw std::bad_alloc(); }
+
+} // namespace rovadel::core::detail
 
 void ThrowNotImplemented() { throw std::runtime_error("Not implemented"); }

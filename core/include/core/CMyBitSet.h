@@ -29,7 +29,10 @@ class CMyBitSet
     void Free() noexcept;
 
     // Whether bit index is set (false beyond the bit count).
-    bool TestBit(std::uint32_t index) const noexcept;
+    bool TestBit(std::uint32_t index) const noexcept
+    {
+        return index < m_bitCount && (m_bits[index >> 3] & (1u << (index & 7))) != 0;
+    }
     // Sets bit index (below the bit count); counts it when it was clear.
     void SetBit(std::uint32_t index) noexcept;
     // Clears bit index (below the bit count); uncounts it when it was set.
