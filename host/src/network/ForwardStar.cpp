@@ -53,7 +53,24 @@ HRESULT Adjacencies::QueryJunction(std::int32_t index, INetworkJunction* junctio
     return j->Load(m_entries[static_cast<std::size_t>(index)].farJunction);
 }
 
-bool ForwardStar::Prohibited(std::int32_t eid, std::int32_t direction) const
+bool ForwardStar::Prohibited(std::int32_t eid, std::int32_t direction)
+{
+    if (m_restrictions.empty())
+        return false;
+    const std::size_t edges = m_data->topology.edges.size();
+    if (eid < 1 || static_cast<std::size_t>(eid) > edges ||
+        (direction != kEdgeAlong && direction != kEdgeAgainst))
+        return ReadProhibited(eid, direction);
+    if (m_prohibited.empty())
+        m_prohibited.assign((edges + 1) * 2, 0);
+    std::uint8_t& kept = m_prohibited[static_cast<std::size_t>(eid) * 2 +
+                                      (direction == kEdgeAlong ? 0u : 1u)];
+    if (kept == 0)
+        kept = ReadProhibited(eid, direction) ? 2 : 1;
+    return kept == 2;
+}
+
+bool ForwardStar::ReadProhibited(std::int32_t eid, std::int32_t direction) const
 {
     for (std::int32_t id : m_restrictions)
     {
@@ -115,6 +132,7 @@ HRESULT ForwardStar::Initialize(VARIANT)
 {
     m_forward = true;
     m_restrictions.clear();
+    m_prohibited.clear();
     m_hierarchy.Reset();
     return S_OK;
 }
@@ -144,7 +162,12 @@ HRESULT ForwardStar::AddRestriction(INetworkAttribute* restriction)
     const AttributeDescription* a = m_data->AttributeById(id);
     if (a == nullptr || a->usage != kUsageRestriction)
         return E_INVALIDARG;
-    return RunAtBoundary([&] { m_restrictions.push_back(id); });
+    return RunAtBoundary(
+        [&]
+        {
+            m_restrictions.push_back(id);
+            m_prohibited.clear();
+        });
 }
 
 HRESULT ForwardStar::get_RestrictionCount(std::int32_t* count)
@@ -160,6 +183,7 @@ HRESULT ForwardStar::RemoveRestriction(std::int32_t index)
     if (index < 0 || static_cast<std::size_t>(index) >= m_restrictions.size())
         return E_INVALIDARG;
     m_restrictions.erase(m_restrictions.begin() + index);
+    m_prohibited.clear();
     return S_OK;
 }
 

@@ -63,11 +63,16 @@ class ForwardStar final
     const CLSID& ObjectClassId() const noexcept override { return ids::CLSID_NetworkForwardStar; }
 
   private:
-    bool Prohibited(std::int32_t eid, std::int32_t direction) const;
+    // Whether a restriction prohibits the edge in the direction. The network's values do not
+    // change once loaded, so each answer is kept until the restrictions change.
+    bool Prohibited(std::int32_t eid, std::int32_t direction);
+    bool ReadProhibited(std::int32_t eid, std::int32_t direction) const;
 
     NetworkDataPtr m_data;
     bool m_forward = true;
     std::vector<std::int32_t> m_restrictions; // attribute ids
+    // Kept answers by edge id and direction (along, against): 0 not read, 1 allowed, 2 prohibited.
+    std::vector<std::uint8_t> m_prohibited;
     ComPtr<INetworkAttribute> m_hierarchy;
 };
 } // namespace rovadel::host::network
