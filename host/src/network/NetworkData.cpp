@@ -75,15 +75,6 @@ double Bearing(double x0, double y0, double x1, double y1, bool geographic)
     return degrees;
 }
 
-// The edge's points in travel order.
-std::vector<XY> InTravelOrder(const ModelEdge& edge, std::int32_t direction)
-{
-    std::vector<XY> points = edge.points;
-    if (direction == kEdgeAgainst)
-        std::reverse(points.begin(), points.end());
-    return points;
-}
-
 const EvaluatorDescription* ChooseEvaluator(const AttributeDescription& attribute,
                                             std::int32_t sourceId,
                                             std::int32_t direction)
@@ -232,15 +223,22 @@ double NetworkData::EdgeMeters(const ModelEdge& edge) const
 
 double NetworkData::FromAzimuth(const ModelEdge& edge, std::int32_t direction) const
 {
-    const std::vector<XY> p = InTravelOrder(edge, direction);
-    return Bearing(p[0].x, p[0].y, p[1].x, p[1].y, geographic);
+    // The first two points in travel order, read in place.
+    const std::vector<XY>& p = edge.points;
+    const std::size_t n = p.size();
+    const XY& a = direction == kEdgeAgainst ? p[n - 1] : p[0];
+    const XY& b = direction == kEdgeAgainst ? p[n - 2] : p[1];
+    return Bearing(a.x, a.y, b.x, b.y, geographic);
 }
 
 double NetworkData::ToAzimuth(const ModelEdge& edge, std::int32_t direction) const
 {
-    const std::vector<XY> p = InTravelOrder(edge, direction);
+    // The last two points in travel order, read in place.
+    const std::vector<XY>& p = edge.points;
     const std::size_t n = p.size();
-    return Bearing(p[n - 2].x, p[n - 2].y, p[n - 1].x, p[n - 1].y, geographic);
+    const XY& a = direction == kEdgeAgainst ? p[1] : p[n - 2];
+    const XY& b = direction == kEdgeAgainst ? p[0] : p[n - 1];
+    return Bearing(a.x, a.y, b.x, b.y, geographic);
 }
 
 HRESULT NetworkData::ReportEdgeValueError(const AttributeDescription& attribute,
