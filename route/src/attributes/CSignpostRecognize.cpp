@@ -90,8 +90,11 @@ void CSignpostRecognize::Load()
         Ensure(m_path->GetElement(i, element) && element);
         Ensure(element->GetSourceOID(elements[static_cast<std::int32_t>(i)].objectId));
     }
+    // A network without signposts (most imports) answers no select with rows: one count
+    // spares the selects and their id lists.
+    const std::uint32_t stored = m_count > 0 ? m_table->GetRecordCount() : 0u;
     std::uint32_t ids[kBatch];
-    for (std::uint32_t first = 0; first < m_count; first += kBatch)
+    for (std::uint32_t first = 0; stored > 0 && first < m_count; first += kBatch)
     {
         const std::uint32_t n = std::min(kBatch, m_count - first);
         for (std::uint32_t k = 0; k < n; ++k)
