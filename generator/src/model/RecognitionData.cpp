@@ -4,6 +4,7 @@
 #include "generator/RecognitionAttributes.h"
 
 #include <cmath>
+#include <typeinfo>
 
 namespace
 {
@@ -168,7 +169,17 @@ void CRecognitionDataEx::SetDouble(std::uint32_t id, double value)
 
 CRecognitionDataEx* AsRecognitionDataEx(const CMyUnkPtr<CRecognitionDataI>& data) noexcept
 {
-    return dynamic_cast<CRecognitionDataEx*>(data.Get());
+    CRecognitionDataI* p = data.Get();
+    if (p == nullptr)
+        return nullptr;
+    // The bags MakeMyUnk makes are told by their type alone, without a search of the hierarchy
+    // (conflict resolution asks for every result it scans).
+    const std::type_info& type = typeid(*p);
+    if (type == typeid(CMyUnkWrap<CRecognitionData>))
+        return nullptr;
+    if (type == typeid(CMyUnkWrap<CRecognitionDataEx>))
+        return static_cast<CMyUnkWrap<CRecognitionDataEx>*>(p);
+    return dynamic_cast<CRecognitionDataEx*>(p);
 }
 
 void CopyRecognitionData(const CMyUnkPtr<CRecognitionDataI>& source,
