@@ -5,6 +5,7 @@
 #include "platform/com/Boundary.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace rovadel::host::network
 {
@@ -92,7 +93,10 @@ HRESULT ForwardStar::QueryAdjacencies(INetworkJunction* junction,
     if (junction == nullptr || result == nullptr)
         return E_POINTER;
     JunctionElement* j = AsJunction(junction);
-    Adjacencies* out = dynamic_cast<Adjacencies*>(result);
+    // Adjacencies is final: its type's identity tells it without a walk of the hierarchy.
+    Adjacencies* out = typeid(*result) == typeid(Adjacencies)
+                           ? static_cast<Adjacencies*>(dynamic_cast<void*>(result))
+                           : nullptr;
     EdgeElement* arrival = edge != nullptr ? AsEdge(edge) : nullptr;
     if (j == nullptr || out == nullptr || (edge != nullptr && arrival == nullptr))
         return E_INVALIDARG;
@@ -102,7 +106,8 @@ HRESULT ForwardStar::QueryAdjacencies(INetworkJunction* junction,
     return RunAtBoundary(
         [&]
         {
-            std::vector<Adjacencies::Entry> entries;
+            std::vector<Adjacencies::Entry>& entries = m_entries;
+            entries.clear();
             const std::int32_t skip = arrival != nullptr ? arrival->Eid() : -1;
             for (const Incidence& i : at->edges)
             {
@@ -123,7 +128,7 @@ HRESULT ForwardStar::QueryAdjacencies(INetworkJunction* junction,
                                  return a.edge != b.edge ? a.edge < b.edge
                                                          : a.direction < b.direction;
                              });
-            out->Assign(std::move(entries));
+            out->Swap(entries);
             return S_OK;
         });
 }

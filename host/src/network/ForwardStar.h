@@ -25,6 +25,9 @@ class Adjacencies final : public ComObject<INetworkAdjacencies>
     explicit Adjacencies(NetworkDataPtr data) : m_data(std::move(data)) {}
 
     void Assign(std::vector<Entry> entries) { m_entries = std::move(entries); }
+    // Takes the entries and gives back the previous ones' storage, so that a searcher filling
+    // the same result again reuses it.
+    void Swap(std::vector<Entry>& entries) noexcept { m_entries.swap(entries); }
 
     HRESULT get_Count(std::int32_t* count) override;
     HRESULT QueryEdge(std::int32_t index,
@@ -73,6 +76,8 @@ class ForwardStar final
     std::vector<std::int32_t> m_restrictions; // attribute ids
     // Kept answers by edge id and direction (along, against): 0 not read, 1 allowed, 2 prohibited.
     std::vector<std::uint8_t> m_prohibited;
+    // The storage of the last result's entries, filled again by the next search.
+    std::vector<Adjacencies::Entry> m_entries;
     ComPtr<INetworkAttribute> m_hierarchy;
 };
 } // namespace rovadel::host::network
