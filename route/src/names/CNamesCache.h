@@ -1,14 +1,15 @@
 #pragma once
 
-// CNamesCache: the text pool of the road names: every distinct text once, ordered by plain UTF-16
-// code-unit comparison. Road names keep pointers to these texts, so the set only grows; it is
+// CNamesCache: the text pool of the road names: every distinct text once, told apart by their plain
+// UTF-16 code units. Road names keep pointers to these texts, so the set only grows; it is
 // emptied when the cache is freed. Create it with MakeMyUnk<CNamesCache>().
 
 #include "core/CMyString.h"
 #include "core/CMyUnknown.h"
 
 #include <cstdint>
-#include <set>
+#include <functional>
+#include <unordered_set>
 #include <string_view>
 
 class CNamesCache
@@ -28,28 +29,39 @@ class CNamesCache
     virtual ~CNamesCache() = default;
 
   private:
-    struct Less
+    // Texts are found by their units, hashed: a lookup compares about one stored text.
+    static std::u16string_view View(const CMyString& s) noexcept
+    {
+        return std::u16string_view(s.GetText(), s.GetUnitLength());
+    }
+    struct Hash
     {
         using is_transparent = void;
-        static std::u16string_view View(const CMyString& s) noexcept
+        std::size_t operator()(std::u16string_view text) const noexcept
         {
-            return std::u16string_view(s.GetText(), s.GetUnitLength());
+            return std::hash<std::u16string_view>()(text);
         }
+        std::size_t operator()(const CMyString& text) const noexcept { return (*this)(View(text)); }
+    };
+    struct Equal
+    {
+        using is_transparent = void;
         bool operator()(const CMyString& a, const CMyString& b) const noexcept
         {
-            return View(a) < View(b);
+            return View(a) == View(b);
         }
         bool operator()(const CMyString& a, std::u16string_view b) const noexcept
         {
-            return View(a) < b;
+            return View(a) == b;
         }
         bool operator()(std::u16string_view a, const CMyString& b) const noexcept
         {
-            return a < View(b);
+            return a == View(b);
         }
     };
 
-    std::set<CMyString, Less> m_texts;
+    // Nodes stay where they are as the set grows, so the texts handed out stay valid.
+    std::unordered_set<CMyString, Hash, Equal> m_texts;
 };
 
 // "" for an empty or null text (a static text, not stored); else the pool's copy of text.
