@@ -46,6 +46,10 @@ class CSimpleRecognizer : public CRecognizerBase
     CMyUnkPtr<CTokenEvaluatorI> m_rule;
     CMyUnkPtr<CFactsAccessI> m_facts;
     CMyVector<std::uint32_t> m_factIds; // ascending, each once
+    // Storage kept from one element to the next for the positions and the collected facts; a
+    // call made while another runs finds it empty and takes its own.
+    CMyVector<double> m_fractions;
+    CMyVector<SFactPosition> m_collector;
     double m_closePointsThreshold = kClosePointsMiles;
     CMyString m_ruleText;
     std::uint32_t m_valid = 0;

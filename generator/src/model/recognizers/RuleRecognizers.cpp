@@ -95,6 +95,8 @@ bool CSimpleRecognizer::Recognize(std::uint32_t index, CMyUnkPtr<CRecognitionRes
 
     // The element's start and every distinct position the rule's facts hold at on it.
     CMyVector<double> fractions;
+    fractions.Swap(m_fractions);
+    fractions.Resize(0);
     fractions.Add(0.0);
     for (const std::uint32_t fact : m_factIds)
     {
@@ -120,10 +122,12 @@ bool CSimpleRecognizer::Recognize(std::uint32_t index, CMyUnkPtr<CRecognitionRes
 
     CMyUnkPtr<CRecognitionResultColl> coll;
     const SPathPosition previous(index - 1, 0.0);
+    CMyVector<SFactPosition> collector;
+    collector.Swap(m_collector);
     for (const double fraction : fractions)
     {
         const SPathPosition current(index, fraction);
-        CMyVector<SFactPosition> collector;
+        collector.Resize(0);
         SRuleContext context;
         context.previous = &previous;
         context.current = &current;
@@ -135,6 +139,8 @@ bool CSimpleRecognizer::Recognize(std::uint32_t index, CMyUnkPtr<CRecognitionRes
             GetResultColl(coll);
         Emit(*coll, current, collector);
     }
+    m_fractions.Swap(fractions);
+    m_collector.Swap(collector);
     if (!coll)
         return false;
     results = coll;
