@@ -16,8 +16,9 @@ struct ProjState
     int depth = 0;                 // sessions open on the thread that holds the mutex
     const ProjApi* api = nullptr;  // once loaded, for the life of the process
     PJ_CONTEXT* context = nullptr; // never destroyed: objects made in it may outlive statics
-    PJ_CONTEXT* withoutDatabase = nullptr; // likewise
     std::string message;           // PROJ's last log message in the outermost session
+    // The context that opens no database, made on first use and never destroyed either.
+    PJ_CONTEXT* withoutDatabase = nullptr;
 };
 
 // Never destroyed, for the same reason as the context.

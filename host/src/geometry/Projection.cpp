@@ -51,11 +51,11 @@ PJ* CachedTransformation(ProjSession& proj,
     return Cached(std::make_pair(from.Key(), to.Key()),
                   [&]
                   {
-                      return ProjPtr(from.Crs() != nullptr && to.Crs() != nullptr
-                                         ? proj->proj_create_crs_to_crs_from_pj(
-                                               proj.Context(), from.Crs(), to.Crs(), nullptr,
-                                               nullptr)
-                                         : nullptr);
+                      return ProjPtr(
+                          from.Crs() != nullptr && to.Crs() != nullptr
+                              ? proj->proj_create_crs_to_crs_from_pj(proj.Context(), from.Crs(),
+                                                                     to.Crs(), nullptr, nullptr)
+                              : nullptr);
                   });
 }
 
@@ -107,21 +107,21 @@ bool Transform(ProjSession& proj,
     const CoordinateSystem* to = destination.System();
     if (from == nullptr || to == nullptr)
         return false;
+    // A known operation PROJ cannot make without its database is found through the database.
     const std::string known = KnownOperation(*from, *to);
-    PJ* t = known.empty()
-                ? CachedTransformation(proj, *from, *to)
-                : Cached(std::make_pair(known, std::string()),
-                         [&]
-                         {
-                             return ProjPtr(
-                                 proj->proj_create(proj.ContextWithoutDatabase(), known.c_str()));
-                         });
+    PJ* direct = known.empty() ? nullptr
+                               : Cached(std::make_pair(known, std::string()),
+                                        [&] {
+                                            return ProjPtr(proj->proj_create(
+                                                proj.ContextWithoutDatabase(), known.c_str()));
+                                        });
+    PJ* t = direct != nullptr ? direct : CachedTransformation(proj, *from, *to);
     if (t == nullptr)
         return false;
     // Each system's own axis order in between: latitude or northing first where it says so (the
     // known operations take and give the traditional order).
-    const bool swapIn = known.empty() && from->SwapsAxes();
-    const bool swapOut = known.empty() && from->SwapsAxes() != to->SwapsAxes();
+    const bool swapIn = direct == nullptr && from->SwapsAxes();
+    const bool swapOut = direct == nullptr && from->SwapsAxes() != to->SwapsAxes();
     std::vector<double>* first = swapIn ? &y : &x;
     std::vector<double>* second = swapIn ? &x : &y;
     proj->proj_trans_generic(t, PJ_FWD, first->data(), sizeof(double), first->size(),

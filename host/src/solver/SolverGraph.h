@@ -86,7 +86,10 @@ class EdgePoints
     }
     std::size_t size() const noexcept { return m_count; }
     bool empty() const noexcept { return m_count == 0; }
-    WKSPoint operator[](std::size_t k) const noexcept { return WKSPoint{m_points[k].x, m_points[k].y}; }
+    WKSPoint operator[](std::size_t k) const noexcept
+    {
+        return WKSPoint{m_points[k].x, m_points[k].y};
+    }
     WKSPoint front() const noexcept { return (*this)[0]; }
     WKSPoint back() const noexcept { return (*this)[m_count - 1]; }
     Iterator begin() const noexcept { return Iterator(m_points); }

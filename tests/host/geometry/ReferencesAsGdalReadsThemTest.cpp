@@ -350,10 +350,9 @@ TEST(ReferencesAsGdalReadsThem, LongitudeAndLatitudeGoIntoEveryStoredUtmZoneAsGd
     EXPECT_EQ(known, ofText);
 
     // Offsets from the zone's meridian (degrees) and latitudes.
-    const std::pair<double, double> places[] = {{0.0, 0.0},    {2.9, 42.5},   {-3.1, -33.25},
-                                                {7.5, 61.0},   {-12.0, 84.0}, {0.4, -80.1},
-                                                {45.0, 20.0},  {95.0, 10.0},  {-170.0, 5.0},
-                                                {1.0, 89.999}, {-2.0, -90.0}};
+    const std::pair<double, double> places[] = {
+        {0.0, 0.0},   {2.9, 42.5},  {-3.1, -33.25}, {7.5, 61.0},   {-12.0, 84.0}, {0.4, -80.1},
+        {45.0, 20.0}, {95.0, 10.0}, {-170.0, 5.0},  {1.0, 89.999}, {-2.0, -90.0}};
     for (const int hemisphere : {32600, 32700})
         for (int zone = 1; zone <= 60; ++zone)
         {
