@@ -131,8 +131,10 @@ ComPtr<IGeometry> TableFace::ShapeToStore(IGeometry* shape, bool copy, std::int3
     type = CheckedShapeType(shape);
     ComPtr<ISpatialReference> reference;
     shape->get_SpatialReference(reference.Put());
-    const bool project =
-        reference && m_reference && !SameSpatialReference(reference.Get(), m_reference.Get());
+    const bool project = reference && m_reference && reference.Get() != m_sameReference.Get() &&
+                         !SameSpatialReference(reference.Get(), m_reference.Get());
+    if (!project && reference && m_reference)
+        m_sameReference = reference;
     if (!project)
         return copy ? CopyOfShape(shape, E_FAIL, "the shape cannot be copied")
                     : ComPtr<IGeometry>(shape);
@@ -166,6 +168,7 @@ void TableFace::LayOut() noexcept
 {
     m_fieldCount = static_cast<std::int32_t>(m_fields->items.size());
     m_shapePosition = -1;
+    m_sameReference.Reset();
     for (std::int32_t i = 0; i < m_fieldCount; ++i)
         if (FieldType(i) == kFieldGeometry)
             m_shapePosition = i;

@@ -221,6 +221,9 @@ class TableFace : public ComObject<ITable,
     bool m_hasZ = false;
     bool m_hasM = false;
     ComPtr<ISpatialReference> m_reference;
+    // The last shape's reference found to be the class's (references do not change once made),
+    // so that the shapes of one reference are compared with the class's once.
+    mutable ComPtr<ISpatialReference> m_sameReference;
     bool m_loadMode = false;
     IWorkspace* m_workspaceFace = nullptr; // the storage keeps it alive, or empties this
 

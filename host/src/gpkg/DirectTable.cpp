@@ -391,7 +391,10 @@ std::int64_t DirectTable::Insert(const std::vector<std::uint8_t>* blob, const Bl
     }
     const int rc = sqlite3_step(m_insert);
     sqlite3_reset(m_insert);
-    sqlite3_clear_bindings(m_insert);
+    // The other values are copies SQLite holds, bound again before the next row; the shape is
+    // the caller's.
+    if (!m_layout.geometry.empty())
+        sqlite3_bind_null(m_insert, 1);
     if (rc != SQLITE_DONE)
         Fail("the row cannot be inserted into " + m_layout.table);
     const std::int64_t id = sqlite3_last_insert_rowid(m_db);

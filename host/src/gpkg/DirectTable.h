@@ -70,7 +70,8 @@ class DirectTable
         return true;
     }
 
-    // The value of the column at index of the layout's columns, for the next Insert.
+    // The value of the column at index of the layout's columns, for the next Insert: every
+    // column is bound before each (a value stays bound after an Insert).
     void BindNull(int column);
     void BindInteger(int column, std::int64_t value);
     void BindDouble(int column, double value);
