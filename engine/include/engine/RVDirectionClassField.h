@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 
 class RVDirectionClassField
@@ -104,20 +105,14 @@ class RVDirectionClassCodedField final : public RVDirectionClassField
     };
     static constexpr std::size_t kSlotCount = N;
 
-    // Throws std::bad_alloc.
+    // codes: a table that outlives the field.
     RVDirectionClassCodedField(const char16_t* name,
                                const char16_t* alias,
                                std::span<const Code> codes)
-        : RVDirectionClassField(rovadel::host::kFieldInteger, name, alias),
-          m_slots(std::make_unique<CodedValueSlot[]>(N))
+        : RVDirectionClassField(rovadel::host::kFieldInteger, name, alias), m_codes(codes)
     {
-        for (const Code& c : codes)
-        {
-            const auto i = static_cast<std::size_t>(c.code);
-            assert(i < N);
-            rovadel::engine::detail::SetCodedValueSlot(m_slots[i], static_cast<std::int32_t>(i),
-                                                       c.name);
-        }
+        for ([[maybe_unused]] const Code& c : codes)
+            assert(static_cast<std::size_t>(c.code) < N);
     }
 
     HRESULT Locate(rovadel::host::IFields* fields) override
@@ -127,13 +122,34 @@ class RVDirectionClassCodedField final : public RVDirectionClassField
     HRESULT AddDefinition(rovadel::host::IWorkspaceDomains* domains,
                           rovadel::host::IFieldsEdit* fields) override
     {
-        return rovadel::engine::detail::AddCodedFieldDefinition(*this, Slots(), domains, fields);
+        // The slots only where a class is made: a schema that writes rows needs none.
+        try
+        {
+            const std::unique_ptr<CodedValueSlot[]> slots = Slots();
+            return rovadel::engine::detail::AddCodedFieldDefinition(*this, {slots.get(), N},
+                                                                    domains, fields);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return E_OUTOFMEMORY;
+        }
     }
 
-    std::span<const CodedValueSlot> Slots() const noexcept { return {m_slots.get(), N}; }
+    // Slot i holds code i where the field's table names it. Throws std::bad_alloc.
+    std::unique_ptr<CodedValueSlot[]> Slots() const
+    {
+        auto slots = std::make_unique<CodedValueSlot[]>(N);
+        for (const Code& c : m_codes)
+        {
+            const auto i = static_cast<std::size_t>(c.code);
+            rovadel::engine::detail::SetCodedValueSlot(slots[i], static_cast<std::int32_t>(i),
+                                                       c.name);
+        }
+        return slots;
+    }
 
   private:
-    std::unique_ptr<CodedValueSlot[]> m_slots;
+    std::span<const Code> m_codes;
 };
 
 // A new, empty host coded-value domain; null when it cannot be made.
