@@ -52,9 +52,23 @@ HRESULT RVDirectionFeatureBuffer::Write(IFeatureBuffer* buffer)
     if (FAILED(hr))
         return hr;
     m_shape.Reset();
+    if (m_written.Get() != buffer)
+    {
+        m_written = buffer;
+        m_nullWritten.assign(m_values.size(), false);
+    }
     for (const std::uint8_t i : m_order)
+    {
+        const bool null = m_values[i].vt == VT_NULL;
+        if (null && m_nullWritten[i])
+            continue;
         if (FAILED(hr = WriteFieldValue(buffer, *m_fields[i], m_values[i])))
+        {
+            m_written.Reset(); // what the buffer holds is not known now
             return hr;
+        }
+        m_nullWritten[i] = null;
+    }
     return S_OK;
 }
 

@@ -32,7 +32,8 @@ class RVDirectionFeatureBuffer
     RVDirectionFeatureBuffer& operator=(const RVDirectionFeatureBuffer&) = delete;
 
     // Hands the row to a host feature buffer: the shape (then released here), then every value
-    // in the member's order through WriteFieldValue. The first failure is answered.
+    // in the member's order through WriteFieldValue. A null where this very buffer got a null at
+    // the last write is left as the buffer holds it. The first failure is answered.
     virtual HRESULT Write(rovadel::host::IFeatureBuffer* buffer);
 
     // The row's shape, kept by reference until the next write.
@@ -65,6 +66,10 @@ class RVDirectionFeatureBuffer
     std::vector<const RVDirectionClassField*> m_fields;
     std::vector<VARIANT> m_values;
     std::span<const std::uint8_t> m_order;
+    // The buffer the last write went to whole (kept, so that no other takes its address), and
+    // the values it left null there.
+    ComPtr<rovadel::host::IFeatureBuffer> m_written;
+    std::vector<bool> m_nullWritten;
 };
 
 // Writes value into the buffer at the field's position when that position is above 0 (not the
