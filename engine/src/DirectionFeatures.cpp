@@ -242,7 +242,9 @@ HRESULT WriteEventRows(DirectionFeaturesOutput& output,
         SetDirectionPointTexts(texts.Get(), row);
         if (FAILED(hr = writer.point->SetEmpty()) ||
             FAILED(hr = PlaceEventPoint(*output.geometry, path, networkInfo, *event,
-                                        writer.point.Get())))
+                                        writer.point.Get())) ||
+            FAILED(hr = KeepItemGeometry(*output.geometry, event.Get(), ItemPart::Point,
+                                         writer.point.Get())))
             return hr;
         CMyDateTime time;
         CMyDateTime offset;
@@ -282,11 +284,18 @@ HRESULT WriteItemRows(DirectionFeaturesOutput& output,
     if (FAILED(hr = writer.segment->SetEmpty()) || FAILED(hr = writer.maneuverSegment->SetEmpty()))
         return hr;
     if (networkInfo &&
-        FAILED(hr = BuildDirectionLineGeometry(*output.geometry, path, *networkInfo,
-                                               writer.maneuverSegment.Get(), writer.segment.Get())))
+        (FAILED(hr = BuildDirectionLineGeometry(*output.geometry, path, *networkInfo,
+                                                writer.maneuverSegment.Get(),
+                                                writer.segment.Get())) ||
+         FAILED(hr = KeepItemGeometry(*output.geometry, &item, ItemPart::ManeuverSegment,
+                                      writer.maneuverSegment.Get())) ||
+         FAILED(hr = KeepItemGeometry(*output.geometry, &item, ItemPart::Segment,
+                                      writer.segment.Get()))))
         return hr;
     if (FAILED(hr = writer.point->SetEmpty()) ||
-        FAILED(hr = PlaceItemPoint(*output.geometry, path, networkInfo.Get(), writer.point.Get())))
+        FAILED(hr =
+                   PlaceItemPoint(*output.geometry, path, networkInfo.Get(), writer.point.Get())) ||
+        FAILED(hr = KeepItemGeometry(*output.geometry, &item, ItemPart::Point, writer.point.Get())))
         return hr;
     row.SetShape(writer.point.Get());
     row.SetInteger(P::kSequence, sequence);

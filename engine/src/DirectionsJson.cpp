@@ -561,20 +561,27 @@ HRESULT WriteRoutePointFeatures(const DirectionsJsonContext& context,
         // the table.
         if (levels && info.network && info.network->HasStartLevel() != 0)
             out.Integer(u"Level", info.network->GetStartLevel());
-        out.EndObject()
-            .Then([&] { return ResetGeometry(context, point.Get()); })
-            .Then(
-                [&] {
-                    return PlaceItemPoint(*context.geometry, path, info.network.Get(), point.Get());
-                })
-            .Then([&] { return WriteGeometryMember(context, converter, writer, point.Get()); })
-            .EndObject()
-            .Then(
-                [&]
-                {
-                    return WriteEventPointFeatures(context, converter, writer, path, point.Get(),
-                                                   item, routeId, levels, sequence, pointObjectId);
-                });
+        // The point the features of the run placed, where they kept it; else placed here.
+        const ComPtr<IGeometry> kept =
+            TakeItemGeometry(*context.geometry, info.item.Get(), ItemPart::Point);
+        if (!kept)
+            out.EndObject()
+                .Then([&] { return ResetGeometry(context, point.Get()); })
+                .Then(
+                    [&] {
+                        return PlaceItemPoint(*context.geometry, path, info.network.Get(),
+                                              point.Get());
+                    })
+                .Then([&] { return WriteGeometryMember(context, converter, writer, point.Get()); });
+        else
+            out.EndObject().Then(
+                [&] { return WriteGeometryMember(context, converter, writer, kept.Get()); });
+        out.EndObject().Then(
+            [&]
+            {
+                return WriteEventPointFeatures(context, converter, writer, path, point.Get(), item,
+                                               routeId, levels, sequence, pointObjectId);
+            });
         if (FAILED(out.Result()))
             return out.Result();
     }
@@ -623,13 +630,21 @@ HRESULT WriteEventPointFeatures(const DirectionsJsonContext& context,
         out.Then([&] { return WriteTextAttributes(writer, texts.Get()); });
         if (levels && network->HasStartLevel() != 0)
             out.Integer(u"Level", network->GetStartLevel());
-        out.EndObject()
-            .Then([&] { return ResetGeometry(context, point); })
-            .Then(
-                [&]
-                { return PlaceEventPoint(*context.geometry, path, network.Get(), *event, point); })
-            .Then([&] { return WriteGeometryMember(context, converter, writer, point); })
-            .EndObject();
+        const ComPtr<IGeometry> kept =
+            TakeItemGeometry(*context.geometry, event.Get(), ItemPart::Point);
+        if (!kept)
+            out.EndObject()
+                .Then([&] { return ResetGeometry(context, point); })
+                .Then(
+                    [&] {
+                        return PlaceEventPoint(*context.geometry, path, network.Get(), *event,
+                                               point);
+                    })
+                .Then([&] { return WriteGeometryMember(context, converter, writer, point); });
+        else
+            out.EndObject().Then(
+                [&] { return WriteGeometryMember(context, converter, writer, kept.Get()); });
+        out.EndObject();
         if (FAILED(out.Result()))
             return out.Result();
     }
@@ -741,14 +756,25 @@ HRESULT WriteRouteLineFeatures(const DirectionsJsonContext& context,
         if (!info.item || !info.maneuver || !info.network)
             continue;
         CDirNetworkInfoI& network = *info.network;
-        if (FAILED(hr = ResetGeometry(context, maneuverSegment.Get())) ||
-            FAILED(hr = ResetGeometry(context, segment.Get())) ||
-            FAILED(hr = BuildDirectionLineGeometry(*context.geometry, path, network,
-                                                   maneuverSegment.Get(), segment.Get())))
+        // The lines the features of the run built, where they kept them; else built here.
+        ComPtr<IGeometry> keptManeuver =
+            TakeItemGeometry(*context.geometry, info.item.Get(), ItemPart::ManeuverSegment);
+        ComPtr<IGeometry> keptSegment =
+            TakeItemGeometry(*context.geometry, info.item.Get(), ItemPart::Segment);
+        if ((!keptManeuver || !keptSegment) &&
+            (FAILED(hr = ResetGeometry(context, maneuverSegment.Get())) ||
+             FAILED(hr = ResetGeometry(context, segment.Get())) ||
+             FAILED(hr = BuildDirectionLineGeometry(*context.geometry, path, network,
+                                                    maneuverSegment.Get(), segment.Get()))))
             return hr;
+        if (!keptManeuver || !keptSegment)
+        {
+            keptManeuver = maneuverSegment;
+            keptSegment = segment;
+        }
         for (const bool maneuverPart : {true, false})
         {
-            IGeometry* line = maneuverPart ? maneuverSegment.Get() : segment.Get();
+            IGeometry* line = maneuverPart ? keptManeuver.Get() : keptSegment.Get();
             VARIANT_BOOL empty = VARIANT_TRUE;
             if (FAILED(hr = line->get_IsEmpty(&empty)))
                 return hr;

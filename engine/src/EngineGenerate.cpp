@@ -261,11 +261,17 @@ HRESULT RVDirectionsEngine::RunGenerate(IRVDirectionsEngineParams* params,
     // 27: direction points and lines.
     ComPtr<IFeatureClass> points;
     ComPtr<IFeatureClass> lines;
+    ComPtr<IJSONWriter> pointsWriter;
+    ComPtr<IJSONWriter> linesWriter;
     if (FAILED(hr = params->get_DirectionPointsClass(points.Put())) ||
-        FAILED(hr = params->get_DirectionLinesClass(lines.Put())))
+        FAILED(hr = params->get_DirectionLinesClass(lines.Put())) ||
+        FAILED(hr = params->get_DirectionPointsJsonWriter(pointsWriter.Put())) ||
+        FAILED(hr = params->get_DirectionLinesJsonWriter(linesWriter.Put())))
         return hr;
     if (points && lines)
     {
+        // The JSON sets after them take the points and lines the features made.
+        geometry.keepItems = pointsWriter && linesWriter;
         ComPtr<IRVDirectionsInputs> inputs;
         ComPtr<IRVDirectionsLookup> lookup;
         params->QueryInterface(IidOf<IRVDirectionsInputs>(), inputs.PutVoid());
@@ -278,11 +284,6 @@ HRESULT RVDirectionsEngine::RunGenerate(IRVDirectionsEngineParams* params,
     }
 
     // 28: the JSON feature sets.
-    ComPtr<IJSONWriter> pointsWriter;
-    ComPtr<IJSONWriter> linesWriter;
-    if (FAILED(hr = params->get_DirectionPointsJsonWriter(pointsWriter.Put())) ||
-        FAILED(hr = params->get_DirectionLinesJsonWriter(linesWriter.Put())))
-        return hr;
     if (pointsWriter && linesWriter)
     {
         DirectionsJsonContext json;

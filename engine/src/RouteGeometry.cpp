@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <string>
+#include <utility>
 
 using rovadel::host::IClone;
 using rovadel::host::ICurve;
@@ -155,6 +157,41 @@ void ReleaseRouteGeometryContext(RouteGeometryContext& context) noexcept
     context.pathCache.Release();
     context.elementClasses.Reset();
     context.shapes.clear();
+    context.kept.clear();
+}
+
+HRESULT KeepItemGeometry(RouteGeometryContext& context,
+                         const void* item,
+                         ItemPart part,
+                         IGeometry* geometry)
+{
+    if (!context.keepItems || geometry == nullptr)
+        return S_OK;
+    const ComPtr<IClone> source = FaceOf<IClone>(geometry);
+    ComPtr<IClone> copy;
+    HRESULT hr = source ? source->Clone(copy.Put()) : E_NOINTERFACE;
+    if (FAILED(hr))
+        return hr;
+    ComPtr<IGeometry> kept = FaceOf<IGeometry>(copy.Get());
+    if (!kept)
+        return E_NOINTERFACE;
+    try
+    {
+        context.kept[item][static_cast<std::size_t>(part)] = std::move(kept);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+ComPtr<IGeometry> TakeItemGeometry(RouteGeometryContext& context, const void* item, ItemPart part)
+{
+    const auto found = context.kept.find(item);
+    if (found == context.kept.end())
+        return nullptr;
+    return std::move(found->second[static_cast<std::size_t>(part)]);
 }
 
 HRESULT ReadTraversalShape(RouteGeometryContext& context,

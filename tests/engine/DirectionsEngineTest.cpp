@@ -445,6 +445,35 @@ TEST_F(DirectionsEngineTest, BothJsonWritersGetOneFeaturePerRowWritten)
     EXPECT_GE(featuresOf(pointsWriter.Get()), 2);
 }
 
+TEST_F(DirectionsEngineTest, TheJsonSetsWrittenWithTheFeaturesAreTheSetsWrittenAlone)
+{
+    // The sets of a run that writes the features take the points and lines the features made
+    // (measured here); alone they make their own.
+    DrawMainStreetWithSideStreet();
+    Open();
+    ASSERT_EQ(S_OK, m_solver.As<IRouteSolver>()->put_OutputLines(kOutputShapeTrueWithMeasures));
+    Add(u"Stops", Between('a', 'b', 0.5));
+    Add(u"Stops", Between('c', 'd', 0.5));
+    ASSERT_EQ(S_OK, Solve());
+    std::u16string texts[2][2];
+    for (const bool features : {true, false})
+    {
+        const auto params = Params();
+        if (features)
+            CreateClasses(params.Get());
+        const auto pointsWriter = NewJsonWriter();
+        const auto linesWriter = NewJsonWriter();
+        ASSERT_EQ(S_OK, params->putref_DirectionPointsJsonWriter(pointsWriter.Get()));
+        ASSERT_EQ(S_OK, params->putref_DirectionLinesJsonWriter(linesWriter.Get()));
+        ASSERT_EQ(S_OK, m_engine->Generate(params.Get(), nullptr, nullptr));
+        texts[features][0] = TextOf(pointsWriter.Get());
+        texts[features][1] = TextOf(linesWriter.Get());
+    }
+    EXPECT_EQ(texts[false][0], texts[true][0]);
+    EXPECT_EQ(texts[false][1], texts[true][1]);
+    EXPECT_NE(texts[true][1].find(u"\"hasM\":true"), std::u16string::npos);
+}
+
 TEST_F(DirectionsEngineTest, ASecondRunReusesTheGeneratorAndWritesTheSameRows)
 {
     SolveOneRoute();

@@ -25,6 +25,7 @@
 #include "platform/com/HResult.h"
 #include "platform/com/IUnknown.h"
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 
@@ -52,7 +53,31 @@ struct RouteGeometryContext
     // The shapes read from the traversal result's classes, by element kind and row id: a run reads
     // the same edges for an item's point, its lines and each output again. Read-only for callers.
     std::unordered_map<std::uint64_t, ComPtr<rovadel::host::IGeometry>> shapes;
+    // Whether a writer after the first takes what the first made of each direction item
+    // (KeepItemGeometry, TakeItemGeometry): an item's point and lines are the same for every
+    // output of a run.
+    bool keepItems = false;
+    std::unordered_map<const void*, std::array<ComPtr<rovadel::host::IGeometry>, 3>> kept;
 };
+
+// What of a direction item KeepItemGeometry keeps: its point (an event's too), its maneuver
+// segment, its segment.
+enum class ItemPart
+{
+    Point,
+    ManeuverSegment,
+    Segment
+};
+
+// Keeps a copy of an item's (or an event's) part as built, where the context keeps items (S_OK
+// and nothing kept where it does not); item: the generator's item or event object.
+HRESULT KeepItemGeometry(RouteGeometryContext& context,
+                         const void* item,
+                         ItemPart part,
+                         rovadel::host::IGeometry* geometry);
+// The copy kept of the part, handed over (the taker may change it); null when none is kept.
+ComPtr<rovadel::host::IGeometry>
+TakeItemGeometry(RouteGeometryContext& context, const void* item, ItemPart part);
 
 // Releases the path cache, the traversal-result classes and the shapes read from them.
 void ReleaseRouteGeometryContext(RouteGeometryContext& context) noexcept;
