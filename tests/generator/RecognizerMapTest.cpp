@@ -268,51 +268,11 @@ TEST_F(RecognizerMap, SequenceBuildFailuresAndDrops)
 // ---- complex over a span ----
 
 // From p south, left at a onto a-b-c past the side street b-e, right at c onto c-d: two turns
-// 10 m apart with a junction between them where nothing is said.
-TEST(ComplexSpanMap, TwoTurnsOverAJunctionWithAnObviousWayOnAreOneManeuverOnlyWithASpan)
+// 10 m apart with a junction between them where nothing is said. With slant, a way b-g leaves b
+// about 11 degrees right of straight on: the route's way on there is no obvious one, yet it goes
+// straight.
+void DrawTwoTurnsOverAJunction(NetworkBuilder& net, bool slant)
 {
-    NetworkBuilder net;
-    net.Map(R"(
-        p
-        |
-        a--b--c
-           |  |
-           e  d
-    )",
-            5.0);
-    net.Way("pa", Tags().Name(u"North"));
-    net.Way("abc", Tags().Name(u"Main"));
-    net.Way("be", Tags().Name(u"Side"));
-    net.Way("cd", Tags().Name(u"South"));
-    MapRoute route(net, MapRoute::NetworkWithAzimuths());
-    ASSERT_TRUE(route.IsReady());
-    route.Walk("pabcd");
-    const std::string rule = "<Rule>checkRange(TURNANGLE, 45, 135) Or "
-                             "checkRange(TURNANGLE, 225, 315)</Rule></Recognizer>";
-    for (const bool span : {true, false})
-    {
-        SCOPED_TRACE(span);
-        RecognitionHarness harness(
-            route, StyleBuilder().Recognition(
-                       R"(<Recognizer id="Turns" type="eRTComplex">)"
-                       R"(<Param name="DistanceThreshold" value="0.02"/>)" +
-                       std::string(span ? R"(<Param name="SpanThreshold" value="0.02"/>)" : "") +
-                       R"(<Param name="Origin" value="Second"/>)" + rule));
-        ASSERT_TRUE(harness.IsReady()) << harness.BuildError();
-        // The turn into a-b, and in the part the turn at c and the element after it.
-        const Lines expected = span ? Lines{"Turns (1, 0)-(3, 0) stop 0 {6=1, 13=4, 16=270} "
-                                            "part 0 {4=3, 16=90}"}
-                                    : Lines{};
-        EXPECT_EQ(harness.Run(), expected);
-    }
-}
-
-// The same two turns with a way b-g that leaves b 14 degrees right of straight on: the route's way
-// on at b is not the obvious one, yet it goes straight. The span runs over b only where its
-// "SpanRule" holds there (a walker is told nothing where the way goes on straight).
-TEST(ComplexSpanMap, ASpanRunsOverAJunctionWhereItsSpanRuleHolds)
-{
-    NetworkBuilder net;
     net.Map(R"(
         p
         |
@@ -324,31 +284,63 @@ TEST(ComplexSpanMap, ASpanRunsOverAJunctionWhereItsSpanRuleHolds)
     net.Way("pa", Tags().Name(u"North"));
     net.Way("abc", Tags().Name(u"Main"));
     net.Way("be", Tags().Name(u"Side"));
-    net.Way("bg", Tags().Name(u"Slant"));
     net.Way("cd", Tags().Name(u"South"));
+    if (slant)
+        net.Way("bg", Tags().Name(u"Slant"));
+}
+
+// A complex recognizer of turns of 45 to 135 degrees either way, with params beside its distance
+// and origin.
+std::string ComplexTurns(const std::string& params)
+{
+    return R"(<Recognizer id="Turns" type="eRTComplex">)"
+           R"(<Param name="DistanceThreshold" value="0.02"/>)" +
+           params + R"(<Param name="Origin" value="Second"/>)" +
+           "<Rule>checkRange(TURNANGLE, 45, 135) Or checkRange(TURNANGLE, 225, 315)</Rule>"
+           "</Recognizer>";
+}
+
+// The turn into a-b, and in the part the turn at c and the element after it.
+const Lines kTwoTurnsOverB = {"Turns (1, 0)-(3, 0) stop 0 {6=1, 13=4, 16=270} part 0 {4=3, 16=90}"};
+
+TEST(ComplexSpanMap, TwoTurnsOverAJunctionWithAnObviousWayOnAreOneManeuverOnlyWithASpan)
+{
+    NetworkBuilder net;
+    DrawTwoTurnsOverAJunction(net, false);
+    MapRoute route(net, MapRoute::NetworkWithAzimuths());
+    ASSERT_TRUE(route.IsReady());
+    route.Walk("pabcd");
+    for (const bool span : {true, false})
+    {
+        SCOPED_TRACE(span);
+        RecognitionHarness harness(
+            route, StyleBuilder().Recognition(ComplexTurns(
+                       span ? R"(<Param name="SpanThreshold" value="0.02"/>)" : "")));
+        ASSERT_TRUE(harness.IsReady()) << harness.BuildError();
+        EXPECT_EQ(harness.Run(), span ? kTwoTurnsOverB : Lines{});
+    }
+}
+
+// Over the junction with the slant way the span runs only where its "SpanRule" holds there (a
+// walker is told nothing where the way goes on straight).
+TEST(ComplexSpanMap, ASpanRunsOverAJunctionWhereItsSpanRuleHolds)
+{
+    NetworkBuilder net;
+    DrawTwoTurnsOverAJunction(net, true);
     MapRoute route(net, MapRoute::NetworkWithAzimuths());
     ASSERT_TRUE(route.IsReady());
     route.Walk("pabcd");
     for (const bool straight : {true, false})
     {
         SCOPED_TRACE(straight);
+        const std::string span = R"(<Param name="SpanThreshold" value="0.02"/>)";
         RecognitionHarness harness(
-            route,
-            StyleBuilder().Recognition(
-                R"(<Recognizer id="Turns" type="eRTComplex">)"
-                R"(<Param name="DistanceThreshold" value="0.02"/>)"
-                R"(<Param name="SpanThreshold" value="0.02"/>)" +
-                std::string(straight ? R"x(<Param name="SpanRule" value="checkObvious() Or )x"
-                                       R"x(Not checkRange(TURNANGLE, 30, 330)"/>)x"
-                                     : "") +
-                R"(<Param name="Origin" value="Second"/>)"
-                "<Rule>checkRange(TURNANGLE, 45, 135) Or checkRange(TURNANGLE, 225, 315)</Rule>"
-                "</Recognizer>"));
+            route, StyleBuilder().Recognition(ComplexTurns(
+                       span + (straight ? R"x(<Param name="SpanRule" value="checkObvious() Or )x"
+                                          R"x(Not checkRange(TURNANGLE, 30, 330)"/>)x"
+                                        : ""))));
         ASSERT_TRUE(harness.IsReady()) << harness.BuildError();
-        const Lines expected = straight ? Lines{"Turns (1, 0)-(3, 0) stop 0 {6=1, 13=4, 16=270} "
-                                                "part 0 {4=3, 16=90}"}
-                                        : Lines{};
-        EXPECT_EQ(harness.Run(), expected);
+        EXPECT_EQ(harness.Run(), straight ? kTwoTurnsOverB : Lines{});
     }
 }
 
