@@ -24,7 +24,9 @@ HRESULT WriteNetworkDataset(IWorkspace* workspace, const NetworkDescription& des
 HRESULT OpenNetworkDataset(IWorkspace* workspace, INetworkDataset** dataset);
 // The same for a GeoPackage path (a file or a /vsimem/ path), opened for reading only: its
 // tables are read into memory when first opened (OpenGeoPackageSnapshot) where the file allows,
-// else it is opened through GDAL (OpenGeoPackageWorkspace).
+// else it is opened through GDAL (OpenGeoPackageWorkspace). Read into memory, the edge and
+// junction sources hold the fields the network evaluates; their other values are read when a row
+// is first asked for, and a file changed since its open refuses those rows (GDB_E_FAILED).
 HRESULT OpenNetworkDatasetFile(const std::string& path, INetworkDataset** dataset);
 
 // The message of the last failure of the two calls above on this thread.
