@@ -685,15 +685,15 @@ MemoryRow::~MemoryRow()
 
 void MemoryRow::Load(std::int64_t oid)
 {
+    // The stored row is found first: completing it may fail, and the row then stays as it was.
+    const StoredRow* stored = Table()->Find(oid);
     m_oid = oid;
     m_shapeLoaded = false;
     m_shape = nullptr;
     m_storedShape = nullptr;
     for (VariantHolder& v : m_values)
         ClearStored(v.Get());
-    // The values are read where the table keeps them until this row or the table writes. The
-    // stored row is found first: completing it may fail, and the row is then no reader.
-    const StoredRow* stored = Table()->Find(oid);
+    // The values are read where the table keeps them until this row or the table writes.
     if (m_inPlace == nullptr)
         Table()->Reading(this);
     m_inPlace = stored;
