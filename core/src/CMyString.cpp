@@ -1,5 +1,6 @@
 #include "core/CMyString.h"
 
+#include "core/ObjectBlocks.h"
 #include "core/Utf16Text.h"
 
 #include <cstdlib>
@@ -53,10 +54,10 @@ CMyString::Block* CMyString::NewBlock(std::uint32_t n)
     const std::uint64_t capacity = CapacityFor(n);
     if (capacity > kMaxCapacity)
         throw std::bad_alloc();
-    void* raw = std::malloc(sizeof(Block) + capacity * sizeof(char16_t));
-    if (raw == nullptr)
-        throw std::bad_alloc();
-    auto* block = static_cast<Block*>(raw);
+    // From the thread's kept blocks, as counted objects' are: most texts are short, and a
+    // directions run makes and frees thousands of them.
+    auto* block = static_cast<Block*>(
+        rovadel::core::TakeObjectBlock(sizeof(Block) + std::size_t{capacity} * sizeof(char16_t)));
     block->data = reinterpret_cast<char16_t*>(block + 1);
     block->length = 0;
     block->capacity = static_cast<std::uint32_t>(capacity);
@@ -65,7 +66,11 @@ CMyString::Block* CMyString::NewBlock(std::uint32_t n)
     return block;
 }
 
-void CMyString::FreeBlock(Block* block) noexcept { std::free(block); }
+void CMyString::FreeBlock(Block* block) noexcept
+{
+    rovadel::core::GiveObjectBlock(block,
+                                   sizeof(Block) + std::size_t{block->capacity} * sizeof(char16_t));
+}
 
 CMyString::CMyString(const char16_t* text) { Assign(text); }
 
@@ -204,10 +209,16 @@ int CMyString::MakeUnique() noexcept
     }
     if (m_block->refs < 2)
         return 1;
-    void* raw = std::malloc(sizeof(Block) + std::size_t{m_block->capacity} * sizeof(char16_t));
-    if (raw == nullptr)
+    Block* block = nullptr;
+    try
+    {
+        block = static_cast<Block*>(rovadel::core::TakeObjectBlock(
+            sizeof(Block) + std::size_t{m_block->capacity} * sizeof(char16_t)));
+    }
+    catch (const std::bad_alloc&)
+    {
         return 0;
-    auto* block = static_cast<Block*>(raw);
+    }
     block->data = reinterpret_cast<char16_t*>(block + 1);
     block->capacity = m_block->capacity;
     block->length = m_block->length;
