@@ -50,11 +50,18 @@ CMyUnkPtr<CPathElementI> ReadRoad(CPathI& path, std::uint32_t i, std::uint32_t& 
 
 } // namespace
 
-void MakeIntegerTextResult(std::int32_t value, CMyUnkPtr<CLngTokenResultI>& result)
+void MakeIntegerTextResult(std::int32_t value,
+                           CLngTokenResultCache& cache,
+                           CMyUnkPtr<CLngTokenResultI>& result)
 {
+    // Kept apart from the numbers printed with decimals: "%i" prints through its own printer.
+    constexpr std::uint32_t kIntegerText = UINT32_MAX;
+    if (cache.FindNumberText(value, kIntegerText, result))
+        return;
     CMyString text;
     text.Format(u"%i", value);
     MakeTextTokenResult(text.GetText(), result);
+    cache.KeepNumberText(value, kIntegerText, result);
 }
 
 CCrossNamesToken::CCrossNamesToken(const CMyUnkPtr<CDirConfigTokenI>& definition,
@@ -249,7 +256,7 @@ void CExitNumberToken::Generate(const CLngGenerationContext* context,
     if (exits == 0)
         m_cache->GetEmptyResult(result);
     else
-        MakeIntegerTextResult(static_cast<std::int32_t>(exits), result);
+        MakeIntegerTextResult(static_cast<std::int32_t>(exits), *m_cache, result);
 }
 
 std::uint32_t CExitNumberToken::CountExits(std::uint32_t s, std::uint32_t r)

@@ -22,8 +22,11 @@ class CRoadGroupHlp;
 class CRouteItemI;
 struct SDirOutputRecord;
 
-// A decimal integer ("%i") as data text.
-void MakeIntegerTextResult(std::int32_t value, CMyUnkPtr<CLngTokenResultI>& result);
+// A decimal integer ("%i") as data text; under a held number format the text of a number printed
+// shortly before is the cache's kept one.
+void MakeIntegerTextResult(std::int32_t value,
+                           CLngTokenResultCache& cache,
+                           CMyUnkPtr<CLngTokenResultI>& result);
 
 // "CrossNames": the definition's Resource 0 expanded over the names of the roads that meet the
 // route at the maneuver's junction, other than the roads before and after it. Resource 0 reads

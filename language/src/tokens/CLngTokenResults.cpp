@@ -47,11 +47,24 @@ CLngTokenTextIm::~CLngTokenTextIm() { std::free(m_text); }
 void CLngTokenTextColl::AddAll(CLngTokenResultI& result)
 {
     const std::uint32_t count = result.GetCount();
-    CMyUnkPtr<CLngTokenTextI> piece;
-    for (std::uint32_t i = 0; i < count; ++i)
+    if (count == 0)
+        return;
+    const std::int32_t first = m_items.GetSize();
+    const auto size = static_cast<std::int32_t>(static_cast<std::uint32_t>(first) + count);
+    // A text takes a few results of a few pieces each: its first buffer holds several, so that
+    // it seldom grows again.
+    if (m_items.GetCapacity() == 0 && size < kFirstCapacity)
+        m_items.SetSize(kFirstCapacity);
+    m_items.SetSize(size);
+    try
     {
-        result.GetItem(i, piece);
-        Add(piece);
+        for (std::uint32_t i = 0; i < count; ++i)
+            result.GetItem(i, m_items[first + static_cast<std::int32_t>(i)]);
+    }
+    catch (...)
+    {
+        m_items.SetSize(first);
+        throw;
     }
 }
 

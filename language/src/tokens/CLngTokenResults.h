@@ -57,6 +57,8 @@ class CLngTokenTextColl
     virtual CMyUnknownI* GetUnknown() = 0;
 
   private:
+    static constexpr std::int32_t kFirstCapacity = 8;
+
     CMyArray<CMyUnkPtr<CLngTokenTextI>> m_items;
 };
 
