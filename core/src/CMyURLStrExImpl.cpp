@@ -1,26 +1,58 @@
 #include "core/CMyURLStrExImpl.h"
 
-#include "core/CMyBitSet.h"
-#include "core/CMyStrMap.h"
 #include "core/CMyUnkWrap.h"
 #include "core/CRDataTypeImpl.h"
 
 #include <new>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
-// The parts of a named value map, made together on the first store.
+namespace
+{
+// The names a store has room for before it first grows.
+constexpr std::size_t kFirstNames = 4;
+} // namespace
+
+// The named values of a map, made on the first store. A map holds a few names (an item's), so
+// they are found by a scan of their hashes rather than through tables of their own; the names
+// keep the order they were first stored in.
 class CValueStore
 {
   public:
-    CValueStore() : m_names(17, 10)
+    struct SKey
     {
-        m_freeIds.Alloc(kValueMapMaxNames);
-        m_freeIds.SetAll();
+        const char16_t* name;
+        std::size_t units;
+        std::uint32_t hash;
+    };
+    struct SEntry
+    {
+        std::uint32_t hash;
+        std::u16string name;
+        CMyUnkPtr<CRDataType> value;
+    };
+
+    static SKey KeyOf(const char16_t* name) noexcept
+    {
+        SKey key{name != nullptr ? name : u"", 0, 0};
+        for (const char16_t* c = key.name; *c != 0; ++c)
+            key.hash = key.hash * 33u + static_cast<std::uint32_t>(*c);
+        key.units = std::char_traits<char16_t>::length(key.name);
+        return key;
     }
 
-    CMyBitSet m_freeIds; // a set bit is a free id
-    CMyStrMap<std::uint32_t> m_names;
-    CMyURLExImpl m_values;
+    SEntry* Find(const SKey& key) noexcept
+    {
+        const std::u16string_view name(key.name, key.units);
+        for (SEntry& entry : m_entries)
+            if (entry.hash == key.hash && entry.name == name)
+                return &entry;
+        return nullptr;
+    }
+
+    std::vector<SEntry> m_entries;
 };
 
 CMyURLExImpl::CMyURLExImpl() noexcept = default;
@@ -82,10 +114,11 @@ int CMyURLStrExImpl::Get(const char16_t* name, CMyUnkPtr<CRDataType>& value)
         return 1;
     if (m_store == nullptr)
         return 0;
-    const std::uint32_t* const id = m_store->m_names.FindValue(name != nullptr ? name : u"");
-    if (id == nullptr)
+    const CValueStore::SEntry* const entry = m_store->Find(CValueStore::KeyOf(name));
+    if (entry == nullptr)
         return 0;
-    return m_store->m_values.Get(*id, value);
+    value.Assign(entry->value);
+    return 1;
 }
 
 void CMyURLStrExImpl::EnsureIdMap()
@@ -96,51 +129,47 @@ void CMyURLStrExImpl::EnsureIdMap()
 
 std::uint32_t CMyURLStrExImpl::GetNameCount() const noexcept
 {
-    return m_store != nullptr ? m_store->m_names.GetCount() : 0;
+    return m_store != nullptr ? static_cast<std::uint32_t>(m_store->m_entries.size()) : 0;
 }
 
-template <class StoreById> void CMyURLStrExImpl::SetNamed(const char16_t* name, StoreById&& store)
+template <class MakeValue> void CMyURLStrExImpl::SetNamed(const char16_t* name, MakeValue&& make)
 {
-    if (name == nullptr)
-        name = u"";
     EnsureIdMap();
-    CValueStore& parts = *m_store;
-    if (const std::uint32_t* const id = parts.m_names.FindValue(name))
+    CValueStore& store = *m_store;
+    const CValueStore::SKey key = CValueStore::KeyOf(name);
+    // The value is made (and may throw) before anything changes.
+    CMyUnkPtr<CRDataType> value = make();
+    if (CValueStore::SEntry* const entry = store.Find(key))
     {
-        store(parts.m_values, *id);
+        entry->value = std::move(value);
         return;
     }
-    std::uint32_t id = 0;
-    if (parts.m_freeIds.TakeLowestSetBit(id) == 0)
+    if (store.m_entries.size() >= kValueMapMaxNames)
         throw std::bad_alloc();
-    bool named = false;
-    try
-    {
-        parts.m_names[name] = id;
-        named = true;
-        store(parts.m_values, id);
-    }
-    catch (...)
-    {
-        // Back to the state before the call: the id is free again and the name unknown.
-        parts.m_values.RemoveById(id);
-        if (named)
-            parts.m_names.RemoveKey(name);
-        parts.m_freeIds.SetBit(id);
-        throw;
-    }
+    if (store.m_entries.empty())
+        store.m_entries.reserve(kFirstNames);
+    store.m_entries.push_back(
+        CValueStore::SEntry{key.hash, std::u16string(key.name, key.units), std::move(value)});
 }
 
 void CMyURLStrExImpl::SetUInt32(const char16_t* name, std::uint32_t value)
 {
-    SetNamed(name, [value](CMyURLExImpl& values, std::uint32_t id) {
-        values.SetUInt32ById(id, value);
-    });
+    SetNamed(name,
+             [value]
+             {
+                 CMyUnkPtr<CUINT32TypeImpl> made = MakeMyUnk<CUINT32TypeImpl>();
+                 made->SetValue(value);
+                 return CMyUnkPtr<CRDataType>(std::move(made));
+             });
 }
 
 void CMyURLStrExImpl::SetObject(const char16_t* name, CVoidHndlVInt* handle)
 {
-    SetNamed(name, [handle](CMyURLExImpl& values, std::uint32_t id) {
-        values.SetObjectById(id, handle);
-    });
+    SetNamed(name,
+             [handle]
+             {
+                 CMyUnkPtr<CRDataType> made;
+                 MakeVoidTypeValue(handle, made);
+                 return made;
+             });
 }
