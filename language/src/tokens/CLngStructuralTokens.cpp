@@ -1,6 +1,7 @@
 #include "tokens/CLngStructuralTokens.h"
 
 #include "core/CMyUnkWrap.h"
+#include "tokens/CLngTokenResultCache.h"
 #include "tokens/CLngTokenResults.h"
 
 #include <utility>
@@ -29,19 +30,69 @@ CLngTokenSequence::~CLngTokenSequence() = default;
 void CLngTokenSequence::Generate(const CLngGenerationContext* context,
                                  CMyUnkPtr<CLngTokenResultI>& result)
 {
+    const std::uint32_t count = m_children ? m_children->GetCount() : 0;
+    if (count > kKeptChildren)
+    {
+        GenerateLong(context, result);
+        return;
+    }
+    // The children's results are kept until their pieces are gathered: a sequence whose pieces
+    // all come from one child answers with that child's result (as literal text), without a
+    // collection of its own.
+    CMyUnkPtr<CLngTokenResultI> children[kKeptChildren];
+    bool noVariable = true;
+    bool allVariableEmpty = true;
+    std::uint32_t pieces = 0;
+    std::uint32_t withPieces = 0;
+    std::uint32_t last = 0;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        (*m_children)[i]->Generate(context, children[i]);
+        const std::uint32_t n = children[i]->GetCount();
+        if (children[i]->IsVariable() == 1)
+        {
+            noVariable = false;
+            if (n != 0)
+                allVariableEmpty = false;
+        }
+        if (n != 0)
+        {
+            pieces += n;
+            ++withPieces;
+            last = i;
+        }
+    }
+    if (!noVariable && allVariableEmpty)
+        result = MakeMyUnk<CLngTokenResultSimple>(CMyUnkPtr<CLngTokenTextI>(),
+                                                  m_variable != 0 ? 1u : 0u);
+    else if (withPieces == 0)
+        result = MakeMyUnk<CLngTokenResultSimple>(CMyUnkPtr<CLngTokenTextI>(), 0u);
+    else if (withPieces == 1)
+        MakeConstantResult(children[last], result);
+    else
+    {
+        CMyUnkPtr<CLngTokenTextColl> gathered = MakeMyUnk<CLngTokenTextColl>();
+        for (std::uint32_t i = 0; i <= last; ++i)
+            gathered->AddAll(*children[i], pieces);
+        result = MakeMyUnk<CLngTokenResultIm>(0u, std::move(gathered));
+    }
+}
+
+void CLngTokenSequence::GenerateLong(const CLngGenerationContext* context,
+                                     CMyUnkPtr<CLngTokenResultI>& result)
+{
     CMyUnkPtr<CLngTokenTextColl> pieces = MakeMyUnk<CLngTokenTextColl>();
     bool noVariable = true;
     bool allVariableEmpty = true;
-    const std::uint32_t count = m_children ? m_children->GetCount() : 0;
+    const std::uint32_t count = m_children->GetCount();
     CMyUnkPtr<CLngTokenResultI> child;
     for (std::uint32_t i = 0; i < count; ++i)
     {
         (*m_children)[i]->Generate(context, child);
-        const std::uint32_t n = child->GetCount();
         if (child->IsVariable() == 1)
         {
             noVariable = false;
-            if (n != 0)
+            if (child->GetCount() != 0)
                 allVariableEmpty = false;
         }
         pieces->AddAll(*child);

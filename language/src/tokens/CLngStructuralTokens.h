@@ -36,6 +36,12 @@ class CLngTokenSequence : public CLngTokenI
                   CMyUnkPtr<CLngTokenResultI>& result) override;
 
   private:
+    // The most children whose results Generate keeps at once.
+    static constexpr std::uint32_t kKeptChildren = 8;
+
+    // Generate for more children: their pieces gathered as each is generated.
+    void GenerateLong(const CLngGenerationContext* context, CMyUnkPtr<CLngTokenResultI>& result);
+
     CMyUnkPtr<CLngTokenColl> m_children;
     std::uint32_t m_variable;
 };

@@ -44,7 +44,7 @@ CLngTokenTextIm::CLngTokenTextIm(const char16_t* text, std::uint32_t chars)
 
 CLngTokenTextIm::~CLngTokenTextIm() { std::free(m_text); }
 
-void CLngTokenTextColl::AddAll(CLngTokenResultI& result)
+void CLngTokenTextColl::AddAll(CLngTokenResultI& result, std::uint32_t room)
 {
     const std::uint32_t count = result.GetCount();
     if (count == 0)
@@ -53,8 +53,8 @@ void CLngTokenTextColl::AddAll(CLngTokenResultI& result)
     const auto size = static_cast<std::int32_t>(static_cast<std::uint32_t>(first) + count);
     // A text takes a few results of a few pieces each: its first buffer holds several, so that
     // it seldom grows again.
-    if (m_items.GetCapacity() == 0 && size < kFirstCapacity)
-        m_items.SetSize(kFirstCapacity);
+    if (m_items.GetCapacity() == 0 && static_cast<std::uint32_t>(size) < room)
+        m_items.SetSize(static_cast<std::int32_t>(room));
     m_items.SetSize(size);
     try
     {

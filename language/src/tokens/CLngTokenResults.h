@@ -43,8 +43,9 @@ class CLngTokenTextColl
 
     // Appends a shared reference to the piece; throws std::bad_alloc.
     void Add(const CMyUnkPtr<CLngTokenTextI>& text) { m_items.Add(text); }
-    // Appends pieces 0 .. count-1 of result.
-    void AddAll(CLngTokenResultI& result);
+    // Appends pieces 0 .. count-1 of result. An empty collection's first buffer holds at least
+    // room pieces.
+    void AddAll(CLngTokenResultI& result, std::uint32_t room = kFirstCapacity);
     std::uint32_t GetCount() const noexcept
     {
         return static_cast<std::uint32_t>(m_items.GetSize());
@@ -57,7 +58,7 @@ class CLngTokenTextColl
     virtual CMyUnknownI* GetUnknown() = 0;
 
   private:
-    static constexpr std::int32_t kFirstCapacity = 8;
+    static constexpr std::uint32_t kFirstCapacity = 8;
 
     CMyArray<CMyUnkPtr<CLngTokenTextI>> m_items;
 };
