@@ -37,9 +37,10 @@ class CValueStore
     static SKey KeyOf(const char16_t* name) noexcept
     {
         SKey key{name != nullptr ? name : u"", 0, 0};
-        for (const char16_t* c = key.name; *c != 0; ++c)
+        const char16_t* c = key.name;
+        for (; *c != 0; ++c)
             key.hash = key.hash * 33u + static_cast<std::uint32_t>(*c);
-        key.units = std::char_traits<char16_t>::length(key.name);
+        key.units = static_cast<std::size_t>(c - key.name);
         return key;
     }
 
