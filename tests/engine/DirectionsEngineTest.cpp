@@ -258,10 +258,16 @@ class DirectionsEngineTest : public SolverFixture, public engine::test::OutputTa
         SetErrorInfo(0, nullptr);
     }
 
-    void SolveOneRoute()
+    // The route from a to b and on to c and d; with measures, its lines of output shape kind 3.
+    void SolveOneRoute(bool measures = false)
     {
         DrawMainStreetWithSideStreet();
         Open();
+        if (measures)
+        {
+            ASSERT_EQ(S_OK,
+                      m_solver.As<IRouteSolver>()->put_OutputLines(kOutputShapeTrueWithMeasures));
+        }
         Add(u"Stops", Between('a', 'b', 0.5));
         Add(u"Stops", Between('c', 'd', 0.5));
         ASSERT_EQ(S_OK, Solve());
@@ -449,12 +455,7 @@ TEST_F(DirectionsEngineTest, TheJsonSetsWrittenWithTheFeaturesAreTheSetsWrittenA
 {
     // The sets of a run that writes the features take the points and lines the features made
     // (measured here); alone they make their own.
-    DrawMainStreetWithSideStreet();
-    Open();
-    ASSERT_EQ(S_OK, m_solver.As<IRouteSolver>()->put_OutputLines(kOutputShapeTrueWithMeasures));
-    Add(u"Stops", Between('a', 'b', 0.5));
-    Add(u"Stops", Between('c', 'd', 0.5));
-    ASSERT_EQ(S_OK, Solve());
+    SolveOneRoute(true);
     std::u16string texts[2][2];
     for (const bool features : {true, false})
     {
@@ -561,12 +562,7 @@ TEST_F(DirectionsEngineTest, BothContainersGetOneResultPerGeneratedRoute)
 // route ends at the route's total.
 TEST_F(DirectionsEngineTest, MeasuredRouteLinesEndAtTheRoutesTotalImpedance)
 {
-    DrawMainStreetWithSideStreet();
-    Open();
-    ASSERT_EQ(S_OK, m_solver.As<IRouteSolver>()->put_OutputLines(kOutputShapeTrueWithMeasures));
-    Add(u"Stops", Between('a', 'b', 0.5));
-    Add(u"Stops", Between('c', 'd', 0.5));
-    ASSERT_EQ(S_OK, Solve());
+    SolveOneRoute(true);
     const auto params = Params();
     CreateClasses(params.Get());
     ASSERT_EQ(S_OK, m_engine->Generate(params.Get(), nullptr, nullptr));
