@@ -400,6 +400,45 @@ TEST_F(SelectTokens, ValuesOfTheRecognitionChooseTheirCases)
     EXPECT_EQ(Text(u"#Where"), "right");
 }
 
+// Two flights said as one item keep the second's class and course in the origin's part: read
+// there in that origin's context, the item's own elsewhere and where the part holds none.
+TEST_F(SelectTokens, ALevelChangesClassAndCourseAtACustomOriginAreThePartsWhereItHoldsThem)
+{
+    world.style->AddToken(u"Class", eTTSelect, eTFTClassValue)
+        .AddCase(3, u"c.plain")
+        .AddCase(10, u"c.left");
+    world.style->AddToken(u"Course", eTTSelect, eTFTElevationCourse)
+        .AddCase(1, u"c.unknown")
+        .AddCase(2, u"c.right");
+    world.network->AddAttribute(u"ROADGROUP", kAttributeValueInteger);
+    CRouteItemImpl& item = AddItem(SPathPosition(1, 0.0));
+    CMyUnkPtr<CRecognitionDataEx> data = MakeMyUnk<CRecognitionDataEx>();
+    data->SetDouble(17, 3.0);
+    data->SetDouble(32, 1.0);
+    data->SetDoubleOf(5, 17, 10.0);
+    data->SetDoubleOf(5, 32, 2.0);
+    item.SetResultData(data);
+    factory = world.MakeFactory();
+    CMyUnkPtr<CLngTokenI> type;
+    CMyUnkPtr<CLngTokenI> course;
+    ASSERT_TRUE(factory->ParseToken(u"#Class", type));
+    ASSERT_TRUE(factory->ParseToken(u"#Course", course));
+    CLngGenerationContext context = MakeStartingGenerationContext(&route.record);
+    auto said = [&]
+    {
+        CMyUnkPtr<CLngTokenResultI> result;
+        type->Generate(&context, result);
+        std::string text = token_test::Joined(result);
+        course->Generate(&context, result);
+        return text + " " + token_test::Joined(result);
+    };
+    EXPECT_EQ(said(), "plain unknown") << "no origin: the item's own";
+    context.originSetting = {1, eCustom, 5, 0, 0xFFFFFFFFu, ePTCurrent, eOETEdge};
+    EXPECT_EQ(said(), "left right") << "the part's";
+    context.originSetting.customPart = 6;
+    EXPECT_EQ(said(), "plain unknown") << "a part without them: the own";
+}
+
 TEST_F(SelectTokens, AForkSideIsTheItemsOwnOrNoneWithoutTurnAngles)
 {
     world.style->AddToken(u"Fork", eTTSelect, eTFTForkSide)
