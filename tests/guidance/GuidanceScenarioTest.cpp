@@ -1719,6 +1719,29 @@ Scenario SecondFlight(const char* name)
         .Stops({"ab", "ef"});
 }
 
+Scenario DoubleTurnThenSteps(const char* name)
+{
+    return Scenario(name, R"(
+    w        sa         n
+
+                     x
+    g e   f
+                 b
+
+             c
+
+         z
+)", 2)
+        .Walk()
+        .Way("wsan", "highway=service")
+        .Way("ab", "highway=residential;name=Alsace Road")
+        .Way("xbcz", "highway=primary;name=Main Road")
+        .Way("cf", "highway=footway")
+        .Way("fe", "highway=steps")
+        .Way("eg", "highway=footway")
+        .Stops({"sa", "eg"});
+}
+
 std::vector<Scenario> Walking()
 {
     return {
@@ -2427,6 +2450,18 @@ w           b       x
             .Stops({"wa", "qt"})
             .Expect("Depart 'Upper Walk'; Stairs 'Harbour Street' ~'Turn left and take the steps, "
                     "then turn left onto Harbour Street'; Stop"),
+        // A walk that starts a metre before Alsace Road, right along it for 10 m, right onto Main
+        // Road for 8 m, and right onto a path of 8 m down to steps (as in Monaco by Boulevard
+        // d'Alsace): after the departure one item with the three turns round the corner, not
+        // "Turn right, then turn right onto Main Road" and the steps' item 19 m on.
+        DoubleTurnThenSteps("walking: steps a few metres after a double turn are said with it")
+            .Expect("Depart; Stairs ~'Turn right, then turn right onto Main Road, then turn right "
+                    "and take the steps'; Stop"),
+        DoubleTurnThenSteps(
+            "walking: steps a few metres after a double turn are said with it, in German")
+            .Language("de")
+            .Expect("Depart; Stairs ~'Rechts abbiegen, dann rechts auf Main Road abbiegen, dann "
+                    "rechts abbiegen und die Treppe nehmen'; Stop"),
         // Left off Main Street onto a path, past a side path 6 m on, and right onto Upper Street
         // 8 m further: one item with both turns, as two turns at neighbouring junctions are, not
         // "Turn left onto the footpath" and "Turn right onto Upper Street" 14 m on.

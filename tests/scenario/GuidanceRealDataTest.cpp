@@ -519,7 +519,7 @@ TEST_P(GuidanceOnRealData, SeededRoutesSayWhatATravellerNeedsAndNothingElse)
 INSTANTIATE_TEST_SUITE_P(
     Extracts,
     GuidanceOnRealData,
-    ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {3, 0}},
+    ::testing::Values(Extract{"monaco.osm.gz", 100, 50, {2, 0}},
                       Extract{"andorra.osm.pbf", 100, 50, {0, 0}},
                       Extract{"campo-grande.osm.gz", 100, 50, {0, 0}}),
     [](const ::testing::TestParamInfo<Extract>& param)

@@ -100,6 +100,9 @@ void MergeOrInt(SDataMergeContext& context);
 // given; only the second: the second's.
 void MergeBothInt(SDataMergeContext& context);
 void MergeBothDouble(SDataMergeContext& context);
+// The first's value when it has the id, else the second's; and the second's in the context's part
+// too when it has the id and a part is given.
+void MergeSecondInPartInt(SDataMergeContext& context);
 
 // One row of the merge table. A null function does nothing.
 struct SDataMergeRule

@@ -259,6 +259,15 @@ void MergeOrInt(SDataMergeContext& context)
         StoreInt(context, second);
 }
 
+void MergeSecondInPartInt(SDataMergeContext& context)
+{
+    MergeFirstAvailableInt(context);
+    std::uint32_t second = 0;
+    if (context.part != kRecognitionOwnPart && ReadInt(context.second, context.attributeId, second))
+        context.destination->SetDoubleOf(context.part, context.attributeId,
+                                         static_cast<double>(second));
+}
+
 void MergeBothInt(SDataMergeContext& context) { Both<std::uint32_t, ReadInt, StoreInt>(context); }
 
 void MergeBothDouble(SDataMergeContext& context) { Both<double, ReadDouble, StoreDouble>(context); }
@@ -276,9 +285,9 @@ const SDataMergeRule DataMergeRules[kDataMergeRuleCount] = {
     {13, 1, 1, MergeBothInt, MergeFirstAvailableInt},
     {14, 1, 1, MergeOrInt, MergeFirstAvailableInt},
     {16, 1, 1, MergeBothDouble, MergeFirstAvailableDouble},
-    // A level change's class and course: two level changes said as one item keep the second's
-    // in the part.
-    {17, 0, 0, MergeBothInt, nullptr},
+    // A level change's class and course: the steps said at a later turn of an item (a second
+    // flight, steps after a double turn) keep theirs in the part.
+    {17, 0, 0, MergeSecondInPartInt, nullptr},
     {20, 0, 0, MergeFirstAvailableInt, nullptr},
     {19, 0, 0, MergeFirstAvailableInt, nullptr},
     {22, 0, 0, MergeFirstAvailableInt, nullptr},
@@ -286,7 +295,7 @@ const SDataMergeRule DataMergeRules[kDataMergeRuleCount] = {
     {23, 1, 1, MergeBothInt, MergeFirstAvailableInt},
     {24, 1, 0, MergeTakeFirstDouble, nullptr},
     {25, 1, 0, MergeTakeFirstInt, nullptr},
-    {32, 0, 0, MergeBothInt, nullptr},
+    {32, 0, 0, MergeSecondInPartInt, nullptr},
     {33, 0, 0, MergeFirstAvailableDouble, nullptr},
     {37, 1, 1, MergeMaxInt, MergeFirstAvailableInt},
 };

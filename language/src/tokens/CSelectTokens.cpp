@@ -11,6 +11,7 @@
 #include "language/CLngTokenFactoryI.h"
 #include "route/CDirectionsNetworkI.h"
 #include "route/TurnGeometry.h"
+#include "tokens/CImpactPosCalc.h"
 #include "tokens/CLngTokenResultCache.h"
 
 #include <cmath>
@@ -20,9 +21,9 @@ using detail::ETokenFailure;
 
 namespace
 {
-// A level change's value (its class, up or down): in a custom origin's context the value the
-// origin's part holds where it holds one (the second of two flights said as one item, whose
-// merge keeps the second's values there), else the item's own.
+// A level change's value (up or down): in a custom origin's context the value the origin's part
+// holds where it holds one (the second of two flights said as one item, whose merge keeps the
+// second's values there), else the item's own.
 bool LevelValueOf(CRecognitionDataI& data,
                   const CLngGenerationContext* context,
                   std::uint32_t attribute,
@@ -189,8 +190,23 @@ bool CRoadClassToken::GetValue(const CLngGenerationContext* context, std::uint32
     std::uint32_t k = 0;
     detail::ReadCurrentItem(record, ETokenFailure::GenericException, item, k);
     CMyUnkPtr<CRecognitionDataI> data;
-    if (item->GetResultData(data) && data &&
-        LevelValueOf(*data, context, kRecAttrLevelRoadClass, value))
+    const bool hasData = item->GetResultData(data) && data;
+    const SOriginSetting& origin = context->originSetting;
+    if (origin.originSet == 1 && origin.originKind == eCustom)
+    {
+        // At a custom origin (a later turn of an item of several): the class the origin's part
+        // records (a second flight of steps), else that of the road there, not the class the
+        // item records for its own steps.
+        if (hasData && data->GetIntOf(origin.customPart, kRecAttrLevelRoadClass, value))
+            return true;
+        std::uint32_t element = 0;
+        if (CImpactPosCalc(origin, m_network).Calc(context, element))
+        {
+            value = static_cast<std::uint32_t>(m_network->GetIntValue(element, m_roadGroup));
+            return true;
+        }
+    }
+    if (hasData && data->GetInt(kRecAttrLevelRoadClass, value))
         return true;
     // Only a level change records a class; every other item says the class of the road it
     // speaks of, as the network gives it.

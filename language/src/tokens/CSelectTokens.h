@@ -80,8 +80,9 @@ class CForkActionToken : public CSelectTokenBase
     std::uint32_t m_forksFound = 0;
 };
 
-// The road class of the item's recognition (in a custom origin's context, the class the origin's
-// part holds: the second of two flights said as one item), on a network with ROADGROUP.
+// The road class of the item's recognition, on a network with ROADGROUP; at a custom origin (a
+// later turn of an item of several) the class the origin's part records (the second of two
+// flights said as one item), else that of the road there.
 class CRoadClassToken : public CSelectTokenBase
 {
   public:
