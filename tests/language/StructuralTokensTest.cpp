@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace
@@ -77,6 +78,41 @@ TEST_F(StructuralTokens, ALiteralOnlyOrEmptySequenceIsNotVariable)
     const ResultPtr nullChildren =
         Generate(MakeMyUnk<CLngTokenSequence>(CMyUnkPtr<CLngTokenColl>(), 0u));
     EXPECT_EQ(nullChildren->GetCount(), 0u);
+}
+
+// Whatever the number of parts, and whether one or several give text, the pieces come out in
+// order and are literal to the parent.
+TEST_F(StructuralTokens, ASequenceOfOnePartOrOfManyKeepsEveryPieceInOrder)
+{
+    std::vector<TokenPtr> many;
+    std::string expected;
+    for (int i = 0; i < 12; ++i)
+    {
+        const bool empty = i % 2 == 1 && i % 3 == 1;
+        const char16_t text[] = {static_cast<char16_t>(u'a' + i), 0};
+        many.push_back(i % 2 == 0 ? Literal(text) : TokenPtr(Data(cache, empty ? u"" : text)));
+        if (!empty)
+            expected += static_cast<char>('a' + i);
+    }
+    struct SCase
+    {
+        std::vector<TokenPtr> parts;
+        const char* expected;
+    } cases[] = {
+        {many, expected.c_str()},
+        {{Data(cache, u""), Data(cache, u"Elm St"), Data(cache, u"")}, "Elm St"},
+        {{Literal(u""), Data(cache, u"")}, ""},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        CMyUnkPtr<CLngTokenColl> parts = MakeMyUnk<CLngTokenColl>();
+        for (const TokenPtr& part : c.parts)
+            parts->Add(part);
+        const ResultPtr result = Generate(MakeMyUnk<CLngTokenSequence>(parts, 1u));
+        EXPECT_EQ(Joined(result), c.expected);
+        EXPECT_EQ(result->IsVariable(), c.expected[0] != 0 ? 0u : 1u);
+    }
 }
 
 TEST_F(StructuralTokens, ASuppressedGroupPropagatesOnlyWithItsFlagSet)

@@ -4,6 +4,7 @@
 #include "tokens/CLngTokenResultCache.h"
 #include "tokens/CLngTokenResults.h"
 
+#include <memory>
 #include <utility>
 
 CLngTokenConstant::CLngTokenConstant(CMyUnkPtr<CLngTokenResultI> result) noexcept
@@ -31,15 +32,17 @@ void CLngTokenSequence::Generate(const CLngGenerationContext* context,
                                  CMyUnkPtr<CLngTokenResultI>& result)
 {
     const std::uint32_t count = m_children ? m_children->GetCount() : 0;
-    if (count > kKeptChildren)
-    {
-        GenerateLong(context, result);
-        return;
-    }
     // The children's results are kept until their pieces are gathered: a sequence whose pieces
     // all come from one child answers with that child's result (as literal text), without a
-    // collection of its own.
-    CMyUnkPtr<CLngTokenResultI> children[kKeptChildren];
+    // collection of its own. A text's sequences are short; a longer one keeps them on the heap.
+    CMyUnkPtr<CLngTokenResultI> kept[kKeptChildren];
+    std::unique_ptr<CMyUnkPtr<CLngTokenResultI>[]> spilled;
+    CMyUnkPtr<CLngTokenResultI>* children = kept;
+    if (count > kKeptChildren)
+    {
+        spilled = std::make_unique<CMyUnkPtr<CLngTokenResultI>[]>(count);
+        children = spilled.get();
+    }
     bool noVariable = true;
     bool allVariableEmpty = true;
     std::uint32_t pieces = 0;
@@ -76,32 +79,6 @@ void CLngTokenSequence::Generate(const CLngGenerationContext* context,
             gathered->AddAll(*children[i], pieces);
         result = MakeMyUnk<CLngTokenResultIm>(0u, std::move(gathered));
     }
-}
-
-void CLngTokenSequence::GenerateLong(const CLngGenerationContext* context,
-                                     CMyUnkPtr<CLngTokenResultI>& result)
-{
-    CMyUnkPtr<CLngTokenTextColl> pieces = MakeMyUnk<CLngTokenTextColl>();
-    bool noVariable = true;
-    bool allVariableEmpty = true;
-    const std::uint32_t count = m_children->GetCount();
-    CMyUnkPtr<CLngTokenResultI> child;
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        (*m_children)[i]->Generate(context, child);
-        if (child->IsVariable() == 1)
-        {
-            noVariable = false;
-            if (child->GetCount() != 0)
-                allVariableEmpty = false;
-        }
-        pieces->AddAll(*child);
-    }
-    if (noVariable || !allVariableEmpty)
-        result = MakeMyUnk<CLngTokenResultIm>(0u, std::move(pieces));
-    else
-        result = MakeMyUnk<CLngTokenResultSimple>(CMyUnkPtr<CLngTokenTextI>(),
-                                                  m_variable != 0 ? 1u : 0u);
 }
 
 CLngTokenWrap::CLngTokenWrap(CMyUnkPtr<CLngTokenI> inner) noexcept : m_inner(std::move(inner)) {}

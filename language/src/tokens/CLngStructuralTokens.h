@@ -36,11 +36,8 @@ class CLngTokenSequence : public CLngTokenI
                   CMyUnkPtr<CLngTokenResultI>& result) override;
 
   private:
-    // The most children whose results Generate keeps at once.
+    // The most children whose results Generate keeps without a heap buffer.
     static constexpr std::uint32_t kKeptChildren = 8;
-
-    // Generate for more children: their pieces gathered as each is generated.
-    void GenerateLong(const CLngGenerationContext* context, CMyUnkPtr<CLngTokenResultI>& result);
 
     CMyUnkPtr<CLngTokenColl> m_children;
     std::uint32_t m_variable;
