@@ -303,5 +303,45 @@ TEST_F(SignpostsTest, AStreetsTableWithoutAFieldFailsTheInitialisation)
     recognizer = MakeMyUnk<CSignpostRecognize>();
     ExpectRuntimeError([&] { recognizer->Init(tables, renamed); }, "Generic exception");
 }
+// A streets table that answers a count of 0, as one does when it cannot count: its signs are still
+// read, and a table that cannot be read still fails the route.
+TEST_F(SignpostsTest, AStreetsTableThatCannotCountIsStillRead)
+{
+    net.Map("a-b-c");
+    net.Way("ab");
+    net.Way("bc");
+    Open({{1, 1, "ab"}, {1, 2, "bc"}});
+    struct Uncounted : CountingTable
+    {
+        using CountingTable::CountingTable;
+        std::uint32_t GetRecordCount() override { return 0; }
+    };
+    struct UncountedStreets : CSignPostsI
+    {
+        CMyUnkPtr<CSignPostsI> inner;
+        CMyUnkPtr<Uncounted> table;
+        std::uint32_t GetLastSequence() override { return inner->GetLastSequence(); }
+        std::uint32_t GetFirstSequence() override { return inner->GetFirstSequence(); }
+        bool GetStreetsTable(CMyUnkPtr<CTableI>& streets) override
+        {
+            streets = table;
+            return true;
+        }
+        bool GetName(std::uint32_t index, const char16_t*& text) override
+        {
+            return inner->GetName(index, text);
+        }
+    };
+    CMyUnkPtr<CTableI> streets;
+    ASSERT_TRUE(signposts->GetStreetsTable(streets));
+    CMyUnkPtr<UncountedStreets> uncounted = MakeMyUnk<UncountedStreets>();
+    uncounted->inner = signposts;
+    uncounted->table = MakeMyUnk<Uncounted>(streets);
+    signposts = uncounted;
+    Init();
+    EXPECT_EQ(Recognize({"ab", "bc"}), (std::vector<Answer>{1u, kNone}));
+    uncounted->table->refuseSelect = true;
+    ExpectRuntimeError([&] { Recognize({"ab", "bc"}); }, "Generic exception");
+}
 } // namespace
 } // namespace rovadel::test

@@ -90,11 +90,14 @@ void CSignpostRecognize::Load()
         Ensure(m_path->GetElement(i, element) && element);
         Ensure(element->GetSourceOID(elements[static_cast<std::int32_t>(i)].objectId));
     }
-    // A network without signposts (most imports) answers no select with rows: one count
-    // spares the selects and their id lists.
+    // A network without signposts (most imports) answers no select with rows: one count spares
+    // the selects after the first and their id lists. The first is always made, since a table
+    // also answers a count of 0 when it cannot count, and a table that cannot be read must fail
+    // the run rather than give a route without its signs.
     const std::uint32_t stored = m_count > 0 ? m_table->GetRecordCount() : 0u;
     std::uint32_t ids[kBatch];
-    for (std::uint32_t first = 0; stored > 0 && first < m_count; first += kBatch)
+    for (std::uint32_t first = 0;
+         first < m_count && (first == 0 || stored > 0 || !m_rows.IsEmpty()); first += kBatch)
     {
         const std::uint32_t n = std::min(kBatch, m_count - first);
         for (std::uint32_t k = 0; k < n; ++k)
