@@ -868,6 +868,12 @@ void SolverGraph::PrepareSegmentIndex() const
     m_indexReady.store(true, std::memory_order_release);
 }
 
+bool SolverGraph::SegmentBox(const WKSPoint& a, const WKSPoint& b, Box* box)
+{
+    *box = Box{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
+    return box->xmin <= box->xmax && box->ymin <= box->ymax;
+}
+
 void SolverGraph::BuildSegmentIndex() const
 {
     std::size_t most = 0;
@@ -884,12 +890,9 @@ void SolverGraph::BuildSegmentIndex() const
         const GraphEdge& e = m_edges[i];
         for (std::size_t k = 1; k < e.points.size(); ++k)
         {
-            const WKSPoint& a = e.points[k - 1];
-            const WKSPoint& b = e.points[k];
-            const Box box{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X),
-                          std::max(a.Y, b.Y)};
-            if (!(box.xmin <= box.xmax) || !(box.ymin <= box.ymax))
-                continue; // a coordinate that is no number meets no query
+            Box box;
+            if (!SegmentBox(e.points[k - 1], e.points[k], &box))
+                continue;
             m_segments.push_back(
                 Segment{static_cast<std::int32_t>(i), static_cast<std::int32_t>(k)});
             boxes.push_back(box);
@@ -971,11 +974,8 @@ bool SolverGraph::NearestByScan(
         {
             const WKSPoint& a = e.points[k - 1];
             const WKSPoint& b = e.points[k];
-            const Box box{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X),
-                          std::max(a.Y, b.Y)};
-            if (!(box.xmin <= box.xmax) || !(box.ymin <= box.ymax))
-                continue; // a coordinate that is no number meets no query, as in the index
-            if (beyond(box, best))
+            Box box;
+            if (!SegmentBox(a, b, &box) || beyond(box, best))
                 continue;
             const double distance = Measure(a, b, x, y, eastScale).distance;
             // In edge and segment order, the first of equal distances stays.

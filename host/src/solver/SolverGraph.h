@@ -369,6 +369,9 @@ class SolverGraph
     {
         double xmin, ymin, xmax, ymax;
     };
+    // The box of the segment a-b into *box; false when a coordinate is no number (such a segment
+    // meets no query).
+    static bool SegmentBox(const WKSPoint& a, const WKSPoint& b, Box* box);
     struct Segment
     {
         std::int32_t edge;    // index into m_edges
