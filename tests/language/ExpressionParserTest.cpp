@@ -37,6 +37,8 @@ const SParseCase kParseCases[] = {
     {u"( {a} (b) )", "[({a} (b))]", nullptr, nullptr},
     {u"#A(,x,,7)", "[#A({},x,{},7)]", nullptr, nullptr},
     {u"#A(#B)", "[#A(#B)]", nullptr, nullptr},
+    {u"#A(a,{b},c,{d},e,(f),7)", "[#A(a,{b},c,{d},e,(f),7)]", nullptr, nullptr},
+    {u"{a} b {c} d {e} f", "[{a} b {c} d {e} f]", nullptr, nullptr},
     {u"#A((x) , {y})", "[#A((x),{y})]", nullptr, nullptr},
     {u"#A.b.c", "[#A.c]", nullptr, nullptr},
     {u"#A.o(x)", "[#A.o(x)]", nullptr, nullptr},

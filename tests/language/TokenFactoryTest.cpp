@@ -12,6 +12,7 @@
 
 #include <array>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -303,6 +304,36 @@ TEST_F(TokenFactory, BracedTextsBuildEmptySequencesAndConstants)
     ASSERT_TRUE(factory->ParseToken(u"{text}", token));
     EXPECT_NE(dynamic_cast<CLngTokenConstant*>(token.Get()), nullptr);
     EXPECT_EQ(GenerateFor(token, nullptr)->IsVariable(), 0u);
+}
+
+// A text that is one braced literal is made without its tree: whatever the tree would make of
+// the text, the text makes; equal literals share one constant until Reset.
+TEST_F(TokenFactory, BracedLiteralsCompileAsTheirTreesAndShareConstants)
+{
+    CMyUnkPtr<CLngTokenFactoryIm> factory = world.MakeFactory();
+    const struct
+    {
+        const char16_t* text;
+        std::optional<std::string> generated;
+    } cases[] = {
+        {u"{a{b}", "a{b"}, {u"{a}}", std::nullopt}, {u"{a} ", "a"},
+        {u" {a}", "a"},    {u"{a", std::nullopt},   {u"{\U00020000x}", "\xF0\xA0\x80\x80x"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(rovadel::crt::Utf16ToUtf8(c.text));
+        EXPECT_EQ(Compile(*factory, c.text), c.generated);
+    }
+    CMyUnkPtr<CLngTokenI> first;
+    CMyUnkPtr<CLngTokenI> second;
+    ASSERT_TRUE(factory->ParseToken(u"{same}", first));
+    ASSERT_TRUE(factory->ParseToken(u"#Select({same})", second));
+    ASSERT_TRUE(factory->ParseToken(u"{same}", second));
+    EXPECT_EQ(first.Get(), second.Get());
+    factory->Reset();
+    ASSERT_TRUE(factory->ParseToken(u"{same}", second));
+    EXPECT_NE(first.Get(), second.Get());
+    EXPECT_EQ(Compile(*factory, u"{same}"), "same");
 }
 
 TEST_F(TokenFactory, AnythingThatResolvesToNothingFailsTheWholeText)

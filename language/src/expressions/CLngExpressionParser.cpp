@@ -50,6 +50,42 @@ bool IsWhiteSpace(UChar32 c) { return IsSeparatingWhiteSpace(static_cast<std::ui
 
 bool IsIdentifierPart(UChar32 c) { return c == u'_' || u_isalnum(c) != 0; }
 
+// The classes of the ASCII characters, taken once from the functions above: expressions are
+// nearly all ASCII, which then needs no call per character.
+enum EAsciiClass : std::uint8_t
+{
+    eACSpace = 1,
+    eACDigit = 2,
+    eACLetter = 4,
+    eACIdentifierPart = 8
+};
+
+struct SAsciiClasses
+{
+    std::uint8_t of[128];
+};
+
+const SAsciiClasses& AsciiClasses()
+{
+    static const SAsciiClasses classes = []
+    {
+        SAsciiClasses made{};
+        for (UChar32 c = 0; c < 128; ++c)
+            made.of[c] = static_cast<std::uint8_t>((IsWhiteSpace(c) ? eACSpace : 0) |
+                                                   (u_isdigit(c) != 0 ? eACDigit : 0) |
+                                                   (u_isalpha(c) != 0 ? eACLetter : 0) |
+                                                   (IsIdentifierPart(c) ? eACIdentifierPart : 0));
+        return made;
+    }();
+    return classes;
+}
+
+// The unit after the character at p: a surrogate pair is read as one.
+const char16_t* NextChar(const char16_t* p)
+{
+    return (*p & 0xFC00u) == 0xD800u ? Utf16NextChar(p) : p + 1;
+}
+
 std::uint32_t PunctuationKind(char16_t c)
 {
     switch (c)
@@ -99,7 +135,7 @@ bool CLngExpressionParser::NextLexeme(SLngLexer& lexer)
         std::uint32_t length = 0;
         while (*p != 0 && *p != u'}')
         {
-            p = Utf16NextChar(p);
+            p = NextChar(p);
             ++length;
         }
         if (*p == u'}')
@@ -115,20 +151,45 @@ bool CLngExpressionParser::NextLexeme(SLngLexer& lexer)
         lexer.position = start + 1;
         return true;
     }
-    const UChar32 code = CodePointAt(start);
-    if (IsWhiteSpace(code))
+    const SAsciiClasses& ascii = AsciiClasses();
+    bool digit = false;
+    if (c < 128)
     {
-        lexeme.kind = eLLSpace;
-        lexer.position = Utf16NextChar(start);
-        return true;
+        const std::uint8_t classes = ascii.of[c];
+        if ((classes & eACSpace) != 0)
+        {
+            lexeme.kind = eLLSpace;
+            lexer.position = start + 1;
+            return true;
+        }
+        digit = (classes & eACDigit) != 0;
+        if (!digit && (classes & eACLetter) == 0)
+            return true; // Unexpected; the position stays
     }
-    const bool digit = u_isdigit(code) != 0;
-    if (!digit && u_isalpha(code) == 0)
-        return true; // Unexpected; the position stays
-    const char16_t* p = Utf16NextChar(start);
-    std::uint32_t length = 1;
-    for (; *p != 0; p = Utf16NextChar(p), ++length)
+    else
     {
+        const UChar32 code = CodePointAt(start);
+        if (IsWhiteSpace(code))
+        {
+            lexeme.kind = eLLSpace;
+            lexer.position = Utf16NextChar(start);
+            return true;
+        }
+        digit = u_isdigit(code) != 0;
+        if (!digit && u_isalpha(code) == 0)
+            return true; // Unexpected; the position stays
+    }
+    const std::uint8_t wanted = digit ? eACDigit : eACIdentifierPart;
+    const char16_t* p = NextChar(start);
+    std::uint32_t length = 1;
+    for (; *p != 0; p = NextChar(p), ++length)
+    {
+        if (*p < 128)
+        {
+            if ((ascii.of[*p] & wanted) == 0)
+                break;
+            continue;
+        }
         const UChar32 next = CodePointAt(p);
         if (digit ? u_isdigit(next) == 0 : !IsIdentifierPart(next))
             break;
@@ -506,15 +567,20 @@ CLngExpressionParser::~CLngExpressionParser() = default;
 bool CLngExpressionParser::Parse(const char16_t* text, CMyUnkPtr<CLngExpressionTokenI>& root)
 {
     root.Release();
-    m_stack.RemoveAll();
-    m_state = eStartTerm;
     // The stack is emptied on every way out, so a dropped partial tree is released here and the
-    // parser holds nothing between parses.
+    // parser holds no node between parses; its buffer stays for the next text.
     struct SStackGuard
     {
         CMyArray<CMyUnkPtr<CLngExpressionTokenI>>& stack;
-        ~SStackGuard() { stack.RemoveAll(); }
+        void Empty() noexcept
+        {
+            while (!stack.IsEmpty())
+                stack.RemoveAt(stack.GetSize() - 1);
+        }
+        ~SStackGuard() { Empty(); }
     } guard{m_stack};
+    guard.Empty();
+    m_state = eStartTerm;
 
     CMyUnkPtr<CLngExpressionTokenI> parsed = MakeMyUnk<CLngExpressionTokenIm>(eLENRoot, 0u);
     m_stack.Add(parsed);

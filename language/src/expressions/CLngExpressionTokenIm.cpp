@@ -27,16 +27,15 @@ bool CLngExpressionTokenIm::GetText(SLngTextSpan& text)
     return true;
 }
 
-std::uint32_t CLngExpressionTokenIm::GetChildCount()
-{
-    return static_cast<std::uint32_t>(m_children.GetSize());
-}
+std::uint32_t CLngExpressionTokenIm::GetChildCount() { return m_childCount; }
 
 void CLngExpressionTokenIm::GetChild(std::uint32_t index, CMyUnkPtr<CLngExpressionTokenI>& child)
 {
     assert(index < GetChildCount());
-    if (index < GetChildCount())
-        child = m_children[static_cast<std::int32_t>(index)];
+    if (index < kInlineChildren && index < m_childCount)
+        child = m_inlineChildren[index];
+    else if (index < m_childCount)
+        child = m_moreChildren[static_cast<std::int32_t>(index - kInlineChildren)];
     else
         child.Release();
 }
@@ -59,5 +58,9 @@ void CLngExpressionTokenIm::SetOrigin(const SLngTextSpan& origin) noexcept
 
 void CLngExpressionTokenIm::AddChild(const CMyUnkPtr<CLngExpressionTokenI>& child)
 {
-    m_children.Add(child);
+    if (m_childCount < kInlineChildren)
+        m_inlineChildren[m_childCount] = child;
+    else
+        m_moreChildren.Add(child);
+    ++m_childCount;
 }

@@ -36,5 +36,10 @@ class CLngExpressionTokenIm : public CLngExpressionTokenI
     std::uint32_t m_hasOrigin = 0;
     SLngTextSpan m_origin;
     std::uint32_t m_variableMark;
-    CMyArray<CMyUnkPtr<CLngExpressionTokenI>> m_children;
+    // The first children in the node itself: most nodes have one to three, and a text is
+    // parsed into dozens of nodes.
+    static constexpr std::uint32_t kInlineChildren = 4;
+    std::uint32_t m_childCount = 0;
+    CMyUnkPtr<CLngExpressionTokenI> m_inlineChildren[kInlineChildren];
+    CMyArray<CMyUnkPtr<CLngExpressionTokenI>> m_moreChildren;
 };

@@ -33,9 +33,11 @@ namespace
 std::uint32_t SpanUnits(const SLngTextSpan& span)
 {
     const char16_t* p = span.text;
-    for (std::uint32_t i = 0; i < span.length && p != nullptr && *p != 0; ++i)
-        p = Utf16NextChar(p);
-    return p == nullptr ? 0u : static_cast<std::uint32_t>(p - span.text);
+    if (p == nullptr)
+        return 0;
+    for (std::uint32_t i = 0; i < span.length && *p != 0; ++i)
+        p = (*p & 0xFC00u) == 0xD800u ? Utf16NextChar(p) : p + 1;
+    return static_cast<std::uint32_t>(p - span.text);
 }
 
 // The node's text as a NUL-terminated name of at most kLngTokenNameUnits - 1 units, else "Not
@@ -64,7 +66,7 @@ class CLngTokenFactoryIm::CBuildGuard
     {
         if (factory.IsBuilding(kind, key))
             ThrowNotImplemented();
-        factory.m_building.push_back({kind, CMyString(key)});
+        factory.m_building.push_back({kind, std::u16string_view(key)});
     }
     CBuildGuard(const CBuildGuard&) = delete;
     CBuildGuard& operator=(const CBuildGuard&) = delete;
@@ -90,6 +92,7 @@ CLngTokenFactoryIm::~CLngTokenFactoryIm()
     m_nameCache.RemoveAll();
     m_markedIdCache.RemoveAll();
     m_idCache.RemoveAll();
+    m_constants.RemoveAll();
     m_cache.Release();
     m_measureFactory.Release();
     m_previousMeasureFactories.clear();
@@ -129,6 +132,7 @@ void CLngTokenFactoryIm::Reset()
     m_idCache.RemoveAll();
     m_markedIdCache.RemoveAll();
     m_nameCache.RemoveAll();
+    m_constants.RemoveAll();
 }
 
 bool CLngTokenFactoryIm::GetToken(const char16_t* id, CMyUnkPtr<CLngTokenI>& token)
@@ -190,6 +194,23 @@ bool CLngTokenFactoryIm::ParseToken(const char16_t* text,
                                     std::uint32_t mark,
                                     CMyUnkPtr<CLngTokenI>& token)
 {
+    // Most texts are one braced literal: its constant is made without a tree, as the tree's
+    // root would make it.
+    if (text != nullptr && text[0] == u'{')
+    {
+        std::uint32_t end = 1;
+        std::uint32_t pairs = 0;
+        for (; text[end] != 0 && text[end] != u'}'; ++end)
+            if ((text[end] & 0xFC00u) == 0xD800u && Utf16CharUnits(text + end) == 2)
+                ++pairs;
+        if (text[end] == u'}' && text[end + 1] == 0 && end > 1)
+        {
+            if (m_depth >= kLngMaxBuildDepth)
+                return false;
+            CreateConstant(text + 1, end - 1, end - 1 - pairs, token);
+            return true;
+        }
+    }
     if (!m_parser)
         m_parser = MakeMyUnk<CLngExpressionParser>();
     CMyUnkPtr<CLngExpressionTokenI> root;
@@ -262,8 +283,26 @@ void CLngTokenFactoryIm::CreateTextToken(CLngExpressionTokenI& node, CMyUnkPtr<C
         token = MakeMyUnk<CLngTokenSequence>(MakeMyUnk<CLngTokenColl>(), 0u);
         return;
     }
-    token = MakeMyUnk<CLngTokenConstant>(
-        MakeMyUnk<CLngTokenResultSimple>(MakeMyUnk<CLngTokenTextIm>(span.text, span.length), 0u));
+    CreateConstant(span.text, SpanUnits(span), span.length, token);
+}
+
+void CLngTokenFactoryIm::CreateConstant(const char16_t* text,
+                                        std::uint32_t units,
+                                        std::uint32_t chars,
+                                        CMyUnkPtr<CLngTokenI>& token)
+{
+    if (const CMyUnkPtr<CLngTokenI>* found =
+            m_constants.FindValue(std::u16string_view(text, units)))
+    {
+        token = *found;
+        return;
+    }
+    CMyUnkPtr<CLngTokenTextIm> copy = MakeMyUnk<CLngTokenTextIm>(text, chars);
+    const std::u16string_view key(copy->GetText(), units);
+    CMyUnkPtr<CLngTokenI> made =
+        MakeMyUnk<CLngTokenConstant>(MakeMyUnk<CLngTokenResultSimple>(std::move(copy), 0u));
+    m_constants[key] = made;
+    token = std::move(made);
 }
 
 void CLngTokenFactoryIm::CreateLookupTableToken(CLngExpressionTokenI& node,
@@ -388,7 +427,7 @@ void CLngTokenFactoryIm::CreateNamedToken(CLngExpressionTokenI& node, CMyUnkPtr<
     for (std::uint32_t i = 0; i < m_tables.builtinCount; ++i)
     {
         const SLngBuiltinTokenRow& row = m_tables.builtin[i];
-        if (rovadel::crt::wcscmp(row.name, data.name) == 0)
+        if (row.name[0] == data.name[0] && rovadel::crt::wcscmp(row.name, data.name) == 0)
         {
             CreateBuiltinToken(row, data, token);
             return;
@@ -449,8 +488,11 @@ void CLngTokenFactoryIm::ResetMeasureTokenFactory()
 
 bool CLngTokenFactoryIm::IsBuilding(EBuildKind kind, const char16_t* key) const noexcept
 {
+    if (m_building.empty())
+        return false;
+    const std::u16string_view wanted(key);
     for (const SBuilding& building : m_building)
-        if (building.kind == kind && building.key.Compare(key) == 0)
+        if (building.kind == kind && building.key == wanted)
             return true;
     return false;
 }

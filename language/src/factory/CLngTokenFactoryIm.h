@@ -3,14 +3,16 @@
 // CLngTokenFactoryIm: turns language expressions into token trees for one generator
 // configuration. Made as CMyUnkWrap<CLngTokenFactoryIm> (MakeMyUnk) or by CreateTokenFactory.
 //
-// Tokens are cached by string id and variable mark, and the cacheable built-in tokens by name,
-// until Reset. A string id, lookup mapping or token name whose building is under way cannot be
-// asked for again from inside it, and the tokens built while one is built nest at most
-// kLngMaxBuildDepth deep, so that a text that names itself fails instead of recursing.
+// Tokens are cached by string id and variable mark, literal texts by their characters and the
+// cacheable built-in tokens by name, until Reset. A string id, lookup mapping or token name whose
+// building is under way cannot be asked for again from inside it, and the tokens built while one
+// is built nest at most kLngMaxBuildDepth deep, so that a text that names itself fails instead of
+// recursing.
 
 #include "core/CMyStrMap.h"
 #include "core/CMyString.h"
 #include "core/CMyUnkPtr.h"
+#include "core/detail/CMyChainedMap.h"
 #include "factory/CLngTokenCreateData.h"
 #include "language/CLngTextGenFactoryI.h"
 #include "language/CLngTokenFactoryContext.h"
@@ -18,6 +20,8 @@
 #include "language/CLngTokenI.h"
 
 #include <cstdint>
+#include <new>
+#include <string_view>
 #include <vector>
 
 class CLngExpressionParser;
@@ -79,6 +83,12 @@ class CLngTokenFactoryIm : public CLngTextGenFactoryI,
 
     bool BuildToken(CLngExpressionTokenI& node, std::uint32_t mark, CMyUnkPtr<CLngTokenI>& token);
     void CreateTextToken(CLngExpressionTokenI& node, CMyUnkPtr<CLngTokenI>& token);
+    // The constant of a non-empty literal of units UTF-16 units (chars characters), shared by
+    // every equal literal.
+    void CreateConstant(const char16_t* text,
+                        std::uint32_t units,
+                        std::uint32_t chars,
+                        CMyUnkPtr<CLngTokenI>& token);
     void CreateLookupTableToken(CLngExpressionTokenI& node, CMyUnkPtr<CLngTokenI>& token);
     void CreateSequenceToken(CLngExpressionTokenI& node,
                              std::uint32_t mark,
@@ -105,14 +115,36 @@ class CLngTokenFactoryIm : public CLngTextGenFactoryI,
     // The installations a nested format set-up replaced, innermost last.
     std::vector<CMyUnkPtr<CMeasureTokenFactoryI>> m_previousMeasureFactories;
     CMyUnkPtr<CLngTokenResultCache> m_cache;
-    CMyStrMap<CMyUnkPtr<CLngTokenI>> m_idCache{17, 10};
-    CMyStrMap<CMyUnkPtr<CLngTokenI>> m_markedIdCache{17, 10};
-    CMyStrMap<CMyUnkPtr<CLngTokenI>> m_nameCache{17, 10};
-    // The ids, mappings and names being built, innermost last.
+    CMyStrMap<CMyUnkPtr<CLngTokenI>> m_idCache{257, 32};
+    CMyStrMap<CMyUnkPtr<CLngTokenI>> m_markedIdCache{67, 16};
+    CMyStrMap<CMyUnkPtr<CLngTokenI>> m_nameCache{67, 16};
+    // Keys that view texts kept elsewhere.
+    struct STextKeyTraits
+    {
+        using Key = std::u16string_view;
+        using Arg = std::u16string_view;
+        static std::uint32_t Hash(std::u16string_view key) noexcept
+        {
+            std::uint32_t h = 0;
+            for (const char16_t c : key)
+                h = h * 33u + static_cast<std::uint32_t>(c);
+            return h;
+        }
+        static bool Equal(std::u16string_view stored, std::u16string_view key) noexcept
+        {
+            return stored == key;
+        }
+        static void Make(void* where, std::u16string_view key) { ::new (where) Key(key); }
+    };
+    using CTextTokens = rovadel::core::detail::CMyChainedMap<STextKeyTraits, CMyUnkPtr<CLngTokenI>>;
+    // The literal constants; the keys view each constant's own copy of its text.
+    CTextTokens m_constants{257, 32};
+    // The ids, mappings and names being built, innermost last; each key is the caller's text,
+    // which lives for as long as its build.
     struct SBuilding
     {
         EBuildKind kind;
-        CMyString key;
+        std::u16string_view key;
     };
     std::vector<SBuilding> m_building;
     std::uint32_t m_depth = 0;
