@@ -89,10 +89,7 @@ CLngTokenFactoryIm::CLngTokenFactoryIm(const CLngTokenFactoryContext& context,
 
 CLngTokenFactoryIm::~CLngTokenFactoryIm()
 {
-    m_nameCache.RemoveAll();
-    m_markedIdCache.RemoveAll();
-    m_idCache.RemoveAll();
-    m_constants.RemoveAll();
+    EmptyCaches();
     m_cache.Release();
     m_measureFactory.Release();
     m_previousMeasureFactories.clear();
@@ -129,10 +126,37 @@ bool CLngTokenFactoryIm::CreateExpressionStringGenerator(const char16_t* text,
 void CLngTokenFactoryIm::Reset()
 {
     m_cache->Reset();
+    EmptyCaches();
+}
+
+void CLngTokenFactoryIm::EmptyCaches() noexcept
+{
     m_idCache.RemoveAll();
     m_markedIdCache.RemoveAll();
     m_nameCache.RemoveAll();
     m_constants.RemoveAll();
+    m_keyBlocks.clear();
+    m_keyNext = nullptr;
+    m_keyRoom = 0;
+}
+
+std::u16string_view CLngTokenFactoryIm::KeepKey(std::u16string_view key)
+{
+    // Ids and names are short: a block holds some hundred of them.
+    constexpr std::size_t kBlockUnits = 2048;
+    if (key.size() > m_keyRoom)
+    {
+        const std::size_t units = key.size() > kBlockUnits ? key.size() : kBlockUnits;
+        m_keyBlocks.reserve(m_keyBlocks.size() + 1);
+        m_keyBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
+        m_keyNext = m_keyBlocks.back().get();
+        m_keyRoom = units;
+    }
+    char16_t* const copy = m_keyNext;
+    key.copy(copy, key.size());
+    m_keyNext += key.size();
+    m_keyRoom -= key.size();
+    return std::u16string_view(copy, key.size());
 }
 
 bool CLngTokenFactoryIm::GetToken(const char16_t* id, CMyUnkPtr<CLngTokenI>& token)
@@ -152,11 +176,12 @@ bool CLngTokenFactoryIm::GetToken(const char16_t* id,
     if (id == nullptr)
         id = u"";
     // @x and @@x compile the same text into different tokens: each mark has its own entry.
-    CMyStrMap<CMyUnkPtr<CLngTokenI>>& cache = IdCache(mark);
+    CTextTokens& cache = mark != 0 ? m_markedIdCache : m_idCache;
+    const std::u16string_view key(id);
     // While a measure format compiles, its measure names are its own parts: the same text in two
     // formats makes two trees, and neither is shared.
     const bool cacheable = !m_measureFactory;
-    const CMyUnkPtr<CLngTokenI>* cached = cacheable ? cache.FindValue(id) : nullptr;
+    const CMyUnkPtr<CLngTokenI>* cached = cacheable ? cache.FindValue(key) : nullptr;
     if (cached != nullptr)
     {
         token = *cached;
@@ -185,7 +210,7 @@ bool CLngTokenFactoryIm::GetToken(const char16_t* id,
             return false;
     }
     if (cacheable)
-        cache[id] = built;
+        cache[KeepKey(key)] = built;
     token = std::move(built);
     return true;
 }
@@ -448,7 +473,8 @@ void CLngTokenFactoryIm::CreateBuiltinToken(const SLngBuiltinTokenRow& row,
         ThrowNotImplemented();
     if (row.cache != 0)
     {
-        if (const CMyUnkPtr<CLngTokenI>* cached = m_nameCache.FindValue(data.name))
+        if (const CMyUnkPtr<CLngTokenI>* cached =
+                m_nameCache.FindValue(std::u16string_view(data.name)))
         {
             token = *cached;
             return;
@@ -464,7 +490,7 @@ void CLngTokenFactoryIm::CreateBuiltinToken(const SLngBuiltinTokenRow& row,
     if (!built)
         ThrowNotImplemented();
     if (row.cache != 0)
-        m_nameCache[data.name] = built;
+        m_nameCache[KeepKey(data.name)] = built;
     token = std::move(built);
 }
 

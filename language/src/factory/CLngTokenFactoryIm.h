@@ -9,7 +9,6 @@
 // is built nest at most kLngMaxBuildDepth deep, so that a text that names itself fails instead of
 // recursing.
 
-#include "core/CMyStrMap.h"
 #include "core/CMyString.h"
 #include "core/CMyUnkPtr.h"
 #include "core/detail/CMyChainedMap.h"
@@ -19,7 +18,9 @@
 #include "language/CLngTokenFactoryI.h"
 #include "language/CLngTokenI.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -102,10 +103,9 @@ class CLngTokenFactoryIm : public CLngTextGenFactoryI,
                             CMyUnkPtr<CLngTokenI>& token);
 
     bool IsBuilding(EBuildKind kind, const char16_t* key) const noexcept;
-    CMyStrMap<CMyUnkPtr<CLngTokenI>>& IdCache(std::uint32_t mark) noexcept
-    {
-        return mark != 0 ? m_markedIdCache : m_idCache;
-    }
+    // A copy of key that lives until Reset, for a cache to be keyed by.
+    std::u16string_view KeepKey(std::u16string_view key);
+    void EmptyCaches() noexcept;
 
     CLngTokenFactoryContext m_context;
     const SLngTokenTables& m_tables;
@@ -115,9 +115,6 @@ class CLngTokenFactoryIm : public CLngTextGenFactoryI,
     // The installations a nested format set-up replaced, innermost last.
     std::vector<CMyUnkPtr<CMeasureTokenFactoryI>> m_previousMeasureFactories;
     CMyUnkPtr<CLngTokenResultCache> m_cache;
-    CMyStrMap<CMyUnkPtr<CLngTokenI>> m_idCache{257, 32};
-    CMyStrMap<CMyUnkPtr<CLngTokenI>> m_markedIdCache{67, 16};
-    CMyStrMap<CMyUnkPtr<CLngTokenI>> m_nameCache{67, 16};
     // Keys that view texts kept elsewhere.
     struct STextKeyTraits
     {
@@ -137,8 +134,17 @@ class CLngTokenFactoryIm : public CLngTextGenFactoryI,
         static void Make(void* where, std::u16string_view key) { ::new (where) Key(key); }
     };
     using CTextTokens = rovadel::core::detail::CMyChainedMap<STextKeyTraits, CMyUnkPtr<CLngTokenI>>;
+    // The tokens of ids without and with a mark, and of the cacheable built-in names; their keys
+    // view copies kept by KeepKey.
+    CTextTokens m_idCache{257, 32};
+    CTextTokens m_markedIdCache{67, 16};
+    CTextTokens m_nameCache{67, 16};
     // The literal constants; the keys view each constant's own copy of its text.
     CTextTokens m_constants{257, 32};
+    // The copies of the keys of the caches, in blocks that live until Reset.
+    std::vector<std::unique_ptr<char16_t[]>> m_keyBlocks;
+    char16_t* m_keyNext = nullptr;
+    std::size_t m_keyRoom = 0;
     // The ids, mappings and names being built, innermost last; each key is the caller's text,
     // which lives for as long as its build.
     struct SBuilding

@@ -23,16 +23,34 @@ CodeAt(const char16_t* text, std::uint32_t length, std::uint32_t pos, std::uint3
     return text[pos];
 }
 
-bool IsNamePart(std::uint32_t c) { return c == u'_' || IsLetterOrDigitCodePoint(c); }
+// The classes of the code-point functions, answered for ASCII without them: rules are nearly all
+// ASCII, whose letters, digits and separating white space are these.
+bool IsLetter(std::uint32_t c)
+{
+    return c < 128 ? (c | 0x20u) >= u'a' && (c | 0x20u) <= u'z' : IsLetterCodePoint(c);
+}
+
+bool IsLetterOrDigit(std::uint32_t c)
+{
+    return c < 128 ? (c >= u'0' && c <= u'9') || ((c | 0x20u) >= u'a' && (c | 0x20u) <= u'z')
+                   : IsLetterOrDigitCodePoint(c);
+}
+
+bool IsSpace(std::uint32_t c)
+{
+    return c < 128 ? c == u' ' || (c >= u'\t' && c <= u'\r') : IsSeparatingWhiteSpace(c);
+}
+
+bool IsNamePart(std::uint32_t c) { return c == u'_' || IsLetterOrDigit(c); }
 
 bool IsCallBodyChar(std::uint32_t c)
 {
-    return c == u' ' || c == u',' || c == u'_' || c == u'-' || IsLetterOrDigitCodePoint(c);
+    return c == u' ' || c == u',' || c == u'_' || c == u'-' || IsLetterOrDigit(c);
 }
 
 bool IsParameterChar(std::uint32_t c)
 {
-    return c == u'_' || c == u'-' || c == u'.' || IsLetterOrDigitCodePoint(c);
+    return c == u'_' || c == u'-' || c == u'.' || IsLetterOrDigit(c);
 }
 
 std::uint32_t SkipSpace(const char16_t* text, std::uint32_t length, std::uint32_t pos)
@@ -40,7 +58,7 @@ std::uint32_t SkipSpace(const char16_t* text, std::uint32_t length, std::uint32_
     while (pos < length)
     {
         std::uint32_t units = 0;
-        if (!IsSeparatingWhiteSpace(CodeAt(text, length, pos, units)))
+        if (!IsSpace(CodeAt(text, length, pos, units)))
             break;
         pos += units;
     }
@@ -69,7 +87,7 @@ std::uint32_t LexFactName(const char16_t* text, std::uint32_t length, std::uint3
     {
         std::uint32_t units = 0;
         const std::uint32_t c = CodeAt(text, length, end, units);
-        if (characters == 0 ? !IsLetterCodePoint(c) : !IsNamePart(c))
+        if (characters == 0 ? !IsLetter(c) : !IsNamePart(c))
             break;
         end += units;
         if (++characters > kMaxRuleOperandLength)
@@ -92,7 +110,7 @@ std::uint32_t LexCall(const char16_t* text, std::uint32_t length, std::uint32_t 
             Fail(pos, ERuleErrorReason::eCallTooLong);
     };
     std::uint32_t units = 0;
-    if (end >= length || !IsLetterCodePoint(CodeAt(text, length, end, units)))
+    if (end >= length || !IsLetter(CodeAt(text, length, end, units)))
         Fail(pos, ERuleErrorReason::eUnexpectedToken);
     take(units);
     while (end < length && IsNamePart(CodeAt(text, length, end, units)))
