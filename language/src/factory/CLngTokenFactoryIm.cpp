@@ -177,7 +177,7 @@ bool CLngTokenFactoryIm::GetToken(const char16_t* id,
         id = u"";
     // @x and @@x compile the same text into different tokens: each mark has its own entry.
     CTextTokens& cache = mark != 0 ? m_markedIdCache : m_idCache;
-    const std::u16string_view key(id);
+    const SHashedKey key = HashKey(id);
     // While a measure format compiles, its measure names are its own parts: the same text in two
     // formats makes two trees, and neither is shared.
     const bool cacheable = !m_measureFactory;
@@ -210,7 +210,7 @@ bool CLngTokenFactoryIm::GetToken(const char16_t* id,
             return false;
     }
     if (cacheable)
-        cache[KeepKey(key)] = built;
+        cache[SHashedKey{KeepKey(key.text), key.hash}] = built;
     token = std::move(built);
     return true;
 }
@@ -316,17 +316,17 @@ void CLngTokenFactoryIm::CreateConstant(const char16_t* text,
                                         std::uint32_t chars,
                                         CMyUnkPtr<CLngTokenI>& token)
 {
-    if (const CMyUnkPtr<CLngTokenI>* found =
-            m_constants.FindValue(std::u16string_view(text, units)))
+    const SHashedKey key = HashKey(std::u16string_view(text, units));
+    if (const CMyUnkPtr<CLngTokenI>* found = m_constants.FindValue(key))
     {
         token = *found;
         return;
     }
     CMyUnkPtr<CLngTokenTextIm> copy = MakeMyUnk<CLngTokenTextIm>(text, chars);
-    const std::u16string_view key(copy->GetText(), units);
+    const std::u16string_view kept(copy->GetText(), units);
     CMyUnkPtr<CLngTokenI> made =
         MakeMyUnk<CLngTokenConstant>(MakeMyUnk<CLngTokenResultSimple>(std::move(copy), 0u));
-    m_constants[key] = made;
+    m_constants[SHashedKey{kept, key.hash}] = made;
     token = std::move(made);
 }
 
@@ -473,8 +473,7 @@ void CLngTokenFactoryIm::CreateBuiltinToken(const SLngBuiltinTokenRow& row,
         ThrowNotImplemented();
     if (row.cache != 0)
     {
-        if (const CMyUnkPtr<CLngTokenI>* cached =
-                m_nameCache.FindValue(std::u16string_view(data.name)))
+        if (const CMyUnkPtr<CLngTokenI>* cached = m_nameCache.FindValue(HashKey(data.name)))
         {
             token = *cached;
             return;
@@ -490,7 +489,10 @@ void CLngTokenFactoryIm::CreateBuiltinToken(const SLngBuiltinTokenRow& row,
     if (!built)
         ThrowNotImplemented();
     if (row.cache != 0)
-        m_nameCache[KeepKey(data.name)] = built;
+    {
+        const SHashedKey name = HashKey(data.name);
+        m_nameCache[SHashedKey{KeepKey(name.text), name.hash}] = built;
+    }
     token = std::move(built);
 }
 

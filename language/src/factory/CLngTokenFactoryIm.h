@@ -115,23 +115,38 @@ class CLngTokenFactoryIm : public CLngTextGenFactoryI,
     // The installations a nested format set-up replaced, innermost last.
     std::vector<CMyUnkPtr<CMeasureTokenFactoryI>> m_previousMeasureFactories;
     CMyUnkPtr<CLngTokenResultCache> m_cache;
-    // Keys that view texts kept elsewhere.
+    // A key that views a text kept elsewhere, with its hash (h * 33 + unit over its units).
+    struct SHashedKey
+    {
+        std::u16string_view text;
+        std::uint32_t hash;
+    };
+    // The key of a NUL-terminated text, its length and hash found in one pass.
+    static SHashedKey HashKey(const char16_t* text) noexcept
+    {
+        std::uint32_t h = 0;
+        const char16_t* p = text;
+        for (; *p != 0; ++p)
+            h = h * 33u + static_cast<std::uint32_t>(*p);
+        return {std::u16string_view(text, static_cast<std::size_t>(p - text)), h};
+    }
+    static SHashedKey HashKey(std::u16string_view text) noexcept
+    {
+        std::uint32_t h = 0;
+        for (const char16_t c : text)
+            h = h * 33u + static_cast<std::uint32_t>(c);
+        return {text, h};
+    }
     struct STextKeyTraits
     {
         using Key = std::u16string_view;
-        using Arg = std::u16string_view;
-        static std::uint32_t Hash(std::u16string_view key) noexcept
+        using Arg = const SHashedKey&;
+        static std::uint32_t Hash(const SHashedKey& key) noexcept { return key.hash; }
+        static bool Equal(std::u16string_view stored, const SHashedKey& key) noexcept
         {
-            std::uint32_t h = 0;
-            for (const char16_t c : key)
-                h = h * 33u + static_cast<std::uint32_t>(c);
-            return h;
+            return stored == key.text;
         }
-        static bool Equal(std::u16string_view stored, std::u16string_view key) noexcept
-        {
-            return stored == key;
-        }
-        static void Make(void* where, std::u16string_view key) { ::new (where) Key(key); }
+        static void Make(void* where, const SHashedKey& key) { ::new (where) Key(key.text); }
     };
     using CTextTokens = rovadel::core::detail::CMyChainedMap<STextKeyTraits, CMyUnkPtr<CLngTokenI>>;
     // The tokens of ids without and with a mark, and of the cacheable built-in names; their keys
