@@ -54,7 +54,6 @@ struct SWayOn
     double onward = 0.0;
     std::int32_t group = -1;
     std::uint32_t isRoute = 0;
-    CMyString name;
     // The junction at the way's far end.
     std::uint32_t far = 0;
 
@@ -94,9 +93,9 @@ class CWayOnJudge
     // The name the route arrived on at the last Read.
     const CMyString& ArrivalName() const noexcept { return m_arrivalName; }
     // Whether the route's way of the last Read is the obvious way on.
-    bool IsObvious(const SObviousRule& rule) const;
+    bool IsObvious(const SObviousRule& rule);
     // Whether any way of the last Read is the obvious way on (the route's or another).
-    bool HasObviousWay(const SObviousRule& rule) const;
+    bool HasObviousWay(const SObviousRule& rule);
     // Whether another road joins the route at the junction of the last Read: a road that leads
     // into the route's way on and is itself no way on (a one-way road into the junction), the
     // arrival apart.
@@ -123,11 +122,14 @@ class CWayOnJudge
     bool ReadShape(std::uint32_t element);
     // Walks m_points from start through index first on by step until m_walked reaches target
     // (miles): the point there, else the last point; false when a distance cannot be measured.
+    // With legs, walks of the same start, first and step share their legs' lengths: those the
+    // list holds are taken from it, the others measured into it.
     bool PointAlong(const SPointF64& start,
                     std::int32_t first,
                     std::int32_t step,
                     double target,
-                    SPointF64& point);
+                    SPointF64& point,
+                    CMyVector<double>* legs = nullptr);
     // The bearing of an element leaving its start, read over its first 10 m, and its heading
     // over its 40th to 50th metre (onward; bearing where the element is no longer than 10 m).
     bool LeavingBearings(std::uint32_t element, double& bearing, double& onward);
@@ -137,11 +139,12 @@ class CWayOnJudge
     // The bearing the route leaves with at the start of next, read over the first 10 m, on over
     // the route's elements after it below routeCount; false where next is longer than 5 m.
     bool RouteLeavingBearing(std::uint32_t next, std::uint32_t routeCount, double& bearing);
-    bool IsObviousWay(std::int32_t index, const SObviousRule& rule) const;
-    bool ReadWays(std::uint32_t previous,
-                  std::uint32_t next,
-                  bool alongRoute,
-                  std::uint32_t routeCount);
+    bool IsObviousWay(std::int32_t index, const SObviousRule& rule);
+    // The name of way k of the last Read, read when a test first asks: most ways lie too far off
+    // the route's line for their names to matter, and a side road's name is a read of its rows.
+    const CMyString& WayName(std::int32_t k);
+    bool
+    ReadWays(std::uint32_t previous, std::uint32_t next, bool alongRoute, std::uint32_t routeCount);
 
     CMyUnkPtr<CDirectionsNetworkI> m_network;
     std::uint32_t m_fromAzimuth = 0;
@@ -157,8 +160,12 @@ class CWayOnJudge
     bool m_hasShape = false;
     CMyUnkPtr<CDistanceCalculatorI> m_calculator;
     CMyVector<SPointF64> m_points;
+    CMyVector<double> m_legs;
     double m_walked = 0.0;
     CMyVector<SWayOn> m_ways;
+    // The names of m_ways, each valid once its flag is set.
+    CMyVector<CMyString> m_wayNames;
+    CMyVector<std::uint8_t> m_wayNamesRead;
     CMyString m_arrivalName;
     std::uint32_t m_previous = 0;
     std::uint32_t m_next = 0;

@@ -70,8 +70,8 @@ CWayOnJudge::CWayOnJudge(CMyUnkPtr<CDirectionsNetworkI> network,
     m_azimuths = from && to;
     m_hasRoadGroup = m_network->FindAttribute(u"ROADGROUP", m_roadGroup);
     m_hasLength = m_network->FindAttribute(u"LENGTH", m_length);
-    m_hasShape = m_network->FindAttribute(u"SHAPE", m_shape) && m_network->GetTables(m_calculator) &&
-                 m_calculator;
+    m_hasShape = m_network->FindAttribute(u"SHAPE", m_shape) &&
+                 m_network->GetTables(m_calculator) && m_calculator;
     if (names && names->GetCount() > 0)
     {
         const CMyString& field = names->GetFieldName(0, eNamesFieldName);
@@ -140,20 +140,22 @@ bool CWayOnJudge::LeavingBearings(std::uint32_t element, double& bearing, double
     if (!ReadShape(element))
         return false;
     const SPointF64 start = m_points[0];
+    // The three walks go over the same legs: each is measured once.
+    m_legs.Resize(0);
     SPointF64 near;
     m_walked = 0.0;
-    if (!PointAlong(start, 0, 1, kBearingMiles, near) || m_walked <= 0.0 ||
+    if (!PointAlong(start, 0, 1, kBearingMiles, near, &m_legs) || m_walked <= 0.0 ||
         !GetAzimuth(start, near, bearing, m_calculator.Get()))
         return false;
     onward = bearing;
     SPointF64 far;
     m_walked = 0.0;
-    if (!PointAlong(start, 0, 1, kOnwardMiles, far) || m_walked <= kBearingMiles)
+    if (!PointAlong(start, 0, 1, kOnwardMiles, far, &m_legs) || m_walked <= kBearingMiles)
         return true;
     SPointF64 from;
     const double reach = m_walked - kBearingMiles;
     m_walked = 0.0;
-    if (PointAlong(start, 0, 1, reach, from))
+    if (PointAlong(start, 0, 1, reach, from, &m_legs))
         GetAzimuth(from, far, onward, m_calculator.Get());
     return true;
 }
@@ -162,15 +164,21 @@ bool CWayOnJudge::PointAlong(const SPointF64& start,
                              std::int32_t first,
                              std::int32_t step,
                              double target,
-                             SPointF64& point)
+                             SPointF64& point,
+                             CMyVector<double>* legs)
 {
     SPointF64 from = start;
-    for (std::int32_t k = first; k >= 0 && k < m_points.GetSize(); k += step)
+    std::int32_t leg = 0;
+    for (std::int32_t k = first; k >= 0 && k < m_points.GetSize(); k += step, ++leg)
     {
         const SPointF64& to = m_points[k];
         double miles = 0.0;
-        if (!m_calculator->GetDistance(from, to, miles))
+        if (legs != nullptr && leg < legs->GetSize())
+            miles = (*legs)[leg];
+        else if (!m_calculator->GetDistance(from, to, miles))
             return false;
+        else if (legs != nullptr)
+            legs->Add(miles);
         if (miles > 0.0 && m_walked + miles >= target)
         {
             const double t = (target - m_walked) / miles;
@@ -256,7 +264,8 @@ bool CWayOnJudge::ReadWays(std::uint32_t previous,
     m_network->GetRouteElement(previous, p);
     m_network->GetRouteElement(next, n);
     // Only the ends of edges are junctions.
-    if ((p.toFraction != 1.0 && p.anyPosition == 0) || (n.fromFraction != 0.0 && n.anyPosition == 0))
+    if ((p.toFraction != 1.0 && p.anyPosition == 0) ||
+        (n.fromFraction != 0.0 && n.anyPosition == 0))
         return false;
     const double arrivalAzimuth = m_network->GetDoubleValue(previous, m_toAzimuth);
     if (!IsKnownAzimuth(arrivalAzimuth))
@@ -286,9 +295,10 @@ bool CWayOnJudge::ReadWays(std::uint32_t previous,
         const double leaving = m_network->GetDoubleValue(edge, m_fromAzimuth);
         if (!IsKnownAzimuth(leaving))
         {
-            if (isRoute)
-                return false;
-            continue;
+            if (!isRoute)
+                continue;
+            m_ways.Resize(0);
+            return false;
         }
         SWayOn way;
         way.element = edge;
@@ -306,7 +316,6 @@ bool CWayOnJudge::ReadWays(std::uint32_t previous,
         }
         way.group = m_hasRoadGroup ? m_network->GetIntValue(edge, m_roadGroup) : -1;
         way.isRoute = isRoute ? 1u : 0u;
-        way.name = NameOf(edge);
         way.far = far;
         m_ways.Add(way);
         if (way.isRoute != 0 && !routeFound)
@@ -317,6 +326,9 @@ bool CWayOnJudge::ReadWays(std::uint32_t previous,
     }
     if (!routeFound)
         m_ways.Resize(0);
+    m_wayNames.Resize(m_ways.GetSize());
+    m_wayNamesRead.Resize(0);
+    m_wayNamesRead.Resize(m_ways.GetSize());
     m_previous = previous;
     m_next = next;
     return routeFound;
@@ -391,12 +403,22 @@ bool CWayOnJudge::CrossesRoad() const
     return left && right;
 }
 
-bool CWayOnJudge::IsObvious(const SObviousRule& rule) const
+const CMyString& CWayOnJudge::WayName(std::int32_t k)
+{
+    if (m_wayNamesRead[k] == 0)
+    {
+        m_wayNames[k] = NameOf(m_ways[k].element);
+        m_wayNamesRead[k] = 1;
+    }
+    return m_wayNames[k];
+}
+
+bool CWayOnJudge::IsObvious(const SObviousRule& rule)
 {
     return !m_ways.IsEmpty() && IsObviousWay(0, rule);
 }
 
-bool CWayOnJudge::HasObviousWay(const SObviousRule& rule) const
+bool CWayOnJudge::HasObviousWay(const SObviousRule& rule)
 {
     for (std::int32_t k = 0; k < m_ways.GetSize(); ++k)
         if (IsObviousWay(k, rule))
@@ -404,7 +426,7 @@ bool CWayOnJudge::HasObviousWay(const SObviousRule& rule) const
     return false;
 }
 
-bool CWayOnJudge::IsObviousWay(std::int32_t index, const SObviousRule& rule) const
+bool CWayOnJudge::IsObviousWay(std::int32_t index, const SObviousRule& rule)
 {
     // Bearings are read to fractions of a degree; a threshold holds within half a degree.
     constexpr double kSlack = 0.5;
@@ -412,7 +434,7 @@ bool CWayOnJudge::IsObviousWay(std::int32_t index, const SObviousRule& rule) con
     const double bend = std::fabs(way.angle);
     if (bend > rule.maxBend + kSlack)
         return false;
-    const bool keepsName = !m_arrivalName.IsEmpty() && SameName(way.name, m_arrivalName);
+    const bool keepsName = !m_arrivalName.IsEmpty() && SameName(WayName(index), m_arrivalName);
     for (std::int32_t k = 0; k < m_ways.GetSize(); ++k)
     {
         if (k == index)
@@ -421,12 +443,13 @@ bool CWayOnJudge::IsObviousWay(std::int32_t index, const SObviousRule& rule) con
         const double off = std::fabs(other.angle) - bend;
         if (off >= rule.farOff - kSlack)
             continue;
+        // The names are asked last: the angles and groups decide most ways.
         const bool minor =
             GroupRank(other.group) < GroupRank(way.group) ||
-            (other.group == way.group && other.name.IsEmpty() && !way.name.IsEmpty());
+            (other.group == way.group && !WayName(index).IsEmpty() && WayName(k).IsEmpty());
         if (minor && off >= rule.minorMargin - kSlack)
             continue;
-        if (keepsName && !SameName(other.name, m_arrivalName) && off >= rule.nameMargin - kSlack)
+        if (keepsName && off >= rule.nameMargin - kSlack && !SameName(WayName(k), m_arrivalName))
             continue;
         return false;
     }
