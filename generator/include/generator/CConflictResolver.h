@@ -55,7 +55,7 @@ struct SConflictPartShift
 };
 // The origins named as the positions of an item's later turns, second to fifth.
 inline constexpr const char16_t* kTurnPositionOrigins[] = {u"SecondTurn", u"ThirdTurn",
-                                                          u"FourthTurn", u"FifthTurn"};
+                                                           u"FourthTurn", u"FifthTurn"};
 inline constexpr std::uint32_t kTurnPositionCount = 4;
 
 // One configured Conflict.
@@ -151,8 +151,17 @@ class CConflictResolver
                    const SConflictEntry& secondary,
                    std::uint32_t priority);
     void ReportAlternatingIds(const SScan& scan, std::uint32_t priority);
+    void IndexRules();
+    bool HasRuleFor(std::uint32_t priority,
+                    std::uint32_t primary,
+                    std::uint32_t secondary) const noexcept;
 
     CMyVector<SConflictRule> m_rules;
+    // The (priority, primary, secondary) of every rule and the (priority, primary) of every
+    // extension with a distance threshold, sorted, made at each Resolve: most pairs of entries
+    // match no rule, and the rules are many.
+    CMyVector<std::uint64_t> m_pairKeys;
+    CMyVector<std::uint64_t> m_extensionKeys;
     std::uint32_t m_highestPriority = 0;
     CMyUnkPtr<CDirectionsNetworkI> m_network;
     std::uint32_t m_lengthAttribute = 0;

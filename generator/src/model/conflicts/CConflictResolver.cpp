@@ -377,9 +377,48 @@ std::uint32_t CConflictResolver::FindRunStart(std::uint32_t i,
     return i;
 }
 
+namespace
+{
+// A sort key of a priority and two recognizer numbers; the numbers are small.
+std::uint64_t RuleKey(std::uint32_t priority, std::uint32_t primary, std::uint32_t secondary)
+{
+    return (static_cast<std::uint64_t>(priority) << 32) ^
+           (static_cast<std::uint64_t>(primary) << 16) ^ secondary;
+}
+
+bool HasKey(const CMyVector<std::uint64_t>& keys, std::uint64_t key)
+{
+    return std::binary_search(keys.begin(), keys.end(), key);
+}
+} // namespace
+
+void CConflictResolver::IndexRules()
+{
+    m_pairKeys.Resize(0);
+    m_extensionKeys.Resize(0);
+    for (const SConflictRule& rule : m_rules)
+    {
+        m_pairKeys.Add(RuleKey(rule.priority, rule.primary, rule.secondary));
+        if (rule.action == eCATExtend && rule.distanceThreshold != kConflictNoThreshold)
+            m_extensionKeys.Add(RuleKey(rule.priority, rule.primary, 0));
+    }
+    std::sort(m_pairKeys.begin(), m_pairKeys.end());
+    std::sort(m_extensionKeys.begin(), m_extensionKeys.end());
+}
+
+bool CConflictResolver::HasRuleFor(std::uint32_t priority,
+                                   std::uint32_t primary,
+                                   std::uint32_t secondary) const noexcept
+{
+    // A key may stand for more than one triple (it is no hash of them): a match only lets the
+    // rules be looked through.
+    return HasKey(m_pairKeys, RuleKey(priority, primary, secondary));
+}
+
 void CConflictResolver::Resolve(CConflictWorkList& work)
 {
     m_reported.Resize(0);
+    IndexRules();
     // One pass per priority that a rule carries: a pass for any other priority changes nothing,
     // and counting up to the highest would make billions of them for a priority like 0xFFFFFFFF.
     CMyVector<std::uint32_t> priorities;
@@ -444,6 +483,9 @@ void CConflictResolver::ApplyRules(
 {
     SConflictEntry& p = work[static_cast<std::int32_t>(i)];
     SConflictEntry& s = work[static_cast<std::int32_t>(j)];
+    // No rule of the pair: none applies, and so none changes the ids that later rules match.
+    if (!HasRuleFor(priority, p.recognizerId, s.recognizerId))
+        return;
     const auto count = static_cast<std::uint32_t>(m_rules.GetSize());
     for (std::uint32_t k = 0; k < count; ++k)
     {
@@ -573,6 +615,8 @@ bool CConflictResolver::ExtendsTo(const SConflictEntry& primary,
                                   const SConflictEntry& secondary,
                                   std::uint32_t priority)
 {
+    if (!HasKey(m_extensionKeys, RuleKey(priority, primary.recognizerId, 0)))
+        return false;
     for (const SConflictRule& rule : m_rules)
         if (rule.priority == priority && rule.action == eCATExtend &&
             rule.primary == primary.recognizerId &&
