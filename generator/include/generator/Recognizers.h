@@ -82,7 +82,8 @@ class CRecognizerBase : public CRecognizerI
     std::uint32_t GetElementCount() const noexcept { return m_elementCount; }
     const CMyUnkPtr<CPathI>& GetPath() const noexcept { return m_path; }
 
-    // The stop index of the path's element index; "Not implemented" when there is none.
+    // The stop index of the path's element index; "Not implemented" when there is none. Kept
+    // per element for the run: recognizers ask the same elements again and again.
     std::uint32_t GetStopIndexOf(std::uint32_t element) const;
     // The collection this call fills: the own one, emptied, while nobody else holds it, else a
     // new one that becomes the own one.
@@ -108,6 +109,9 @@ class CRecognizerBase : public CRecognizerI
     CMyUnkPtr<CPathI> m_path;
     std::uint32_t m_elementCount = 0;
     CMyUnkPtr<CRecognitionResultColl> m_results;
+    // The stop index of each element asked so far in this run, kNoStopKept for the others.
+    static constexpr std::uint32_t kNoStopKept = 0xFFFFFFFFu;
+    mutable CMyVector<std::uint32_t> m_stops;
 };
 
 // The recognizers of a style: the main list in configuration order and the event recognizers.

@@ -95,6 +95,7 @@ void CRecognizerBase::Init(const CMyUnkPtr<CPathI>& path)
     if (!(m_path == path))
         m_path = path;
     m_elementCount = m_path ? m_path->GetElementCount() : 0;
+    m_stops.Resize(0);
     m_initialised = 1;
 }
 
@@ -102,14 +103,30 @@ void CRecognizerBase::Reset()
 {
     m_path = nullptr;
     m_elementCount = 0;
+    m_stops.Resize(0);
     m_initialised = 0;
 }
 
 std::uint32_t CRecognizerBase::GetStopIndexOf(std::uint32_t element) const
 {
+    const bool keep = element < m_elementCount;
+    if (keep && element < static_cast<std::uint32_t>(m_stops.GetSize()) &&
+        m_stops[static_cast<std::int32_t>(element)] != kNoStopKept)
+        return m_stops[static_cast<std::int32_t>(element)];
     CMyUnkPtr<CPathElementI> found;
     EnsureImplemented(m_path && m_path->GetElement(element, found) && found);
-    return found->GetStopIndex();
+    const std::uint32_t stop = found->GetStopIndex();
+    if (keep && stop != kNoStopKept)
+    {
+        if (m_stops.IsEmpty())
+        {
+            m_stops.Resize(static_cast<std::int32_t>(m_elementCount));
+            for (std::uint32_t& kept : m_stops)
+                kept = kNoStopKept;
+        }
+        m_stops[static_cast<std::int32_t>(element)] = stop;
+    }
+    return stop;
 }
 
 void CRecognizerBase::GetResultColl(CMyUnkPtr<CRecognitionResultColl>& results)
@@ -361,7 +378,8 @@ bool MakeRecognizer(const SRecognizerBuildContext& context,
         CMyUnkPtr<CRecognizerI> fork;
         CMyUnkPtr<CForkRecognize> decisions;
         if (context.ruleFactory)
-            decisions = context.ruleFactory->SharedForkDecision(context.network, context.namesSetup);
+            decisions =
+                context.ruleFactory->SharedForkDecision(context.network, context.namesSetup);
         if (!MakeForkRecognizer(number, configuration, context.network, context.namesSetup,
                                 context.facts, fork, why, decisions))
             return false;
@@ -376,9 +394,9 @@ bool MakeRecognizer(const SRecognizerBuildContext& context,
                        MakeComplexRecognizer(number, configuration, context.network, context.facts,
                                              context.originIds, context.ruleFactory, why));
     case eRTJoinedTurn:
-        return AddMade(coll,
-                       MakeJoinedTurnRecognizer(number, configuration, context.network, context.facts,
-                                                context.originIds, context.ruleFactory, why));
+        return AddMade(coll, MakeJoinedTurnRecognizer(number, configuration, context.network,
+                                                      context.facts, context.originIds,
+                                                      context.ruleFactory, why));
     case eRTAreaPassage:
         return AddMade(coll, MakeDoorTransitionRecognizer(number, context.namesSetup, configuration,
                                                           context.network, why));
