@@ -235,19 +235,20 @@ class CAttributeTest : public CTokenEvaluatorI
             return previous < count && SameValue(ReadValue(m_attribute, previous), m_literal);
         if (AtRouteStart(*context.current) || previous >= count || current >= count)
             return false;
-        if (m_test == EAttributeTest::eChanged)
-        {
-            CMyUnkPtr<CPathElementI> before;
-            CMyUnkPtr<CPathElementI> after;
-            if (context.path->GetElement(previous, before) &&
-                context.path->GetElement(current, after) &&
-                before->GetStopIndex() != after->GetStopIndex())
-                return false;
-        }
         const STypedValue before = ReadValue(m_attribute, previous);
         const STypedValue after = ReadValue(m_attribute, current);
         if (m_test == EAttributeTest::eChanged)
-            return !SameValue(before, after);
+        {
+            // A change across a stop is none; the stops are asked only of a change, which most
+            // elements are not.
+            if (SameValue(before, after))
+                return false;
+            CMyUnkPtr<CPathElementI> from;
+            CMyUnkPtr<CPathElementI> to;
+            return !(context.path->GetElement(previous, from) &&
+                     context.path->GetElement(current, to) &&
+                     from->GetStopIndex() != to->GetStopIndex());
+        }
         if (m_test == EAttributeTest::eChangedTo)
             return SameValue(after, m_literal) && !SameValue(before, after);
         return SameValue(before, m_literal) && !SameValue(after, before);
@@ -709,8 +710,7 @@ namespace
 void MakeObviousTest(SRuleCallContext& context, CMyUnkPtr<CTokenEvaluatorI>& node, bool ahead)
 {
     SObviousRule rule;
-    double* const thresholds[] = {&rule.maxBend, &rule.farOff, &rule.nameMargin,
-                                  &rule.minorMargin};
+    double* const thresholds[] = {&rule.maxBend, &rule.farOff, &rule.nameMargin, &rule.minorMargin};
     CMyString text;
     for (double* threshold : thresholds)
     {
@@ -864,8 +864,7 @@ class CCheckNameBack : public CTokenEvaluatorI
                    std::uint32_t turnAngle,
                    double miles,
                    std::int32_t degrees)
-        : m_name(name), m_length(length), m_turnAngle(turnAngle), m_miles(miles),
-          m_degrees(degrees)
+        : m_name(name), m_length(length), m_turnAngle(turnAngle), m_miles(miles), m_degrees(degrees)
     {
     }
 
