@@ -8,6 +8,7 @@ target_include_directories(${ROVADEL_TARGET} SYSTEM PRIVATE "${OSMIUM_INCLUDE_DI
 target_link_libraries(${ROVADEL_TARGET} PRIVATE BZip2::BZip2 ZLIB::ZLIB EXPAT::EXPAT
     Threads::Threads)
 target_sources(${ROVADEL_TARGET} PRIVATE
+    src/import/GdalExtras.cpp
     src/import/NetworkRoute.cpp
     src/import/OsmImport.cpp
     src/import/OsmMapping.cpp

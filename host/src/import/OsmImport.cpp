@@ -4,6 +4,7 @@
 #include "host/geodatabase/GeoPackage.h"
 #include "host/geodatabase/Workspace.h"
 #include "host/network/NetworkStore.h"
+#include "import/GdalExtras.h"
 #include "import/OsmNetworkBuilder.h"
 #include "import/OsmReader.h"
 #include "platform/com/ComPtr.h"
@@ -231,6 +232,10 @@ ImportSummary ImportOsmNetwork(const std::string& osmPath,
         if (gdal.Failed())
             fail("cannot write the network ", "", gdal);
     }
+    // What no reader of the network needs, whose schema every open would parse.
+    if (inFile)
+        if (const std::string why = DropGdalExtras(writePath); !why.empty())
+            throw ImportError("cannot write the network " + gpkgPath + ": " + why);
     if (inFile && !RenameNoReplace(writePath, gpkgPath))
     {
         if (errno == EEXIST)

@@ -18,11 +18,13 @@
 #include "support/network/NetworkBuilder.h"
 #include "support/platform/TempFolder.h"
 
+#include <algorithm>
 #include <cpl_vsi.h>
 #include <gdal.h>
 #include <gtest/gtest.h>
 #include <ogr_api.h>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace rovadel::host::network
@@ -547,6 +549,85 @@ TEST(PackedTopologyTest, ATextLongerThanItsFieldWrittenPastTheTriggersIsRefusedW
     EXPECT_TRUE(FAILED(OpenNetworkDatasetFile(standing, refused.Put())));
     EXPECT_NE(LastNetworkError().find("longer than"), std::string::npos) << LastNetworkError();
     VSIUnlink(standing.c_str());
+}
+
+// The objects of a GeoPackage's schema, each as its type and name ("table Streets").
+std::set<std::string> SchemaOf(const std::string& path)
+{
+    const std::string listed =
+        QueryText(path, "SELECT group_concat(type || ' ' || name, '|') FROM sqlite_master");
+    std::set<std::string> objects;
+    for (std::size_t start = 0; start < listed.size();)
+    {
+        const std::size_t end = std::min(listed.find('|', start), listed.size());
+        objects.insert(listed.substr(start, end - start));
+        start = end + 1;
+    }
+    return objects;
+}
+
+// An import into a file leaves out what GDAL puts into every GeoPackage and no reader of the
+// network needs (its feature counts and the tables of tiles, whose schema every open would parse)
+// and keeps all else; GDAL counts the features by their rows and edits the file, and the network
+// opens from it, in memory and through GDAL, as from the same import into GDAL's memory, which
+// keeps them.
+TEST(StoredTopologyTest, AnImportIntoAFileLeavesOutGdalsFeatureCountsAndTileTables)
+{
+    const test::TempFolder disk;
+    const std::string lean = Import("monaco.osm.gz", "", "lean", true, disk.Path().string() + "/");
+    const std::string full = Import("monaco.osm.gz", "", "full", true);
+    const std::set<std::string> leanSchema = SchemaOf(lean);
+    const std::set<std::string> fullSchema = SchemaOf(full);
+    std::set<std::string> left;
+    for (const std::string& object : fullSchema)
+        if (leanSchema.count(object) == 0)
+            left.insert(object);
+    for (const char* object :
+         {"table gpkg_ogr_contents", "trigger trigger_insert_feature_count_Streets",
+          "trigger trigger_delete_feature_count_network_edges", "table gpkg_tile_matrix",
+          "table gpkg_tile_matrix_set", "trigger gpkg_tile_matrix_zoom_level_insert"})
+        EXPECT_EQ(left.count(object), 1u) << object;
+    for (const std::string& object : left)
+        EXPECT_TRUE(object.find("feature_count") != std::string::npos ||
+                    object.find("gpkg_ogr_contents") != std::string::npos ||
+                    object.find("gpkg_tile_matrix") != std::string::npos)
+            << object;
+    for (const std::string& object : leanSchema)
+        EXPECT_EQ(fullSchema.count(object), 1u) << object;
+    EXPECT_EQ(leanSchema.count("table rtree_Streets_Shape"), 1u);
+
+    {
+        ComPtr<INetworkDataset> fromLean;
+        ComPtr<INetworkDataset> fromFull;
+        ASSERT_EQ(OpenNetworkDatasetFile(lean, fromLean.Put()), S_OK) << LastNetworkError();
+        ASSERT_EQ(OpenNetworkDatasetFile(full, fromFull.Put()), S_OK) << LastNetworkError();
+        ComPtr<IWorkspace> workspace;
+        ASSERT_EQ(OpenGeoPackageWorkspace(lean, workspace.Put()), S_OK);
+        ComPtr<INetworkDataset> throughGdal;
+        ASSERT_EQ(OpenNetworkDataset(workspace.Get(), throughGdal.Put()), S_OK)
+            << LastNetworkError();
+        EXPECT_TRUE(DataOf(fromLean.Get()).topologyPacked);
+        EXPECT_TRUE(DataOf(throughGdal.Get()).topologyStored);
+        ASSERT_GT(DataOf(fromFull.Get()).topology.edges.size(), 1u);
+        for (INetworkDataset* read : {fromLean.Get(), throughGdal.Get()})
+            ExpectSameTopology(DataOf(read).topology, DataOf(fromFull.Get()).topology);
+    }
+
+    const std::string rows = QueryText(lean, "SELECT count(*) FROM Streets");
+    GDALDatasetH file =
+        GDALOpenEx(lean.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr, nullptr, nullptr);
+    ASSERT_NE(file, nullptr);
+    OGRLayerH streets = GDALDatasetGetLayerByName(file, "Streets");
+    ASSERT_NE(streets, nullptr);
+    EXPECT_EQ(std::to_string(OGR_L_GetFeatureCount(streets, TRUE)), rows);
+    EXPECT_EQ(OGR_L_DeleteFeature(streets, 1), OGRERR_NONE);
+    GDALClose(file);
+    file = GDALOpenEx(lean.c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(OGR_L_GetFeatureCount(GDALDatasetGetLayerByName(file, "Streets"), TRUE),
+              std::stoll(rows) - 1);
+    GDALClose(file);
+    VSIUnlink(full.c_str());
 }
 } // namespace
 } // namespace rovadel::host::network
