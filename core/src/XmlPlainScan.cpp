@@ -8,12 +8,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace QXML
 {
@@ -24,8 +29,8 @@ namespace
 // Attributes of one element beyond this are left to Xerces-C (their repeat check is quadratic).
 constexpr std::size_t kMostAttributes = 64;
 
-// The UTF-16 units of a tag's names and values or of a text, gathered before the store keeps them:
-// grown as they come, never filled ahead.
+// The UTF-16 units of a text, gathered (across the comments inside it) before the store keeps
+// them: grown as they come, never filled ahead.
 class CUnits
 {
   public:
@@ -33,8 +38,8 @@ class CUnits
     bool empty() const noexcept { return m_size == 0; }
     std::size_t size() const noexcept { return m_size; }
     const char16_t* data() const noexcept { return m_units.get(); }
-    // Room for n more units at the end, counted in the size.
-    char16_t* Grow(std::size_t n)
+    // Room for n more units after the end, not yet counted in the size: SetEnd counts them.
+    char16_t* Reserve(std::size_t n)
     {
         if (m_capacity - m_size < n)
         {
@@ -45,11 +50,12 @@ class CUnits
             m_units = std::move(units);
             m_capacity = capacity;
         }
-        char16_t* const at = m_units.get() + m_size;
-        m_size += n;
-        return at;
+        return m_units.get() + m_size;
     }
-    void push_back(char16_t c) { *Grow(1) = c; }
+    void SetEnd(const char16_t* end) noexcept
+    {
+        m_size = static_cast<std::size_t>(end - m_units.get());
+    }
 
   private:
     std::unique_ptr<char16_t[]> m_units;
@@ -57,13 +63,130 @@ class CUnits
     std::size_t m_capacity = 0;
 };
 
-// Appends the bytes [from, to), all ASCII, as UTF-16 units.
-void AppendAscii(CUnits& text, const char* from, const char* to)
+// Writes the bytes [from, to), all ASCII, as UTF-16 units at out; answers the end written. It
+// reads and writes nothing beyond them.
+char16_t* WidenAscii(const char* from, const char* to, char16_t* out) noexcept
 {
-    char16_t* out = text.Grow(static_cast<std::size_t>(to - from));
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; to - from >= 16; from += 16, out += 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+    if (to - from >= 8)
+    {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+        from += 8;
+        out += 8;
+    }
+#endif
     for (; from != to; ++from)
         *out++ = static_cast<char16_t>(static_cast<unsigned char>(*from));
+    return out;
 }
+
+// The names of one document, each kept by the store once, found by its bytes: a configuration file
+// repeats a few dozen names thousands of times. Equal names are the same kept pointer.
+class CNames
+{
+  public:
+    // The kept name of the length (at least 1) bytes at bytes, which live as long as the table;
+    // readable bytes from bytes may be read.
+    const char16_t*
+    Keep(const char* bytes, std::uint32_t length, std::size_t readable, CXmlTreeStore& store)
+    {
+        // A name is known by its length and its first sixteen bytes, and a longer one by the rest
+        // too.
+        const SKey key = KeyOf(bytes, length, readable);
+        const auto hash = static_cast<std::uint32_t>(
+            (key.low * 0x9E3779B97F4A7C15u ^ key.high * 0xC2B2AE3D27D4EB4Fu ^ length) >> 32);
+        if (2 * (m_count + 1) > m_slots.size())
+            Rehash();
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask)
+        {
+            SSlot& slot = m_slots[i];
+            if (slot.kept == nullptr)
+            {
+                char16_t* const kept = store.NewUnits(std::size_t{length} + 1);
+                *WidenAscii(bytes, bytes + length, kept) = 0;
+                slot = {key, bytes, length, hash, kept};
+                ++m_count;
+                return kept;
+            }
+            if (slot.key.low == key.low && slot.key.high == key.high && slot.length == length &&
+                (length <= 16 || std::equal(bytes + 16, bytes + length, slot.bytes + 16)))
+                return slot.kept;
+        }
+    }
+
+  private:
+    struct SKey
+    {
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+    };
+    struct SSlot
+    {
+        SKey key;
+        const char* bytes = nullptr;
+        std::uint32_t length = 0;
+        std::uint32_t hash = 0;
+        const char16_t* kept = nullptr;
+    };
+
+    // The first sixteen bytes of the name, zero after its end.
+    static SKey KeyOf(const char* bytes, std::uint32_t length, std::size_t readable) noexcept
+    {
+        SKey key;
+        if constexpr (std::endian::native == std::endian::little)
+        {
+            if (readable >= 16)
+            {
+                std::memcpy(&key.low, bytes, 8);
+                std::memcpy(&key.high, bytes + 8, 8);
+                if (length < 8)
+                {
+                    key.low &= (std::uint64_t{1} << (8 * length)) - 1;
+                    key.high = 0;
+                }
+                else if (length < 16)
+                    key.high &= (std::uint64_t{1} << (8 * (length - 8))) - 1;
+                return key;
+            }
+        }
+        unsigned char first[16] = {};
+        std::memcpy(first, bytes, std::min<std::size_t>(length, 16));
+        for (int i = 7; i >= 0; --i)
+        {
+            key.low = key.low << 8 | first[i];
+            key.high = key.high << 8 | first[8 + i];
+        }
+        return key;
+    }
+
+    void Rehash()
+    {
+        std::vector<SSlot> slots(std::max<std::size_t>(64, 2 * m_slots.size()));
+        const std::size_t mask = slots.size() - 1;
+        for (const SSlot& slot : m_slots)
+        {
+            if (slot.kept == nullptr)
+                continue;
+            std::size_t i = slot.hash & mask;
+            while (slots[i].kept != nullptr)
+                i = (i + 1) & mask;
+            slots[i] = slot;
+        }
+        m_slots.swap(slots);
+    }
+
+    std::vector<SSlot> m_slots;
+    std::size_t m_count = 0;
+};
 
 // What each byte may be, looked up once per byte in the scanner's loops.
 enum : std::uint8_t
@@ -113,6 +236,67 @@ bool IsSpace(char c) noexcept { return Is(c, kSpaceByte); }
 bool IsNameStart(char c) noexcept { return Is(c, kNameStartByte); }
 
 bool IsNameChar(char c) noexcept { return Is(c, kNameByte); }
+
+// The first byte from p before end that may not stand in a name, or end.
+const char* SkipName(const char* p, const char* end) noexcept
+{
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+        // From first to first + span, unsigned.
+        const auto within = [](__m128i b, char first, char span)
+        {
+            return _mm_cmpeq_epi8(
+                _mm_subs_epu8(_mm_sub_epi8(b, _mm_set1_epi8(first)), _mm_set1_epi8(span)),
+                _mm_setzero_si128());
+        };
+        const __m128i name =
+            _mm_or_si128(_mm_or_si128(within(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 25),
+                                      within(bytes, '0', 9)),
+                         _mm_or_si128(is('_'), _mm_or_si128(is('-'), is('.'))));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(name)) ^ 0xFFFFu; mask != 0)
+            return p + std::countr_zero(mask);
+    }
+#endif
+    while (p != end && IsNameChar(*p))
+        ++p;
+    return p;
+}
+
+// The first byte from p before end that is not of What (kValueByte, kTextByte or kCommentByte),
+// or end; sixteen bytes at a time where SSE2 is there (every x86-64).
+template <std::uint8_t What> const char* SkipRun(const char* p, const char* end) noexcept
+{
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+        // Below 0x20 as signed bytes: the controls and every byte from 0x80.
+        __m128i stop = _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20));
+        if constexpr (What == kValueByte)
+            stop = _mm_or_si128(_mm_or_si128(stop, _mm_or_si128(is('"'), is('\''))),
+                                _mm_or_si128(is('<'), is('&')));
+        else if constexpr (What == kTextByte)
+            stop = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(is('\n'), is('\t')), stop),
+                                _mm_or_si128(is('<'), _mm_or_si128(is('&'), is(']'))));
+        else
+        {
+            static_assert(What == kCommentByte);
+            const __m128i spaces = _mm_or_si128(is('\t'), _mm_or_si128(is('\n'), is('\r')));
+            stop = _mm_or_si128(_mm_andnot_si128(spaces, stop), is('-'));
+        }
+        stop = _mm_or_si128(stop, is('\x7F'));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop)); mask != 0)
+            return p + std::countr_zero(mask);
+    }
+#endif
+    while (p != end && Is(*p, What))
+        ++p;
+    return p;
+}
 
 // A character of the plain form: what XML allows, less the controls 0x7F to 0x9F and the
 // non-characters, which are left to Xerces-C.
@@ -249,8 +433,7 @@ class CPlainScanner
         m_p += 4;
         while (m_p != m_end)
         {
-            while (m_p != m_end && Is(*m_p, kCommentByte))
-                ++m_p;
+            m_p = SkipRun<kCommentByte>(m_p, m_end);
             if (m_p == m_end)
                 break;
             if (*m_p == '-' && m_end - m_p >= 2 && m_p[1] == '-')
@@ -315,20 +498,22 @@ class CPlainScanner
         return true;
     }
 
-    void Append(CUnits& text, std::uint32_t c)
+    // Writes c at out as one or two units; no character takes more units than its bytes or its
+    // reference, so that an output sized by the input's bytes has room.
+    static void Append(char16_t*& out, std::uint32_t c) noexcept
     {
         if (c < 0x10000)
-            text.push_back(static_cast<char16_t>(c));
+            *out++ = static_cast<char16_t>(c);
         else
         {
             c -= 0x10000;
-            text.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            text.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+            *out++ = static_cast<char16_t>(0xD800 + (c >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         }
     }
 
     // A reference, from its "&": a character reference or one of the predefined entities.
-    bool Reference(CUnits& text)
+    bool Reference(char16_t*& out)
     {
         ++m_p;
         if (m_p != m_end && *m_p == '#')
@@ -358,7 +543,7 @@ class CPlainScanner
             if (m_p == m_end || digits == 0 || !IsPlainChar(c))
                 return false;
             ++m_p;
-            Append(text, c);
+            Append(out, c);
             return true;
         }
         static constexpr struct
@@ -372,7 +557,7 @@ class CPlainScanner
             if (Ahead(entity.name))
             {
                 m_p += std::char_traits<char>::length(entity.name);
-                text.push_back(entity.c);
+                *out++ = entity.c;
                 return true;
             }
         }
@@ -387,7 +572,7 @@ class CPlainScanner
     }
 
     // A reference, or a character that is not plain ASCII, appended to out.
-    bool ReferenceOrChar(CUnits& out)
+    bool ReferenceOrChar(char16_t*& out)
     {
         if (*m_p == '&')
             return Reference(out);
@@ -398,42 +583,63 @@ class CPlainScanner
         return true;
     }
 
-    // An ASCII name without a colon, followed by white space, '/', '>' or '='; appended to out.
-    bool Name(CUnits& out)
+    // An ASCII name without a colon, followed by white space, '/', '>' or '='; answers the
+    // store's one copy of it.
+    bool Name(const char16_t*& kept)
     {
         if (m_p == m_end || !IsNameStart(*m_p))
             return false;
         const char* const start = m_p;
-        while (m_p != m_end && IsNameChar(*m_p))
-            ++m_p;
-        AppendAscii(out, start, m_p);
-        return m_p != m_end && (IsSpace(*m_p) || *m_p == '/' || *m_p == '>' || *m_p == '=');
+        m_p = SkipName(m_p, m_end);
+        if (m_p == m_end || !(IsSpace(*m_p) || *m_p == '/' || *m_p == '>' || *m_p == '='))
+            return false;
+        kept = m_names.Keep(start, static_cast<std::uint32_t>(m_p - start),
+                            static_cast<std::size_t>(m_end - start), m_store);
+        return true;
     }
 
     // The end tag's name, from after its "</": the name of the open element.
-    bool EndName(const char16_t* name, std::uint32_t length)
+    bool EndName(const char* name, std::uint32_t length) noexcept
     {
-        if (static_cast<std::size_t>(m_end - m_p) <= length)
+        if (static_cast<std::size_t>(m_end - m_p) <= length || std::memcmp(m_p, name, length) != 0)
             return false;
-        for (std::uint32_t i = 0; i < length; ++i)
-            if (static_cast<char16_t>(static_cast<unsigned char>(m_p[i])) != name[i])
-                return false;
         m_p += length;
         return IsSpace(*m_p) || *m_p == '>';
     }
 
-    // An attribute value, from its quote, appended to out: white space as spaces, a line end
+    // An attribute value, from its quote, kept by the store: white space as spaces, a line end
     // (CR LF, CR, LF) as one space, references resolved.
-    bool Value(CUnits& out)
+    bool Value(SXmlAttribute& attribute)
     {
         const char quote = *m_p++;
-        while (m_p != m_end && *m_p != quote)
+        const char* const start = m_p;
+        const char* const stop = SkipRun<kValueByte>(start, m_end);
+        if (stop != m_end && *stop == quote)
         {
-            const char* const start = m_p;
-            while (m_p != m_end && Is(*m_p, kValueByte))
-                ++m_p;
-            AppendAscii(out, start, m_p);
-            if (m_p == m_end || *m_p == quote)
+            // Plain ASCII up to the quote: the value as it stands.
+            const auto length = static_cast<std::size_t>(stop - start);
+            char16_t* const kept = m_store.NewUnits(length + 1);
+            *WidenAscii(start, stop, kept) = 0;
+            m_p = stop + 1;
+            attribute.value = kept;
+            attribute.valueLength = static_cast<std::uint32_t>(length);
+            return true;
+        }
+        // It ends at the next of its quote, which no reference or character inside crosses, and
+        // has no more units than bytes.
+        const auto* const close = static_cast<const char*>(
+            std::memchr(start, quote, static_cast<std::size_t>(m_end - start)));
+        if (close == nullptr)
+            return false;
+        const auto room = static_cast<std::size_t>(close - start) + 1;
+        char16_t* const kept = m_store.NewUnits(room);
+        char16_t* out = kept;
+        while (m_p < close)
+        {
+            const char* const run = m_p;
+            m_p = SkipRun<kValueByte>(run, close);
+            out = WidenAscii(run, m_p, out);
+            if (m_p == close)
                 break;
             const char c = *m_p;
             if (c == '<')
@@ -441,34 +647,38 @@ class CPlainScanner
             if (c == '"' || c == '\'')
             {
                 // The other quote.
-                out.push_back(static_cast<char16_t>(c));
+                *out++ = static_cast<char16_t>(c);
                 ++m_p;
             }
             else if (c == '\r' || c == '\n' || c == '\t')
             {
                 SkipLineEnd();
-                out.push_back(u' ');
+                *out++ = u' ';
             }
             else if (!ReferenceOrChar(out))
                 return false;
         }
-        if (m_p == m_end)
+        if (m_p != close)
             return false;
         ++m_p;
+        *out = 0;
+        const auto length = static_cast<std::size_t>(out - kept);
+        m_store.ReturnUnits(room - length - 1);
+        attribute.value = kept;
+        attribute.valueLength = static_cast<std::uint32_t>(length);
         return true;
     }
 
-    // A start tag, from its '<': its attributes, and whether it is empty. The names and values
-    // are gathered in one text, then kept by the store.
+    // A start tag, from its '<': its attributes, and whether it is empty.
     bool StartTag(bool& empty)
     {
         ++m_p;
-        m_tag.clear();
-        m_spans.clear();
-        if (!Name(m_tag))
+        const char* const nameBytes = m_p;
+        const char16_t* name = nullptr;
+        if (!Name(name))
             return false;
-        const std::size_t nameLength = m_tag.size();
-        m_tag.push_back(0);
+        const auto nameLength = static_cast<std::uint32_t>(m_p - nameBytes);
+        m_attributes.clear();
         for (;;)
         {
             const bool spaced = SkipSpaces();
@@ -482,42 +692,27 @@ class CPlainScanner
                 m_p += empty ? 2 : 1;
                 break;
             }
-            if (!spaced || m_spans.size() == kMostAttributes)
+            if (!spaced || m_attributes.size() == kMostAttributes)
                 return false;
-            SSpan span;
-            span.name = m_tag.size();
-            if (!Name(m_tag))
+            SXmlAttribute attribute{};
+            if (!Name(attribute.name))
                 return false;
-            const std::u16string_view name(m_tag.data() + span.name, m_tag.size() - span.name);
-            for (const SSpan& other : m_spans)
-                if (std::u16string_view(m_tag.data() + other.name, other.value - 1 - other.name) ==
-                    name)
+            // Kept names are equal only as the same copy.
+            for (const SXmlAttribute& other : m_attributes)
+                if (other.name == attribute.name)
                     return false;
-            m_tag.push_back(0);
-            span.value = m_tag.size();
-            if (!EqualsToQuote() || !Value(m_tag))
+            if (!EqualsToQuote() || !Value(attribute))
                 return false;
-            span.end = m_tag.size();
-            m_tag.push_back(0);
-            m_spans.push_back(span);
+            m_attributes.push_back(attribute);
         }
-        // The names and values are kept in one copy, each followed by its NUL.
-        const char16_t* const kept =
-            m_store.Copy(m_tag.data(), static_cast<std::uint32_t>(m_tag.size() - 1));
         SXmlAttribute* list = nullptr;
-        if (!m_spans.empty())
+        if (!m_attributes.empty())
         {
-            list = m_store.NewAttributes(m_spans.size());
-            for (std::size_t i = 0; i < m_spans.size(); ++i)
-            {
-                const SSpan& span = m_spans[i];
-                list[i].name = kept + span.name;
-                list[i].value = kept + span.value;
-                list[i].valueLength = static_cast<std::uint32_t>(span.end - span.value);
-            }
+            list = m_store.NewAttributes(m_attributes.size());
+            std::copy(m_attributes.begin(), m_attributes.end(), list);
         }
-        const auto length = static_cast<std::uint32_t>(nameLength);
-        m_opened = {m_store.StartKeptElement(kept, list, m_spans.size(), empty), length};
+        m_store.StartKeptElement(name, list, m_attributes.size(), empty);
+        m_opened = {nameBytes, nameLength};
         return true;
     }
 
@@ -525,35 +720,48 @@ class CPlainScanner
     // the current element's text, checked either way.
     bool Text(bool taking)
     {
-        CUnits& text = m_text;
-        while (m_p != m_end)
+        const char* stop = SkipRun<kTextByte>(m_p, m_end);
+        if (stop == m_end || *stop == '<')
         {
-            const char* const start = m_p;
-            while (m_p != m_end && Is(*m_p, kTextByte))
-                ++m_p;
+            // Plain ASCII up to the markup, the common text (white space between elements).
             if (taking)
-                AppendAscii(text, start, m_p);
-            if (m_p == m_end)
-                return true;
+                m_text.SetEnd(
+                    WidenAscii(m_p, stop, m_text.Reserve(static_cast<std::size_t>(stop - m_p))));
+            m_p = stop;
+            return true;
+        }
+        const auto* markup = static_cast<const char*>(
+            std::memchr(stop, '<', static_cast<std::size_t>(m_end - stop)));
+        const char* const end = markup != nullptr ? markup : m_end;
+        // No reference or character takes more units than its bytes, and none crosses a '<'.
+        char16_t* out = m_text.Reserve(static_cast<std::size_t>(end - m_p));
+        while (m_p < end)
+        {
+            const char* const run = m_p;
+            m_p = SkipRun<kTextByte>(run, end);
+            if (taking)
+                out = WidenAscii(run, m_p, out);
+            if (m_p == end)
+                break;
             const char c = *m_p;
-            if (c == '<')
-                return true;
             if (c == ']' && Ahead("]]>"))
                 return false;
             if (c == ']')
             {
                 ++m_p;
-                text.push_back(u']');
+                *out++ = u']';
             }
             else if (c == '\r')
             {
                 SkipLineEnd();
-                text.push_back(u'\n');
+                *out++ = u'\n';
             }
-            else if (!ReferenceOrChar(text))
+            else if (!ReferenceOrChar(out))
                 return false;
         }
-        return true;
+        if (taking)
+            m_text.SetEnd(out);
+        return m_p == end;
     }
 
     // The root element and everything in it, from its '<'.
@@ -590,12 +798,12 @@ class CPlainScanner
                 continue;
             }
             if (taking && !m_text.empty())
-                m_store.Characters(m_text.data(), m_text.size());
+                m_store.KeepText(m_text.data(), m_text.size());
             m_text.clear();
             if (next == '/')
             {
                 m_p += 2;
-                if (!EndName(m_open.back().name, m_open.back().length))
+                if (!EndName(m_open.back().bytes, m_open.back().length))
                     return false;
                 SkipSpaces();
                 if (m_p == m_end || *m_p != '>')
@@ -616,25 +824,18 @@ class CPlainScanner
         return true;
     }
 
-    // Where an attribute's name and value lie in the tag's text (each followed by a NUL).
-    struct SSpan
-    {
-        std::size_t name = 0;
-        std::size_t value = 0;
-        std::size_t end = 0;
-    };
-    // An open element's kept name.
+    // An open element's name as it stands in the document.
     struct SName
     {
-        const char16_t* name = nullptr;
+        const char* bytes = nullptr;
         std::uint32_t length = 0;
     };
 
     const char* m_p;
     const char* const m_end;
     CXmlTreeStore& m_store;
-    CUnits m_tag;
-    std::vector<SSpan> m_spans;
+    CNames m_names;
+    std::vector<SXmlAttribute> m_attributes;
     CUnits m_text;
     SName m_opened;
     std::vector<SName> m_open;

@@ -179,6 +179,13 @@ void CXmlTreeStore::Characters(const char16_t* text, std::size_t length)
     }
 }
 
+void CXmlTreeStore::KeepText(const char16_t* text, std::size_t length)
+{
+    CXmlElement* const element = m_open.back().element;
+    element->m_textLength = static_cast<std::uint32_t>(length);
+    element->m_text = Copy(text, element->m_textLength);
+}
+
 void CXmlTreeStore::EndText()
 {
     if (m_textOwner == nullptr)

@@ -30,6 +30,10 @@ class CXmlTreeStore
     // Room for count attributes of the next element, and a kept copy of a text.
     SXmlAttribute* NewAttributes(std::size_t count) { return m_attributes.Allocate(count); }
     const char16_t* Copy(const char16_t* text, std::uint32_t length);
+    // Room for n units of kept text, filled by the caller; ReturnUnits gives the unused end of the
+    // last room back.
+    char16_t* NewUnits(std::size_t n) { return m_texts.Allocate(n); }
+    void ReturnUnits(std::size_t n) noexcept { m_texts.GiveBack(n); }
 
     // An element starts (and ends at once when empty); its attributes come from NewAttributes.
     // Answers the element's kept name.
@@ -57,6 +61,9 @@ class CXmlTreeStore
     }
     // A CDATA section or a processing instruction: ends the text before it.
     void EndText();
+    // The whole first text of the current element at once, while it takes text, for a scanner
+    // that joins the text's pieces itself.
+    void KeepText(const char16_t* text, std::size_t length);
 
   private:
     // Storage handed out in order and freed together.
@@ -64,6 +71,12 @@ class CXmlTreeStore
     {
       public:
         T* Allocate(std::size_t n);
+        // Takes back the last n of the last allocation.
+        void GiveBack(std::size_t n) noexcept
+        {
+            m_next -= n;
+            m_left += n;
+        }
         void Clear() noexcept
         {
             m_blocks.clear();
