@@ -37,12 +37,12 @@ bool ReadBound(CDirConfigDOMParserIm& parser,
                const char16_t* emptyMessage,
                double& value)
 {
-    CMyString text;
-    if (!GetDomAttributeText(element, name, text))
+    const char16_t* const text = GetDomAttributeValue(element, name);
+    if (text == nullptr)
         return false;
-    if (text.IsEmpty())
+    if (*text == 0)
         parser.RaiseError(emptyMessage);
-    value = parser.RequireFiniteDecimal(text.GetText());
+    value = parser.RequireFiniteDecimal(text);
     return true;
 }
 
@@ -121,11 +121,10 @@ std::uint32_t CDirFormattingReader::ReadUnitSwitch(const QXML::CXmlElement* elem
         {
             Scope scope(m_parser, u"UnitSwitch");
             CMyUnkPtr<CDirConfigUnitSwitchIm> unitSwitch = MakeMyUnk<CDirConfigUnitSwitchIm>();
-            CMyString text;
-            m_parser.RequireAttribute(element, u"baseUnit", text);
+            const char16_t* const text = m_parser.RequireAttribute(element, u"baseUnit");
             std::uint32_t kind = 0;
             std::uint32_t unit = 0;
-            if (!FindUnit(text.GetText(), kind, unit))
+            if (!FindUnit(text, kind, unit))
                 m_parser.RaiseError(u"Unsupported units found.");
             unitSwitch->SetUnit(kind, unit);
 
@@ -163,13 +162,13 @@ std::uint32_t CDirFormattingReader::ReadRange(const QXML::CXmlElement* element,
                         [&](QXML::CXmlElement* param)
                         {
                             std::uint32_t id = 0;
-                            CMyString value;
+                            const char16_t* value = nullptr;
                             m_parser.ReadParam(param, names::kRangeParamNames, id, value);
-                            if (id == kDecimalPlacesParam && !IsDecimalPlaces(value.GetText()))
+                            if (id == kDecimalPlacesParam && !IsDecimalPlaces(value))
                                 m_parser.RaiseError(
                                     u"DecimalPlaces must be a whole number from 0 to 15: \"%s\".",
-                                    value.GetText());
-                            range->SetParam(id, value.GetText());
+                                    value);
+                            range->SetParam(id, value);
                         });
     out = range;
     return 1;
@@ -200,25 +199,23 @@ std::uint32_t CDirFormattingReader::ReadUnit(const QXML::CXmlElement* element,
         {
             Scope scope(m_parser, u"Unit");
             CMyUnkPtr<CDirConfigUnitIm> unit = MakeMyUnk<CDirConfigUnitIm>();
-            CMyString text;
-            m_parser.RequireAttribute(element, u"id", text);
             std::uint32_t kind = 0;
             std::uint32_t id = 0;
-            if (!FindUnit(text.GetText(), kind, id))
+            if (!FindUnit(m_parser.RequireAttribute(element, u"id"), kind, id))
                 m_parser.RaiseError(u"Unsupported units found.");
             unit->SetUnit(kind, id);
 
             // The base unit is a unit of the same kind.
-            m_parser.RequireAttribute(element, u"baseUnit", text);
+            const char16_t* const base = m_parser.RequireAttribute(element, u"baseUnit");
             std::uint32_t baseUnit = 0;
             if (kind == names::kLengthUnitKind)
-                m_parser.ConvertName(text.GetText(), names::kLengthUnitNames, baseUnit);
+                m_parser.ConvertName(base, names::kLengthUnitNames, baseUnit);
             else
-                m_parser.ConvertName(text.GetText(), names::kTimeUnitNames, baseUnit);
+                m_parser.ConvertName(base, names::kTimeUnitNames, baseUnit);
             unit->SetBaseUnit(baseUnit);
 
-            m_parser.RequireAttribute(element, u"ratio", text);
-            const double ratio = CDirConfigDOMParserIm::ReadDecimal(text.GetText());
+            const double ratio =
+                CDirConfigDOMParserIm::ReadDecimal(m_parser.RequireAttribute(element, u"ratio"));
             // A ratio of 1e-400 reads as 0; a negative one would turn every length negative.
             if (!(ratio > 0.0) || !std::isfinite(ratio))
                 m_parser.RaiseError(u"Invalid ratio value found.");
@@ -227,12 +224,12 @@ std::uint32_t CDirFormattingReader::ReadUnit(const QXML::CXmlElement* element,
             ForEachChildElement(element, u"Resource",
                                 [&](QXML::CXmlElement* resource)
                                 {
-                                    CMyString key;
-                                    CMyString stringId;
+                                    const char16_t* key = nullptr;
+                                    const char16_t* stringId = nullptr;
                                     m_parser.ReadResource(resource, key, stringId);
                                     std::uint32_t word = 0;
-                                    m_parser.ConvertName(key.GetText(), names::kUnitWordKeys, word);
-                                    unit->SetResource(word, stringId.GetText());
+                                    m_parser.ConvertName(key, names::kUnitWordKeys, word);
+                                    unit->SetResource(word, stringId);
                                 });
             out = unit;
             return 1;
@@ -264,26 +261,25 @@ std::uint32_t CDirFormattingReader::ReadGroup(const QXML::CXmlElement* element,
             m_parser.RequireName(element, u"id", names::kGroupIds, id);
             group->SetId(id);
 
-            ForEachChildElement(element, u"Resource",
-                                [&](QXML::CXmlElement* resource)
-                                {
-                                    CMyString key;
-                                    CMyString stringId;
-                                    m_parser.ReadResource(resource, key, stringId);
-                                    std::uint32_t resourceKey = 0;
-                                    if (CDirConfigDOMParserIm::FindName(
-                                            key.GetText(), names::kResourceKeys, resourceKey))
-                                    {
-                                        group->SetResource(resourceKey, stringId.GetText());
-                                        return;
-                                    }
-                                    // An unknown or absent key is passed over and the group kept;
-                                    // the error list notes it, so that a misspelt key can be
-                                    // found.
-                                    Scope resourceScope(m_parser, u"Resource");
-                                    m_parser.RecordError(u"Resource key \"%s\" is ignored.",
-                                                         key.GetText());
-                                });
+            ForEachChildElement(
+                element, u"Resource",
+                [&](QXML::CXmlElement* resource)
+                {
+                    const char16_t* key = nullptr;
+                    const char16_t* stringId = nullptr;
+                    m_parser.ReadResource(resource, key, stringId);
+                    std::uint32_t resourceKey = 0;
+                    if (CDirConfigDOMParserIm::FindName(key, names::kResourceKeys, resourceKey))
+                    {
+                        group->SetResource(resourceKey, stringId);
+                        return;
+                    }
+                    // An unknown or absent key is passed over and the group kept;
+                    // the error list notes it, so that a misspelt key can be
+                    // found.
+                    Scope resourceScope(m_parser, u"Resource");
+                    m_parser.RecordError(u"Resource key \"%s\" is ignored.", key);
+                });
             out = group;
             return 1;
         });

@@ -92,25 +92,23 @@ std::uint32_t CDirInstructionsReader::ReadConflict(const QXML::CXmlElement* elem
         {
             Scope scope(m_parser, u"Conflict");
             CMyUnkPtr<CDirConfigConflictIm> conflict = MakeMyUnk<CDirConfigConflictIm>();
-            CMyString text;
-            m_parser.RequireAttribute(element, u"primary", text);
-            conflict->SetPrimary(text.GetText());
-            m_parser.RequireAttribute(element, u"secondary", text);
-            conflict->SetSecondary(text.GetText());
+            conflict->SetPrimary(m_parser.RequireAttribute(element, u"primary"));
+            conflict->SetSecondary(m_parser.RequireAttribute(element, u"secondary"));
 
             std::uint32_t action = 0;
             m_parser.RequireName(element, u"action", kConflictActions, action);
             conflict->SetAction(action);
 
-            m_parser.RequireAttribute(element, u"priority", text);
-            conflict->SetPriority(CDirConfigDOMParserIm::ReadInteger(text.GetText()));
+            conflict->SetPriority(CDirConfigDOMParserIm::ReadInteger(
+                m_parser.RequireAttribute(element, u"priority")));
 
-            if (GetDomAttributeText(element, u"result", text))
-                conflict->SetResult(text.GetText());
-            if (GetDomAttributeText(element, u"origin", text))
-                conflict->SetOrigin(text.GetText());
-            if (GetDomAttributeText(element, u"distanceThreshold", text))
-                conflict->SetDistanceThreshold(m_parser.RequireFiniteDecimal(text.GetText()));
+            if (const char16_t* const result = GetDomAttributeValue(element, u"result"))
+                conflict->SetResult(result);
+            if (const char16_t* const origin = GetDomAttributeValue(element, u"origin"))
+                conflict->SetOrigin(origin);
+            if (const char16_t* const threshold =
+                    GetDomAttributeValue(element, u"distanceThreshold"))
+                conflict->SetDistanceThreshold(m_parser.RequireFiniteDecimal(threshold));
             out = conflict;
             return 1;
         });
@@ -140,9 +138,7 @@ std::uint32_t CDirInstructionsReader::ReadEvaluator(const QXML::CXmlElement* ele
         {
             Scope scope(m_parser, u"Evaluator");
             CMyUnkPtr<CDirConfigEvaluatorIm> evaluator = MakeMyUnk<CDirConfigEvaluatorIm>();
-            CMyString text;
-            m_parser.RequireAttribute(element, u"recognizerId", text);
-            evaluator->SetRecognizerId(text.GetText());
+            evaluator->SetRecognizerId(m_parser.RequireAttribute(element, u"recognizerId"));
             std::uint32_t type = 0;
             m_parser.RequireName(element, u"type", kEvaluatorTypes, type);
             evaluator->SetType(type);
@@ -169,11 +165,10 @@ std::uint32_t CDirInstructionsReader::ReadInstruction(const QXML::CXmlElement* e
         {
             Scope scope(m_parser, u"Instruction");
             CMyUnkPtr<CDirConfigInstructionIm> instruction = MakeMyUnk<CDirConfigInstructionIm>();
-            CMyString text;
             std::uint32_t value = 0;
-            if (GetDomAttributeText(element, u"groupId", text))
+            if (const char16_t* const group = GetDomAttributeValue(element, u"groupId"))
             {
-                m_parser.ConvertName(text.GetText(), kInstructionGroups, value);
+                m_parser.ConvertName(group, kInstructionGroups, value);
                 instruction->SetGroupId(value);
             }
             m_parser.RequireName(element, u"type", kInstructionTypes, value);
@@ -190,25 +185,21 @@ std::uint32_t CDirInstructionsReader::ReadInstruction(const QXML::CXmlElement* e
                     {
                         if (hasRule)
                             m_parser.RaiseError(u"Rule must be only one.");
-                        CMyString rule;
-                        m_parser.RequireText(child, rule);
-                        instruction->SetRule(rule.GetText());
+                        instruction->SetRule(m_parser.RequireText(child));
                         hasRule = true;
                     }
                     else if (IsDomNodeName(child, u"Resource"))
                     {
                         std::uint32_t key = names::kGeneralResourceKey;
-                        CMyString keyText;
-                        if (GetDomAttributeText(child, u"key", keyText))
+                        if (const char16_t* const keyText = GetDomAttributeValue(child, u"key"))
                         {
-                            m_parser.ConvertName(keyText.GetText(), names::kResourceKeys, key);
+                            m_parser.ConvertName(keyText, names::kResourceKeys, key);
                             if (instruction->HasResource(key))
                                 m_parser.RaiseError(
                                     u"Can not have more than one resource with the same 'key'.");
                         }
-                        CMyString stringId;
-                        m_parser.RequireAttribute(child, u"stringId", stringId);
-                        instruction->SetResource(key, stringId.GetText());
+                        instruction->SetResource(key,
+                                                 m_parser.RequireAttribute(child, u"stringId"));
                         hasResource = true;
                     }
                 });

@@ -67,18 +67,18 @@ CDirLandmarksReader::ReadLandmarkRecognizer(const QXML::CXmlElement* element,
                     if (IsDomNodeName(child, u"Param"))
                     {
                         std::uint32_t id = 0;
-                        CMyString paramValue;
+                        const char16_t* paramValue = nullptr;
                         m_parser.ReadParamInPlace(child, kLandmarkParamNames, id, paramValue);
-                        recognizer->SetParam(id, paramValue.GetText());
+                        recognizer->SetParam(id, paramValue);
                     }
                     else if (IsDomNodeName(child, u"Resource"))
                     {
                         if (hasResource)
                             m_parser.RaiseError(u"Landmarks stringId must be only one.");
-                        CMyString stringId;
-                        m_parser.RequireAttribute(child, u"stringId", stringId);
-                        recognizer->SetResource(stringId.GetText());
-                        hasResource = !stringId.IsEmpty();
+                        const char16_t* const stringId =
+                            m_parser.RequireAttribute(child, u"stringId");
+                        recognizer->SetResource(stringId);
+                        hasResource = *stringId != 0;
                     }
                 });
             out = recognizer;

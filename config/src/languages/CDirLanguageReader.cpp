@@ -10,12 +10,10 @@ namespace
 {
 
 // The element's first text, or the empty text when it has none.
-CMyString OptionalText(const QXML::CXmlElement* element)
+const char16_t* OptionalText(const QXML::CXmlElement* element) noexcept
 {
-    CMyString text;
-    if (!GetDomNodeText(element, text))
-        text.Empty();
-    return text;
+    const char16_t* const text = element != nullptr ? element->GetText() : nullptr;
+    return text != nullptr ? text : u"";
 }
 
 } // namespace
@@ -52,11 +50,9 @@ void CDirLanguageReader::ReadLanguage(const QXML::CXmlElement* element,
     Scope scope(m_parser, u"Language");
     CMyUnkPtr<CDirConfigResourceIm> resource = MakeMyUnk<CDirConfigResourceIm>();
     resource->SetDefault(isDefault);
-    CMyString text;
-    m_parser.RequireAttribute(element, u"id", text);
-    resource->SetId(text.GetText());
-    if (GetDomAttributeText(element, u"description", text))
-        resource->SetDescription(text.GetText());
+    resource->SetId(m_parser.RequireAttribute(element, u"id"));
+    if (const char16_t* const description = GetDomAttributeValue(element, u"description"))
+        resource->SetDescription(description);
     ForEachChildElement(element, u"Strings",
                         [&](QXML::CXmlElement* strings) { ReadStrings(strings, *resource); });
     out = resource;
@@ -80,17 +76,14 @@ void CDirLanguageReader::ReadString(const QXML::CXmlElement* element,
                                     CDirConfigResourceIm& resource)
 {
     Scope scope(m_parser, u"String");
-    CMyString id;
-    m_parser.RequireAttribute(element, u"id", id);
-    resource.SetString(id.GetText(), OptionalText(element).GetText());
+    resource.SetString(m_parser.RequireAttribute(element, u"id"), OptionalText(element));
 }
 
 void CDirLanguageReader::ReadLookupMapping(const QXML::CXmlElement* element,
                                            CDirConfigResourceIm& resource)
 {
     Scope scope(m_parser, u"LookupMapping");
-    CMyString id;
-    m_parser.RequireAttribute(element, u"id", id);
+    const char16_t* const id = m_parser.RequireAttribute(element, u"id");
     CMyUnkPtr<CDirConfigMapIm> mapping = MakeMyUnk<CDirConfigMapIm>();
     {
         // Everything inside a mapping is named Pair, although the file has no such element.
@@ -100,13 +93,12 @@ void CDirLanguageReader::ReadLookupMapping(const QXML::CXmlElement* element,
                             {
                                 if (IsDomNodeName(child, u"Value"))
                                 {
-                                    CMyString key;
-                                    m_parser.RequireAttribute(child, u"key", key);
-                                    mapping->AddPair(key.GetText(), OptionalText(child).GetText());
+                                    mapping->AddPair(m_parser.RequireAttribute(child, u"key"),
+                                                     OptionalText(child));
                                 }
                                 else if (IsDomNodeName(child, u"DefaultValue"))
-                                    mapping->SetDefaultValue(OptionalText(child).GetText());
+                                    mapping->SetDefaultValue(OptionalText(child));
                             });
     }
-    resource.SetLookupMapping(id.GetText(), mapping);
+    resource.SetLookupMapping(id, mapping);
 }

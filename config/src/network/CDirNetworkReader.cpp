@@ -42,22 +42,23 @@ void CDirNetworkReader::ReadAttributes(const QXML::CXmlElement* element,
     Scope attributesScope(m_parser, u"Attributes");
     Scope attributeScope(m_parser, u"Attribute");
     CMyUnkPtr<CDirConfigAttributesIm> attributes = MakeMyUnk<CDirConfigAttributesIm>();
-    ForEachChildElement(element, u"Attribute",
-                        [&](QXML::CXmlElement* attribute)
-                        {
-                            CMyString text;
-                            m_parser.RequireAttribute(attribute, u"name", text);
-                            const std::int32_t index = attributes->AddAttribute(text.GetText());
+    ForEachChildElement(
+        element, u"Attribute",
+        [&](QXML::CXmlElement* attribute)
+        {
+            const std::int32_t index =
+                attributes->AddAttribute(m_parser.RequireAttribute(attribute, u"name"));
 
-                            CMyUnkPtr<CDirValueMapI> map;
-                            if (ReadValueMap(attribute, map) != 0)
-                                attributes->SetValueMap(index, map);
-                            if (GetDomAttributeText(attribute, u"default", text))
-                                attributes->SetDefault(index, text.GetText());
-                            std::uint32_t kind = 0;
-                            if (ReadOrigin(attribute, text, kind) != 0)
-                                attributes->SetOrigin(index, text.GetText(), kind);
-                        });
+            CMyUnkPtr<CDirValueMapI> map;
+            if (ReadValueMap(attribute, map) != 0)
+                attributes->SetValueMap(index, map);
+            if (const char16_t* const value = GetDomAttributeValue(attribute, u"default"))
+                attributes->SetDefault(index, value);
+            const char16_t* origin = nullptr;
+            std::uint32_t kind = 0;
+            if (ReadOrigin(attribute, origin, kind) != 0)
+                attributes->SetOrigin(index, origin, kind);
+        });
     out = attributes;
 }
 
@@ -80,35 +81,32 @@ std::uint32_t CDirNetworkReader::ReadValueMap(const QXML::CXmlElement* attribute
     ForEachChildElement(valueMap, u"Pair",
                         [&](QXML::CXmlElement* pair)
                         {
-                            CMyString key;
-                            CMyString value;
-                            m_parser.RequireAttribute(pair, u"key", key);
-                            m_parser.RequireAttribute(pair, u"value", value);
-                            map->SetValue(key.GetText(), value.GetText());
+                            const char16_t* const key = m_parser.RequireAttribute(pair, u"key");
+                            map->SetValue(key, m_parser.RequireAttribute(pair, u"value"));
                         });
     out = map;
     return 1;
 }
 
 std::uint32_t CDirNetworkReader::ReadOrigin(const QXML::CXmlElement* attribute,
-                                            CMyString& name,
+                                            const char16_t*& name,
                                             std::uint32_t& kind)
 {
-    CMyString text;
-    if (!GetDomAttributeText(attribute, u"origin", text))
+    const char16_t* const text = GetDomAttributeValue(attribute, u"origin");
+    if (text == nullptr)
         return 0;
-    const std::u16string_view origin(text.GetText());
+    const std::u16string_view origin(text);
     constexpr std::u16string_view kSource = u"source.";
     constexpr std::u16string_view kNetwork = u"network.";
     if (origin.starts_with(kSource))
     {
-        name = text.GetText() + kSource.size();
+        name = text + kSource.size();
         kind = eAttributeOriginSource;
         return 1;
     }
     if (origin.starts_with(kNetwork))
     {
-        name = text.GetText() + kNetwork.size();
+        name = text + kNetwork.size();
         kind = eAttributeOriginNetwork;
         return 1;
     }

@@ -22,7 +22,7 @@ class CDirNetworkReader
     // The origin of an Attribute: 1 with name and kind for a "source." or "network." prefix,
     // else 0.
     static std::uint32_t
-    ReadOrigin(const QXML::CXmlElement* attribute, CMyString& name, std::uint32_t& kind);
+    ReadOrigin(const QXML::CXmlElement* attribute, const char16_t*& name, std::uint32_t& kind);
     // The plug-ins of a Plugins element; an empty list for none.
     void ReadPlugins(const QXML::CXmlElement* plugins, CMyUnkPtr<CDirConfigPluginsI>& out);
     // Item reader: 1 with id and sensitivity (0.5 when absent), 0 when the plug-in was dropped.

@@ -141,19 +141,33 @@ void CDirConfigDOMParserIm::FindChildElement(const QXML::CXmlElement* node,
     RaiseError(u"Cannot find child element \"%s\".", name);
 }
 
+const char16_t* CDirConfigDOMParserIm::RequireAttribute(const QXML::CXmlElement* element,
+                                                        const char16_t* name)
+{
+    const char16_t* const value = GetDomAttributeValue(element, name);
+    if (value == nullptr)
+        RaiseError(u"Attribute \"%s\" is absent.", name);
+    return value;
+}
+
 void CDirConfigDOMParserIm::RequireAttribute(const QXML::CXmlElement* element,
                                              const char16_t* name,
                                              CMyString& value)
 {
-    if (!GetDomAttributeText(element, name, value))
-        RaiseError(u"Attribute \"%s\" is absent.", name);
+    value = RequireAttribute(element, name);
+}
+
+const char16_t* CDirConfigDOMParserIm::RequireText(const QXML::CXmlElement* element)
+{
+    if (element == nullptr || element->GetText() == nullptr)
+        RaiseError(u"Cannot find text of \"%s\" element child.",
+                   element != nullptr ? element->GetName() : u"");
+    return element->GetText();
 }
 
 void CDirConfigDOMParserIm::RequireText(const QXML::CXmlElement* element, CMyString& text)
 {
-    if (!GetDomNodeText(element, text))
-        RaiseError(u"Cannot find text of \"%s\" element child.",
-                   element != nullptr ? element->GetName() : u"");
+    text = RequireText(element);
 }
 
 void CDirConfigDOMParserIm::FindSections(const QXML::CXmlElement* element,
@@ -227,8 +241,16 @@ bool CDirConfigDOMParserIm::FindName(const char16_t* text,
     }
     for (const SDirConfigName& row : table)
     {
-        if (ascii && row.ascii && row.length != length)
-            continue;
+        if (ascii && row.ascii)
+        {
+            if (row.length != length)
+                continue;
+            // Rows of a table share their beginnings more than their ends; a last unit that
+            // differs other than in case rules a row out (x | 0x20 folds ASCII letters and keeps
+            // every other unit apart from what equals it only ignoring case).
+            if (length != 0 && (wanted[length - 1] | 0x20) != (row.name[length - 1] | 0x20))
+                continue;
+        }
         if (TextsEqualIgnoringCase(wanted, row.name))
         {
             value = row.value;
@@ -251,9 +273,7 @@ void CDirConfigDOMParserIm::RequireName(const QXML::CXmlElement* element,
                                         std::span<const SDirConfigName> table,
                                         std::uint32_t& value)
 {
-    CMyString text;
-    RequireAttribute(element, attribute, text);
-    ConvertName(text.GetText(), table, value);
+    ConvertName(RequireAttribute(element, attribute), table, value);
 }
 
 void CDirConfigDOMParserIm::ConvertTokenParam(const char16_t* text, std::uint32_t& id)
@@ -267,62 +287,71 @@ void CDirConfigDOMParserIm::ConvertManeuverType(const char16_t* text, std::uint3
 }
 
 void CDirConfigDOMParserIm::ReadResource(const QXML::CXmlElement* element,
-                                         CMyString& key,
-                                         CMyString& stringId)
+                                         const char16_t*& key,
+                                         const char16_t*& stringId)
 {
-    key.Empty();
     CPathScope scope(*this, u"Resource");
-    GetDomAttributeText(element, u"key", key);
-    if (!GetDomAttributeText(element, u"stringId", stringId))
+    key = GetDomAttributeValue(element, u"key");
+    if (key == nullptr)
+        key = u"";
+    const char16_t* const id = GetDomAttributeValue(element, u"stringId");
+    if (id == nullptr)
         RaiseError(u"Parameter \"stringId\" is absent.");
+    stringId = id;
+}
+
+const char16_t* CDirConfigDOMParserIm::ReadSingleResource(const QXML::CXmlElement* element)
+{
+    const char16_t* stringId = u"";
+    ForEachChildElement(element, u"Resource",
+                        [&](QXML::CXmlElement* resource)
+                        {
+                            if (*stringId != 0)
+                                RaiseError(nullptr);
+                            const char16_t* key = nullptr;
+                            ReadResource(resource, key, stringId);
+                            if (*key != 0)
+                                ThrowNotImplemented();
+                        });
+    if (*stringId == 0)
+        RaiseError(nullptr);
+    return stringId;
 }
 
 void CDirConfigDOMParserIm::ReadSingleResource(const QXML::CXmlElement* element,
                                                CMyString& stringId)
 {
     stringId.Empty();
-    ForEachChildElement(element, u"Resource",
-                        [&](QXML::CXmlElement* resource)
-                        {
-                            if (!stringId.IsEmpty())
-                                RaiseError(nullptr);
-                            CMyString key;
-                            ReadResource(resource, key, stringId);
-                            if (!key.IsEmpty())
-                                ThrowNotImplemented();
-                        });
-    if (stringId.IsEmpty())
-        RaiseError(nullptr);
+    stringId = ReadSingleResource(element);
 }
 
 void CDirConfigDOMParserIm::ReadParam(const QXML::CXmlElement* element,
-                                      CMyString& name,
-                                      CMyString& value)
+                                      const char16_t*& name,
+                                      const char16_t*& value)
 {
     CPathScope scope(*this, u"Param");
-    RequireAttribute(element, u"name", name);
-    RequireAttribute(element, u"value", value);
+    name = RequireAttribute(element, u"name");
+    value = RequireAttribute(element, u"value");
 }
 
 void CDirConfigDOMParserIm::ReadParam(const QXML::CXmlElement* element,
                                       std::span<const SDirConfigName> table,
                                       std::uint32_t& id,
-                                      CMyString& value)
+                                      const char16_t*& value)
 {
-    CMyString name;
+    const char16_t* name = nullptr;
     ReadParam(element, name, value);
-    ConvertName(name.GetText(), table, id);
+    ConvertName(name, table, id);
 }
 
 void CDirConfigDOMParserIm::ReadParamInPlace(const QXML::CXmlElement* element,
                                              std::span<const SDirConfigName> table,
                                              std::uint32_t& id,
-                                             CMyString& value)
+                                             const char16_t*& value)
 {
-    CMyString name;
-    RequireAttribute(element, u"name", name);
-    RequireAttribute(element, u"value", value);
-    ConvertName(name.GetText(), table, id);
+    const char16_t* const name = RequireAttribute(element, u"name");
+    value = RequireAttribute(element, u"value");
+    ConvertName(name, table, id);
 }
 
 std::int32_t CDirConfigDOMParserIm::ReadInteger(const char16_t* text) noexcept

@@ -121,9 +121,12 @@ class CDirConfigDOMParserIm
     void FindChildElement(const QXML::CXmlElement* node,
                           const char16_t* name,
                           QXML::CXmlElement*& child);
-    // A required attribute's value (present and empty is present).
+    // A required attribute's value (present and empty is present), as the tree keeps it: it
+    // lives as long as the document. The CMyString form copies it.
+    const char16_t* RequireAttribute(const QXML::CXmlElement* element, const char16_t* name);
     void RequireAttribute(const QXML::CXmlElement* element, const char16_t* name, CMyString& value);
-    // A required element text (the first text child).
+    // A required element text (the first text child), as the tree keeps it or copied.
+    const char16_t* RequireText(const QXML::CXmlElement* element);
     void RequireText(const QXML::CXmlElement* element, CMyString& text);
     // Records each listed section found among the children; a section found twice raises.
     void
@@ -155,22 +158,26 @@ class CDirConfigDOMParserIm
     void ConvertTokenParam(const char16_t* text, std::uint32_t& id);
     void ConvertManeuverType(const char16_t* text, std::uint32_t& maneuverType);
 
-    // A Resource element: the optional key (empty when absent) and the required string id.
-    void ReadResource(const QXML::CXmlElement* element, CMyString& key, CMyString& stringId);
-    // The one Resource child of a sector or case: exactly one non-empty string id, no key.
+    // A Resource element: the optional key (empty when absent) and the required string id, as
+    // the tree keeps them.
+    void
+    ReadResource(const QXML::CXmlElement* element, const char16_t*& key, const char16_t*& stringId);
+    // The one Resource child of a sector or case: exactly one non-empty string id, no key; as the
+    // tree keeps it, or copied.
+    const char16_t* ReadSingleResource(const QXML::CXmlElement* element);
     void ReadSingleResource(const QXML::CXmlElement* element, CMyString& stringId);
-    // A Param element's required name and value.
-    void ReadParam(const QXML::CXmlElement* element, CMyString& name, CMyString& value);
+    // A Param element's required name and value, as the tree keeps them.
+    void ReadParam(const QXML::CXmlElement* element, const char16_t*& name, const char16_t*& value);
     // The same with the name looked up in table; an unknown name raises after "Param" is popped.
     void ReadParam(const QXML::CXmlElement* element,
                    std::span<const SDirConfigName> table,
                    std::uint32_t& id,
-                   CMyString& value);
+                   const char16_t*& value);
     // The same pushing nothing, for readers whose errors name the element holding the Param.
     void ReadParamInPlace(const QXML::CXmlElement* element,
                           std::span<const SDirConfigName> table,
                           std::uint32_t& id,
-                          CMyString& value);
+                          const char16_t*& value);
 
     // An integer as _wtoi reads it.
     static std::int32_t ReadInteger(const char16_t* text) noexcept;

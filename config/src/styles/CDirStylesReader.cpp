@@ -110,15 +110,13 @@ std::uint32_t CDirStylesReader::ReadStyle(const QXML::CXmlElement* element,
             CMyUnkPtr<CDirConfigStyleIm> style = MakeMyUnk<CDirConfigStyleIm>();
             Scope scope(m_parser, u"Style");
 
-            CMyString text;
-            if (GetDomAttributeText(element, u"default", text))
+            if (const char16_t* const text = GetDomAttributeValue(element, u"default"))
             {
                 std::uint32_t isDefault = 0;
-                m_parser.ConvertName(text.GetText(), kStyleDefaultNames, isDefault);
+                m_parser.ConvertName(text, kStyleDefaultNames, isDefault);
                 style->SetDefault(isDefault);
             }
-            m_parser.RequireAttribute(element, u"id", text);
-            style->SetId(text.GetText());
+            style->SetId(m_parser.RequireAttribute(element, u"id"));
 
             std::array<SDirConfigSection, eSectionCount> sections{{{u"Facts"},
                                                                    {u"Recognition"},
@@ -197,11 +195,9 @@ std::uint32_t CDirStylesReader::ReadFact(const QXML::CXmlElement* element,
         {
             CMyUnkPtr<CDirConfigFactIm> fact = MakeMyUnk<CDirConfigFactIm>();
             Scope scope(m_parser, u"Fact");
-            CMyString text;
-            m_parser.RequireAttribute(element, u"id", text);
-            fact->SetId(text.GetText());
-            if (GetDomNodeText(element, text))
-                fact->SetRule(text.GetText());
+            fact->SetId(m_parser.RequireAttribute(element, u"id"));
+            if (const char16_t* const rule = element->GetText())
+                fact->SetRule(rule);
             out = fact;
             return 1;
         });
@@ -231,9 +227,7 @@ std::uint32_t CDirStylesReader::ReadRecognizer(const QXML::CXmlElement* element,
         {
             CMyUnkPtr<CDirConfigRecognizerIm> recognizer = MakeMyUnk<CDirConfigRecognizerIm>();
             Scope scope(m_parser, u"Recognizer");
-            CMyString text;
-            m_parser.RequireAttribute(element, u"id", text);
-            recognizer->SetId(text.GetText());
+            recognizer->SetId(m_parser.RequireAttribute(element, u"id"));
             std::uint32_t value = 0;
             m_parser.RequireName(element, u"type", kRecognizerTypes, value);
             recognizer->SetType(value);
@@ -245,18 +239,16 @@ std::uint32_t CDirStylesReader::ReadRecognizer(const QXML::CXmlElement* element,
                                     if (IsDomNodeName(child, u"Param"))
                                     {
                                         std::uint32_t id = 0;
-                                        CMyString paramValue;
+                                        const char16_t* paramValue = nullptr;
                                         m_parser.ReadParamInPlace(child, kRecognizerParamNames, id,
                                                                   paramValue);
-                                        recognizer->SetParam(id, paramValue.GetText());
+                                        recognizer->SetParam(id, paramValue);
                                     }
                                     else if (IsDomNodeName(child, u"Rule"))
                                     {
                                         if (!recognizer->GetRuleText().IsEmpty())
                                             m_parser.RaiseError(u"Rule must be only one.");
-                                        CMyString rule;
-                                        m_parser.RequireText(child, rule);
-                                        recognizer->SetRule(rule.GetText());
+                                        recognizer->SetRule(m_parser.RequireText(child));
                                     }
                                 });
             out = recognizer;

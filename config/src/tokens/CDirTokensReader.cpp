@@ -18,14 +18,14 @@ namespace
 // A key or parameter id written as a number, else looked up by name. Zero is never a number
 // here, so "0" goes to the table (and fails there).
 std::uint32_t NumberOrName(CDirConfigDOMParserIm& parser,
-                           const CMyString& text,
+                           const char16_t* text,
                            std::span<const SDirConfigName> table)
 {
-    const std::int32_t number = CDirConfigDOMParserIm::ReadLong(text.GetText());
+    const std::int32_t number = CDirConfigDOMParserIm::ReadLong(text);
     if (number != 0)
         return static_cast<std::uint32_t>(number);
     std::uint32_t value = 0;
-    parser.ConvertName(text.GetText(), table, value);
+    parser.ConvertName(text, table, value);
     return value;
 }
 
@@ -35,15 +35,13 @@ void ReadManeuverAndResource(CDirConfigDOMParserIm& parser,
                              const QXML::CXmlElement* element,
                              Item& item)
 {
-    CMyString text;
-    if (GetDomAttributeText(element, u"maneuverType", text))
+    if (const char16_t* const text = GetDomAttributeValue(element, u"maneuverType"))
     {
         std::uint32_t maneuverType = 0;
-        parser.ConvertManeuverType(text.GetText(), maneuverType);
+        parser.ConvertManeuverType(text, maneuverType);
         item.SetManeuverType(maneuverType);
     }
-    parser.ReadSingleResource(element, text);
-    item.SetResource(text.GetText());
+    item.SetResource(parser.ReadSingleResource(element));
 }
 
 // A required bound of a range sector: present, not empty, read as a number.
@@ -52,11 +50,10 @@ double ReadBound(CDirConfigDOMParserIm& parser,
                  const char16_t* name,
                  const char16_t* emptyMessage)
 {
-    CMyString text;
-    parser.RequireAttribute(element, name, text);
-    if (text.IsEmpty())
+    const char16_t* const text = parser.RequireAttribute(element, name);
+    if (*text == 0)
         parser.RaiseError(emptyMessage);
-    return parser.RequireFiniteDecimal(text.GetText());
+    return parser.RequireFiniteDecimal(text);
 }
 
 // The children of a position token: Param elements only, named from the table.
@@ -64,17 +61,17 @@ void ReadPositionChildren(CDirConfigDOMParserIm& parser,
                           const QXML::CXmlElement* element,
                           CDirConfigTokenIm& token)
 {
-    CMyString name;
-    CMyString value;
     ForEachChildElement(element,
                         [&](QXML::CXmlElement* child)
                         {
                             if (!IsDomNodeName(child, u"Param"))
                                 parser.RaiseError(u"Token element is not supported. \n");
+                            const char16_t* name = nullptr;
+                            const char16_t* value = nullptr;
                             parser.ReadParam(child, name, value);
                             std::uint32_t id = 0;
-                            parser.ConvertTokenParam(name.GetText(), id);
-                            token.SetParam(id, value.GetText());
+                            parser.ConvertTokenParam(name, id);
+                            token.SetParam(id, value);
                         });
 }
 
@@ -84,27 +81,25 @@ void ReadSystemChildren(CDirConfigDOMParserIm& parser,
                         const QXML::CXmlElement* element,
                         CDirConfigTokenIm& token)
 {
-    CMyString name;
-    CMyString value;
-    ForEachChildElement(element,
-                        [&](QXML::CXmlElement* child)
-                        {
-                            if (IsDomNodeName(child, u"Resource"))
-                            {
-                                parser.ReadResource(child, name, value);
-                                const std::uint32_t key =
-                                    name.IsEmpty() ? 0u
-                                                   : NumberOrName(parser, name,
-                                                                  names::kSystemResourceKeyNames);
-                                token.SetResource(key, value.GetText());
-                            }
-                            else if (IsDomNodeName(child, u"Param"))
-                            {
-                                parser.ReadParam(child, name, value);
-                                token.SetParam(NumberOrName(parser, name, names::kTokenParamNames),
-                                               value.GetText());
-                            }
-                        });
+    ForEachChildElement(
+        element,
+        [&](QXML::CXmlElement* child)
+        {
+            const char16_t* name = nullptr;
+            const char16_t* value = nullptr;
+            if (IsDomNodeName(child, u"Resource"))
+            {
+                parser.ReadResource(child, name, value);
+                const std::uint32_t key =
+                    *name == 0 ? 0u : NumberOrName(parser, name, names::kSystemResourceKeyNames);
+                token.SetResource(key, value);
+            }
+            else if (IsDomNodeName(child, u"Param"))
+            {
+                parser.ReadParam(child, name, value);
+                token.SetParam(NumberOrName(parser, name, names::kTokenParamNames), value);
+            }
+        });
 }
 
 } // namespace
@@ -132,9 +127,7 @@ std::uint32_t CDirTokensReader::ReadToken(const QXML::CXmlElement* element,
             CMyUnkPtr<CDirConfigTokenIm> token = MakeMyUnk<CDirConfigTokenIm>();
             Scope scope(m_parser, u"Token");
 
-            CMyString text;
-            m_parser.RequireAttribute(element, u"id", text);
-            token->SetId(text.GetText());
+            token->SetId(m_parser.RequireAttribute(element, u"id"));
 
             std::uint32_t type = 0;
             m_parser.RequireName(element, u"type", names::kTokenTypeNames, type);
@@ -148,8 +141,8 @@ std::uint32_t CDirTokensReader::ReadToken(const QXML::CXmlElement* element,
                 std::uint32_t feedType = 0;
                 m_parser.RequireName(element, u"feedType", names::kTokenFeedTypeNames, feedType);
                 token->SetFeedType(feedType);
-                if (GetDomAttributeText(element, u"origin", text))
-                    token->SetOrigin(text.GetText());
+                if (const char16_t* const origin = GetDomAttributeValue(element, u"origin"))
+                    token->SetOrigin(origin);
                 if (type == eTTSector)
                 {
                     CMyUnkPtr<CDirConfigSectorsI> sectors;
@@ -267,10 +260,8 @@ std::uint32_t CDirTokensReader::ReadCase(const QXML::CXmlElement* element,
             Scope scope(m_parser, u"Case");
             CMyUnkPtr<CDirConfigCaseIm> item = MakeMyUnk<CDirConfigCaseIm>();
 
-            CMyString text;
             std::int32_t value = 0;
-            m_parser.RequireAttribute(element, u"value", text);
-            ConvertCaseValue(text.GetText(), feedType, value);
+            ConvertCaseValue(m_parser.RequireAttribute(element, u"value"), feedType, value);
             item->SetValue(value);
 
             ReadManeuverAndResource(m_parser, element, *item);

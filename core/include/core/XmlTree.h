@@ -116,3 +116,14 @@ inline bool GetNextSiblingElement(const QXML::CXmlElement* node,
 // Throws std::bad_alloc when memory fails.
 bool GetDomNodeText(const QXML::CXmlElement* node, CMyString& text);
 bool GetDomAttributeText(const QXML::CXmlElement* node, const char16_t* name, CMyString& text);
+
+// The value GetDomAttributeText copies, as the tree keeps it: terminated, alive as long as the
+// tree; null when GetDomAttributeText would answer false.
+inline const char16_t* GetDomAttributeValue(const QXML::CXmlElement* node,
+                                            const char16_t* name) noexcept
+{
+    if (node == nullptr || name == nullptr)
+        return nullptr;
+    const QXML::SXmlAttribute* const attribute = node->FindAttribute(name);
+    return attribute != nullptr ? attribute->value : nullptr;
+}
