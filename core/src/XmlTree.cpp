@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace QXML
@@ -220,6 +222,13 @@ class CXmlTreeReader::CImpl
 
     bool ReadItself() const noexcept { return m_readItself; }
 
+    std::optional<std::size_t> ReadDigest() const noexcept
+    {
+        if (!m_readItself)
+            return std::nullopt;
+        return std::hash<std::string_view>()(m_bytes);
+    }
+
   private:
     // Whether the file is a regular file of the plain form, now read into the store.
     bool ReadPlain(const std::u16string& path)
@@ -238,7 +247,8 @@ class CXmlTreeReader::CImpl
         const std::streamoff size = stream.tellg();
         if (size < 0 || size > kLargestHeld)
             return false;
-        std::string bytes(static_cast<std::size_t>(size), '\0');
+        std::string& bytes = m_bytes;
+        bytes.resize(static_cast<std::size_t>(size));
         stream.seekg(0);
         // A file that changes size while it is read is left to Xerces-C.
         if (!stream.read(bytes.data(), size) || stream.peek() != std::ifstream::traits_type::eof())
@@ -253,6 +263,8 @@ class CXmlTreeReader::CImpl
     CStoreEvents m_events{m_store};
     std::unique_ptr<detail::CXercesTreeRead> m_xerces;
     bool m_readItself = false;
+    // The bytes of the last file read itself.
+    std::string m_bytes;
 };
 
 CXmlTreeReader::CXmlTreeReader() : m_impl(std::make_unique<CImpl>()) {}
@@ -262,6 +274,11 @@ CXmlTreeReader::~CXmlTreeReader() = default;
 CXmlElement* CXmlTreeReader::Parse(const char16_t* path) { return m_impl->Read(path); }
 
 bool CXmlTreeReader::ReadItself() const noexcept { return m_impl->ReadItself(); }
+
+std::optional<std::size_t> CXmlTreeReader::ReadDigest() const noexcept
+{
+    return m_impl->ReadDigest();
+}
 
 } // namespace QXML
 

@@ -217,11 +217,20 @@ void CMultipleFileLocalizationAccess::ListLanguages(const char16_t* defaultPath,
     }
 
     CMyString id;
-    const std::optional<std::size_t> digest = KnownLanguageIds().DigestOf(defaultPath);
-    if (keepDefaultFile || !digest || !KnownLanguageIds().Find(defaultPath, *digest, id))
+    if (keepDefaultFile)
     {
         CDirConfigDOMParserIm parser;
-        parser.ReadLanguageId(defaultPath, id, keepDefaultFile ? &m_defaultFile : nullptr);
+        parser.ReadLanguageId(defaultPath, id, &m_defaultFile);
+        // Known by the digest of the very bytes the id was read from, when the tree reader read
+        // them itself.
+        if (const std::optional<std::size_t> read = m_defaultFile.holder->ReadDigest())
+            KnownLanguageIds().Keep(defaultPath, *read, id);
+    }
+    else if (const std::optional<std::size_t> digest = KnownLanguageIds().DigestOf(defaultPath);
+             !digest || !KnownLanguageIds().Find(defaultPath, *digest, id))
+    {
+        CDirConfigDOMParserIm parser;
+        parser.ReadLanguageId(defaultPath, id);
         // (Kept only when the file did not change while it was read.)
         if (digest && KnownLanguageIds().DigestOf(defaultPath) == digest)
             KnownLanguageIds().Keep(defaultPath, *digest, id);

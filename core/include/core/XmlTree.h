@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class CMyString;
 
@@ -72,6 +73,9 @@ class CXmlTreeReader
     // entities (no DOCTYPE, CDATA section or processing instruction, ASCII names without a
     // colon), well-formed. Any other file is read by Xerces-C, started on first need.
     bool ReadItself() const noexcept;
+    // When the last file was read itself, the digest (std::hash of std::string_view) of the bytes
+    // its tree was read from; none otherwise.
+    std::optional<std::size_t> ReadDigest() const noexcept;
 
   private:
     class CImpl;
