@@ -77,3 +77,22 @@ function(rovadel_test_suite subsystem)
         DISCOVERY_TIMEOUT 60
         WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()
+
+# rovadel_exact_build_rpath(<target> <install folder> <library target>...): the target's RUNPATH in
+# the build tree lists the folders of these libraries of ours and nothing else; installed, the file
+# has none, as CMake's own would. CMake's own build-tree RUNPATH ends in an empty entry (room it keeps
+# for the install's rewrite), which the loader takes for the working folder: it looks for every
+# system library that the file names there first, in each of some twenty hardware-capability
+# subfolders (about 250 failed opens at each start of rovadel). For the programs and libraries a
+# route process loads; <install folder> is where install(TARGETS) puts the target (bin, lib).
+function(rovadel_exact_build_rpath target destination)
+    set_target_properties(${target} PROPERTIES SKIP_BUILD_RPATH ON)
+    set(folders "")
+    foreach(library IN LISTS ARGN)
+        list(APPEND folders "$<TARGET_FILE_DIR:${library}>")
+    endforeach()
+    list(JOIN folders ":" path)
+    target_link_options(${target} PRIVATE "LINKER:-rpath,${path}")
+    install(CODE "file(RPATH_REMOVE FILE
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/$<TARGET_FILE_NAME:${target}>\")")
+endfunction()
