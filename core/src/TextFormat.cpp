@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <unicode/numfmt.h>
@@ -275,6 +276,228 @@ MakeDecimal(const UNumberFormat* base, int minInteger, int minFraction, int maxF
     return format;
 }
 
+// Fixed-point printing of a decimal format's numbers without ICU, for a format that prints a
+// non-negative number as its shortest round-trip digits rounded half-even, without grouping,
+// prefix or suffix (the record's usual formats). Setting a printer up probes ICU with numbers
+// that tell rounding, digits and separator apart; a format that prints any of them otherwise is
+// left to ICU.
+class PlainDecimal
+{
+  public:
+    // Set up for base, as MakeDecimal copies it; usable() tells whether it prints.
+    explicit PlainDecimal(const UNumberFormat* base);
+    bool Usable() const noexcept { return m_usable; }
+
+    // The text ICU prints for value with at least one integer digit and minFraction to
+    // maxFraction decimals; false for a number left to ICU (negative, not finite).
+    bool Print(double value, int minFraction, int maxFraction, std::u16string& text) const;
+    // The text ICU prints for a whole number given by its decimal digits (no sign, no leading
+    // zero) with at least one integer digit; false for other digits.
+    bool PrintWhole(const char* digits, std::u16string& text) const;
+
+  private:
+    bool ReadSettings(const UNumberFormat* base);
+
+    bool m_usable = false;
+    char16_t m_digits[10] = {};
+    std::u16string m_separator;
+};
+
+// Settings of the record's formats that print as PlainDecimal does.
+bool PlainDecimal::ReadSettings(const UNumberFormat* base)
+{
+    constexpr int32_t kLongestInteger = 400;
+    if (unum_getAttribute(base, UNUM_ROUNDING_MODE) != UNUM_ROUND_HALFEVEN ||
+        unum_getAttribute(base, UNUM_SIGNIFICANT_DIGITS_USED) != 0 ||
+        unum_getAttribute(base, UNUM_MULTIPLIER) != 1 || unum_getAttribute(base, UNUM_SCALE) != 0 ||
+        unum_getAttribute(base, UNUM_FORMAT_WIDTH) > 0 ||
+        unum_getAttribute(base, UNUM_DECIMAL_ALWAYS_SHOWN) != 0 ||
+        unum_getAttribute(base, UNUM_MAX_INTEGER_DIGITS) < kLongestInteger ||
+        unum_getDoubleAttribute(base, UNUM_ROUNDING_INCREMENT) != 0.0)
+        return false;
+    for (const UNumberFormatTextAttribute affix : {UNUM_POSITIVE_PREFIX, UNUM_POSITIVE_SUFFIX})
+    {
+        UChar buffer[8];
+        UErrorCode status = U_ZERO_ERROR;
+        if (unum_getTextAttribute(base, affix, buffer, 8, &status) != 0 || U_FAILURE(status))
+            return false;
+    }
+    constexpr UNumberFormatSymbol kDigitSymbols[10] = {
+        UNUM_ZERO_DIGIT_SYMBOL,  UNUM_ONE_DIGIT_SYMBOL,   UNUM_TWO_DIGIT_SYMBOL,
+        UNUM_THREE_DIGIT_SYMBOL, UNUM_FOUR_DIGIT_SYMBOL,  UNUM_FIVE_DIGIT_SYMBOL,
+        UNUM_SIX_DIGIT_SYMBOL,   UNUM_SEVEN_DIGIT_SYMBOL, UNUM_EIGHT_DIGIT_SYMBOL,
+        UNUM_NINE_DIGIT_SYMBOL};
+    for (int d = 0; d < 10; ++d)
+    {
+        const std::u16string digit = SymbolOf(base, kDigitSymbols[d]);
+        if (digit.size() != 1)
+            return false;
+        m_digits[d] = digit[0];
+    }
+    m_separator = SymbolOf(base, UNUM_DECIMAL_SEPARATOR_SYMBOL);
+    return !m_separator.empty();
+}
+
+PlainDecimal::PlainDecimal(const UNumberFormat* base)
+{
+    if (base == nullptr || !ReadSettings(base))
+        return;
+    // Halves on both sides of even and odd digits, halves that are not exact in binary, a carry
+    // into a new digit, values below the last decimal, large and tiny magnitudes; of two digit
+    // counts, as setting up an ICU format costs more than printing.
+    constexpr double kShortProbes[] = {0.0, 0.125, 2.675, 1.005, 0.006, 9.995};
+    constexpr double kLongProbes[] = {7.0, 0.5, 123456.789, 1e21, 3e-7, 2.5e-6};
+    struct SProbes
+    {
+        int minFraction;
+        int maxFraction;
+        const double* values;
+        std::size_t count;
+    };
+    const SProbes kProbes[] = {{2, 2, kShortProbes, std::size(kShortProbes)},
+                               {0, 6, kLongProbes, std::size(kLongProbes)}};
+    m_usable = true;
+    try
+    {
+        for (const SProbes& probes : kProbes)
+        {
+            FormatHandle format = MakeDecimal(base, 1, probes.minFraction, probes.maxFraction);
+            for (std::size_t i = 0; i < probes.count; ++i)
+            {
+                const double probe = probes.values[i];
+                std::u16string own;
+                const std::u16string icu = FormatWith(
+                    [&](UChar* out, int32_t capacity, UErrorCode* status) {
+                        return unum_formatDouble(format.get(), probe, out, capacity, nullptr,
+                                                 status);
+                    });
+                if (!Print(probe, probes.minFraction, probes.maxFraction, own) || own != icu)
+                {
+                    m_usable = false;
+                    return;
+                }
+            }
+            // Whole numbers print as with no decimals where a decimal need not show.
+            for (const char* whole : {"0", "1234567890123456789012"})
+            {
+                if (probes.minFraction != 0)
+                    break;
+                std::u16string own;
+                const std::u16string icu = FormatWith(
+                    [&](UChar* out, int32_t capacity, UErrorCode* status) {
+                        return unum_formatDecimal(format.get(), whole, -1, out, capacity, nullptr,
+                                                  status);
+                    });
+                if (!PrintWhole(whole, own) || own != icu)
+                {
+                    m_usable = false;
+                    return;
+                }
+            }
+        }
+    }
+    catch (const IcuPrintFailure&)
+    {
+        m_usable = false;
+    }
+}
+
+bool PlainDecimal::PrintWhole(const char* digits, std::u16string& text) const
+{
+    const std::size_t n = std::strlen(digits);
+    if (n == 0 || (digits[0] == '0' && n > 1))
+        return false;
+    text.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        if (digits[i] < '0' || digits[i] > '9')
+            return false;
+        text[i] = m_digits[digits[i] - '0'];
+    }
+    return true;
+}
+
+bool PlainDecimal::Print(double value, int minFraction, int maxFraction, std::u16string& text) const
+{
+    if (!std::isfinite(value) || std::signbit(value) || minFraction < 0 ||
+        minFraction > maxFraction || maxFraction > kMaxPrecision)
+        return false;
+    // The shortest digits that read back as value, and the place of the point among them.
+    char shortest[32];
+    const std::to_chars_result written =
+        std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
+    if (written.ec != std::errc())
+        return false;
+    char digits[24];
+    int count = 0;
+    const char* c = shortest;
+    for (; c != written.ptr && *c != 'e'; ++c)
+        if (*c != '.')
+            digits[count++] = *c;
+    if (c == written.ptr || ++c == written.ptr)
+        return false;
+    const bool negative = *c == '-';
+    if (*c == '-' || *c == '+')
+        ++c;
+    int exponent = 0;
+    if (std::from_chars(c, written.ptr, exponent).ec != std::errc())
+        return false;
+    const int point = (negative ? -exponent : exponent) + 1;
+    // value times 10^maxFraction, rounded half-even to a whole number: its digits are the kept
+    // ones, then zeros up to the place of the last decimal.
+    const int kept = point + maxFraction;
+    std::string whole;
+    if (kept >= count)
+    {
+        whole.assign(digits, static_cast<std::size_t>(count));
+        whole.append(static_cast<std::size_t>(kept - count), '0');
+    }
+    else
+    {
+        bool up = false;
+        if (kept >= 0)
+        {
+            const char next = digits[kept];
+            bool beyond = false;
+            for (int i = kept + 1; i < count; ++i)
+                beyond = beyond || digits[i] != '0';
+            const bool odd = kept > 0 && (digits[kept - 1] - '0') % 2 == 1;
+            up = next > '5' || (next == '5' && (beyond || odd));
+        }
+        whole.assign(digits, static_cast<std::size_t>(std::max(kept, 0)));
+        if (up)
+        {
+            std::size_t i = whole.size();
+            while (i > 0 && whole[i - 1] == '9')
+                whole[--i] = '0';
+            if (i == 0)
+                whole.insert(whole.begin(), '1');
+            else
+                ++whole[i - 1];
+        }
+        if (whole.empty())
+            whole = "0";
+    }
+    const auto fraction = static_cast<std::size_t>(maxFraction);
+    if (whole.size() <= fraction)
+        whole.insert(0, fraction + 1 - whole.size(), '0');
+    const std::size_t integer = whole.size() - fraction;
+    std::size_t shown = fraction;
+    while (shown > static_cast<std::size_t>(minFraction) && whole[integer + shown - 1] == '0')
+        --shown;
+    text.clear();
+    text.reserve(integer + (shown != 0 ? m_separator.size() + shown : 0));
+    for (std::size_t i = 0; i < integer; ++i)
+        text.push_back(m_digits[whole[i] - '0']);
+    if (shown != 0)
+    {
+        text.append(m_separator);
+        for (std::size_t i = 0; i < shown; ++i)
+            text.push_back(m_digits[whole[integer + i] - '0']);
+    }
+    return true;
+}
+
 // Symbols a scientific format takes over from the record's format.
 constexpr UNumberFormatSymbol kScientificSymbols[] = {
     UNUM_DECIMAL_SEPARATOR_SYMBOL, UNUM_PLUS_SIGN_SYMBOL, UNUM_MINUS_SIGN_SYMBOL};
@@ -374,11 +597,14 @@ class IcuFormatCache
             return m_decimalCacheable;
         m_decimals.clear();
         m_snapshot.reset();
+        m_plain.reset();
         m_decimalCacheable = false;
         try
         {
             FormatHandle snapshot = CloneFormat(base);
             m_decimalCacheable = SameFormat(snapshot.get(), base) && DigitCountsStateless(base);
+            if (m_decimalCacheable)
+                m_plain.emplace(snapshot.get());
             m_snapshot = std::move(snapshot);
         }
         catch (const IcuPrintFailure&)
@@ -387,6 +613,9 @@ class IcuFormatCache
         }
         return m_decimalCacheable;
     }
+
+    // The printer of the decimal formats' fixed-point numbers without ICU, when there is one.
+    const PlainDecimal* Plain() const { return m_plain && m_plain->Usable() ? &*m_plain : nullptr; }
 
     UNumberFormat*
     Decimal(const UNumberFormat* base, int minInteger, int minFraction, int maxFraction)
@@ -486,6 +715,7 @@ class IcuFormatCache
 
     FormatHandle m_snapshot;
     bool m_decimalCacheable = false;
+    std::optional<PlainDecimal> m_plain;
     SSigns m_signs;
     bool m_signsKept = false;
     // The format found equal to the snapshot in the hold, and the formats' generation then.
@@ -540,6 +770,13 @@ class IcuPrinter final : public NumberPrinter
 
     std::u16string Integer(const char* digits, int minDigits) override
     {
+        if (minDigits <= 1 && FollowsCache())
+            if (const PlainDecimal* plain = m_cache->Plain())
+            {
+                std::u16string text;
+                if (plain->PrintWhole(digits, text))
+                    return text;
+            }
         UNumberFormat* format = Decimal(std::max(minDigits, 1), 0, 0);
         return FormatWith(
             [&](UChar* out, int32_t capacity, UErrorCode* status)
@@ -547,6 +784,13 @@ class IcuPrinter final : public NumberPrinter
     }
     std::u16string Fixed(double value, int minFraction, int maxFraction) override
     {
+        if (FollowsCache())
+            if (const PlainDecimal* plain = m_cache->Plain())
+            {
+                std::u16string text;
+                if (plain->Print(value, minFraction, maxFraction, text))
+                    return text;
+            }
         UNumberFormat* format = Decimal(1, minFraction, maxFraction);
         return FormatWith(
             [&](UChar* out, int32_t capacity, UErrorCode* status)
@@ -578,14 +822,20 @@ class IcuPrinter final : public NumberPrinter
     char16_t Zero() override { return m_zero; }
 
   private:
-    UNumberFormat* Decimal(int minInteger, int minFraction, int maxFraction)
+    // Whether the decimal formats come from the cache (which then follows the record's format).
+    bool FollowsCache()
     {
         if (!m_followed)
         {
             m_followed = true;
             m_decimalCached = m_cache != nullptr && m_cache->Follow(m_base);
         }
-        if (m_decimalCached)
+        return m_decimalCached;
+    }
+
+    UNumberFormat* Decimal(int minInteger, int minFraction, int maxFraction)
+    {
+        if (FollowsCache())
             return m_cache->Decimal(m_base, minInteger, minFraction, maxFraction);
 
         // Without the cache: one copy of the record's format per formatting call, set up for

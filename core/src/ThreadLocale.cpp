@@ -370,19 +370,32 @@ bool GetThreadLocaleRecord(ThreadLocaleRecord** record)
 {
     if (record == nullptr)
         return false;
+    // A thread's record, once found, stays its record at the same address while the list lives:
+    // it is kept, so that the many reads of a text's numbers take no lock.
+    thread_local ThreadLocaleList* t_foundIn = nullptr;
+    thread_local ThreadLocaleRecord* t_found = nullptr;
+    if (t_found != nullptr && t_foundIn == g_list)
+    {
+        *record = t_found;
+        return true;
+    }
     ThreadLocaleList* list = GetThreadLocaleList();
     if (list == nullptr)
         return false;
     std::uint32_t threadId = GetCurrentThreadId();
-    if (FindThreadLocaleRecord(list, threadId, record))
-        return true;
-    ThreadLocaleRecord defaults{};
-    if (!FillLocaleRecordFromDefault(&defaults))
-        return false;
-    if (!UpdateThreadLocaleRecord(list, threadId, defaults.language, defaults.country,
-                                  defaults.variant, defaults.codePageConverterName))
-        return false;
-    return FindThreadLocaleRecord(list, threadId, record);
+    if (!FindThreadLocaleRecord(list, threadId, record))
+    {
+        ThreadLocaleRecord defaults{};
+        if (!FillLocaleRecordFromDefault(&defaults))
+            return false;
+        if (!UpdateThreadLocaleRecord(list, threadId, defaults.language, defaults.country,
+                                      defaults.variant, defaults.codePageConverterName) ||
+            !FindThreadLocaleRecord(list, threadId, record))
+            return false;
+    }
+    t_foundIn = list;
+    t_found = *record;
+    return true;
 }
 
 std::uint64_t ThreadNumberFormatGeneration() noexcept

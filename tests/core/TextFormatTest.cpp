@@ -5,8 +5,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <iterator>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <unicode/unum.h>
 #include <utility>
@@ -344,6 +345,78 @@ TEST(FormatWideText, HeldFormatsFollowLocaleChangesAndInPlaceChangesAfterTheHold
                    UNUM_DECIMAL_SEPARATOR_SYMBOL, u"/", 1, &status);
     ASSERT_TRUE(U_SUCCESS(status));
     EXPECT_EQ(Utf8(Locale(u"%.2f", 2.5)), "2/50");
+}
+
+// Fixed-point numbers and whole numbers print as the thread's ICU format prints them (without
+// grouping, at least one integer digit), held or not: halves rounded to even after the shortest
+// digits that read back as the value, carries, values below the last decimal, large and tiny
+// magnitudes, signs, and the locales' own digits and separators.
+TEST(FormatWideText, FixedNumbersPrintAsTheLocalesFormat)
+{
+    // Halves, halves not exact in binary, carries, values below the last decimal.
+    const double small[] = {0.0,   -0.0,  0.5,   1.5,   2.5, -2.5,   0.125, 0.375,
+                            2.675, 1.005, 0.045, 9.995, 7.0, 0.0049, 0.006, 0.3 + 0.6};
+    // Large and tiny magnitudes.
+    const double extreme[] = {99.95,
+                              3e-7,
+                              2.5e-6,
+                              5e-324,
+                              1e21,
+                              123456.789,
+                              1.2345678901234568e17,
+                              1.7976931348623157e308};
+    const std::pair<const char*, const char*> locales[] = {
+        {"en", "US"}, {"de", "DE"}, {"ar", "EG"}, {"hi", "IN"}};
+    for (const auto& [language, country] : locales)
+    {
+        ScopedThreadLocale locale(language, country);
+        ASSERT_TRUE(locale.Ok());
+        ThreadLocaleRecord* record = nullptr;
+        ASSERT_TRUE(GetThreadLocaleRecord(&record));
+        UErrorCode status = U_ZERO_ERROR;
+        UNumberFormat* icu =
+            unum_clone(static_cast<const UNumberFormat*>(record->numberFormat), &status);
+        ASSERT_TRUE(U_SUCCESS(status));
+        unum_setAttribute(icu, UNUM_GROUPING_USED, 0);
+        unum_setAttribute(icu, UNUM_MIN_INTEGER_DIGITS, 1);
+        const auto expected = [&](double value, int decimals)
+        {
+            unum_setAttribute(icu, UNUM_MAX_FRACTION_DIGITS, decimals);
+            unum_setAttribute(icu, UNUM_MIN_FRACTION_DIGITS, decimals);
+            UChar buffer[400];
+            UErrorCode failure = U_ZERO_ERROR;
+            const int32_t n = unum_formatDouble(icu, value, buffer, 400, nullptr, &failure);
+            return U_SUCCESS(failure) ? std::u16string(buffer, buffer + n) : std::u16string();
+        };
+        for (int held = 0; held < 2; ++held)
+        {
+            std::optional<NumberFormatHold> hold;
+            if (held != 0)
+                hold.emplace();
+            std::vector<double> values(std::begin(small), std::end(small));
+            values.insert(values.end(), std::begin(extreme), std::end(extreme));
+            for (const double value : values)
+                for (int decimals = 0; decimals <= 3; ++decimals)
+                {
+                    SCOPED_TRACE(std::string(language) + " " + std::to_string(value) + " " +
+                                 std::to_string(decimals) + (held != 0 ? " held" : ""));
+                    EXPECT_EQ(Utf8(Locale(u"%.*f", decimals, value)),
+                              Utf8(expected(value, decimals)));
+                }
+            unum_setAttribute(icu, UNUM_MAX_FRACTION_DIGITS, 0);
+            for (const std::int64_t whole :
+                 {std::int64_t{0}, std::int64_t{7}, std::int64_t{-42}, std::int64_t{1234567890123}})
+            {
+                UChar buffer[64];
+                UErrorCode failure = U_ZERO_ERROR;
+                const int32_t n = unum_formatInt64(icu, whole, buffer, 64, nullptr, &failure);
+                ASSERT_TRUE(U_SUCCESS(failure));
+                EXPECT_EQ(Utf8(Locale(u"%lld", static_cast<long long>(whole))),
+                          Utf8(std::u16string(buffer, buffer + n)));
+            }
+        }
+        unum_close(icu);
+    }
 }
 
 } // namespace
