@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -30,6 +31,12 @@ template <class T, std::size_t N> class InlineVector
     using const_iterator = const T*;
 
     InlineVector() noexcept = default;
+    InlineVector(std::initializer_list<T> values) : InlineVector()
+    {
+        reserve(values.size());
+        for (const T& value : values)
+            emplace_back(value);
+    }
     // Delegates, so that a copy that throws half way is destroyed.
     InlineVector(const InlineVector& other) : InlineVector()
     {

@@ -3,6 +3,8 @@
 // The topology of a network dataset, built from its source features: edges split at shared
 // vertices, junctions at their ends, turns over edge sequences. Plain values, no GDAL.
 
+#include "InlineVector.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -18,10 +20,14 @@ struct XY
     double y = 0.0;
 };
 
+// The parts of a shape: the one part of most shapes is kept in the value, not in a block of its
+// own.
+using Parts = detail::InlineVector<std::vector<XY>, 1>;
+
 struct EdgeFeature
 {
     std::int32_t oid = 0;
-    std::vector<std::vector<XY>> parts;
+    Parts parts;
 };
 
 struct PointFeature
@@ -106,7 +112,9 @@ struct ModelJunction
     std::int32_t sourceId = 0; // 0 when no junction feature lies here
     std::int32_t oid = -1;
     XY point;
-    std::vector<Incidence> edges; // ascending edge id, start end before end end
+    // Ascending edge id, start end before end end; up to four (nearly every junction) kept in the
+    // junction, not in a block of their own.
+    detail::InlineVector<Incidence, 4> edges;
 };
 
 struct ModelTurn

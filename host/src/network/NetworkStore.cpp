@@ -802,7 +802,7 @@ struct StoredRow
     // Whether the row has a shape, and its parts (a point: one part of its vertex; none when
     // empty).
     bool hasShape = false;
-    std::vector<std::vector<XY>> parts;
+    network::Parts parts;
     // The values read, one for each of the table's read fields (folded names, shared by the rows
     // of a table).
     std::shared_ptr<const std::vector<std::u16string>> names;
@@ -850,9 +850,9 @@ void CheckStoredNumbers(ITable* table,
 }
 
 // The parts of a shape (a point: one part of its vertex; none when empty).
-std::vector<std::vector<XY>> PartsOf(IGeometry* shape)
+network::Parts PartsOf(IGeometry* shape)
 {
-    std::vector<std::vector<XY>> parts;
+    network::Parts parts;
     if (shape == nullptr)
         return parts;
     std::int32_t type = 0;
@@ -883,10 +883,10 @@ std::vector<std::vector<XY>> PartsOf(IGeometry* shape)
         points.resize(static_cast<std::size_t>(n));
         if (n > 0)
             Check(vertices->QueryWKSPoints(0, n, points.data()), "reading a part's points");
-        parts.emplace_back();
-        parts.back().reserve(points.size());
+        std::vector<XY>& part = parts.emplace_back();
+        part.reserve(points.size());
         for (const WKSPoint& p : points)
-            parts.back().push_back(XY{p.X, p.Y});
+            part.push_back(XY{p.X, p.Y});
     };
     // A shape of one part (most are) is read from the shape itself, without a copy of its part.
     if (count == 1)
@@ -906,9 +906,9 @@ std::vector<std::vector<XY>> PartsOf(IGeometry* shape)
 }
 
 // The same of a shape's coordinates.
-std::vector<std::vector<XY>> PartsOf(const detail::Shape& shape)
+network::Parts PartsOf(const detail::Shape& shape)
 {
-    std::vector<std::vector<XY>> parts;
+    network::Parts parts;
     if (shape.type == kGeometryPoint)
     {
         if (!shape.vertices.empty())
@@ -960,7 +960,7 @@ void AppendValueOf(std::vector<FieldValue>& values, const VARIANT& v)
 // endian (what the import writes), read straight into points as PartsOf reads the shape
 // ReadWkbShape makes of it (empty parts left out). False, with no parts, for any other WKB: the
 // general reader reads it, or refuses it with its own message.
-bool ReadLineParts(const std::uint8_t* data, std::size_t size, std::vector<std::vector<XY>>& parts)
+bool ReadLineParts(const std::uint8_t* data, std::size_t size, network::Parts& parts)
 {
     static_assert(sizeof(XY) == 16 && std::is_trivially_copyable_v<XY>);
     if constexpr (std::endian::native != std::endian::little)
@@ -1018,7 +1018,7 @@ bool StoredParts(gdb::MemoryTable& table,
                  std::u16string_view name,
                  const gdb::StoredRow& found,
                  detail::Shape& shape,
-                 std::vector<std::vector<XY>>& parts)
+                 network::Parts& parts)
 {
     if (!found.shape && !found.wkb.empty() &&
         ReadLineParts(found.wkb.data(), found.wkb.size(), parts))
@@ -1466,7 +1466,7 @@ constexpr double kCoordinateLimit = 1e10;
 // A coordinate of a row's shape that is not finite or lies beyond the limit refuses the open.
 void CheckCoordinates(std::u16string_view table,
                       std::int32_t oid,
-                      const std::vector<std::vector<XY>>& parts)
+                      const network::Parts& parts)
 {
     for (const std::vector<XY>& part : parts)
         for (const XY& p : part)
@@ -1478,9 +1478,9 @@ void CheckCoordinates(std::u16string_view table,
 }
 
 // The parts of a row's shape, checked (CheckCoordinates).
-std::vector<std::vector<XY>> CheckedPartsOf(StoredRow& row)
+network::Parts CheckedPartsOf(StoredRow& row)
 {
-    std::vector<std::vector<XY>> parts = std::move(row.parts);
+    network::Parts parts = std::move(row.parts);
     CheckCoordinates(row.table, row.oid, parts);
     return parts;
 }
@@ -1601,12 +1601,12 @@ std::optional<network::TopologyInput> TopologyInputOf(const NetworkDescription& 
     input.geographic = geographic;
     auto partsOf = [](const ClassRow& row)
     {
-        std::vector<std::vector<XY>> parts;
+        network::Parts parts;
         for (const auto& part : row.parts)
         {
-            parts.emplace_back();
+            std::vector<XY>& points = parts.emplace_back();
             for (const auto& [x, y] : part)
-                parts.back().push_back(XY{x, y});
+                points.push_back(XY{x, y});
         }
         return parts;
     };

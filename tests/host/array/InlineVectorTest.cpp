@@ -84,6 +84,15 @@ TEST(InlineVectorTest, EditsAcrossTheInlinePartKeepEveryElementInOrder)
     ApplyAndCompare<4>(edits);
 }
 
+TEST(InlineVectorTest, AListMakesTheVectorOfItsElementsInOrderInlineOrOnTheHeap)
+{
+    const InlineVector<std::string, 2> inside{Text(1), Text(2)};
+    const InlineVector<std::string, 2> beyond{Text(1), Text(2), Text(3)};
+    EXPECT_EQ(Contents(inside), (std::vector<std::string>{Text(1), Text(2)}));
+    EXPECT_EQ(Contents(beyond), (std::vector<std::string>{Text(1), Text(2), Text(3)}));
+    EXPECT_EQ(inside.capacity(), 2u);
+}
+
 TEST(InlineVectorTest, MovesAndSwapsCarryInlineAndHeapElementsAndLeaveTheSourceEmpty)
 {
     for (std::size_t small : {0, 1, 2})
