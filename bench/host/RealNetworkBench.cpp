@@ -23,6 +23,7 @@
 #include "network/NetworkData.h"
 #include "platform/com/ComPtr.h"
 #include "solver/SolverObjects.h"
+#include "support/platform/TempFolder.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -249,42 +250,35 @@ void BM_EmptyGeoPackage(benchmark::State& state)
 BENCHMARK(BM_EmptyGeoPackage)->Unit(benchmark::kMillisecond);
 
 // The open of an imported network from its file as a route opens it (OpenNetworkDatasetFile: the
-// tables read into memory through SQLite, the stored topology read in one pass), beside the open
-// of the same file through GDAL's GeoPackage driver and the route's open of the same network
-// written without its topology (built anew, as from files written before it was stored), in the
-// same run; counters: the GDAL open's time ("gdal_ms") and the route's open over it ("ratio"),
-// the open that builds the topology ("rebuilt_ms") and the route's open over it
-// ("rebuilt_ratio").
+// tables read into memory through SQLite, the stored topology read in one pass) from the file
+// `rovadel import` writes on disk, beside the open of the same file through GDAL's GeoPackage
+// driver and the route's open of the same network written without its topology (built anew, as
+// from files written before it was stored), in the same run; counters: the GDAL open's time
+// ("gdal_ms") and the route's open over it ("ratio"), the open that builds the topology
+// ("rebuilt_ms") and the route's open over it ("rebuilt_ratio").
 void BM_NetworkOpenFile(benchmark::State& state)
 {
     const auto which = static_cast<std::size_t>(state.range(0));
     state.SetLabel(kExtractNames[which]);
+    const test::TempFolder folder;
     const std::string path =
-        std::string("/vsimem/rovadel-bench/open-") + kExtractNames[which] + ".gpkg";
+        (folder.Path() / (std::string("open-") + kExtractNames[which] + ".gpkg")).string();
     // The same network written as files were before the topology was stored.
     const std::string rebuiltPath =
-        std::string("/vsimem/rovadel-bench/open-rebuilt-") + kExtractNames[which] + ".gpkg";
+        (folder.Path() / (std::string("open-rebuilt-") + kExtractNames[which] + ".gpkg"))
+            .string();
     try
     {
-        osm::ImportSummary summary;
-        const NetworkDescription description = osm::BuildOsmNetwork(kExtracts[which], {}, summary);
         for (const bool stored : {true, false})
         {
-            ComPtr<IWorkspace> workspace;
             network::StoreTopologyOnWrite(stored);
-            const bool written = SUCCEEDED(CreateGeoPackageWorkspace(stored ? path : rebuiltPath,
-                                                                     workspace.Put())) &&
-                                 SUCCEEDED(WriteNetworkDataset(workspace.Get(), description));
+            osm::ImportOsmNetwork(kExtracts[which], stored ? path : rebuiltPath, {});
             network::StoreTopologyOnWrite(true);
-            if (!written)
-            {
-                state.SkipWithError("cannot write the network");
-                return;
-            }
         }
     }
     catch (const std::exception& e)
     {
+        network::StoreTopologyOnWrite(true);
         state.SkipWithError(e.what());
         return;
     }
@@ -336,8 +330,6 @@ void BM_NetworkOpenFile(benchmark::State& state)
         state.counters["rebuilt_ms"] = 1e3 * rebuiltSeconds / n;
         state.counters["rebuilt_ratio"] = seconds / rebuiltSeconds;
     }
-    VSIUnlink(path.c_str());
-    VSIUnlink(rebuiltPath.c_str());
 }
 BENCHMARK(BM_NetworkOpenFile)->ArgName("extract")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
