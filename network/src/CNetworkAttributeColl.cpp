@@ -3,16 +3,48 @@
 #include "core/Ensure.h"
 #include "core/Utf16Text.h"
 
+namespace
+{
+char16_t LowerAscii(char16_t c) noexcept
+{
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+const char16_t* NameOf(const SNetworkAttributeEntry& entry)
+{
+    const char16_t* name = entry.attribute ? entry.attribute->GetName() : nullptr;
+    return name != nullptr ? name : u"";
+}
+} // namespace
+
 void CNetworkAttributeColl::Add(const CMyUnkPtr<CNetworkAttributeI>& attribute,
                                 const CMyUnkPtr<CAttributeEvalI>& evaluator)
 {
     m_entries.Add(SNetworkAttributeEntry{attribute, evaluator});
+    try
+    {
+        m_firstUnits.Add(LowerAscii(NameOf(m_entries[m_entries.GetSize() - 1])[0]));
+    }
+    catch (...)
+    {
+        m_entries.RemoveAt(m_entries.GetSize() - 1);
+        throw;
+    }
 }
 
 void CNetworkAttributeColl::InsertFirst(const CMyUnkPtr<CNetworkAttributeI>& attribute,
                                         const CMyUnkPtr<CAttributeEvalI>& evaluator)
 {
     m_entries.InsertAt(0, SNetworkAttributeEntry{attribute, evaluator});
+    try
+    {
+        m_firstUnits.InsertAt(0, LowerAscii(NameOf(m_entries[0])[0]));
+    }
+    catch (...)
+    {
+        m_entries.RemoveAt(0);
+        throw;
+    }
 }
 
 bool CNetworkAttributeColl::FindByName(const char16_t* name, std::uint32_t& index) const
@@ -20,19 +52,14 @@ bool CNetworkAttributeColl::FindByName(const char16_t* name, std::uint32_t& inde
     const char16_t* wanted = name != nullptr ? name : u"";
     // Two texts that start with ASCII characters of different letters differ: each folds to
     // its own lower case, so most entries are passed over without the full comparison.
-    const auto lowerAscii = [](char16_t c) -> char16_t
-    { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
-    const char16_t first = lowerAscii(wanted[0]);
+    const char16_t first = LowerAscii(wanted[0]);
     const std::uint32_t count = GetCount();
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        const SNetworkAttributeEntry& entry = GetEntry(i);
-        const char16_t* entryName = entry.attribute ? entry.attribute->GetName() : u"";
-        if (entryName == nullptr)
-            entryName = u"";
-        if (first < 128 && entryName[0] < 128 && lowerAscii(entryName[0]) != first)
+        const char16_t entryFirst = m_firstUnits[static_cast<std::int32_t>(i)];
+        if (first < 128 && entryFirst < 128 && entryFirst != first)
             continue;
-        if (TextsEqualIgnoringCase(entryName, wanted))
+        if (TextsEqualIgnoringCase(NameOf(GetEntry(i)), wanted))
         {
             index = i;
             return true;

@@ -89,6 +89,26 @@ TEST(NetworkAttributeColl, InsertFirstMovesTheOthersUp)
     EXPECT_EQ(coll->GetEvaluator(index).GetDouble(0), 1.0);
 }
 
+// A lookup passes over the names that start with another ASCII letter; a first character outside
+// ASCII may still fold onto the one looked for (the Kelvin sign onto "k"), and entries inserted
+// first keep the names and indices in step.
+TEST(NetworkAttributeColl, FindByNameComparesWholeNamesWhereAFirstCharacterIsNotAscii)
+{
+    const CMyUnkPtr<CNetworkAttributeColl> coll = MakeMyUnk<CNetworkAttributeColl>();
+    coll->Add(Attribute(u"\u212AEY"), Tag(1));
+    coll->Add(Attribute(u"key"), Tag(2));
+    coll->InsertFirst(Attribute(u"ONE_WAY"), Tag(3));
+    std::uint32_t index = 99;
+    ASSERT_TRUE(coll->FindByName(u"KEY", index));
+    EXPECT_EQ(index, 1u);
+    ASSERT_TRUE(coll->FindByName(u"\u212Aey", index));
+    EXPECT_EQ(index, 1u);
+    ASSERT_TRUE(coll->FindByName(u"one_way", index));
+    EXPECT_EQ(index, 0u);
+    EXPECT_EQ(coll->GetEvaluator(index).GetDouble(0), 3.0);
+    EXPECT_FALSE(coll->FindByName(u"keys", index));
+}
+
 TEST(NetworkAttributeColl, EvaluatorAtOrPastTheCountThrowsInsteadOfReadingPastTheEntries)
 {
     const CMyUnkPtr<CNetworkAttributeColl> coll = Collection();

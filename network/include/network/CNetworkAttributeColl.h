@@ -55,4 +55,7 @@ class CNetworkAttributeColl
 
   private:
     CMyArray<SNetworkAttributeEntry> m_entries;
+    // The first unit of each entry's name, A-Z in lower case, so that a lookup passes over the
+    // names that start with another ASCII letter without reading them.
+    CMyArray<char16_t> m_firstUnits;
 };
