@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,51 +94,73 @@ char16_t* WidenAscii(const char* from, const char* to, char16_t* out) noexcept
 class CNames
 {
   public:
-    // The kept name of the length (at least 1) bytes at bytes, which live as long as the table;
-    // readable bytes from bytes may be read.
-    const char16_t*
-    Keep(const char* bytes, std::uint32_t length, std::size_t readable, CXmlTreeStore& store)
-    {
-        // A name is known by its length and its first sixteen bytes, and a longer one by the rest
-        // too.
-        const SKey key = KeyOf(bytes, length, readable);
-        const auto hash = static_cast<std::uint32_t>(
-            (key.low * 0x9E3779B97F4A7C15u ^ key.high * 0xC2B2AE3D27D4EB4Fu ^ length) >> 32);
-        if (2 * (m_count + 1) > m_slots.size())
-            Rehash();
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask)
-        {
-            SSlot& slot = m_slots[i];
-            if (slot.kept == nullptr)
-            {
-                char16_t* const kept = store.NewUnits(std::size_t{length} + 1);
-                *WidenAscii(bytes, bytes + length, kept) = 0;
-                slot = {key, bytes, length, hash, kept};
-                ++m_count;
-                return kept;
-            }
-            if (slot.key.low == key.low && slot.key.high == key.high && slot.length == length &&
-                (length <= 16 || std::equal(bytes + 16, bytes + length, slot.bytes + 16)))
-                return slot.kept;
-        }
-    }
-
-  private:
     struct SKey
     {
         std::uint64_t low = 0;
         std::uint64_t high = 0;
     };
-    struct SSlot
+
+    // The names of an element's first attributes the last time it was read.
+    static constexpr std::size_t kPredicted = 4;
+
+    struct SName
     {
         SKey key;
         const char* bytes = nullptr;
         std::uint32_t length = 0;
         std::uint32_t hash = 0;
         const char16_t* kept = nullptr;
+        std::array<SName*, kPredicted> attributes{};
     };
 
+    // The name of the length (at least 1) bytes at bytes, which live as long as the table;
+    // readable bytes from bytes may be read.
+    SName* Keep(const char* bytes, std::uint32_t length, std::size_t readable, CXmlTreeStore& store)
+    {
+        // A name is known by its length and its first sixteen bytes, and a longer one by the rest
+        // too.
+        const SKey key = KeyOf(bytes, length, readable);
+        const auto hash = static_cast<std::uint32_t>(
+            (key.low * 0x9E3779B97F4A7C15u ^ key.high * 0xC2B2AE3D27D4EB4Fu ^ length) >> 32);
+        if (2 * (m_names.size() + 1) > m_slots.size())
+            Rehash();
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask)
+        {
+            SName*& slot = m_slots[i];
+            if (slot == nullptr)
+            {
+                char16_t* const kept = store.NewUnits(std::size_t{length} + 1);
+                *WidenAscii(bytes, bytes + length, kept) = 0;
+                slot = &m_names.emplace_back();
+                slot->key = key;
+                slot->bytes = bytes;
+                slot->length = length;
+                slot->hash = hash;
+                slot->kept = kept;
+                return slot;
+            }
+            if (slot->key.low == key.low && slot->key.high == key.high && slot->length == length &&
+                (length <= 16 || std::equal(bytes + 16, bytes + length, slot->bytes + 16)))
+                return slot;
+        }
+    }
+
+    // Whether the readable bytes at p start with name (of at most sixteen bytes) and a byte that
+    // may follow a name in a tag: white space, '/', '>' or '='.
+    static bool IsAt(const SName& name, const char* p, std::size_t readable) noexcept
+    {
+        if (name.length > 16 || readable <= 16)
+            return false;
+        const SKey key = KeyOf(p, name.length, readable);
+        if (key.low != name.key.low || key.high != name.key.high)
+            return false;
+        const char next = p[name.length];
+        return next == ' ' || next == '=' || next == '>' || next == '/' || next == '\n' ||
+               next == '\t' || next == '\r';
+    }
+
+  private:
     // The first sixteen bytes of the name, zero after its end.
     static SKey KeyOf(const char* bytes, std::uint32_t length, std::size_t readable) noexcept
     {
@@ -170,22 +193,22 @@ class CNames
 
     void Rehash()
     {
-        std::vector<SSlot> slots(std::max<std::size_t>(64, 2 * m_slots.size()));
+        std::vector<SName*> slots(std::max<std::size_t>(64, 2 * m_slots.size()), nullptr);
         const std::size_t mask = slots.size() - 1;
-        for (const SSlot& slot : m_slots)
+        for (SName* name : m_slots)
         {
-            if (slot.kept == nullptr)
+            if (name == nullptr)
                 continue;
-            std::size_t i = slot.hash & mask;
-            while (slots[i].kept != nullptr)
+            std::size_t i = name->hash & mask;
+            while (slots[i] != nullptr)
                 i = (i + 1) & mask;
-            slots[i] = slot;
+            slots[i] = name;
         }
         m_slots.swap(slots);
     }
 
-    std::vector<SSlot> m_slots;
-    std::size_t m_count = 0;
+    std::deque<SName> m_names;
+    std::vector<SName*> m_slots;
 };
 
 // What each byte may be, looked up once per byte in the scanner's loops.
@@ -584,17 +607,23 @@ class CPlainScanner
     }
 
     // An ASCII name without a colon, followed by white space, '/', '>' or '='; answers the
-    // store's one copy of it.
-    bool Name(const char16_t*& kept)
+    // store's one copy of it. The name most likely here, when there is one, is tried first.
+    bool Name(CNames::SName*& name, CNames::SName* likely)
     {
+        const auto readable = static_cast<std::size_t>(m_end - m_p);
+        if (likely != nullptr && CNames::IsAt(*likely, m_p, readable))
+        {
+            m_p += likely->length;
+            name = likely;
+            return true;
+        }
         if (m_p == m_end || !IsNameStart(*m_p))
             return false;
         const char* const start = m_p;
         m_p = SkipName(m_p, m_end);
         if (m_p == m_end || !(IsSpace(*m_p) || *m_p == '/' || *m_p == '>' || *m_p == '='))
             return false;
-        kept = m_names.Keep(start, static_cast<std::uint32_t>(m_p - start),
-                            static_cast<std::size_t>(m_end - start), m_store);
+        name = m_names.Keep(start, static_cast<std::uint32_t>(m_p - start), readable, m_store);
         return true;
     }
 
@@ -618,8 +647,33 @@ class CPlainScanner
         {
             // Plain ASCII up to the quote: the value as it stands.
             const auto length = static_cast<std::size_t>(stop - start);
-            char16_t* const kept = m_store.NewUnits(length + 1);
-            *WidenAscii(start, stop, kept) = 0;
+            char16_t* kept = nullptr;
+#if defined(__SSE2__)
+            // Sixteen units at a time, the last sixteen partly past the value's end, into room
+            // whose end is given back.
+            if (const std::size_t room = (length + 16) & ~std::size_t{15};
+                static_cast<std::size_t>(m_end - start) >= room)
+            {
+                kept = m_store.NewUnits(room);
+                const __m128i zero = _mm_setzero_si128();
+                for (std::size_t i = 0; i < length; i += 16)
+                {
+                    const __m128i bytes =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + i),
+                                     _mm_unpacklo_epi8(bytes, zero));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + i + 8),
+                                     _mm_unpackhi_epi8(bytes, zero));
+                }
+                kept[length] = 0;
+                m_store.ReturnUnits(room - length - 1);
+            }
+#endif
+            if (kept == nullptr)
+            {
+                kept = m_store.NewUnits(length + 1);
+                *WidenAscii(start, stop, kept) = 0;
+            }
             m_p = stop + 1;
             attribute.value = kept;
             attribute.valueLength = static_cast<std::uint32_t>(length);
@@ -674,9 +728,15 @@ class CPlainScanner
     {
         ++m_p;
         const char* const nameBytes = m_p;
-        const char16_t* name = nullptr;
-        if (!Name(name))
+        // Siblings share their names, and an element its attributes' with the last element of
+        // its name.
+        const std::size_t depth = m_open.size();
+        if (m_lastAt.size() <= depth)
+            m_lastAt.resize(depth + 1, nullptr);
+        CNames::SName* name = nullptr;
+        if (!Name(name, m_lastAt[depth]))
             return false;
+        m_lastAt[depth] = name;
         const auto nameLength = static_cast<std::uint32_t>(m_p - nameBytes);
         m_attributes.clear();
         for (;;)
@@ -694,9 +754,15 @@ class CPlainScanner
             }
             if (!spaced || m_attributes.size() == kMostAttributes)
                 return false;
-            SXmlAttribute attribute{};
-            if (!Name(attribute.name))
+            const std::size_t index = m_attributes.size();
+            const bool predicted = index < CNames::kPredicted;
+            CNames::SName* attributeName = nullptr;
+            if (!Name(attributeName, predicted ? name->attributes[index] : nullptr))
                 return false;
+            if (predicted)
+                name->attributes[index] = attributeName;
+            SXmlAttribute attribute{};
+            attribute.name = attributeName->kept;
             // Kept names are equal only as the same copy.
             for (const SXmlAttribute& other : m_attributes)
                 if (other.name == attribute.name)
@@ -711,7 +777,7 @@ class CPlainScanner
             list = m_store.NewAttributes(m_attributes.size());
             std::copy(m_attributes.begin(), m_attributes.end(), list);
         }
-        m_store.StartKeptElement(name, list, m_attributes.size(), empty);
+        m_store.StartKeptElement(name->kept, list, m_attributes.size(), empty);
         m_opened = {nameBytes, nameLength};
         return true;
     }
@@ -839,6 +905,8 @@ class CPlainScanner
     CUnits m_text;
     SName m_opened;
     std::vector<SName> m_open;
+    // The name of the last element at each depth.
+    std::vector<CNames::SName*> m_lastAt;
 };
 
 } // namespace

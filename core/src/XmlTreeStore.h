@@ -85,6 +85,9 @@ class CXmlTreeStore
         }
 
       private:
+        // Out of the way of the allocations it does not serve.
+        [[gnu::noinline]] void AddBlock(std::size_t n);
+
         static constexpr std::size_t kBlock = 4096;
         std::vector<std::unique_ptr<T[]>> m_blocks;
         T* m_next = nullptr;
@@ -107,15 +110,18 @@ class CXmlTreeStore
     CBlockArena<char16_t> m_texts;
 };
 
-template <class T> T* CXmlTreeStore::CBlockArena<T>::Allocate(std::size_t n)
+template <class T> void CXmlTreeStore::CBlockArena<T>::AddBlock(std::size_t n)
+{
+    const std::size_t size = n > kBlock ? n : kBlock;
+    m_blocks.push_back(std::unique_ptr<T[]>(new T[size]));
+    m_next = m_blocks.back().get();
+    m_left = size;
+}
+
+template <class T> inline T* CXmlTreeStore::CBlockArena<T>::Allocate(std::size_t n)
 {
     if (n > m_left)
-    {
-        const std::size_t size = n > kBlock ? n : kBlock;
-        m_blocks.push_back(std::unique_ptr<T[]>(new T[size]));
-        m_next = m_blocks.back().get();
-        m_left = size;
-    }
+        AddBlock(n);
     T* const out = m_next;
     m_next += n;
     m_left -= n;
