@@ -230,8 +230,9 @@ bool CDirConfigDOMParserIm::FindName(const char16_t* text,
                                      std::uint32_t& value) noexcept
 {
     const char16_t* const wanted = text != nullptr ? text : u"";
-    // Two ASCII texts are equal ignoring case only at the same length (A-Z fold one unit to one);
-    // a text or a name outside ASCII is compared as ICU folds it.
+    // Two ASCII texts are equal ignoring case only at the same length (A-Z fold one unit to one),
+    // and then unit by unit with A-Z folded; a text or a name outside ASCII is compared as ICU
+    // folds it.
     std::size_t length = 0;
     bool ascii = true;
     for (const char16_t* p = wanted; *p != 0; ++p)
@@ -239,19 +240,24 @@ bool CDirConfigDOMParserIm::FindName(const char16_t* text,
         ++length;
         ascii = ascii && *p < 0x80;
     }
+    const auto fold = [](char16_t c) noexcept
+    { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c; };
     for (const SDirConfigName& row : table)
     {
+        bool equal = false;
         if (ascii && row.ascii)
         {
             if (row.length != length)
                 continue;
-            // Rows of a table share their beginnings more than their ends; a last unit that
-            // differs other than in case rules a row out (x | 0x20 folds ASCII letters and keeps
-            // every other unit apart from what equals it only ignoring case).
-            if (length != 0 && (wanted[length - 1] | 0x20) != (row.name[length - 1] | 0x20))
-                continue;
+            // Rows of a table share their beginnings more than their ends: compared from the end.
+            std::size_t i = length;
+            while (i != 0 && fold(wanted[i - 1]) == fold(row.name[i - 1]))
+                --i;
+            equal = i == 0;
         }
-        if (TextsEqualIgnoringCase(wanted, row.name))
+        else
+            equal = TextsEqualIgnoringCase(wanted, row.name);
+        if (equal)
         {
             value = row.value;
             return true;
