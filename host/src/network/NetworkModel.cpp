@@ -590,6 +590,12 @@ bool Assemble(const TopologyInput& input,
     };
 
     topology.edges.reserve(stored.edges.size());
+    // Room for the junctions the edges number, as far as edges can number them (two each).
+    std::int32_t numbered = 0;
+    for (const StoredEdge& s : stored.edges)
+        numbered = std::max({numbered, s.fromJunction, s.toJunction});
+    topology.junctions.reserve(
+        std::min(static_cast<std::size_t>(numbered), 2 * stored.edges.size()));
     const EdgeFeature* feature = nullptr;
     std::int32_t partIndex = -1;
     // The cleaned part the last edge lies on: the feature's own where it repeats no vertex.
