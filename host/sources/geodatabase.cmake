@@ -1,6 +1,7 @@
 # The geodatabase: the host faces of tables (Table*.cpp) over two storages, GeoPackage files
 # (GDAL; Gpkg*.cpp, in the GDAL part: host/CMakeLists.txt) and memory (Memory*.cpp), and the
-# GeoPackage read into memory through SQLite (GpkgSnapshot.cpp).
+# GeoPackage read into memory through SQLite (GpkgSnapshot.cpp; its tables' rows straight from the
+# file's pages, SqlitePages.cpp).
 target_sources(${ROVADEL_TARGET} PRIVATE
     src/geodatabase/ClassSchema.cpp
     src/geodatabase/FieldObjects.cpp
@@ -13,6 +14,7 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/geodatabase/MemoryWorkspace.cpp
     src/geodatabase/References.cpp
     src/geodatabase/SetObject.cpp
+    src/geodatabase/SqlitePages.cpp
     src/geodatabase/StoredNumbers.cpp
     src/geodatabase/TableCursor.cpp
     src/geodatabase/TableFace.cpp

@@ -1,10 +1,12 @@
 // A GeoPackage read into memory through SQLite, without GDAL: the tables as GDAL's GeoPackage
 // driver and GpkgTable present them (the same fields, types, widths, aliases, object ids, values
-// and shapes), each read by one statement inside one read transaction when first opened, into a
-// read-only memory table (MemoryTable.h). A table opened for some of its fields (the network's
-// sources) reads the values of those fields with the ids and shapes; the values of the others are
-// read when a row is first asked for, from the same state of the file (a file changed since
-// fails that read), and make the same values and notes as a read in full.
+// and shapes), each read inside one read transaction when first opened, into a read-only memory
+// table (MemoryTable.h): straight from the file's pages (SqlitePages.h), a row whose values need
+// SQLite's conversions by a statement of its own, or, where the pages are not in a form the page
+// reader reads, by one statement over the table. A table opened for some of its fields (the
+// network's sources) reads the values of those fields with the ids and shapes; the values of the
+// others are read when a row is first asked for, from the same state of the file (a file changed
+// since fails that read), and make the same values and notes as a read in full.
 //
 // What a memory workspace cannot hold, or this reader cannot present exactly as GDAL does (feature
 // datasets, domains, date fields, declared types GDAL reads its own way, spatial references
@@ -14,6 +16,7 @@
 #include "GpkgWorkspace.h"
 #include "HelperObjects.h"
 #include "MemoryWorkspace.h"
+#include "SqlitePages.h"
 #include "host/geodatabase/GeoPackage.h"
 #include "host/geometry/SpatialReferenceFactory.h"
 
@@ -108,6 +111,13 @@ class Statement
 
   private:
     sqlite3_stmt* m_statement = nullptr;
+};
+
+// Resets a statement however the read that stepped it ends.
+struct ResetAtEnd
+{
+    Statement& statement;
+    ~ResetAtEnd() { statement.Reset(); }
 };
 
 // A column's host field type from its declared type, as GDAL's GeoPackage driver reads it; -1
@@ -207,6 +217,7 @@ struct Column
     std::int32_t type = 0; // host field type; kFieldObjectId, kFieldGeometry
     std::int32_t width = 0;
     bool nullable = true;
+    std::int32_t stored = 0; // its place in the stored records (PRAGMA table_info's cid)
 };
 
 struct ClassEntry
@@ -269,6 +280,39 @@ void NoteUnreadable(MemoryTable& table,
             UnreadableNumberWhy(type, storedType, std::string(TextOf(value))));
 }
 
+// A text value of a text field as the table stores it: within its field's width as it is, a
+// longer one as the table's check refuses it.
+void PutText(MemoryTable& table,
+             const Column& column,
+             std::int32_t position,
+             std::string_view text,
+             VARIANT& value,
+             VariantHolder& converted)
+{
+    value.bstrVal = NewBstr(text);
+    value.vt = VT_BSTR;
+    if (column.width > 0 && SysStringLen(value.bstrVal) > static_cast<UINT>(column.width))
+    {
+        *converted.Get() = value;
+        value.vt = VT_EMPTY;
+        table.Convert(position, *converted, &value);
+        VariantClear(converted.Get());
+    }
+}
+
+// A blob value of a blob field as the table stores it.
+void PutBlobValue(MemoryTable& table,
+                  std::int32_t position,
+                  const std::uint8_t* data,
+                  std::size_t size,
+                  VARIANT& value,
+                  VariantHolder& converted)
+{
+    PutBlob(data, size, converted.Get());
+    table.Convert(position, *converted, &value);
+    VariantClear(converted.Get());
+}
+
 // Stores an attribute's value at position (the statement's column at) as the table stores it:
 // numbers, and texts within their field's width, are made here; the rest is converted (and
 // checked: a text longer than its field fails) by the table, through converted (left empty).
@@ -322,28 +366,103 @@ void ReadValue(MemoryTable& table,
         PutNumber(column.type, sqlite3_value_double(read), &value);
         return;
     case kFieldString:
-        value.bstrVal = NewBstr(TextOf(read));
-        value.vt = VT_BSTR;
-        // A text longer than its field is refused by the table's check.
-        if (column.width > 0 && SysStringLen(value.bstrVal) > static_cast<UINT>(column.width))
-        {
-            *converted.Get() = value;
-            value.vt = VT_EMPTY;
-            break;
-        }
+        PutText(table, column, position, TextOf(read), value, converted);
         return;
     case kFieldBlob:
-    {
-        const void* data = sqlite3_value_blob(read);
-        PutBlob(static_cast<const std::uint8_t*>(data),
-                static_cast<std::size_t>(sqlite3_value_bytes(read)), converted.Get());
-        break;
-    }
+        PutBlobValue(table, position, static_cast<const std::uint8_t*>(sqlite3_value_blob(read)),
+                     static_cast<std::size_t>(sqlite3_value_bytes(read)), value, converted);
+        return;
     default:
         break;
     }
     table.Convert(position, *converted, &value);
     VariantClear(converted.Get());
+}
+
+// ReadValue of a value read from the file's pages (SqlitePages.h), for the values whose reading
+// needs none of SQLite's conversions: a null, a whole number in a field of numbers (within a
+// whole-number field's range), a fraction in a field of fractions, a text in a text field, a blob
+// in a blob field. False, with value left as it was, for any other (ReadValue reads it).
+bool ReadStraight(MemoryTable& table,
+                  const Column& column,
+                  std::int32_t position,
+                  const RecordValue& read,
+                  VARIANT& value,
+                  VariantHolder& converted)
+{
+    const std::int32_t type = column.type;
+    // Most values: a whole number of 32 bits, a fraction, a null, into a value not yet made.
+    if (value.vt == VT_EMPTY)
+    {
+        if (read.type == SQLITE_INTEGER && type == kFieldInteger &&
+            read.integer >= std::numeric_limits<std::int32_t>::min() &&
+            read.integer <= std::numeric_limits<std::int32_t>::max())
+        {
+            value.vt = VT_I4;
+            value.lVal = static_cast<std::int32_t>(read.integer);
+            return true;
+        }
+        if (read.type == SQLITE_FLOAT && type == kFieldDouble)
+        {
+            value.vt = VT_R8;
+            value.dblVal = read.real;
+            return true;
+        }
+        if (read.type == SQLITE_NULL)
+        {
+            value.vt = VT_NULL;
+            return true;
+        }
+    }
+    switch (read.type)
+    {
+    case SQLITE_NULL:
+        ClearStored(&value);
+        value.vt = VT_NULL;
+        return true;
+    case SQLITE_INTEGER:
+        if (type == kFieldInteger || type == kFieldSmallInteger)
+        {
+            const auto [low, high] = WholeNumberRange(type);
+            if (read.integer < low || read.integer > high)
+                return false;
+            ClearStored(&value);
+            PutNumber(type, static_cast<double>(read.integer), &value);
+            return true;
+        }
+        [[fallthrough]];
+    case SQLITE_FLOAT:
+        if (type != kFieldDouble && type != kFieldSingle)
+            return false;
+        ClearStored(&value);
+        PutNumber(type,
+                  read.type == SQLITE_FLOAT ? read.real : static_cast<double>(read.integer),
+                  &value);
+        return true;
+    case SQLITE_TEXT:
+    {
+        if (type != kFieldString)
+            return false;
+        ClearStored(&value);
+        const auto* text = reinterpret_cast<const char*>(read.bytes);
+        // A text up to its first NUL, as GDAL reads it.
+        const auto* nul = static_cast<const char*>(std::memchr(text, 0, read.size));
+        PutText(table, column, position,
+                std::string_view(text, nul != nullptr ? static_cast<std::size_t>(nul - text)
+                                                      : read.size),
+                value, converted);
+        return true;
+    }
+    case SQLITE_BLOB:
+        if (type != kFieldBlob)
+            return false;
+        ClearStored(&value);
+        PutBlobValue(table, position, read.size > 0 ? read.bytes : nullptr, read.size, value,
+                     converted);
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The file's state as a read sees it: changed once another connection has written the file.
@@ -447,13 +566,6 @@ class SnapshotDeferred final : public DeferredValues
         }
         table.Completed(row);
     }
-
-    // Resets a statement however the read that stepped it ends.
-    struct ResetAtEnd
-    {
-        Statement& statement;
-        ~ResetAtEnd() { statement.Reset(); }
-    };
 
     // Whether the file is in the state the rows were read from (asked while a read is held).
     bool SameState()
@@ -631,6 +743,7 @@ class GpkgSnapshotSource final : public MemoryTableSource
         while (info.Step())
         {
             Column column;
+            column.stored = static_cast<std::int32_t>(info.Int(0));
             column.name = info.Text(1);
             column.nullable = info.Int(3) == 0;
             const std::string declared = info.Text(2);
@@ -661,10 +774,41 @@ class GpkgSnapshotSource final : public MemoryTableSource
         return columns;
     }
 
+    // A table being read: the columns its statement selects (by host position; the object id
+    // first), those of them read only to check a text's width, and the reader of its deferred
+    // values.
+    struct TableRead
+    {
+        ComPtr<MemoryTable> table;
+        std::vector<std::int32_t> selected;
+        std::vector<bool> onlyChecked; // by place in the statement
+        SnapshotDeferred* later = nullptr;
+    };
+
     ComPtr<MemoryTable> Read(MemoryWorkspace* workspace,
                              const ClassEntry& c,
                              const std::vector<std::string>* wanted,
                              bool textsFit)
+    {
+        TableRead read = MakeTable(workspace, c, wanted, textsFit);
+        if (!ReadPages(c, read))
+        {
+            // Read through SQLite, into a table that has seen nothing of the pages.
+            read = MakeTable(workspace, c, wanted, textsFit);
+            Statement rows(m_db, SelectOf(c, read) + " ORDER BY " + QuotedName(c.columns[0].name));
+            while (rows.Step())
+                PlaceRow(c, read, rows);
+        }
+        // Inside the read: the state of the file the rows come from.
+        if (read.later != nullptr)
+            read.later->ReadFrom(DataVersion(m_db));
+        return read.table;
+    }
+
+    TableRead MakeTable(MemoryWorkspace* workspace,
+                        const ClassEntry& c,
+                        const std::vector<std::string>* wanted,
+                        bool textsFit)
     {
         const std::vector<Column>& columns = c.columns;
         auto fields = MakeObject<Fields>();
@@ -688,83 +832,201 @@ class GpkgSnapshotSource final : public MemoryTableSource
             }
         }
         fields->frozen = true;
-        auto table = MakeObject<MemoryTable>(workspace, c.name, fields);
+        TableRead read;
+        read.table = MakeObject<MemoryTable>(workspace, c.name, fields);
         // The columns selected, by host position, and those deferred. A deferred text of a
         // limited width is selected too, unless the caller knows the texts fit: a text longer
         // than its field refuses the read now, as in full (its UTF-8 bytes are at least its
         // UTF-16 units, so only a text of more bytes than its width is read and checked).
-        std::vector<std::int32_t> selected;
-        std::vector<bool> onlyChecked; // by place in the statement
         std::vector<std::int32_t> deferred;
         for (std::size_t i = 0; i < columns.size(); ++i)
         {
             const Column& column = columns[i];
             const auto position = static_cast<std::int32_t>(i);
-            const bool read = wanted == nullptr || column.type == kFieldObjectId ||
-                              column.type == kFieldGeometry ||
-                              std::any_of(wanted->begin(), wanted->end(),
-                                          [&](const std::string& name)
-                                          { return EqualNoCase(name, column.name); });
-            if (!read)
+            const bool readNow = wanted == nullptr || column.type == kFieldObjectId ||
+                                 column.type == kFieldGeometry ||
+                                 std::any_of(wanted->begin(), wanted->end(),
+                                             [&](const std::string& name)
+                                             { return EqualNoCase(name, column.name); });
+            if (!readNow)
                 deferred.push_back(position);
-            if (read || (!textsFit && column.type == kFieldString && column.width > 0))
+            if (readNow || (!textsFit && column.type == kFieldString && column.width > 0))
             {
-                selected.push_back(position);
-                onlyChecked.push_back(!read);
+                read.selected.push_back(position);
+                read.onlyChecked.push_back(!readNow);
             }
         }
-        SnapshotDeferred* later = nullptr;
         if (!deferred.empty())
         {
             auto reader = std::make_unique<SnapshotDeferred>(m_file, c.name, columns, deferred);
-            later = reader.get();
-            table->DeferValues(deferred, std::move(reader));
+            read.later = reader.get();
+            read.table->DeferValues(deferred, std::move(reader));
         }
+        return read;
+    }
+
+    static std::string SelectOf(const ClassEntry& c, const TableRead& read)
+    {
         std::string select = "SELECT ";
-        for (std::size_t k = 0; k < selected.size(); ++k)
+        for (std::size_t k = 0; k < read.selected.size(); ++k)
             select += (k == 0 ? "" : ", ") +
-                      QuotedName(columns[static_cast<std::size_t>(selected[k])].name);
-        select += " FROM " + QuotedName(c.name) + " ORDER BY " + QuotedName(columns[0].name);
-        Statement rows(m_db, select);
+                      QuotedName(c.columns[static_cast<std::size_t>(read.selected[k])].name);
+        return select + " FROM " + QuotedName(c.name);
+    }
+
+    // Places the statement's row in the table.
+    static void PlaceRow(const ClassEntry& c, TableRead& read, const Statement& rows)
+    {
+        const std::vector<Column>& columns = c.columns;
+        MemoryTable& table = *read.table;
         VariantHolder v; // a value the table converts, empty between them
-        while (rows.Step())
+        auto row = std::make_unique<StoredRow>(columns.size());
+        row->partial = read.later != nullptr;
+        for (std::size_t k = 1; k < read.selected.size(); ++k)
         {
-            auto row = std::make_unique<StoredRow>(columns.size());
-            row->partial = later != nullptr;
-            for (std::size_t k = 1; k < selected.size(); ++k)
+            const std::int32_t position = read.selected[k];
+            const Column& column = columns[static_cast<std::size_t>(position)];
+            const int at = static_cast<int>(k);
+            if (read.onlyChecked[k])
             {
-                const std::int32_t position = selected[k];
-                const Column& column = columns[static_cast<std::size_t>(position)];
-                const int at = static_cast<int>(k);
-                if (onlyChecked[k])
-                {
-                    if (rows.Bytes(at) > column.width)
-                        ReadValue(*table, rows, column, position, at,
-                                  *row->values[static_cast<std::size_t>(position)].Get(), v);
-                    continue;
-                }
-                if (column.type == kFieldGeometry)
-                {
-                    if (rows.Type(at) != SQLITE_NULL)
-                    {
-                        const auto [data, size] = rows.Blob(at);
-                        ReadGpkgShape(data, size, c.name, *row);
-                    }
-                    continue;
-                }
-                ReadValue(*table, rows, column, position, at,
-                          *row->values[static_cast<std::size_t>(position)].Get(), v);
+                if (rows.Bytes(at) > column.width)
+                    ReadValue(table, rows, column, position, at,
+                              *row->values[static_cast<std::size_t>(position)].Get(), v);
+                continue;
             }
-            // A shape stored without an envelope (a point): the envelope of the shape.
-            if (!row->hasExtent && !row->wkb.empty())
-                if (IGeometry* shape = table->ShapeOf(*row))
-                    row->TakeExtentOf(shape);
-            table->PlaceRow(rows.Int(0), std::move(row));
+            if (column.type == kFieldGeometry)
+            {
+                if (rows.Type(at) != SQLITE_NULL)
+                {
+                    const auto [data, size] = rows.Blob(at);
+                    ReadGpkgShape(data, size, c.name, *row);
+                }
+                continue;
+            }
+            ReadValue(table, rows, column, position, at,
+                      *row->values[static_cast<std::size_t>(position)].Get(), v);
         }
-        // Inside the read: the state of the file the rows come from.
-        if (later != nullptr)
-            later->ReadFrom(DataVersion(m_db));
-        return table;
+        FinishRow(table, rows.Int(0), std::move(row));
+    }
+
+    static void FinishRow(MemoryTable& table, std::int64_t oid, std::unique_ptr<StoredRow> row)
+    {
+        // A shape stored without an envelope (a point): the envelope of the shape.
+        if (!row->hasExtent && !row->wkb.empty())
+            if (IGeometry* shape = table.ShapeOf(*row))
+                row->TakeExtentOf(shape);
+        table.PlaceRow(oid, std::move(row));
+    }
+
+    // Reads the table's rows straight from the file's pages (SqlitePages.h), each row whose
+    // values need SQLite's conversions by a statement of its own; false when the pages are not
+    // read that way (the table then holds what it may have placed, to be made again).
+    bool ReadPages(const ClassEntry& c, TableRead& read)
+    {
+        // The root page of the table, of the schema as the read sees it: the statement's read of
+        // the schema's version holds the file's read lock until the read ends. The root pages are
+        // read again once the schema has changed (as a VACUUM changes it).
+        if (!m_schemaVersion)
+            m_schemaVersion = std::make_unique<Statement>(m_db, "PRAGMA schema_version");
+        std::int64_t version = 0;
+        {
+            const ResetAtEnd done{*m_schemaVersion};
+            if (!m_schemaVersion->Step())
+                return false;
+            version = m_schemaVersion->Int(0);
+        }
+        if (!m_roots || version != m_rootsVersion)
+        {
+            m_roots.emplace();
+            m_rootsVersion = version;
+            Statement roots(m_db, "SELECT lower(name), rootpage FROM sqlite_master "
+                                  "WHERE type = 'table'");
+            while (roots.Step())
+                (*m_roots)[roots.Text(0)] =
+                    roots.Type(1) == SQLITE_INTEGER ? roots.Int(1) : std::int64_t{0};
+        }
+        const auto found = m_roots->find(FoldName(c.name));
+        if (found == m_roots->end() || found->second < 2 ||
+            found->second > std::numeric_limits<std::uint32_t>::max())
+            return false;
+        const std::int64_t root = found->second;
+        sqlite3_file* file = nullptr;
+        sqlite3_int64 size = 0;
+        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+            file == nullptr || file->pMethods == nullptr ||
+            file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+            return false;
+        std::optional<SqlitePages> pages = SqlitePages::Open(
+            [file](std::int64_t offset, std::size_t bytes, std::uint8_t* into)
+            {
+                return file->pMethods->xRead(file, into, static_cast<int>(bytes), offset) ==
+                       SQLITE_OK;
+            },
+            size);
+        if (!pages)
+            return false;
+        const std::vector<Column>& columns = c.columns;
+        MemoryTable& table = *read.table;
+        Record record;
+        VariantHolder v;
+        std::unique_ptr<Statement> one; // a row whose values need SQLite's conversions
+        return pages->ForEachRow(
+            static_cast<std::uint32_t>(root),
+            [&](std::int64_t oid, const std::uint8_t* payload, std::size_t bytes)
+            {
+                // A record of fewer values than the table has columns takes their defaults (or
+                // leaves a computed column out); the object id is the rowid, stored as a null.
+                if (!record.Read(payload, bytes) || record.Count() != columns.size() ||
+                    record.Value(static_cast<std::size_t>(columns[0].stored)).type != SQLITE_NULL)
+                    return false;
+                auto row = std::make_unique<StoredRow>(columns.size());
+                row->partial = read.later != nullptr;
+                bool straight = true;
+                for (std::size_t k = 1; k < read.selected.size() && straight; ++k)
+                {
+                    const std::int32_t position = read.selected[k];
+                    const auto at = static_cast<std::size_t>(position);
+                    const Column& column = columns[at];
+                    const RecordValue value = record.Value(static_cast<std::size_t>(column.stored));
+                    VARIANT& into = *row->values[at].Get();
+                    if (read.onlyChecked[k])
+                        straight = value.type != SQLITE_FLOAT &&
+                                   (TextBytes(value) <= static_cast<std::size_t>(column.width) ||
+                                    ReadStraight(table, column, position, value, into, v));
+                    else if (column.type == kFieldGeometry)
+                    {
+                        if (value.type == SQLITE_BLOB)
+                            ReadGpkgShape(value.bytes, value.size, c.name, *row);
+                        else
+                            straight = value.type == SQLITE_NULL;
+                    }
+                    else
+                        straight = ReadStraight(table, column, position, value, into, v);
+                }
+                if (straight)
+                {
+                    FinishRow(table, oid, std::move(row));
+                    return true;
+                }
+                if (!one)
+                    one = std::make_unique<Statement>(m_db, SelectOf(c, read) + " WHERE " +
+                                                                QuotedName(columns[0].name) +
+                                                                " = ?");
+                one->Reset();
+                one->Bind(1, oid);
+                if (!one->Step())
+                    return false;
+                PlaceRow(c, read, *one);
+                return true;
+            });
+    }
+
+    // The bytes of a value as text, as sqlite3_column_bytes gives them (a fraction's not asked).
+    static std::size_t TextBytes(const RecordValue& value)
+    {
+        if (value.type == SQLITE_INTEGER)
+            return std::to_string(value.integer).size();
+        return value.type == SQLITE_NULL ? 0 : value.size;
     }
 
     std::shared_ptr<SnapshotFile> m_file;
@@ -772,6 +1034,10 @@ class GpkgSnapshotSource final : public MemoryTableSource
     std::vector<ClassEntry> m_classes;
     std::set<std::string> m_tables; // the file's tables, by folded name
     std::map<std::pair<std::string, std::string>, std::string> m_aliases;
+    // The tables' root pages by folded name (ReadPages), of that version of the schema.
+    std::unique_ptr<Statement> m_schemaVersion;
+    std::optional<std::map<std::string, std::int64_t>> m_roots;
+    std::int64_t m_rootsVersion = 0;
 };
 } // namespace
 } // namespace rovadel::host::gdb

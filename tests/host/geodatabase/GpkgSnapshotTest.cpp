@@ -193,6 +193,28 @@ TEST(GpkgSnapshot, EveryTableReadsAsThroughGdalOnDisk)
     ExpectReadAlike(path);
 }
 
+// Rows whose values need SQLite's conversions (a fraction in a whole-number field, a number in a
+// text field, a whole number beyond its field, a text in a blob field) are read by statements of
+// their own, and a table whose rows were stored before a column was added is read through SQLite.
+TEST(GpkgSnapshot, RowsTheFilesPagesDoNotAnswerReadAsThroughGdal)
+{
+    const std::vector<std::string> cases = {
+        "UPDATE Everything SET Count = 2.5 WHERE ObjectID = 1",
+        "UPDATE Everything SET Name = 12, Level = 70000, Data = 'text' WHERE ObjectID = 5",
+        "UPDATE Everything SET Free = 1e300 WHERE ObjectID = 3",
+        "ALTER TABLE Everything ADD COLUMN Later INTEGER DEFAULT 7",
+    };
+    for (const std::string& sql : cases)
+    {
+        SCOPED_TRACE(sql);
+        const std::string path = NewMemoryPath();
+        WriteFixture(path);
+        ASSERT_EQ("", rovadel::test::ExecuteGeoPackageSql(path, sql));
+        ExpectReadAlike(path);
+        VSIUnlink(path.c_str());
+    }
+}
+
 TEST(GpkgSnapshot, AnImportedExtractReadsAsThroughGdal)
 {
     const std::string path = NewMemoryPath();

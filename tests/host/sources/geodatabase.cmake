@@ -11,4 +11,5 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     geodatabase/GpkgWaitingRowsTest.cpp
     geodatabase/MemoryTableTest.cpp
     geodatabase/SetTest.cpp
+    geodatabase/SqlitePagesTest.cpp
     geodatabase/WhereClauseTest.cpp)

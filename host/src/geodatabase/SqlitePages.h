@@ -1,0 +1,89 @@
+#pragma once
+
+// The rows of a rowid table read straight from the pages of its SQLite file (the database file
+// format: a table b-tree of interior and leaf pages, payloads spilling into overflow pages,
+// records of serial types), without a statement: a read of every row of a table costs a fraction
+// of stepping a statement over it. The reader is strict: a file or page it does not read exactly
+// as SQLite does (a WAL file, another text encoding, a page or record out of shape, anything it
+// cannot bound) makes it decline, and its caller reads through SQLite, which answers the same rows
+// or its own error.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace rovadel::host::gdb
+{
+// A value of a record as stored: SQLite's fundamental type (SQLITE_INTEGER ... SQLITE_NULL as in
+// sqlite3.h), with the number, or the bytes of a text or blob (a text without its terminator;
+// valid while the row is). A whole number in a column of REAL affinity is stored as one (SQLite
+// reads it as a fraction); a NaN reads as a null, as SQLite reads it.
+struct RecordValue
+{
+    int type = 5;
+    std::int64_t integer = 0;
+    double real = 0.0;
+    const std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+};
+
+// The values of a record (a row's payload), in column order, each made when asked for.
+class Record
+{
+  public:
+    // Reads the record's header; false when the record is out of shape (a header or value beyond
+    // the payload, values short of it, a reserved serial type).
+    bool Read(const std::uint8_t* payload, std::size_t size);
+    std::size_t Count() const noexcept { return m_count; }
+    // The value of column at (below Count), valid as long as the payload is.
+    RecordValue Value(std::size_t at) const noexcept;
+
+  private:
+    struct Stored
+    {
+        std::uint32_t type; // serial type
+        std::uint64_t offset; // in the payload
+    };
+    const std::uint8_t* m_payload = nullptr;
+    std::vector<Stored> m_values; // the first m_count
+    std::size_t m_count = 0;
+};
+
+class SqlitePages
+{
+  public:
+    // Reads size bytes at offset of the file into into; false when it cannot.
+    using Reader = std::function<bool(std::int64_t offset, std::size_t size, std::uint8_t* into)>;
+
+    // The pages of a file of fileSize bytes whose header this reader reads (rollback journal, UTF-8,
+    // the default payload fractions); none otherwise. The file must not change while it is read
+    // (its reader holds a read transaction).
+    static std::optional<SqlitePages> Open(Reader reader, std::int64_t fileSize);
+
+    // Each row of the table b-tree rooted at root, in rowid order: row(rowid, payload, size) (the
+    // payload valid during the call). False, as soon as it is found, when the tree is not one this
+    // reader reads (rows may have been given before), or when row answers false.
+    bool ForEachRow(std::uint32_t root,
+                    const std::function<bool(std::int64_t, const std::uint8_t*, std::size_t)>& row);
+
+  private:
+    SqlitePages(Reader reader, std::uint32_t pageSize, std::uint32_t usable, std::uint32_t pages);
+    // The page's bytes into page; false when it is beyond the file or cannot be read.
+    bool ReadPage(std::uint32_t number, std::vector<std::uint8_t>& page) const;
+    bool Walk(std::uint32_t number, int depth, std::int64_t& last, bool root);
+    bool Leaf(const std::vector<std::uint8_t>& page, std::uint32_t header, std::int64_t& last);
+
+    Reader m_reader;
+    std::uint32_t m_pageSize;
+    std::uint32_t m_usable; // the page size less the bytes reserved at each page's end
+    std::uint32_t m_pages;  // the pages of the file
+    std::uint32_t m_visited = 0; // pages read by the walk: never more than the file's
+    bool m_any = false;          // whether the walk has given a row
+    std::vector<std::vector<std::uint8_t>> m_levels; // a page of each depth of the walk
+    std::vector<std::uint8_t> m_overflow;            // an overflow page
+    std::vector<std::uint8_t> m_payload;             // a payload put together from its pages
+    const std::function<bool(std::int64_t, const std::uint8_t*, std::size_t)>* m_row = nullptr;
+};
+} // namespace rovadel::host::gdb

@@ -1,0 +1,264 @@
+// Rows read straight from the pages of SQLite files (SqlitePages) against SQLite's own reading of
+// the same tables: b-trees of one to several levels, payloads spilling into overflow chains,
+// reserved bytes at the pages' ends, every serial type, gaps in the rowids; and the files and
+// tables the reader leaves to SQLite.
+
+#include "geodatabase/SqlitePages.h"
+#include "support/geodatabase/SqliteRows.h"
+#include "support/platform/TempFolder.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace rovadel::test
+{
+// A row as a failure shows it: its rowid, then each value's type, number and size.
+void PrintTo(const SqliteRow& row, std::ostream* out)
+{
+    *out << "row " << row.rowid << ":";
+    for (const SqliteCell& c : row.cells)
+        *out << " " << c.type << "/" << c.integer << "/" << c.real << "/" << c.bytes.size();
+}
+} // namespace rovadel::test
+
+namespace rovadel::host::gdb
+{
+namespace
+{
+using test::SqliteCell;
+using test::SqliteRow;
+
+class Db
+{
+  public:
+    explicit Db(const std::string& path)
+    {
+        EXPECT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &m_db));
+    }
+    ~Db() { sqlite3_close(m_db); }
+    void Exec(const std::string& sql)
+    {
+        char* error = nullptr;
+        EXPECT_EQ(SQLITE_OK, sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error))
+            << sql << ": " << (error != nullptr ? error : "");
+        sqlite3_free(error);
+    }
+    sqlite3* Get() const noexcept { return m_db; }
+
+    // The table's rows as SQLite reads them (its record's columns: an INTEGER PRIMARY KEY in the
+    // first reads as the null it is stored as).
+    std::vector<SqliteRow> Rows(const std::string& table, bool rowidAlias)
+    {
+        std::vector<SqliteRow> rows;
+        bool failed = false;
+        EXPECT_TRUE(test::StatementRows(m_db, table, rows, &failed));
+        EXPECT_FALSE(failed);
+        if (rowidAlias)
+            for (SqliteRow& row : rows)
+                row.cells.at(0) = SqliteCell{};
+        return rows;
+    }
+
+    std::uint32_t Root(const std::string& table)
+    {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(m_db, "SELECT rootpage FROM sqlite_master WHERE name = ?", -1, &s,
+                           nullptr);
+        sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        std::uint32_t root = 0;
+        if (sqlite3_step(s) == SQLITE_ROW)
+            root = static_cast<std::uint32_t>(sqlite3_column_int64(s, 0));
+        sqlite3_finalize(s);
+        return root;
+    }
+
+  private:
+    sqlite3* m_db = nullptr;
+};
+
+// The pages of the file at path, read by its own descriptor.
+class FilePages
+{
+  public:
+    explicit FilePages(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY)) {}
+    ~FilePages() { close(m_fd); }
+    FilePages(const FilePages&) = delete;
+    FilePages& operator=(const FilePages&) = delete;
+
+    std::optional<SqlitePages> Open() const
+    {
+        const off_t size = lseek(m_fd, 0, SEEK_END);
+        const int fd = m_fd;
+        return SqlitePages::Open(
+            [fd](std::int64_t offset, std::size_t bytes, std::uint8_t* into)
+            { return pread(fd, into, bytes, offset) == static_cast<ssize_t>(bytes); },
+            size);
+    }
+
+  private:
+    int m_fd;
+};
+
+bool ReadRows(SqlitePages& pages, std::uint32_t root, std::vector<SqliteRow>& rows)
+{
+    return test::PageRows(pages, root, rows);
+}
+
+struct Layout
+{
+    const char* name;
+    int pageSize;
+    int reserved; // bytes at each page's end
+    int rows;
+    int longEvery; // a row of a long text and blob (overflow pages) every so many rows
+};
+
+class SqlitePagesLayout : public testing::TestWithParam<Layout>
+{
+};
+
+// Every serial type (whole numbers of each width at both ends, fractions, texts with a NUL in
+// them, empty texts and blobs), rows deleted, and long payloads.
+TEST_P(SqlitePagesLayout, RowsReadAsSqliteReadsThem)
+{
+    const Layout& layout = GetParam();
+    test::TempFolder folder;
+    const std::string path = (folder.Path() / "pages.sqlite").string();
+    {
+        Db db(path);
+        db.Exec("PRAGMA page_size = " + std::to_string(layout.pageSize));
+        if (layout.reserved > 0)
+        {
+            int reserved = layout.reserved;
+            ASSERT_EQ(SQLITE_OK, sqlite3_file_control(db.Get(), "main", SQLITE_FCNTL_RESERVE_BYTES,
+                                                      &reserved));
+        }
+        db.Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, a, b REAL, c TEXT, d BLOB)");
+        db.Exec("BEGIN");
+        const std::int64_t wholes[] = {0,         1,          -1,         127,       -128,
+                                       32767,     -32768,     8388607,    -8388608,  2147483647,
+                                       -2147483648LL, 140737488355327LL, -140737488355328LL,
+                                       9223372036854775807LL, -9223372036854775807LL - 1};
+        for (int i = 1; i <= layout.rows; ++i)
+        {
+            const std::int64_t whole = wholes[static_cast<std::size_t>(i) % std::size(wholes)];
+            std::string sql = "INSERT INTO t VALUES (" + std::to_string(i * 3) + ", ";
+            sql += i % 7 == 0 ? "NULL" : std::to_string(whole);
+            sql += ", " + (i % 5 == 0 ? std::string("2") : std::to_string(i) + ".25");
+            if (layout.longEvery > 0 && i % layout.longEvery == 0)
+                sql += ", '" + std::string(static_cast<std::size_t>(layout.pageSize * 3 + i), 'x') +
+                       "', randomblob(" + std::to_string(layout.pageSize * 2 + i) + "))";
+            else if (i % 4 == 0)
+                sql += ", 'a' || char(0) || 'b', X'')";
+            else
+                sql += ", '', X'00ff" + std::string(i % 3 == 0 ? "10" : "") + "')";
+            db.Exec(sql);
+        }
+        db.Exec("COMMIT");
+        db.Exec("DELETE FROM t WHERE id % 11 = 0");
+    }
+    Db db(path);
+    const std::vector<SqliteRow> expected = db.Rows("t", true);
+    FilePages file(path);
+    std::optional<SqlitePages> pages = file.Open();
+    ASSERT_TRUE(pages);
+    std::vector<SqliteRow> rows;
+    ASSERT_TRUE(ReadRows(*pages, db.Root("t"), rows));
+    // A whole number in the column of REAL affinity is stored as one; SQLite reads it as a
+    // fraction.
+    for (SqliteRow& row : rows)
+        if (row.cells.size() > 2 && row.cells[2].type == SQLITE_INTEGER)
+            row.cells[2] =
+                SqliteCell{SQLITE_FLOAT, 0, static_cast<double>(row.cells[2].integer), {}};
+    EXPECT_EQ(expected, rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts,
+    SqlitePagesLayout,
+    testing::Values(Layout{"OneLeaf", 4096, 0, 5, 0},
+                    Layout{"EmptyTable", 4096, 0, 0, 0},
+                    Layout{"ThreeLevelsOfSmallPages", 512, 0, 3000, 0},
+                    Layout{"OverflowChains", 1024, 0, 200, 3},
+                    Layout{"ReservedBytes", 1024, 40, 500, 17},
+                    Layout{"LargePages", 65536, 0, 2000, 50}),
+    [](const testing::TestParamInfo<Layout>& p) { return p.param.name; });
+
+// A file in WAL mode may hold newer pages in its log; a table without rowids is an index b-tree.
+TEST(SqlitePages, FilesAndTablesItDoesNotReadAreDeclined)
+{
+    test::TempFolder folder;
+    const std::string wal = (folder.Path() / "wal.sqlite").string();
+    {
+        Db db(wal);
+        db.Exec("PRAGMA journal_mode = WAL");
+        db.Exec("CREATE TABLE t (a)");
+        db.Exec("INSERT INTO t VALUES (1)");
+        db.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    EXPECT_FALSE(FilePages(wal).Open());
+
+    const std::string plain = (folder.Path() / "plain.sqlite").string();
+    Db db(plain);
+    db.Exec("CREATE TABLE k (a TEXT PRIMARY KEY, b) WITHOUT ROWID");
+    db.Exec("INSERT INTO k VALUES ('x', 1)");
+    db.Exec("CREATE TABLE r (a)");
+    db.Exec("INSERT INTO r VALUES (1)");
+    FilePages file(plain);
+    std::optional<SqlitePages> pages = file.Open();
+    ASSERT_TRUE(pages);
+    std::vector<SqliteRow> rows;
+    EXPECT_FALSE(ReadRows(*pages, db.Root("k"), rows));
+    EXPECT_FALSE(ReadRows(*pages, 1, rows)); // the schema's page
+    EXPECT_FALSE(ReadRows(*pages, 1000, rows)); // beyond the file
+    rows.clear();
+    EXPECT_TRUE(ReadRows(*pages, db.Root("r"), rows));
+    EXPECT_EQ(1u, rows.size());
+    // A row the caller refuses ends the walk.
+    EXPECT_FALSE(pages->ForEachRow(db.Root("r"),
+                                   [](std::int64_t, const std::uint8_t*, std::size_t)
+                                   { return false; }));
+}
+
+// Records out of shape: a header past the payload, a value past it, a reserved serial type, a
+// payload longer than its values; a stored NaN reads as a null, as SQLite reads it.
+TEST(SqlitePages, RecordsOutOfShapeAreDeclined)
+{
+    Record record;
+    struct Case
+    {
+        std::vector<std::uint8_t> record;
+        bool read;
+    };
+    const Case cases[] = {
+        {{2, 1, 42}, true},
+        {{9, 1, 42}, false},          // header beyond the payload
+        {{2, 6, 1, 2}, false},        // an 8-byte number in 2 bytes
+        {{2, 10}, false},             // reserved
+        {{2, 1, 42, 0}, false},       // a byte past the values
+        {{3, 0x81, 0x80}, false},     // a type's varint running past the header
+        {{3, 19, 0, 'a', 'b'}, false}, // a text of 3 bytes in 2
+        {{1}, true}, // no values
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.record));
+        EXPECT_EQ(c.read, record.Read(c.record.data(), c.record.size()));
+    }
+    const std::vector<std::uint8_t> nan = {2, 7, 0x7f, 0xf8, 0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(record.Read(nan.data(), nan.size()));
+    ASSERT_EQ(1u, record.Count());
+    EXPECT_EQ(SQLITE_NULL, record.Value(0).type);
+    const std::vector<std::uint8_t> text = {3, 19, 0, 'a', 'b', 'c'};
+    ASSERT_TRUE(record.Read(text.data(), text.size()));
+    ASSERT_EQ(2u, record.Count());
+    EXPECT_EQ(SQLITE_TEXT, record.Value(0).type);
+    EXPECT_EQ(3u, record.Value(0).size);
+    EXPECT_EQ(SQLITE_NULL, record.Value(1).type);
+}
+} // namespace
+} // namespace rovadel::host::gdb
