@@ -375,6 +375,34 @@ bool NetworkData::ElementOf(std::int32_t type,
     return true;
 }
 
+std::vector<NetworkData::Element> NetworkData::EdgeElements() const
+{
+    std::vector<Element> elements(topology.edges.size());
+    const SourceValues* values = nullptr;
+    std::int32_t slot = -1;
+    for (std::size_t i = 0; i < elements.size(); ++i)
+    {
+        const ModelEdge& edge = topology.edges[i];
+        Element& element = elements[i];
+        element.sourceId = edge.sourceId;
+        element.oid = edge.oid;
+        element.direction = kEdgeAlong;
+        element.edge = &edge;
+        if (i == 0 || edge.sourceId != elements[i - 1].sourceId)
+        {
+            const auto source = rows.find(edge.sourceId);
+            values = source != rows.end() ? &source->second : nullptr;
+            const auto known = m_sourceSlots.find(edge.sourceId);
+            slot = known != m_sourceSlots.end() ? static_cast<std::int32_t>(known->second) : -1;
+        }
+        if (values != nullptr)
+            if (const std::size_t* row = values->rowOf.Find(edge.oid))
+                element.row = values->values.data() + *row * values->fields.size();
+        element.slot = slot;
+    }
+    return elements;
+}
+
 HRESULT NetworkData::Value(std::int32_t attributeId,
                            std::int32_t type,
                            std::int32_t eid,
@@ -566,5 +594,78 @@ HRESULT NetworkData::Number(const NumberRule& rule, const Element& element, doub
         return hr;
     *out = Typed(attribute.dataType, number, flag);
     return S_OK;
+}
+
+std::size_t NetworkData::Numbers(const NumberRule& rule,
+                                 const Element* elements,
+                                 std::size_t count,
+                                 std::int32_t direction,
+                                 double* out) const
+{
+    const AttributeDescription& attribute = *rule.m_attribute;
+    const ValueRule& value = rule.m_rule;
+    const std::int32_t dataType = attribute.dataType;
+    // Any value the kind's own loop does not answer is read as Number reads it.
+    auto general = [&](std::size_t k)
+    {
+        Element element = elements[k];
+        element.direction = direction;
+        return Number(rule, element, &out[k]);
+    };
+    std::size_t k = 0;
+    if (value.kind == EvaluatorKind::Field && value.column >= 0)
+    {
+        for (; k < count; ++k)
+        {
+            const FieldValue* row = elements[k].row;
+            if (row != nullptr)
+            {
+                const FieldValue& field = row[value.column];
+                if (const auto* i = std::get_if<std::int32_t>(&field))
+                {
+                    const double number = *i;
+                    out[k] = dataType == kDataInteger ? number : Typed(dataType, number, *i != 0);
+                    continue;
+                }
+                if (const auto* d = std::get_if<double>(&field))
+                {
+                    out[k] = Typed(dataType, *d, *d != 0.0);
+                    continue;
+                }
+            }
+            if (FAILED(general(k)))
+                return k;
+        }
+        return count;
+    }
+    if (value.kind == EvaluatorKind::OneWay)
+    {
+        for (; k < count; ++k)
+        {
+            const Element& element = elements[k];
+            if (element.edge == nullptr)
+            {
+                if (FAILED(general(k)))
+                    return k;
+                continue;
+            }
+            const bool flag = OneWayProhibits(
+                element.row == nullptr || value.column < 0 ? nullptr : element.row + value.column,
+                direction);
+            out[k] = Typed(dataType, flag ? 1.0 : 0.0, flag);
+        }
+        return count;
+    }
+    if (value.kind == EvaluatorKind::Constant && value.evaluator >= 0)
+    {
+        const double number =
+            attribute.evaluators[static_cast<std::size_t>(value.evaluator)].number;
+        std::fill(out, out + count, Typed(dataType, number, number != 0.0));
+        return count;
+    }
+    for (; k < count; ++k)
+        if (FAILED(general(k)))
+            return k;
+    return count;
 }
 } // namespace rovadel::host::network

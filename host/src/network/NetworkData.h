@@ -127,6 +127,9 @@ struct NetworkData
     };
     // The element of that type and id; false for an unknown one.
     bool ElementOf(std::int32_t type, std::int32_t eid, std::int32_t direction, Element* out) const;
+    // The element of every edge along it, in edge id order, as ElementOf gives them: found in one
+    // pass, a source's values and rules looked up once for a run of its edges.
+    std::vector<Element> EdgeElements() const;
     // Value of an element ElementOf gave (this network's, while it lives).
     HRESULT Value(std::int32_t attributeId, const Element& element, VARIANT* out) const;
     // The same value as the number its VARIANT holds (a boolean 1 or 0), for an attribute of this
@@ -180,6 +183,15 @@ struct NetworkData
                        std::int32_t sourceId,
                        std::int32_t direction) const;
     HRESULT Number(const NumberRule& rule, const Element& element, double* out) const;
+    // Number(rule, element) of count elements of the rule's slot read in the direction given,
+    // into out[0 .. count): the rule's kind chosen once for all of them. The index of the first
+    // element whose read fails (Number of it, in that direction, gives the error), count when none
+    // does; the values from that one on are left unread.
+    std::size_t Numbers(const NumberRule& rule,
+                        const Element* elements,
+                        std::size_t count,
+                        std::int32_t direction,
+                        double* out) const;
 
   private:
     // The prepared rule of a source slot (-1, or a direction other than 0 to 2: worked out).

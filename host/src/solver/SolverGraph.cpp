@@ -16,9 +16,14 @@
 #include "solver/StrongPieces.h"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <queue>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -333,6 +338,46 @@ template <class Value> void SolverGraph::ReadDirected(std::int32_t directed, con
         costs[k] = value(firstCost + k);
 }
 
+void SolverGraph::ReadDirectedColumns(const std::vector<double*>& columns,
+                                      std::size_t edgeCount,
+                                      bool along)
+{
+    // As ReadDirected, a slot at a time: each edge's impedance scaled by its restrictions in
+    // their order, so that it rounds as it does there.
+    const std::size_t restrictionCount = m_settings.restrictions.size();
+    const std::size_t costCount = m_settings.costs.size();
+    const std::size_t side = along ? 0 : 1;
+    std::vector<std::uint8_t> prohibited(edgeCount, 0);
+    std::vector<double> impedance(columns[0], columns[0] + edgeCount);
+    for (std::size_t r = 0; r < restrictionCount; ++r)
+    {
+        const RestrictionRule& rule = m_settings.restrictions[r];
+        const double* column = columns[RestrictionSlot(r)];
+        std::uint8_t* flags = m_flags.data() + side * restrictionCount + r;
+        for (std::size_t i = 0; i < edgeCount; ++i)
+        {
+            const bool restricted = column[i] != 0.0;
+            flags[2 * i * restrictionCount] = restricted ? 1 : 0;
+            if (!restricted)
+                continue;
+            if (rule.prohibit)
+                prohibited[i] = 1;
+            else
+                impedance[i] *= rule.scale;
+        }
+    }
+    for (std::size_t i = 0; i < edgeCount; ++i)
+        m_impedance[2 * i + side] =
+            prohibited[i] != 0 || !(impedance[i] >= 0.0) ? kInfinity : impedance[i];
+    for (std::size_t k = 0; k < costCount; ++k)
+    {
+        const double* column = columns[CostSlot(k)];
+        double* costs = m_costs.data() + side * costCount + k;
+        for (std::size_t i = 0; i < edgeCount; ++i)
+            costs[2 * i * costCount] = column[i];
+    }
+}
+
 void SolverGraph::CumulatedOf(const GraphEdge& e, std::vector<double>* out) const
 {
     // Positions along an edge are fractions of its length on the ground, as its costs are: in
@@ -441,68 +486,18 @@ void SolverGraph::ReadNetwork(network::NetworkDataPtr network, std::vector<TurnC
     { return [&read, known, &element](std::size_t slot) { return read(known, element, slot); }; };
     // An attribute read in two slots (the impedance is one of the costs) is read once: the first
     // slot of each slot's attribute.
-    std::vector<std::size_t> firstSlot(ids.size());
-    for (std::size_t slot = 0; slot < ids.size(); ++slot)
+    const std::size_t slotCount = ids.size();
+    std::vector<std::size_t> firstSlot(slotCount);
+    for (std::size_t slot = 0; slot < slotCount; ++slot)
         firstSlot[slot] =
             static_cast<std::size_t>(std::find(ids.begin(), ids.end(), ids[slot]) - ids.begin());
     // The road class is read along only.
-    const std::size_t directedSlots = m_settings.roadClassId >= 0 ? ids.size() - 1 : ids.size();
-    // Per source of the edges (its slot in the network's values): how each slot's value is read
-    // along and against its edges, found once; and per slot, whether the value against an edge is
-    // the one along it (one evaluator serves both ways and reads no one-way code). A slot of an
-    // unknown attribute keeps an empty rule: its read fails as the face fails.
-    struct SourceRules
-    {
-        std::vector<network::NetworkData::NumberRule> along;
-        std::vector<network::NetworkData::NumberRule> against;
-        std::vector<std::uint8_t> same;
-    };
-    std::vector<SourceRules> sourceRules;
-    auto rulesOf = [&](const network::NetworkData::Element& element) -> const SourceRules*
-    {
-        if (element.slot < 0)
-            return nullptr; // a source without prepared rules: read as Number reads it
-        const auto source = static_cast<std::size_t>(element.slot);
-        if (source >= sourceRules.size())
-            sourceRules.resize(source + 1);
-        SourceRules& rules = sourceRules[source];
-        if (rules.along.empty())
-            for (std::size_t slot = 0; slot < ids.size(); ++slot)
-            {
-                const AttributeDescription* attribute = attributes[slot];
-                network::NetworkData::NumberRule along;
-                network::NetworkData::NumberRule against;
-                if (attribute != nullptr)
-                {
-                    along = data.RuleFor(*attribute, element.slot, element.sourceId, kEdgeAlong);
-                    against =
-                        data.RuleFor(*attribute, element.slot, element.sourceId, kEdgeAgainst);
-                }
-                rules.along.push_back(along);
-                rules.against.push_back(against);
-                rules.same.push_back(attribute != nullptr &&
-                                     data.SameBothWays(*attribute, element));
-            }
-        return &rules;
-    };
-    auto readBy = [&data, &attributes](const network::NetworkData::NumberRule& rule,
-                                       const network::NetworkData::Element& element,
-                                       std::size_t slot)
-    {
-        double number = 0.0;
-        if (attributes[slot] == nullptr)
-            Check(E_INVALIDARG);
-        else if (const HRESULT hr = data.Number(rule, element, &number); FAILED(hr))
-            Check(hr);
-        return number;
-    };
-    std::vector<double> along(ids.size());
-    std::vector<double> against(ids.size());
-    const std::size_t slotCount = ids.size();
-    for (std::size_t i = 0; i < m_edges.size(); ++i)
+    const std::size_t directedSlots = m_settings.roadClassId >= 0 ? slotCount - 1 : slotCount;
+
+    const std::size_t edgeCount = m_edges.size();
+    for (std::size_t i = 0; i < edgeCount; ++i)
     {
         const network::ModelEdge& model = topology.edges[i];
-        const auto eid = static_cast<std::int32_t>(i + 1);
         GraphEdge& e = m_edges[i];
         e.sourceId = model.sourceId;
         e.oid = model.oid;
@@ -510,27 +505,113 @@ void SolverGraph::ReadNetwork(network::NetworkDataPtr network, std::vector<TurnC
         e.toPosition = model.toPosition;
         e.fromJunction = model.fromJunction;
         e.toJunction = model.toJunction;
-        // The element is found once for both directions and all their values, read in the order
-        // the query path reads them (so the same value fails first).
-        network::NetworkData::Element element;
-        const bool known = data.ElementOf(kElementEdge, eid, kEdgeAlong, &element);
-        const SourceRules* rules = known ? rulesOf(element) : nullptr;
-        for (std::size_t slot = 0; slot < slotCount; ++slot)
-            along[slot] = firstSlot[slot] < slot ? along[firstSlot[slot]]
-                          : rules != nullptr     ? readBy(rules->along[slot], element, slot)
-                                                 : read(known, element, slot);
-        ReadDirected(Directed(eid, true), [&along](std::size_t slot) { return along[slot]; });
-        if (m_settings.roadClassId >= 0)
-            m_roundabout[i] = along[RoadClassSlot()] == double{kRoadClassRoundabout} ? 1 : 0;
-        element.direction = kEdgeAgainst;
-        for (std::size_t slot = 0; slot < directedSlots; ++slot)
-            against[slot] = firstSlot[slot] < slot   ? against[firstSlot[slot]]
-                            : rules == nullptr       ? read(known, element, slot)
-                            : rules->same[slot] != 0 ? along[slot]
-                                                     : readBy(rules->against[slot], element, slot);
-        ReadDirected(Directed(eid, false), [&against](std::size_t slot) { return against[slot]; });
         e.points = EdgePoints(model.points);
         FinishEdge(e);
+    }
+
+    // Every slot's value along and against every edge, a column per slot: a run of edges of one
+    // source read a column at a time, by the rule of the source, slot and direction found once;
+    // and per slot, whether the value against an edge is the one along it (one evaluator serves
+    // both ways and reads no one-way code).
+    const std::vector<network::NetworkData::Element> elements = data.EdgeElements();
+    // Each value is written before it is read (or the read fails): the columns start unset. A
+    // slot of an attribute read in an earlier slot reads that slot's columns.
+    const auto storage =
+        std::make_unique_for_overwrite<double[]>((slotCount + directedSlots) * edgeCount);
+    std::vector<double*> along(slotCount);
+    std::vector<double*> against(directedSlots);
+    for (std::size_t slot = 0; slot < slotCount; ++slot)
+    {
+        along[slot] = storage.get() + firstSlot[slot] * edgeCount;
+        if (slot < directedSlots)
+            against[slot] = storage.get() + (slotCount + firstSlot[slot]) * edgeCount;
+    }
+    // The first read that fails in the order the query path reads (edge by edge, along before
+    // against, slot by slot), which is the one to report.
+    struct Failure
+    {
+        std::size_t edge;
+        std::int32_t direction;
+        std::size_t slot;
+    };
+    std::optional<Failure> failure;
+    auto failed = [&failure](std::size_t edge, std::int32_t direction, std::size_t slot)
+    {
+        const auto order = [](const Failure& f)
+        { return std::make_tuple(f.edge, f.direction == kEdgeAlong ? 0 : 1, f.slot); };
+        const Failure f{edge, direction, slot};
+        if (!failure || order(f) < order(*failure))
+            failure = f;
+    };
+    for (std::size_t begin = 0; begin < edgeCount;)
+    {
+        const network::NetworkData::Element& first = elements[begin];
+        std::size_t end = begin + 1;
+        while (end < edgeCount && elements[end].sourceId == first.sourceId)
+            ++end;
+        const std::size_t count = end - begin;
+        auto column = [begin](const std::vector<double*>& columns, std::size_t slot)
+        { return columns[slot] + begin; };
+        for (std::size_t slot = 0; slot < slotCount; ++slot)
+        {
+            const AttributeDescription* attribute = attributes[slot];
+            const bool directed = slot < directedSlots;
+            if (firstSlot[slot] < slot)
+                continue;
+            if (attribute == nullptr)
+            {
+                failed(begin, kEdgeAlong, slot);
+                continue;
+            }
+            const auto rule = data.RuleFor(*attribute, first.slot, first.sourceId, kEdgeAlong);
+            if (const std::size_t k =
+                    data.Numbers(rule, &elements[begin], count, kEdgeAlong, column(along, slot));
+                k < count)
+                failed(begin + k, kEdgeAlong, slot);
+            if (!directed)
+                continue;
+            // A source without prepared rules is read against as well, as Number reads it.
+            if (first.slot >= 0 && data.SameBothWays(*attribute, first))
+            {
+                // Of a network of one source, the column along serves.
+                if (count == edgeCount)
+                    for (std::size_t s = slot; s < directedSlots; ++s)
+                        if (firstSlot[s] == slot)
+                            against[s] = along[slot];
+                if (against[slot] != along[slot])
+                    std::copy_n(column(along, slot), count, column(against, slot));
+                continue;
+            }
+            const auto back = data.RuleFor(*attribute, first.slot, first.sourceId, kEdgeAgainst);
+            if (const std::size_t k = data.Numbers(back, &elements[begin], count, kEdgeAgainst,
+                                                   column(against, slot));
+                k < count)
+                failed(begin + k, kEdgeAgainst, slot);
+        }
+        begin = end;
+    }
+    if (failure)
+    {
+        // Read again, so that its error is the one left to report.
+        const AttributeDescription* attribute = attributes[failure->slot];
+        if (attribute == nullptr)
+            Check(E_INVALIDARG);
+        network::NetworkData::Element element = elements[failure->edge];
+        element.direction = failure->direction;
+        const auto rule =
+            data.RuleFor(*attribute, element.slot, element.sourceId, failure->direction);
+        double number = 0.0;
+        const HRESULT hr = data.Number(rule, element, &number);
+        assert(FAILED(hr));
+        Check(hr);
+    }
+    ReadDirectedColumns(along, edgeCount, true);
+    ReadDirectedColumns(against, edgeCount, false);
+    if (m_settings.roadClassId >= 0)
+    {
+        const double* roadClass = along[RoadClassSlot()];
+        for (std::size_t i = 0; i < edgeCount; ++i)
+            m_roundabout[i] = roadClass[i] == double{kRoadClassRoundabout} ? 1 : 0;
     }
     for (std::size_t j = 0; j < m_junctions.size(); ++j)
     {
@@ -1118,6 +1199,35 @@ double SolverGraph::MetersBetween(const WKSPoint& a, const WKSPoint& b) const
 }
 
 bool SolverGraph::Locate(double x, double y, double toleranceMeters, GraphLocation* location) const
+{
+    const auto bitsX = std::bit_cast<std::uint64_t>(x);
+    const auto bitsY = std::bit_cast<std::uint64_t>(y);
+    const auto bitsTolerance = std::bit_cast<std::uint64_t>(toleranceMeters);
+    {
+        const std::lock_guard<std::mutex> lock(m_answerMutex);
+        for (const LocateAnswer& answer : m_answers)
+            if (answer.x == bitsX && answer.y == bitsY && answer.tolerance == bitsTolerance)
+            {
+                if (answer.found)
+                    *location = answer.location;
+                return answer.found;
+            }
+    }
+    LocateAnswer answer{bitsX, bitsY, bitsTolerance, false, {}};
+    answer.found = LocateAnew(x, y, toleranceMeters, &answer.location);
+    if (answer.found)
+        *location = answer.location;
+    const std::lock_guard<std::mutex> lock(m_answerMutex);
+    if (m_answers.size() == kLocateAnswers)
+        m_answers.erase(m_answers.begin());
+    m_answers.push_back(answer);
+    return answer.found;
+}
+
+bool SolverGraph::LocateAnew(double x,
+                             double y,
+                             double toleranceMeters,
+                             GraphLocation* location) const
 {
     const double eastScale = EastScale(m_geographic, y);
     auto fill = [&](const Segment& segment, GraphLocation* out)

@@ -267,8 +267,10 @@ class SolverGraph
     // edge of a main piece lies within toleranceMeters: the point is then located on the nearest
     // such edge, as a route from or to it can be found. Independent of the direction of travel;
     // an index lookup. False for a network without open edges. Projected coordinates are taken
-    // as metres.
+    // as metres. The last kLocateAnswers answers are kept and given again for the same point and
+    // tolerance (a process locates its stops before the solve, which locates them again).
     bool Locate(double x, double y, double toleranceMeters, GraphLocation* location) const;
+    static constexpr std::size_t kLocateAnswers = 16;
     // The piece an edge lies on (-1: none), its edge count and whether it is a main piece.
     std::int32_t PieceOf(std::int32_t eid) const
     {
@@ -354,6 +356,9 @@ class SolverGraph
     // attribute's value of the element being read as a number (a value of no number type counts
     // as 0).
     template <class Value> void ReadDirected(std::int32_t directed, const Value& value);
+    // The same for every edge in one direction, from a column of edgeCount values per slot.
+    void
+    ReadDirectedColumns(const std::vector<double*>& columns, std::size_t edgeCount, bool along);
     // The box of an edge read, and what it tells of its junctions.
     void FinishEdge(GraphEdge& e);
     // Cumulated of an edge, into *out; and the point at fraction t of an edge of those lengths.
@@ -392,6 +397,8 @@ class SolverGraph
     // The strongly connected pieces of the junctions over the open directed edges (Tarjan's
     // algorithm without recursion) and each edge's piece.
     void BuildPieces();
+    // Locate worked out, without the kept answers.
+    bool LocateAnew(double x, double y, double toleranceMeters, GraphLocation* location) const;
     // The bearing of travel on the directed edge as it leaves its tail (radians, east of north,
     // east offsets scaled on a geographic network).
     double LeavingBearing(std::int32_t directed) const;
@@ -472,6 +479,17 @@ class SolverGraph
     mutable std::atomic<bool> m_landmarksReady{false};
     mutable std::atomic<std::uint64_t> m_outwardLabels{0};
     mutable std::vector<double> m_landmarkCosts;
+    // Locate's last answers, oldest first, by the bits of the point and the tolerance.
+    struct LocateAnswer
+    {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::uint64_t tolerance;
+        bool found;
+        GraphLocation location;
+    };
+    mutable std::mutex m_answerMutex;
+    mutable std::vector<LocateAnswer> m_answers;
     // The segment index: written once under the mutex, read once m_indexReady is set.
     mutable std::mutex m_indexMutex;
     mutable std::atomic<bool> m_indexReady{false};

@@ -10,6 +10,7 @@
 #include "host/network/NetworkDataset.h"
 #include "host/network/NetworkStore.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/ErrorInfo.h"
 #include "solver/SolveInputs.h"
 #include "solver/SolverGraph.h"
 #include "solver/GraphComparison.h"
@@ -18,6 +19,8 @@
 #include <cpl_vsi.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
+#include <utility>
 
 namespace rovadel::host::solver
 {
@@ -152,6 +155,76 @@ TEST(SolverGraphReading, EveryKindOfValueInEveryDataTypeReadsAsTheQueryReadsIt)
             const SolverGraph query(dataset.Get(), settings, SolverGraph::Reading::ThroughQuery);
             test::ExpectSameGraph(direct, query);
         }
+    }
+    VSIUnlink(path.c_str());
+}
+
+// The loaded arrays are read a column at a time, the query faces edge by edge: of several values
+// that hold no number, both must report the first the query path meets (edge 1's Speed, the
+// impedance), not the last the columns meet (edge 2's Toll, a later column).
+TEST(SolverGraphReading, TheFirstCostWithoutANumberIsReportedAsTheQueryReportsIt)
+{
+    using rovadel::test::NetworkBuilder;
+    using rovadel::test::Tags;
+    NetworkBuilder net;
+    net.Map("a---b---c", 25.0);
+    net.Way("ab", Tags().Name(u"Quay").Speed(30).Ref(u"12"));
+    net.Way("bc", Tags().Name(u"Mole").Speed(30).Ref(u"twelve"));
+    NetworkDescription d = net.Description();
+    for (const auto& [id, name, field] : {std::tuple{20, u"Toll", u"Ref"}, {21, u"Speed", u"KPH"}})
+        d.attributes.push_back(
+            {id, name, kUsageCost, kDataDouble, kUnitsUnknown, {}, {{0, 0, u"field", field, 0.0}}});
+    for (ClassDescription& c : d.classes)
+        if (c.name == u"Streets")
+        {
+            for (auto& [field, value] : c.rows[0].values)
+                if (field == u"KPH")
+                    value = std::monostate{};
+            for (auto& [field, value] : c.rows[1].values)
+                if (field == u"Ref")
+                    value = std::monostate{};
+        }
+    const std::string path = "/vsimem/solver-graph-reading-errors.gpkg";
+    {
+        ComPtr<IWorkspace> workspace;
+        ASSERT_EQ(S_OK, CreateGeoPackageWorkspace(path, workspace.Put()));
+        ASSERT_EQ(S_OK, WriteNetworkDataset(workspace.Get(), d)) << LastNetworkError();
+        ComPtr<INetworkDataset> dataset;
+        ASSERT_EQ(OpenNetworkDataset(workspace.Get(), dataset.Put()), S_OK) << LastNetworkError();
+        GraphSettings settings;
+        settings.impedanceId = 21;
+        settings.costs = {CostRule{u"Toll", 20, kUnitsUnknown},
+                          CostRule{u"Speed", 21, kUnitsUnknown}};
+        // The failure and the error description a reading leaves.
+        auto failure = [&](SolverGraph::Reading reading)
+        {
+            SetErrorInfo(0, nullptr);
+            HRESULT hr = S_OK;
+            try
+            {
+                const SolverGraph graph(dataset.Get(), settings, reading);
+            }
+            catch (HRESULT thrown)
+            {
+                hr = thrown;
+            }
+            std::u16string description;
+            ComPtr<IErrorInfo> info;
+            if (GetErrorInfo(0, info.Put()) == S_OK && info)
+            {
+                BSTR text = nullptr;
+                info->GetDescription(&text);
+                description.assign(text, SysStringLen(text));
+                SysFreeString(text);
+            }
+            return std::make_pair(hr, description);
+        };
+        const auto direct = failure(SolverGraph::Reading::Direct);
+        const auto query = failure(SolverGraph::Reading::ThroughQuery);
+        EXPECT_EQ(direct.first, DISP_E_TYPEMISMATCH);
+        EXPECT_EQ(direct, query);
+        EXPECT_NE(direct.second.find(u"edge 1 of Streets"), std::u16string::npos);
+        EXPECT_NE(direct.second.find(u"\"Speed\""), std::u16string::npos);
     }
     VSIUnlink(path.c_str());
 }
