@@ -162,6 +162,9 @@ class CConflictResolver
     // match no rule, and the rules are many.
     CMyVector<std::uint64_t> m_pairKeys;
     CMyVector<std::uint64_t> m_extensionKeys;
+    // The room of the lists of an entry's scan, kept from one scan to the next.
+    CMyVector<std::uint32_t> m_scanIds;
+    CMyVector<std::uint32_t> m_scanChangers;
     std::uint32_t m_highestPriority = 0;
     CMyUnkPtr<CDirectionsNetworkI> m_network;
     std::uint32_t m_lengthAttribute = 0;

@@ -441,14 +441,21 @@ void CConflictResolver::ScanEntry(CConflictWorkList& work, std::uint32_t i, std:
 {
     const auto n = static_cast<std::uint32_t>(work.GetSize());
     SConflictEntry& entry = work[static_cast<std::int32_t>(i)];
+    // The lists of the last scan lend their room.
     SScan scan;
+    scan.ids.Swap(m_scanIds);
+    scan.changers.Swap(m_scanChangers);
+    scan.ids.Resize(0);
+    scan.changers.Resize(0);
     std::uint32_t current = entry.recognizerId;
     scan.ids.Add(current);
+    // Only the rules applied to the entry change how far it reaches.
+    std::uint32_t reach = ReachOf(entry);
     std::uint32_t j = FindRunStart(i, work);
     while (j < n)
     {
         const SConflictEntry& other = work[static_cast<std::int32_t>(j)];
-        if (other.begin.element > ReachOf(entry) && !ExtendsTo(entry, other, priority))
+        if (other.begin.element > reach && !ExtendsTo(entry, other, priority))
             break;
         // An entry of the run that begins before entry i is no secondary of it; the later ones
         // still may be.
@@ -458,7 +465,10 @@ void CConflictResolver::ScanEntry(CConflictWorkList& work, std::uint32_t i, std:
             continue;
         }
         if (j != i && StopOf(entry) == StopOf(other))
+        {
             ApplyRules(work, i, j, priority, scan);
+            reach = ReachOf(entry);
+        }
         if (entry.recognizerId == current)
         {
             ++j;
@@ -476,6 +486,8 @@ void CConflictResolver::ScanEntry(CConflictWorkList& work, std::uint32_t i, std:
         scan.ids.Add(current);
         j = FindRunStart(i, work);
     }
+    m_scanIds.Swap(scan.ids);
+    m_scanChangers.Swap(scan.changers);
 }
 
 void CConflictResolver::ApplyRules(
