@@ -2,8 +2,118 @@
 
 #include "core/Utf16Text.h"
 
+#include <algorithm>
+#include <cstring>
+
 using rovadel::config::detail::CopyFound;
-using rovadel::config::detail::TextFound;
+
+namespace
+{
+
+// h = h * 33 + c over the units of a text (null: the empty text).
+std::uint32_t HashOf(const char16_t* text) noexcept
+{
+    std::uint32_t h = 0;
+    if (text != nullptr)
+        for (; *text != 0; ++text)
+            h = h * 33u + static_cast<std::uint32_t>(*text);
+    return h;
+}
+
+bool SameText(const char16_t* a, const char16_t* b) noexcept
+{
+    for (; *a != 0 && *a == *b; ++a, ++b)
+    {
+    }
+    return *a == *b;
+}
+
+} // namespace
+
+void CDirConfigResourceIm::CStrings::Set(const char16_t* id, const char16_t* text)
+{
+    const std::uint32_t hash = HashOf(id);
+    if (2 * (m_count + 1) > m_entries.size())
+        Rehash();
+    const std::size_t mask = m_entries.size() - 1;
+    const char16_t* const wanted = id != nullptr ? id : u"";
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask)
+    {
+        SEntry& entry = m_entries[i];
+        if (entry.id == nullptr)
+        {
+            // The text first: if memory fails for the id, the entry is not half made.
+            const char16_t* const kept = Keep(text);
+            entry.id = Keep(wanted);
+            entry.text = kept;
+            entry.hash = hash;
+            ++m_count;
+            return;
+        }
+        if (entry.hash == hash && SameText(entry.id, wanted))
+        {
+            entry.text = Keep(text);
+            return;
+        }
+    }
+}
+
+const char16_t* CDirConfigResourceIm::CStrings::Find(const char16_t* id) const noexcept
+{
+    if (m_entries.empty())
+        return nullptr;
+    const std::uint32_t hash = HashOf(id);
+    const std::size_t mask = m_entries.size() - 1;
+    const char16_t* const wanted = id != nullptr ? id : u"";
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask)
+    {
+        const SEntry& entry = m_entries[i];
+        if (entry.id == nullptr)
+            return nullptr;
+        if (entry.hash == hash && SameText(entry.id, wanted))
+            return entry.text;
+    }
+}
+
+const char16_t* CDirConfigResourceIm::CStrings::Keep(const char16_t* text)
+{
+    std::size_t length = 0;
+    if (text != nullptr)
+        while (text[length] != 0)
+            ++length;
+    const std::size_t units = length + 1;
+    if (units > m_left)
+    {
+        constexpr std::size_t kBlock = 4096;
+        const std::size_t size = std::max(units, kBlock);
+        m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(size));
+        m_next = m_blocks.back().get();
+        m_left = size;
+    }
+    char16_t* const kept = m_next;
+    if (length != 0)
+        std::memcpy(kept, text, length * sizeof(char16_t));
+    kept[length] = 0;
+    m_next += units;
+    m_left -= units;
+    return kept;
+}
+
+void CDirConfigResourceIm::CStrings::Rehash()
+{
+    std::vector<SEntry> entries(std::max<std::size_t>(64, 2 * m_entries.size()));
+    const std::size_t mask = entries.size() - 1;
+    for (const SEntry& entry : m_entries)
+    {
+        if (entry.id == nullptr)
+            continue;
+        std::size_t i = entry.hash & mask;
+        while (entries[i].id != nullptr)
+            i = (i + 1) & mask;
+        entries[i] = entry;
+    }
+    m_entries.swap(entries);
+}
 
 const char16_t* CDirConfigResourceIm::GetId() { return m_id.GetText(); }
 
@@ -13,7 +123,9 @@ std::uint32_t CDirConfigResourceIm::IsDefault() { return m_default; }
 
 std::uint32_t CDirConfigResourceIm::GetString(const char16_t* id, const char16_t*& text)
 {
-    return TextFound(m_strings.FindValue(id), text);
+    const char16_t* const found = m_strings.Find(id);
+    text = found != nullptr ? found : u"";
+    return found != nullptr ? 1u : 0u;
 }
 
 std::uint32_t CDirConfigResourceIm::GetLookupMapping(const char16_t* id,
@@ -33,7 +145,7 @@ void CDirConfigResourceIm::SetDefault(std::uint32_t isDefault) noexcept { m_defa
 
 void CDirConfigResourceIm::SetString(const char16_t* id, const char16_t* text)
 {
-    m_strings[id] = text;
+    m_strings.Set(id, text);
 }
 
 void CDirConfigResourceIm::SetLookupMapping(const char16_t* id,

@@ -6,6 +6,11 @@
 #include "core/CMyStrMap.h"
 #include "model/DirConfigModelHelpers.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 class CDirConfigResourceIm : public CDirConfigResourceI
 {
   public:
@@ -23,10 +28,37 @@ class CDirConfigResourceIm : public CDirConfigResourceI
     void SetLookupMapping(const char16_t* id, const CMyUnkPtr<CDirConfigMapI>& map);
 
   private:
+    // The strings by id, compared exactly: a language has hundreds, set once when its file is
+    // read, so their ids and texts are kept in blocks freed with the resource rather than each in
+    // a block of its own. A text stays where it is when its id is set again.
+    class CStrings
+    {
+      public:
+        void Set(const char16_t* id, const char16_t* text);
+        // The text held under id; null when there is none.
+        const char16_t* Find(const char16_t* id) const noexcept;
+
+      private:
+        struct SEntry
+        {
+            const char16_t* id = nullptr;
+            const char16_t* text = nullptr;
+            std::uint32_t hash = 0;
+        };
+        const char16_t* Keep(const char16_t* text);
+        void Rehash();
+
+        std::vector<SEntry> m_entries; // open addressing, a power of two long
+        std::size_t m_count = 0;
+        std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+        char16_t* m_next = nullptr;
+        std::size_t m_left = 0;
+    };
+
     std::uint32_t m_default = 0;
     CMyString m_id;
     CMyString m_description;
-    CMyStrMap<CMyString> m_strings;
+    CStrings m_strings;
     CMyStrMap<CMyUnkPtr<CDirConfigMapI>> m_mappings;
 };
 
