@@ -9,6 +9,7 @@
 #include "platform/win/Crt.h"
 #include "tokens/TokenNames.h"
 
+#include <algorithm>
 #include <cmath>
 
 using rovadel::config::detail::ForEachChildElement;
@@ -225,53 +226,107 @@ const CMyString& CDirConfigDOMParserIm::BuildErrorContext()
     return m_errorContext;
 }
 
+namespace
+{
+
+char16_t FoldAscii(char16_t c) noexcept
+{
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+}
+
+// Whether two ASCII texts of length units are equal with A-Z folded: most often they are equal
+// as they stand; else compared from the end (the rows of a table share their beginnings more than
+// their ends).
+bool SameAsciiIgnoringCase(const char16_t* a, const char16_t* b, std::size_t length) noexcept
+{
+    if (std::equal(a, a + length, b))
+        return true;
+    while (length != 0 && FoldAscii(a[length - 1]) == FoldAscii(b[length - 1]))
+        --length;
+    return length == 0;
+}
+
+// The length of text, whether it is all ASCII, and a hash of its length and three units.
+struct STextShape
+{
+    std::size_t length = 0;
+    bool ascii = true;
+    std::size_t hash = 0;
+};
+
+STextShape ShapeOf(const char16_t* text) noexcept
+{
+    STextShape shape;
+    char16_t units = 0;
+    for (; text[shape.length] != 0; ++shape.length)
+        units |= text[shape.length];
+    shape.ascii = units < 0x80;
+    if (shape.length != 0)
+        shape.hash = ((shape.length * 31 + text[0]) * 31 + text[shape.length / 2]) * 31 +
+                     text[shape.length - 1];
+    return shape;
+}
+
+// The first row of table whose name equals text ignoring case; table.size() when none does.
+std::size_t FindRow(const char16_t* text,
+                    const STextShape& shape,
+                    std::span<const SDirConfigName> table) noexcept
+{
+    // Two ASCII texts are equal ignoring case only at the same length (A-Z fold one unit to one),
+    // and then unit by unit with A-Z folded; a text or a name outside ASCII is compared as ICU
+    // folds it.
+    for (std::size_t i = 0; i < table.size(); ++i)
+    {
+        const SDirConfigName& row = table[i];
+        if (shape.ascii && row.ascii
+                ? row.length == shape.length && SameAsciiIgnoringCase(text, row.name, shape.length)
+                : TextsEqualIgnoringCase(text, row.name))
+            return i;
+    }
+    return table.size();
+}
+
+} // namespace
+
 bool CDirConfigDOMParserIm::FindName(const char16_t* text,
                                      std::span<const SDirConfigName> table,
                                      std::uint32_t& value) noexcept
 {
     const char16_t* const wanted = text != nullptr ? text : u"";
-    // Two ASCII texts are equal ignoring case only at the same length (A-Z fold one unit to one),
-    // and then unit by unit with A-Z folded; a text or a name outside ASCII is compared as ICU
-    // folds it.
-    std::size_t length = 0;
-    bool ascii = true;
-    for (const char16_t* p = wanted; *p != 0; ++p)
-    {
-        ++length;
-        ascii = ascii && *p < 0x80;
-    }
-    const auto fold = [](char16_t c) noexcept
-    { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c; };
-    for (const SDirConfigName& row : table)
-    {
-        bool equal = false;
-        if (ascii && row.ascii)
-        {
-            if (row.length != length)
-                continue;
-            // Rows of a table share their beginnings more than their ends: compared from the end.
-            std::size_t i = length;
-            while (i != 0 && fold(wanted[i - 1]) == fold(row.name[i - 1]))
-                --i;
-            equal = i == 0;
-        }
-        else
-            equal = TextsEqualIgnoringCase(wanted, row.name);
-        if (equal)
-        {
-            value = row.value;
-            return true;
-        }
-    }
-    return false;
+    const std::size_t row = FindRow(wanted, ShapeOf(wanted), table);
+    if (row == table.size())
+        return false;
+    value = table[row].value;
+    return true;
 }
 
 void CDirConfigDOMParserIm::ConvertName(const char16_t* text,
                                         std::span<const SDirConfigName> table,
                                         std::uint32_t& value)
 {
-    if (!FindName(text, table, value))
-        RaiseError(u"Cannot convert value: \"%s\".", text != nullptr ? text : u"");
+    const char16_t* const wanted = text != nullptr ? text : u"";
+    const STextShape shape = ShapeOf(wanted);
+    // A file names the same few values again and again: the row last found for a text of this
+    // table and hash is tried first. An ASCII text equal to its name ignoring case has that row
+    // for its first match too.
+    SNameHit& hit = m_nameHits[(shape.hash ^ reinterpret_cast<std::uintptr_t>(table.data()) >> 4) %
+                               m_nameHits.size()];
+    if (shape.ascii && hit.table == table.data() && hit.row < table.size())
+    {
+        const SDirConfigName& row = table[hit.row];
+        if (row.ascii && row.length == shape.length &&
+            SameAsciiIgnoringCase(wanted, row.name, shape.length))
+        {
+            value = row.value;
+            return;
+        }
+    }
+    const std::size_t row = FindRow(wanted, shape, table);
+    if (row == table.size())
+        RaiseError(u"Cannot convert value: \"%s\".", wanted);
+    if (shape.ascii)
+        hit = {table.data(), row};
+    value = table[row].value;
 }
 
 void CDirConfigDOMParserIm::RequireName(const QXML::CXmlElement* element,

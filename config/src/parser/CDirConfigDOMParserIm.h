@@ -14,6 +14,7 @@
 #include "core/CMyUnkPtr.h"
 #include "core/XmlTree.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -218,7 +219,15 @@ class CDirConfigDOMParserIm
     const CMyString& GetFilePath() const noexcept;
 
   private:
+    // A row ConvertName found, by the text's table and hash.
+    struct SNameHit
+    {
+        const SDirConfigName* table = nullptr;
+        std::size_t row = 0;
+    };
+
     CMyUnkMember<CDirConfigDOMParserIm> m_unk;
+    std::array<SNameHit, 64> m_nameHits{};
     CMyUnkPtr<CXmlParsingErrors> m_errors;
     std::vector<const char16_t*> m_path;
     CMyString m_filePath;
