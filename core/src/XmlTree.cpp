@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -86,9 +87,13 @@ const detail::SXercesReaders& XercesReaders()
 
 const SXmlAttribute* CXmlElement::FindAttribute(const char16_t* name) const noexcept
 {
+    // Most names differ in their first unit.
+    const char16_t first = name[0];
     for (std::uint32_t i = 0; i < m_attributeCount; ++i)
     {
         const char16_t* a = m_attributes[i].name;
+        if (*a != first)
+            continue;
         const char16_t* b = name;
         while (*a != 0 && *a == *b)
         {
@@ -144,8 +149,7 @@ const char16_t* CXmlTreeStore::StartKeptElement(const char16_t* keptName,
                                                 bool empty)
 {
     EndText();
-    CXmlElement* const element = m_elements.Allocate(1);
-    *element = CXmlElement();
+    CXmlElement* const element = ::new (m_elements.Allocate(1)) CXmlElement();
     element->m_name = keptName;
     element->m_attributes = attributes;
     element->m_attributeCount = static_cast<std::uint32_t>(attributeCount);
@@ -226,7 +230,7 @@ class CXmlTreeReader::CImpl
     {
         if (!m_readItself)
             return std::nullopt;
-        return std::hash<std::string_view>()(m_bytes);
+        return std::hash<std::string_view>()(std::string_view(m_bytes.get(), m_size));
     }
 
   private:
@@ -247,13 +251,18 @@ class CXmlTreeReader::CImpl
         const std::streamoff size = stream.tellg();
         if (size < 0 || size > kLargestHeld)
             return false;
-        std::string& bytes = m_bytes;
-        bytes.resize(static_cast<std::size_t>(size));
+        // Room for the bytes, not filled ahead.
+        m_size = static_cast<std::size_t>(size);
+        if (m_capacity < m_size)
+        {
+            m_bytes = std::make_unique_for_overwrite<char[]>(m_size);
+            m_capacity = m_size;
+        }
         stream.seekg(0);
         // A file that changes size while it is read is left to Xerces-C.
-        if (!stream.read(bytes.data(), size) || stream.peek() != std::ifstream::traits_type::eof())
+        if (!stream.read(m_bytes.get(), size) || stream.peek() != std::ifstream::traits_type::eof())
             return false;
-        const bool read = ScanPlainXml(bytes.data(), bytes.size(), m_store);
+        const bool read = ScanPlainXml(m_bytes.get(), m_size, m_store);
         if (!read)
             m_store.Clear();
         return read;
@@ -264,7 +273,9 @@ class CXmlTreeReader::CImpl
     std::unique_ptr<detail::CXercesTreeRead> m_xerces;
     bool m_readItself = false;
     // The bytes of the last file read itself.
-    std::string m_bytes;
+    std::unique_ptr<char[]> m_bytes;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
 };
 
 CXmlTreeReader::CXmlTreeReader() : m_impl(std::make_unique<CImpl>()) {}

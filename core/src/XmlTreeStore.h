@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace QXML
@@ -66,10 +67,15 @@ class CXmlTreeStore
     void KeepText(const char16_t* text, std::size_t length);
 
   private:
-    // Storage handed out in order and freed together.
+    // Storage handed out in order and freed together, never destroyed; its objects are made in it
+    // by their users (a block of elements is not constructed ahead).
     template <class T> class CBlockArena
     {
+        static_assert(std::is_trivially_destructible_v<T> &&
+                      alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
       public:
+        // Room for n objects, not yet made.
         T* Allocate(std::size_t n);
         // Takes back the last n of the last allocation.
         void GiveBack(std::size_t n) noexcept
@@ -89,7 +95,7 @@ class CXmlTreeStore
         [[gnu::noinline]] void AddBlock(std::size_t n);
 
         static constexpr std::size_t kBlock = 4096;
-        std::vector<std::unique_ptr<T[]>> m_blocks;
+        std::vector<std::unique_ptr<std::byte[]>> m_blocks;
         T* m_next = nullptr;
         std::size_t m_left = 0;
     };
@@ -113,8 +119,8 @@ class CXmlTreeStore
 template <class T> void CXmlTreeStore::CBlockArena<T>::AddBlock(std::size_t n)
 {
     const std::size_t size = n > kBlock ? n : kBlock;
-    m_blocks.push_back(std::unique_ptr<T[]>(new T[size]));
-    m_next = m_blocks.back().get();
+    m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size * sizeof(T)));
+    m_next = reinterpret_cast<T*>(m_blocks.back().get());
     m_left = size;
 }
 

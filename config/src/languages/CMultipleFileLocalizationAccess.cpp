@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -65,11 +66,13 @@ class CKnownLanguageIds
         const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
         if (size < 0)
             return std::nullopt;
-        std::string text(static_cast<std::size_t>(size), '\0');
+        // Room for the text, not filled ahead.
+        const auto text = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size));
         file.seekg(0);
-        if (!file.read(text.data(), size))
+        if (!file.read(text.get(), size))
             return std::nullopt;
-        return std::hash<std::string_view>()(text);
+        return std::hash<std::string_view>()(
+            std::string_view(text.get(), static_cast<std::size_t>(size)));
     }
 
     bool Find(const char16_t* path, std::size_t digest, CMyString& id)
