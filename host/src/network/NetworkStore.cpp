@@ -1550,7 +1550,17 @@ bool ReadEdgeSource(const OpenedRows& open,
             else if (i == shapeAt)
                 kept.values.emplace_back();
             else
-                AppendValueOf(kept.values, *found->values[static_cast<std::size_t>(i)]);
+            {
+                // Most values are whole numbers and doubles: made here, the rest as
+                // AppendValueOf makes them.
+                const VARIANT& v = *found->values[static_cast<std::size_t>(i)];
+                if (v.vt == VT_I4)
+                    kept.values.emplace_back(std::in_place_type<std::int32_t>, v.lVal);
+                else if (v.vt == VT_R8)
+                    kept.values.emplace_back(std::in_place_type<double>, v.dblVal);
+                else
+                    AppendValueOf(kept.values, v);
+            }
         }
         network::EdgeFeature& feature = source.features.emplace_back();
         feature.oid = id;
