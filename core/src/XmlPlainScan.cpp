@@ -408,6 +408,12 @@ class CPlainScanner
     // White space, '=', white space, up to a value's opening quote.
     bool EqualsToQuote() noexcept
     {
+        // Most often '=' and the quote at once.
+        if (m_end - m_p >= 2 && m_p[0] == '=' && (m_p[1] == '"' || m_p[1] == '\''))
+        {
+            ++m_p;
+            return true;
+        }
         SkipSpaces();
         if (m_p == m_end || *m_p != '=')
             return false;
@@ -610,13 +616,19 @@ class CPlainScanner
     // store's one copy of it. The name most likely here, when there is one, is tried first.
     bool Name(CNames::SName*& name, CNames::SName* likely)
     {
-        const auto readable = static_cast<std::size_t>(m_end - m_p);
-        if (likely != nullptr && CNames::IsAt(*likely, m_p, readable))
+        if (likely != nullptr && CNames::IsAt(*likely, m_p, static_cast<std::size_t>(m_end - m_p)))
         {
             m_p += likely->length;
             name = likely;
             return true;
         }
+        return AnyName(name);
+    }
+
+    // Name without a likely name, out of the way of the likely one.
+    [[gnu::noinline]] bool AnyName(CNames::SName*& name)
+    {
+        const auto readable = static_cast<std::size_t>(m_end - m_p);
         if (m_p == m_end || !IsNameStart(*m_p))
             return false;
         const char* const start = m_p;
