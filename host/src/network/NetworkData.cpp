@@ -600,7 +600,8 @@ std::size_t NetworkData::Numbers(const NumberRule& rule,
                                  const Element* elements,
                                  std::size_t count,
                                  std::int32_t direction,
-                                 double* out) const
+                                 double* out,
+                                 double* meters) const
 {
     const AttributeDescription& attribute = *rule.m_attribute;
     const ValueRule& value = rule.m_rule;
@@ -661,6 +662,51 @@ std::size_t NetworkData::Numbers(const NumberRule& rule,
         const double number =
             attribute.evaluators[static_cast<std::size_t>(value.evaluator)].number;
         std::fill(out, out + count, Typed(dataType, number, number != 0.0));
+        return count;
+    }
+    if ((value.kind == EvaluatorKind::Length || value.kind == EvaluatorKind::Time) &&
+        value.evaluator >= 0)
+    {
+        // As Evaluate works them out, with the units' factor and the evaluator found once.
+        const EvaluatorDescription& e =
+            attribute.evaluators[static_cast<std::size_t>(value.evaluator)];
+        const bool length = value.kind == EvaluatorKind::Length;
+        const double perUnit =
+            length ? MetersPerUnit(attribute.units) : SecondsPerUnit(attribute.units);
+        const double divisor = perUnit > 0.0 ? perUnit : 1.0;
+        auto metersOf = [this, meters](std::size_t at, const ModelEdge& edge)
+        {
+            if (meters == nullptr)
+                return EdgeMeters(edge);
+            if (!(meters[at] >= 0.0))
+                meters[at] = EdgeMeters(edge);
+            return meters[at];
+        };
+        for (; k < count; ++k)
+        {
+            const Element& element = elements[k];
+            if (element.edge == nullptr)
+            {
+                if (FAILED(general(k)))
+                    return k;
+                continue;
+            }
+            double number = 0.0;
+            if (length)
+                number = metersOf(k, *element.edge) / divisor;
+            else
+            {
+                double kmh = 0.0;
+                const FieldValue* v = element.row == nullptr || value.column < 0
+                                          ? nullptr
+                                          : element.row + value.column;
+                if (v == nullptr || !ToNumber(*v, &kmh) || !(kmh > 0.0))
+                    kmh = e.number;
+                if (kmh > 0.0)
+                    number = metersOf(k, *element.edge) / (kmh / 3.6) / divisor;
+            }
+            out[k] = Typed(dataType, number, false);
+        }
         return count;
     }
     for (; k < count; ++k)

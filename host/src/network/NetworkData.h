@@ -186,12 +186,15 @@ struct NetworkData
     // Number(rule, element) of count elements of the rule's slot read in the direction given,
     // into out[0 .. count): the rule's kind chosen once for all of them. The index of the first
     // element whose read fails (Number of it, in that direction, gives the error), count when none
-    // does; the values from that one on are left unread.
+    // does; the values from that one on are left unread. meters, when given, holds the lengths of
+    // the elements' edges (EdgeMeters) worked out by earlier calls, and a negative number for one
+    // not worked out yet, which a length or time evaluator then works out and keeps there.
     std::size_t Numbers(const NumberRule& rule,
                         const Element* elements,
                         std::size_t count,
                         std::int32_t direction,
-                        double* out) const;
+                        double* out,
+                        double* meters = nullptr) const;
 
   private:
     // The prepared rule of a source slot (-1, or a direction other than 0 to 2: worked out).

@@ -520,6 +520,8 @@ void SolverGraph::ReadNetwork(network::NetworkDataPtr network, std::vector<TurnC
         std::make_unique_for_overwrite<double[]>((slotCount + directedSlots) * edgeCount);
     std::vector<double*> along(slotCount);
     std::vector<double*> against(directedSlots);
+    // The edges' lengths, for the length and time evaluators that read them (negative: not yet).
+    std::vector<double> meters(edgeCount, -1.0);
     for (std::size_t slot = 0; slot < slotCount; ++slot)
     {
         along[slot] = storage.get() + firstSlot[slot] * edgeCount;
@@ -564,8 +566,8 @@ void SolverGraph::ReadNetwork(network::NetworkDataPtr network, std::vector<TurnC
                 continue;
             }
             const auto rule = data.RuleFor(*attribute, first.slot, first.sourceId, kEdgeAlong);
-            if (const std::size_t k =
-                    data.Numbers(rule, &elements[begin], count, kEdgeAlong, column(along, slot));
+            if (const std::size_t k = data.Numbers(rule, &elements[begin], count, kEdgeAlong,
+                                                   column(along, slot), &meters[begin]);
                 k < count)
                 failed(begin + k, kEdgeAlong, slot);
             if (!directed)
@@ -584,7 +586,7 @@ void SolverGraph::ReadNetwork(network::NetworkDataPtr network, std::vector<TurnC
             }
             const auto back = data.RuleFor(*attribute, first.slot, first.sourceId, kEdgeAgainst);
             if (const std::size_t k = data.Numbers(back, &elements[begin], count, kEdgeAgainst,
-                                                   column(against, slot));
+                                                   column(against, slot), &meters[begin]);
                 k < count)
                 failed(begin + k, kEdgeAgainst, slot);
         }

@@ -159,6 +159,62 @@ TEST(SolverGraphReading, EveryKindOfValueInEveryDataTypeReadsAsTheQueryReadsIt)
     VSIUnlink(path.c_str());
 }
 
+// Lengths and times are worked out from the edges' shapes, each edge's length once for all the
+// attributes that read it: in every data type and in units of length and time, with speeds read
+// from a field (one that is no positive number gives way to the evaluator's own), they must read
+// as the query faces read them.
+TEST(SolverGraphReading, LengthsAndTimesReadAsTheQueryReadsThem)
+{
+    using rovadel::test::NetworkBuilder;
+    using rovadel::test::Tags;
+    NetworkBuilder net;
+    net.Map(R"(
+        a---b---c
+        |   |
+        d---e
+    )",
+            35.0);
+    const std::pair<const char*, FieldValue> ways[] = {
+        {"ab", 30.0}, {"bc", 0.0}, {"ad", -20.0}, {"be", 12.5}, {"de", std::monostate{}}};
+    for (const auto& [points, speed] : ways)
+        net.Way(points, Tags().Field(u"Pace", speed));
+    NetworkDescription d = net.Description();
+    struct Evaluator
+    {
+        const char16_t* kind;
+        std::int32_t units;
+        double number; // a time's speed where the field gives none
+    };
+    const Evaluator evaluators[] = {{u"length", kUnitsFeet, 0.0},
+                                    {u"length", kUnitsUnknown, 0.0},
+                                    {u"time", kUnitsMinutes, 45.0},
+                                    {u"time", kUnitsSeconds, 0.0}};
+    std::int32_t id = 40;
+    for (const std::int32_t type : {kDataDouble, kDataSingle, kDataInteger, kDataBoolean})
+        for (const Evaluator& e : evaluators)
+        {
+            const auto letter = static_cast<char16_t>(u'a' + id - 40);
+            const std::u16string name = u"Value" + std::u16string(1, letter);
+            d.attributes.push_back(
+                {id, name, kUsageCost, type, e.units, {}, {{0, 0, e.kind, u"Pace", e.number}}});
+            ++id;
+        }
+    const std::string path = "/vsimem/solver-graph-reading-lengths.gpkg";
+    {
+        ComPtr<IWorkspace> workspace;
+        ASSERT_EQ(S_OK, CreateGeoPackageWorkspace(path, workspace.Put()));
+        ASSERT_EQ(S_OK, WriteNetworkDataset(workspace.Get(), d)) << LastNetworkError();
+        ComPtr<INetworkDataset> dataset;
+        ASSERT_EQ(OpenNetworkDataset(workspace.Get(), dataset.Put()), S_OK) << LastNetworkError();
+        const GraphSettings settings = test::AllCostsSettings(dataset.Get(), false);
+        ASSERT_GE(settings.costs.size(), 16u);
+        const SolverGraph direct(dataset.Get(), settings);
+        const SolverGraph query(dataset.Get(), settings, SolverGraph::Reading::ThroughQuery);
+        test::ExpectSameGraph(direct, query);
+    }
+    VSIUnlink(path.c_str());
+}
+
 // The loaded arrays are read a column at a time, the query faces edge by edge: of several values
 // that hold no number, both must report the first the query path meets (edge 1's Speed, the
 // impedance), not the last the columns meet (edge 2's Toll, a later column).
