@@ -34,6 +34,24 @@ bool CRVRecord::GetValue(std::uint32_t index, CMyUnkPtr<CRDataType>& value)
     CMyUnkPtr<CDFieldType> type;
     if (field->GetProperty(hostIndex) == 0 || field->GetFieldType(type) == 0)
         return false;
+    if (!m_textAsked)
+    {
+        m_textAsked = true;
+        if (FAILED(m_row->QueryInterface(IidOf<rovadel::host::IRowText>(), m_text.PutVoid())))
+            m_text.Reset();
+    }
+    // A text is converted where the row keeps it: the VARIANT get_Value would give, borrowed.
+    const char16_t* text = nullptr;
+    if (m_text && m_text->QueryText(static_cast<std::int32_t>(hostIndex), &text) == S_OK)
+    {
+        VARIANT borrowed;
+        VariantInit(&borrowed);
+        borrowed.vt = text != nullptr ? VT_BSTR : VT_NULL;
+        borrowed.bstrVal = const_cast<BSTR>(text);
+        CVariant2RDataType conversion(borrowed, value, *m_typeCache);
+        type->Accept(&conversion);
+        return conversion.GetResult() == 1;
+    }
     rovadel::com::VariantOwner host;
     if (FAILED(m_row->get_Value(static_cast<std::int32_t>(hostIndex), host.Put())))
         return false;

@@ -4,6 +4,7 @@
 // alive, and builds its shape once.
 
 #include "CRDataTypeCache.h"
+#include "host/geodatabase/RowText.h"
 #include "host/geodatabase/Tables.h"
 #include "network/CRecordI.h"
 #include "network/CTableI.h"
@@ -33,6 +34,9 @@ class CRVRecord : public CRecordI
   private:
     ComPtr<rovadel::host::IFeature> m_feature;
     ComPtr<rovadel::host::IRow> m_row;
+    // The row's texts read in place, when the row offers it; asked for at the first value read.
+    ComPtr<rovadel::host::IRowText> m_text;
+    bool m_textAsked = false;
     CMyUnkPtr<CTableI> m_table;
     std::uint32_t m_id;
     CMyUnkPtr<CRDataTypeCache> m_typeCache;

@@ -749,6 +749,22 @@ void MemoryRow::ReadValue(std::int32_t index, VARIANT* value) const
     MemoryTable::Read(m_inPlace != nullptr ? *m_inPlace->values[at] : *m_values[at], value);
 }
 
+bool MemoryRow::ReadText(std::int32_t index, const char16_t*& text) const
+{
+    const auto at = static_cast<std::size_t>(index);
+    const VARIANT& stored = m_inPlace != nullptr ? *m_inPlace->values[at] : *m_values[at];
+    // Read as MemoryTable::Read copies it: a stored empty value reads as VT_NULL.
+    if (stored.vt == VT_EMPTY || stored.vt == VT_NULL)
+    {
+        text = nullptr;
+        return true;
+    }
+    if (stored.vt != VT_BSTR)
+        return false;
+    text = stored.bstrVal;
+    return true;
+}
+
 void MemoryRow::WriteValue(std::int32_t index, const VARIANT& value)
 {
     Values();

@@ -285,6 +285,7 @@ class MemoryRow final : public TableRow
   protected:
     std::int64_t Oid() const override { return m_oid; }
     void ReadValue(std::int32_t index, VARIANT* value) const override;
+    bool ReadText(std::int32_t index, const char16_t*& text) const override;
     void WriteValue(std::int32_t index, const VARIANT& value) override;
     ComPtr<IGeometry> ReadShape() override;
     void StoreRow(bool shapePut) override;

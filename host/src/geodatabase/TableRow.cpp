@@ -41,7 +41,27 @@ void* TableRow::FindInterface(REFIID iid) noexcept
         return (m_buffer || !feature) ? nullptr : static_cast<IFeature*>(this);
     if (iid == IidOf<IFeatureBuffer>())
         return feature ? static_cast<IFeatureBuffer*>(this) : nullptr;
+    if (iid == IidOf<IRowText>())
+        return m_buffer ? nullptr : static_cast<IRowText*>(this);
     return nullptr;
+}
+
+HRESULT TableRow::QueryText(std::int32_t index, const char16_t** text)
+{
+    if (text == nullptr)
+        return E_POINTER;
+    *text = nullptr;
+    if (index <= 0 || index >= m_table->FieldCount() || index == m_table->ShapePosition())
+        return S_FALSE;
+    try
+    {
+        return ReadText(index, *text) ? S_OK : S_FALSE;
+    }
+    catch (...)
+    {
+        *text = nullptr;
+        return S_FALSE;
+    }
 }
 
 HRESULT TableRow::get_Value(std::int32_t index, VARIANT* value)

@@ -5,6 +5,7 @@
 
 #include "TableStorage.h"
 #include "host/ComObject.h"
+#include "host/geodatabase/RowText.h"
 #include "host/geometry/Geometry.h"
 
 namespace rovadel::host::gdb
@@ -15,10 +16,11 @@ ComPtr<IGeometry> CopyOfShape(IGeometry* shape, HRESULT hr, const std::string& f
 class TableFace;
 
 // A row, a feature, or a buffer not yet stored.
-class TableRow : public ComObject<IFeature, IFeatureBuffer>
+class TableRow : public ComObject<IFeature, IFeatureBuffer, IRowText>
 {
   public:
     HRESULT get_Value(std::int32_t index, VARIANT* value) override;
+    HRESULT QueryText(std::int32_t index, const char16_t** text) override;
     HRESULT put_Value(std::int32_t index, VARIANT value) override;
     HRESULT get_Fields(IFields** fields) override;
     HRESULT get_HasOID(VARIANT_BOOL* has) override;
@@ -45,6 +47,9 @@ class TableRow : public ComObject<IFeature, IFeatureBuffer>
     virtual std::int64_t Oid() const = 0;
     // The value at a position that is neither the object id nor the shape.
     virtual void ReadValue(std::int32_t index, VARIANT* value) const = 0;
+    // The text ReadValue would give at such a position, where the storage keeps it as text (null
+    // for a null value); false when it keeps something else or copies on reading.
+    virtual bool ReadText(std::int32_t /*index*/, const char16_t*& /*text*/) const { return false; }
     // Sets the value at a position that is not the shape, checked and converted as the storage
     // stores it (the object id refused).
     virtual void WriteValue(std::int32_t index, const VARIANT& value) = 0;

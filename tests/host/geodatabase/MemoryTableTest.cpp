@@ -4,6 +4,7 @@
 
 #include "GeodatabaseFixture.h"
 #include "host/geodatabase/MemoryWorkspace.h"
+#include "host/geodatabase/RowText.h"
 #include "host/geometry/Point.h"
 #include "support/geodatabase/TableDump.h"
 
@@ -585,6 +586,55 @@ TEST_P(MemoryTableKinds, ARowAnswersTheValuesOfItsLoadWhileItsStoredRowIsRewritt
     ASSERT_EQ(S_OK, loaded->Store());
     EXPECT_EQ(before + 1, kindOf(rowOf(2).Get()));
     EXPECT_EQ(before + 40, kindOf(writer.Get())) << "the other writer keeps what it stored";
+}
+
+TEST_P(MemoryTableKinds, TextsReadInPlaceAreWhatTheRowsValuesGive)
+{
+    // A stored row may hand out its texts where it keeps them: what it answers so is what
+    // get_Value gives (a text, or null for VT_NULL), and anything else is left to get_Value.
+    Streets streets(GetParam());
+    ComPtr<IFeatureCursor> cursor;
+    ASSERT_EQ(S_OK, streets.Class()->Search(nullptr, VARIANT_FALSE, cursor.Put()));
+    int names = 0;
+    for (;;)
+    {
+        ComPtr<IFeature> feature;
+        if (cursor->NextFeature(feature.Put()) != S_OK)
+            break;
+        const auto text = feature.As<IRowText>();
+        ASSERT_TRUE(text);
+        for (std::int32_t i = -1; i <= 9; ++i)
+        {
+            SCOPED_TRACE("field " + std::to_string(i));
+            const char16_t* read = u"not read";
+            const HRESULT hr = text->QueryText(i, &read);
+            if (hr != S_OK)
+            {
+                EXPECT_EQ(S_FALSE, hr);
+                EXPECT_EQ(nullptr, read);
+                continue;
+            }
+            Owned value;
+            ASSERT_EQ(S_OK, feature->get_Value(i, value.Put()));
+            if (read == nullptr)
+            {
+                EXPECT_EQ(VT_NULL, value->vt);
+            }
+            else
+            {
+                ASSERT_EQ(VT_BSTR, value->vt);
+                EXPECT_EQ(std::u16string(value->bstrVal), std::u16string(read));
+                names += i == 2 ? 1 : 0;
+            }
+        }
+    }
+    if (GetParam() == Kind::Memory)
+    {
+        EXPECT_EQ(5, names) << "a memory table's names are read in place";
+    }
+    ComPtr<IFeatureBuffer> buffer;
+    ASSERT_EQ(S_OK, streets.Class()->CreateFeatureBuffer(buffer.Put()));
+    EXPECT_FALSE(buffer.As<IRowText>()) << "a buffer has no stored texts";
 }
 
 TEST_P(MemoryTableKinds, AKeySearchsRowsWrittenBeforeItsCursorReachesThemAreReadAsStored)
