@@ -98,6 +98,25 @@ bool OneWayProhibits(const FieldValue* value, std::int32_t direction)
         return false;
     // The codes are short ASCII texts: folded by hand without a copy (a text of more than two
     // letters is none of them) and told apart by their letters, others as Unicode folds them.
+    // A text of at most two letters and no space (the codes as the import writes them) is told
+    // apart at once.
+    const auto lower = [](char16_t c)
+    { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+    if (const std::size_t n = text->size(); n <= 2)
+    {
+        const char16_t first = n > 0 ? lower((*text)[0]) : u'\0';
+        const char16_t second = n > 1 ? lower((*text)[1]) : u'\0';
+        if (first < 0x80 && second < 0x80 && first != u' ' && second != u' ')
+        {
+            if (n == 1 && first == u'n')
+                return true;
+            if (first == u'f' && (n == 1 || second == u't'))
+                return direction == kEdgeAgainst;
+            if (first == u't' && (n == 1 || second == u'f'))
+                return direction == kEdgeAlong;
+            return false;
+        }
+    }
     if (std::all_of(text->begin(), text->end(), [](char16_t c) { return c < 0x80; }))
     {
         char16_t letters[2] = {};
@@ -107,8 +126,7 @@ bool OneWayProhibits(const FieldValue* value, std::int32_t direction)
             {
                 if (count == 2)
                     return false;
-                letters[count++] =
-                    (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+                letters[count++] = lower(c);
             }
         const char16_t second = count == 2 ? letters[1] : u'\0';
         if (count == 1 && letters[0] == u'n')
