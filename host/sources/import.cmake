@@ -1,17 +1,11 @@
-# The OpenStreetMap importer (libosmium, header-only, with the compression and XML libraries it
-# reads through).
-find_package(BZip2 REQUIRED)
-find_package(ZLIB REQUIRED)
-find_package(EXPAT REQUIRED)
-find_path(OSMIUM_INCLUDE_DIR osmium/osm.hpp REQUIRED)
-target_include_directories(${ROVADEL_TARGET} SYSTEM PRIVATE "${OSMIUM_INCLUDE_DIR}")
-target_link_libraries(${ROVADEL_TARGET} PRIVATE BZip2::BZip2 ZLIB::ZLIB EXPAT::EXPAT
-    Threads::Threads)
+# The OpenStreetMap importer. Its reading of extracts (libosmium, header-only, with the compression
+# and XML libraries it reads through) is a library of its own, the host's OpenStreetMap part
+# (host/CMakeLists.txt), which the importer loads on first use.
 target_sources(${ROVADEL_TARGET} PRIVATE
     src/import/GdalExtras.cpp
     src/import/NetworkRoute.cpp
+    src/import/OsmExtract.cpp
     src/import/OsmImport.cpp
     src/import/OsmMapping.cpp
     src/import/OsmNetworkBuilder.cpp
-    src/import/OsmReader.cpp
-    src/import/XmlCoordinateFilter.cpp)
+    src/import/OsmPart.cpp)

@@ -479,6 +479,35 @@ TEST_F(CommandLine, HelpAndRoutesLoadNoGdalImportAndGeoPackageOutputDo)
     EXPECT_TRUE(loads(run, "libgdal.so"));
 }
 
+// The OpenStreetMap reader (libosmium, with expat, zlib and libbz2 beneath it) is loaded only by an
+// import: the loader's report (LD_DEBUG=files) names the host's OpenStreetMap part and expat for
+// the import of an XML extract, and none of them for help or a route.
+TEST_F(CommandLine, HelpAndRoutesLoadNoOsmReaderImportDoes)
+{
+    const std::string loader =
+        std::string("ROVADEL_HOME='") + ROVADEL_INSTALLED_DATA + "' LD_DEBUG=files ";
+    const auto loads = [](const Outcome& run, const char* library)
+    { return run.err.find(library) != std::string::npos; };
+    const char* const reader[] = {"librovadel_host_osm.so", "libexpat.so", "libbz2.so", "libz.so"};
+    const std::string path = (m_folder.Path() / "read.gpkg").string();
+    Outcome run =
+        Rovadel(std::string("import '") + ROVADEL_CLI_DATA + "/access.osm' '" + path + "'", loader);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(loads(run, "librovadel_host_osm.so")) << run.err;
+    EXPECT_TRUE(loads(run, "libexpat.so")) << run.err;
+
+    const std::string route =
+        "route --network '" + path + "' --stops '9.9999,49.9995;10.0041,49.9995' --lonlat";
+    for (const std::string& arguments : {std::string("help"), route})
+    {
+        SCOPED_TRACE(arguments);
+        run = Rovadel(arguments, loader);
+        EXPECT_EQ(run.code, 0) << run.err;
+        for (const char* library : reader)
+            EXPECT_FALSE(loads(run, library)) << library;
+    }
+}
+
 TEST_F(CommandLine, LonLatGivenToAProjectedNetworkWithoutTheOptionIsPointedOut)
 {
     const std::string network = ProjectedNetwork();

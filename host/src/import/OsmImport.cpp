@@ -6,7 +6,7 @@
 #include "host/network/NetworkStore.h"
 #include "import/GdalExtras.h"
 #include "import/OsmNetworkBuilder.h"
-#include "import/OsmReader.h"
+#include "import/OsmPart.h"
 #include "platform/com/ComPtr.h"
 
 #include <algorithm>
@@ -161,7 +161,7 @@ std::string FormatSummary(const ImportSummary& s)
 NetworkDescription
 BuildOsmNetwork(const std::string& osmPath, const ImportOptions& options, ImportSummary& summary)
 {
-    const OsmExtract extract = ReadOsmExtract(osmPath, options.progress);
+    const OsmExtract extract = Osm().readExtract(osmPath, options.progress);
     return BuildNetworkDescription(extract, options, summary);
 }
 
