@@ -278,15 +278,24 @@ MakeDecimal(const UNumberFormat* base, int minInteger, int minFraction, int maxF
 
 // Fixed-point printing of a decimal format's numbers without ICU, for a format that prints a
 // non-negative number as its shortest round-trip digits rounded half-even, without grouping,
-// prefix or suffix (the record's usual formats). Setting a printer up probes ICU with numbers
-// that tell rounding, digits and separator apart; a format that prints any of them otherwise is
-// left to ICU.
+// prefix or suffix (the record's usual formats): its settings and pattern are read once, and its
+// first numbers are printed by ICU as well and compared, a format that prints any of them
+// otherwise being left to ICU from then on.
 class PlainDecimal
 {
   public:
-    // Set up for base, as MakeDecimal copies it; usable() tells whether it prints.
+    // Set up for base, as MakeDecimal copies it; Usable() tells whether it prints.
     explicit PlainDecimal(const UNumberFormat* base);
     bool Usable() const noexcept { return m_usable; }
+    // Whether the next print is still to be compared with ICU's; Compared takes the outcome.
+    bool Checking() const noexcept { return m_checks != 0; }
+    void Compared(bool same) noexcept
+    {
+        if (!same)
+            m_usable = false;
+        else if (m_checks != 0)
+            --m_checks;
+    }
 
     // The text ICU prints for value with at least one integer digit and minFraction to
     // maxFraction decimals; false for a number left to ICU (negative, not finite).
@@ -298,7 +307,11 @@ class PlainDecimal
   private:
     bool ReadSettings(const UNumberFormat* base);
 
+    // The prints compared with ICU's before the printer is trusted.
+    static constexpr unsigned kChecks = 6;
+
     bool m_usable = false;
+    unsigned m_checks = kChecks;
     char16_t m_digits[10] = {};
     std::u16string m_separator;
 };
@@ -342,78 +355,26 @@ PlainDecimal::PlainDecimal(const UNumberFormat* base)
 {
     if (base == nullptr || !ReadSettings(base))
         return;
-    // Halves on both sides of even and odd digits, halves that are not exact in binary, a carry
-    // into a new digit, values below the last decimal, large and tiny magnitudes; of two digit
-    // counts, as setting up an ICU format costs more than printing.
-    constexpr double kShortProbes[] = {0.0, 0.125, 2.675, 1.005, 0.006, 9.995};
-    constexpr double kLongProbes[] = {7.0, 0.5, 123456.789, 1e21, 3e-7, 2.5e-6};
-    struct SProbes
-    {
-        int minFraction;
-        int maxFraction;
-        const double* values;
-        std::size_t count;
-    };
-    const SProbes kProbes[] = {{2, 2, kShortProbes, std::size(kShortProbes)},
-                               {0, 6, kLongProbes, std::size(kLongProbes)}};
-    m_usable = true;
-    try
-    {
-        for (const SProbes& probes : kProbes)
-        {
-            FormatHandle format = MakeDecimal(base, 1, probes.minFraction, probes.maxFraction);
-            for (std::size_t i = 0; i < probes.count; ++i)
-            {
-                const double probe = probes.values[i];
-                std::u16string own;
-                const std::u16string icu = FormatWith(
-                    [&](UChar* out, int32_t capacity, UErrorCode* status) {
-                        return unum_formatDouble(format.get(), probe, out, capacity, nullptr,
-                                                 status);
-                    });
-                if (!Print(probe, probes.minFraction, probes.maxFraction, own) || own != icu)
-                {
-                    m_usable = false;
-                    return;
-                }
-            }
-            // Whole numbers print as with no decimals where a decimal need not show.
-            for (const char* whole : {"0", "1234567890123456789012"})
-            {
-                if (probes.minFraction != 0)
-                    break;
-                std::u16string own;
-                const std::u16string icu = FormatWith(
-                    [&](UChar* out, int32_t capacity, UErrorCode* status) {
-                        return unum_formatDecimal(format.get(), whole, -1, out, capacity, nullptr,
-                                                  status);
-                    });
-                if (!PrintWhole(whole, own) || own != icu)
-                {
-                    m_usable = false;
-                    return;
-                }
-            }
-        }
-    }
-    catch (const IcuPrintFailure&)
-    {
-        m_usable = false;
-    }
+    // A pattern that quotes, pads, scales or writes an exponent, a currency or significant digits
+    // prints otherwise.
+    UChar pattern[128];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t n = unum_toPattern(base, false, pattern, 128, &status);
+    if (U_FAILURE(status) || n >= 128)
+        return;
+    const std::u16string_view kept(pattern, static_cast<std::size_t>(n));
+    m_usable = kept.find_first_of(u"'*E@%\u2030\u00A4") == std::u16string_view::npos;
 }
 
 bool PlainDecimal::PrintWhole(const char* digits, std::u16string& text) const
 {
     const std::size_t n = std::strlen(digits);
-    if (n == 0 || (digits[0] == '0' && n > 1))
+    if (n == 0 || (digits[0] == '0' && n > 1) ||
+        std::find_if(digits, digits + n, [](char c) { return c < '0' || c > '9'; }) != digits + n)
         return false;
     text.resize(n);
     for (std::size_t i = 0; i < n; ++i)
-    {
-        if (digits[i] < '0' || digits[i] > '9')
-            return false;
         text[i] = m_digits[digits[i] - '0'];
-    }
     return true;
 }
 
@@ -615,7 +576,7 @@ class IcuFormatCache
     }
 
     // The printer of the decimal formats' fixed-point numbers without ICU, when there is one.
-    const PlainDecimal* Plain() const { return m_plain && m_plain->Usable() ? &*m_plain : nullptr; }
+    PlainDecimal* Plain() { return m_plain && m_plain->Usable() ? &*m_plain : nullptr; }
 
     UNumberFormat*
     Decimal(const UNumberFormat* base, int minInteger, int minFraction, int maxFraction)
@@ -770,31 +731,35 @@ class IcuPrinter final : public NumberPrinter
 
     std::u16string Integer(const char* digits, int minDigits) override
     {
-        if (minDigits <= 1 && FollowsCache())
-            if (const PlainDecimal* plain = m_cache->Plain())
-            {
-                std::u16string text;
-                if (plain->PrintWhole(digits, text))
-                    return text;
-            }
+        std::u16string plainText;
+        PlainDecimal* plain = minDigits <= 1 && FollowsCache() ? m_cache->Plain() : nullptr;
+        if (plain != nullptr && !plain->PrintWhole(digits, plainText))
+            plain = nullptr;
+        if (plain != nullptr && !plain->Checking())
+            return plainText;
         UNumberFormat* format = Decimal(std::max(minDigits, 1), 0, 0);
-        return FormatWith(
+        std::u16string text = FormatWith(
             [&](UChar* out, int32_t capacity, UErrorCode* status)
             { return unum_formatDecimal(format, digits, -1, out, capacity, nullptr, status); });
+        if (plain != nullptr)
+            plain->Compared(plainText == text);
+        return text;
     }
     std::u16string Fixed(double value, int minFraction, int maxFraction) override
     {
-        if (FollowsCache())
-            if (const PlainDecimal* plain = m_cache->Plain())
-            {
-                std::u16string text;
-                if (plain->Print(value, minFraction, maxFraction, text))
-                    return text;
-            }
+        std::u16string plainText;
+        PlainDecimal* plain = FollowsCache() ? m_cache->Plain() : nullptr;
+        if (plain != nullptr && !plain->Print(value, minFraction, maxFraction, plainText))
+            plain = nullptr;
+        if (plain != nullptr && !plain->Checking())
+            return plainText;
         UNumberFormat* format = Decimal(1, minFraction, maxFraction);
-        return FormatWith(
+        std::u16string text = FormatWith(
             [&](UChar* out, int32_t capacity, UErrorCode* status)
             { return unum_formatDouble(format, value, out, capacity, nullptr, status); });
+        if (plain != nullptr)
+            plain->Compared(plainText == text);
+        return text;
     }
     std::u16string
     Scientific(double value, int minFraction, int maxFraction, char16_t letter) override
