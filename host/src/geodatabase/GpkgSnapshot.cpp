@@ -179,11 +179,12 @@ double ReadDouble(const std::uint8_t* p, bool little)
 
 // Gives row the WKB of a GeoPackage geometry blob and its envelope from the header (a point's is
 // taken from the shape itself); an empty geometry gives WKB without an envelope. Malformed headers
-// throw.
+// throw. With blocks, the WKB is kept in the blocks of that table (a row of its blocks).
 void ReadGpkgShape(const std::uint8_t* data,
                    std::size_t size,
                    const std::string& table,
-                   StoredRow& row)
+                   StoredRow& row,
+                   MemoryTable* blocks = nullptr)
 {
     auto malformed = [&]
     { Fail(GDB_E_FAILED, "a stored shape of \"" + table + "\" is malformed"); };
@@ -199,7 +200,14 @@ void ReadGpkgShape(const std::uint8_t* data,
     const std::size_t header = 8 + kEnvelopeBytes[envelope];
     if (size < header + 5)
         malformed();
-    row.wkb.assign(data + header, data + size);
+    if (blocks != nullptr)
+    {
+        std::uint8_t* kept = blocks->BlockBytes(size - header);
+        std::memcpy(kept, data + header, size - header);
+        row.wkb.Refer(kept, size - header);
+    }
+    else
+        row.wkb.assign(data + header, data + size);
     if (!empty && envelope > 0)
     {
         const std::uint8_t* e = data + 8;
@@ -281,18 +289,22 @@ void NoteUnreadable(MemoryTable& table,
 }
 
 // A text value of a text field as the table stores it: within its field's width as it is, a
-// longer one as the table's check refuses it.
+// longer one as the table's check refuses it. inBlock: a value of a row of the table's blocks, at
+// a position never completed (MemoryTable::BlockText).
 void PutText(MemoryTable& table,
              const Column& column,
              std::int32_t position,
              std::string_view text,
              VARIANT& value,
-             VariantHolder& converted)
+             VariantHolder& converted,
+             bool inBlock = false)
 {
-    value.bstrVal = NewBstr(text);
+    value.bstrVal = inBlock ? table.BlockText(text) : NewBstr(text);
     value.vt = VT_BSTR;
     if (column.width > 0 && SysStringLen(value.bstrVal) > static_cast<UINT>(column.width))
     {
+        if (inBlock)
+            value.bstrVal = NewBstr(text); // the table converts one of its own
         *converted.Get() = value;
         value.vt = VT_EMPTY;
         table.Convert(position, *converted, &value);
@@ -382,13 +394,15 @@ void ReadValue(MemoryTable& table,
 // ReadValue of a value read from the file's pages (SqlitePages.h), for the values whose reading
 // needs none of SQLite's conversions: a null, a whole number in a field of numbers (within a
 // whole-number field's range), a fraction in a field of fractions, a text in a text field, a blob
-// in a blob field. False, with value left as it was, for any other (ReadValue reads it).
+// in a blob field. False, with value left as it was, for any other (ReadValue reads it). inBlock:
+// as PutText takes it.
 bool ReadStraight(MemoryTable& table,
                   const Column& column,
                   std::int32_t position,
                   const RecordValue& read,
                   VARIANT& value,
-                  VariantHolder& converted)
+                  VariantHolder& converted,
+                  bool inBlock)
 {
     const std::int32_t type = column.type;
     // Most values: a whole number of 32 bits, a fraction, a null, into a value not yet made.
@@ -450,7 +464,7 @@ bool ReadStraight(MemoryTable& table,
         PutText(table, column, position,
                 std::string_view(text, nul != nullptr ? static_cast<std::size_t>(nul - text)
                                                       : read.size),
-                value, converted);
+                value, converted, inBlock);
         return true;
     }
     case SQLITE_BLOB:
@@ -906,16 +920,16 @@ class GpkgSnapshotSource final : public MemoryTableSource
             ReadValue(table, rows, column, position, at,
                       *row->values[static_cast<std::size_t>(position)].Get(), v);
         }
-        FinishRow(table, rows.Int(0), std::move(row));
+        TakeExtent(table, *row);
+        table.PlaceRow(rows.Int(0), std::move(row));
     }
 
-    static void FinishRow(MemoryTable& table, std::int64_t oid, std::unique_ptr<StoredRow> row)
+    static void TakeExtent(MemoryTable& table, StoredRow& row)
     {
         // A shape stored without an envelope (a point): the envelope of the shape.
-        if (!row->hasExtent && !row->wkb.empty())
-            if (IGeometry* shape = table.ShapeOf(*row))
-                row->TakeExtentOf(shape);
-        table.PlaceRow(oid, std::move(row));
+        if (!row.hasExtent && !row.wkb.empty())
+            if (IGeometry* shape = table.ShapeOf(row))
+                row.TakeExtentOf(shape);
     }
 
     // Reads the table's rows straight from the file's pages (SqlitePages.h), each row whose
@@ -979,7 +993,9 @@ class GpkgSnapshotSource final : public MemoryTableSource
                 if (!record.Read(payload, bytes) || record.Count() != columns.size() ||
                     record.Value(static_cast<std::size_t>(columns[0].stored)).type != SQLITE_NULL)
                     return false;
-                auto row = std::make_unique<StoredRow>(columns.size());
+                // The row goes into the table's blocks (left there, emptied, when it is read by a
+                // statement instead).
+                StoredRow* row = table.BlockRow();
                 row->partial = read.later != nullptr;
                 bool straight = true;
                 for (std::size_t k = 1; k < read.selected.size() && straight; ++k)
@@ -990,22 +1006,24 @@ class GpkgSnapshotSource final : public MemoryTableSource
                     const RecordValue value = record.Value(static_cast<std::size_t>(column.stored));
                     VARIANT& into = *row->values[at].Get();
                     if (read.onlyChecked[k])
-                        straight = value.type != SQLITE_FLOAT &&
-                                   (TextBytes(value) <= static_cast<std::size_t>(column.width) ||
-                                    ReadStraight(table, column, position, value, into, v));
+                        straight =
+                            value.type != SQLITE_FLOAT &&
+                            (TextBytes(value) <= static_cast<std::size_t>(column.width) ||
+                             ReadStraight(table, column, position, value, into, v, false));
                     else if (column.type == kFieldGeometry)
                     {
                         if (value.type == SQLITE_BLOB)
-                            ReadGpkgShape(value.bytes, value.size, c.name, *row);
+                            ReadGpkgShape(value.bytes, value.size, c.name, *row, &table);
                         else
                             straight = value.type == SQLITE_NULL;
                     }
                     else
-                        straight = ReadStraight(table, column, position, value, into, v);
+                        straight = ReadStraight(table, column, position, value, into, v, true);
                 }
                 if (straight)
                 {
-                    FinishRow(table, oid, std::move(row));
+                    TakeExtent(table, *row);
+                    table.PlaceRow(oid, row);
                     return true;
                 }
                 if (!one)

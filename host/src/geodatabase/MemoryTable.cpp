@@ -6,9 +6,11 @@
 #include "geometry/ShapeObject.h"
 #include "host/geometry/Envelope.h"
 #include "host/geometry/GeometryFactory.h"
+#include "platform/win/Crt.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace rovadel::host::gdb
@@ -69,6 +71,136 @@ MemoryTable::MemoryTable(MemoryWorkspace* workspace,
     LayOut();
 }
 
+// ---- the blocks of rows placed from a file ----------------------------------------------------
+
+// Rows in blocks of a growing number of rows (a table of a few rows takes little), their values in
+// a block of their own for each block of rows, and bytes (shapes, texts) in chunks.
+struct MemoryTable::Blocks
+{
+    static constexpr std::size_t kFirstRows = 8;
+    static constexpr std::size_t kMostRows = 512;
+    static constexpr std::size_t kFirstChunk = 1024;
+    static constexpr std::size_t kChunk = 64 * 1024;
+
+    std::vector<std::unique_ptr<StoredRow[]>> rows;
+    std::vector<std::size_t> sizes; // the rows of each block
+    std::vector<std::unique_ptr<VariantHolder[]>> values;
+    std::size_t given = 0; // rows of the last block given by BlockRow
+    bool pending = false;  // the row given last is not placed yet
+    struct Chunk
+    {
+        std::unique_ptr<std::uint8_t[]> bytes;
+        std::size_t size;
+    };
+    std::vector<Chunk> chunks;
+    std::size_t used = 0; // bytes of the last chunk given
+
+    bool Holds(const void* p) const noexcept
+    {
+        const auto* at = static_cast<const std::uint8_t*>(p);
+        return std::any_of(chunks.begin(), chunks.end(), [&](const Chunk& c)
+                           { return at >= c.bytes.get() && at < c.bytes.get() + c.size; });
+    }
+    // Empties a value of a row in the blocks: a text in them is left to them.
+    void Clear(VARIANT* value) const noexcept
+    {
+        if (value->vt == VT_BSTR && Holds(value->bstrVal))
+            value->vt = VT_EMPTY;
+        else
+            ClearStored(value);
+    }
+};
+
+StoredRow* MemoryTable::BlockRow()
+{
+    if (!m_blocks)
+        m_blocks = std::make_unique<Blocks>();
+    Blocks& b = *m_blocks;
+    if (b.pending)
+    {
+        // Given before and not placed: emptied for its next use.
+        StoredRow& row = b.rows.back()[b.given - 1];
+        for (VariantHolder& v : row.values)
+            b.Clear(v.Get());
+        row.shape = nullptr;
+        row.points.clear();
+        row.byPoints = false;
+        row.wkb.clear();
+        row.hasExtent = false;
+        row.partial = false;
+        return &row;
+    }
+    if (b.rows.empty() || b.given == b.sizes.back())
+    {
+        const std::size_t count =
+            b.rows.empty() ? Blocks::kFirstRows : std::min(Blocks::kMostRows, 2 * b.sizes.back());
+        auto rows = std::make_unique<StoredRow[]>(count);
+        auto values = std::make_unique<VariantHolder[]>(count * Slots());
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            rows[i].values = StoredValues(values.get() + i * Slots(), Slots());
+            rows[i].inBlock = true;
+        }
+        b.rows.push_back(std::move(rows));
+        b.values.push_back(std::move(values));
+        b.sizes.push_back(count);
+        b.given = 0;
+    }
+    b.pending = true;
+    return &b.rows.back()[b.given++];
+}
+
+std::uint8_t* MemoryTable::BlockBytes(std::size_t size)
+{
+    if (!m_blocks)
+        m_blocks = std::make_unique<Blocks>();
+    Blocks& b = *m_blocks;
+    const std::size_t room = (size + 7) & ~std::size_t{7}; // BSTRs' lengths stay aligned
+    if (b.chunks.empty() || b.chunks.back().size - b.used < room)
+    {
+        // Chunks grow (a table of a few texts takes little); a large request has a chunk of its
+        // own, and the chunk being filled stays.
+        const std::size_t chunk =
+            std::max(room, b.chunks.size() < 6 ? Blocks::kFirstChunk << b.chunks.size()
+                                               : Blocks::kChunk);
+        Blocks::Chunk c{std::make_unique_for_overwrite<std::uint8_t[]>(chunk), chunk};
+        if (room > Blocks::kChunk / 4 && !b.chunks.empty())
+        {
+            b.chunks.insert(b.chunks.end() - 1, std::move(c));
+            return b.chunks[b.chunks.size() - 2].bytes.get();
+        }
+        b.chunks.push_back(std::move(c));
+        b.used = 0;
+    }
+    std::uint8_t* at = b.chunks.back().bytes.get() + b.used;
+    b.used += room;
+    return at;
+}
+
+BSTR MemoryTable::BlockText(std::string_view utf8)
+{
+    // As NewBstr: ASCII widened as it is, the rest converted.
+    std::u16string converted;
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii)
+        converted = crt::Utf8ToUtf16(utf8);
+    const std::size_t length = ascii ? utf8.size() : converted.size();
+    if (length > 0x7FFFFFF0u)
+        throw std::bad_alloc();
+    // A BSTR: the byte length, the text, a NUL.
+    std::uint8_t* block = BlockBytes(sizeof(std::uint32_t) + (length + 1) * sizeof(char16_t));
+    const auto bytes = static_cast<std::uint32_t>(length * sizeof(char16_t));
+    std::memcpy(block, &bytes, sizeof bytes);
+    auto* text = reinterpret_cast<char16_t*>(block + sizeof(std::uint32_t));
+    if (ascii)
+        std::copy(utf8.begin(), utf8.end(), text);
+    else
+        std::copy(converted.begin(), converted.end(), text);
+    text[length] = 0;
+    return reinterpret_cast<BSTR>(text);
+}
+
 MemoryTable::~MemoryTable()
 {
     // The rows' storage goes to the tables made alike (a bounded number of rows), so that a
@@ -77,7 +209,7 @@ MemoryTable::~MemoryTable()
     std::vector<std::unique_ptr<StoredRow>>& spare = m_shared->rows;
     for (auto& row : m_rows)
     {
-        if (!row || spare.size() >= kMostSpare)
+        if (!row || row->inBlock || spare.size() >= kMostSpare)
             continue;
         for (VariantHolder& v : row->values)
             ClearStored(v.Get());
@@ -87,8 +219,15 @@ MemoryTable::~MemoryTable()
         row->wkb.clear();
         row->byPoints = false;
         row->hasExtent = false;
-        spare.push_back(std::move(row));
+        spare.emplace_back(row.release());
     }
+    // The texts in the blocks go with them.
+    if (m_blocks)
+        for (std::size_t k = 0; k < m_blocks->rows.size(); ++k)
+            for (std::size_t i = 0; i < m_blocks->sizes[k]; ++i)
+                for (VariantHolder& v : m_blocks->rows[k][i].values)
+                    if (v->vt == VT_BSTR && m_blocks->Holds(v->bstrVal))
+                        v.Get()->vt = VT_EMPTY;
 }
 
 MemorySchema MemoryTable::Schema() const { return MemorySchema{m_fields, m_shared}; }
@@ -378,13 +517,13 @@ MemoryTable::Write(std::int64_t oid, const std::vector<VariantHolder>& values, I
     if (oid < 0)
     {
         CheckRoom();
-        m_rows.push_back(std::move(row));
+        m_rows.emplace_back(row.release());
         ++m_rowCount;
         return static_cast<std::int64_t>(m_rows.size());
     }
     CheckFound(oid);
     CopyForReaders();
-    m_rows[static_cast<std::size_t>(oid - 1)] = std::move(row);
+    m_rows[static_cast<std::size_t>(oid - 1)].reset(row.release());
     return oid;
 }
 
@@ -425,12 +564,27 @@ std::int64_t MemoryTable::AppendRow(std::unique_ptr<StoredRow> row, bool withSha
             row->ymax = std::max(row->ymax, p.Y);
         }
     }
-    m_rows.push_back(std::move(row));
+    m_rows.emplace_back(row.release());
     ++m_rowCount;
     return static_cast<std::int64_t>(m_rows.size());
 }
 
 void MemoryTable::PlaceRow(std::int64_t oid, std::unique_ptr<StoredRow> row)
+{
+    Place(oid, row.get());
+    m_rows.back().reset(row.release());
+}
+
+void MemoryTable::PlaceRow(std::int64_t oid, StoredRow* row)
+{
+    if (!m_blocks || !m_blocks->pending || row != &m_blocks->rows.back()[m_blocks->given - 1])
+        Fail(E_INVALIDARG, "\"" + m_name + "\" did not give the row placed");
+    Place(oid, row);
+    m_rows.back().reset(row);
+    m_blocks->pending = false;
+}
+
+void MemoryTable::Place(std::int64_t oid, StoredRow* row)
 {
     if (oid <= static_cast<std::int64_t>(m_rows.size()) ||
         oid > std::numeric_limits<std::int32_t>::max())
@@ -448,8 +602,7 @@ void MemoryTable::PlaceRow(std::int64_t oid, std::unique_ptr<StoredRow> row)
         row->wkb.clear();
     if (row->partial)
         ++m_partialRows;
-    m_rows.resize(static_cast<std::size_t>(oid - 1));
-    m_rows.push_back(std::move(row));
+    m_rows.resize(static_cast<std::size_t>(oid));
     ++m_rowCount;
 }
 
@@ -521,7 +674,7 @@ IGeometry* MemoryTable::ShapeOf(const StoredRow& row) const
             GeometryFromWkb(row.wkb.data(), row.wkb.size(), m_reference.Get(), shape.Put()));
         GiveAwareness(shape.Get());
         row.shape = std::move(shape);
-        std::vector<std::uint8_t>().swap(row.wkb);
+        row.wkb.Release();
     }
     if (row.byPoints && !row.shape)
     {

@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rovadel::host::gdb
@@ -26,26 +27,108 @@ namespace rovadel::host::gdb
 class MemoryRow;
 class MemoryWorkspace;
 
+// The values of a stored row, one per field: an array of the row's own, or a part of its table's
+// blocks (MemoryTable::BlockRow), which the table keeps.
+class StoredValues
+{
+  public:
+    StoredValues() noexcept = default;
+    explicit StoredValues(std::size_t count)
+        : m_own(std::make_unique<VariantHolder[]>(count)), m_data(m_own.get()), m_size(count)
+    {
+    }
+    StoredValues(VariantHolder* part, std::size_t count) noexcept : m_data(part), m_size(count) {}
+
+    VariantHolder& operator[](std::size_t at) noexcept { return m_data[at]; }
+    const VariantHolder& operator[](std::size_t at) const noexcept { return m_data[at]; }
+    std::size_t size() const noexcept { return m_size; }
+    VariantHolder* begin() noexcept { return m_data; }
+    VariantHolder* end() noexcept { return m_data + m_size; }
+    const VariantHolder* begin() const noexcept { return m_data; }
+    const VariantHolder* end() const noexcept { return m_data + m_size; }
+
+  private:
+    std::unique_ptr<VariantHolder[]> m_own;
+    VariantHolder* m_data = nullptr;
+    std::size_t m_size = 0;
+};
+
+// The bytes of a stored shape: the row's own, or a part of its table's blocks
+// (MemoryTable::BlockBytes).
+class StoredBytes
+{
+  public:
+    const std::uint8_t* data() const noexcept { return m_data; }
+    std::size_t size() const noexcept { return m_size; }
+    bool empty() const noexcept { return m_size == 0; }
+    // The row's own copy of these bytes.
+    void assign(const std::uint8_t* first, const std::uint8_t* last)
+    {
+        m_own.assign(first, last);
+        m_data = m_own.data();
+        m_size = m_own.size();
+    }
+    // Bytes the row's table keeps.
+    void Refer(const std::uint8_t* bytes, std::size_t size) noexcept
+    {
+        m_own.clear();
+        m_data = bytes;
+        m_size = size;
+    }
+    // No bytes; those of the row's own are kept for another assign.
+    void clear() noexcept
+    {
+        m_own.clear();
+        m_data = nullptr;
+        m_size = 0;
+    }
+    // No bytes, and their storage given back.
+    void Release() noexcept
+    {
+        std::vector<std::uint8_t>().swap(m_own);
+        m_data = nullptr;
+        m_size = 0;
+    }
+
+  private:
+    std::vector<std::uint8_t> m_own;
+    const std::uint8_t* m_data = nullptr;
+    std::size_t m_size = 0;
+};
+
 // The values of one row by host position (the object-id and shape slots stay empty) and its
 // shape with the envelope of its vertices. A row appended by its vertices, or placed with its
 // shape as WKB, keeps them and makes its shape object when it is first read (ShapeOf); the WKB
 // is given back then, since the shape object answers for it from that on.
 struct StoredRow
 {
-    std::vector<VariantHolder> values;
+    StoredValues values;
     mutable ComPtr<IGeometry> shape;
     std::vector<WKSPoint> points; // the vertices of a row appended by them: one part
     bool byPoints = false;
-    mutable std::vector<std::uint8_t> wkb; // the shape of a row placed by PlaceRow, until read
+    mutable StoredBytes wkb; // the shape of a row placed by PlaceRow, until read
     double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
     bool hasExtent = false;
     // Read without the values of the table's deferred positions (MemoryTable::DeferValues),
     // which stay empty until the row is completed.
     bool partial = false;
+    // The row, its values and its texts are in its table's blocks (MemoryTable::BlockRow).
+    bool inBlock = false;
 
+    StoredRow() noexcept = default;
     explicit StoredRow(std::size_t fields) : values(fields) {}
     // Takes the envelope of a shape as the row's (an empty shape gives none).
     void TakeExtentOf(IGeometry* of);
+};
+
+// Deletes a row of its own; a row in its table's blocks is left to them.
+struct StoredRowRelease
+{
+    void operator()(StoredRow* row) const noexcept
+    {
+        if (!row->inBlock)
+            delete row;
+    }
 };
 
 // Empties a stored value: one that owns nothing (a number, a date, a null) needs no call.
@@ -196,6 +279,18 @@ class MemoryTable final : public TableFace
     // between stay free): its values as Convert makes them and its shape as ISO WKB in the
     // class's reference (empty: none), with the envelope of its vertices when hasExtent is set.
     void PlaceRow(std::int64_t oid, std::unique_ptr<StoredRow> row);
+    // The same for a row BlockRow gave, which stays in the table's blocks.
+    void PlaceRow(std::int64_t oid, StoredRow* row);
+    // ---- the blocks of rows placed from a file, kept as long as the table: a reader of many rows
+    // gives them no storage of their own ----
+    // A row to fill for PlaceRow, its values empty and one per field. A row given and not placed
+    // stays in the blocks, empty, until BlockRow gives it again.
+    StoredRow* BlockRow();
+    // Room for size bytes (a row's shape: StoredBytes::Refer).
+    std::uint8_t* BlockBytes(std::size_t size);
+    // A text as a stored value of a row BlockRow gave, at a position whose value is never changed
+    // or completed (one of the positions read with the rows); the same text as NewBstr makes.
+    BSTR BlockText(std::string_view utf8);
     // A number the file of a table read from it stores in a form the field at that position
     // cannot answer (StoredNumbers.h); of each field, the one of the lowest object id is kept.
     void NoteUnreadableNumber(std::int32_t position, std::int64_t oid, std::string why);
@@ -241,10 +336,17 @@ class MemoryTable final : public TableFace
     // Fails, naming the table, when a stored shape's WKB could not be read.
     void CheckStoredShape(HRESULT read) const;
     FilterValue FilterValueOf(const StoredRow& row, std::int64_t oid, int position) const;
+    // Places a row at its object id (PlaceRow), leaving it to the caller to hold it there.
+    void Place(std::int64_t oid, StoredRow* row);
     // Completes a partial row (Find), or every one after enough of them.
     void Complete(std::int64_t oid, StoredRow& row) const;
 
-    std::vector<std::unique_ptr<StoredRow>> m_rows; // by object id - 1; null once deleted
+    // Storage of the rows placed from a file (BlockRow), declared before the rows, which hold
+    // those of its rows without owning them.
+    struct Blocks;
+    std::unique_ptr<Blocks> m_blocks;
+    std::vector<std::unique_ptr<StoredRow, StoredRowRelease>> m_rows; // by object id - 1; null
+                                                                      // once deleted
     std::int32_t m_rowCount = 0;
     bool m_readOnly = false;
     struct NotedNumber

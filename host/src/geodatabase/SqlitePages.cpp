@@ -1,5 +1,6 @@
 #include "SqlitePages.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -8,8 +9,6 @@ namespace rovadel::host::gdb
 {
 namespace
 {
-constexpr int kInteger = 1, kFloat = 2, kText = 3, kBlob = 4, kNull = 5; // as sqlite3.h
-
 // SQLite keeps a cursor at most this deep.
 constexpr int kMostDepth = 19;
 
@@ -44,6 +43,19 @@ std::size_t GetVarint(const std::uint8_t* p, const std::uint8_t* end, std::uint6
 }
 } // namespace
 
+namespace
+{
+// The bytes of the value of each serial type of one byte (0xff: reserved).
+constexpr auto kLengths = []
+{
+    std::array<std::uint8_t, 128> lengths{};
+    constexpr std::uint8_t kFixed[12] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0xff, 0xff};
+    for (std::size_t t = 0; t < lengths.size(); ++t)
+        lengths[t] = t < 12 ? kFixed[t] : static_cast<std::uint8_t>((t - 12) / 2);
+    return lengths;
+}();
+} // namespace
+
 bool Record::Read(const std::uint8_t* payload, std::size_t size)
 {
     m_payload = payload;
@@ -51,7 +63,8 @@ bool Record::Read(const std::uint8_t* payload, std::size_t size)
     const std::uint8_t* end = payload + size;
     std::uint64_t headerSize = 0;
     const std::size_t at = GetVarint(payload, end, headerSize);
-    if (at == 0 || headerSize < at || headerSize > size)
+    if (at == 0 || headerSize < at || headerSize > size ||
+        size > std::numeric_limits<std::uint32_t>::max())
         return false;
     const std::uint8_t* headerEnd = payload + headerSize;
     // A value for each byte of the header at most.
@@ -59,79 +72,34 @@ bool Record::Read(const std::uint8_t* payload, std::size_t size)
         m_values.resize(headerSize - at);
     Stored* out = m_values.data();
     std::uint64_t body = headerSize;
-    // The bytes of each type below 12 (10 and 11 are reserved).
-    static constexpr std::uint8_t kLengths[12] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0};
     for (const std::uint8_t* p = payload + at; p < headerEnd; ++out)
     {
         std::uint64_t type = *p;
+        std::uint64_t length = 0;
         if (type < 0x80)
+        {
             ++p; // most types take one byte
+            length = kLengths[type];
+            if (length == 0xff)
+                return false;
+        }
         else
         {
             const std::size_t n = GetVarint(p, headerEnd, type);
             if (n == 0 || type > std::numeric_limits<std::uint32_t>::max())
                 return false;
             p += n;
+            length = (type - 12) / 2; // a type of two bytes or more is a text or blob
         }
         out->type = static_cast<std::uint32_t>(type);
-        out->offset = body;
-        if (type >= 12)
-            body += (type - 12) / 2;
-        else if (type == 10 || type == 11)
-            return false;
-        else
-            body += kLengths[type];
+        out->offset = static_cast<std::uint32_t>(std::min<std::uint64_t>(body, size));
+        body += length;
     }
     // The values fill the payload (each lies within it, as the offsets only grow).
     if (body != size)
         return false;
     m_count = static_cast<std::size_t>(out - m_values.data());
     return true;
-}
-
-RecordValue Record::Value(std::size_t at) const noexcept
-{
-    const std::uint32_t type = m_values[at].type;
-    const std::uint8_t* data = m_payload + m_values[at].offset;
-    RecordValue v;
-    if (type == 0)
-        v.type = kNull;
-    else if (type <= 6)
-    {
-        // Big-endian two's complement of 1, 2, 3, 4, 6 or 8 bytes.
-        static constexpr std::uint8_t kLengths[7] = {0, 1, 2, 3, 4, 6, 8};
-        std::uint64_t u = (data[0] & 0x80) != 0 ? ~std::uint64_t{0} : 0;
-        for (std::uint8_t i = 0; i < kLengths[type]; ++i)
-            u = (u << 8) | data[i];
-        v.type = kInteger;
-        v.integer = static_cast<std::int64_t>(u);
-    }
-    else if (type == 7)
-    {
-        std::uint64_t u = 0;
-        for (int i = 0; i < 8; ++i)
-            u = (u << 8) | data[i];
-        double d = 0.0;
-        std::memcpy(&d, &u, sizeof d);
-        // SQLite reads a stored NaN as NULL.
-        if (!std::isnan(d))
-        {
-            v.type = kFloat;
-            v.real = d;
-        }
-    }
-    else if (type == 8 || type == 9)
-    {
-        v.type = kInteger;
-        v.integer = type == 9 ? 1 : 0;
-    }
-    else
-    {
-        v.type = (type & 1) != 0 ? kText : kBlob;
-        v.bytes = data;
-        v.size = (type - 12) / 2;
-    }
-    return v;
 }
 
 SqlitePages::SqlitePages(Reader reader,

@@ -8,21 +8,24 @@
 // cannot bound) makes it decline, and its caller reads through SQLite, which answers the same rows
 // or its own error.
 
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <sqlite3.h>
 #include <vector>
 
 namespace rovadel::host::gdb
 {
-// A value of a record as stored: SQLite's fundamental type (SQLITE_INTEGER ... SQLITE_NULL as in
-// sqlite3.h), with the number, or the bytes of a text or blob (a text without its terminator;
-// valid while the row is). A whole number in a column of REAL affinity is stored as one (SQLite
-// reads it as a fraction); a NaN reads as a null, as SQLite reads it.
+// A value of a record as stored: SQLite's fundamental type (SQLITE_INTEGER ... SQLITE_NULL), with
+// the number, or the bytes of a text or blob (a text without its terminator; valid while the row
+// is). A whole number in a column of REAL affinity is stored as one (SQLite reads it as a
+// fraction); a NaN reads as a null, as SQLite reads it.
 struct RecordValue
 {
-    int type = 5;
+    int type = SQLITE_NULL;
     std::int64_t integer = 0;
     double real = 0.0;
     const std::uint8_t* bytes = nullptr;
@@ -43,8 +46,8 @@ class Record
   private:
     struct Stored
     {
-        std::uint32_t type; // serial type
-        std::uint64_t offset; // in the payload
+        std::uint32_t type;   // serial type
+        std::uint32_t offset; // in the payload
     };
     const std::uint8_t* m_payload = nullptr;
     std::vector<Stored> m_values; // the first m_count
@@ -86,4 +89,49 @@ class SqlitePages
     std::vector<std::uint8_t> m_payload;             // a payload put together from its pages
     const std::function<bool(std::int64_t, const std::uint8_t*, std::size_t)>* m_row = nullptr;
 };
+
+inline RecordValue Record::Value(std::size_t at) const noexcept
+{
+    const std::uint32_t type = m_values[at].type;
+    const std::uint8_t* data = m_payload + m_values[at].offset;
+    RecordValue v;
+    if (type == 0)
+        v.type = SQLITE_NULL;
+    else if (type <= 6)
+    {
+        // Big-endian two's complement of 1, 2, 3, 4, 6 or 8 bytes.
+        static constexpr std::uint8_t kLengths[7] = {0, 1, 2, 3, 4, 6, 8};
+        std::uint64_t u = (data[0] & 0x80) != 0 ? ~std::uint64_t{0} : 0;
+        for (std::uint8_t i = 0; i < kLengths[type]; ++i)
+            u = (u << 8) | data[i];
+        v.type = SQLITE_INTEGER;
+        v.integer = static_cast<std::int64_t>(u);
+    }
+    else if (type == 7)
+    {
+        std::uint64_t u = 0;
+        for (int i = 0; i < 8; ++i)
+            u = (u << 8) | data[i];
+        double d = 0.0;
+        std::memcpy(&d, &u, sizeof d);
+        // SQLite reads a stored NaN as NULL.
+        if (!std::isnan(d))
+        {
+            v.type = SQLITE_FLOAT;
+            v.real = d;
+        }
+    }
+    else if (type == 8 || type == 9)
+    {
+        v.type = SQLITE_INTEGER;
+        v.integer = type == 9 ? 1 : 0;
+    }
+    else
+    {
+        v.type = (type & 1) != 0 ? SQLITE_TEXT : SQLITE_BLOB;
+        v.bytes = data;
+        v.size = (type - 12) / 2;
+    }
+    return v;
+}
 } // namespace rovadel::host::gdb

@@ -3,9 +3,11 @@
 // answer checked against its expected value; and both kinds read back row by row alike.
 
 #include "GeodatabaseFixture.h"
+#include "geodatabase/MemoryTable.h"
 #include "host/geodatabase/MemoryWorkspace.h"
 #include "host/geodatabase/RowText.h"
 #include "host/geometry/Point.h"
+#include "platform/win/Crt.h"
 #include "support/geodatabase/TableDump.h"
 
 #include <algorithm>
@@ -743,5 +745,62 @@ TEST(MemoryTable, WorkspaceCreatesOpensAndListsByName)
     EXPECT_EQ(GDB_E_INVALID_NAME,
               features->CreateTable(quoted, fields.Get(), nullptr, nullptr, nullptr, again.Put()));
 }
+
+// Rows placed from a table's blocks (a file's rows read into memory) read back as placed, however
+// many blocks they take; a row given and not placed is given again, emptied, its texts in the
+// blocks left to them; the table's texts and shapes' bytes go with the table, freed once.
+TEST(MemoryTable, RowsPlacedFromTheTablesBlocksReadBackAsPlaced)
+{
+    auto fields = MakeObject<gdb::Fields>();
+    gdb::AddFrozenField(*fields, "OID", kFieldObjectId).nullable = false;
+    gdb::AddFrozenField(*fields, "Name", kFieldString);
+    gdb::AddFrozenField(*fields, "Count", kFieldInteger);
+    fields->frozen = true;
+    auto table = MakeObject<gdb::MemoryTable>(nullptr, "Placed", fields);
+    const std::string names[] = {"plain", "Zoë's «way»", ""};
+    constexpr std::int64_t kRows = 1500; // blocks of 8, 16, ... rows
+    for (std::int64_t oid = 1; oid <= kRows; ++oid)
+    {
+        gdb::StoredRow* row = table->BlockRow();
+        if (oid % 100 == 0)
+        {
+            // Given, filled and left: the next row is the same one, emptied.
+            row->values[1].Get()->vt = VT_BSTR;
+            row->values[1].Get()->bstrVal = table->BlockText("left");
+            std::uint8_t* bytes = table->BlockBytes(3);
+            row->wkb.Refer(bytes, 3);
+            gdb::StoredRow* again = table->BlockRow();
+            ASSERT_EQ(row, again);
+            EXPECT_EQ(VT_EMPTY, (*again->values[1]).vt);
+            EXPECT_TRUE(again->wkb.empty());
+        }
+        VARIANT* name = row->values[1].Get();
+        name->vt = VT_BSTR;
+        name->bstrVal = table->BlockText(names[oid % 3]);
+        row->values[2].Get()->vt = VT_I4;
+        row->values[2].Get()->lVal = static_cast<std::int32_t>(oid * 7);
+        table->PlaceRow(oid * 2, row);
+    }
+    EXPECT_EQ(kRows, table->StoredRowCount());
+    for (std::int64_t oid = 1; oid <= kRows; ++oid)
+    {
+        SCOPED_TRACE(oid);
+        ComPtr<IRow> row;
+        ASSERT_EQ(S_OK, table->GetRow(static_cast<std::int32_t>(oid * 2), row.Put()));
+        Owned name;
+        ASSERT_EQ(S_OK, row->get_Value(1, name.Get()));
+        ASSERT_EQ(VT_BSTR, (*name).vt);
+        EXPECT_EQ(rovadel::crt::Utf8ToUtf16(names[oid % 3]),
+                  std::u16string((*name).bstrVal, SysStringLen((*name).bstrVal)));
+        Owned count;
+        ASSERT_EQ(S_OK, row->get_Value(2, count.Get()));
+        EXPECT_EQ(oid * 7, (*count).lVal);
+    }
+    // Only the row given last may be placed.
+    table->BlockRow();
+    auto other = std::make_unique<gdb::StoredRow>(3);
+    EXPECT_THROW(table->PlaceRow(kRows * 2 + 2, other.get()), gdb::GdbError);
+}
+
 } // namespace
 } // namespace rovadel::host::gdbtest
