@@ -25,6 +25,9 @@ class CRoadNameI
     // The texts of the components whose keys are of kind 3 or 4 (the street-name parts) joined
     // with one space, composed on first use.
     virtual const char16_t* GetBaseName() = 0;
+    // The texts of components 0 to 7 as the name keeps them (null for an empty one), so that names
+    // are compared without a call per component; null when the name keeps no such array.
+    virtual const char16_t* const* GetComponentTexts() noexcept { return nullptr; }
     // The counting face.
     virtual CMyUnknownI* GetUnknown() = 0;
 

@@ -82,8 +82,8 @@ void CDataNameGen::AddSource(std::uint32_t sourceId,
 
 void CDataNameGen::ReadElementNames(std::uint32_t sourceId,
                                     std::uint32_t objectId,
-                                    CMyArray<CMyUnkPtr<CRoadNameI>>& names,
-                                    CMyArray<CMyUnkPtr<CRoadNameCompare>>& comparers)
+                                    CMyUnkPtr<CRoadNameI>* names,
+                                    CMyUnkPtr<CRoadNameCompare>& comparer)
 {
     CNamesListReader* found = nullptr;
     for (std::int32_t k = 0; k < m_sources.GetSize() && found == nullptr; ++k)
@@ -93,12 +93,7 @@ void CDataNameGen::ReadElementNames(std::uint32_t sourceId,
             found = source.reader.Get();
     }
     if (found == nullptr)
-    {
-        for (std::uint32_t s = 0; s < m_families; ++s)
-            names.Add(CMyUnkPtr<CRoadNameI>());
-        comparers.Add(CMyUnkPtr<CRoadNameCompare>());
         return;
-    }
     struct RowGuard
     {
         CNamesListReader& reader;
@@ -109,25 +104,65 @@ void CDataNameGen::ReadElementNames(std::uint32_t sourceId,
         }
     } guard{*found};
     for (std::uint32_t s = 0; s < m_families; ++s)
-        names.Add(found->TakeSlotName(s));
-    comparers.Add(found->GetComparer());
+        names[s] = found->TakeSlotName(s);
+    comparer = found->GetComparer();
 }
 
-void CDataNameGen::ReadElement(std::uint32_t i,
-                               CMyArray<CMyUnkPtr<CRoadNameI>>& names,
-                               CMyArray<CMyUnkPtr<CRoadNameCompare>>& comparers)
+void CDataNameGen::ReadElement(std::uint32_t i, std::uint32_t e, bool once)
 {
     std::uint32_t sourceId = 0;
     std::uint32_t objectId = 0;
     std::uint32_t along = 0;
-    if (m_convertor && m_convertor->GetSource(i, sourceId, objectId, along))
-    {
-        ReadElementNames(sourceId, objectId, names, comparers);
+    if (!m_convertor || !m_convertor->GetSource(i, sourceId, objectId, along))
         return;
+    if (once)
+    {
+        // A route that comes back along its streets meets their rows again: the names read the
+        // first time serve (nothing has composed or changed them before the passes).
+        const std::uint32_t earlier = FindOrAddRow(sourceId, objectId, e);
+        if (earlier != e)
+        {
+            for (std::uint32_t s = 0; s < m_families; ++s)
+                SlotRef(e, s) = CMyUnkPtr<CRoadNameI>(SlotRef(earlier, s));
+            m_routeComparers[static_cast<std::int32_t>(e)] =
+                CMyUnkPtr<CRoadNameCompare>(m_routeComparers[static_cast<std::int32_t>(earlier)]);
+            return;
+        }
     }
-    for (std::uint32_t s = 0; s < m_families; ++s)
-        names.Add(CMyUnkPtr<CRoadNameI>());
-    comparers.Add(CMyUnkPtr<CRoadNameCompare>());
+    ReadElementNames(sourceId,
+                     objectId,
+                     &SlotRef(e, 0),
+                     m_routeComparers[static_cast<std::int32_t>(e)]);
+}
+
+std::uint32_t CDataNameGen::FindOrAddRow(std::uint32_t sourceId,
+                                         std::uint32_t objectId,
+                                         std::uint32_t e)
+{
+    const std::uint64_t key = (static_cast<std::uint64_t>(sourceId) << 32) | objectId;
+    const auto mask = static_cast<std::uint32_t>(m_rowKeys.size() - 1);
+    std::uint32_t slot = (objectId * 0x9E3779B1u ^ sourceId) & mask;
+    for (;; slot = (slot + 1) & mask)
+    {
+        if (m_rowElements[slot] == 0)
+        {
+            m_rowKeys[slot] = key;
+            m_rowElements[slot] = e + 1;
+            return e;
+        }
+        if (m_rowKeys[slot] == key)
+            return m_rowElements[slot] - 1;
+    }
+}
+
+void CDataNameGen::SizeRouteLists(std::uint32_t elements)
+{
+    // Every entry starts empty, as an element whose source is unknown leaves it; the lists are
+    // sized once for the elements rather than grown by each element's names.
+    m_routeNames.RemoveAll();
+    m_routeComparers.RemoveAll();
+    m_routeNames.SetSize(static_cast<std::int32_t>(elements * m_families));
+    m_routeComparers.SetSize(static_cast<std::int32_t>(elements));
 }
 
 std::int32_t CDataNameGen::FindMatchingSlot(CRoadNameI* a, std::uint32_t e) const
@@ -161,10 +196,18 @@ void CDataNameGen::CleanVariants(std::uint32_t e)
 
 void CDataNameGen::WriteValues(std::uint32_t i, std::uint32_t e)
 {
-    const std::uint32_t base = kFamilyFields * m_families * i;
-    for (std::uint32_t s = 0; s < m_families; ++s)
+    const std::uint32_t width = kFamilyFields * m_families;
+    std::uint32_t row = m_rowOf[static_cast<std::int32_t>(i)];
+    if (row == 0)
     {
-        const char16_t** values = &m_values[static_cast<std::int32_t>(base + kFamilyFields * s)];
+        row = ++m_rowCount;
+        if (static_cast<std::uint32_t>(m_values.GetSize()) < row * width)
+            m_values.SetSize(static_cast<std::int32_t>(row * width));
+        m_rowOf[static_cast<std::int32_t>(i)] = row;
+    }
+    const char16_t** values = &m_values[static_cast<std::int32_t>((row - 1) * width)];
+    for (std::uint32_t s = 0; s < m_families; ++s, values += kFamilyFields)
+    {
         CRoadNameI* name = Slot(e, s);
         if (name == nullptr)
         {
@@ -177,16 +220,20 @@ void CDataNameGen::WriteValues(std::uint32_t i, std::uint32_t e)
         values[2] = name->GetComponent(name->IsEmpty(kTypeKey) ? kSuffixTypeKey : kTypeKey);
         values[3] = name->GetComponent(kDirectionKey);
     }
-    m_computed.SetBit(i);
 }
 
 void CDataNameGen::EvaluatePath()
 {
     const std::uint32_t n = m_count;
-    m_routeNames.RemoveAll();
-    m_routeComparers.RemoveAll();
+    SizeRouteLists(n);
+    // The rows met, at most half full.
+    std::size_t rows = 16;
+    while (rows < 2 * static_cast<std::size_t>(n))
+        rows *= 2;
+    m_rowKeys.assign(rows, 0);
+    m_rowElements.assign(rows, 0);
     for (std::uint32_t i = 0; i < n; ++i)
-        ReadElement(i, m_routeNames, m_routeComparers);
+        ReadElement(i, i, true);
 
     // Forward: an element whose primary name is another street than the one before takes an
     // alternate that continues it, unless that alternate ends right after it while the primary
@@ -243,59 +290,56 @@ void CDataNameGen::EvaluatePath()
     m_routeComparers.RemoveAll();
 }
 
-void CDataNameGen::GrowValues(std::uint32_t bits)
-{
-    m_values.SetSize(static_cast<std::int32_t>(kFamilyFields * m_families * bits));
-}
-
 void CDataNameGen::FreeValues() noexcept
 {
     m_values.RemoveAll();
-    m_computed.Free();
+    m_rowOf.RemoveAll();
+    m_rowCount = 0;
+    m_evaluated = 0;
 }
 
 const char16_t* CDataNameGen::GetString(std::uint32_t i, std::uint32_t j)
 {
     EnsureImplemented(j < GetAttributeCount());
-    if (m_values.IsEmpty())
+    if (m_evaluated == 0)
     {
-        const std::uint32_t bits = std::max(i + 1, m_count);
-        m_computed.Alloc(bits);
-        GrowValues(bits);
+        // Each element's values take a row as it is evaluated, the route's first, so that the
+        // elements met off the route take room for themselves, not for every index below theirs.
+        m_evaluated = 1;
+        m_rowOf.SetSize(static_cast<std::int32_t>(std::max(i + 1, m_count)));
+        m_values.SetSize(static_cast<std::int32_t>(kFamilyFields * m_families * m_count));
         EvaluatePath();
     }
-    if (i >= m_computed.GetBitCount())
-    {
-        const std::uint32_t bits = i + 1 + m_count;
-        m_computed.Resize(bits);
-        GrowValues(bits);
-    }
-    if (!m_computed.TestBit(i) && i >= m_count)
+    if (i >= static_cast<std::uint32_t>(m_rowOf.GetSize()))
+        m_rowOf.SetSize(static_cast<std::int32_t>(i + 1));
+    std::uint32_t row = m_rowOf[static_cast<std::int32_t>(i)];
+    if (row == 0 && i >= m_count)
     {
         // An element met off the route: its own names, without the continuity passes.
-        m_routeNames.RemoveAll();
-        m_routeComparers.RemoveAll();
-        ReadElement(i, m_routeNames, m_routeComparers);
+        SizeRouteLists(1);
+        ReadElement(i, 0, false);
         if (m_routeComparers[0])
-        {
             CleanVariants(0);
-            WriteValues(i, 0);
-        }
-        else
-            m_computed.SetBit(i);
+        WriteValues(i, 0);
         m_routeNames.RemoveAll();
         m_routeComparers.RemoveAll();
+        row = m_rowOf[static_cast<std::int32_t>(i)];
     }
-    const char16_t* value = m_values[static_cast<std::int32_t>(kFamilyFields * m_families * i + j)];
+    if (row == 0)
+        return u"";
+    const char16_t* value =
+        m_values[static_cast<std::int32_t>(kFamilyFields * m_families * (row - 1) + j)];
     return value != nullptr ? value : u"";
 }
 
 void CDataNameGen::SetString(std::uint32_t i, std::uint32_t j, const char16_t* text)
 {
     EnsureImplemented(j < GetAttributeCount());
-    if (i >= m_computed.GetBitCount() || !m_computed.TestBit(i))
+    if (i >= static_cast<std::uint32_t>(m_rowOf.GetSize()) ||
+        m_rowOf[static_cast<std::int32_t>(i)] == 0)
         ThrowNotImplemented();
-    m_values[static_cast<std::int32_t>(kFamilyFields * m_families * i + j)] =
+    const std::uint32_t row = m_rowOf[static_cast<std::int32_t>(i)];
+    m_values[static_cast<std::int32_t>(kFamilyFields * m_families * (row - 1) + j)] =
         InternText(*m_texts, text);
 }
 

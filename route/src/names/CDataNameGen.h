@@ -8,7 +8,6 @@
 // evaluators of the attributes (CConcreetNameAttrEvaluator) share it.
 
 #include "core/CMyArray.h"
-#include "core/CMyBitSet.h"
 #include "core/CMyString.h"
 #include "core/CMyUnkPtr.h"
 #include "names/CNamesCache.h"
@@ -17,6 +16,7 @@
 #include "route/CNameGenI.h"
 
 #include <cstdint>
+#include <vector>
 
 class CNamesSetupI;
 class CDirSetupI;
@@ -62,12 +62,12 @@ class CDataNameGen
     // Frees the values, forgets the path and empties the readers' pools.
     void Clear();
 
-    // Appends the F names and the comparer of the element of the source object to names and
-    // comparers (empty ones when no source with that id fetches the row).
+    // Sets the F names from names on and the comparer of the element of the source object (left
+    // as they are, empty as the route lists start, when no source with that id fetches the row).
     void ReadElementNames(std::uint32_t sourceId,
                           std::uint32_t objectId,
-                          CMyArray<CMyUnkPtr<CRoadNameI>>& names,
-                          CMyArray<CMyUnkPtr<CRoadNameCompare>>& comparers);
+                          CMyUnkPtr<CRoadNameI>* names,
+                          CMyUnkPtr<CRoadNameCompare>& comparer);
     // Evaluates every element of the bound path.
     void EvaluatePath();
 
@@ -90,10 +90,14 @@ class CDataNameGen
     void AddSource(std::uint32_t sourceId,
                    const CMyUnkPtr<CDirSourceSetupI>& sourceSetup,
                    const CMyUnkPtr<CTableI>& table);
-    // The names and comparer of element i of the path (empty when its source is unknown).
-    void ReadElement(std::uint32_t i,
-                     CMyArray<CMyUnkPtr<CRoadNameI>>& names,
-                     CMyArray<CMyUnkPtr<CRoadNameCompare>>& comparers);
+    // Reads the names and comparer of element i of the path into entry e of the route lists
+    // (left empty when its source is unknown); once: those of an earlier entry of the same
+    // source row when there is one.
+    void ReadElement(std::uint32_t i, std::uint32_t e, bool once);
+    // The first entry of the route lists that read the row, e when none did (e is then noted).
+    std::uint32_t FindOrAddRow(std::uint32_t sourceId, std::uint32_t objectId, std::uint32_t e);
+    // Empties the route lists and sizes them for elements.
+    void SizeRouteLists(std::uint32_t elements);
     // The first slot 1 to F - 1 of element e whose name grades 1 or 2 with a; -1 when none.
     std::int32_t FindMatchingSlot(CRoadNameI* a, std::uint32_t e) const;
     CRoadNameI* Slot(std::uint32_t e, std::uint32_t s) const
@@ -111,10 +115,9 @@ class CDataNameGen
     void SwapSlots(std::uint32_t e, std::uint32_t s, std::uint32_t t);
     // Drops a later slot that is only a variant of an earlier one of element e.
     void CleanVariants(std::uint32_t e);
-    // Writes the 4F values of element i from its slots at element e of the route lists.
+    // Writes the 4F values of element i from its slots at element e of the route lists, into a
+    // new row when i has none.
     void WriteValues(std::uint32_t i, std::uint32_t e);
-    // Sizes the values to hold bits elements.
-    void GrowValues(std::uint32_t bits);
     void FreeValues() noexcept;
 
     std::uint32_t m_initialized = 0;
@@ -124,12 +127,20 @@ class CDataNameGen
     CMyArray<CMyString> m_attributeNames;
     std::uint32_t m_families = 0;
     std::uint32_t m_count = 0;
-    CMyBitSet m_computed;
-    // The 4F values of each element: texts of m_texts (the names' texts are the pool's, and a
-    // value set is put into it), null when empty; valid while the pool lives.
+    // Whether the route has been evaluated since SetPath.
+    std::uint32_t m_evaluated = 0;
+    // The row of each element's values, 1-based; 0 when not evaluated.
+    CMyArray<std::uint32_t> m_rowOf;
+    std::uint32_t m_rowCount = 0;
+    // The 4F values of each evaluated element, a row each: texts of m_texts (the names' texts are
+    // the pool's, and a value set is put into it), null when empty; valid while the pool lives.
     CMyArray<const char16_t*> m_values;
     CMyUnkPtr<CNamesCache> m_texts;
     // The names and comparers of the elements being evaluated, F names per element.
     SNames m_routeNames;
     CMyArray<CMyUnkPtr<CRoadNameCompare>> m_routeComparers;
+    // The source rows the route's elements read (source id, object id), open-addressed, and the
+    // first entry of each, 1-based (0 for a free slot).
+    std::vector<std::uint64_t> m_rowKeys;
+    std::vector<std::uint32_t> m_rowElements;
 };

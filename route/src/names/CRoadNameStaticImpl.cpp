@@ -17,36 +17,50 @@ bool HasText(const char16_t* text) noexcept { return text != nullptr && *text !=
 bool CRoadNameStaticImpl::IsEmpty(std::int32_t i)
 {
     assert(i >= 0 && i < static_cast<std::int32_t>(kRoadNameComponentCount));
-    return !HasText(m_components[i].text);
+    return !HasText(m_components[i]);
 }
 
 const char16_t* CRoadNameStaticImpl::GetComponent(std::int32_t i)
 {
     assert(i >= 0 && i < static_cast<std::int32_t>(kRoadNameComponentCount));
-    const char16_t* text = m_components[i].text;
+    const char16_t* text = m_components[i];
     return text != nullptr ? text : u"";
 }
 
 template <class Pick> const char16_t* CRoadNameStaticImpl::Join(Pick pick)
 {
-    std::u16string joined;
-    for (std::uint32_t k = 0; k < kRoadNameComponentCount; ++k)
+    // Nearly every name has one part: that part is already the pool's text, so it is the answer
+    // without a join or a lookup.
+    std::uint32_t first = kRoadNameComponentCount;
+    std::uint32_t k = 0;
+    for (; k < kRoadNameComponentCount; ++k)
+        if (pick(k) && HasText(m_components[k]))
+        {
+            if (first != kRoadNameComponentCount)
+                break;
+            first = k;
+        }
+    if (first == kRoadNameComponentCount)
+        return u"";
+    if (k == kRoadNameComponentCount)
+        return m_components[first];
+    std::u16string joined(m_components[first]);
+    for (k = first + 1; k < kRoadNameComponentCount; ++k)
     {
-        if (!pick(k) || !HasText(m_components[k].text))
+        if (!pick(k) || !HasText(m_components[k]))
             continue;
-        if (!joined.empty())
-            joined += u' ';
-        joined += m_components[k].text;
+        joined += u' ';
+        joined += m_components[k];
     }
     return InternText(*m_pool, std::u16string_view(joined));
 }
 
 const char16_t* CRoadNameStaticImpl::GetFullName()
 {
-    SComponent& full = m_components[kFullNameKey];
-    if (!HasText(full.text))
-        full.text = Join([](std::uint32_t k) { return k != kLanguageKey && k != kFullNameKey; });
-    return full.text;
+    const char16_t*& full = m_components[kFullNameKey];
+    if (!HasText(full))
+        full = Join([](std::uint32_t k) { return k != kLanguageKey && k != kFullNameKey; });
+    return full;
 }
 
 const char16_t* CRoadNameStaticImpl::GetBaseName()
@@ -54,23 +68,32 @@ const char16_t* CRoadNameStaticImpl::GetBaseName()
     if (m_baseName == nullptr)
         m_baseName =
             Join([this](std::uint32_t k)
-                 { return m_components[k].inBase == 1 && k != kFullNameKey && k != kLanguageKey; });
+                 { return ((m_inBase >> k) & 1u) != 0 && k != kFullNameKey && k != kLanguageKey; });
     return m_baseName;
 }
 
-void CRoadNameStaticImpl::Refill(CNameGenI& generator)
+void CRoadNameStaticImpl::Refill(std::uint32_t inBase) noexcept
 {
+    for (const char16_t*& text : m_components)
+        text = nullptr;
+    m_inBase = inBase;
+    m_baseName = nullptr;
+}
+
+std::uint32_t CRoadNameStaticImpl::BaseNameKeys(CNameGenI& generator)
+{
+    std::uint32_t keys = 0;
     for (std::uint32_t k = 0; k < kRoadNameComponentCount; ++k)
     {
         const std::uint32_t kind = generator.GetComponentKind(k);
-        m_components[k].text = nullptr;
-        m_components[k].inBase = (kind == kNameKindStreet || kind == kNameKindVariant) ? 1u : 0u;
+        if (kind == kNameKindStreet || kind == kNameKindVariant)
+            keys |= 1u << k;
     }
-    m_baseName = nullptr;
+    return keys;
 }
 
 void CRoadNameStaticImpl::SetComponent(std::uint32_t key, std::u16string_view text)
 {
     assert(key < kRoadNameComponentCount);
-    m_components[key].text = InternText(*m_pool, text);
+    m_components[key] = InternText(*m_pool, text);
 }

@@ -21,10 +21,13 @@ class CRoadNameStaticImpl : public CRoadNameI
     const char16_t* GetComponent(std::int32_t i) override;
     const char16_t* GetFullName() override;
     const char16_t* GetBaseName() override;
+    const char16_t* const* GetComponentTexts() noexcept override { return m_components; }
 
-    // Empties every component and the base name; a component is in the base name when the kind
-    // of its key is 3 or 4.
-    void Refill(CNameGenI& generator);
+    // Empties every component and the base name; the components of keys in inBase (bit k for key
+    // k) make the base name.
+    void Refill(std::uint32_t inBase) noexcept;
+    // The keys whose kind is 3 or 4 to the generator, as Refill takes them.
+    static std::uint32_t BaseNameKeys(CNameGenI& generator);
     // Sets the component of key (0 to 7) to the pooled copy of text.
     void SetComponent(std::uint32_t key, std::u16string_view text);
 
@@ -32,16 +35,11 @@ class CRoadNameStaticImpl : public CRoadNameI
     ~CRoadNameStaticImpl() override = default;
 
   private:
-    struct SComponent
-    {
-        const char16_t* text = nullptr;
-        std::uint32_t inBase = 0;
-    };
-
     // The non-empty texts of the chosen components joined with one space, pooled.
     template <class Pick> const char16_t* Join(Pick pick);
 
     CNamesCache* m_pool;
-    SComponent m_components[kRoadNameComponentCount];
+    const char16_t* m_components[kRoadNameComponentCount] = {};
+    std::uint32_t m_inBase = 0;
     const char16_t* m_baseName = nullptr;
 };

@@ -19,6 +19,9 @@ namespace
 
 bool IsTrimmed(char16_t c) noexcept
 {
+    // Printable ASCII, the ends of nearly every name, is no space to either of ICU's tests.
+    if (c > 0x20 && c < 0x7F)
+        return false;
     if (c >= 0x1C && c <= 0x1F)
         return false;
     return u_isspace(c) || u_isWhitespace(c);
@@ -105,6 +108,7 @@ void CSimpleNamesListReader::Init(const CMyUnkPtr<CTableI>& table,
     m_generator = generator;
     m_texts = texts;
     m_pool.SetCapacity(5);
+    m_baseKeys = CRoadNameStaticImpl::BaseNameKeys(*generator);
     m_bindings.RemoveAll();
     const std::uint32_t fields = generator->GetFieldCount();
     m_bindings.SetSize(static_cast<std::int32_t>(fields));
@@ -155,7 +159,7 @@ CMyUnkPtr<CRoadNameStaticImpl> CSimpleNamesListReader::TakeRoadName()
         name = MakeMyUnk<CRoadNameStaticImpl>(*m_texts);
         m_pool.Add(name);
     }
-    name->Refill(*m_generator);
+    name->Refill(m_baseKeys);
     return name;
 }
 

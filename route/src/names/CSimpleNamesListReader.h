@@ -58,6 +58,8 @@ class CSimpleNamesListReader : public CLLNamesListReaderI
     CMyUnkPtr<CRecordI> m_row;
     CRefCountCache<CRoadNameStaticImpl> m_pool;
     CMyUnkPtr<CNamesCache> m_texts;
+    // The keys of the base name (CRoadNameStaticImpl::BaseNameKeys of the generator).
+    std::uint32_t m_baseKeys = 0;
 };
 
 // Trims value of leading and trailing white space (ICU u_isspace or u_isWhitespace) except the
