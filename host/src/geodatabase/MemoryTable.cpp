@@ -73,12 +73,13 @@ MemoryTable::MemoryTable(MemoryWorkspace* workspace,
 
 // ---- the blocks of rows placed from a file ----------------------------------------------------
 
-// Rows in blocks of a growing number of rows (a table of a few rows takes little), their values in
-// a block of their own for each block of rows, and bytes (shapes, texts) in chunks.
+// Rows in blocks of a growing number of rows (a table of a few rows takes little) up to 64 (the
+// last block of a table leaves little unused), their values in a block of their own for each
+// block of rows, and bytes (shapes, texts) in chunks.
 struct MemoryTable::Blocks
 {
     static constexpr std::size_t kFirstRows = 8;
-    static constexpr std::size_t kMostRows = 512;
+    static constexpr std::size_t kMostRows = 64;
     static constexpr std::size_t kFirstChunk = 1024;
     static constexpr std::size_t kChunk = 64 * 1024;
 
