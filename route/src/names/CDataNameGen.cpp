@@ -304,10 +304,13 @@ const char16_t* CDataNameGen::GetString(std::uint32_t i, std::uint32_t j)
     if (m_evaluated == 0)
     {
         // Each element's values take a row as it is evaluated, the route's first, so that the
-        // elements met off the route take room for themselves, not for every index below theirs.
+        // elements met off the route take room for themselves, not for every index below theirs;
+        // room for a fifth more rows holds those of a route's side streets (46 for the 251
+        // elements of an Andorra route of 50 maneuvers) without moving the route's.
         m_evaluated = 1;
         m_rowOf.SetSize(static_cast<std::int32_t>(std::max(i + 1, m_count)));
-        m_values.SetSize(static_cast<std::int32_t>(kFamilyFields * m_families * m_count));
+        m_values.SetSize(
+            static_cast<std::int32_t>(kFamilyFields * m_families * (m_count + m_count / 5 + 4)));
         EvaluatePath();
     }
     if (i >= static_cast<std::uint32_t>(m_rowOf.GetSize()))

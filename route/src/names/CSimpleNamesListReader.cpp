@@ -130,8 +130,9 @@ void CSimpleNamesListReader::Init(const CMyUnkPtr<CTableI>& table,
                 record.fieldIndex = index;
                 if (!generator->GetValueMap(f, record.key, record.valueMap))
                     record.valueMap.Release();
+                // Only the bound components are kept: a row passes over no unbound one.
+                records.Add(std::move(record));
             }
-            records.Add(std::move(record));
         }
     }
 }
@@ -173,8 +174,6 @@ bool CSimpleNamesListReader::Read(std::int32_t field, CMyUnkPtr<CRoadNameI>& nam
     for (std::int32_t i = 0; i < records.GetSize(); ++i)
     {
         const SComponentRecord& record = records[i];
-        if (record.fieldIndex == kNoNameField)
-            continue;
         CMyUnkPtr<CRDataType> value;
         if (!m_row->GetValue(record.fieldIndex, value) || !value)
             ThrowUserError();

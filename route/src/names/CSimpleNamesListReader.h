@@ -52,6 +52,7 @@ class CSimpleNamesListReader : public CLLNamesListReaderI
     // A free pooled road name, or a new one that joins the pool while it has room.
     CMyUnkPtr<CRoadNameStaticImpl> TakeRoadName();
 
+    // The bound components of each field, in component order.
     CMyArray<CMyArray<SComponentRecord>> m_bindings;
     CMyUnkPtr<CTableI> m_table;
     CMyUnkPtr<CNameGenI> m_generator;
