@@ -1,6 +1,7 @@
 #include "core/ObjectBlocks.h"
 
 #include <cstdint>
+#include <mutex>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -21,7 +22,7 @@ namespace
 constexpr std::size_t kStep = 16;
 constexpr std::size_t kLargest = 512;
 constexpr std::size_t kClasses = kLargest / kStep;
-constexpr std::size_t kMaxKeptBytes = std::size_t{4} << 20;
+constexpr std::size_t kSlabBytes = std::size_t{64} << 10;
 
 struct SFreeBlock
 {
@@ -30,38 +31,108 @@ struct SFreeBlock
 
 // Class k holds blocks of (k + 1) * kStep bytes.
 std::size_t ClassOf(std::size_t size) noexcept { return (size + kStep - 1) / kStep - 1; }
+constexpr std::size_t BytesOf(std::size_t k) noexcept { return (k + 1) * kStep; }
 
-struct SThreadBlocks
+void Push(SFreeBlock*& head, void* block) noexcept
 {
-    SFreeBlock* heads[kClasses] = {};
-    std::size_t keptBytes = 0;
-
-    ~SThreadBlocks();
-};
-
-// Constant-initialised, so that blocks given back after the lists were freed (by destructors
-// that run later at thread or process end) go to the heap.
-thread_local bool t_blocksGone = false;
-
-SThreadBlocks::~SThreadBlocks()
-{
-    t_blocksGone = true;
-    for (SFreeBlock*& head : heads)
-        while (head != nullptr)
-        {
-            SFreeBlock* const block = head;
-            head = block->next;
-            ::operator delete(block);
-        }
-    keptBytes = 0;
+    auto* const free = static_cast<SFreeBlock*>(block);
+    free->next = head;
+    head = free;
 }
 
-SThreadBlocks* ThreadBlocks() noexcept
+// The rest of a slab, cut into the largest blocks it holds, so that no room is lost.
+void KeepRoom(SFreeBlock** heads, unsigned char* room, unsigned char* end) noexcept
 {
-    if (t_blocksGone)
-        return nullptr;
-    thread_local SThreadBlocks blocks;
-    return &blocks;
+    while (static_cast<std::size_t>(end - room) >= kStep)
+    {
+        const std::size_t left = static_cast<std::size_t>(end - room);
+        const std::size_t bytes = left < kLargest ? left - left % kStep : kLargest;
+        Push(heads[ClassOf(bytes)], room);
+        room += bytes;
+    }
+}
+
+// A thread's lists and the rest of its slab. Trivially destructible and constant-initialised,
+// so that reaching it takes no guard; its lists go to the depot when the thread ends.
+struct SThreadBlocks
+{
+    SFreeBlock* heads[kClasses];
+    unsigned char* room;
+    unsigned char* roomEnd;
+    bool gone;
+};
+thread_local SThreadBlocks t_blocks{};
+
+// The blocks of threads that have ended, for the threads that run on. Blocks are never given
+// back to the heap: one made on a thread may die on another, even after its maker has ended.
+struct SDepot
+{
+    std::mutex lock;
+    SFreeBlock* heads[kClasses] = {};
+};
+constinit SDepot g_depot;
+
+void* TakeFromDepot(std::size_t k)
+{
+    {
+        const std::lock_guard<std::mutex> hold(g_depot.lock);
+        if (SFreeBlock* const block = g_depot.heads[k]; block != nullptr)
+        {
+            g_depot.heads[k] = block->next;
+            return block;
+        }
+    }
+    return ::operator new(BytesOf(k));
+}
+
+struct SThreadEnd
+{
+    ~SThreadEnd()
+    {
+        SThreadBlocks& blocks = t_blocks;
+        KeepRoom(blocks.heads, blocks.room, blocks.roomEnd);
+        blocks.room = blocks.roomEnd = nullptr;
+        blocks.gone = true;
+        const std::lock_guard<std::mutex> hold(g_depot.lock);
+        for (std::size_t k = 0; k < kClasses; ++k)
+            while (SFreeBlock* const block = blocks.heads[k])
+            {
+                blocks.heads[k] = block->next;
+                Push(g_depot.heads[k], block);
+            }
+    }
+};
+
+// The thread's list of class k is empty: blocks from the depot when there are, else the next
+// block of the thread's slab.
+[[gnu::noinline]] void* TakeSlow(std::size_t k)
+{
+    SThreadBlocks& blocks = t_blocks;
+    if (blocks.gone)
+        return TakeFromDepot(k);
+    const std::size_t bytes = BytesOf(k);
+    if (static_cast<std::size_t>(blocks.roomEnd - blocks.room) < bytes)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(g_depot.lock);
+            if (g_depot.heads[k] != nullptr)
+            {
+                SFreeBlock* const block = g_depot.heads[k];
+                blocks.heads[k] = block->next;
+                g_depot.heads[k] = nullptr;
+                return block;
+            }
+        }
+        auto* const slab = static_cast<unsigned char*>(::operator new(kSlabBytes));
+        thread_local SThreadEnd end;
+        static_cast<void>(end);
+        KeepRoom(blocks.heads, blocks.room, blocks.roomEnd);
+        blocks.room = slab;
+        blocks.roomEnd = slab + kSlabBytes;
+    }
+    unsigned char* const block = blocks.room;
+    blocks.room += bytes;
+    return block;
 }
 } // namespace
 
@@ -70,14 +141,13 @@ void* TakeObjectBlock(std::size_t size)
     if (ROVADEL_KEEP_OBJECT_BLOCKS == 0 || size == 0 || size > kLargest)
         return ::operator new(size);
     const std::size_t k = ClassOf(size);
-    if (SThreadBlocks* blocks = ThreadBlocks(); blocks != nullptr && blocks->heads[k] != nullptr)
+    SThreadBlocks& blocks = t_blocks;
+    if (SFreeBlock* const block = blocks.heads[k]; block != nullptr)
     {
-        SFreeBlock* const block = blocks->heads[k];
-        blocks->heads[k] = block->next;
-        blocks->keptBytes -= (k + 1) * kStep;
+        blocks.heads[k] = block->next;
         return block;
     }
-    return ::operator new((k + 1) * kStep);
+    return TakeSlow(k);
 }
 
 void GiveObjectBlock(void* block, std::size_t size) noexcept
@@ -90,15 +160,13 @@ void GiveObjectBlock(void* block, std::size_t size) noexcept
         return;
     }
     const std::size_t k = ClassOf(size);
-    SThreadBlocks* const blocks = ThreadBlocks();
-    if (blocks == nullptr || blocks->keptBytes + (k + 1) * kStep > kMaxKeptBytes)
+    SThreadBlocks& blocks = t_blocks;
+    if (blocks.gone)
     {
-        ::operator delete(block);
+        const std::lock_guard<std::mutex> hold(g_depot.lock);
+        Push(g_depot.heads[k], block);
         return;
     }
-    auto* const free = static_cast<SFreeBlock*>(block);
-    free->next = blocks->heads[k];
-    blocks->heads[k] = free;
-    blocks->keptBytes += (k + 1) * kStep;
+    Push(blocks.heads[k], block);
 }
 } // namespace rovadel::core

@@ -146,6 +146,66 @@ TEST(CMyUnkWrap, BlocksOfEverySizeAreWholeAndMayBeGivenBackOnAnotherThread)
     EXPECT_EQ(again->GetValue(), 7);
 }
 
+// Blocks cut from slabs: many live at once, across several slabs and every size, never overlap;
+// those of a thread that has ended, live or given back, serve the threads that run on.
+TEST(CMyUnkWrap, LiveBlocksNeverOverlapAndOutliveTheThreadTheyWereTakenOn)
+{
+    struct SLive
+    {
+        unsigned char* block;
+        std::size_t size;
+        unsigned char mark;
+    };
+    const auto takeMany = [](std::vector<SLive>& live, int rounds)
+    {
+        for (int round = 0; round < rounds; ++round)
+            for (std::size_t size = 1; size <= 520; size += 13)
+            {
+                auto* block = static_cast<unsigned char*>(rovadel::core::TakeObjectBlock(size));
+                const auto mark = static_cast<unsigned char>(live.size() * 31 + 7);
+                std::memset(block, mark, size);
+                live.push_back({block, size, mark});
+            }
+    };
+    const auto intact = [](const std::vector<SLive>& live)
+    {
+        for (const SLive& l : live)
+            for (std::size_t i = 0; i < l.size; ++i)
+                if (l.block[i] != l.mark)
+                    return false;
+        return true;
+    };
+
+    std::vector<SLive> live;
+    std::thread maker(
+        [&]
+        {
+            std::vector<SLive> dropped;
+            takeMany(dropped, 10);
+            takeMany(live, 20);
+            for (const SLive& l : dropped)
+                rovadel::core::GiveObjectBlock(l.block, l.size);
+        });
+    maker.join();
+    EXPECT_TRUE(intact(live));
+
+    // The ended thread's given-back blocks and the rest of its slab go to the next thread.
+    std::vector<SLive> later;
+    std::thread taker([&] { takeMany(later, 40); });
+    taker.join();
+    EXPECT_TRUE(intact(live));
+    EXPECT_TRUE(intact(later));
+    for (const SLive& l : live)
+        rovadel::core::GiveObjectBlock(l.block, l.size);
+    live.clear();
+    takeMany(live, 10);
+    EXPECT_TRUE(intact(later));
+    EXPECT_TRUE(intact(live));
+    for (const std::vector<SLive>* all : {&live, &later})
+        for (const SLive& l : *all)
+            rovadel::core::GiveObjectBlock(l.block, l.size);
+}
+
 TEST(CMyUnkPtr, SelfAssignmentKeepsTheCount)
 {
     Tracker tracker;
