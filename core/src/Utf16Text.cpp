@@ -86,14 +86,10 @@ bool TextsEqualIgnoringCase(const char16_t* a, const char16_t* b) noexcept
     b = b != nullptr ? b : u"";
     for (const char16_t *x = a, *y = b;; ++x, ++y)
     {
-        char16_t p = *x;
-        char16_t q = *y;
-        if (p >= 0x80 || q >= 0x80)
+        if (*x >= 0x80 || *y >= 0x80)
             return u_strcasecmp(a, b, U_FOLD_CASE_DEFAULT) == 0;
-        if (p >= u'A' && p <= u'Z')
-            p = static_cast<char16_t>(p + (u'a' - u'A'));
-        if (q >= u'A' && q <= u'Z')
-            q = static_cast<char16_t>(q + (u'a' - u'A'));
+        const char16_t p = LowerAsciiLetter(*x);
+        const char16_t q = LowerAsciiLetter(*y);
         if (p != q)
             return false;
         if (p == 0)

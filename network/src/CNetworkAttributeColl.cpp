@@ -5,11 +5,6 @@
 
 namespace
 {
-char16_t LowerAscii(char16_t c) noexcept
-{
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
 const char16_t* NameOf(const SNetworkAttributeEntry& entry)
 {
     const char16_t* name = entry.attribute ? entry.attribute->GetName() : nullptr;
@@ -23,7 +18,7 @@ void CNetworkAttributeColl::Add(const CMyUnkPtr<CNetworkAttributeI>& attribute,
     m_entries.Add(SNetworkAttributeEntry{attribute, evaluator});
     try
     {
-        m_firstUnits.Add(LowerAscii(NameOf(m_entries[m_entries.GetSize() - 1])[0]));
+        m_firstUnits.Add(LowerAsciiLetter(NameOf(m_entries[m_entries.GetSize() - 1])[0]));
     }
     catch (...)
     {
@@ -38,7 +33,7 @@ void CNetworkAttributeColl::InsertFirst(const CMyUnkPtr<CNetworkAttributeI>& att
     m_entries.InsertAt(0, SNetworkAttributeEntry{attribute, evaluator});
     try
     {
-        m_firstUnits.InsertAt(0, LowerAscii(NameOf(m_entries[0])[0]));
+        m_firstUnits.InsertAt(0, LowerAsciiLetter(NameOf(m_entries[0])[0]));
     }
     catch (...)
     {
@@ -52,7 +47,7 @@ bool CNetworkAttributeColl::FindByName(const char16_t* name, std::uint32_t& inde
     const char16_t* wanted = name != nullptr ? name : u"";
     // Two texts that start with ASCII characters of different letters differ: each folds to
     // its own lower case, so most entries are passed over without the full comparison.
-    const char16_t first = LowerAscii(wanted[0]);
+    const char16_t first = LowerAsciiLetter(wanted[0]);
     const std::uint32_t count = GetCount();
     for (std::uint32_t i = 0; i < count; ++i)
     {

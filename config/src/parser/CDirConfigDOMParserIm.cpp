@@ -229,11 +229,6 @@ const CMyString& CDirConfigDOMParserIm::BuildErrorContext()
 namespace
 {
 
-char16_t FoldAscii(char16_t c) noexcept
-{
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
-}
-
 // Whether two ASCII texts of length units are equal with A-Z folded: most often they are equal
 // as they stand; else compared from the end (the rows of a table share their beginnings more than
 // their ends).
@@ -241,7 +236,7 @@ bool SameAsciiIgnoringCase(const char16_t* a, const char16_t* b, std::size_t len
 {
     if (std::equal(a, a + length, b))
         return true;
-    while (length != 0 && FoldAscii(a[length - 1]) == FoldAscii(b[length - 1]))
+    while (length != 0 && LowerAsciiLetter(a[length - 1]) == LowerAsciiLetter(b[length - 1]))
         --length;
     return length == 0;
 }

@@ -19,6 +19,12 @@ std::uint32_t WideTextLength(const char16_t* text);
 // size 0 writes nothing. Answers the number of units copied without the NUL.
 std::uint32_t CopyWideTextChars(char16_t* buffer, std::uint32_t size, const char16_t* text);
 
+// A to Z as a to z, any other unit as it is: case folding as it maps ASCII.
+constexpr char16_t LowerAsciiLetter(char16_t c) noexcept
+{
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+}
+
 // Whether a and b are equal ignoring letter case, as u_strcasecmp with the default folding finds
 // them (a null text is the empty text). ASCII texts are compared without ICU.
 bool TextsEqualIgnoringCase(const char16_t* a, const char16_t* b) noexcept;

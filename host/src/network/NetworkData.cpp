@@ -16,6 +16,11 @@ namespace rovadel::host::network
 {
 namespace
 {
+char16_t LowerAscii(char16_t c) noexcept
+{
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
 std::string Narrow(std::u16string_view text)
 {
     std::string out;
@@ -100,12 +105,10 @@ bool OneWayProhibits(const FieldValue* value, std::int32_t direction)
     // letters is none of them) and told apart by their letters, others as Unicode folds them.
     // A text of at most two letters and no space (the codes as the import writes them) is told
     // apart at once.
-    const auto lower = [](char16_t c)
-    { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; };
     if (const std::size_t n = text->size(); n <= 2)
     {
-        const char16_t first = n > 0 ? lower((*text)[0]) : u'\0';
-        const char16_t second = n > 1 ? lower((*text)[1]) : u'\0';
+        const char16_t first = n > 0 ? LowerAscii((*text)[0]) : u'\0';
+        const char16_t second = n > 1 ? LowerAscii((*text)[1]) : u'\0';
         if (first < 0x80 && second < 0x80 && first != u' ' && second != u' ')
         {
             if (n == 1 && first == u'n')
@@ -126,7 +129,7 @@ bool OneWayProhibits(const FieldValue* value, std::int32_t direction)
             {
                 if (count == 2)
                     return false;
-                letters[count++] = lower(c);
+                letters[count++] = LowerAscii(c);
             }
         const char16_t second = count == 2 ? letters[1] : u'\0';
         if (count == 1 && letters[0] == u'n')
@@ -171,6 +174,21 @@ bool SameName(std::u16string_view a, std::u16string_view b) { return FoldName(a)
 
 std::u16string FoldName(std::u16string_view name)
 {
+    // Case folding maps only A to Z among ASCII characters: nearly every name (the tables', the
+    // fields', the one-way codes) is folded without ICU.
+    std::u16string folded(name);
+    bool ascii = true;
+    for (char16_t& c : folded)
+    {
+        if (c >= 0x80)
+        {
+            ascii = false;
+            break;
+        }
+        c = LowerAscii(c);
+    }
+    if (ascii)
+        return folded;
     icu::UnicodeString s(false, name.data(), static_cast<int32_t>(name.size()));
     s.foldCase();
     return std::u16string(s.getBuffer(), static_cast<std::size_t>(s.length()));

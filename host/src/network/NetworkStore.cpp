@@ -66,21 +66,6 @@ class StoreError : public std::runtime_error
 
 std::string Utf8(std::u16string_view text) { return crt::Utf16ToUtf8(text); }
 
-// A name folded as FoldName folds it: a name of ASCII characters (every name the network's tables
-// are read by, and nearly every field's) without the general folding, which maps only A to Z there.
-std::u16string Folded(std::u16string_view name)
-{
-    std::u16string folded(name);
-    for (char16_t& c : folded)
-    {
-        if (c >= 0x80)
-            return FoldName(name);
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c - u'A' + u'a');
-    }
-    return folded;
-}
-
 std::u16string Wide(std::string_view utf8) { return crt::Utf8ToUtf16(utf8); }
 
 [[noreturn]] void Fail(HRESULT hr, const std::string& what)
@@ -710,7 +695,7 @@ void ValidateEvaluators(const NetworkDescription& d,
     {
         const auto it = fields.find(sourceId);
         return it != fields.end() &&
-               std::find(it->second.begin(), it->second.end(), Folded(field)) != it->second.end();
+               std::find(it->second.begin(), it->second.end(), FoldName(field)) != it->second.end();
     };
     auto hasOwnEvaluator = [](const AttributeDescription& a, std::int32_t sourceId)
     {
@@ -1165,7 +1150,7 @@ OpenedRows OpenRows(IFeatureWorkspace* workspace,
         Check(fields->get_Field(i, field.Put()), "reading a field");
         BSTR fieldName = nullptr;
         Check(field->get_Name(&fieldName), "reading a field name");
-        names.push_back(Folded(std::u16string_view(fieldName, SysStringLen(fieldName))));
+        names.push_back(FoldName(std::u16string_view(fieldName, SysStringLen(fieldName))));
         SysFreeString(fieldName);
         std::int32_t type = 0;
         Check(field->get_Type(&type), "reading a field type");
@@ -1256,7 +1241,7 @@ bool ReadRows(IFeatureWorkspace* workspace,
 
 const FieldValue* Find(const StoredRow& row, const char16_t* name)
 {
-    return row.Find(Folded(name));
+    return row.Find(FoldName(name));
 }
 
 std::u16string TextOf(const StoredRow& row, const char16_t* name)
@@ -1414,7 +1399,7 @@ void CheckReadFields(const NetworkDescription& d,
     std::vector<std::pair<std::u16string, const ReadField*>> numbers; // by folded name
     for (const ReadField& f : fields)
         if (f.number)
-            numbers.emplace_back(Folded(f.name), &f);
+            numbers.emplace_back(FoldName(f.name), &f);
     // The rows of a table share their names: the place of each field is found once for them.
     std::vector<std::pair<std::size_t, const ReadField*>> places;
     const std::vector<std::u16string>* placed = nullptr;
@@ -1454,7 +1439,7 @@ void CheckKeptReadFields(const NetworkDescription& d,
     for (const ReadField& f : fields)
         if (f.number)
         {
-            const std::u16string folded = Folded(f.name);
+            const std::u16string folded = FoldName(f.name);
             // Of two fields of one name, the last (as StoredRow::Find).
             for (std::size_t k = kept.fields.size(); k-- > 0;)
                 if (kept.fields[k] == folded)
@@ -1675,7 +1660,7 @@ std::optional<network::TopologyInput> TopologyInputOf(const NetworkDescription& 
                 auto names = std::make_shared<std::vector<std::u16string>>();
                 for (const auto& [field, value] : c->rows[i].values)
                 {
-                    names->push_back(Folded(field));
+                    names->push_back(FoldName(field));
                     row.values.push_back(value);
                 }
                 row.names = std::move(names);
@@ -2196,15 +2181,15 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
     // The row of each key (of a key stored twice, the last).
     std::map<std::u16string, const StoredRow*> settings;
     for (const StoredRow& r : rows)
-        settings[Folded(TextOf(r, u"Key"))] = &r;
+        settings[FoldName(TextOf(r, u"Key"))] = &r;
     auto setting = [&](const char16_t* key)
     {
-        const auto it = settings.find(Folded(key));
+        const auto it = settings.find(FoldName(key));
         return it == settings.end() ? std::u16string() : TextOf(*it->second, u"Value");
     };
     auto intSetting = [&](const char16_t* key, std::int32_t fallback)
     {
-        const auto it = settings.find(Folded(key));
+        const auto it = settings.find(FoldName(key));
         if (it == settings.end())
             return fallback;
         // The value is a text: a whole number of 32 bits must be the whole of it.
@@ -2371,7 +2356,7 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
     for (const AttributeDescription& a : d.attributes)
         for (const EvaluatorDescription& e : a.evaluators)
             if (!e.expression.empty())
-                evaluated.insert(Folded(e.expression));
+                evaluated.insert(FoldName(e.expression));
 
     // The packed topology of a file read into memory, read before its sources: while it stands,
     // their texts are as the network was written (each fits its field), and the texts they leave
@@ -2461,7 +2446,7 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
     // Evaluator field names are folded once, here.
     for (AttributeDescription& a : d.attributes)
         for (EvaluatorDescription& e : a.evaluators)
-            e.expression = Folded(e.expression);
+            e.expression = FoldName(e.expression);
     if (!d.spatialReference.empty())
         Check(CreateSpatialReferenceFromText(d.spatialReference, data->reference.Put()),
               "reading the network's spatial reference");
