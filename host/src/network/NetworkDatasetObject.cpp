@@ -10,10 +10,11 @@
 #include "platform/com/OutParams.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <memory>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
+#include <string_view>
+#include <unicode/ucal.h>
 
 namespace rovadel::host::network
 {
@@ -30,17 +31,34 @@ std::u16string_view View(BSTR text)
 constexpr double kUnixEpochAsOleDate = 25569.0;
 constexpr double kMillisecondsPerDay = 86400000.0;
 
-// The ICU zone of a time-zone index, or null.
-std::unique_ptr<icu::TimeZone> ZoneOf(const NetworkData& data, std::int32_t zone)
+struct CalendarCloser
+{
+    void operator()(UCalendar* calendar) const { ucal_close(calendar); }
+};
+using CalendarHandle = std::unique_ptr<UCalendar, CalendarCloser>;
+
+// A calendar in the ICU zone of a time-zone index, or null. Through ICU's C interface, which the
+// process reaches without linking ICU's i18n library (the platform loads it on first use).
+CalendarHandle ZoneOf(const NetworkData& data, std::int32_t zone)
 {
     for (const auto& [index, id] : data.description.timeZones)
         if (index == zone)
         {
-            icu::UnicodeString name(false, id.data(), static_cast<int32_t>(id.size()));
-            std::unique_ptr<icu::TimeZone> tz(icu::TimeZone::createTimeZone(name));
-            if (!tz || *tz == icu::TimeZone::getUnknown())
+            UErrorCode status = U_ZERO_ERROR;
+            CalendarHandle calendar(ucal_open(id.data(), static_cast<int32_t>(id.size()), "",
+                                              UCAL_GREGORIAN, &status));
+            if (!calendar || U_FAILURE(status))
                 return nullptr;
-            return tz;
+            // ICU takes a zone it does not know for its unknown zone (a longer name is another).
+            constexpr std::u16string_view kUnknown = u"" UCAL_UNKNOWN_ZONE_ID;
+            UChar name[kUnknown.size() + 1];
+            const int32_t n = ucal_getTimeZoneID(calendar.get(), name, std::size(name), &status);
+            if (status == U_BUFFER_OVERFLOW_ERROR)
+                return calendar;
+            if (U_FAILURE(status) ||
+                std::u16string_view(name, static_cast<std::size_t>(n)) == kUnknown)
+                return nullptr;
+            return calendar;
         }
     return nullptr;
 }
@@ -55,14 +73,24 @@ ShiftByZone(const NetworkData& data, std::int32_t zone, double time, bool fromLo
     return RunAtBoundary(
         [&]() -> HRESULT
         {
-            std::unique_ptr<icu::TimeZone> tz = ZoneOf(data, zone);
-            if (!tz)
+            CalendarHandle calendar = ZoneOf(data, zone);
+            if (!calendar)
                 return E_INVALIDARG;
             const UDate at = (time - kUnixEpochAsOleDate) * kMillisecondsPerDay;
             int32_t raw = 0;
             int32_t dst = 0;
             UErrorCode status = U_ZERO_ERROR;
-            tz->getOffset(at, fromLocal, raw, dst, status);
+            ucal_setMillis(calendar.get(), at, &status);
+            // A local time that a change of offset skips is read with the offset before the
+            // change, one it repeats with the offset after it, as ICU's zones read local times.
+            if (fromLocal)
+                ucal_getTimeZoneOffsetFromLocal(calendar.get(), UCAL_TZ_LOCAL_FORMER,
+                                                UCAL_TZ_LOCAL_LATTER, &raw, &dst, &status);
+            else
+            {
+                raw = ucal_get(calendar.get(), UCAL_ZONE_OFFSET, &status);
+                dst = ucal_get(calendar.get(), UCAL_DST_OFFSET, &status);
+            }
             if (U_FAILURE(status))
                 return E_FAIL;
             const double offset = (static_cast<double>(raw) + dst) / kMillisecondsPerDay;
