@@ -63,6 +63,10 @@ void SetThreadNumberSymbols()
         return;
     auto* format = static_cast<UNumberFormat*>(record->numberFormat);
     const LCID locale = qm::TOVULocale::GetLocale();
+    // Most often the thread's format is of the user's locale itself and knows its symbols: no
+    // format is then made for each symbol.
+    if (RestoreOwnNumberSymbols(rovadel::win::LocaleNameOfLcid(locale).c_str()))
+        return;
     const std::pair<LCTYPE, UNumberFormatSymbol> symbols[] = {
         {LOCALE_SDECIMAL, UNUM_DECIMAL_SEPARATOR_SYMBOL},
         {LOCALE_SMONDECIMALSEP, UNUM_MONETARY_SEPARATOR_SYMBOL},
@@ -76,6 +80,21 @@ void SetThreadNumberSymbols()
         UErrorCode status = U_ZERO_ERROR;
         unum_setSymbol(format, symbol, text, -1, &status);
     }
+}
+
+// The language list of the configuration data holds; false, changing nothing, when it holds none.
+bool TakeConfiguredLanguages(IDirectionsEngineInitializedData& data,
+                             CMyUnkPtr<CDirLanguagesI>& languages)
+{
+    CMyUnkPtr<CDirConfigI> config;
+    CMyUnkPtr<CDirLanguagesI> list;
+    if (FAILED(data.GetDirectionsConfig(config)) || !config)
+        return false;
+    config->GetLanguages(list);
+    if (!list)
+        return false;
+    languages = list;
+    return true;
 }
 
 // A new host string array of the non-empty texts name(0) .. name(count - 1), in order.
@@ -128,7 +147,12 @@ HRESULT CDirAgentCore::Initialize(INetworkDataset* dataset, ISolverContextRefere
             Prepared = 0;
             Context = context;
             SetThreadNumberSymbols();
+            const bool configuredBefore = Configured != 0;
             ApplyNetworkDefaults();
+            // A configuration loaded just now has listed the very files: its list serves.
+            if (!configuredBefore && Configured != 0 &&
+                TakeConfiguredLanguages(*InitializedData, Languages))
+                return S_OK;
             return OpenDirectionsLanguages(Languages);
         });
 }

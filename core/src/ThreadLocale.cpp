@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <type_traits>
 #include <atomic>
 #include <mutex>
 #include <new>
@@ -136,6 +139,44 @@ ReadSymbol(const UNumberFormat* format, UNumberFormatSymbol symbol, UChar* buffe
         n = 0;
     buffer[n] = 0;
     return n;
+}
+
+// The symbols a record keeps of its locale, in the order of ThreadLocaleRecord::ownSymbols.
+constexpr UNumberFormatSymbol kOwnSymbols[] = {
+    UNUM_DECIMAL_SEPARATOR_SYMBOL,
+    UNUM_MONETARY_SEPARATOR_SYMBOL,
+    UNUM_CURRENCY_SYMBOL,
+};
+static_assert(std::size(kOwnSymbols) == std::extent_v<decltype(ThreadLocaleRecord::ownSymbols)>);
+
+// Keeps the symbols a newly opened format has, as the record's own.
+void KeepOwnSymbols(ThreadLocaleRecord& record, const UNumberFormat* format)
+{
+    record.ownSymbolsRead = true;
+    for (std::size_t i = 0; i < std::size(kOwnSymbols); ++i)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t n = unum_getSymbol(format, kOwnSymbols[i], record.ownSymbols[i],
+                                         kLocaleOwnSymbolUnits, &status);
+        if (U_FAILURE(status) || n < 0 || static_cast<std::size_t>(n) >= kLocaleOwnSymbolUnits)
+        {
+            record.ownSymbolsRead = false;
+            record.ownSymbols[i][0] = 0;
+        }
+        else
+            record.ownSymbols[i][n] = 0;
+    }
+}
+
+// Whether the format's symbol is exactly text.
+bool HasSymbol(const UNumberFormat* format, UNumberFormatSymbol symbol, const char16_t* text)
+{
+    UChar current[kLocaleOwnSymbolUnits];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t n = unum_getSymbol(format, symbol, current, kLocaleOwnSymbolUnits, &status);
+    return U_SUCCESS(status) && n >= 0 && static_cast<std::size_t>(n) < kLocaleOwnSymbolUnits &&
+           std::char_traits<char16_t>::length(text) == static_cast<std::size_t>(n) &&
+           std::char_traits<char16_t>::compare(current, text, static_cast<std::size_t>(n)) == 0;
 }
 
 // A "C" locale for strtod_l, so that reading does not depend on the process's LC_NUMERIC.
@@ -283,6 +324,7 @@ bool UpdateThreadLocaleRecord(ThreadLocaleList* list,
             if (record->numberFormat != nullptr)
                 unum_close(static_cast<UNumberFormat*>(record->numberFormat));
             record->numberFormat = format;
+            KeepOwnSymbols(*record, format);
             g_numberFormatGeneration.fetch_add(1, std::memory_order_relaxed);
         }
 
@@ -418,6 +460,29 @@ bool SetThreadLocaleFromNames(const char* language, const char* country)
                                         defaults.variant, defaults.codePageConverterName);
     }
     return UpdateThreadLocaleRecord(list, threadId, language, country, "", "");
+}
+
+bool RestoreOwnNumberSymbols(const char* localeName)
+{
+    ThreadLocaleRecord* record = nullptr;
+    if (localeName == nullptr || !GetThreadLocaleRecord(&record) ||
+        record->numberFormat == nullptr || !record->ownSymbolsRead)
+        return false;
+    // A name cut to the record's width is no proof of the same locale.
+    if (std::strlen(record->localeName) + 1 >= kLocaleNameChars ||
+        std::strcmp(localeName, record->localeName) != 0)
+        return false;
+    auto* format = static_cast<UNumberFormat*>(record->numberFormat);
+    for (std::size_t i = 0; i < std::size(kOwnSymbols); ++i)
+    {
+        // A symbol the format already has is left as it is: setting it again changes nothing
+        // the format prints.
+        if (HasSymbol(format, kOwnSymbols[i], record->ownSymbols[i]))
+            continue;
+        UErrorCode status = U_ZERO_ERROR;
+        unum_setSymbol(format, kOwnSymbols[i], record->ownSymbols[i], -1, &status);
+    }
+    return true;
 }
 
 bool SetThreadLocaleFromLCID(std::uint32_t lcid)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <unicode/unum.h>
 #include <utility>
 #include <vector>
 
@@ -283,6 +284,87 @@ TEST(CopyThreadLocaleRecord, SharesHandlesButNotTheUtf8Converter)
     EXPECT_EQ(copy.numberFormat, record->numberFormat);
     EXPECT_EQ(copy.utf8Converter, nullptr);
     EXPECT_FALSE(CopyThreadLocaleRecord(GetThreadLocaleList(), 0, &copy));
+}
+
+// The symbol of the thread's number format; empty when it cannot be read.
+std::string ThreadFormatSymbol(UNumberFormatSymbol symbol)
+{
+    ThreadLocaleRecord* record = nullptr;
+    if (!GetThreadLocaleRecord(&record) || record->numberFormat == nullptr)
+        return {};
+    UChar text[64] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t n = unum_getSymbol(static_cast<const UNumberFormat*>(record->numberFormat),
+                                     symbol, text, 64, &status);
+    return U_SUCCESS(status) ? Utf8(std::u16string(text, static_cast<std::size_t>(n))) : "";
+}
+
+// What the platform answers for a locale's symbol (each made from a format of its own).
+std::string LocaleInfo(LCID lcid, LCTYPE type)
+{
+    char16_t text[128] = {};
+    return GetLocaleInfoW(lcid, type, text, 128) > 0 ? Utf8(text) : "";
+}
+
+// A record's own symbols are those the platform gives its locale, so that a locale's symbols set
+// back from them are the symbols it would be given one by one.
+TEST(RestoreOwnNumberSymbols, GivesTheLocaleSymbolsThePlatformAnswers)
+{
+    const struct Case
+    {
+        LCID lcid;
+        const char* name;
+    } cases[] = {{0x0409, "en_US"}, {0x0407, "de_DE"}, {0x100C, "fr_CH"}, {0x0411, "ja_JP"},
+                 {0x0C01, "ar_EG"}, {0x0439, "hi_IN"}, {0x0419, "ru_RU"}, {0x0816, "pt_PT"}};
+    const std::pair<LCTYPE, UNumberFormatSymbol> symbols[] = {
+        {LOCALE_SDECIMAL, UNUM_DECIMAL_SEPARATOR_SYMBOL},
+        {LOCALE_SMONDECIMALSEP, UNUM_MONETARY_SEPARATOR_SYMBOL},
+        {LOCALE_SCURRENCY, UNUM_CURRENCY_SYMBOL},
+    };
+    const LCID before = GetThreadLocale();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SetThreadLocaleFromLCID(c.lcid));
+        ThreadLocaleRecord* record = nullptr;
+        ASSERT_TRUE(GetThreadLocaleRecord(&record));
+        ASSERT_STREQ(record->localeName, c.name);
+        for (const auto& [type, symbol] : symbols)
+        {
+            UErrorCode status = U_ZERO_ERROR;
+            unum_setSymbol(static_cast<UNumberFormat*>(record->numberFormat), symbol, u"#", 1,
+                           &status);
+        }
+        ASSERT_TRUE(RestoreOwnNumberSymbols(c.name));
+        for (const auto& [type, symbol] : symbols)
+        {
+            EXPECT_FALSE(LocaleInfo(c.lcid, type).empty());
+            EXPECT_EQ(ThreadFormatSymbol(symbol), LocaleInfo(c.lcid, type)) << type;
+        }
+    }
+    SetThreadLocaleFromNames(nullptr, nullptr);
+    SetThreadLocale(before);
+}
+
+// Only the record's own locale: any other name, or a longer one it begins, changes nothing.
+TEST(RestoreOwnNumberSymbols, AnotherLocaleChangesNothing)
+{
+    ScopedThreadLocale locale("de", "DE");
+    ThreadLocaleRecord* record = nullptr;
+    ASSERT_TRUE(GetThreadLocaleRecord(&record));
+    UErrorCode status = U_ZERO_ERROR;
+    unum_setSymbol(static_cast<UNumberFormat*>(record->numberFormat),
+                   UNUM_DECIMAL_SEPARATOR_SYMBOL, u"#", 1, &status);
+    for (const char* name : {"fr_FR", "de", "de_DE_X", "", "de_de"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(RestoreOwnNumberSymbols(name));
+        EXPECT_EQ(ThreadFormatSymbol(UNUM_DECIMAL_SEPARATOR_SYMBOL), "#");
+    }
+    EXPECT_FALSE(RestoreOwnNumberSymbols(nullptr));
+    EXPECT_TRUE(RestoreOwnNumberSymbols("de_DE"));
+    EXPECT_EQ(ThreadFormatSymbol(UNUM_DECIMAL_SEPARATOR_SYMBOL), ",");
+    EXPECT_EQ(ThreadFormatSymbol(UNUM_CURRENCY_SYMBOL), "€");
 }
 
 TEST(GetCodePageConverterName, FallsBackToWindows1252)

@@ -15,6 +15,8 @@ inline constexpr std::size_t kLocaleLanguageChars = 21;
 inline constexpr std::size_t kLocaleCountryChars = 21;
 inline constexpr std::size_t kLocaleVariantChars = 101;
 inline constexpr std::size_t kLocaleConverterNameChars = 41;
+// Room for each of a record's own number symbols, the terminating NUL included.
+inline constexpr std::size_t kLocaleOwnSymbolUnits = 16;
 
 // Sizes of the wide buffers GetThreadLocaleNames fills, the terminating NUL included.
 inline constexpr std::size_t kThreadLocaleNameUnits = 1024;
@@ -33,6 +35,11 @@ struct ThreadLocaleRecord
     UConverter* codePageConverter;                         // opened on codePageConverterName
     void* numberFormat;                                    // ICU UNumberFormat*, decimal style
     char16_t* splitNext;                                   // state of SplitNextToken(text, record)
+    // The decimal separator, monetary decimal separator and currency symbol numberFormat was
+    // opened with, i.e. the locale's own; ownSymbolsRead is false when one could not be read or
+    // did not fit.
+    char16_t ownSymbols[3][kLocaleOwnSymbolUnits];
+    bool ownSymbolsRead;
 };
 
 // The process-wide record list; created on first use, freed at process exit.
@@ -82,6 +89,12 @@ std::uint64_t ThreadNumberFormatGeneration() noexcept;
 // Sets the calling thread's locale. An empty or null language means ICU's default locale;
 // otherwise language and country with no variant, the code page derived from them.
 bool SetThreadLocaleFromNames(const char* language, const char* country);
+
+// Gives the calling thread's number format the decimal separator, monetary decimal separator and
+// currency symbol of the ICU locale named localeName when the thread's record is of that very
+// name: those its format was opened with, so that no other format is made to learn them. False,
+// changing nothing, when the record is of another locale or its own symbols are not known.
+bool RestoreOwnNumberSymbols(const char* localeName);
 
 // Sets the calling thread's locale from a Windows LCID (language, script and country as ICU maps
 // the LCID). False when ICU knows no locale for it.
