@@ -237,6 +237,39 @@ bool IsPlainNumber(const char16_t* text, std::size_t length)
     return i == length;
 }
 
+// A plain number whose digits, without the point, make an integer of at most 2^53 and that has at
+// most 22 digits after the point: both that integer and the power of ten are doubles exactly, so
+// their quotient, rounded once, is the double nearest the text, which is what the C reader
+// answers. False for any other plain number.
+bool ReadShortPlainNumber(const char16_t* text, std::size_t length, double& value)
+{
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t kLargestExact = std::uint64_t{1} << 53;
+    const bool negative = text[0] == u'-';
+    std::uint64_t digits = 0;
+    std::size_t fraction = 0;
+    bool inFraction = false;
+    for (std::size_t i = negative ? 1 : 0; i < length; ++i)
+    {
+        if (text[i] == u'.')
+        {
+            inFraction = true;
+            continue;
+        }
+        digits = digits * 10 + static_cast<std::uint64_t>(text[i] - u'0');
+        if (digits > kLargestExact)
+            return false;
+        fraction += inFraction ? 1 : 0;
+    }
+    if (fraction >= std::size(kPowersOfTen))
+        return false;
+    const double magnitude = static_cast<double>(digits) / kPowersOfTen[fraction];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 } // namespace
 
 ThreadLocaleList* GetThreadLocaleList()
@@ -666,6 +699,8 @@ double TextToDouble(const char16_t* text)
     if (IsPlainNumber(text, length))
     {
         double value = 0.0;
+        if (ReadShortPlainNumber(text, length, value))
+            return value;
         return ParseAsciiNumber(text, &value) == length ? value : 0.0;
     }
     ThreadLocaleRecord* record = nullptr;

@@ -5,6 +5,9 @@
 #include "platform/win/Nls.h"
 
 #include <atomic>
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -365,6 +368,58 @@ TEST(RestoreOwnNumberSymbols, AnotherLocaleChangesNothing)
     EXPECT_TRUE(RestoreOwnNumberSymbols("de_DE"));
     EXPECT_EQ(ThreadFormatSymbol(UNUM_DECIMAL_SEPARATOR_SYMBOL), ",");
     EXPECT_EQ(ThreadFormatSymbol(UNUM_CURRENCY_SYMBOL), "€");
+}
+
+// The double nearest a plain decimal text, as the C library reads it.
+double NearestDouble(const std::string& text)
+{
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    EXPECT_EQ(error, std::errc()) << text;
+    EXPECT_EQ(end, text.data() + text.size()) << text;
+    return value;
+}
+
+// Plain numbers read to the very double the C reader gives, sign of zero included, in a locale
+// with another separator too: short ones are worked out without it, the rest go to it.
+TEST(TextToDouble, PlainNumbersReadToTheNearestDouble)
+{
+    std::vector<std::string> texts = {
+        "0", "-0", "0.0", "-0.0", "1", "0.1", "0.2", "0.3", "2.675", "-2.675", "1.005",
+        "123456789012345.6", "9007199254740992", "9007199254740993", "9007199254740995",
+        "18446744073709551616", "99999999999999999999999999999999999999", "0.0000000000000000000001",
+        "0.00000000000000000000001", "1.7976931348623157", "4.9406564584124654", "0.30000000000000004",
+        "000000000000000000000000000000000000123"};
+    // Numbers of every length and point position, from a fixed sequence.
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    const auto next = [&]
+    {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return state >> 33;
+    };
+    for (int i = 0; i < 20000; ++i)
+    {
+        const std::size_t count = 1 + next() % 24;
+        std::string text = next() % 2 == 0 ? "-" : "";
+        for (std::size_t d = 0; d < count; ++d)
+            text.push_back(static_cast<char>('0' + next() % 10));
+        if (const std::size_t point = next() % (count + 1); point > 0 && point < count)
+            text.insert(text.size() - point, ".");
+        texts.push_back(text);
+    }
+    for (const auto& [language, country] : {std::pair{"en", "US"}, std::pair{"de", "DE"}})
+    {
+        ScopedThreadLocale locale(language, country);
+        ASSERT_TRUE(locale.Ok());
+        for (const std::string& text : texts)
+        {
+            const std::u16string wide(text.begin(), text.end());
+            const double read = TextToDouble(wide.c_str());
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(read),
+                      std::bit_cast<std::uint64_t>(NearestDouble(text)))
+                << text << " in " << language;
+        }
+    }
 }
 
 TEST(GetCodePageConverterName, FallsBackToWindows1252)
