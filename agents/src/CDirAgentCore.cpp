@@ -57,16 +57,17 @@ HRESULT CreateAgentInitializedData(ComPtr<IDirectionsEngineInitializedData>& dat
 // numbers read and written for people follow the user's settings.
 void SetThreadNumberSymbols()
 {
-    ThreadLocaleRecord* record = nullptr;
-    if (!SetThreadLocaleFromLCID(GetUserDefaultLCID()) || !GetThreadLocaleRecord(&record) ||
-        record->numberFormat == nullptr)
+    if (!SetThreadLocaleFromLCID(GetUserDefaultLCID()))
         return;
-    auto* format = static_cast<UNumberFormat*>(record->numberFormat);
     const LCID locale = qm::TOVULocale::GetLocale();
     // Most often the thread's format is of the user's locale itself and knows its symbols: no
-    // format is then made for each symbol.
+    // format is then made for each symbol, nor the thread's own before it is needed.
     if (RestoreOwnNumberSymbols(rovadel::win::LocaleNameOfLcid(locale).c_str()))
         return;
+    ThreadLocaleRecord* record = nullptr;
+    if (!GetThreadLocaleRecord(&record) || record->numberFormat == nullptr)
+        return;
+    auto* format = static_cast<UNumberFormat*>(record->numberFormat);
     const std::pair<LCTYPE, UNumberFormatSymbol> symbols[] = {
         {LOCALE_SDECIMAL, UNUM_DECIMAL_SEPARATOR_SYMBOL},
         {LOCALE_SMONDECIMALSEP, UNUM_MONETARY_SEPARATOR_SYMBOL},

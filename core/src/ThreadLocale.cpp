@@ -149,10 +149,27 @@ constexpr UNumberFormatSymbol kOwnSymbols[] = {
 };
 static_assert(std::size(kOwnSymbols) == std::extent_v<decltype(ThreadLocaleRecord::ownSymbols)>);
 
-// Keeps the symbols a newly opened format has, as the record's own.
-void KeepOwnSymbols(ThreadLocaleRecord& record, const UNumberFormat* format)
+// A decimal format of the locale; null when ICU cannot open it.
+UNumberFormat* OpenDecimalFormat(const char* localeName)
 {
-    record.ownSymbolsRead = true;
+    UErrorCode status = U_ZERO_ERROR;
+    UNumberFormat* format = unum_open(UNUM_DECIMAL, nullptr, 0, localeName, nullptr, &status);
+    if (U_FAILURE(status))
+    {
+        if (format != nullptr)
+            unum_close(format);
+        return nullptr;
+    }
+    return format;
+}
+
+// Makes a newly opened format (or none) the record's, its symbols the record's own.
+void TakeFormat(ThreadLocaleRecord& record, UNumberFormat* format)
+{
+    record.numberFormat = format;
+    record.ownSymbolsRead = format != nullptr;
+    if (format == nullptr)
+        return;
     for (std::size_t i = 0; i < std::size(kOwnSymbols); ++i)
     {
         UErrorCode status = U_ZERO_ERROR;
@@ -342,22 +359,20 @@ bool UpdateThreadLocaleRecord(ThreadLocaleList* list,
         const char* name = locale.getName();
         if (record->localeName[0] == '\0' || std::strcmp(name, record->localeName) != 0)
         {
-            UErrorCode status = U_ZERO_ERROR;
-            UNumberFormat* format = unum_open(UNUM_DECIMAL, nullptr, 0, name, nullptr, &status);
-            if (U_FAILURE(status))
-            {
-                if (format != nullptr)
-                    unum_close(format);
+            // The format is opened when first asked for, from the name the record keeps; a name
+            // cut to the record's width is opened now.
+            UNumberFormat* format = nullptr;
+            if (std::strlen(name) + 1 >= kLocaleNameChars &&
+                (format = OpenDecimalFormat(name)) == nullptr)
                 throw IcuFailure{};
-            }
             CopyCut(record->localeName, kLocaleNameChars, name);
             CopyCut(record->language, kLocaleLanguageChars, locale.getLanguage());
             CopyCut(record->country, kLocaleCountryChars, locale.getCountry());
             CopyCut(record->variant, kLocaleVariantChars, locale.getVariant());
             if (record->numberFormat != nullptr)
                 unum_close(static_cast<UNumberFormat*>(record->numberFormat));
-            record->numberFormat = format;
-            KeepOwnSymbols(*record, format);
+            TakeFormat(*record, format);
+            record->numberFormatPending = format == nullptr;
             g_numberFormatGeneration.fetch_add(1, std::memory_order_relaxed);
         }
 
@@ -441,7 +456,11 @@ bool GetCodePageConverterName(const char* localeName, char* converterName)
     return true;
 }
 
-bool GetThreadLocaleRecord(ThreadLocaleRecord** record)
+namespace
+{
+// The calling thread's record as GetThreadLocaleRecord finds or makes it, its number format not
+// opened.
+bool FindOwnRecord(ThreadLocaleRecord** record)
 {
     if (record == nullptr)
         return false;
@@ -473,6 +492,26 @@ bool GetThreadLocaleRecord(ThreadLocaleRecord** record)
     return true;
 }
 
+// Opens the record's format, set aside when its locale was set.
+void OpenPendingFormat(ThreadLocaleRecord& record)
+{
+    UNumberFormat* format = OpenDecimalFormat(record.localeName);
+    ThreadLocaleList* list = GetThreadLocaleList();
+    std::lock_guard<std::mutex> guard(list->lock);
+    TakeFormat(record, format);
+    record.numberFormatPending = false;
+}
+} // namespace
+
+bool GetThreadLocaleRecord(ThreadLocaleRecord** record)
+{
+    if (!FindOwnRecord(record))
+        return false;
+    if ((*record)->numberFormatPending)
+        OpenPendingFormat(**record);
+    return true;
+}
+
 std::uint64_t ThreadNumberFormatGeneration() noexcept
 {
     return g_numberFormatGeneration.load(std::memory_order_relaxed);
@@ -498,12 +537,16 @@ bool SetThreadLocaleFromNames(const char* language, const char* country)
 bool RestoreOwnNumberSymbols(const char* localeName)
 {
     ThreadLocaleRecord* record = nullptr;
-    if (localeName == nullptr || !GetThreadLocaleRecord(&record) ||
-        record->numberFormat == nullptr || !record->ownSymbolsRead)
+    if (localeName == nullptr || !FindOwnRecord(&record))
         return false;
     // A name cut to the record's width is no proof of the same locale.
     if (std::strlen(record->localeName) + 1 >= kLocaleNameChars ||
         std::strcmp(localeName, record->localeName) != 0)
+        return false;
+    // A format not opened yet will have the locale's own symbols.
+    if (record->numberFormatPending)
+        return true;
+    if (record->numberFormat == nullptr || !record->ownSymbolsRead)
         return false;
     auto* format = static_cast<UNumberFormat*>(record->numberFormat);
     for (std::size_t i = 0; i < std::size(kOwnSymbols); ++i)
@@ -553,7 +596,7 @@ bool GetThreadLocaleNames(char16_t* localeName,
                           char16_t* converterName)
 {
     ThreadLocaleRecord* own = nullptr;
-    if (!GetThreadLocaleRecord(&own))
+    if (!FindOwnRecord(&own))
         return false;
     ThreadLocaleRecord copy{};
     if (!CopyThreadLocaleRecord(GetThreadLocaleList(), own->threadId, &copy))

@@ -3,6 +3,7 @@
 #include "LocaleTestSupport.h"
 #include "core/CMyString.h"
 #include "platform/win/Nls.h"
+#include "platform/win/System.h"
 
 #include <atomic>
 #include <bit>
@@ -368,6 +369,24 @@ TEST(RestoreOwnNumberSymbols, AnotherLocaleChangesNothing)
     EXPECT_TRUE(RestoreOwnNumberSymbols("de_DE"));
     EXPECT_EQ(ThreadFormatSymbol(UNUM_DECIMAL_SEPARATOR_SYMBOL), ",");
     EXPECT_EQ(ThreadFormatSymbol(UNUM_CURRENCY_SYMBOL), "€");
+}
+
+// A locale set and not yet printed with has no format yet: it is left to open with its own
+// symbols, and opens with them when asked for.
+TEST(RestoreOwnNumberSymbols, AFormatNotOpenedYetIsLeftToOpen)
+{
+    ScopedThreadLocale german("de", "DE");
+    ASSERT_TRUE(SetThreadLocaleFromNames("fr", "FR"));
+    ThreadLocaleRecord* record = nullptr;
+    ASSERT_TRUE(FindThreadLocaleRecord(GetThreadLocaleList(), GetCurrentThreadId(), &record));
+    EXPECT_TRUE(record->numberFormatPending);
+    EXPECT_EQ(record->numberFormat, nullptr);
+    EXPECT_TRUE(RestoreOwnNumberSymbols("fr_FR"));
+    EXPECT_TRUE(record->numberFormatPending);
+    EXPECT_EQ(ThreadFormatSymbol(UNUM_DECIMAL_SEPARATOR_SYMBOL), ",");
+    EXPECT_EQ(ThreadFormatSymbol(UNUM_CURRENCY_SYMBOL), "€");
+    EXPECT_FALSE(record->numberFormatPending);
+    EXPECT_NE(record->numberFormat, nullptr);
 }
 
 // The double nearest a plain decimal text, as the C library reads it.

@@ -34,7 +34,8 @@ struct ThreadLocaleRecord
     UConverter* utf8Converter;                             // opened on "UTF-8"
     UConverter* codePageConverter;                         // opened on codePageConverterName
     void* numberFormat;                                    // ICU UNumberFormat*, decimal style
-    char16_t* splitNext;                                   // state of SplitNextToken(text, record)
+    bool numberFormatPending; // numberFormat is opened by the thread's next GetThreadLocaleRecord
+    char16_t* splitNext;      // state of SplitNextToken(text, record)
     // The decimal separator, monetary decimal separator and currency symbol numberFormat was
     // opened with, i.e. the locale's own; ownSymbolsRead is false when one could not be read or
     // did not fit.
@@ -79,7 +80,10 @@ bool FillLocaleRecordFromDefault(ThreadLocaleRecord* record);
 bool GetCodePageConverterName(const char* localeName, char* converterName);
 
 // The calling thread's record, created from ICU's default locale on first use. Only the calling
-// thread may change it (for instance the symbols of its number format).
+// thread may change it (for instance the symbols of its number format). A record's number format
+// is opened here, the first time it is asked for after its locale was set: a locale set and set
+// again before any number is read or written makes no format (numberFormat stays null when ICU
+// cannot open it).
 bool GetThreadLocaleRecord(ThreadLocaleRecord** record);
 
 // A number that moves whenever a record's number format is replaced or freed (so a format met at
@@ -92,8 +96,9 @@ bool SetThreadLocaleFromNames(const char* language, const char* country);
 
 // Gives the calling thread's number format the decimal separator, monetary decimal separator and
 // currency symbol of the ICU locale named localeName when the thread's record is of that very
-// name: those its format was opened with, so that no other format is made to learn them. False,
-// changing nothing, when the record is of another locale or its own symbols are not known.
+// name: those its format was opened with (or will be, when it is not open yet), so that no other
+// format is made to learn them. False, changing nothing, when the record is of another locale or
+// its own symbols are not known.
 bool RestoreOwnNumberSymbols(const char* localeName);
 
 // Sets the calling thread's locale from a Windows LCID (language, script and country as ICU maps
