@@ -4,4 +4,5 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/CMyStringFormat.cpp
     src/LocaleCodePages.cpp
     src/TextFormat.cpp
-    src/ThreadLocale.cpp)
+    src/ThreadLocale.cpp
+    src/ThreadNumberSymbols.cpp)

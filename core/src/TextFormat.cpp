@@ -3,6 +3,7 @@
 #include "FormatEngine.h"
 #include "core/CMyString.h"
 #include "core/ThreadLocale.h"
+#include "core/ThreadNumberSymbols.h"
 
 #include <algorithm>
 #include <charconv>
@@ -280,12 +281,16 @@ MakeDecimal(const UNumberFormat* base, int minInteger, int minFraction, int maxF
 // non-negative number as its shortest round-trip digits rounded half-even, without grouping,
 // prefix or suffix (the record's usual formats): its settings and pattern are read once, and its
 // first numbers are printed by ICU as well and compared, a format that prints any of them
-// otherwise being left to ICU from then on.
+// otherwise being left to ICU from then on. Set up from a locale's data instead (a record whose
+// ICU format is not opened yet), it prints as that locale's fresh format does, negative numbers
+// and leading zeros too, and is not compared.
 class PlainDecimal
 {
   public:
     // Set up for base, as MakeDecimal copies it; Usable() tells whether it prints.
     explicit PlainDecimal(const UNumberFormat* base);
+    // Set up for the format ICU would open for the locale whose data symbols are.
+    explicit PlainDecimal(const rovadel::win::LocaleNumberSymbols& symbols);
     bool Usable() const noexcept { return m_usable; }
     // Whether the next print is still to be compared with ICU's; Compared takes the outcome.
     bool Checking() const noexcept { return m_checks != 0; }
@@ -298,11 +303,13 @@ class PlainDecimal
     }
 
     // The text ICU prints for value with at least one integer digit and minFraction to
-    // maxFraction decimals; false for a number left to ICU (negative, not finite).
+    // maxFraction decimals; false for a number left to ICU (not finite; negative, unless set up
+    // from data).
     bool Print(double value, int minFraction, int maxFraction, std::u16string& text) const;
-    // The text ICU prints for a whole number given by its decimal digits (no sign, no leading
-    // zero) with at least one integer digit; false for other digits.
-    bool PrintWhole(const char* digits, std::u16string& text) const;
+    // The text ICU prints for a whole number given by its decimal digits (no leading zero; a
+    // leading '-' only when set up from data) with at least minDigits integer digits (at most
+    // one unless set up from data); false for other digits.
+    bool PrintWhole(const char* digits, int minDigits, std::u16string& text) const;
 
   private:
     bool ReadSettings(const UNumberFormat* base);
@@ -314,6 +321,8 @@ class PlainDecimal
     unsigned m_checks = kChecks;
     char16_t m_digits[10] = {};
     std::u16string m_separator;
+    // The sign of negative numbers; empty when they are left to ICU.
+    std::u16string m_minus;
 };
 
 // Settings of the record's formats that print as PlainDecimal does.
@@ -366,23 +375,44 @@ PlainDecimal::PlainDecimal(const UNumberFormat* base)
     m_usable = kept.find_first_of(u"'*E@%\u2030\u00A4") == std::u16string_view::npos;
 }
 
-bool PlainDecimal::PrintWhole(const char* digits, std::u16string& text) const
+PlainDecimal::PlainDecimal(const rovadel::win::LocaleNumberSymbols& symbols)
+    : m_usable(symbols.plain), m_checks(0), m_separator(symbols.decimal), m_minus(symbols.minus)
 {
+    for (int d = 0; d < 10 && m_usable; ++d)
+        m_digits[d] = symbols.digits[d][0];
+}
+
+bool PlainDecimal::PrintWhole(const char* digits, int minDigits, std::u16string& text) const
+{
+    const bool negative = digits[0] == '-' && !m_minus.empty();
+    if (negative)
+        ++digits;
     const std::size_t n = std::strlen(digits);
     if (n == 0 || (digits[0] == '0' && n > 1) ||
         std::find_if(digits, digits + n, [](char c) { return c < '0' || c > '9'; }) != digits + n)
         return false;
-    text.resize(n);
+    if (minDigits > 1 && m_minus.empty())
+        return false;
+    const std::size_t least = minDigits > 0 ? static_cast<std::size_t>(minDigits) : 0;
+    const std::size_t zeros = least > n ? least - n : 0;
+    text.clear();
+    text.reserve((negative ? m_minus.size() : 0) + zeros + n);
+    if (negative)
+        text = m_minus;
+    text.append(zeros, m_digits[0]);
     for (std::size_t i = 0; i < n; ++i)
-        text[i] = m_digits[digits[i] - '0'];
+        text.push_back(m_digits[digits[i] - '0']);
     return true;
 }
 
 bool PlainDecimal::Print(double value, int minFraction, int maxFraction, std::u16string& text) const
 {
-    if (!std::isfinite(value) || std::signbit(value) || minFraction < 0 ||
+    if (!std::isfinite(value) || (std::signbit(value) && m_minus.empty()) || minFraction < 0 ||
         minFraction > maxFraction || maxFraction > kMaxPrecision)
         return false;
+    // A negative number, even one that rounds to zero, is its minus sign and its magnitude.
+    const bool negative = std::signbit(value);
+    value = std::fabs(value);
     // The shortest digits that read back as value, and the place of the point among them.
     char shortest[32];
     const std::to_chars_result written =
@@ -397,13 +427,13 @@ bool PlainDecimal::Print(double value, int minFraction, int maxFraction, std::u1
             digits[count++] = *c;
     if (c == written.ptr || ++c == written.ptr)
         return false;
-    const bool negative = *c == '-';
+    const bool below = *c == '-';
     if (*c == '-' || *c == '+')
         ++c;
     int exponent = 0;
     if (std::from_chars(c, written.ptr, exponent).ec != std::errc())
         return false;
-    const int point = (negative ? -exponent : exponent) + 1;
+    const int point = (below ? -exponent : exponent) + 1;
     // value times 10^maxFraction, rounded half-even to a whole number: its digits are the kept
     // ones, then zeros up to the place of the last decimal.
     const int kept = point + maxFraction;
@@ -447,7 +477,10 @@ bool PlainDecimal::Print(double value, int minFraction, int maxFraction, std::u1
     while (shown > static_cast<std::size_t>(minFraction) && whole[integer + shown - 1] == '0')
         --shown;
     text.clear();
-    text.reserve(integer + (shown != 0 ? m_separator.size() + shown : 0));
+    text.reserve((negative ? m_minus.size() : 0) + integer +
+                 (shown != 0 ? m_separator.size() + shown : 0));
+    if (negative)
+        text = m_minus;
     for (std::size_t i = 0; i < integer; ++i)
         text.push_back(m_digits[whole[i] - '0']);
     if (shown != 0)
@@ -733,7 +766,7 @@ class IcuPrinter final : public NumberPrinter
     {
         std::u16string plainText;
         PlainDecimal* plain = minDigits <= 1 && FollowsCache() ? m_cache->Plain() : nullptr;
-        if (plain != nullptr && !plain->PrintWhole(digits, plainText))
+        if (plain != nullptr && !plain->PrintWhole(digits, minDigits, plainText))
             plain = nullptr;
         if (plain != nullptr && !plain->Checking())
             return plainText;
@@ -823,6 +856,61 @@ class IcuPrinter final : public NumberPrinter
     std::u16string m_plus;
     std::u16string m_minus;
     char16_t m_zero = u'0';
+};
+
+// The locale of a record whose ICU format is not opened yet, printed from its locale's data as
+// that format would print it (for a locale whose format is plain). What that printer does not
+// print (numbers that are not finite, exponents) opens the record's format and goes to ICU.
+class LocaleDataPrinter final : public NumberPrinter
+{
+  public:
+    LocaleDataPrinter(const rovadel::win::LocaleNumberSymbols& symbols, IcuFormatCache* cache)
+        : m_plain(symbols), m_plus(symbols.plus), m_minus(symbols.minus),
+          m_zero(symbols.digits[0][0]), m_cache(cache)
+    {
+    }
+
+    std::u16string Integer(const char* digits, int minDigits) override
+    {
+        std::u16string text;
+        return m_plain.PrintWhole(digits, minDigits, text) ? text
+                                                           : Icu().Integer(digits, minDigits);
+    }
+    std::u16string Fixed(double value, int minFraction, int maxFraction) override
+    {
+        std::u16string text;
+        return m_plain.Print(value, minFraction, maxFraction, text)
+                   ? text
+                   : Icu().Fixed(value, minFraction, maxFraction);
+    }
+    std::u16string
+    Scientific(double value, int minFraction, int maxFraction, char16_t letter) override
+    {
+        return Icu().Scientific(value, minFraction, maxFraction, letter);
+    }
+    const std::u16string& Plus() override { return m_plus; }
+    const std::u16string& Minus() override { return m_minus; }
+    char16_t Zero() override { return m_zero; }
+
+  private:
+    NumberPrinter& Icu()
+    {
+        if (!m_icu)
+        {
+            ThreadLocaleRecord* record = nullptr;
+            if (!GetThreadLocaleRecord(&record) || record->numberFormat == nullptr)
+                throw IcuPrintFailure{};
+            m_icu.emplace(*record, m_cache);
+        }
+        return *m_icu;
+    }
+
+    PlainDecimal m_plain;
+    std::u16string m_plus;
+    std::u16string m_minus;
+    char16_t m_zero;
+    IcuFormatCache* m_cache;
+    std::optional<IcuPrinter> m_icu;
 };
 
 struct Directive
@@ -1247,13 +1335,28 @@ FormatOutcome FormatText(char16_t* buffer,
     }
 
     ThreadLocaleRecord* record = nullptr;
-    if (!GetThreadLocaleRecord(&record) || record->numberFormat == nullptr)
+    if (!GetThreadLocaleRecordOnly(&record))
+        return {false, 0, 0, false};
+    // A format not opened yet prints as its locale's data says, when that is plain.
+    const rovadel::win::LocaleNumberSymbols* symbols =
+        record->numberFormatPending ? LocaleDataNumberSymbols(*record) : nullptr;
+    const bool fromData = symbols != nullptr && symbols->plain;
+    if (!fromData && (!GetThreadLocaleRecord(&record) || record->numberFormat == nullptr))
         return {false, 0, 0, false};
     try
     {
-        IcuPrinter printer(*record, ThreadFormatCache());
-        if (format != nullptr)
-            RunFormat(sink, format, args, printer);
+        if (fromData)
+        {
+            LocaleDataPrinter printer(*symbols, ThreadFormatCache());
+            if (format != nullptr)
+                RunFormat(sink, format, args, printer);
+        }
+        else
+        {
+            IcuPrinter printer(*record, ThreadFormatCache());
+            if (format != nullptr)
+                RunFormat(sink, format, args, printer);
+        }
     }
     catch (const IcuPrintFailure&)
     {
@@ -1340,8 +1443,13 @@ NumberFormatHold::~NumberFormatHold() { --detail::t_holds; }
 HeldNumberFormatKey CurrentHeldNumberFormat()
 {
     ThreadLocaleRecord* record = nullptr;
-    if (detail::t_holds == 0 || !GetThreadLocaleRecord(&record) || record == nullptr ||
-        record->numberFormat == nullptr)
+    if (detail::t_holds == 0 || !GetThreadLocaleRecordOnly(&record) || record == nullptr)
+        return {};
+    // A record whose format is not opened yet prints as its locale's data says, which changes
+    // only with its locale, and so with the generation.
+    if (record->numberFormatPending)
+        return {detail::t_holdSerial, ThreadNumberFormatGeneration(), record};
+    if (record->numberFormat == nullptr)
         return {};
     return {detail::t_holdSerial, ThreadNumberFormatGeneration(), record->numberFormat};
 }

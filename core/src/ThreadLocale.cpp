@@ -2,6 +2,7 @@
 
 #include "LocaleCodePages.h"
 #include "core/CWideScratchBuffer.h"
+#include "core/ThreadNumberSymbols.h"
 #include "platform/win/Crt.h"
 #include "platform/win/Nls.h"
 #include "platform/win/System.h"
@@ -456,11 +457,7 @@ bool GetCodePageConverterName(const char* localeName, char* converterName)
     return true;
 }
 
-namespace
-{
-// The calling thread's record as GetThreadLocaleRecord finds or makes it, its number format not
-// opened.
-bool FindOwnRecord(ThreadLocaleRecord** record)
+bool GetThreadLocaleRecordOnly(ThreadLocaleRecord** record)
 {
     if (record == nullptr)
         return false;
@@ -492,6 +489,8 @@ bool FindOwnRecord(ThreadLocaleRecord** record)
     return true;
 }
 
+namespace
+{
 // Opens the record's format, set aside when its locale was set.
 void OpenPendingFormat(ThreadLocaleRecord& record)
 {
@@ -505,7 +504,7 @@ void OpenPendingFormat(ThreadLocaleRecord& record)
 
 bool GetThreadLocaleRecord(ThreadLocaleRecord** record)
 {
-    if (!FindOwnRecord(record))
+    if (!GetThreadLocaleRecordOnly(record))
         return false;
     if ((*record)->numberFormatPending)
         OpenPendingFormat(**record);
@@ -537,7 +536,7 @@ bool SetThreadLocaleFromNames(const char* language, const char* country)
 bool RestoreOwnNumberSymbols(const char* localeName)
 {
     ThreadLocaleRecord* record = nullptr;
-    if (localeName == nullptr || !FindOwnRecord(&record))
+    if (localeName == nullptr || !GetThreadLocaleRecordOnly(&record))
         return false;
     // A name cut to the record's width is no proof of the same locale.
     if (std::strlen(record->localeName) + 1 >= kLocaleNameChars ||
@@ -596,7 +595,7 @@ bool GetThreadLocaleNames(char16_t* localeName,
                           char16_t* converterName)
 {
     ThreadLocaleRecord* own = nullptr;
-    if (!FindOwnRecord(&own))
+    if (!GetThreadLocaleRecordOnly(&own))
         return false;
     ThreadLocaleRecord copy{};
     if (!CopyThreadLocaleRecord(GetThreadLocaleList(), own->threadId, &copy))
@@ -622,23 +621,37 @@ bool GetThreadLocaleNames(char16_t* localeName,
 bool GetNumberSeparators(char16_t* decimalSeparator, char16_t* groupingSeparator)
 {
     ThreadLocaleRecord* record = nullptr;
-    if (!GetThreadLocaleRecord(&record) || record->numberFormat == nullptr)
+    if (!GetThreadLocaleRecordOnly(&record))
+        return false;
+    // A format not opened yet has the symbols of its locale's data.
+    const rovadel::win::LocaleNumberSymbols* data =
+        record->numberFormatPending ? LocaleDataNumberSymbols(*record) : nullptr;
+    if (data == nullptr && (!GetThreadLocaleRecord(&record) || record->numberFormat == nullptr))
         return false;
     const auto* format = static_cast<const UNumberFormat*>(record->numberFormat);
     UChar symbol[16];
-    auto readCut = [&](UNumberFormatSymbol which, char16_t* target)
+    auto readCut = [&](UNumberFormatSymbol which, const std::u16string* known, char16_t* target)
     {
         if (target == nullptr)
             return true;
-        int32_t n = ReadSymbol(format, which, symbol, 16);
+        int32_t n = 0;
+        if (known == nullptr)
+            n = ReadSymbol(format, which, symbol, 16);
+        else if (known->size() < 16)
+        {
+            n = static_cast<int32_t>(known->size());
+            std::memcpy(symbol, known->data(), known->size() * sizeof(char16_t));
+        }
         if (n > 2)
             n = 2;
         std::memcpy(target, symbol, static_cast<std::size_t>(n) * sizeof(char16_t));
         target[n] = 0;
         return n > 0;
     };
-    bool decimalOk = readCut(UNUM_DECIMAL_SEPARATOR_SYMBOL, decimalSeparator);
-    bool groupingOk = readCut(UNUM_GROUPING_SEPARATOR_SYMBOL, groupingSeparator);
+    bool decimalOk =
+        readCut(UNUM_DECIMAL_SEPARATOR_SYMBOL, data ? &data->decimal : nullptr, decimalSeparator);
+    bool groupingOk = readCut(UNUM_GROUPING_SEPARATOR_SYMBOL, data ? &data->grouping : nullptr,
+                              groupingSeparator);
     return decimalOk && groupingOk;
 }
 
@@ -668,14 +681,39 @@ double ParseDoubleWithIcuSymbols(const char16_t* text,
         UChar plus[17] = u"+";
         UChar minus[17] = u"-";
         UChar exponent[17] = u"E";
-        if (record != nullptr && record->numberFormat != nullptr)
+        const void* format = record != nullptr ? record->numberFormat : nullptr;
+        const rovadel::win::LocaleNumberSymbols* data = nullptr;
+        if (record != nullptr && record->numberFormatPending)
         {
-            const auto* format = static_cast<const UNumberFormat*>(record->numberFormat);
-            if (ReadSymbol(format, UNUM_DECIMAL_SEPARATOR_SYMBOL, decimal, 17) == 0 ||
-                ReadSymbol(format, UNUM_PLUS_SIGN_SYMBOL, plus, 17) == 0 ||
-                ReadSymbol(format, UNUM_MINUS_SIGN_SYMBOL, minus, 17) == 0)
+            // A format not opened yet has the symbols of its locale's data; the calling thread's
+            // own record opens its format when the data does not give them.
+            data = LocaleDataNumberSymbols(*record);
+            ThreadLocaleRecord* own = nullptr;
+            if (data == nullptr && GetThreadLocaleRecordOnly(&own) && own == record &&
+                GetThreadLocaleRecord(&own))
+                format = own->numberFormat;
+        }
+        if (data != nullptr)
+        {
+            const auto take = [](const std::u16string& symbol, UChar* target)
+            {
+                if (symbol.empty() || symbol.size() >= 17)
+                    return false;
+                std::memcpy(target, symbol.c_str(), (symbol.size() + 1) * sizeof(char16_t));
+                return true;
+            };
+            if (!take(data->decimal, decimal) || !take(data->plus, plus) ||
+                !take(data->minus, minus) || !take(data->exponent, exponent))
                 return 0.0;
-            if (ReadSymbol(format, UNUM_EXPONENTIAL_SYMBOL, exponent, 17) == 0)
+        }
+        else if (format != nullptr)
+        {
+            const auto* icu = static_cast<const UNumberFormat*>(format);
+            if (ReadSymbol(icu, UNUM_DECIMAL_SEPARATOR_SYMBOL, decimal, 17) == 0 ||
+                ReadSymbol(icu, UNUM_PLUS_SIGN_SYMBOL, plus, 17) == 0 ||
+                ReadSymbol(icu, UNUM_MINUS_SIGN_SYMBOL, minus, 17) == 0)
+                return 0.0;
+            if (ReadSymbol(icu, UNUM_EXPONENTIAL_SYMBOL, exponent, 17) == 0)
                 return 0.0;
         }
         const int32_t plusLength = u_strlen(plus);
@@ -749,7 +787,7 @@ double TextToDouble(const char16_t* text)
     ThreadLocaleRecord* record = nullptr;
     char16_t decimal[3] = {};
     // Without readable number symbols the text is read with '.' alone.
-    if (!GetThreadLocaleRecord(&record) || !GetNumberSeparators(decimal, nullptr))
+    if (!GetThreadLocaleRecordOnly(&record) || !GetNumberSeparators(decimal, nullptr))
         record = nullptr;
 
     std::size_t consumed = 0;
@@ -797,7 +835,7 @@ std::int32_t CodePageCharToUnicode(char16_t c)
     if (c > 0xFF)
         return c;
     ThreadLocaleRecord* record = nullptr;
-    if (!GetThreadLocaleRecord(&record) || record->codePageConverter == nullptr)
+    if (!GetThreadLocaleRecordOnly(&record) || record->codePageConverter == nullptr)
         return c;
     const char byte = static_cast<char>(c);
     UChar result[4] = {};

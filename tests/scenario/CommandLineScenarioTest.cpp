@@ -508,6 +508,35 @@ TEST_F(CommandLine, HelpAndRoutesLoadNoOsmReaderImportDoes)
     }
 }
 
+// ICU's format library (i18n) is loaded by none of help and routes in English and German, by car
+// and on foot, in each output form and with XML and JSON files (the loader's report,
+// LD_DEBUG=files): their numbers are printed and read with the symbols of the locale's data.
+TEST_F(CommandLine, HelpAndRoutesLoadNoIcuFormatLibrary)
+{
+    const std::string loader =
+        std::string("ROVADEL_HOME='") + ROVADEL_INSTALLED_DATA + "' LD_DEBUG=files ";
+    const auto loads = [](const Outcome& run)
+    { return run.err.find("libicui18n.so") != std::string::npos; };
+    const std::string path = (m_folder.Path() / "numbers.gpkg").string();
+    Outcome run =
+        Rovadel(std::string("import '") + ROVADEL_CLI_DATA + "/access.osm' '" + path + "'", loader);
+    ASSERT_EQ(run.code, 0) << run.err;
+
+    const std::string route =
+        "route --network '" + path + "' --stops '9.9999,49.9995;10.0041,49.9995' --lonlat";
+    const std::string files = " --xml '" + (m_folder.Path() / "numbers.xml").string() +
+                              "' --json '" + (m_folder.Path() / "numbers.json").string() + "'";
+    for (const std::string& arguments :
+         {std::string("help"), route, route + " --language de --units km", route + " --mode walk",
+          route + " --details" + files, route + " --compact", route + " --streets"})
+    {
+        SCOPED_TRACE(arguments);
+        run = Rovadel(arguments, loader);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_FALSE(loads(run));
+    }
+}
+
 TEST_F(CommandLine, LonLatGivenToAProjectedNetworkWithoutTheOptionIsPointedOut)
 {
     const std::string network = ProjectedNetwork();

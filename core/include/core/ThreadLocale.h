@@ -86,6 +86,12 @@ bool GetCodePageConverterName(const char* localeName, char* converterName);
 // cannot open it).
 bool GetThreadLocaleRecord(ThreadLocaleRecord** record);
 
+// The same record without opening a format set aside (numberFormatPending stays true): the
+// thread's numbers are then printed and read with the symbols of the locale's data
+// (ThreadNumberSymbols.h), which that format would have, and a thread that never needs the format
+// never loads ICU's format library.
+bool GetThreadLocaleRecordOnly(ThreadLocaleRecord** record);
+
 // A number that moves whenever a record's number format is replaced or freed (so a format met at
 // an address seen before is known to be another one).
 std::uint64_t ThreadNumberFormatGeneration() noexcept;

@@ -63,7 +63,7 @@ LCID ClockLocale()
 {
     ThreadLocaleRecord* record = nullptr;
     LCID lcid = 0;
-    if (GetThreadLocaleRecord(&record) && record != nullptr)
+    if (GetThreadLocaleRecordOnly(&record) && record != nullptr)
         lcid = uloc_getLCID(record->localeName);
     return lcid != 0 ? lcid : GetUserDefaultLCID();
 }

@@ -83,7 +83,7 @@ CConnectionToken::CConnectionToken(CMyUnkPtr<CDirectionsNetworkI> network,
     : CLngTextTokenBase(std::move(cache)), m_network(std::move(network))
 {
     ThreadLocaleRecord* state = nullptr;
-    if (names == nullptr || !m_network || !GetThreadLocaleRecord(&state) || state == nullptr)
+    if (names == nullptr || !m_network || !GetThreadLocaleRecordOnly(&state) || state == nullptr)
         return;
     // The whole parameter is split, however long: the working copy is as long as the text.
     std::vector<char16_t> copy(names, names + std::char_traits<char16_t>::length(names) + 1);

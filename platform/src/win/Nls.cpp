@@ -1,6 +1,7 @@
 #include "platform/win/Nls.h"
 
 #include "platform/win/FileFind.h"
+#include "platform/win/LocaleNumberSymbols.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -218,11 +219,23 @@ int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buffer, int size)
         switch (type)
         {
         case LOCALE_SDECIMAL:
-            ok = NumberSymbol(name, UNUM_DECIMAL, UNUM_DECIMAL_SEPARATOR_SYMBOL, text);
-            break;
         case LOCALE_STHOUSAND:
-            ok = NumberSymbol(name, UNUM_DECIMAL, UNUM_GROUPING_SEPARATOR_SYMBOL, text);
+        {
+            // From the locale's data, as ICU's decimal format has them, without loading ICU's
+            // format library for it.
+            rovadel::win::LocaleNumberSymbols symbols;
+            if (rovadel::win::ReadLocaleNumberSymbols(name.c_str(), symbols))
+            {
+                text = type == LOCALE_SDECIMAL ? symbols.decimal : symbols.grouping;
+                ok = 1;
+            }
+            else
+                ok = NumberSymbol(name, UNUM_DECIMAL,
+                                  type == LOCALE_SDECIMAL ? UNUM_DECIMAL_SEPARATOR_SYMBOL
+                                                          : UNUM_GROUPING_SEPARATOR_SYMBOL,
+                                  text);
             break;
+        }
         case LOCALE_SCURRENCY:
             ok = NumberSymbol(name, UNUM_CURRENCY, UNUM_CURRENCY_SYMBOL, text);
             break;
