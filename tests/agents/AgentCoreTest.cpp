@@ -5,6 +5,7 @@
 #include "AgentCoreFixture.h"
 #include "agents/AgentFailures.h"
 #include "com/NameTables.h"
+#include "config/CDirConfigI.h"
 #include "core/ThreadLocale.h"
 #include "host/ValueArrays.h"
 #include "host/geometry/SpatialReferenceFactory.h"
@@ -250,6 +251,30 @@ TEST_F(AgentCoreTest, StyleOrSpatialReferenceChangeAloneMakesTheCoreDirty)
     ASSERT_EQ(S_OK, core.SetOutputSpatialReference(utm.Get())); // the same object
     EXPECT_EQ(0, core.Dirty);
     EXPECT_EQ(kCorePrepared, core.Prepared);
+}
+
+// The configuration an initialization loads has listed the languages: the agent takes its list.
+// Initialized again, with the configuration known from before, the languages are listed anew.
+TEST_F(AgentCoreTest, InitializeTakesTheLanguagesOfTheConfigurationItLoads)
+{
+    Street();
+    Open();
+    CDirAgentCore core;
+    ASSERT_EQ(S_OK, Bind(core));
+    CMyUnkPtr<CDirConfigI> config;
+    ASSERT_EQ(S_OK, core.InitializedData->GetDirectionsConfig(config));
+    ASSERT_TRUE(config);
+    CMyUnkPtr<CDirLanguagesI> configured;
+    config->GetLanguages(configured);
+    ASSERT_TRUE(configured);
+    EXPECT_EQ(core.Languages.Get(), configured.Get());
+
+    ASSERT_EQ(S_OK, Bind(core));
+    ASSERT_TRUE(core.Languages);
+    EXPECT_NE(core.Languages.Get(), configured.Get());
+    ASSERT_EQ(2u, core.Languages->GetCount());
+    EXPECT_EQ(std::u16string(u"de"), std::u16string(core.Languages->GetName(0)));
+    EXPECT_EQ(std::u16string(u"en-US"), std::u16string(core.Languages->GetName(1)));
 }
 
 TEST_F(AgentCoreTest, LanguageIsTheClosestAvailableOneAndReachesTheGenerator)
