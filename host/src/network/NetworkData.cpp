@@ -279,7 +279,7 @@ double NetworkData::EdgeMeters(const ModelEdge& edge) const
 double NetworkData::FromAzimuth(const ModelEdge& edge, std::int32_t direction) const
 {
     // The first two points in travel order, read in place.
-    const std::vector<XY>& p = edge.points;
+    const std::span<const XY> p = edge.points;
     const std::size_t n = p.size();
     const XY& a = direction == kEdgeAgainst ? p[n - 1] : p[0];
     const XY& b = direction == kEdgeAgainst ? p[n - 2] : p[1];
@@ -289,7 +289,7 @@ double NetworkData::FromAzimuth(const ModelEdge& edge, std::int32_t direction) c
 double NetworkData::ToAzimuth(const ModelEdge& edge, std::int32_t direction) const
 {
     // The last two points in travel order, read in place.
-    const std::vector<XY>& p = edge.points;
+    const std::span<const XY> p = edge.points;
     const std::size_t n = p.size();
     const XY& a = direction == kEdgeAgainst ? p[1] : p[n - 2];
     const XY& b = direction == kEdgeAgainst ? p[0] : p[n - 1];

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 
 namespace rovadel::host::network
@@ -88,6 +90,7 @@ class Builder
         m_topology.featureElements.Sort();
         BuildTurns();
         m_topology.featureElements.Sort();
+        m_topology.ViewPoints();
         return std::move(m_topology);
     }
 
@@ -178,8 +181,9 @@ class Builder
                 e.toPosition = total > 0.0 ? (walked + at[i]) / total : 1.0;
                 if (i + 1 == part.size() && &part == &parts.back())
                     e.toPosition = 1.0;
-                e.points.assign(part.begin() + static_cast<std::ptrdiff_t>(start),
-                                part.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                m_topology.points.insert(m_topology.points.end(),
+                                         part.begin() + static_cast<std::ptrdiff_t>(start),
+                                         part.begin() + static_cast<std::ptrdiff_t>(i) + 1);
                 e.part = partIndex[k];
                 e.firstVertex = static_cast<std::int32_t>(start);
                 e.lastVertex = static_cast<std::int32_t>(i);
@@ -335,6 +339,40 @@ class Builder
     std::unordered_map<Key, std::int32_t, KeyHash> m_junctionIds;
 };
 } // namespace
+
+Topology::Topology(const Topology& other)
+    : edges(other.edges),
+      points(other.points),
+      junctions(other.junctions),
+      turns(other.turns),
+      featureElements(other.featureElements),
+      rejectedTurns(other.rejectedTurns)
+{
+    ViewPoints();
+}
+
+Topology& Topology::operator=(const Topology& other)
+{
+    if (this != &other)
+        *this = Topology(other);
+    return *this;
+}
+
+bool Topology::ViewPoints()
+{
+    std::size_t at = 0;
+    for (ModelEdge& e : edges)
+    {
+        if (e.firstVertex < 0 || e.lastVertex < e.firstVertex)
+            return false;
+        const auto count = static_cast<std::size_t>(e.lastVertex - e.firstVertex) + 1;
+        if (points.size() - at < count)
+            return false;
+        e.points = std::span<const XY>(points.data() + at, count);
+        at += count;
+    }
+    return at == points.size();
+}
 
 const ModelEdge* Topology::Edge(std::int32_t eid) const { return ById(edges, eid); }
 
@@ -514,162 +552,217 @@ StoredTopology StoreTopology(const Topology& topology)
         for (const auto& [edge, direction] : topology.turns[t].edges)
             stored.turnEdges.push_back({static_cast<std::int32_t>(t + 1), topology.turns[t].sourceId,
                                         topology.turns[t].oid, edge, direction});
+    std::size_t points = 0;
+    for (const ModelEdge& e : topology.edges)
+        points += e.points.size();
+    stored.points.reserve(points);
+    for (const ModelEdge& e : topology.edges)
+        stored.points.insert(stored.points.end(), e.points.begin(), e.points.end());
     return stored;
 }
 
 namespace
 {
-// A part of the input whose points an edge took (AssembleTopologyTaking): the edge's index.
-struct TakenPart
+template <class T> void PutPacked(std::vector<std::uint8_t>& bytes, T v)
 {
-    std::vector<XY>* part;
-    std::size_t edge;
-};
+    const auto* p = reinterpret_cast<const std::uint8_t*>(&v);
+    bytes.insert(bytes.end(), p, p + sizeof v);
+}
 
-// AssembleTopology into topology; false when the rows do not fit. With taken, an edge that
-// covers a whole part of the input (not cleaned first) takes that part's points, listed there.
-bool Assemble(const TopologyInput& input,
-              const StoredTopology& stored,
-              Topology& topology,
-              std::vector<TakenPart>* taken)
+template <class T> T GetPacked(const std::uint8_t*& p)
 {
-    // The edge features by source and object id, sorted by their key (they normally come so); a
-    // source with two features of one object id is left to the builder.
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    p += sizeof v;
+    return v;
+}
+
+// Whether the records of a blob are whole and stored as this machine stores numbers.
+bool WholeRecords(const std::uint8_t* bytes, std::size_t size, std::size_t record)
+{
+    return std::endian::native == std::endian::little && size % record == 0 &&
+           (bytes != nullptr || size == 0);
+}
+} // namespace
+
+std::vector<std::uint8_t> PackEdges(const std::vector<StoredEdge>& edges)
+{
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(edges.size() * kPackedEdgeBytes);
+    for (const StoredEdge& e : edges)
+    {
+        for (const std::int32_t v :
+             {e.sourceId, e.oid, e.part, e.firstVertex, e.lastVertex, e.fromJunction, e.toJunction})
+            PutPacked(bytes, v);
+        PutPacked(bytes, e.fromPosition);
+        PutPacked(bytes, e.toPosition);
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> PackTurnEdges(const std::vector<StoredTurnEdge>& turnEdges)
+{
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(turnEdges.size() * kPackedTurnEdgeBytes);
+    for (const StoredTurnEdge& t : turnEdges)
+        for (const std::int32_t v : {t.turn, t.sourceId, t.oid, t.edge, t.direction})
+            PutPacked(bytes, v);
+    return bytes;
+}
+
+std::vector<std::uint8_t> PackPoints(const std::vector<XY>& points)
+{
+    static_assert(sizeof(XY) == kPackedPointBytes && std::is_trivially_copyable_v<XY>);
+    std::vector<std::uint8_t> bytes(points.size() * kPackedPointBytes);
+    if (!points.empty())
+        std::memcpy(bytes.data(), points.data(), bytes.size());
+    return bytes;
+}
+
+bool UnpackEdges(const std::uint8_t* bytes, std::size_t size, std::vector<StoredEdge>* edges)
+{
+    if (!WholeRecords(bytes, size, kPackedEdgeBytes))
+        return false;
+    edges->resize(size / kPackedEdgeBytes);
+    for (StoredEdge& e : *edges)
+    {
+        for (std::int32_t* v : {&e.sourceId, &e.oid, &e.part, &e.firstVertex, &e.lastVertex,
+                                &e.fromJunction, &e.toJunction})
+            *v = GetPacked<std::int32_t>(bytes);
+        e.fromPosition = GetPacked<double>(bytes);
+        e.toPosition = GetPacked<double>(bytes);
+    }
+    return true;
+}
+
+bool UnpackTurnEdges(const std::uint8_t* bytes,
+                     std::size_t size,
+                     std::vector<StoredTurnEdge>* turnEdges)
+{
+    if (!WholeRecords(bytes, size, kPackedTurnEdgeBytes))
+        return false;
+    turnEdges->resize(size / kPackedTurnEdgeBytes);
+    for (StoredTurnEdge& t : *turnEdges)
+        for (std::int32_t* v : {&t.turn, &t.sourceId, &t.oid, &t.edge, &t.direction})
+            *v = GetPacked<std::int32_t>(bytes);
+    return true;
+}
+
+bool UnpackPoints(const std::uint8_t* bytes, std::size_t size, std::vector<XY>* points)
+{
+    if (!WholeRecords(bytes, size, kPackedPointBytes))
+        return false;
+    points->resize(size / kPackedPointBytes);
+    if (size > 0)
+        std::memcpy(points->data(), bytes, size);
+    return true;
+}
+
+namespace
+{
+// The edge features of an input by source and object id, sorted by their key (they normally come
+// so), found fastest feature after feature as the stored edges name them.
+class EdgeFeatureIndex
+{
+  public:
     struct Feature
     {
         std::uint64_t key;
         const EdgeFeature* feature;
         std::int32_t sourceId;
     };
-    std::vector<Feature> features;
-    std::size_t featureCount = 0;
-    for (const EdgeSourceInput& source : input.edgeSources)
-        featureCount += source.features.size();
-    features.reserve(featureCount);
-    for (const EdgeSourceInput& source : input.edgeSources)
-        for (const EdgeFeature& f : source.features)
-            features.push_back(Feature{FeatureKey(source.sourceId, f.oid), &f, source.sourceId});
-    auto byKey = [](const Feature& a, const Feature& b) { return a.key < b.key; };
-    if (!std::is_sorted(features.begin(), features.end(), byKey))
-        std::sort(features.begin(), features.end(), byKey);
-    if (std::adjacent_find(features.begin(), features.end(),
-                           [](const Feature& a, const Feature& b)
-                           { return a.key == b.key; }) != features.end())
-        return false;
+
+    explicit EdgeFeatureIndex(const TopologyInput& input)
+    {
+        std::size_t featureCount = 0;
+        for (const EdgeSourceInput& source : input.edgeSources)
+            featureCount += source.features.size();
+        m_features.reserve(featureCount);
+        for (const EdgeSourceInput& source : input.edgeSources)
+            for (const EdgeFeature& f : source.features)
+                m_features.push_back(
+                    Feature{FeatureKey(source.sourceId, f.oid), &f, source.sourceId});
+        if (!std::is_sorted(m_features.begin(), m_features.end(), ByKey))
+            std::sort(m_features.begin(), m_features.end(), ByKey);
+    }
+
+    // Whether no source lists an object id twice (such a source is left to the builder).
+    bool Unique() const
+    {
+        return std::adjacent_find(m_features.begin(), m_features.end(),
+                                  [](const Feature& a, const Feature& b)
+                                  { return a.key == b.key; }) == m_features.end();
+    }
+
     // The feature of a key: the last one's or the next (edges come feature by feature), or else
-    // found by its key.
-    std::size_t last = 0;
-    auto find = [&features, &last, &byKey](std::uint64_t key) -> const Feature*
+    // found by its key; null when there is none.
+    const Feature* Find(std::uint64_t key)
     {
-        if (last < features.size() && features[last].key == key)
-            return &features[last];
-        if (last + 1 < features.size() && features[last + 1].key == key)
-            return &features[++last];
-        const auto at =
-            std::lower_bound(features.begin(), features.end(), Feature{key, nullptr, 0}, byKey);
-        if (at == features.end() || at->key != key)
+        if (m_last < m_features.size() && m_features[m_last].key == key)
+            return &m_features[m_last];
+        if (m_last + 1 < m_features.size() && m_features[m_last + 1].key == key)
+            return &m_features[++m_last];
+        const auto at = std::lower_bound(m_features.begin(), m_features.end(),
+                                         Feature{key, nullptr, 0}, ByKey);
+        if (at == m_features.end() || at->key != key)
             return nullptr;
-        last = static_cast<std::size_t>(at - features.begin());
+        m_last = static_cast<std::size_t>(at - m_features.begin());
         return &*at;
-    };
+    }
 
-    // Junctions are numbered in the order the edges reach them, the start of each edge before its
-    // end, and lie where they are first reached; every later end of an edge there must match.
-    auto reach = [&topology](std::int32_t junction, const XY& point)
+  private:
+    static bool ByKey(const Feature& a, const Feature& b) { return a.key < b.key; }
+
+    std::vector<Feature> m_features;
+    std::size_t m_last = 0;
+};
+
+// Junctions are numbered in the order the edges reach them, the start of each edge before its
+// end, and lie where they are first reached; every later end of an edge there must match.
+bool Reach(Topology& topology, std::int32_t junction, const XY& point)
+{
+    const auto count = static_cast<std::int32_t>(topology.junctions.size());
+    if (junction == count + 1)
     {
-        const auto count = static_cast<std::int32_t>(topology.junctions.size());
-        if (junction == count + 1)
-        {
-            ModelJunction j;
-            j.point = point;
-            topology.junctions.push_back(std::move(j));
-            return true;
-        }
-        return junction >= 1 && junction <= count &&
-               SamePlace(topology.junctions[static_cast<std::size_t>(junction) - 1].point, point);
-    };
+        topology.junctions.emplace_back().point = point;
+        return true;
+    }
+    return junction >= 1 && junction <= count &&
+           SamePlace(topology.junctions[static_cast<std::size_t>(junction) - 1].point, point);
+}
 
+// Room for the edges, their feature elements and the junctions the edges number, as far as edges
+// can number them (two each).
+void ReserveFor(const StoredTopology& stored, Topology& topology)
+{
     topology.edges.reserve(stored.edges.size());
-    // Room for the junctions the edges number, as far as edges can number them (two each).
     std::int32_t numbered = 0;
     for (const StoredEdge& s : stored.edges)
         numbered = std::max({numbered, s.fromJunction, s.toJunction});
     topology.junctions.reserve(
         std::min(static_cast<std::size_t>(numbered), 2 * stored.edges.size()));
-    const EdgeFeature* feature = nullptr;
-    std::int32_t partIndex = -1;
-    // The cleaned part the last edge lies on: the feature's own where it repeats no vertex.
-    const std::vector<XY>* part = nullptr;
-    const std::vector<XY>* owned = nullptr; // the input's own part, while part is it
-    std::vector<XY> cleaned;
     topology.featureElements.Reserve(stored.edges.size());
-    for (const StoredEdge& s : stored.edges)
-    {
-        const Feature* found = find(FeatureKey(s.sourceId, s.oid));
-        if (found == nullptr)
-            return false;
-        if (found->feature != feature)
-        {
-            feature = found->feature;
-            partIndex = -1;
-        }
-        if (s.part != partIndex)
-        {
-            if (s.part < 0 || static_cast<std::size_t>(s.part) >= feature->parts.size())
-                return false;
-            const std::vector<XY>* raw = &feature->parts[static_cast<std::size_t>(s.part)];
-            owned = raw;
-            // A part an edge took is read from that edge (only rows that name a part twice).
-            if (taken != nullptr && raw->empty())
-                for (auto t = taken->rbegin(); t != taken->rend(); ++t)
-                    if (t->part == raw)
-                    {
-                        raw = &topology.edges[t->edge].points;
-                        owned = nullptr;
-                        break;
-                    }
-            part = raw;
-            if (RepeatsAVertex(*raw))
-            {
-                cleaned = Cleaned(*raw);
-                part = &cleaned;
-                owned = nullptr;
-            }
-            partIndex = s.part;
-        }
-        if (s.firstVertex < 0 || s.firstVertex >= s.lastVertex ||
-            static_cast<std::size_t>(s.lastVertex) >= part->size())
-            return false;
-        if (!reach(s.fromJunction, (*part)[static_cast<std::size_t>(s.firstVertex)]) ||
-            !reach(s.toJunction, (*part)[static_cast<std::size_t>(s.lastVertex)]))
-            return false;
-        ModelEdge e;
-        e.sourceId = s.sourceId;
-        e.oid = s.oid;
-        e.fromPosition = s.fromPosition;
-        e.toPosition = s.toPosition;
-        e.fromJunction = s.fromJunction;
-        e.toJunction = s.toJunction;
-        e.part = s.part;
-        e.firstVertex = s.firstVertex;
-        e.lastVertex = s.lastVertex;
-        const bool whole = taken != nullptr && owned != nullptr && part == owned &&
-                           s.firstVertex == 0 &&
-                           static_cast<std::size_t>(s.lastVertex) + 1 == part->size();
-        if (whole)
-            e.points = std::move(*const_cast<std::vector<XY>*>(owned));
-        else
-            e.points.assign(part->begin() + s.firstVertex, part->begin() + s.lastVertex + 1);
-        topology.edges.push_back(std::move(e));
-        topology.featureElements.Add(found->sourceId, feature->oid, 2,
-                                     static_cast<std::int32_t>(topology.edges.size()));
-        if (whole)
-        {
-            taken->push_back({const_cast<std::vector<XY>*>(owned), topology.edges.size() - 1});
-            part = &topology.edges.back().points;
-            owned = nullptr;
-        }
-    }
+}
+
+// An edge of its stored row, without its points, after the topology's others.
+void AddEdge(Topology& topology, const StoredEdge& s)
+{
+    ModelEdge& e = topology.edges.emplace_back();
+    e.sourceId = s.sourceId;
+    e.oid = s.oid;
+    e.fromPosition = s.fromPosition;
+    e.toPosition = s.toPosition;
+    e.fromJunction = s.fromJunction;
+    e.toJunction = s.toJunction;
+    e.part = s.part;
+    e.firstVertex = s.firstVertex;
+    e.lastVertex = s.lastVertex;
+}
+
+// What the assembly makes once the edges stand: the junctions' edges, the junction features,
+// the turns and the turn features left out; false when the rows do not fit.
+bool FinishAssembly(const TopologyInput& input, const StoredTopology& stored, Topology& topology)
+{
     // Each junction's edges, with room made for them at once.
     std::vector<std::uint32_t> degree(topology.junctions.size(), 0);
     for (const ModelEdge& e : topology.edges)
@@ -763,29 +856,135 @@ bool Assemble(const TopologyInput& input,
     // Every turn is one of the input's features, named once.
     return namedTurns == topology.turns.size();
 }
+
+// AssembleTopology into topology; false when the rows do not fit.
+bool Assemble(const TopologyInput& input, const StoredTopology& stored, Topology& topology)
+{
+    EdgeFeatureIndex features(input);
+    if (!features.Unique())
+        return false;
+    ReserveFor(stored, topology);
+    const EdgeFeature* feature = nullptr;
+    std::int32_t partIndex = -1;
+    // The cleaned part the last edge lies on: the feature's own where it repeats no vertex.
+    const std::vector<XY>* part = nullptr;
+    std::vector<XY> cleaned;
+    // Room for the points: the parts' own, and again each vertex two edges of a part share.
+    std::size_t points = stored.edges.size();
+    for (const EdgeSourceInput& source : input.edgeSources)
+        for (const EdgeFeature& f : source.features)
+            for (const std::vector<XY>& p : f.parts)
+                points += p.size();
+    topology.points.reserve(points);
+    for (const StoredEdge& s : stored.edges)
+    {
+        const EdgeFeatureIndex::Feature* found = features.Find(FeatureKey(s.sourceId, s.oid));
+        if (found == nullptr)
+            return false;
+        if (found->feature != feature)
+        {
+            feature = found->feature;
+            partIndex = -1;
+        }
+        if (s.part != partIndex)
+        {
+            if (s.part < 0 || static_cast<std::size_t>(s.part) >= feature->parts.size())
+                return false;
+            part = &feature->parts[static_cast<std::size_t>(s.part)];
+            if (RepeatsAVertex(*part))
+            {
+                cleaned = Cleaned(*part);
+                part = &cleaned;
+            }
+            partIndex = s.part;
+        }
+        if (s.firstVertex < 0 || s.firstVertex >= s.lastVertex ||
+            static_cast<std::size_t>(s.lastVertex) >= part->size())
+            return false;
+        if (!Reach(topology, s.fromJunction, (*part)[static_cast<std::size_t>(s.firstVertex)]) ||
+            !Reach(topology, s.toJunction, (*part)[static_cast<std::size_t>(s.lastVertex)]))
+            return false;
+        AddEdge(topology, s);
+        topology.points.insert(topology.points.end(), part->begin() + s.firstVertex,
+                               part->begin() + s.lastVertex + 1);
+        topology.featureElements.Add(found->sourceId, feature->oid, 2,
+                                     static_cast<std::int32_t>(topology.edges.size()));
+    }
+    return topology.ViewPoints() && FinishAssembly(input, stored, topology);
+}
+
+// Whether every coordinate is a finite number of at most kCoordinateLimit in magnitude. A
+// coordinate's magnitude exceeds the limit's exactly when its bits, sign cleared, exceed the
+// limit's as whole numbers (those of an infinity or a NaN do too): then the limit's bits less
+// them wrap below zero and set the top bit. One subtraction per coordinate, with no branch.
+bool CoordinatesWithinLimit(const std::vector<XY>& points)
+{
+    constexpr std::uint64_t kMagnitude = ~(std::uint64_t{1} << 63);
+    constexpr std::uint64_t kLimit = std::bit_cast<std::uint64_t>(kCoordinateLimit);
+    std::uint64_t beyond = 0;
+    for (const XY& p : points)
+        beyond |= (kLimit - (std::bit_cast<std::uint64_t>(p.x) & kMagnitude)) |
+                  (kLimit - (std::bit_cast<std::uint64_t>(p.y) & kMagnitude));
+    return (beyond >> 63) == 0;
+}
+
+// AssembleTopologyFromPoints into topology, whose points are stored's; false when the rows do not
+// fit.
+bool AssembleFromPoints(const TopologyInput& input, const StoredTopology& stored, Topology& topology)
+{
+    EdgeFeatureIndex features(input);
+    if (!features.Unique() || !CoordinatesWithinLimit(topology.points))
+        return false;
+    ReserveFor(stored, topology);
+    for (const StoredEdge& s : stored.edges)
+    {
+        const EdgeFeatureIndex::Feature* found = features.Find(FeatureKey(s.sourceId, s.oid));
+        if (found == nullptr || s.part < 0 || s.firstVertex < 0 || s.firstVertex >= s.lastVertex)
+            return false;
+        AddEdge(topology, s);
+        topology.featureElements.Add(found->sourceId, s.oid, 2,
+                                     static_cast<std::int32_t>(topology.edges.size()));
+    }
+    if (!topology.ViewPoints())
+        return false;
+    for (const ModelEdge& e : topology.edges)
+        if (!Reach(topology, e.fromJunction, e.points.front()) ||
+            !Reach(topology, e.toJunction, e.points.back()))
+            return false;
+    return FinishAssembly(input, stored, topology);
+}
 } // namespace
 
 std::optional<Topology> AssembleTopology(const TopologyInput& input, const StoredTopology& stored)
 {
     Topology topology;
-    if (!Assemble(input, stored, topology, nullptr))
+    if (!Assemble(input, stored, topology))
         return std::nullopt;
     return topology;
 }
 
-std::optional<Topology> AssembleTopologyTaking(TopologyInput& input, const StoredTopology& stored)
+std::optional<Topology> AssembleTopologyFromPoints(const TopologyInput& input,
+                                                   StoredTopology& stored)
 {
     Topology topology;
-    std::vector<TakenPart> taken;
-    if (Assemble(input, stored, topology, &taken))
+    topology.points = std::move(stored.points);
+    if (AssembleFromPoints(input, stored, topology))
         return topology;
-    // The input as it was, for the builder.
-    for (const TakenPart& t : taken)
-        *t.part = std::move(topology.edges[t.edge].points);
+    stored.points = std::move(topology.points);
     return std::nullopt;
 }
 
-double PlanarLength(const std::vector<XY>& points)
+std::optional<Topology> AssembleTopologyTaking(TopologyInput& input, const StoredTopology& stored)
+{
+    std::optional<Topology> topology = AssembleTopology(input, stored);
+    if (topology)
+        for (EdgeSourceInput& source : input.edgeSources)
+            for (EdgeFeature& f : source.features)
+                f.parts = Parts();
+    return topology;
+}
+
+double PlanarLength(std::span<const XY> points)
 {
     double length = 0.0;
     for (std::size_t i = 1; i < points.size(); ++i)

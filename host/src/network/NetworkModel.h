@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,7 +92,8 @@ struct ModelEdge
     double toPosition = 1.0;
     std::int32_t fromJunction = 0; // at the digitized start
     std::int32_t toJunction = 0;
-    std::vector<XY> points;                 // digitized direction
+    // Digitized direction: a stretch of the topology's points (Topology::points).
+    std::span<const XY> points;
     // Where the points lie in the feature's shape: the part (its index in the shape) and the
     // first and last vertex, counted once consecutive duplicate vertices are dropped.
     std::int32_t part = 0;
@@ -161,7 +163,17 @@ class FeatureElements
 // Element ids are 1-based: element k is at index k - 1.
 struct Topology
 {
+    Topology() = default;
+    Topology(Topology&&) noexcept = default;
+    Topology& operator=(Topology&&) noexcept = default;
+    // A copy's edges view the copy's points.
+    Topology(const Topology& other);
+    Topology& operator=(const Topology& other);
+
     std::vector<ModelEdge> edges;
+    // The points of every edge, edge after edge in edge id order, each edge's from its first
+    // vertex to its last: one block for the network rather than one for each edge.
+    std::vector<XY> points;
     std::vector<ModelJunction> junctions;
     std::vector<ModelTurn> turns;
     // Elements of each source feature: (source id, oid) to (type, eid) in order.
@@ -172,6 +184,10 @@ struct Topology
     const ModelEdge* Edge(std::int32_t eid) const;
     const ModelJunction* Junction(std::int32_t eid) const;
     const ModelTurn* Turn(std::int32_t eid) const;
+
+    // Gives each edge its stretch of points, edge after edge, as many as its vertices number;
+    // false, with no edge given any, when the points do not number so.
+    bool ViewPoints();
 };
 
 // Builds the topology. Edge sources are taken in the order given, features in ascending object
@@ -212,20 +228,50 @@ struct StoredTopology
 {
     std::vector<StoredEdge> edges;         // in edge id order
     std::vector<StoredTurnEdge> turnEdges; // turn by turn, each in travel order
+    // The points of the edges, edge after edge (each from its first vertex to its last), where
+    // they are stored; AssembleTopology reads them from the features instead.
+    std::vector<XY> points;
 };
 
 StoredTopology StoreTopology(const Topology& topology);
+
+// Coordinates beyond this magnitude are no place on the earth in any unit a network uses; they
+// would overflow the solver's extents and distances.
+constexpr double kCoordinateLimit = 1e10;
+
+// The packed form of the stored rows (docs/network-format.md, 1.7): little-endian records of
+// fixed size, an edge of kPackedEdgeBytes, a turn edge of kPackedTurnEdgeBytes, a point of
+// kPackedPointBytes. Unpacking refuses (false) bytes that are not whole records.
+constexpr std::size_t kPackedEdgeBytes = 7 * 4 + 2 * 8;
+constexpr std::size_t kPackedTurnEdgeBytes = 5 * 4;
+constexpr std::size_t kPackedPointBytes = 2 * 8;
+std::vector<std::uint8_t> PackEdges(const std::vector<StoredEdge>& edges);
+std::vector<std::uint8_t> PackTurnEdges(const std::vector<StoredTurnEdge>& turnEdges);
+std::vector<std::uint8_t> PackPoints(const std::vector<XY>& points);
+bool UnpackEdges(const std::uint8_t* bytes, std::size_t size, std::vector<StoredEdge>* edges);
+bool UnpackTurnEdges(const std::uint8_t* bytes,
+                     std::size_t size,
+                     std::vector<StoredTurnEdge>* turnEdges);
+bool UnpackPoints(const std::uint8_t* bytes, std::size_t size, std::vector<XY>* points);
 
 // The topology of the input from its stored form, in one pass over the stored rows and the
 // features they name: what BuildTopology gives for that input. Empty when the rows do not fit the
 // input (a feature, part, vertex or edge they name is missing, or the junctions of the edges'
 // ends are not numbered as the edges reach them); the topology is then built anew.
 std::optional<Topology> AssembleTopology(const TopologyInput& input, const StoredTopology& stored);
-// The same, an edge that covers a whole part of the input taking that part's points from the input
-// instead of a copy (the open's input, read for this alone). When the rows do not fit, the input is
-// given back as it was.
+// The same, the parts of the input's edge features released once the edges have their points (the
+// open's input, read for this alone). When the rows do not fit, the input is left as it was.
 std::optional<Topology> AssembleTopologyTaking(TopologyInput& input, const StoredTopology& stored);
+// The topology from its stored form with the edges' stored points (stored.points), not the
+// features' shapes: the input's edge features are looked at for their object ids alone (their
+// parts may be left empty), its junction and turn features as AssembleTopology reads them. What
+// AssembleTopology gives when the points are those of the features; empty when the rows do not
+// fit as there, the points do not number as the edges' vertices do, or a point is not a finite
+// number of at most kCoordinateLimit in magnitude.
+// The points are taken from stored (given back when the rows do not fit).
+std::optional<Topology> AssembleTopologyFromPoints(const TopologyInput& input,
+                                                   StoredTopology& stored);
 
 // Planar length of a polyline.
-double PlanarLength(const std::vector<XY>& points);
+double PlanarLength(std::span<const XY> points);
 } // namespace rovadel::host::network

@@ -1241,7 +1241,21 @@ bool ReadRows(IFeatureWorkspace* workspace,
 
 const FieldValue* Find(const StoredRow& row, const char16_t* name)
 {
-    return row.Find(FoldName(name));
+    // The names asked for are ASCII, whose folding lowers A to Z: compared with the row's folded
+    // names as they stand, without a folded copy of each.
+    const std::u16string_view n(name);
+    if (std::any_of(n.begin(), n.end(), [](char16_t c) { return c >= 0x80; }))
+        return row.Find(FoldName(n));
+    for (std::size_t i = row.values.size(); i-- > 0;)
+    {
+        const std::u16string& folded = (*row.names)[i];
+        if (folded.size() == n.size() &&
+            std::equal(n.begin(), n.end(), folded.begin(),
+                       [](char16_t a, char16_t b)
+                       { return (a >= u'A' && a <= u'Z' ? a - u'A' + u'a' : a) == b; }))
+            return &row.values[i];
+    }
+    return nullptr;
 }
 
 std::u16string TextOf(const StoredRow& row, const char16_t* name)
@@ -1289,6 +1303,16 @@ bool UsableNumber(const FieldValue& v, std::string* why)
         }
     }
     return true;
+}
+
+// UsableNumber of a value that is plainly a number (a whole number, a finite double: nearly every
+// value a source row stores for an evaluator), worked out in place.
+bool PlainlyUsable(const FieldValue& v)
+{
+    if (std::holds_alternative<std::int32_t>(v))
+        return true;
+    const auto* d = std::get_if<double>(&v);
+    return d != nullptr && std::isfinite(*d);
 }
 
 // The number a row stores in a field: nullopt when the field is missing, NULL or an empty text;
@@ -1415,6 +1439,8 @@ void CheckReadFields(const NetworkDescription& d,
         }
         for (const auto& [at, field] : places)
         {
+            if (PlainlyUsable(r.values[at]))
+                continue;
             std::string why;
             if (!UsableNumber(r.values[at], &why))
                 RefuseValue(s.name, r.oid, field->name, why + ReadBy(*field));
@@ -1452,16 +1478,15 @@ void CheckKeptReadFields(const NetworkDescription& d,
     for (std::size_t r = 0; r < oids.size() && !places.empty(); ++r)
         for (const auto& [at, field] : places)
         {
+            const FieldValue& v = kept.values[r * width + at];
+            if (PlainlyUsable(v))
+                continue;
             std::string why;
-            if (!UsableNumber(kept.values[r * width + at], &why))
+            if (!UsableNumber(v, &why))
                 RefuseValue(s.name, oids[r], field->name, why + ReadBy(*field));
         }
     CheckStoredReadFields(fields, s, table);
 }
-
-// Coordinates beyond this magnitude are no place on the earth in any unit a network uses; they
-// would overflow the solver's extents and distances.
-constexpr double kCoordinateLimit = 1e10;
 
 // A coordinate of a row's shape that is not finite or lies beyond the limit refuses the open.
 void CheckCoordinates(std::u16string_view table,
@@ -1471,7 +1496,7 @@ void CheckCoordinates(std::u16string_view table,
     for (const std::vector<XY>& part : parts)
         for (const XY& p : part)
             for (const double v : {p.x, p.y})
-                if (!(std::fabs(v) <= kCoordinateLimit))
+                if (!(std::fabs(v) <= network::kCoordinateLimit))
                     RefuseValue(table, oid, u"Shape",
                                 "the coordinate " + Quoted(v) +
                                     " is not a finite number of at most 1e+10 in magnitude");
@@ -1489,11 +1514,14 @@ network::Parts CheckedPartsOf(StoredRow& row)
 // the source's kept values (the read fields that evaluators read), without a row of values for
 // each: the same features and values as ReadOpenedRows, CheckReadFields, CheckedPartsOf and Load
 // make of its rows, with the same refusals in the same order. False, reading nothing, when the
-// table is no memory table or its rows as read lack a position read.
+// table is no memory table or its rows as read lack a position read. Without shapes, the features
+// are read without their parts (the topology's edges have their points from elsewhere), and the
+// reference is the table's when a row has a shape.
 bool ReadEdgeSource(const OpenedRows& open,
                     const NetworkDescription& d,
                     const SourceDescription& s,
                     const std::set<std::u16string>& evaluated,
+                    bool shapes,
                     network::TopologyInput& input,
                     network::SourceValues& kept,
                     ComPtr<ISpatialReference>* reference)
@@ -1549,16 +1577,20 @@ bool ReadEdgeSource(const OpenedRows& open,
         }
         network::EdgeFeature& feature = source.features.emplace_back();
         feature.oid = id;
-        if (shapeAt >= 0 && StoredParts(*table, s.name, *found, shape, feature.parts) &&
-            !*reference)
+        if (shapeAt < 0)
+            continue;
+        const bool hasShape = shapes ? StoredParts(*table, s.name, *found, shape, feature.parts)
+                                     : found->shape || !found->wkb.empty() || found->byPoints;
+        if (hasShape && !*reference)
             table->get_SpatialReference(reference->Put());
     }
     // The fields kept are those of the rows (none without rows).
     if (!oids.empty())
         kept.fields = std::move(fields);
     CheckKeptReadFields(d, s, kept, oids, table);
-    for (const network::EdgeFeature& feature : source.features)
-        CheckCoordinates(s.name, feature.oid, feature.parts);
+    if (shapes)
+        for (const network::EdgeFeature& feature : source.features)
+            CheckCoordinates(s.name, feature.oid, feature.parts);
     return true;
 }
 
@@ -1672,9 +1704,16 @@ std::optional<network::TopologyInput> TopologyInputOf(const NetworkDescription& 
         for (const auto& f : source.features)
             for (const auto& part : f.parts)
                 for (const XY& p : part)
-                    if (!(std::fabs(p.x) <= kCoordinateLimit && std::fabs(p.y) <= kCoordinateLimit))
+                    if (!(std::fabs(p.x) <= network::kCoordinateLimit && std::fabs(p.y) <= network::kCoordinateLimit))
                         return std::nullopt;
     return input;
+}
+
+// Whether a spatial reference is one of longitude and latitude.
+bool IsGeographic(ISpatialReference* reference)
+{
+    return reference != nullptr &&
+           ComPtr<ISpatialReference>(reference).As<IGeographicCoordinateSystem>();
 }
 
 // The topology tables of a description and the settings that name them; none when the topology
@@ -1688,9 +1727,7 @@ bool AddTopologyTables(const NetworkDescription& d,
     std::optional<network::TopologyInput> input;
     try
     {
-        input = TopologyInputOf(
-            d, reference != nullptr && ComPtr<ISpatialReference>(reference)
-                                           .As<IGeographicCoordinateSystem>());
+        input = TopologyInputOf(d, IsGeographic(reference));
     }
     catch (const StoreError&)
     {
@@ -1759,74 +1796,54 @@ bool AddTopologyTables(const NetworkDescription& d,
 
 constexpr const char* kPackedTable = "network_topology_packed";
 constexpr std::int32_t kPackedFormat = 1;
-// An edge: source id, object id, part, first and last vertex, from and to junction (32-bit
-// integers), then the from and to positions (doubles), little endian; a turn edge: turn id,
-// source id, object id, edge id, direction.
-constexpr std::size_t kPackedEdgeBytes = 7 * 4 + 2 * 8;
-constexpr std::size_t kPackedTurnEdgeBytes = 5 * 4;
-// The triggers of the packed row, by name, with the statement that creates each: on any change to
-// the two tables it repeats, and on an insert or update of a row of an edge or junction source
-// class (so that, while the row stands, their texts are as the network was written: each fits its
-// field).
+// The edges' points in the packed row (PointsFormat): each edge's points, edge after edge.
+constexpr std::int32_t kPackedPointsFormat = 1;
+// A trigger of the packed row, its name and the statement that creates it: after the change to
+// the table, it deletes the row.
+std::pair<std::string, std::string> PackedTrigger(const std::string& table, const char* change)
+{
+    std::string name = std::string(kPackedTable) + "_" + table + "_" + change;
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string sql = "CREATE TRIGGER " + gdb::QuotedName(name) + " AFTER " + change + " ON " +
+                      gdb::QuotedName(table) + " BEGIN DELETE FROM " +
+                      gdb::QuotedName(kPackedTable) + "; END";
+    return {std::move(name), std::move(sql)};
+}
+
+// The triggers of the packed row: on any change to the two tables it repeats, and on an insert or
+// update of a row of an edge or junction source class (so that, while the row stands, their texts
+// are as the network was written: each fits its field).
 std::vector<std::pair<std::string, std::string>> PackedTriggers(const NetworkDescription& d)
 {
     std::vector<std::pair<std::string, std::string>> triggers;
-    auto add = [&triggers](const std::string& table, const char* change)
-    {
-        std::string name = std::string(kPackedTable) + "_" + table + "_" + change;
-        for (char& c : name)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        triggers.emplace_back(name, "CREATE TRIGGER " + gdb::QuotedName(name) + " AFTER " + change +
-                                        " ON " + gdb::QuotedName(table) + " BEGIN DELETE FROM " +
-                                        gdb::QuotedName(kPackedTable) + "; END");
-    };
     for (const char* table : {"network_edges", "network_turn_edges"})
         for (const char* change : {"INSERT", "UPDATE", "DELETE"})
-            add(table, change);
+            triggers.push_back(PackedTrigger(table, change));
     for (const SourceDescription& s : d.sources)
         if (s.elementType == kElementEdge || s.elementType == kElementJunction)
             for (const char* change : {"INSERT", "UPDATE"})
-                add(Utf8(s.name), change);
+                triggers.push_back(PackedTrigger(Utf8(s.name), change));
     return triggers;
 }
 
-template <class T> void PutPacked(std::vector<std::uint8_t>& bytes, T v)
+// The triggers the edges' points in the packed row stand on besides: on a deletion of a row of an
+// edge or junction source class, and on any change to a turn source class or to network_sources.
+// While all stand, the source features and their sources are those the row was written for
+// (everything the topology digest covers but the spatial reference, which the row names), so
+// that an open takes the edges' points from the row without reading the features' shapes.
+std::vector<std::pair<std::string, std::string>> PointTriggers(const NetworkDescription& d)
 {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(&v);
-    bytes.insert(bytes.end(), p, p + sizeof v);
-}
-
-template <class T> T GetPacked(const std::uint8_t*& p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    p += sizeof v;
-    return v;
-}
-
-std::vector<std::uint8_t> PackEdges(const std::vector<network::StoredEdge>& edges)
-{
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(edges.size() * kPackedEdgeBytes);
-    for (const network::StoredEdge& e : edges)
-    {
-        for (const std::int32_t v :
-             {e.sourceId, e.oid, e.part, e.firstVertex, e.lastVertex, e.fromJunction, e.toJunction})
-            PutPacked(bytes, v);
-        PutPacked(bytes, e.fromPosition);
-        PutPacked(bytes, e.toPosition);
-    }
-    return bytes;
-}
-
-std::vector<std::uint8_t> PackTurnEdges(const std::vector<network::StoredTurnEdge>& turnEdges)
-{
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(turnEdges.size() * kPackedTurnEdgeBytes);
-    for (const network::StoredTurnEdge& t : turnEdges)
-        for (const std::int32_t v : {t.turn, t.sourceId, t.oid, t.edge, t.direction})
-            PutPacked(bytes, v);
-    return bytes;
+    std::vector<std::pair<std::string, std::string>> triggers;
+    for (const char* change : {"INSERT", "UPDATE", "DELETE"})
+        triggers.push_back(PackedTrigger("network_sources", change));
+    for (const SourceDescription& s : d.sources)
+        if (s.elementType == kElementEdge || s.elementType == kElementJunction)
+            triggers.push_back(PackedTrigger(Utf8(s.name), "DELETE"));
+        else
+            for (const char* change : {"INSERT", "UPDATE", "DELETE"})
+                triggers.push_back(PackedTrigger(Utf8(s.name), change));
+    return triggers;
 }
 
 // Whether the packed row can be written into the workspace: a GeoPackage (which takes the
@@ -1842,6 +1859,7 @@ bool TakesPackedTopology(IWorkspace* workspace)
 // lives.
 void CreatePackedTopology(IFeatureWorkspace* workspace,
                           const network::StoredTopology& stored,
+                          bool geographic,
                           std::vector<std::unique_ptr<LoadOnly>>& loads)
 {
     const std::string what = std::string("creating ") + kPackedTable;
@@ -1851,6 +1869,9 @@ void CreatePackedTopology(IFeatureWorkspace* workspace,
     Check(fields->AddField(MakeField(u"Format", kFieldInteger).Get()), "adding a field");
     Check(fields->AddField(MakeField(u"Edges", kFieldBlob).Get()), "adding a field");
     Check(fields->AddField(MakeField(u"TurnEdges", kFieldBlob).Get()), "adding a field");
+    Check(fields->AddField(MakeField(u"PointsFormat", kFieldInteger).Get()), "adding a field");
+    Check(fields->AddField(MakeField(u"Points", kFieldBlob).Get()), "adding a field");
+    Check(fields->AddField(MakeField(u"Geographic", kFieldInteger).Get()), "adding a field");
     Bstr name(Wide(kPackedTable));
     ComPtr<ITable> table;
     Check(workspace->CreateTable(name, fields.Get(), nullptr, nullptr, nullptr, table.Put()), what);
@@ -1863,10 +1884,14 @@ void CreatePackedTopology(IFeatureWorkspace* workspace,
     ComPtr<IRowBuffer> buffer;
     Check(table->CreateRowBuffer(buffer.Put()), what);
     PutFieldValue(buffer.Get(), positions, 0, u"Format", kPackedFormat);
-    const std::vector<std::uint8_t> edges = PackEdges(stored.edges);
-    const std::vector<std::uint8_t> turnEdges = PackTurnEdges(stored.turnEdges);
+    PutFieldValue(buffer.Get(), positions, 1, u"PointsFormat", kPackedPointsFormat);
+    PutFieldValue(buffer.Get(), positions, 2, u"Geographic", std::int32_t{geographic ? 1 : 0});
+    const std::vector<std::uint8_t> edges = network::PackEdges(stored.edges);
+    const std::vector<std::uint8_t> turnEdges = network::PackTurnEdges(stored.turnEdges);
+    const std::vector<std::uint8_t> points = network::PackPoints(stored.points);
     for (const auto& [field, bytes] : {std::pair{std::u16string(u"Edges"), &edges},
-                                       std::pair{std::u16string(u"TurnEdges"), &turnEdges}})
+                                       std::pair{std::u16string(u"TurnEdges"), &turnEdges},
+                                       std::pair{std::u16string(u"Points"), &points}})
     {
         Variant v;
         gdb::PutBlob(bytes->data(), bytes->size(), v.Get());
@@ -1928,6 +1953,7 @@ class SqliteFile
     {
       public:
         explicit Row(sqlite3_stmt* statement) noexcept : m_statement(statement) {}
+        int Columns() const noexcept { return sqlite3_column_count(m_statement); }
         // A whole number of 32 bits, stored as an integer or a real; false for any other value.
         bool Whole(int column, std::int32_t* out) const
         {
@@ -1991,11 +2017,15 @@ class SqliteFile
     };
 
     // Runs the query and hands each row to read(row, index) in turn; false when the query fails
-    // or read refuses a row (returns false).
-    template <class Read> bool Rows(const char* query, Read&& read) const
+    // or read refuses a row (returns false). prepared, when asked, tells whether SQLite took the
+    // query (a query of columns the table lacks it does not).
+    template <class Read> bool Rows(const char* query, Read&& read, bool* prepared = nullptr) const
     {
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(m_db, query, -1, &statement, nullptr) != SQLITE_OK)
+        const bool takes = sqlite3_prepare_v2(m_db, query, -1, &statement, nullptr) == SQLITE_OK;
+        if (prepared != nullptr)
+            *prepared = takes;
+        if (!takes)
         {
             sqlite3_finalize(statement);
             return false;
@@ -2028,36 +2058,51 @@ sqlite3* SharedConnection(IWorkspace* workspace)
     return memory != nullptr ? memory->SourceConnection() : nullptr;
 }
 
+// The packed row as read: its rows, and whether they hold the edges' points (rows.points, read
+// only while every trigger of PointTriggers stands too) and for which kind of spatial reference.
+struct PackedRows
+{
+    network::StoredTopology rows;
+    bool points = false;
+    bool geographic = false;
+};
+
 // The stored topology as the packed row holds it; empty when there is none, when a trigger that
 // deletes it on a change to the tables it repeats is missing or not as written, or when its blobs
-// are not of the packed format (the tables' rows are then read).
-std::optional<network::StoredTopology> ReadPackedTopology(const SqliteFile& sqlite,
-                                                          const NetworkDescription& d)
+// are not of the packed format (the tables' rows are then read). The edges' points are read when
+// the row holds them in their format and the triggers they need stand.
+std::optional<PackedRows> ReadPackedTopology(const SqliteFile& sqlite, const NetworkDescription& d)
 {
     if constexpr (std::endian::native != std::endian::little)
         return std::nullopt;
     const auto triggers = PackedTriggers(d);
+    const auto pointTriggers = PointTriggers(d);
     std::size_t standing = 0;
+    std::size_t pointsStanding = 0;
     const std::string listed = "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND "
                                "name LIKE '" +
                                std::string(kPackedTable) + "\\_%' ESCAPE '\\'";
+    auto stands = [](const auto& list, const SqliteFile::Row& row)
+    {
+        const auto named = std::find_if(list.begin(), list.end(),
+                                        [&](const auto& t) { return t.first == row.Text(0); });
+        return named != list.end() && named->second == row.Text(1);
+    };
     if (!sqlite.Rows(listed.c_str(),
                      [&](const SqliteFile::Row& row, std::size_t)
                      {
-                         const auto named =
-                             std::find_if(triggers.begin(), triggers.end(),
-                                          [&](const auto& t) { return t.first == row.Text(0); });
-                         if (named != triggers.end() && named->second == row.Text(1))
+                         if (stands(triggers, row))
                              ++standing;
+                         else if (stands(pointTriggers, row))
+                             ++pointsStanding;
                          return true;
                      }) ||
         standing != triggers.size())
         return std::nullopt;
-    network::StoredTopology stored;
+    PackedRows packed;
+    network::StoredTopology& stored = packed.rows;
     std::size_t found = 0;
-    const std::string query =
-        "SELECT Format, Edges, TurnEdges FROM \"" + std::string(kPackedTable) + "\"";
-    auto read = [&](const SqliteFile::Row& row, std::size_t)
+    auto readRow = [&](const SqliteFile::Row& row, std::size_t)
     {
         std::int32_t format = 0;
         const std::uint8_t* edges = nullptr;
@@ -2066,26 +2111,36 @@ std::optional<network::StoredTopology> ReadPackedTopology(const SqliteFile& sqli
         std::size_t turnEdgeBytes = 0;
         if (++found > 1 || !row.Whole(0, &format) || format != kPackedFormat ||
             !row.Bytes(1, &edges, &edgeBytes) || !row.Bytes(2, &turnEdges, &turnEdgeBytes) ||
-            edgeBytes % kPackedEdgeBytes != 0 || turnEdgeBytes % kPackedTurnEdgeBytes != 0)
+            !network::UnpackEdges(edges, edgeBytes, &stored.edges) ||
+            !network::UnpackTurnEdges(turnEdges, turnEdgeBytes, &stored.turnEdges))
             return false;
-        stored.edges.resize(edgeBytes / kPackedEdgeBytes);
-        for (network::StoredEdge& e : stored.edges)
-        {
-            for (std::int32_t* v : {&e.sourceId, &e.oid, &e.part, &e.firstVertex, &e.lastVertex,
-                                    &e.fromJunction, &e.toJunction})
-                *v = GetPacked<std::int32_t>(edges);
-            e.fromPosition = GetPacked<double>(edges);
-            e.toPosition = GetPacked<double>(edges);
-        }
-        stored.turnEdges.resize(turnEdgeBytes / kPackedTurnEdgeBytes);
-        for (network::StoredTurnEdge& t : stored.turnEdges)
-            for (std::int32_t* v : {&t.turn, &t.sourceId, &t.oid, &t.edge, &t.direction})
-                *v = GetPacked<std::int32_t>(turnEdges);
+        // The points, where the query asks for them and the row holds them as written.
+        std::int32_t pointsFormat = 0;
+        std::int32_t geographic = 0;
+        const std::uint8_t* points = nullptr;
+        std::size_t pointBytes = 0;
+        packed.points = row.Columns() == 6 && row.Whole(3, &pointsFormat) &&
+                        pointsFormat == kPackedPointsFormat && row.Bytes(4, &points, &pointBytes) &&
+                        row.Whole(5, &geographic) && (geographic == 0 || geographic == 1) &&
+                        network::UnpackPoints(points, pointBytes, &stored.points);
+        if (!packed.points)
+            stored.points.clear();
+        packed.geographic = geographic == 1;
         return true;
     };
-    if (!sqlite.Rows(query.c_str(), read) || found != 1)
+    const std::string from = " FROM \"" + std::string(kPackedTable) + "\"";
+    const std::string pointsQuery = "SELECT Format, Edges, TurnEdges, PointsFormat, Points, "
+                                    "Geographic" + from;
+    const std::string rowsOnly = "SELECT Format, Edges, TurnEdges" + from;
+    // A row written before the points has no columns for them.
+    bool prepared = false;
+    const bool read = pointsStanding == pointTriggers.size() &&
+                      sqlite.Rows(pointsQuery.c_str(), readRow, &prepared);
+    if (!read && (prepared || !sqlite.Rows(rowsOnly.c_str(), readRow)))
         return std::nullopt;
-    return stored;
+    if (found != 1)
+        return std::nullopt;
+    return packed;
 }
 
 // The topology the network stores, for the input it was written from; empty when the tables are
@@ -2102,7 +2157,7 @@ std::optional<network::Topology>
 ReadStoredTopology(IWorkspace* workspace,
                    const std::u16string& path,
                    const NetworkDescription& d,
-                   const std::optional<network::StoredTopology>& early,
+                   const std::optional<PackedRows>& early,
                    network::TopologyInput& input,
                    bool* packed)
 {
@@ -2111,11 +2166,11 @@ ReadStoredTopology(IWorkspace* workspace,
     const SqliteFile sqlite = shared != nullptr ? SqliteFile(shared) : SqliteFile(Utf8(path));
     if (!sqlite.IsOpen())
         return std::nullopt;
-    const std::optional<network::StoredTopology> rows =
+    const std::optional<PackedRows> rows =
         shared != nullptr ? early : ReadPackedTopology(sqlite, d);
     if (rows)
         if (std::optional<network::Topology> assembled =
-                network::AssembleTopologyTaking(input, *rows))
+                network::AssembleTopologyTaking(input, rows->rows))
         {
             *packed = true;
             return assembled;
@@ -2361,11 +2416,21 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
     // The packed topology of a file read into memory, read before its sources: while it stands,
     // their texts are as the network was written (each fits its field), and the texts they leave
     // for later need not be looked at now.
-    std::optional<network::StoredTopology> packedRows;
+    std::optional<PackedRows> packedRows;
     if (sqlite3* shared = SharedConnection(workspace);
         shared != nullptr && topologyFormat == kTopologyFormat)
         packedRows = ReadPackedTopology(SqliteFile(shared), d);
     const bool textsFit = packedRows.has_value();
+    // When it holds the edges' points as well, the edge features' shapes are not read now: the
+    // edges take their points from it (the shapes are read again should the points not fit).
+    const bool withPoints = packedRows && packedRows->points;
+    struct Shapeless
+    {
+        const SourceDescription* source;
+        OpenedRows open;
+        std::size_t at; // in input.edgeSources
+    };
+    std::vector<Shapeless> shapeless;
 
     // Source features and the topology.
     network::TopologyInput input;
@@ -2381,9 +2446,12 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
         sourceFields[s.id] = open.names;
         auto& byOid = data->rows[s.id];
         ComPtr<ISpatialReference> reference;
+        const std::size_t edgeSourceAt = input.edgeSources.size();
         if (s.elementType == kElementEdge &&
-            ReadEdgeSource(open, d, s, evaluated, input, byOid, &reference))
+            ReadEdgeSource(open, d, s, evaluated, !withPoints, input, byOid, &reference))
         {
+            if (withPoints)
+                shapeless.push_back({&s, open, edgeSourceAt});
             if (!data->reference)
                 data->reference = reference;
             continue;
@@ -2463,9 +2531,26 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
     }
     input.geographic = data->geographic;
     std::optional<network::Topology> stored;
-    if (topologyFormat == kTopologyFormat && topologyDigest == DigestText(input))
-        stored = ReadStoredTopology(workspace, data->workspacePath, d, packedRows, input,
-                                    &data->topologyPacked);
+    if (withPoints && packedRows->geographic == data->geographic)
+        stored = network::AssembleTopologyFromPoints(input, packedRows->rows);
+    data->topologyPacked = stored.has_value();
+    if (!stored)
+    {
+        // The shapes left unread, for the rows' other readings.
+        for (const Shapeless& unread : shapeless)
+        {
+            network::TopologyInput again;
+            auto& byOid = data->rows[unread.source->id];
+            byOid = network::SourceValues{};
+            ComPtr<ISpatialReference> reference;
+            ReadEdgeSource(unread.open, d, *unread.source, evaluated, true, again, byOid,
+                           &reference);
+            input.edgeSources[unread.at] = std::move(again.edgeSources.back());
+        }
+        if (topologyFormat == kTopologyFormat && topologyDigest == DigestText(input))
+            stored = ReadStoredTopology(workspace, data->workspacePath, d, packedRows, input,
+                                        &data->topologyPacked);
+    }
     data->topologyStored = stored.has_value();
     data->topology = stored ? std::move(*stored) : network::BuildTopology(input);
     data->PrepareValues();
@@ -2532,7 +2617,8 @@ HRESULT WriteNetworkDataset(IWorkspace* workspace, const NetworkDescription& des
                 CreateClass(features.Get(), nullptr, c, loads);
             const bool packs = stored && TakesPackedTopology(workspace);
             if (packs)
-                CreatePackedTopology(features.Get(), *stored, loads);
+                CreatePackedTopology(features.Get(), *stored, IsGeographic(reference.Get()),
+                                     loads);
             while (!loads.empty())
             {
                 loads.back()->Leave();
@@ -2543,6 +2629,8 @@ HRESULT WriteNetworkDataset(IWorkspace* workspace, const NetworkDescription& des
             {
                 std::vector<std::string> triggers;
                 for (auto& [name, sql] : PackedTriggers(description))
+                    triggers.push_back(std::move(sql));
+                for (auto& [name, sql] : PointTriggers(description))
                     triggers.push_back(std::move(sql));
                 detail::Gdal().runStatements(workspace, triggers);
             }

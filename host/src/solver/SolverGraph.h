@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -80,7 +81,7 @@ class EdgePoints
     };
 
     EdgePoints() = default;
-    explicit EdgePoints(const std::vector<network::XY>& points) noexcept
+    explicit EdgePoints(std::span<const network::XY> points) noexcept
         : m_points(points.data()), m_count(points.size())
     {
     }

@@ -629,5 +629,104 @@ TEST(StoredTopologyTest, AnImportIntoAFileLeavesOutGdalsFeatureCountsAndTileTabl
     GDALClose(file);
     VSIUnlink(full.c_str());
 }
+
+// The packed row holds the edges' points as well: while their triggers stand too, an open takes
+// the edges' points from the row and leaves the edge features' shapes unread, so that a shape
+// written past every trigger (one dropped, the row written, the trigger made again) is not seen in
+// the topology; without them (a file written before the points, a trigger of theirs dropped,
+// points of another format or kind of reference, points that do not fit the edges) the shapes
+// are read and the packed row serves as it did before the points, with the same network.
+struct PointsCase
+{
+    const char* name;
+    const char* sql;  // run on the imported file
+    bool pointsServe; // the open takes the edges' points from the packed row
+};
+
+class PackedPointsTest : public testing::TestWithParam<PointsCase>
+{
+};
+
+TEST_P(PackedPointsTest, TheEdgesPointsServeWhileTheirTriggersStandAndTheShapesServeOtherwise)
+{
+    const PointsCase& c = GetParam();
+    const std::string prefix = std::string("points-") + c.name;
+    const std::string stored = Import("uturn.osm", "", prefix + "-stored", true);
+    const std::string built = Import("uturn.osm", "", prefix + "-built", false);
+    const std::string reshaped = Import("uturn.osm", "", prefix + "-reshaped", false);
+    RunSql(stored, c.sql);
+    // The edit alone leaves a packed row that serves, whichever form it takes.
+    ExpectSameNetwork(stored, built, true);
+    {
+        ComPtr<INetworkDataset> opened;
+        ASSERT_EQ(OpenNetworkDatasetFile(stored, opened.Put()), S_OK) << LastNetworkError();
+        EXPECT_TRUE(DataOf(opened.Get()).topologyPacked);
+    }
+
+    const std::string reshape = "UPDATE Streets SET Shape = (SELECT Shape FROM Streets WHERE "
+                                "OBJECTID = 2) WHERE OBJECTID = 1";
+    const std::string trigger =
+        QueryText(stored, "SELECT sql FROM sqlite_master WHERE type = 'trigger' AND "
+                          "name = 'network_topology_packed_streets_update'");
+    ASSERT_FALSE(trigger.empty());
+    RunSql(stored, "DROP TRIGGER network_topology_packed_streets_update;" + reshape);
+    ASSERT_EQ(test::ExecuteGeoPackageSql(stored, trigger), "");
+    RunSql(reshaped, reshape);
+    ComPtr<INetworkDataset> opened;
+    ComPtr<INetworkDataset> unedited;
+    ComPtr<INetworkDataset> edited;
+    ASSERT_EQ(OpenNetworkDatasetFile(stored, opened.Put()), S_OK) << LastNetworkError();
+    ASSERT_EQ(OpenNetworkDatasetFile(built, unedited.Put()), S_OK) << LastNetworkError();
+    ASSERT_EQ(OpenNetworkDatasetFile(reshaped, edited.Put()), S_OK) << LastNetworkError();
+    EXPECT_EQ(DataOf(opened.Get()).topologyStored, c.pointsServe);
+    ExpectSameTopology(DataOf(opened.Get()).topology,
+                       DataOf((c.pointsServe ? unedited : edited).Get()).topology);
+    opened = nullptr;
+    unedited = nullptr;
+    edited = nullptr;
+    for (const std::string& path : {stored, built, reshaped})
+        VSIUnlink(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files,
+    PackedPointsTest,
+    testing::Values(
+        PointsCase{"AsImported", "", true},
+        PointsCase{"WrittenBeforeThePoints",
+                   "DROP TRIGGER network_topology_packed_network_sources_insert;"
+                   "DROP TRIGGER network_topology_packed_network_sources_update;"
+                   "DROP TRIGGER network_topology_packed_network_sources_delete;"
+                   "DROP TRIGGER network_topology_packed_streets_delete;"
+                   "DROP TRIGGER network_topology_packed_restrictedturns_insert;"
+                   "DROP TRIGGER network_topology_packed_restrictedturns_update;"
+                   "DROP TRIGGER network_topology_packed_restrictedturns_delete;"
+                   "ALTER TABLE network_topology_packed DROP COLUMN PointsFormat;"
+                   "ALTER TABLE network_topology_packed DROP COLUMN Points;"
+                   "ALTER TABLE network_topology_packed DROP COLUMN Geographic",
+                   false},
+        PointsCase{"ASourcesTriggerDropped",
+                   "DROP TRIGGER network_topology_packed_network_sources_update", false},
+        PointsCase{"AnEdgeSourceDeleteTriggerDropped",
+                   "DROP TRIGGER network_topology_packed_streets_delete", false},
+        PointsCase{"ATurnSourceTriggerDropped",
+                   "DROP TRIGGER network_topology_packed_restrictedturns_insert", false},
+        PointsCase{"PointsOfAnotherFormat", "UPDATE network_topology_packed SET PointsFormat = 2",
+                   false},
+        PointsCase{"PointsOfAnotherKindOfReference",
+                   "UPDATE network_topology_packed SET Geographic = 1", false},
+        PointsCase{"PointsCut", "UPDATE network_topology_packed SET Points = substr(Points, 1, 40)",
+                   false},
+        PointsCase{"PointsOneShort",
+                   "UPDATE network_topology_packed SET Points = substr(Points, 17)", false},
+        PointsCase{"PointsShifted",
+                   "UPDATE network_topology_packed SET Points = substr(Points, 17) || "
+                   "substr(Points, 1, 16)",
+                   false},
+        PointsCase{"APointBeyondTheLimit",
+                   "UPDATE network_topology_packed SET Points = x'000000e876483742' || "
+                   "substr(Points, 9)",
+                   false}),
+    [](const testing::TestParamInfo<PointsCase>& param) { return std::string(param.param.name); });
 } // namespace
 } // namespace rovadel::host::network
