@@ -9,9 +9,10 @@
 #include "host/geometry/PointCollection.h"
 #include "route/CDirShapeIm.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
-#include <vector>
 
 using rovadel::host::IGeometry;
 using rovadel::host::IPartCollection;
@@ -47,8 +48,68 @@ std::uint32_t ShapeTypeOf(std::int32_t geometryType)
     }
 }
 
-// Copies count vertices of points from vertex 0 into shape from position at: in one request where
-// the host offers its bulk vertex access, else vertex by vertex through a scratch point (made on
+// Reads count vertices from vertex 0 on as WKSPoint or WKSPointZ, a stack buffer's worth at a
+// time (most ways have fewer vertices than one buffer holds), handing each buffer to
+// take(first, read, n): false when the host refuses a read.
+constexpr std::uint32_t kChunk = 64;
+
+template <class Point, class Take>
+bool ReadVertexChunks(IVertexAccess& bulk, std::uint32_t count, Take&& take)
+{
+    Point read[kChunk];
+    for (std::uint32_t done = 0; done < count;)
+    {
+        const std::uint32_t n = std::min(kChunk, count - done);
+        const auto first = static_cast<std::int32_t>(done);
+        HRESULT hr = E_FAIL;
+        if constexpr (std::is_same_v<Point, WKSPointZ>)
+            hr = bulk.QueryWKSPointZs(first, static_cast<std::int32_t>(n), read);
+        else
+            hr = bulk.QueryWKSPoints(first, static_cast<std::int32_t>(n), read);
+        if (FAILED(hr))
+            return false;
+        take(done, read, n);
+        done += n;
+    }
+    return true;
+}
+
+// The vertices of read into xy and, for WKSPointZ, their z into z.
+void Convert(const WKSPoint* read, std::uint32_t n, SPointF64* xy, double*)
+{
+    for (std::uint32_t i = 0; i < n; ++i)
+        xy[i] = SPointF64{read[i].X, read[i].Y};
+}
+
+void Convert(const WKSPointZ* read, std::uint32_t n, SPointF64* xy, double* z)
+{
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        xy[i] = SPointF64{read[i].X, read[i].Y};
+        z[i] = read[i].Z;
+    }
+}
+
+template <class Point>
+bool CopyVertexChunks(IVertexAccess& bulk,
+                      std::uint32_t count,
+                      CDirShapeIm& shape,
+                      std::uint32_t at)
+{
+    return ReadVertexChunks<Point>(bulk, count,
+                                   [&](std::uint32_t first, const Point* read, std::uint32_t n)
+                                   {
+                                       SPointF64 xy[kChunk];
+                                       double z[kChunk];
+                                       Convert(read, n, xy, z);
+                                       shape.SetPoints(at + first, xy, n);
+                                       if constexpr (std::is_same_v<Point, WKSPointZ>)
+                                           shape.SetValues(at + first, z, n);
+                                   });
+}
+
+// Copies count vertices of points from vertex 0 into shape from position at: in buffers where the
+// host offers its bulk vertex access, else vertex by vertex through a scratch point (made on
 // first need).
 void CopyVertices(IPointCollection& points,
                   std::uint32_t count,
@@ -60,27 +121,8 @@ void CopyVertices(IPointCollection& points,
     ComPtr<IVertexAccess> bulk;
     if (SUCCEEDED(points.QueryInterface(IidOf<IVertexAccess>(), bulk.PutVoid())) && bulk)
     {
-        std::vector<SPointF64> xy(count);
-        const auto n = static_cast<std::int32_t>(count);
-        if (aware)
-        {
-            std::vector<WKSPointZ> read(count);
-            Ensure(SUCCEEDED(bulk->QueryWKSPointZs(0, n, read.data())));
-            std::vector<double> z(count);
-            for (std::uint32_t i = 0; i < count; ++i)
-            {
-                xy[i] = SPointF64{read[i].X, read[i].Y};
-                z[i] = read[i].Z;
-            }
-            shape.SetPoints(at, xy.data(), count);
-            shape.SetValues(at, z.data(), count);
-            return;
-        }
-        std::vector<WKSPoint> read(count);
-        Ensure(SUCCEEDED(bulk->QueryWKSPoints(0, n, read.data())));
-        for (std::uint32_t i = 0; i < count; ++i)
-            xy[i] = SPointF64{read[i].X, read[i].Y};
-        shape.SetPoints(at, xy.data(), count);
+        Ensure(aware ? CopyVertexChunks<WKSPointZ>(*bulk, count, shape, at)
+                     : CopyVertexChunks<WKSPoint>(*bulk, count, shape, at));
         return;
     }
     if (!scratch)
@@ -198,4 +240,47 @@ int BuildDirShape(IGeometry* geometry, CMyUnkPtr<CDirShapeI>& shape)
     EnsureImplemented(written == n);
     shape = std::move(built);
     return 1;
+}
+
+bool ReadLineVertices(IGeometry* geometry, CMyVector<SPointF64>& points, CMyVector<double>& values)
+{
+    std::int32_t geometryType = 0;
+    VARIANT_BOOL empty = VARIANT_TRUE;
+    if (geometry == nullptr || FAILED(geometry->get_GeometryType(&geometryType)) ||
+        geometryType != rovadel::host::kGeometryPolyline || FAILED(geometry->get_IsEmpty(&empty)) ||
+        empty != VARIANT_FALSE)
+        return false;
+    ComPtr<IZAware> awareness;
+    VARIANT_BOOL zAware = VARIANT_FALSE;
+    if (FAILED(geometry->QueryInterface(IidOf<IZAware>(), awareness.PutVoid())) || !awareness ||
+        FAILED(awareness->get_ZAware(&zAware)))
+        return false;
+    ComPtr<IPartCollection> parts;
+    std::int32_t partCount = 1;
+    if (SUCCEEDED(geometry->QueryInterface(IidOf<IPartCollection>(), parts.PutVoid())) && parts &&
+        FAILED(parts->get_PartCount(&partCount)))
+        return false;
+    // The bulk face is the geometry's point collection too.
+    ComPtr<IVertexAccess> bulk;
+    std::int32_t n = 0;
+    if (partCount != 1 ||
+        FAILED(geometry->QueryInterface(IidOf<IVertexAccess>(), bulk.PutVoid())) || !bulk ||
+        FAILED(bulk->get_PointCount(&n)) || n <= 0 ||
+        static_cast<std::uint32_t>(n) > 0x7fffffffu / sizeof(SPointF64))
+        return false;
+    const auto count = static_cast<std::uint32_t>(n);
+    points.Resize(n);
+    if (zAware != VARIANT_TRUE)
+    {
+        values.Resize(0);
+        return ReadVertexChunks<WKSPoint>(
+            *bulk, count,
+            [&](std::uint32_t first, const WKSPoint* read, std::uint32_t k)
+            { Convert(read, k, points.GetData() + first, nullptr); });
+    }
+    values.Resize(n);
+    return ReadVertexChunks<WKSPointZ>(
+        *bulk, count,
+        [&](std::uint32_t first, const WKSPointZ* read, std::uint32_t k)
+        { Convert(read, k, points.GetData() + first, values.GetData() + first); });
 }

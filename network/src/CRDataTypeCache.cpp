@@ -78,17 +78,26 @@ int CRDataTypeCache::MakeString(const char16_t* text, CMyUnkPtr<CRDataType>& val
     value.Release();
     try
     {
-        m_scratch.Assign(text);
-        m_scratch.TrimRight();
+        // A text that ends in a printable ASCII letter has nothing to trim: it is stored as it is.
+        const char16_t* last = text;
+        while (last[1] != 0)
+            ++last;
+        const char16_t* stored = text;
+        if (*last <= u' ' || *last > u'~')
+        {
+            m_scratch.Assign(text);
+            m_scratch.TrimRight();
+            stored = m_scratch.GetText();
+        }
         if (m_string.GetUnknown()->GetRefCount() == 0)
         {
-            if (m_string.SetValue(m_scratch.GetText()) == 0)
+            if (m_string.SetValue(stored) == 0)
                 throw std::bad_alloc();
             HandOut(m_string, value);
             return 1;
         }
         CMyUnkPtr<CStringTypeImpl> fresh = MakeMyUnk<CStringTypeImpl>();
-        if (fresh->SetValue(m_scratch.GetText()) == 0)
+        if (fresh->SetValue(stored) == 0)
             throw std::bad_alloc();
         value = CMyUnkPtr<CRDataType>(fresh.GetUnk(), static_cast<CRDataType*>(fresh.Get()));
         return 1;

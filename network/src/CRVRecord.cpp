@@ -13,10 +13,27 @@ CRVRecord::CRVRecord(IRow* row,
                      const CMyUnkPtr<CTableI>& table,
                      std::uint32_t id,
                      const CMyUnkPtr<CRDataTypeCache>& typeCache)
-    : m_row(row), m_table(table), m_id(id), m_typeCache(typeCache)
+    : m_table(table), m_id(id), m_typeCache(typeCache)
 {
+    Rebind(row, id);
+}
+
+void CRVRecord::Rebind(IRow* row, std::uint32_t id)
+{
+    Unbind();
+    m_row = row;
+    m_id = id;
     if (row != nullptr && FAILED(row->QueryInterface(IidOf<IFeature>(), m_feature.PutVoid())))
         m_feature.Reset();
+}
+
+void CRVRecord::Unbind() noexcept
+{
+    m_shape.Release();
+    m_text.Reset();
+    m_textAsked = false;
+    m_feature.Reset();
+    m_row.Reset();
 }
 
 CRVRecord::~CRVRecord() = default;
@@ -79,4 +96,13 @@ bool CRVRecord::GetShape(CMyUnkPtr<CDirShapeI>& shape)
     }
     shape = m_shape;
     return true;
+}
+
+bool CRVRecord::ReadLineVertices(CMyVector<SPointF64>& points, CMyVector<double>& values)
+{
+    if (m_shape || !m_feature)
+        return false;
+    ComPtr<IGeometry> geometry;
+    return SUCCEEDED(m_feature->get_Shape(geometry.Put())) && geometry &&
+           ::ReadLineVertices(geometry.Get(), points, values);
 }

@@ -27,6 +27,15 @@ class CRVRecord : public CRecordI
     bool GetValue(std::uint32_t index, CMyUnkPtr<CRDataType>& value) override;
     bool GetObjectId(std::uint32_t& id) override;
     bool GetShape(CMyUnkPtr<CDirShapeI>& shape) override;
+    // Reads the host geometry's vertices without building the shape (a shape built already
+    // answers through GetShape).
+    bool ReadLineVertices(CMyVector<SPointF64>& points, CMyVector<double>& values) override;
+
+    // Makes the record one of row under id, as a new record would be: the row's values and shape
+    // are read anew (the built shape is dropped).
+    void Rebind(rovadel::host::IRow* row, std::uint32_t id);
+    // Lets go of the row and the built shape (a record kept for another row).
+    void Unbind() noexcept;
 
     // The row's feature face; null when the row is no feature.
     rovadel::host::IFeature* GetFeature() const noexcept { return m_feature.Get(); }

@@ -247,3 +247,67 @@ TEST_F(RecordShape, InconsistentPartsAreNotImplemented)
     ASSERT_EQ(BuildDirShape(intact.Get(), shape), 1);
     EXPECT_EQ(shape->GetPointCount(), 5u);
 }
+
+// The straight read of a line's vertices gives what the built shape holds, and declines every
+// geometry it does not take (the built shape then answers as before).
+TEST_F(RecordShape, LineVerticesReadStraightAreTheBuiltShapes)
+{
+    std::vector<Vertex> many;
+    for (int k = 0; k < 150; ++k)
+        many.push_back({k * 0.5, k * 0.25, 100.0 + k});
+    const struct
+    {
+        const char* name;
+        ComPtr<IGeometry> geometry;
+        bool read;
+    } cases[] = {
+        {"a line", Build(kGeometryPolyline, {{{0, 0}, {1, 0}, {2, 3}}}), true},
+        {"a line of one vertex", Build(kGeometryPolyline, {{{4, 4}}}), true},
+        {"a z-aware line longer than a read", Build(kGeometryPolyline, {many}, true), true},
+        {"a line longer than a read", Build(kGeometryPolyline, {many}), true},
+        {"an m-aware line", Build(kGeometryPolyline, {{{0, 0, 0, 1}, {1, 0, 0, 2}}}, false, true),
+         true},
+        {"a line of two parts", Build(kGeometryPolyline, {{{0, 0}, {1, 0}}, {{5, 5}, {6, 5}}}),
+         false},
+        {"an empty line", Build(kGeometryPolyline, {}), false},
+        {"a polygon", Build(kGeometryPolygon, {{{0, 0}, {4, 0}, {4, 4}, {0, 0}}}), false},
+        {"a multipoint", Build(kGeometryMultipoint, {{{1, 1}, {2, 2}}}), false},
+        {"a point", Build(kGeometryPoint, {{{3, 4}}}), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CMyVector<SPointF64> points;
+        CMyVector<double> values;
+        values.Resize(3);
+        ASSERT_EQ(ReadLineVertices(c.geometry.Get(), points, values), c.read);
+        if (!c.read)
+            continue;
+        CMyUnkPtr<CDirShapeI> shape;
+        ASSERT_EQ(BuildDirShape(c.geometry.Get(), shape), 1);
+        ASSERT_EQ(static_cast<std::uint32_t>(points.GetSize()), shape->GetPointCount());
+        std::vector<SPointF64> built(shape->GetPointCount());
+        std::uint32_t copied = 0;
+        ASSERT_TRUE(shape->QueryPoints(0, built.data(), shape->GetPointCount(), copied));
+        for (std::uint32_t k = 0; k < copied; ++k)
+        {
+            EXPECT_EQ(points[static_cast<std::int32_t>(k)].x, built[k].x);
+            EXPECT_EQ(points[static_cast<std::int32_t>(k)].y, built[k].y);
+        }
+        ASSERT_EQ(values.GetSize() > 0, shape->HasValues());
+        if (values.GetSize() > 0)
+        {
+            std::vector<double> heights(copied);
+            ASSERT_TRUE(shape->QueryValues(0, copied, heights.data()));
+            for (std::uint32_t k = 0; k < copied; ++k)
+                EXPECT_EQ(values[static_cast<std::int32_t>(k)], heights[k]);
+        }
+    }
+
+    auto refused = Build(kGeometryPolyline, {{{0, 0}, {1, 0}}});
+    ASSERT_EQ(S_OK, RefuseInterface<IZAware>(refused.Get()));
+    CMyVector<SPointF64> points;
+    CMyVector<double> values;
+    EXPECT_FALSE(ReadLineVertices(refused.Get(), points, values));
+    EXPECT_FALSE(ReadLineVertices(nullptr, points, values));
+}

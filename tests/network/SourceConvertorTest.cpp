@@ -100,6 +100,39 @@ TEST_F(SourceConvertor, JunctionIsAlongAndHasNoPositionsButItsIdsAreWritten)
     EXPECT_EQ(to, -1.0);
 }
 
+// Answers are kept per index for the record the index stood for: an index given to another
+// record answers for that record.
+TEST_F(SourceConvertor, IndexGivenToAnotherElementAnswersForThatElement)
+{
+    struct Way
+    {
+        char from;
+        char to;
+        std::uint32_t along;
+        double fromPosition;
+    };
+    const Way ways[] = {
+        {'m', 'b', 1, 0.5}, {'b', 'c', 0, 1.0}, {'m', 'b', 0, 1.0}, {'a', 'm', 1, 0.0}};
+    for (int round = 0; round < 2; ++round)
+        for (const Way& w : ways)
+        {
+            SCOPED_TRACE(std::string(1, w.from) + w.to + " along " + std::to_string(w.along));
+            m_index->Clear();
+            const auto eid = static_cast<std::uint32_t>(m_lookup->Edge(w.from, w.to));
+            const std::uint32_t i = m_index->FindOrAdd(EdgeRecord(eid, w.along));
+            ASSERT_EQ(i, 0u);
+            std::uint32_t source = 0, object = 0, along = 7;
+            double from = -1.0, to = -1.0;
+            ASSERT_TRUE(m_convertor->GetSourcePositions(i, source, object, from, to, along));
+            EXPECT_EQ(object, static_cast<std::uint32_t>(m_net.WayOid(w.from, w.to)));
+            EXPECT_EQ(along, w.along);
+            EXPECT_NEAR(from, w.fromPosition, 1e-9);
+            ASSERT_TRUE(m_convertor->GetSource(i, source, object, along));
+            EXPECT_EQ(object, static_cast<std::uint32_t>(m_net.WayOid(w.from, w.to)));
+            EXPECT_EQ(along, w.along);
+        }
+}
+
 TEST_F(SourceConvertor, UnknownElementAnswersFalse)
 {
     const std::uint32_t i = m_index->FindOrAdd(EdgeRecord(9999));

@@ -3,6 +3,7 @@
 // One record of a table: its field values as typed values, its object id and its shape.
 
 #include "core/CMyUnkPtr.h"
+#include "core/CMyVector.h"
 #include "core/CRDataType.h"
 #include "route/CDirShapeI.h"
 
@@ -23,6 +24,14 @@ class CRecordI
     // The record's shape, built once and kept: true; false when the record has no shape. Throws
     // what the shape builder throws for geometry it cannot represent.
     virtual bool GetShape(CMyUnkPtr<CDirShapeI>& shape) = 0;
+    // The vertices of the record's shape when it is a non-empty single-part line, read straight
+    // into points (its z values into values, emptied for a shape without them) as GetShape would
+    // hold them: true. False when the record offers no such read or its shape is anything else
+    // (GetShape then answers, and fails, as always). Throws std::bad_alloc only.
+    virtual bool ReadLineVertices(CMyVector<SPointF64>& points, CMyVector<double>& values)
+    {
+        return false;
+    }
     // The counting face.
     virtual CMyUnknownI* GetUnknown() = 0;
 

@@ -265,6 +265,8 @@ void CRVDirNetwork::QueryAdjacencies(std::uint32_t i,
         searcher->QueryAdjacencies(atToEnd != 0 ? to : from, &edge, nullptr, m_adjacencies.Get())));
     std::int32_t count = 0;
     Ensure(SUCCEEDED(m_adjacencies->get_Count(&count)));
+    if (count > 0)
+        pairs.reserve(static_cast<std::size_t>(count));
 
     // The route run: an element reached only through the bound path's own records. No path, or
     // an empty one, has no run to follow.

@@ -105,7 +105,12 @@ void CRVRandomAccessDirTable::LoadRows()
 
 CMyUnkPtr<CRVRecord> CRVRandomAccessDirTable::MakeRecord(IRow* row, std::uint32_t id)
 {
-    return MakeMyUnk<CRVRecord>(row, CMyUnkPtr<CTableI>(m_fields), id, m_typeCache);
+    if (m_spare.empty())
+        return MakeMyUnk<CRVRecord>(row, CMyUnkPtr<CTableI>(m_fields), id, m_typeCache);
+    CMyUnkPtr<CRVRecord> record = std::move(m_spare.back());
+    m_spare.pop_back();
+    record->Rebind(row, id);
+    return record;
 }
 
 std::uint32_t CRVRandomAccessDirTable::GetFieldCount()
@@ -176,6 +181,25 @@ bool CRVRandomAccessDirTable::FindRecord(std::uint32_t id, CMyUnkPtr<CRVRecord>&
 void CRVRandomAccessDirTable::Reset()
 {
     m_rowsLoaded = 0;
+    // The rows go; the records nobody holds are kept for the next rows (a record handed out
+    // stays as it is for its holder).
+    try
+    {
+        m_spare.reserve(m_spare.size() + m_records.GetCount());
+        m_records.ForEach(
+            [this](std::uint32_t, CMyUnkPtr<CRVRecord>& record)
+            {
+                if (record && record.GetUnk()->GetRefCount() == 1)
+                {
+                    record->Unbind();
+                    m_spare.push_back(std::move(record));
+                }
+            });
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Without room to keep them, the records go with their rows.
+    }
     m_records.RemoveAll();
 }
 

@@ -13,6 +13,7 @@
 #include "route/CRouteI.h"
 
 #include <cstdint>
+#include <vector>
 
 class CRVRandomAccessDirTable : public CRVDirTableI
 {
@@ -62,6 +63,8 @@ class CRVRandomAccessDirTable : public CRVDirTableI
     CMyUnkPtr<CRVFeatureTable> m_fields;
     CMyUnkPtr<CRouteI> m_route;
     CMyIntMap<CMyUnkPtr<CRVRecord>> m_records;
+    // Records of the rows a reset let go of, that nobody else held: the next rows' records.
+    std::vector<CMyUnkPtr<CRVRecord>> m_spare;
     std::uint32_t m_ready = 0;
     std::uint32_t m_rowsLoaded = 0;
 };

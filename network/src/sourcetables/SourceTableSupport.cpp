@@ -17,6 +17,7 @@ bool CollectRouteIds(const CRouteI& route,
                      std::vector<std::uint32_t>& ids)
 {
     ids.clear();
+    // Ascending ids are sorted and made unique once at the end; first-seen order keeps a set.
     std::unordered_set<std::uint32_t> seen;
     const bool strict = unreadable == EUnreadable::Fail;
     const std::uint32_t paths = route.GetPathCount();
@@ -55,13 +56,15 @@ bool CollectRouteIds(const CRouteI& route,
                 Ensure(strict);
                 continue;
             }
-            if (!seen.insert(oid).second)
+            if (!ascending && !seen.insert(oid).second)
                 continue;
-            if (ascending)
-                ids.insert(std::lower_bound(ids.begin(), ids.end(), oid), oid);
-            else
-                ids.push_back(oid);
+            ids.push_back(oid);
         }
+    }
+    if (ascending)
+    {
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     }
     return true;
 }
@@ -93,14 +96,18 @@ bool CIdArray::Redim(std::uint32_t n) noexcept
 
 bool CIdArray::Fill(const std::uint32_t* ids, std::uint32_t n) noexcept
 {
+    if (n == 0)
+        return true;
+    if (m_array == nullptr || m_array->cDims != 1 || m_array->vt != VT_I4 ||
+        m_array->rgsabound[0].lLbound != 0 || m_array->rgsabound[0].cElements < n)
+        return false;
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(m_array, &data)) || data == nullptr)
+        return false;
+    auto* values = static_cast<std::int32_t*>(data);
     for (std::uint32_t i = 0; i < n; ++i)
-    {
-        const auto index = static_cast<std::int32_t>(i);
-        auto value = static_cast<std::int32_t>(ids[i]);
-        if (FAILED(SafeArrayPutElement(m_array, &index, &value)))
-            return false;
-    }
-    return true;
+        values[i] = static_cast<std::int32_t>(ids[i]);
+    return SUCCEEDED(SafeArrayUnaccessData(m_array));
 }
 
 VARIANT CIdArray::AsVariant() const noexcept

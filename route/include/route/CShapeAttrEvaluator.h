@@ -53,6 +53,8 @@ class CShapeAttrEvaluator
     };
 
     void Cut(const CDirShapeI& line, double from, double to, CMyUnkPtr<CDirShapeI>& part);
+    // Cuts the count vertices (and values) in the buffers, a single-part line.
+    void CutRead(std::uint32_t count, double from, double to, CMyUnkPtr<CDirShapeI>& part);
     // Reads vertices [start, start + n) (and values) into the buffers.
     void ReadVertices(const CDirShapeI& line, std::uint32_t start, std::uint32_t n);
 

@@ -71,10 +71,13 @@ void CShapeAttrEvaluator::GetShape(std::uint32_t i, CMyUnkPtr<CDirShapeI>& shape
     CMyUnkPtr<CRecordI> record;
     if (!entry->table->GetRecord(objectId, record) || !record)
         throw dirgen_data_error();
+    // A plain line's vertices come straight from the record: the record's own shape would be
+    // built only to be copied here once.
+    const bool read = record->ReadLineVertices(m_points, m_values);
     CMyUnkPtr<CDirShapeI> line;
-    if (!record->GetShape(line))
+    if (!read && !record->GetShape(line))
         throw dirgen_data_error();
-    if (!line || line->IsEmpty())
+    if (!read && (!line || line->IsEmpty()))
         return;
     double from = along != 0 ? 0.0 : 100.0;
     double to = along != 0 ? 100.0 : 0.0;
@@ -84,8 +87,28 @@ void CShapeAttrEvaluator::GetShape(std::uint32_t i, CMyUnkPtr<CDirShapeI>& shape
         from = element->GetSourceFromPosition();
         to = element->GetSourceToPosition();
     }
-    Cut(*line, from, to, shape);
+    if (read)
+        CutRead(static_cast<std::uint32_t>(m_points.GetSize()), from, to, shape);
+    else
+        Cut(*line, from, to, shape);
     m_current = shape;
+}
+
+void CShapeAttrEvaluator::CutRead(std::uint32_t count,
+                                  double from,
+                                  double to,
+                                  CMyUnkPtr<CDirShapeI>& part)
+{
+    double* values = m_values.GetSize() > 0 ? m_values.GetData() : nullptr;
+    if (from > to)
+    {
+        std::reverse(m_points.GetData(), m_points.GetData() + count);
+        if (values != nullptr)
+            std::reverse(values, values + count);
+        CutPolyline(m_buffer, m_points.GetData(), values, count, 100.0 - from, 100.0 - to, part);
+    }
+    else
+        CutPolyline(m_buffer, m_points.GetData(), values, count, from, to, part);
 }
 
 void CShapeAttrEvaluator::Cut(const CDirShapeI& line,
@@ -103,17 +126,7 @@ void CShapeAttrEvaluator::Cut(const CDirShapeI& line,
         if (!line.QueryPointCount(count))
             Throw("User erro.");
         ReadVertices(line, 0, count);
-        values = m_values.GetSize() > 0 ? m_values.GetData() : nullptr;
-        if (from > to)
-        {
-            std::reverse(m_points.GetData(), m_points.GetData() + count);
-            if (values != nullptr)
-                std::reverse(m_values.GetData(), m_values.GetData() + count);
-            CutPolyline(m_buffer, m_points.GetData(), values, count, 100.0 - from, 100.0 - to,
-                        part);
-        }
-        else
-            CutPolyline(m_buffer, m_points.GetData(), values, count, from, to, part);
+        CutRead(count, from, to, part);
         return;
     }
 
