@@ -7,12 +7,14 @@
 
 namespace
 {
-constexpr CLSID kThing = rovadel::com::ParseGuid("8F2B6061-AB00-11D2-87F4-0000F8751720");
+// Ids of the test's own: a library the test program loads may register its classes on load (the
+// host's object array, whose ids these were, is registered whenever the host library is mapped).
+constexpr CLSID kThing = rovadel::com::ParseGuid("5E0C7A12-93D4-4B61-A8F0-2C6B1D9E4F37");
 constexpr CLSID kNobody = rovadel::com::ParseGuid("00000000-1111-2222-3333-444444444444");
 
 struct IThing : IUnknown
 {
-    ROVADEL_INTERFACE(IThing, "AAFB54D9-AAF8-11D2-87F3-0000F8751720");
+    ROVADEL_INTERFACE(IThing, "7A3D2E91-0B6C-4F58-9E14-D5C8A0B2F663");
     virtual int Value() = 0;
 };
 
