@@ -13,6 +13,7 @@
 #include "solver/SolverObjects.h"
 
 #include <atomic>
+#include <new>
 #include <string>
 
 namespace rovadel::host::solver
@@ -566,8 +567,20 @@ HRESULT SolveResultObject::UpdateTraversalResult(std::int32_t, std::int32_t, ICa
 // ---- the context
 // ---------------------------------------------------------------------------------
 
+HRESULT SolverContextReference::get_Context(ISolverContext** context)
+{
+    if (context == nullptr)
+        return E_POINTER;
+    *context = nullptr;
+    if (m_context == nullptr)
+        return E_UNEXPECTED;
+    return Hand<ISolverContext>(m_context, context);
+}
+
 SolverContextObject::~SolverContextObject()
 {
+    if (m_referenceFace)
+        m_referenceFace->Forget();
     if (m_solver)
         m_solver->Attach(nullptr);
     m_result = nullptr;
@@ -830,6 +843,26 @@ HRESULT SolverContextObject::get_NetworkQuery(INetworkQuery** query)
 HRESULT SolverContextObject::get_SpatialReference(ISpatialReference** reference)
 {
     return Hand<ISpatialReference>(m_reference.Get(), reference);
+}
+
+HRESULT SolverContextObject::QueryInterface(REFIID iid, void** out)
+{
+    // The context's own answer first, so that a refusal of the face holds.
+    const HRESULT hr = ComObject::QueryInterface(iid, out);
+    if (FAILED(hr) || !(iid == IidOf<ISolverContextReference>()))
+        return hr;
+    Release(); // the caller's reference keeps the context
+    *out = nullptr;
+    if (!m_referenceFace)
+    {
+        auto* face = new (std::nothrow) SolverContextReference(this);
+        if (face == nullptr)
+            return E_OUTOFMEMORY;
+        m_referenceFace = ComPtr<SolverContextReference>(face);
+    }
+    m_referenceFace->AddRef();
+    *out = static_cast<ISolverContextReference*>(m_referenceFace.Get());
+    return S_OK;
 }
 
 HRESULT SolverContextObject::get_Context(ISolverContext** context)

@@ -323,12 +323,31 @@ struct NetworkSourceInfo
     ComPtr<ITable> table; // its class, null when the network hands out none
 };
 
+// What the context answers for its reference face: an object of its own that reaches the context
+// without holding it. An agent keeps the reference Initialize gives it while the context's agent
+// set keeps the agent; were the reference the context itself, the two would hold each other and
+// neither would ever be freed. Once the context is gone, get_Context answers E_UNEXPECTED.
+class SolverContextReference final : public ComObject<ISolverContextReference>
+{
+  public:
+    explicit SolverContextReference(SolverContextObject* context) : m_context(context) {}
+    void Forget() noexcept { m_context = nullptr; }
+
+    HRESULT get_Context(ISolverContext** context) override;
+
+  private:
+    SolverContextObject* m_context;
+};
+
 class SolverContextObject final
     : public ComObject<ISolverContext, ISolverContextReference, INetworkContext, IAgentContext>
 {
   public:
     SolverContextObject() = default;
     ~SolverContextObject() override;
+
+    // ISolverContextReference is answered by the context's SolverContextReference.
+    HRESULT QueryInterface(REFIID iid, void** out) override;
     // Makes the workspace, the classes and the solver; onFiles keeps them in GeoPackages in GDAL's
     // memory files instead of memory tables. Throws on failure.
     void Build(INetworkDataset* dataset, bool closestFacility, bool onFiles);
@@ -396,6 +415,7 @@ class SolverContextObject final
     ComPtr<SolverObject> m_solver;
     std::vector<std::shared_ptr<OutputClassModel>> m_outputModels;
     std::vector<std::pair<ComPtr<IFields>, std::shared_ptr<FieldPositions>>> m_positions;
+    ComPtr<SolverContextReference> m_referenceFace; // made at the first query for it
 };
 
 // The schema helpers the context and the solve share.

@@ -1,8 +1,11 @@
 // The solve result and traversal result read through the host interfaces, the classes' schemas,
 // route times, avoided restrictions and turns.
 
+#include "host/ComObject.h"
 #include "host/geometry/PointCollection.h"
 #include "host/network/NetworkStore.h"
+#include "host/solver/Agents.h"
+#include "platform/com/OutParams.h"
 #include "solver/SolverTestSupport.h"
 
 namespace rovadel::host::solvertest
@@ -639,6 +642,70 @@ TEST(SolverContextTest, AgentsByName)
     VARIANT_BOOL windows = VARIANT_TRUE;
     solver.As<IRouteSolver>()->get_UseTimeWindows(&windows);
     EXPECT_EQ(VARIANT_FALSE, windows);
+}
+
+// An agent that keeps the context reference Initialize gives it, as the directions agents do, and
+// tells when it is freed.
+class KeepingAgent final : public ComObject<IRVAgent>
+{
+  public:
+    explicit KeepingAgent(bool& freed) : m_freed(freed) {}
+    ~KeepingAgent() override { m_freed = true; }
+    HRESULT get_Name(BSTR* name) override { return com::PutText(name, u"KeepingAgent"); }
+    HRESULT IsValidFor(INetworkDataset*, ISolverContextReference*, VARIANT_BOOL* valid) override
+    {
+        *valid = VARIANT_TRUE;
+        return S_OK;
+    }
+    HRESULT Initialize(INetworkDataset*, ISolverContextReference* context) override
+    {
+        m_context = context;
+        return S_OK;
+    }
+    HRESULT InvalidateSolveData() override { return S_OK; }
+    HRESULT ApplyNetworkDefaults() override { return S_OK; }
+
+  private:
+    bool& m_freed;
+    ComPtr<ISolverContextReference> m_context;
+};
+
+// The reference reaches the context without holding it: a context whose agent set holds an agent
+// that keeps the reference goes with its last outside reference, and the agent with it.
+TEST(SolverContextTest, AnAgentKeepingTheReferenceDoesNotKeepTheContext)
+{
+    test::NetworkBuilder net;
+    net.Map("a--b", 10.0);
+    net.Way("ab");
+    auto dataset = net.Build();
+    ComPtr<ISolverContext> context;
+    ASSERT_EQ(S_OK, CreateRouteSolverContext(dataset.Get(), context.Put()));
+    bool freed = false;
+    ComPtr<KeepingAgent> agent = MakeObject<KeepingAgent>(freed);
+    ComPtr<IAgentSet> agents;
+    ASSERT_EQ(S_OK, context->get_Agents(agents.Put()));
+    ASSERT_EQ(S_OK, agents->Add(Text(u"KeepingAgent"), static_cast<IRVAgent*>(agent.Get())));
+    const ComPtr<ISolverContextReference> reference = context.As<ISolverContextReference>();
+    ASSERT_TRUE(reference);
+    EXPECT_EQ(reference.Get(), context.As<ISolverContextReference>().Get());
+    ASSERT_EQ(S_OK, agent->Initialize(dataset.Get(), reference.Get()));
+    ComPtr<ISolverContext> same;
+    ASSERT_EQ(S_OK, reference->get_Context(same.Put()));
+    EXPECT_EQ(context.Get(), same.Get());
+    same = nullptr;
+
+    agents = nullptr;
+    agent = nullptr;
+    EXPECT_FALSE(freed) << "the agent set holds the agent";
+    context = nullptr;
+    EXPECT_TRUE(freed) << "the context and its agent set are gone";
+    EXPECT_EQ(E_UNEXPECTED, reference->get_Context(same.Put()));
+    EXPECT_FALSE(same);
+
+    // A refused face stays refused.
+    ASSERT_EQ(S_OK, CreateRouteSolverContext(dataset.Get(), context.Put()));
+    ASSERT_EQ(S_OK, RefuseInterface<ISolverContextReference>(context.Get()));
+    EXPECT_FALSE(context.As<ISolverContextReference>());
 }
 } // namespace
 } // namespace rovadel::host::solvertest
