@@ -37,8 +37,12 @@ Tags CopyTags(const osmium::TagList& list)
 // checked forms are registered with its factory under codes of their own.
 constexpr int kCheckedCompression = 0x100;
 
-// The refusal count of the checked decompressor the reader of this thread makes next.
-thread_local std::atomic<std::int64_t>* t_refused = nullptr;
+// The refusal count of the checked decompressor the reader of this thread makes next. In the
+// static TLS block (this library is loaded with dlopen, whose TLS is otherwise allocated on first
+// use through __tls_get_addr): a variable of eight bytes has room in the block's reserve, and GCC
+// 12's LeakSanitizer misreads a dynamic TLS block that the heap gives at 16 bytes into a page and
+// fails the process as it ends.
+[[gnu::tls_model("initial-exec")]] thread_local std::atomic<std::int64_t>* t_refused = nullptr;
 
 // Binds the count for the readers made in its scope.
 class CountRefusals
