@@ -4,10 +4,12 @@
 
 #include "ValueTokensWorld.h"
 #include "core/CMyURLStrExImpl.h"
+#include "core/TextFormat.h"
 #include "factory/RouteTokenCreators.h"
 #include "generator/CFactsAccessI.h"
 #include "route/CNetworkAttributeI.h"
 #include "tokens/CStopItemTokens.h"
+#include "support/core/ScopedThreadLocale.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -17,6 +19,7 @@ namespace
 {
 
 using namespace value_tokens_test;
+using factory_test::GenerateFor;
 
 class LengthTokens : public ::testing::Test
 {
@@ -152,6 +155,63 @@ TEST_F(LengthTokens, LengthTokensNeedTheirFormatAndTheLengthAttribute)
     // Through the factory a failed requirement fails the text alone.
     EXPECT_EQ(Compile(*bareFactory, u"#TotalLength"), std::nullopt);
     EXPECT_EQ(Compile(*bareFactory, u"{x}"), "x");
+}
+
+// Under a held number format a format that reads nothing but its value gives what it gave a
+// moment ago for the same value; one that reads the route as well says it anew, and follows it.
+TEST(MeasureTexts, OnlyAFormatReadingItsValueAloneRepeatsWhatItSaid)
+{
+    const rovadel::test::ScopedThreadLocale english("en", "US");
+    ASSERT_TRUE(english.Ok());
+    struct Case
+    {
+        const char16_t* format;
+        const char16_t* before; // compiled first, through the same factory
+        bool repeats;
+        const char* first;
+        const char* renamed;
+    };
+    const Case cases[] = {
+        {u"#Distance(1) { mi}", nullptr, true, "7.9 mi", "7.9 mi"},
+        {u"#IsEmpty(#Distance(1), {}, #Select((#Distance(1) @unit)))", nullptr, true, "7.9 mi",
+         "7.9 mi"},
+        {u"#Distance(1) { mi to } #StopName", nullptr, false, "7.9 mi to A", "7.9 mi to B"},
+        {u"#Distance(1) { mi to } #StopName", u"#StopName", false, "7.9 mi to A", "7.9 mi to B"},
+        {u"#Distance(1) @to", nullptr, false, "7.9 to A", "7.9 to B"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(rovadel::crt::Utf16ToUtf8(c.format));
+        ValueTokensWorld world;
+        RouteWorld route(world, 2);
+        const std::uint32_t length = world.network->AddAttribute(u"LENGTH", kAttributeValueDouble);
+        world.network->SetDouble(0, length, 3.5);
+        world.network->SetDouble(1, length, 4.375);
+        world.language->SetString(u"unit", u"{ mi}").SetString(u"to", u"{ to } #StopName");
+        world.DefineMeasure(u"TotalLength", c.format);
+        CMyUnkPtr<CLngTokenFactoryIm> factory = world.Factory();
+        route.AddItem(SPathPosition(0, 0.0));
+        CDirStopIm& stop = route.AddStop(u"A");
+        route.record.currentStop = &stop;
+        if (c.before != nullptr)
+        {
+            EXPECT_EQ(Compile(*factory, c.before, &route.record), "A");
+        }
+        CMyUnkPtr<CLngTokenI> token;
+        ASSERT_TRUE(factory->ParseToken(u"#TotalLength", token));
+        {
+            const NumberFormatHold hold;
+            const CMyUnkPtr<CLngTokenResultI> first = GenerateFor(token, &route.record);
+            const CMyUnkPtr<CLngTokenResultI> second = GenerateFor(token, &route.record);
+            EXPECT_EQ(first.Get() == second.Get(), c.repeats);
+            EXPECT_EQ(Compile(*factory, u"#TotalLength", &route.record), c.first);
+            stop.SetName(u"B");
+            EXPECT_EQ(Compile(*factory, u"#TotalLength", &route.record), c.renamed);
+        }
+        // Outside a hold nothing is kept.
+        const CMyUnkPtr<CLngTokenResultI> unheld = GenerateFor(token, &route.record);
+        EXPECT_NE(unheld.Get(), GenerateFor(token, &route.record).Get());
+    }
 }
 
 class StopAndItemTokens : public ::testing::Test

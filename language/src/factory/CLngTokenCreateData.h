@@ -39,6 +39,9 @@ struct CLngTokenCreateData
     // The style's token definition of this name; empty when the style has none.
     CMyUnkPtr<CDirConfigTokenI> definition;
     CMyUnkPtr<CLngTokenResultCache> cache;
+    // How many tokens that read more than their arguments and a measured value the factory has
+    // built or handed out so far; null outside a factory.
+    const std::uint32_t* routeReadingTokens = nullptr;
 };
 
 // A creator builds its token from the record into token, checking its requirements; a failed
@@ -74,6 +77,10 @@ struct SLngTokenTables
 // The system's 50 built-in tokens and 7 select tokens.
 const SLngTokenTables& GetLngTokenTables() noexcept;
 
+// Whether creator is one of the system's creators whose tokens only rearrange what their
+// arguments produce ("Select", "FirstUpper", "IsEmpty"), reading nothing themselves.
+bool RearrangesArguments(LngTokenCreator creator) noexcept;
+
 // The index of the first attribute of that name in the directions network (ignoring case); false
 // when the network has none.
 bool FindNetworkAttribute(const CLngTokenCreateData& data,
@@ -82,6 +89,8 @@ bool FindNetworkAttribute(const CLngTokenCreateData& data,
 
 // The shared steps of the measure creators: the distance (duration) format of the record's
 // definition, built on first use. "Not implemented" without a definition or measure formatter
-// factory, or when no format results; "Bad format" for a definition that is none.
+// factory, or when no format results; "Bad format" for a definition that is none. A format
+// whose building made or took no token reading more than the measured value is entered in the
+// record's result cache as one that says the same for the same value.
 void GetDistanceFormat(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& format);
 void GetDurationFormat(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& format);

@@ -176,15 +176,17 @@ bool CLngTokenFactoryIm::GetToken(const char16_t* id,
     if (id == nullptr)
         id = u"";
     // @x and @@x compile the same text into different tokens: each mark has its own entry.
-    CTextTokens& cache = mark != 0 ? m_markedIdCache : m_idCache;
+    CIdTokens& cache = mark != 0 ? m_markedIdCache : m_idCache;
     const SHashedKey key = HashKey(id);
     // While a measure format compiles, its measure names are its own parts: the same text in two
     // formats makes two trees, and neither is shared.
     const bool cacheable = !m_measureFactory;
-    const CMyUnkPtr<CLngTokenI>* cached = cacheable ? cache.FindValue(key) : nullptr;
+    const SIdToken* cached = cacheable ? cache.FindValue(key) : nullptr;
     if (cached != nullptr)
     {
-        token = *cached;
+        if (cached->readsRoute)
+            ++m_routeReadingTokens;
+        token = cached->token;
         return true;
     }
     if (IsBuilding(eBuildId, id))
@@ -204,13 +206,15 @@ bool CLngTokenFactoryIm::GetToken(const char16_t* id,
         text = u"";
     }
     CMyUnkPtr<CLngTokenI> built;
+    const std::uint32_t routeReadingBefore = m_routeReadingTokens;
     {
         const CBuildGuard guard(*this, eBuildId, id);
         if (!ParseToken(text, mark, built))
             return false;
     }
     if (cacheable)
-        cache[SHashedKey{KeepKey(key.text), key.hash}] = built;
+        cache[SHashedKey{KeepKey(key.text), key.hash}] =
+            SIdToken{built, m_routeReadingTokens != routeReadingBefore};
     token = std::move(built);
     return true;
 }
@@ -274,6 +278,7 @@ bool CLngTokenFactoryIm::BuildToken(CLngExpressionTokenI& node,
             node.GetText(span);
             token =
                 MakeMyUnk<CLngTokenAttribute>(span.text, span.length, m_context.network, m_cache);
+            ++m_routeReadingTokens;
             break;
         }
         case eLENGroup:
@@ -420,6 +425,7 @@ void CLngTokenFactoryIm::CreateNamedToken(CLngExpressionTokenI& node, CMyUnkPtr<
     data.measureState = this;
     data.namesSetup = m_namesSetup;
     data.cache = m_cache;
+    data.routeReadingTokens = &m_routeReadingTokens;
     if (node.GetChildCount() != 0)
         BuildArguments(node, data.arguments, data.numeric);
     CopyName(node, data.name);
@@ -441,6 +447,7 @@ void CLngTokenFactoryIm::CreateNamedToken(CLngExpressionTokenI& node, CMyUnkPtr<
                     ThrowNotImplemented();
                 const CBuildGuard guard(*this, eBuildName, data.name);
                 row.creator(data, token);
+                ++m_routeReadingTokens;
                 return;
             }
         }
@@ -475,6 +482,7 @@ void CLngTokenFactoryIm::CreateBuiltinToken(const SLngBuiltinTokenRow& row,
     {
         if (const CMyUnkPtr<CLngTokenI>* cached = m_nameCache.FindValue(HashKey(data.name)))
         {
+            ++m_routeReadingTokens;
             token = *cached;
             return;
         }
@@ -488,6 +496,8 @@ void CLngTokenFactoryIm::CreateBuiltinToken(const SLngBuiltinTokenRow& row,
     }
     if (!built)
         ThrowNotImplemented();
+    if (!RearrangesArguments(row.creator))
+        ++m_routeReadingTokens;
     if (row.cache != 0)
     {
         const SHashedKey name = HashKey(data.name);

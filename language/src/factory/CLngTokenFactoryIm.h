@@ -149,10 +149,18 @@ class CLngTokenFactoryIm : public CLngTextGenFactoryI,
         static void Make(void* where, const SHashedKey& key) { ::new (where) Key(key.text); }
     };
     using CTextTokens = rovadel::core::detail::CMyChainedMap<STextKeyTraits, CMyUnkPtr<CLngTokenI>>;
+    // The token of an id, and whether its tree holds a token that reads more than a measured
+    // value (counted again each time the token is handed out).
+    struct SIdToken
+    {
+        CMyUnkPtr<CLngTokenI> token;
+        bool readsRoute = false;
+    };
+    using CIdTokens = rovadel::core::detail::CMyChainedMap<STextKeyTraits, SIdToken>;
     // The tokens of ids without and with a mark, and of the cacheable built-in names; their keys
     // view copies kept by KeepKey.
-    CTextTokens m_idCache{257, 32};
-    CTextTokens m_markedIdCache{67, 16};
+    CIdTokens m_idCache{257, 32};
+    CIdTokens m_markedIdCache{67, 16};
     CTextTokens m_nameCache{67, 16};
     // The literal constants; the keys view each constant's own copy of its text.
     CTextTokens m_constants{257, 32};
@@ -169,4 +177,8 @@ class CLngTokenFactoryIm : public CLngTextGenFactoryI,
     };
     std::vector<SBuilding> m_building;
     std::uint32_t m_depth = 0;
+    // How many tokens that read the route, the item or the network (anything but the arguments
+    // they are given and a measured value) were built or handed out so far: a measure format
+    // whose building adds none says the same for the same value (CLngTokenCreateData).
+    std::uint32_t m_routeReadingTokens = 0;
 };

@@ -10,6 +10,7 @@
 #include "route/CDirectionsNetworkI.h"
 #include "tokens/CLngBuiltinTokens.h"
 #include "tokens/CLngTokenColl.h"
+#include "tokens/CLngTokenResultCache.h"
 
 #include <cstdint>
 #include <iterator>
@@ -68,6 +69,8 @@ void GetMeasureFormat(const CLngTokenCreateData& data,
     CMeasureFormaterFactory& formats = *data.context->measureFormats;
     if (formats.FindFormat(data.definition, list, format))
         return;
+    const std::uint32_t* reading = data.routeReadingTokens;
+    const std::uint32_t readingBefore = reading != nullptr ? *reading : 0;
     if (list == eMFLDistance)
         formats.CreateDistanceFormat(data.definition, *data.tokenFactory, *data.measureState,
                                      data.cache);
@@ -75,6 +78,8 @@ void GetMeasureFormat(const CLngTokenCreateData& data,
         formats.CreateTimeSpanFormat(data.definition, *data.tokenFactory, *data.measureState,
                                      data.cache);
     EnsureImplemented(formats.FindFormat(data.definition, list, format));
+    if (reading != nullptr && *reading == readingBefore && data.cache)
+        data.cache->AddValueOnlyFormat(*format);
 }
 
 // The creators of the tokens that read the route join their rows as those tokens are built;
@@ -153,6 +158,11 @@ constexpr SLngTokenTables kTables{kBuiltinTokens, std::size(kBuiltinTokens), kSe
 } // namespace
 
 const SLngTokenTables& GetLngTokenTables() noexcept { return kTables; }
+
+bool RearrangesArguments(LngTokenCreator creator) noexcept
+{
+    return creator == CreateSelect || creator == CreateFirstUpper || creator == CreateIsEmpty;
+}
 
 void GetDistanceFormat(const CLngTokenCreateData& data, CMyUnkPtr<CLngTokenI>& format)
 {

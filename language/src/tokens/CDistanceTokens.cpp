@@ -72,7 +72,7 @@ void CLengthSumTokenBase::Say(const CLngGenerationContext* context,
                               CMyUnkPtr<CLngTokenResultI>& result)
 {
     if (length > m_minimal)
-        GenerateMeasure(*m_format, context, length, result);
+        GenerateMeasure(*m_format, *m_cache, context, length, result);
     else
         m_cache->GetEmptyResult(result);
 }
@@ -145,7 +145,7 @@ void CStopDistanceToken::Generate(const CLngGenerationContext* context,
                               ? record->currentStop->GetExtraLength()
                               : 0.0;
     if (length > m_minimal)
-        GenerateMeasure(*m_format, context, length, result);
+        GenerateMeasure(*m_format, *m_cache, context, length, result);
     else
         m_cache->GetEmptyResult(result);
 }
@@ -167,5 +167,5 @@ void CCumulativeDistanceToken::Generate(const CLngGenerationContext* context,
         m_cache->GetEmptyResult(result);
         return;
     }
-    GenerateMeasure(*m_format, context, *record->cumulativeLength, result);
+    GenerateMeasure(*m_format, *m_cache, context, *record->cumulativeLength, result);
 }

@@ -337,12 +337,16 @@ void GenerateDuration(CLngTokenI& format,
                       double seconds,
                       CMyUnkPtr<CLngTokenResultI>& result)
 {
-    CLngGenerationContext measure = *context;
-    measure.measureValue = &seconds;
-    measure.stringReader = nullptr;
-    measure.originSetting = kNoOriginSetting;
     CMyUnkPtr<CLngTokenResultI> formatted;
-    format.Generate(&measure, formatted);
+    if (!cache.FindMeasureText(format, seconds, formatted))
+    {
+        CLngGenerationContext measure = *context;
+        measure.measureValue = &seconds;
+        measure.stringReader = nullptr;
+        measure.originSetting = kNoOriginSetting;
+        format.Generate(&measure, formatted);
+        cache.KeepMeasureText(format, seconds, formatted);
+    }
     cache.MakeVariableResult(formatted, result);
 }
 

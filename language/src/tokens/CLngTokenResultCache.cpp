@@ -3,6 +3,9 @@
 #include "core/CMyUnkWrap.h"
 #include "tokens/CLngTokenResults.h"
 
+#include <bit>
+#include <cstdint>
+
 CLngTokenResultCache::~CLngTokenResultCache() = default;
 
 void CLngTokenResultCache::GetEmptyResult(CMyUnkPtr<CLngTokenResultI>& result)
@@ -44,10 +47,63 @@ void CLngTokenResultCache::KeepNumberText(double value,
     slot.result = result;
 }
 
+void CLngTokenResultCache::AddValueOnlyFormat(const CLngTokenI& format)
+{
+    if (!IsValueOnlyFormat(format))
+        m_valueOnlyFormats.push_back(&format);
+}
+
+bool CLngTokenResultCache::IsValueOnlyFormat(const CLngTokenI& format) const noexcept
+{
+    for (const CLngTokenI* known : m_valueOnlyFormats)
+        if (known == &format)
+            return true;
+    return false;
+}
+
+bool CLngTokenResultCache::FindMeasureText(const CLngTokenI& format,
+                                           double value,
+                                           CMyUnkPtr<CLngTokenResultI>& result)
+{
+    if (m_valueOnlyFormats.empty() || !IsValueOnlyFormat(format))
+        return false;
+    const HeldNumberFormatKey held = CurrentHeldNumberFormat();
+    if (held.IsEmpty())
+        return false;
+    for (const SMeasureText& kept : m_measures)
+        if (kept.result && kept.measure == &format &&
+            std::bit_cast<std::uint64_t>(kept.value) == std::bit_cast<std::uint64_t>(value) &&
+            kept.format == held)
+        {
+            result = kept.result;
+            return true;
+        }
+    return false;
+}
+
+void CLngTokenResultCache::KeepMeasureText(const CLngTokenI& format,
+                                           double value,
+                                           const CMyUnkPtr<CLngTokenResultI>& result)
+{
+    if (m_valueOnlyFormats.empty() || !IsValueOnlyFormat(format))
+        return;
+    const HeldNumberFormatKey held = CurrentHeldNumberFormat();
+    if (held.IsEmpty())
+        return;
+    SMeasureText& slot = m_measures[m_nextMeasure];
+    m_nextMeasure = (m_nextMeasure + 1) % kKeptMeasures;
+    slot.format = held;
+    slot.measure = &format;
+    slot.value = value;
+    slot.result = result;
+}
+
 void CLngTokenResultCache::Reset() noexcept
 {
     m_empty.Release();
     for (SNumberText& kept : m_numbers)
+        kept.result.Release();
+    for (SMeasureText& kept : m_measures)
         kept.result.Release();
 }
 

@@ -8,6 +8,7 @@
 #include "language/CLngTokenI.h"
 
 #include <cstdint>
+#include <vector>
 
 class CMyUnknownI;
 
@@ -33,7 +34,21 @@ class CLngTokenResultCache
     bool FindNumberText(double value, std::uint32_t decimals, CMyUnkPtr<CLngTokenResultI>& result);
     void
     KeepNumberText(double value, std::uint32_t decimals, const CMyUnkPtr<CLngTokenResultI>& result);
-    // Drops the shared empty result and the kept numbers; the next GetEmptyResult makes a new one.
+    // Enters a measure format whose texts read nothing but the value it formats (its parts,
+    // literals, and tokens that only rearrange those): for the same value under the same held
+    // number format it says the same. Entries stay until the cache goes: the formats entered
+    // are the ones the factory of this cache made, which its formatter factory holds for as long
+    // as that factory can make another.
+    void AddValueOnlyFormat(const CLngTokenI& format);
+    // The result format gave for value, when format is such a format and one of the last few
+    // kept is that value's under the thread's held number format: an item's Drive, Length and
+    // Time texts say its length and time once each. Outside a hold nothing is found or kept.
+    bool FindMeasureText(const CLngTokenI& format, double value, CMyUnkPtr<CLngTokenResultI>& result);
+    void KeepMeasureText(const CLngTokenI& format,
+                         double value,
+                         const CMyUnkPtr<CLngTokenResultI>& result);
+    // Drops the shared empty result and the kept numbers and measures; the next GetEmptyResult
+    // makes a new one.
     void Reset() noexcept;
 
     virtual CMyUnknownI* GetUnknown() = 0;
@@ -47,10 +62,23 @@ class CLngTokenResultCache
         CMyUnkPtr<CLngTokenResultI> result;
     };
     static constexpr std::uint32_t kKeptNumbers = 4;
+    struct SMeasureText
+    {
+        HeldNumberFormatKey format;
+        const CLngTokenI* measure = nullptr;
+        double value = 0.0;
+        CMyUnkPtr<CLngTokenResultI> result;
+    };
+    static constexpr std::uint32_t kKeptMeasures = 4;
+
+    bool IsValueOnlyFormat(const CLngTokenI& format) const noexcept;
 
     CMyUnkPtr<CLngTokenResultI> m_empty;
     SNumberText m_numbers[kKeptNumbers];
     std::uint32_t m_nextNumber = 0;
+    std::vector<const CLngTokenI*> m_valueOnlyFormats;
+    SMeasureText m_measures[kKeptMeasures];
+    std::uint32_t m_nextMeasure = 0;
 };
 
 // Data text: a copy of text as the one piece of a new variable result.

@@ -9,6 +9,7 @@
 #include "language/CLngGenerationContext.h"
 #include "language/CLngTokenI.h"
 #include "route/CPathI.h"
+#include "tokens/CLngTokenResultCache.h"
 
 SDirOutputRecord* FindOutputRecord(const CLngGenerationContext* context) noexcept
 {
@@ -51,12 +52,16 @@ bool FindItemEnd(const SDirOutputRecord& record, std::uint32_t index, SPathPosit
 }
 
 void GenerateMeasure(CLngTokenI& format,
+                     CLngTokenResultCache& cache,
                      const CLngGenerationContext* context,
                      double value,
                      CMyUnkPtr<CLngTokenResultI>& result)
 {
+    if (cache.FindMeasureText(format, value, result))
+        return;
     CLngGenerationContext measure;
     measure.callerData = context != nullptr ? context->callerData : nullptr;
     measure.measureValue = &value;
     format.Generate(&measure, result);
+    cache.KeepMeasureText(format, value, result);
 }

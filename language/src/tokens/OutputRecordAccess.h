@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class CLngTokenI;
+class CLngTokenResultCache;
 class CLngTokenResultI;
 class CRouteItemI;
 struct CLngGenerationContext;
@@ -34,8 +35,10 @@ bool ReadItemUInt32Value(CRouteItemI& item, const char16_t* name, std::uint32_t&
 bool FindItemEnd(const SDirOutputRecord& record, std::uint32_t index, SPathPosition& end);
 
 // The measure format generated for value (miles or seconds) in the context's caller record, with
-// no string reader and no origin settings.
+// no string reader and no origin settings; what a format that reads only the value said for the
+// same value a moment ago is taken from cache.
 void GenerateMeasure(CLngTokenI& format,
+                     CLngTokenResultCache& cache,
                      const CLngGenerationContext* context,
                      double value,
                      CMyUnkPtr<CLngTokenResultI>& result);
