@@ -1,7 +1,11 @@
 #pragma once
 
-// The priority queue of the solver's least-cost search.
+// The priority queues of the solver's least-cost searches.
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -92,5 +96,77 @@ class LabelHeap
     }
 
     std::vector<Label> m_labels;
+};
+
+// A queue of labels for a search whose costs never fall: every label pushed costs at least the
+// last one taken (a radix heap over the bits of the costs, which order non-negative doubles as
+// they order as numbers). It takes the least cost first, as LabelHeap does, but pops labels of
+// equal cost in an order of its own, so it serves only searches where that order decides nothing.
+// Labels are filed by the highest bit where their cost differs from the last least cost; taking
+// the next least refiles only the labels of its bucket, each into a lower one, so a label moves a
+// few times at most while a binary heap moves it at every level.
+class SteadyLabelQueue
+{
+  public:
+    bool Empty() const noexcept { return m_size == 0; }
+
+    void Push(const Label& label)
+    {
+        assert(Bits(label.cost) >= m_least);
+        File(label);
+        ++m_size;
+    }
+
+    // The least cost; of several, any.
+    const Label& Top()
+    {
+        if (m_buckets[0].empty())
+            Refill();
+        return m_buckets[0].back();
+    }
+
+    void Pop()
+    {
+        if (m_buckets[0].empty())
+            Refill();
+        m_buckets[0].pop_back();
+        --m_size;
+    }
+
+  private:
+    // A cost's bits (-0 taken as 0): for costs of no sign, ordered as the costs.
+    static std::uint64_t Bits(double cost) { return std::bit_cast<std::uint64_t>(cost + 0.0); }
+    std::size_t BucketOf(std::uint64_t bits) const
+    {
+        return bits == m_least ? 0
+                               : 64 - static_cast<std::size_t>(std::countl_zero(bits ^ m_least));
+    }
+    void File(const Label& label)
+    {
+        const std::size_t b = BucketOf(Bits(label.cost));
+        m_buckets[b].push_back(label);
+        if (b > 0)
+            m_filled |= std::uint64_t{1} << (b - 1);
+    }
+    // Bucket 0 is empty: the least of the first bucket that is not becomes the least, and that
+    // bucket's labels go to lower ones (the least's into bucket 0).
+    void Refill()
+    {
+        const auto b = static_cast<std::size_t>(std::countr_zero(m_filled)) + 1;
+        std::vector<Label>& from = m_buckets[b];
+        std::uint64_t least = Bits(from.front().cost);
+        for (const Label& label : from)
+            least = std::min(least, Bits(label.cost));
+        m_least = least;
+        m_filled &= ~(std::uint64_t{1} << (b - 1));
+        for (const Label& label : from)
+            File(label);
+        from.clear();
+    }
+
+    std::array<std::vector<Label>, 65> m_buckets;
+    std::uint64_t m_filled = 0; // bit b - 1: bucket b holds labels
+    std::uint64_t m_least = 0;
+    std::size_t m_size = 0;
 };
 } // namespace rovadel::host::solver

@@ -293,6 +293,41 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
                     [](std::int32_t edges) { return edges > 0; }) &&
         std::all_of(m_turns.begin(), m_turns.end(),
                     [](const GraphTurn& t) { return t.prohibited || t.impedance >= 0.0; });
+    double least = kInfinity;
+    double total = 0.0;
+    for (const SearchSlot& slot : m_slots)
+        if (slot.impedance < kInfinity)
+        {
+            least = std::min(least, slot.impedance);
+            total += slot.impedance;
+        }
+    bool turnsRaise = true;
+    for (const GraphTurn& t : m_turns)
+        if (!t.prohibited)
+        {
+            turnsRaise = turnsRaise && t.impedance >= 0.0;
+            total += t.impedance;
+        }
+    // A margin of a few bits over the rounding of the sum itself.
+    m_stepFloor = std::ldexp(total, -40);
+    m_steadySteps = turnsRaise && least < kInfinity && least > m_stepFloor;
+}
+
+bool SolverGraph::Steady(const std::vector<EdgePlace>& targets) const
+{
+    if (!m_steadySteps)
+        return false;
+    for (const EdgePlace& t : targets)
+    {
+        if (t.eid < 1 || t.eid > EdgeCount())
+            continue;
+        const double along = m_impedance[static_cast<std::size_t>(Directed(t.eid, true))];
+        const double against = m_impedance[static_cast<std::size_t>(Directed(t.eid, false))];
+        if ((t.along && along < kInfinity && along * t.t <= m_stepFloor) ||
+            (t.against && against < kInfinity && against * (1.0 - t.t) <= m_stepFloor))
+            return false;
+    }
+    return true;
 }
 
 std::vector<std::int32_t> SolverGraph::SlotAttributes() const
@@ -838,7 +873,8 @@ std::vector<double> SolverGraph::JunctionCosts(std::int32_t junction, bool rever
                 static_cast<std::int32_t>(k);
     }
     std::vector<double> cost(junctionCount + 1, kInfinity);
-    LabelHeap heap;
+    // Only the costs are kept, so the order of labels of one cost decides nothing.
+    SteadyLabelQueue heap;
     cost[static_cast<std::size_t>(junction)] = 0.0;
     heap.Push(Label{0.0, junction});
     while (!heap.Empty())
@@ -1431,9 +1467,11 @@ std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
         std::all_of(targets.begin(), targets.end(),
                     [this](const EdgePlace& t) { return t.eid >= 1 && t.eid <= EdgeCount(); });
     if (boundable && HasLandmarks())
-        return Run<true>(origin, targets, wanted, nullptr);
+        return Run<true, LabelHeap>(origin, targets, wanted, nullptr);
     std::uint64_t taken = 0;
-    std::vector<FoundPath> found = Run<false>(origin, targets, wanted, &taken);
+    std::vector<FoundPath> found =
+        Steady(targets) ? Run<false, SteadyLabelQueue>(origin, targets, wanted, &taken)
+                        : Run<false, LabelHeap>(origin, targets, wanted, &taken);
     // The landmarks cost about 2 kLandmarks + 1 searches that take every slot.
     const std::uint64_t worth = (2 * kLandmarks + 1) * static_cast<std::uint64_t>(m_slots.size());
     if (boundable && m_outwardLabels.fetch_add(taken, std::memory_order_relaxed) + taken >= worth)
@@ -1445,10 +1483,18 @@ std::vector<FoundPath> SolverGraph::SearchOutward(const EdgePlace& origin,
                                                   const std::vector<EdgePlace>& targets,
                                                   std::size_t wanted) const
 {
-    return Run<false>(origin, targets, wanted, nullptr);
+    return Steady(targets) ? Run<false, SteadyLabelQueue>(origin, targets, wanted, nullptr)
+                           : Run<false, LabelHeap>(origin, targets, wanted, nullptr);
 }
 
-template <bool Bounded>
+std::vector<FoundPath> SolverGraph::SearchInHeapOrder(const EdgePlace& origin,
+                                                      const std::vector<EdgePlace>& targets,
+                                                      std::size_t wanted) const
+{
+    return Run<false, LabelHeap>(origin, targets, wanted, nullptr);
+}
+
+template <bool Bounded, class Queue>
 std::vector<FoundPath> SolverGraph::Run(const EdgePlace& origin,
                                         const std::vector<EdgePlace>& targets,
                                         std::size_t wanted,
@@ -1564,7 +1610,7 @@ std::vector<FoundPath> SolverGraph::Run(const EdgePlace& origin,
         return least;
     };
 
-    LabelHeap heap;
+    Queue heap;
     for (bool along : {true, false})
     {
         if (along ? !origin.along : !origin.against)

@@ -305,7 +305,10 @@ class SolverGraph
     // ends on the lowest directed edge (Directed: the lowest edge id, along before against), among
     // those the one that arrives there from the lowest directed edge, and so on back to the
     // origin; a path straight ahead on the origin's own edge comes before any other, and where a
-    // step costs nothing (an edge and turn of no impedance) the path met first is kept.
+    // step costs nothing (an edge and turn of no impedance) the path met first is kept. Where no
+    // step nor arrival at a target can cost nothing (see Steady), the order labels of one cost are
+    // taken in decides nothing, and the outward search takes them from a quicker queue
+    // (SteadyLabelQueue).
     // No U-turn at a junction with more than one open edge. At a junction of a roundabout that the
     // restrictions in use keep one-way, travel arriving on an edge that is no part of the
     // roundabout continues onto the roundabout (where it can be entered there) or onto an edge
@@ -318,6 +321,17 @@ class SolverGraph
     std::vector<FoundPath> SearchOutward(const EdgePlace& origin,
                                          const std::vector<EdgePlace>& targets,
                                          std::size_t wanted) const;
+    // Whether an outward search to these targets meets no tie that the order of its labels
+    // decides, so that it takes them from SteadyLabelQueue: every step raises the cost (no turn
+    // costs less than nothing, no open edge's impedance is so small that adding it to a cost the
+    // search can reach rounds it away), and so does every arrival at a target (the part of its
+    // edge up to the target, in each direction it allows).
+    bool Steady(const std::vector<EdgePlace>& targets) const;
+    // The outward search with its labels taken in LabelHeap's order, whether or not the network
+    // is steady (what the quicker queue must agree with).
+    std::vector<FoundPath> SearchInHeapOrder(const EdgePlace& origin,
+                                             const std::vector<EdgePlace>& targets,
+                                             std::size_t wanted) const;
 
     // A search for at most this many targets is bounded.
     static constexpr std::size_t kBoundedTargets = 8;
@@ -429,8 +443,9 @@ class SolverGraph
     // it from every junction, reverse), infinite where there is no path; index 0 stands for none.
     std::vector<double> JunctionCosts(std::int32_t junction, bool reverse) const;
     void BuildLandmarks() const; // under m_landmarkMutex
-    // The search, bounded or outward; the labels it took into *taken when given.
-    template <bool Bounded>
+    // The search, bounded or outward, its labels kept in a Queue (LabelHeap or
+    // SteadyLabelQueue); the labels it took into *taken when given.
+    template <bool Bounded, class Queue>
     std::vector<FoundPath> Run(const EdgePlace& origin,
                                const std::vector<EdgePlace>& targets,
                                std::size_t wanted,
@@ -471,6 +486,10 @@ class SolverGraph
     std::vector<std::int32_t> m_pieceEdges;    // per piece: its edge count
     std::vector<std::uint8_t> m_pieceMain;     // per piece: a main piece
     bool m_boundable = false; // no turn costs less than nothing; some junction lies on a piece
+    // Every step of a search raises its cost (see Steady); a cost a search reaches is at most the
+    // sum of all impedances, and m_stepFloor is that sum scaled down by 2^40.
+    bool m_steadySteps = false;
+    double m_stepFloor = 0.0; // what every step adds more than, when steady
     // Per junction j (0: none) and landmark l: [2 (j kLandmarks + l)] the cost from j to the
     // landmark, scaled by 1 - kLandmarkSlack, and [+ 1] the cost from the landmark to j, scaled
     // by 1 + kLandmarkSlack, so that the rounding of long sums never lifts the bound over a path's

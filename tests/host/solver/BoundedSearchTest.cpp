@@ -1,7 +1,8 @@
 // The search led by the landmarks' bound against the search outward from the origin: the same
 // least costs and, on real extracts, the same paths, for the impedances, restrictions and turn
 // rules a solve uses; landmarks worked out only once searches have paid for them; a network with
-// a turn that costs less than nothing keeps every search outward.
+// a turn that costs less than nothing keeps every search outward. The outward search's quicker
+// queue against the binary heap's order: the same costs and paths.
 
 #include "host/GeodatabaseIds.h"
 #include "host/NetworkIds.h"
@@ -70,6 +71,38 @@ EdgePlace RandomPlace(const SolverGraph& graph, Seeded& random)
     return EdgePlace{eid, random.Next(), true, true};
 }
 
+// Two searches' answers agree: the same costs (with settledOnly, where both settled the target)
+// and, with samePaths, the same pieces.
+void ExpectSameFound(const std::vector<FoundPath>& first,
+                     const std::vector<FoundPath>& second,
+                     const EdgePlace& origin,
+                     const std::vector<EdgePlace>& targets,
+                     bool settledOnly,
+                     bool samePaths)
+{
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "from edge " << origin.eid << " at " << origin.t
+                                        << " to edge " << targets[i].eid << " at " << targets[i].t);
+        if (settledOnly && (first[i].cost == kInfinity || second[i].cost == kInfinity))
+            continue;
+        ASSERT_EQ(first[i].cost, second[i].cost);
+        if (!samePaths)
+            continue;
+        ASSERT_EQ(first[i].pieces.size(), second[i].pieces.size());
+        for (std::size_t k = 0; k < first[i].pieces.size(); ++k)
+        {
+            const PathPiece& a = first[i].pieces[k];
+            const PathPiece& b = second[i].pieces[k];
+            ASSERT_EQ(a.directed, b.directed) << "piece " << k;
+            ASSERT_EQ(a.t0, b.t0) << "piece " << k;
+            ASSERT_EQ(a.t1, b.t1) << "piece " << k;
+            ASSERT_EQ(a.turn, b.turn) << "piece " << k;
+        }
+    }
+}
+
 // Both searches find the same costs; with samePaths, the same pieces too.
 void ExpectSameAnswers(const SolverGraph& graph,
                        const EdgePlace& origin,
@@ -77,30 +110,10 @@ void ExpectSameAnswers(const SolverGraph& graph,
                        std::size_t wanted,
                        bool samePaths)
 {
-    const std::vector<FoundPath> bounded = graph.Search(origin, targets, wanted);
-    const std::vector<FoundPath> outward = graph.SearchOutward(origin, targets, wanted);
-    ASSERT_EQ(bounded.size(), outward.size());
-    for (std::size_t i = 0; i < bounded.size(); ++i)
-    {
-        SCOPED_TRACE(testing::Message() << "from edge " << origin.eid << " at " << origin.t
-                                        << " to edge " << targets[i].eid << " at " << targets[i].t);
-        // With wanted targets, only the settled ones are sure to be least.
-        if (wanted != 0 && (bounded[i].cost == kInfinity || outward[i].cost == kInfinity))
-            continue;
-        ASSERT_EQ(bounded[i].cost, outward[i].cost);
-        if (!samePaths)
-            continue;
-        ASSERT_EQ(bounded[i].pieces.size(), outward[i].pieces.size());
-        for (std::size_t k = 0; k < bounded[i].pieces.size(); ++k)
-        {
-            const PathPiece& a = bounded[i].pieces[k];
-            const PathPiece& b = outward[i].pieces[k];
-            ASSERT_EQ(a.directed, b.directed) << "piece " << k;
-            ASSERT_EQ(a.t0, b.t0) << "piece " << k;
-            ASSERT_EQ(a.t1, b.t1) << "piece " << k;
-            ASSERT_EQ(a.turn, b.turn) << "piece " << k;
-        }
-    }
+    // With wanted targets, only the settled ones are sure to be least.
+    ExpectSameFound(graph.Search(origin, targets, wanted),
+                    graph.SearchOutward(origin, targets, wanted), origin, targets, wanted != 0,
+                    samePaths);
 }
 
 struct ExtractCase
@@ -166,6 +179,72 @@ INSTANTIATE_TEST_SUITE_P(
                     ExtractCase{"Bautzen", "bautzen.osm.gz", "", true, false}),
     [](const testing::TestParamInfo<ExtractCase>& param) { return std::string(param.param.name); });
 
+// The outward search of a steady network (see SolverGraph::Steady), whose labels come from the
+// quicker queue, against the same search with its labels taken in the binary heap's order: the
+// same costs and the same paths, to places inside edges and at junctions, one or several targets;
+// a steady search counted in *steady.
+void ExpectSameOutwardInHeapOrder(const SolverGraph& graph,
+                                  const EdgePlace& origin,
+                                  const std::vector<EdgePlace>& targets,
+                                  std::size_t wanted,
+                                  int* steady)
+{
+    if (graph.Steady(targets))
+        ++*steady;
+    ExpectSameFound(graph.SearchOutward(origin, targets, wanted),
+                    graph.SearchInHeapOrder(origin, targets, wanted), origin, targets, false, true);
+}
+
+// Every cost, every restriction when restricted, and the impedance named (null: the network's).
+GraphSettings SettingsBy(INetworkDataset* dataset, bool restricted, const char16_t* impedance)
+{
+    GraphSettings settings = test::AllCostsSettings(dataset, restricted);
+    for (const CostRule& cost : settings.costs)
+        if (impedance != nullptr && cost.name == impedance)
+            settings.impedanceId = cost.id;
+    return settings;
+}
+
+// The settings of an extract case.
+GraphSettings CaseSettings(INetworkDataset* dataset, const ExtractCase& c)
+{
+    return SettingsBy(dataset, c.restricted, c.byLength ? osm::kLengthAttribute : nullptr);
+}
+
+TEST_P(BoundedSearchOnExtracts, TheQuickerQueueFindsWhatTheHeapOrderFinds)
+{
+    const ExtractCase& c = GetParam();
+    INetworkDataset* dataset = Imported(c.extract, c.spatialReference);
+    ASSERT_NE(dataset, nullptr);
+    const SolverGraph graph(dataset, CaseSettings(dataset, c));
+    Seeded random(541);
+    int steady = 0;
+    int searches = 0;
+    for (int i = 0; i < 60; ++i, ++searches)
+        ExpectSameOutwardInHeapOrder(graph, RandomPlace(graph, random),
+                                     {RandomPlace(graph, random)}, 0, &steady);
+    for (int i = 0; i < 20; ++i)
+    {
+        const EdgePlace from = RandomPlace(graph, random);
+        const EdgePlace to = RandomPlace(graph, random);
+        const std::vector<EdgePlace> targets = graph.PlacesAt(graph.Edge(to.eid).toJunction, false);
+        ExpectSameOutwardInHeapOrder(graph, from, targets, 1, &steady);
+        ExpectSameOutwardInHeapOrder(graph, EdgePlace{from.eid, 0.0, true, true}, targets, 0,
+                                     &steady);
+        searches += 2;
+    }
+    for (int i = 0; i < 10; ++i, searches += 2)
+    {
+        const EdgePlace origin = RandomPlace(graph, random);
+        const std::vector<EdgePlace> targets{RandomPlace(graph, random), RandomPlace(graph, random),
+                                             RandomPlace(graph, random)};
+        ExpectSameOutwardInHeapOrder(graph, origin, targets, 0, &steady);
+        ExpectSameOutwardInHeapOrder(graph, origin, targets, 2, &steady);
+    }
+    // Steady networks are the rule; a place at the very start of its edge is not steady.
+    EXPECT_GT(steady, searches / 2);
+}
+
 // A drawn grid of equal blocks, where many paths tie: the same least costs and, by the rule for
 // ties, the same one of the tied paths, though the two searches meet them in other orders.
 TEST(BoundedSearch, OnAGridOfTiedPathsKeepsTheSameOneOfThem)
@@ -208,6 +287,52 @@ TEST(BoundedSearch, OnAGridOfTiedPathsKeepsTheSameOneOfThem)
             ExpectSameAnswers(graph, EdgePlace{a.eid, 0.0, true, true},
                               graph.PlacesAt(graph.Edge(b.eid).toJunction, false), 1, true);
         }
+    }
+}
+
+// A drawn grid of equal blocks by length (every path between two corners of a block ties), and by
+// time with one faster street: the quicker queue of the outward search keeps the same one of the
+// tied paths as the heap's order, to places inside edges and at junctions; a place at the very
+// start of its edge, whose arrival costs nothing, is searched in the heap's order.
+TEST(BoundedSearch, TheQuickerQueueKeepsTheSameOneOfTiedPaths)
+{
+    rovadel::test::NetworkBuilder net;
+    net.Map(R"(
+        a-b-c-d
+        | | | |
+        e-f-g-h
+        | | | |
+        i-j-k-l
+        | | | |
+        m-n-o-p
+    )",
+            40.0);
+    for (const char* way : {"abcd", "efgh", "ijkl", "mnop", "aeim", "bfjn", "cgko", "dhlp"})
+        net.Way(way, rovadel::test::Tags().Speed(way[0] == 'c' ? 60 : 50));
+    ComPtr<INetworkDataset> dataset = net.Build();
+    ASSERT_TRUE(dataset);
+    for (const char16_t* impedance : {u"Minutes", u"Length"})
+    {
+        SCOPED_TRACE(testing::Message() << "by " << (impedance[0] == u'L' ? "length" : "time"));
+        const SolverGraph graph(dataset.Get(), SettingsBy(dataset.Get(), true, impedance));
+        Seeded random(13);
+        int steady = 0;
+        for (int i = 0; i < 200; ++i)
+            ExpectSameOutwardInHeapOrder(graph, RandomPlace(graph, random),
+                                         {RandomPlace(graph, random)}, 0, &steady);
+        for (int i = 0; i < 100; ++i)
+        {
+            const EdgePlace a = RandomPlace(graph, random);
+            const EdgePlace b = RandomPlace(graph, random);
+            ExpectSameOutwardInHeapOrder(graph, EdgePlace{a.eid, 1.0, true, true},
+                                         graph.PlacesAt(graph.Edge(b.eid).toJunction, false), 0,
+                                         &steady);
+        }
+        EXPECT_GE(steady, 290);
+        const EdgePlace inside = RandomPlace(graph, random);
+        EXPECT_TRUE(graph.Steady({inside}));
+        EXPECT_FALSE(graph.Steady({EdgePlace{inside.eid, 0.0, true, false}}));
+        EXPECT_TRUE(graph.Steady({EdgePlace{inside.eid, 0.0, false, true}}));
     }
 }
 
