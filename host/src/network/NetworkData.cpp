@@ -93,14 +93,35 @@ const EvaluatorDescription* ChooseEvaluator(const AttributeDescription& attribut
     return nullptr;
 }
 
-// "FT" allows travel along the feature only, "TF" against it only, "N" neither.
-bool OneWayProhibits(const FieldValue* value, std::int32_t direction)
+// What a one-way code allows: "FT" travel along the feature only, "TF" against it only, "N"
+// neither.
+enum class OneWay : std::uint8_t
+{
+    Both,
+    AlongOnly,
+    AgainstOnly,
+    Neither
+};
+
+// The code of up to two letters, lowered.
+OneWay OneWayOfLetters(char16_t first, char16_t second, std::size_t count)
+{
+    if (count == 1 && first == u'n')
+        return OneWay::Neither;
+    if (first == u'f' && (count == 1 || (count == 2 && second == u't')))
+        return OneWay::AlongOnly;
+    if (first == u't' && (count == 1 || (count == 2 && second == u'f')))
+        return OneWay::AgainstOnly;
+    return OneWay::Both;
+}
+
+OneWay OneWayCode(const FieldValue* value)
 {
     if (value == nullptr)
-        return false;
+        return OneWay::Both;
     const auto* text = std::get_if<std::u16string>(value);
     if (text == nullptr)
-        return false;
+        return OneWay::Both;
     // The codes are short ASCII texts: folded by hand without a copy (a text of more than two
     // letters is none of them) and told apart by their letters, others as Unicode folds them.
     // A text of at most two letters and no space (the codes as the import writes them) is told
@@ -110,15 +131,7 @@ bool OneWayProhibits(const FieldValue* value, std::int32_t direction)
         const char16_t first = n > 0 ? LowerAscii((*text)[0]) : u'\0';
         const char16_t second = n > 1 ? LowerAscii((*text)[1]) : u'\0';
         if (first < 0x80 && second < 0x80 && first != u' ' && second != u' ')
-        {
-            if (n == 1 && first == u'n')
-                return true;
-            if (first == u'f' && (n == 1 || second == u't'))
-                return direction == kEdgeAgainst;
-            if (first == u't' && (n == 1 || second == u'f'))
-                return direction == kEdgeAlong;
-            return false;
-        }
+            return OneWayOfLetters(first, second, n);
     }
     if (std::all_of(text->begin(), text->end(), [](char16_t c) { return c < 0x80; }))
     {
@@ -128,28 +141,28 @@ bool OneWayProhibits(const FieldValue* value, std::int32_t direction)
             if (c != u' ')
             {
                 if (count == 2)
-                    return false;
+                    return OneWay::Both;
                 letters[count++] = LowerAscii(c);
             }
-        const char16_t second = count == 2 ? letters[1] : u'\0';
-        if (count == 1 && letters[0] == u'n')
-            return true;
-        if (letters[0] == u'f' && (count == 1 || second == u't'))
-            return direction == kEdgeAgainst;
-        if (letters[0] == u't' && (count == 1 || second == u'f'))
-            return direction == kEdgeAlong;
-        return false;
+        return OneWayOfLetters(letters[0], letters[1], count);
     }
     std::u16string folded = FoldName(*text);
     folded.erase(std::remove(folded.begin(), folded.end(), u' '), folded.end());
-    const std::u16string_view code = folded;
-    if (code == u"n")
-        return true;
-    if (code == u"ft" || code == u"f")
-        return direction == kEdgeAgainst;
-    if (code == u"tf" || code == u"t")
-        return direction == kEdgeAlong;
-    return false;
+    if (folded.size() > 2)
+        return OneWay::Both;
+    return OneWayOfLetters(folded.empty() ? u'\0' : folded[0],
+                           folded.size() > 1 ? folded[1] : u'\0', folded.size());
+}
+
+bool Prohibits(OneWay code, std::int32_t direction)
+{
+    return code == OneWay::Neither || (code == OneWay::AlongOnly && direction == kEdgeAgainst) ||
+           (code == OneWay::AgainstOnly && direction == kEdgeAlong);
+}
+
+bool OneWayProhibits(const FieldValue* value, std::int32_t direction)
+{
+    return Prohibits(OneWayCode(value), direction);
 }
 
 // A number and its flag as Value's VARIANT of the data type holds them, as a number (a boolean 1
@@ -194,10 +207,7 @@ std::u16string FoldName(std::u16string_view name)
     return std::u16string(s.getBuffer(), static_cast<std::size_t>(s.length()));
 }
 
-double MetersPerUnit(std::int32_t units)
-{
-    return qm::MetersPerUnit(units);
-}
+double MetersPerUnit(std::int32_t units) { return qm::MetersPerUnit(units); }
 
 double SecondsPerUnit(std::int32_t units)
 {
@@ -749,5 +759,37 @@ std::size_t NetworkData::Numbers(const NumberRule& rule,
         if (FAILED(general(k)))
             return k;
     return count;
+}
+
+std::pair<std::size_t, std::size_t> NetworkData::NumbersBothWays(const NumberRule& along,
+                                                                 const NumberRule& against,
+                                                                 const Element* elements,
+                                                                 std::size_t count,
+                                                                 double* outAlong,
+                                                                 double* outAgainst,
+                                                                 double* meters) const
+{
+    const bool oneWay = along.m_attribute == against.m_attribute &&
+                        along.m_rule.kind == EvaluatorKind::OneWay &&
+                        against.m_rule.kind == EvaluatorKind::OneWay &&
+                        along.m_rule.column == against.m_rule.column &&
+                        std::all_of(elements, elements + count,
+                                    [](const Element& element) { return element.edge != nullptr; });
+    if (!oneWay)
+        return {Numbers(along, elements, count, kEdgeAlong, outAlong, meters),
+                Numbers(against, elements, count, kEdgeAgainst, outAgainst, meters)};
+    const std::int32_t dataType = along.m_attribute->dataType;
+    const std::int32_t column = along.m_rule.column;
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        const Element& element = elements[k];
+        const OneWay code =
+            OneWayCode(element.row == nullptr || column < 0 ? nullptr : element.row + column);
+        const bool alongFlag = Prohibits(code, kEdgeAlong);
+        const bool againstFlag = Prohibits(code, kEdgeAgainst);
+        outAlong[k] = Typed(dataType, alongFlag ? 1.0 : 0.0, alongFlag);
+        outAgainst[k] = Typed(dataType, againstFlag ? 1.0 : 0.0, againstFlag);
+    }
+    return {count, count};
 }
 } // namespace rovadel::host::network

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace rovadel::host::network
@@ -195,6 +196,16 @@ struct NetworkData
                         std::int32_t direction,
                         double* out,
                         double* meters = nullptr) const;
+    // Numbers of the same elements along (rule along) and against (rule against), into
+    // outAlong and outAgainst: a one-way code read once for both directions. The index of the
+    // first element whose read fails in each direction, as Numbers answers it.
+    std::pair<std::size_t, std::size_t> NumbersBothWays(const NumberRule& along,
+                                                        const NumberRule& against,
+                                                        const Element* elements,
+                                                        std::size_t count,
+                                                        double* outAlong,
+                                                        double* outAgainst,
+                                                        double* meters = nullptr) const;
 
   private:
     // The prepared rule of a source slot (-1, or a direction other than 0 to 2: worked out).

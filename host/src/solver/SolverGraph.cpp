@@ -63,13 +63,25 @@ std::vector<network::XY> PointsOf(IGeometry* shape)
 constexpr std::int32_t kStartMark = -2;
 
 // What one search keeps per slot, side by side: the best cost found at the head of the slot's
-// edge, its label's key, the slot it was reached from, and whether a target lies on the edge.
-struct SlotState
+// edge, its label's key (the cost plus the bound still to come), the slot it was reached from, and
+// whether a target lies on the edge.
+template <bool Bounded> struct SlotState
 {
     double cost = kInfinity;
-    double key = kInfinity; // what its label is ordered by
+    double key = kInfinity;
     std::int32_t pred = kStartMark;
     std::uint8_t target = 0;
+    double Key() const { return key; }
+    void SetKey(double k) { key = k; }
+};
+// The outward search orders its labels by their costs: no key of their own, and less to read.
+template <> struct SlotState<false>
+{
+    double cost = kInfinity;
+    std::int32_t pred = kStartMark;
+    std::uint8_t target = 0;
+    double Key() const { return cost; }
+    void SetKey(double) {}
 };
 
 // The nearest point of segment a-b to (x, y): its fraction along the segment, its coordinates and
@@ -214,28 +226,28 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
     const auto edgeCount = static_cast<std::int32_t>(m_edges.size());
     const auto junctionCount = static_cast<std::int32_t>(m_junctions.size());
 
-    // What the search reads at every step, kept in flat arrays.
-    m_head.resize(2 * m_edges.size());
-    for (std::size_t i = 0; i < m_edges.size(); ++i)
-    {
-        m_head[2 * i] = m_edges[i].toJunction;
-        m_head[2 * i + 1] = m_edges[i].fromJunction;
-    }
     // Junction 0 stands for a head outside the graph. A dead end is one for the travel the
     // restrictions in use allow: where a car's road ends and only a footway goes on, a car turns.
+    // Adjacency: the directed edges leaving each junction, in directed-edge order (the along edge
+    // of an edge leaves its start, the against edge its end), counted here.
     std::vector<std::int32_t> openDegree(static_cast<std::size_t>(junctionCount) + 1, 0);
+    m_outStart.assign(static_cast<std::size_t>(junctionCount) + 2, 0);
     for (std::int32_t eid = 1; eid <= edgeCount; ++eid)
     {
+        const GraphEdge& e = m_edges[static_cast<std::size_t>(eid - 1)];
+        ++m_outStart[static_cast<std::size_t>(e.fromJunction) + 1];
+        ++m_outStart[static_cast<std::size_t>(e.toJunction) + 1];
         if (!Traversable(eid))
             continue;
-        const GraphEdge& e = m_edges[static_cast<std::size_t>(eid - 1)];
         for (std::int32_t j : {e.fromJunction, e.toJunction})
             if (j >= 1 && j <= junctionCount)
                 ++openDegree[static_cast<std::size_t>(j)];
     }
-    m_junctionFlags.assign(static_cast<std::size_t>(junctionCount) + 1, 0);
+    for (std::size_t j = 1; j < m_outStart.size(); ++j)
+        m_outStart[j] += m_outStart[j - 1];
+    std::vector<std::uint8_t> junctionFlags(static_cast<std::size_t>(junctionCount) + 1, 0);
     for (std::int32_t j = 1; j <= junctionCount; ++j)
-        m_junctionFlags[static_cast<std::size_t>(j)] =
+        junctionFlags[static_cast<std::size_t>(j)] =
             kJunctionKnown | (openDegree[static_cast<std::size_t>(j)] <= 1 ? kJunctionDeadEnd : 0);
 
     // Junctions of roundabouts whose direction the restrictions in use enforce.
@@ -251,19 +263,8 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
         const GraphEdge& e = m_edges[static_cast<std::size_t>(eid - 1)];
         for (std::int32_t j : {e.fromJunction, e.toJunction})
             if (j >= 1 && j <= junctionCount)
-                m_junctionFlags[static_cast<std::size_t>(j)] |= kJunctionOneWayRing;
+                junctionFlags[static_cast<std::size_t>(j)] |= kJunctionOneWayRing;
     }
-
-    // Adjacency: the directed edges leaving each junction, in directed-edge order.
-    m_outStart.assign(static_cast<std::size_t>(junctionCount) + 2, 0);
-    for (std::int32_t d = 0; d < 2 * edgeCount; ++d)
-        ++m_outStart[static_cast<std::size_t>(Tail(d)) + 1];
-    for (std::size_t j = 1; j < m_outStart.size(); ++j)
-        m_outStart[j] += m_outStart[j - 1];
-    m_out.assign(static_cast<std::size_t>(2 * edgeCount), 0);
-    std::vector<std::int32_t> fill(m_outStart.begin(), m_outStart.end() - 1);
-    for (std::int32_t d = 0; d < 2 * edgeCount; ++d)
-        m_out[static_cast<std::size_t>(fill[static_cast<std::size_t>(Tail(d))]++)] = d;
 
     // Turns of two edges.
     std::vector<std::uint8_t> turnsFrom; // per directed edge: some turn starts with it
@@ -285,8 +286,10 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
         else if (candidate.info.prohibited)
             m_turns[static_cast<std::size_t>(at->second)].prohibited = true;
     }
-    BuildSearchSlots(turnsFrom);
-    BuildPieces();
+    // The heads of the open directed edges by slot (-1 for a closed one), for the pieces.
+    std::vector<std::int32_t> heads;
+    BuildSearchSlots(turnsFrom, junctionFlags, &heads);
+    BuildPieces(heads);
     // The bound needs costs that never fall along a path, and a piece to place landmarks on.
     m_boundable =
         std::any_of(m_pieceEdges.begin(), m_pieceEdges.end(),
@@ -295,11 +298,11 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
                     [](const GraphTurn& t) { return t.prohibited || t.impedance >= 0.0; });
     double least = kInfinity;
     double total = 0.0;
-    for (const SearchSlot& slot : m_slots)
-        if (slot.impedance < kInfinity)
+    for (const double impedance : m_impedance)
+        if (impedance < kInfinity)
         {
-            least = std::min(least, slot.impedance);
-            total += slot.impedance;
+            least = std::min(least, impedance);
+            total += impedance;
         }
     bool turnsRaise = true;
     for (const GraphTurn& t : m_turns)
@@ -311,6 +314,18 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
     // A margin of a few bits over the rounding of the sum itself.
     m_stepFloor = std::ldexp(total, -40);
     m_steadySteps = turnsRaise && least < kInfinity && least > m_stepFloor;
+}
+
+std::int32_t SolverGraph::SlotOf(std::int32_t directed) const
+{
+    // A junction's slots are in directed-edge order.
+    const auto j = static_cast<std::size_t>(Tail(directed));
+    const auto first = m_slots.begin() + m_outStart[j];
+    const auto last = m_slots.begin() + m_outStart[j + 1];
+    const auto at =
+        std::lower_bound(first, last, directed,
+                         [](const SearchSlot& slot, std::int32_t d) { return slot.directed < d; });
+    return static_cast<std::int32_t>(at - m_slots.begin());
 }
 
 bool SolverGraph::Steady(const std::vector<EdgePlace>& targets) const
@@ -440,24 +455,32 @@ void SolverGraph::FinishEdge(GraphEdge& e)
     // The box of the points (a coordinate that is no number is passed over): it holds every
     // segment of the edge that a lookup can meet.
     Box box{kInfinity, kInfinity, -kInfinity, -kInfinity};
-    for (const WKSPoint& p : e.points)
+    const std::size_t n = e.points.size();
+    for (std::size_t k = 0; k < n; ++k)
     {
+        const WKSPoint p = e.points[k];
         box.xmin = p.X < box.xmin ? p.X : box.xmin;
         box.ymin = p.Y < box.ymin ? p.Y : box.ymin;
         box.xmax = p.X > box.xmax ? p.X : box.xmax;
         box.ymax = p.Y > box.ymax ? p.Y : box.ymax;
     }
     m_edgeBoxes[static_cast<std::size_t>(&e - m_edges.data())] = box;
+    // The junctions' degrees, and their points from the ends of the edge (the end point last,
+    // for a loop).
     const auto junctionCount = static_cast<std::int32_t>(m_junctions.size());
-    for (std::int32_t j : {e.fromJunction, e.toJunction})
-        if (j >= 1 && j <= junctionCount)
-            ++m_junctions[static_cast<std::size_t>(j - 1)].degree;
-    if (!e.points.empty())
+    if (e.fromJunction >= 1 && e.fromJunction <= junctionCount)
     {
-        if (e.fromJunction >= 1 && e.fromJunction <= junctionCount)
-            m_junctions[static_cast<std::size_t>(e.fromJunction - 1)].point = e.points.front();
-        if (e.toJunction >= 1 && e.toJunction <= junctionCount)
-            m_junctions[static_cast<std::size_t>(e.toJunction - 1)].point = e.points.back();
+        GraphJunction& from = m_junctions[static_cast<std::size_t>(e.fromJunction - 1)];
+        ++from.degree;
+        if (n > 0)
+            from.point = e.points.front();
+    }
+    if (e.toJunction >= 1 && e.toJunction <= junctionCount)
+    {
+        GraphJunction& to = m_junctions[static_cast<std::size_t>(e.toJunction - 1)];
+        ++to.degree;
+        if (n > 0)
+            to.point = e.points.back();
     }
 }
 
@@ -494,13 +517,12 @@ void SolverGraph::ReadNetwork(network::NetworkDataPtr network, std::vector<TurnC
     const network::NetworkData& data = *m_network;
     m_geographic = data.reference && data.reference.As<IGeographicCoordinateSystem>();
     const network::Topology& topology = data.topology;
-    m_edges.resize(topology.edges.size());
+    const std::size_t edgeCount = topology.edges.size();
     m_junctions.resize(topology.junctions.size());
-    m_impedance.assign(2 * m_edges.size(), 0.0);
-    m_costs.assign(2 * m_edges.size() * m_settings.costs.size(), 0.0);
-    m_flags.assign(2 * m_edges.size() * m_settings.restrictions.size(), 0);
-    m_roundabout.assign(m_edges.size(), 0);
-    m_edgeBoxes.resize(m_edges.size());
+    m_impedance.resize(2 * edgeCount);
+    m_costs.resize(2 * edgeCount * m_settings.costs.size());
+    m_flags.resize(2 * edgeCount * m_settings.restrictions.size());
+    m_roundabout.assign(edgeCount, 0);
 
     // The values the element faces answer, as the query path reads them, each attribute found
     // once (null: unknown, which fails as the face fails).
@@ -529,19 +551,16 @@ void SolverGraph::ReadNetwork(network::NetworkDataPtr network, std::vector<TurnC
     // The road class is read along only.
     const std::size_t directedSlots = m_settings.roadClassId >= 0 ? slotCount - 1 : slotCount;
 
-    const std::size_t edgeCount = m_edges.size();
+    // Each edge made at once, rather than made empty and then filled.
+    m_edges.reserve(edgeCount);
+    m_edgeBoxes.resize(edgeCount);
     for (std::size_t i = 0; i < edgeCount; ++i)
     {
         const network::ModelEdge& model = topology.edges[i];
-        GraphEdge& e = m_edges[i];
-        e.sourceId = model.sourceId;
-        e.oid = model.oid;
-        e.fromPosition = model.fromPosition;
-        e.toPosition = model.toPosition;
-        e.fromJunction = model.fromJunction;
-        e.toJunction = model.toJunction;
-        e.points = EdgePoints(model.points);
-        FinishEdge(e);
+        m_edges.push_back(GraphEdge{model.sourceId, model.oid, model.fromPosition, model.toPosition,
+                                    model.fromJunction, model.toJunction,
+                                    EdgePoints(model.points)});
+        FinishEdge(m_edges.back());
     }
 
     // Every slot's value along and against every edge, a column per slot: a run of edges of one
@@ -601,29 +620,33 @@ void SolverGraph::ReadNetwork(network::NetworkDataPtr network, std::vector<TurnC
                 continue;
             }
             const auto rule = data.RuleFor(*attribute, first.slot, first.sourceId, kEdgeAlong);
+            // A source without prepared rules is read against as well, as Number reads it.
+            if (directed && !(first.slot >= 0 && data.SameBothWays(*attribute, first)))
+            {
+                const auto back =
+                    data.RuleFor(*attribute, first.slot, first.sourceId, kEdgeAgainst);
+                const auto [k, kBack] =
+                    data.NumbersBothWays(rule, back, &elements[begin], count, column(along, slot),
+                                         column(against, slot), &meters[begin]);
+                if (k < count)
+                    failed(begin + k, kEdgeAlong, slot);
+                if (kBack < count)
+                    failed(begin + kBack, kEdgeAgainst, slot);
+                continue;
+            }
             if (const std::size_t k = data.Numbers(rule, &elements[begin], count, kEdgeAlong,
                                                    column(along, slot), &meters[begin]);
                 k < count)
                 failed(begin + k, kEdgeAlong, slot);
             if (!directed)
                 continue;
-            // A source without prepared rules is read against as well, as Number reads it.
-            if (first.slot >= 0 && data.SameBothWays(*attribute, first))
-            {
-                // Of a network of one source, the column along serves.
-                if (count == edgeCount)
-                    for (std::size_t s = slot; s < directedSlots; ++s)
-                        if (firstSlot[s] == slot)
-                            against[s] = along[slot];
-                if (against[slot] != along[slot])
-                    std::copy_n(column(along, slot), count, column(against, slot));
-                continue;
-            }
-            const auto back = data.RuleFor(*attribute, first.slot, first.sourceId, kEdgeAgainst);
-            if (const std::size_t k = data.Numbers(back, &elements[begin], count, kEdgeAgainst,
-                                                   column(against, slot), &meters[begin]);
-                k < count)
-                failed(begin + k, kEdgeAgainst, slot);
+            // Of a network of one source, the column along serves.
+            if (count == edgeCount)
+                for (std::size_t s = slot; s < directedSlots; ++s)
+                    if (firstSlot[s] == slot)
+                        against[s] = along[slot];
+            if (against[slot] != along[slot])
+                std::copy_n(column(along, slot), count, column(against, slot));
         }
         begin = end;
     }
@@ -787,17 +810,10 @@ void SolverGraph::ReadQuery(INetworkDataset* dataset, std::vector<TurnCandidate>
     }
 }
 
-void SolverGraph::BuildPieces()
+void SolverGraph::BuildPieces(const std::vector<std::int32_t>& heads)
 {
     // The junctions (0 stands for none) joined by the open directed edges.
     const auto junctionCount = static_cast<std::int32_t>(m_junctions.size());
-    std::vector<std::int32_t> heads(m_out.size(), -1);
-    for (std::size_t k = 0; k < m_out.size(); ++k)
-    {
-        const std::int32_t d = m_out[k];
-        if (m_impedance[static_cast<std::size_t>(d)] < kInfinity)
-            heads[k] = m_head[static_cast<std::size_t>(d)];
-    }
     const std::vector<std::int32_t> piece =
         StrongPieces(static_cast<std::size_t>(junctionCount) + 1, m_outStart, heads);
     const std::int32_t pieces =
@@ -828,23 +844,39 @@ void SolverGraph::BuildPieces()
                              : 0;
 }
 
-void SolverGraph::BuildSearchSlots(const std::vector<std::uint8_t>& turnsFrom)
+void SolverGraph::BuildSearchSlots(const std::vector<std::uint8_t>& turnsFrom,
+                                   const std::vector<std::uint8_t>& junctionFlags,
+                                   std::vector<std::int32_t>* heads)
 {
+    // Each directed edge goes to the next free slot of its tail, so that a junction's slots stay
+    // in directed-edge order.
     const auto junctionCount = static_cast<std::int32_t>(m_junctions.size());
-    m_slots.assign(m_out.size(), SearchSlot{});
-    m_slotFlags.assign(m_out.size(), 0);
-    m_slotOf.assign(m_out.size(), 0);
-    for (std::size_t k = 0; k < m_out.size(); ++k)
+    const std::size_t slotCount = 2 * m_edges.size();
+    m_slots.resize(slotCount);
+    m_slotFlags.resize(slotCount);
+    heads->resize(slotCount);
+    std::vector<std::int32_t> fill(m_outStart.begin(), m_outStart.end() - 1);
+    SearchSlot* const slots = m_slots.data();
+    std::uint8_t* const slotFlags = m_slotFlags.data();
+    std::int32_t* const headOf = heads->data();
+    for (std::size_t i = 0; i < m_edges.size(); ++i)
     {
-        const std::int32_t d = m_out[k];
-        const std::int32_t j = Head(d);
-        m_slots[k] = SearchSlot{m_impedance[static_cast<std::size_t>(d)], d,
-                                j >= 1 && j <= junctionCount ? j : 0};
-        if (m_roundabout[static_cast<std::size_t>(EidOf(d) - 1)] != 0)
-            m_slotFlags[k] |= kSlotRoundabout;
-        if (!turnsFrom.empty() && turnsFrom[static_cast<std::size_t>(d)] != 0)
-            m_slotFlags[k] |= kSlotTurns;
-        m_slotOf[static_cast<std::size_t>(d)] = static_cast<std::int32_t>(k);
+        const GraphEdge& e = m_edges[i];
+        const std::uint8_t roundabout = m_roundabout[i] != 0 ? kSlotRoundabout : 0;
+        for (std::size_t side = 0; side < 2; ++side)
+        {
+            const std::size_t d = 2 * i + side;
+            const std::int32_t tail = side == 0 ? e.fromJunction : e.toJunction;
+            const std::int32_t head = side == 0 ? e.toJunction : e.fromJunction;
+            const auto k = static_cast<std::size_t>(fill[static_cast<std::size_t>(tail)]++);
+            const double impedance = m_impedance[d];
+            const std::int32_t known = head >= 1 && head <= junctionCount ? head : 0;
+            slots[k] = SearchSlot{impedance, static_cast<std::int32_t>(d), known};
+            slotFlags[k] = static_cast<std::uint8_t>(
+                roundabout | (!turnsFrom.empty() && turnsFrom[d] != 0 ? kSlotTurns : 0) |
+                junctionFlags[static_cast<std::size_t>(known)] << kSlotHeadShift);
+            headOf[k] = impedance < kInfinity ? head : -1;
+        }
     }
 }
 
@@ -1113,17 +1145,18 @@ bool SolverGraph::NearestByScan(
     const double margin = 2e-9 * (1.0 + std::fabs(x) + std::fabs(y));
     auto beyond = [&](const Box& box, double best)
     {
-        const double dx = eastScale * std::max({box.xmin - x, 0.0, x - box.xmax});
-        const double dy = std::max({box.ymin - y, 0.0, y - box.ymax});
+        const double dx = eastScale * std::max(std::max(box.xmin - x, x - box.xmax), 0.0);
+        const double dy = std::max(std::max(box.ymin - y, y - box.ymax), 0.0);
         const double reach = best + margin;
         return dx * dx + dy * dy > reach * reach;
     };
     double best = limit;
     *winner = Segment{-1, -1};
+    // The box first: most edges lie far.
     for (std::size_t i = 0; i < m_edges.size(); ++i)
     {
-        if (!Traversable(static_cast<std::int32_t>(i) + 1) ||
-            (mainOnly && !MainPiece(m_edgePiece[i])) || beyond(m_edgeBoxes[i], best))
+        if (beyond(m_edgeBoxes[i], best) || !Traversable(static_cast<std::int32_t>(i) + 1) ||
+            (mainOnly && !MainPiece(m_edgePiece[i])))
             continue;
         const GraphEdge& e = m_edges[i];
         for (std::size_t k = 1; k < e.points.size(); ++k)
@@ -1378,7 +1411,7 @@ std::vector<EdgePlace> SolverGraph::PlacesAt(std::int32_t junction, bool departi
          k < m_outStart[static_cast<std::size_t>(junction) + 1]; ++k)
     {
         // A directed edge leaving the junction; its reverse arrives there.
-        const std::int32_t leaving = m_out[static_cast<std::size_t>(k)];
+        const std::int32_t leaving = m_slots[static_cast<std::size_t>(k)].directed;
         const std::int32_t directed = departing ? leaving : leaving ^ 1;
         if (m_impedance[static_cast<std::size_t>(directed)] == kInfinity)
             continue;
@@ -1394,7 +1427,7 @@ bool SolverGraph::CanEnterRoundabout(std::int32_t arrival, std::int32_t junction
     for (std::int32_t k = m_outStart[static_cast<std::size_t>(junction)];
          k < m_outStart[static_cast<std::size_t>(junction) + 1]; ++k)
     {
-        const std::int32_t next = m_out[static_cast<std::size_t>(k)];
+        const std::int32_t next = m_slots[static_cast<std::size_t>(k)].directed;
         if (m_roundabout[static_cast<std::size_t>(EidOf(next) - 1)] == 0 ||
             m_impedance[static_cast<std::size_t>(next)] == kInfinity)
             continue;
@@ -1435,7 +1468,7 @@ bool SolverGraph::FollowsRoundabout(std::int32_t arrival,
     for (std::int32_t k = m_outStart[static_cast<std::size_t>(junction)];
          k < m_outStart[static_cast<std::size_t>(junction) + 1]; ++k)
     {
-        const std::int32_t d = m_out[static_cast<std::size_t>(k)];
+        const std::int32_t d = m_slots[static_cast<std::size_t>(k)].directed;
         if (m_roundabout[static_cast<std::size_t>(EidOf(d) - 1)] == 0)
             continue;
         if (leaving < 0 && m_impedance[static_cast<std::size_t>(d)] < kInfinity)
@@ -1508,8 +1541,7 @@ std::vector<FoundPath> SolverGraph::Run(const EdgePlace& origin,
 
     // The search runs over slots (see SearchSlot); labels, predecessors and arrivals name slots
     // and are turned back into directed edges for the pieces of the paths.
-    auto slotOf = [this](std::int32_t directed)
-    { return m_slotOf[static_cast<std::size_t>(directed)]; };
+    auto slotOf = [this](std::int32_t directed) { return SlotOf(directed); };
 
     // Best arrival per target: the slot arrived by and its predecessor.
     struct Arrival
@@ -1520,7 +1552,7 @@ std::vector<FoundPath> SolverGraph::Run(const EdgePlace& origin,
     };
     std::vector<Arrival> arrival(targets.size());
     std::unordered_map<std::int32_t, std::vector<std::size_t>> targetsOnEdge;
-    std::vector<SlotState> state(m_slots.size());
+    std::vector<SlotState<Bounded>> state(m_slots.size());
     for (std::size_t i = 0; i < targets.size(); ++i)
     {
         targetsOnEdge[targets[i].eid].push_back(i);
@@ -1623,7 +1655,7 @@ std::vector<FoundPath> SolverGraph::Run(const EdgePlace& origin,
         const std::int32_t s = slotOf(d);
         state[static_cast<std::size_t>(s)].cost = cost;
         const double key = cost + still(m_slots[static_cast<std::size_t>(s)].head);
-        state[static_cast<std::size_t>(s)].key = key;
+        state[static_cast<std::size_t>(s)].SetKey(key);
         if (key < kInfinity)
             heap.Push(Label{key, s});
     }
@@ -1641,14 +1673,14 @@ std::vector<FoundPath> SolverGraph::Run(const EdgePlace& origin,
 
     const SearchSlot* const slots = m_slots.data();
     const std::uint8_t* const slotFlags = m_slotFlags.data();
-    SlotState* const at = state.data();
+    SlotState<Bounded>* const at = state.data();
     std::uint64_t labels = 0;
     while (!heap.Empty())
     {
         const Label top = heap.Top();
         heap.Pop();
         // The label's cost is its key: the cost so far, plus the bound still to come when bounded.
-        if (top.cost > at[top.slot].key)
+        if (top.cost > at[top.slot].Key())
             continue;
         if (top.cost >= limit)
             break;
@@ -1656,10 +1688,10 @@ std::vector<FoundPath> SolverGraph::Run(const EdgePlace& origin,
         const double so = at[top.slot].cost;
         const SearchSlot& from = slots[top.slot];
         const std::int32_t j = from.head;
-        const std::uint8_t junction = m_junctionFlags[static_cast<std::size_t>(j)];
+        const std::uint8_t flags = slotFlags[top.slot];
+        const auto junction = static_cast<std::uint8_t>(flags >> kSlotHeadShift);
         if ((junction & kJunctionKnown) == 0)
             continue;
-        const std::uint8_t flags = slotFlags[top.slot];
         const bool deadEnd = (junction & kJunctionDeadEnd) != 0;
         const bool turnsHere = (flags & kSlotTurns) != 0;
         const std::int32_t reverse = from.directed ^ 1;
@@ -1694,7 +1726,7 @@ std::vector<FoundPath> SolverGraph::Run(const EdgePlace& origin,
                     turnCost = t.impedance;
                 }
             }
-            SlotState& reached = at[k];
+            SlotState<Bounded>& reached = at[k];
             if (reached.target != 0)
             {
                 for (std::size_t i : targetsOnEdge.find(EidOf(next))->second)
@@ -1728,9 +1760,10 @@ std::vector<FoundPath> SolverGraph::Run(const EdgePlace& origin,
             {
                 reached.cost = cost;
                 reached.pred = top.slot;
-                reached.key = cost + still(onto.head);
-                if (reached.key < kInfinity)
-                    heap.Push(Label{reached.key, k});
+                const double key = cost + still(onto.head);
+                reached.SetKey(key);
+                if (key < kInfinity)
+                    heap.Push(Label{key, k});
             }
         }
         if (improved)

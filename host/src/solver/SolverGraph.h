@@ -228,7 +228,8 @@ class SolverGraph
     }
     std::int32_t Head(std::int32_t directed) const
     {
-        return m_head[static_cast<std::size_t>(directed)];
+        const GraphEdge& e = m_edges[static_cast<std::size_t>(directed / 2)];
+        return IsAlong(directed) ? e.toJunction : e.fromJunction;
     }
 
     // True when the edge may be travelled in at least one direction: its impedance is finite
@@ -410,8 +411,9 @@ class SolverGraph
     bool Nearest(double x, double y, bool mainOnly, double limit, Segment* winner) const;
     bool NearestByScan(double x, double y, bool mainOnly, double limit, Segment* winner) const;
     // The strongly connected pieces of the junctions over the open directed edges (Tarjan's
-    // algorithm without recursion) and each edge's piece.
-    void BuildPieces();
+    // algorithm without recursion; heads: per slot, the head of an open edge, else -1) and each
+    // edge's piece.
+    void BuildPieces(const std::vector<std::int32_t>& heads);
     // Locate worked out, without the kept answers.
     bool LocateAnew(double x, double y, double toleranceMeters, GraphLocation* location) const;
     // The bearing of travel on the directed edge as it leaves its tail (radians, east of north,
@@ -423,9 +425,9 @@ class SolverGraph
     // junction, so that the move follows the roundabout's direction and crosses none of it.
     bool FollowsRoundabout(std::int32_t arrival, std::int32_t next, std::int32_t junction) const;
 
-    // What the search reads of a directed edge, one slot per directed edge in the order of m_out
-    // (grouped by the junction they leave), so that the edges leaving a junction, and what a
-    // search keeps of them, lie side by side in memory.
+    // What the search reads of a directed edge, one slot per directed edge, grouped by the
+    // junction they leave (m_outStart) and in directed-edge order there, so that the edges leaving
+    // a junction, and what a search keeps of them, lie side by side in memory.
     struct SearchSlot
     {
         double impedance = kInfinity;
@@ -437,8 +439,16 @@ class SolverGraph
     static constexpr std::uint8_t kJunctionKnown = 1;      // a junction of the graph
     static constexpr std::uint8_t kJunctionDeadEnd = 2;    // at most one edge meets there
     static constexpr std::uint8_t kJunctionOneWayRing = 4; // on a one-way roundabout
-    // turnsFrom: per directed edge, some turn starts with it (empty: no turns).
-    void BuildSearchSlots(const std::vector<std::uint8_t>& turnsFrom);
+    // A slot's flags hold its head junction's kJunction* flags shifted by this.
+    static constexpr int kSlotHeadShift = 2;
+    // turnsFrom: per directed edge, some turn starts with it (empty: no turns); junctionFlags:
+    // per junction (0: outside), its kJunction* flags; the heads of the open edges by slot into
+    // *heads (BuildPieces). m_outStart already holds each junction's first slot.
+    void BuildSearchSlots(const std::vector<std::uint8_t>& turnsFrom,
+                          const std::vector<std::uint8_t>& junctionFlags,
+                          std::vector<std::int32_t>* heads);
+    // The slot of a directed edge.
+    std::int32_t SlotOf(std::int32_t directed) const;
     // The least costs over the open directed edges from one junction to every junction (or to
     // it from every junction, reverse), infinite where there is no path; index 0 stands for none.
     std::vector<double> JunctionCosts(std::int32_t junction, bool reverse) const;
@@ -471,16 +481,12 @@ class SolverGraph
     std::vector<double> m_impedance;      // per directed edge; infinite when prohibited
     std::vector<double> m_costs;          // per directed edge and cost
     std::vector<std::uint8_t> m_flags;    // per directed edge and restriction
-    std::vector<std::int32_t> m_head;     // per directed edge: the junction it arrives at
-    std::vector<std::int32_t> m_outStart; // CSR over junctions: directed edges leaving each
-    std::vector<std::int32_t> m_out;
+    std::vector<std::int32_t> m_outStart; // CSR over junctions: the slots of the edges leaving each
     std::vector<GraphTurn> m_turns;
     std::vector<std::uint8_t> m_roundabout; // per edge: of the roundabout road class
     std::unordered_map<std::uint64_t, std::int32_t> m_turnIndex; // (from, to) directed -> turn
     std::vector<SearchSlot> m_slots;
-    std::vector<std::uint8_t> m_slotFlags;     // per slot: kSlot*
-    std::vector<std::uint8_t> m_junctionFlags; // per junction (0: outside): kJunction*
-    std::vector<std::int32_t> m_slotOf;        // per directed edge: its slot
+    std::vector<std::uint8_t> m_slotFlags;     // per slot: kSlot*, its head's kJunction*
     std::vector<std::int32_t> m_edgePiece;     // per edge: its piece, -1 for none
     std::vector<std::int32_t> m_junctionPiece; // per junction (0: none): its piece
     std::vector<std::int32_t> m_pieceEdges;    // per piece: its edge count

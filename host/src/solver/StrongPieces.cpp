@@ -36,17 +36,30 @@ std::vector<std::int32_t> StrongPieces(std::size_t nodeCount,
         open(static_cast<std::int32_t>(root));
         while (!calls.empty())
         {
-            const auto v = static_cast<std::size_t>(calls.back().node);
-            if (calls.back().next < starts[v + 1])
+            // The node's edges up to the first that leads to a node not met yet, which is opened.
+            Frame& frame = calls.back();
+            const auto v = static_cast<std::size_t>(frame.node);
+            const std::int32_t end = starts[v + 1];
+            std::int32_t next = frame.next;
+            std::int32_t unmet = -1;
+            while (next < end)
             {
-                const std::int32_t h = heads[static_cast<std::size_t>(calls.back().next++)];
+                const std::int32_t h = heads[static_cast<std::size_t>(next++)];
                 if (h < 0 || static_cast<std::size_t>(h) >= nodeCount)
                     continue;
                 const auto uh = static_cast<std::size_t>(h);
                 if (index[uh] < 0)
-                    open(h);
-                else if (onStack[uh] != 0)
+                {
+                    unmet = h;
+                    break;
+                }
+                if (onStack[uh] != 0)
                     low[v] = std::min(low[v], index[uh]);
+            }
+            frame.next = next;
+            if (unmet >= 0)
+            {
+                open(unmet);
                 continue;
             }
             calls.pop_back();
