@@ -62,13 +62,3 @@ bool CNetworkAttributeColl::FindByName(const char16_t* name, std::uint32_t& inde
     }
     return false;
 }
-
-CAttributeEvalI& CNetworkAttributeColl::GetEvaluator(std::uint32_t index) const
-{
-    // Value requests name an attribute by index; one at or past the count must not read behind
-    // the entries.
-    EnsureImplemented(index < GetCount());
-    const SNetworkAttributeEntry& entry = GetEntry(index);
-    EnsureImplemented(static_cast<bool>(entry.evaluator));
-    return *entry.evaluator;
-}

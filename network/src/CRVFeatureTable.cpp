@@ -234,6 +234,13 @@ bool CRVFeatureTable::GetField(std::uint32_t index, CMyUnkPtr<CAttFieldI>& field
     return true;
 }
 
+const CAttFieldImpl* CRVFeatureTable::PeekField(std::uint32_t index) noexcept
+{
+    if (!EnsureFieldList() || index >= static_cast<std::uint32_t>(m_fields->entries.GetSize()))
+        return nullptr;
+    return &m_fields->entries[static_cast<std::int32_t>(index)];
+}
+
 bool CRVFeatureTable::FindField(const char16_t* name, std::uint32_t& index)
 {
     if (!EnsureFieldList() || name == nullptr)

@@ -5,6 +5,7 @@
 // block of its own, so a field handed out stays valid while it is held, across Reset too.
 
 #include "CRDataTypeCache.h"
+#include "core/CAttFieldImpl.h"
 #include "core/CMyUnkPtr.h"
 #include "host/geodatabase/Tables.h"
 #include "network/CTableI.h"
@@ -24,6 +25,9 @@ class CRVFeatureTable : public CTableI
 
     std::uint32_t GetFieldCount() override;
     bool GetField(std::uint32_t index, CMyUnkPtr<CAttFieldI>& field) override;
+    // The field of index without a reference to it, valid until the next Reset: null where
+    // GetField answers false. For the table's own records, which read a field per value.
+    const CAttFieldImpl* PeekField(std::uint32_t index) noexcept;
     bool FindField(const char16_t* name, std::uint32_t& index) override;
     std::uint32_t GetRecordCount() override;
     bool Reserved1() override;

@@ -12,8 +12,9 @@ using rovadel::host::IRow;
 CRVRecord::CRVRecord(IRow* row,
                      const CMyUnkPtr<CTableI>& table,
                      std::uint32_t id,
-                     const CMyUnkPtr<CRDataTypeCache>& typeCache)
-    : m_table(table), m_id(id), m_typeCache(typeCache)
+                     const CMyUnkPtr<CRDataTypeCache>& typeCache,
+                     CRVFeatureTable* fields)
+    : m_table(table), m_fields(fields), m_id(id), m_typeCache(typeCache)
 {
     Rebind(row, id);
 }
@@ -44,13 +45,22 @@ bool CRVRecord::GetValue(std::uint32_t index, CMyUnkPtr<CRDataType>& value)
 {
     if (!m_table || !m_row || !m_typeCache)
         return false;
-    CMyUnkPtr<CAttFieldI> field;
-    if (!m_table->GetField(index, field))
-        return false;
     std::uint32_t hostIndex = 0;
     CMyUnkPtr<CDFieldType> type;
-    if (field->GetProperty(hostIndex) == 0 || field->GetFieldType(type) == 0)
-        return false;
+    if (m_fields != nullptr)
+    {
+        const CAttFieldImpl* field = m_fields->PeekField(index);
+        if (field == nullptr || field->GetProperty(hostIndex) == 0 ||
+            field->GetFieldType(type) == 0)
+            return false;
+    }
+    else
+    {
+        CMyUnkPtr<CAttFieldI> field;
+        if (!m_table->GetField(index, field) || field->GetProperty(hostIndex) == 0 ||
+            field->GetFieldType(type) == 0)
+            return false;
+    }
     if (!m_textAsked)
     {
         m_textAsked = true;

@@ -4,6 +4,7 @@
 // alive, and builds its shape once.
 
 #include "CRDataTypeCache.h"
+#include "CRVFeatureTable.h"
 #include "host/geodatabase/RowText.h"
 #include "host/geodatabase/Tables.h"
 #include "network/CRecordI.h"
@@ -15,10 +16,13 @@
 class CRVRecord : public CRecordI
 {
   public:
+    // fields, when given, is table itself, whose fields the record then reads without counting
+    // them.
     CRVRecord(rovadel::host::IRow* row,
               const CMyUnkPtr<CTableI>& table,
               std::uint32_t id,
-              const CMyUnkPtr<CRDataTypeCache>& typeCache);
+              const CMyUnkPtr<CRDataTypeCache>& typeCache,
+              CRVFeatureTable* fields = nullptr);
     ~CRVRecord() override;
     CRVRecord(const CRVRecord&) = delete;
     CRVRecord& operator=(const CRVRecord&) = delete;
@@ -47,6 +51,7 @@ class CRVRecord : public CRecordI
     ComPtr<rovadel::host::IRowText> m_text;
     bool m_textAsked = false;
     CMyUnkPtr<CTableI> m_table;
+    CRVFeatureTable* m_fields;
     std::uint32_t m_id;
     CMyUnkPtr<CRDataTypeCache> m_typeCache;
     CMyUnkPtr<CDirShapeI> m_shape;

@@ -6,6 +6,7 @@
 
 #include "core/CMyArray.h"
 #include "core/CMyUnkPtr.h"
+#include "core/Ensure.h"
 #include "route/CAttributeEvalI.h"
 #include "route/CNetworkAttributeI.h"
 
@@ -44,8 +45,16 @@ class CNetworkAttributeColl
         return m_entries[static_cast<std::int32_t>(index)];
     }
     // The evaluator of entry index for a value request: an index at or past the count, or an
-    // entry without an evaluator, throws std::runtime_error "Not implemented".
-    CAttributeEvalI& GetEvaluator(std::uint32_t index) const;
+    // entry without an evaluator, throws std::runtime_error "Not implemented". Inline: every
+    // value request of the directions network passes here.
+    CAttributeEvalI& GetEvaluator(std::uint32_t index) const
+    {
+        // Value requests name an attribute by index; one at or past the count must not read
+        // behind the entries.
+        CAttributeEvalI* evaluator = index < GetCount() ? GetEntry(index).evaluator.Get() : nullptr;
+        EnsureImplemented(evaluator != nullptr);
+        return *evaluator;
+    }
 
     // The counting face.
     virtual CMyUnknownI* GetUnknown() = 0;

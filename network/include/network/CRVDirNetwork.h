@@ -202,7 +202,11 @@ class CRVDirNetwork : public CDirectionsNetworkI
                              SNetworkElement& candidate);
     // Loads the edge of record i into the storage's edge element: "Generic exception" on failure.
     rovadel::host::INetworkEdge& LoadEdge(std::uint32_t i);
-    CNetworkAttributeColl& Directions() const;
+    CNetworkAttributeColl& Directions() const
+    {
+        EnsureImplemented(static_cast<bool>(m_directionsAttributes));
+        return *m_directionsAttributes;
+    }
 
     ComPtr<rovadel::host::INetworkDataset> m_dataset;
     ComPtr<rovadel::host::INetworkQuery> m_query;
@@ -245,5 +249,8 @@ class CRVDirNetwork : public CDirectionsNetworkI
     ComPtr<rovadel::host::INetworkEdgeContainment> m_partContainment;
     // Moves on whenever the answers may change; never 0.
     std::uint64_t m_answersStamp = 1;
-    void NewAnswers() noexcept { m_answersStamp = m_answersStamp + 1 == 0 ? 1 : m_answersStamp + 1; }
+    void NewAnswers() noexcept
+    {
+        m_answersStamp = m_answersStamp + 1 == 0 ? 1 : m_answersStamp + 1;
+    }
 };

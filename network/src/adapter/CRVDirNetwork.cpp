@@ -207,12 +207,6 @@ void CRVDirNetwork::GetTablesColl(CMyUnkPtr<CTablesCollI>& tables) { tables = m_
 
 // The value requests.
 
-CNetworkAttributeColl& CRVDirNetwork::Directions() const
-{
-    EnsureImplemented(static_cast<bool>(m_directionsAttributes));
-    return *m_directionsAttributes;
-}
-
 void CRVDirNetwork::GetRouteElement(std::uint32_t i, SNetworkElement& record)
 {
     EnsureImplemented(static_cast<bool>(m_index));

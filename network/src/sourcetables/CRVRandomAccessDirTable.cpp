@@ -106,7 +106,8 @@ void CRVRandomAccessDirTable::LoadRows()
 CMyUnkPtr<CRVRecord> CRVRandomAccessDirTable::MakeRecord(IRow* row, std::uint32_t id)
 {
     if (m_spare.empty())
-        return MakeMyUnk<CRVRecord>(row, CMyUnkPtr<CTableI>(m_fields), id, m_typeCache);
+        return MakeMyUnk<CRVRecord>(row, CMyUnkPtr<CTableI>(m_fields), id, m_typeCache,
+                                    m_fields.Get());
     CMyUnkPtr<CRVRecord> record = std::move(m_spare.back());
     m_spare.pop_back();
     record->Rebind(row, id);
