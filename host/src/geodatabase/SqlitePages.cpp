@@ -1,5 +1,6 @@
 #include "SqlitePages.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -137,20 +138,29 @@ std::optional<SqlitePages> SqlitePages::Open(Reader reader, std::int64_t fileSiz
         pages = filePages;
     if (pages > filePages)
         return std::nullopt;
-    return SqlitePages(std::move(reader), pageSize, usable, pages);
+    SqlitePages opened(std::move(reader), pageSize, usable, pages);
+    opened.m_changeCounter = Get4(h + 24);
+    opened.m_schemaCookie = Get4(h + 40);
+    return opened;
 }
 
-bool SqlitePages::ReadPage(std::uint32_t number, std::vector<std::uint8_t>& page) const
+bool SqlitePages::ReadPage(std::uint32_t number, std::vector<std::uint8_t>& page, bool root) const
 {
-    if (number < 2 || number > m_pages)
-        return false; // page 1 is the schema's, never a page of another table
+    // Page 1 is the schema's, never a page below another table's root.
+    if (number < (root ? 1u : 2u) || number > m_pages)
+        return false;
     page.resize(m_pageSize);
     return m_reader(static_cast<std::int64_t>(number - 1) * m_pageSize, m_pageSize, page.data());
 }
 
-bool SqlitePages::ForEachRow(
-    std::uint32_t root,
-    const std::function<bool(std::int64_t, const std::uint8_t*, std::size_t)>& row)
+bool SqlitePages::ForEachRow(std::uint32_t root, const RowFunction& row)
+{
+    return root != 1 && WalkFrom(root, row);
+}
+
+bool SqlitePages::ForEachSchemaRow(const RowFunction& row) { return WalkFrom(1, row); }
+
+bool SqlitePages::WalkFrom(std::uint32_t root, const RowFunction& row)
 {
     m_row = &row;
     m_visited = 0;
@@ -164,94 +174,630 @@ bool SqlitePages::Walk(std::uint32_t number, int depth, std::int64_t& last, bool
     if (depth > kMostDepth || ++m_visited > m_pages)
         return false;
     std::vector<std::uint8_t>& page = m_levels[static_cast<std::size_t>(depth)];
-    if (!ReadPage(number, page))
+    if (!ReadPage(number, page, root))
         return false;
-    const std::uint8_t type = page[0];
-    const std::uint32_t cells = Get2(&page[3]);
+    const std::uint32_t h = number == 1 ? 100 : 0; // the file's header comes first on page 1
+    const std::uint8_t type = page[h];
+    const std::uint32_t cells = Get2(&page[h + 3]);
     if (type == 0x0d)
-        return (cells > 0 || root) && Leaf(page, 8, last);
+        return (cells > 0 || root) && Leaf(page, h + 8, last);
     if (type != 0x05 || cells == 0)
         return false;
-    const std::uint32_t first = 12 + 2 * cells;
+    const std::uint32_t first = h + 12 + 2 * cells;
     if (first > m_usable)
         return false;
     for (std::uint32_t i = 0; i < cells; ++i)
     {
-        const std::uint32_t at = Get2(&page[12 + 2 * i]);
+        const std::uint32_t at = Get2(&page[h + 12 + 2 * i]);
         if (at < first || at + 4 > m_usable)
             return false;
         if (!Walk(Get4(&page[at]), depth + 1, last, false))
             return false;
     }
-    return Walk(Get4(&page[8]), depth + 1, last, false);
+    return Walk(Get4(&page[h + 8]), depth + 1, last, false);
+}
+
+bool SqlitePages::Cell(const std::vector<std::uint8_t>& page,
+                       std::uint32_t at,
+                       std::int64_t& rowid,
+                       const std::uint8_t*& payload,
+                       std::uint32_t& size)
+{
+    const std::uint8_t* end = page.data() + m_usable;
+    // How much of a payload its cell holds (the rest is in overflow pages).
+    const std::uint32_t maxLocal = m_usable - 35;
+    const std::uint32_t minLocal = (m_usable - 12) * 32 / 255 - 23;
+    const std::uint8_t* p = page.data() + at;
+    std::uint64_t total64 = 0, key = 0;
+    std::size_t n = GetVarint(p, end, total64);
+    if (n == 0 || total64 > std::numeric_limits<std::int32_t>::max())
+        return false;
+    p += n;
+    n = GetVarint(p, end, key);
+    if (n == 0)
+        return false;
+    p += n;
+    rowid = static_cast<std::int64_t>(key);
+    const auto total = static_cast<std::uint32_t>(total64);
+    std::uint32_t local = total;
+    if (total > maxLocal)
+    {
+        local = minLocal + (total - minLocal) % (m_usable - 4);
+        if (local > maxLocal)
+            local = minLocal;
+    }
+    const auto room = static_cast<std::size_t>(end - p);
+    if (local > room || (local < total && local + 4 > room))
+        return false;
+    size = total;
+    if (local == total)
+    {
+        payload = p;
+        return true;
+    }
+    m_payload.resize(total);
+    std::memcpy(m_payload.data(), p, local);
+    std::uint32_t next = Get4(p + local);
+    std::uint32_t filled = local;
+    std::uint32_t chain = 0;
+    while (filled < total)
+    {
+        if (++chain > m_pages || !ReadPage(next, m_overflow))
+            return false;
+        const std::uint32_t part = std::min(total - filled, m_usable - 4);
+        std::memcpy(m_payload.data() + filled, m_overflow.data() + 4, part);
+        filled += part;
+        next = Get4(m_overflow.data());
+    }
+    payload = m_payload.data();
+    return true;
 }
 
 bool SqlitePages::Leaf(const std::vector<std::uint8_t>& page,
                        std::uint32_t header,
                        std::int64_t& last)
 {
-    const std::uint32_t cells = Get2(&page[3]);
+    const std::uint32_t cells = Get2(&page[header - 5]);
     const std::uint32_t first = header + 2 * cells;
     if (first > m_usable)
         return false;
-    const std::uint8_t* end = page.data() + m_usable;
-    // How much of a payload its cell holds (the rest is in overflow pages).
-    const std::uint32_t maxLocal = m_usable - 35;
-    const std::uint32_t minLocal = (m_usable - 12) * 32 / 255 - 23;
     for (std::uint32_t i = 0; i < cells; ++i)
     {
         const std::uint32_t at = Get2(&page[header + 2 * i]);
         if (at < first || at >= m_usable)
             return false;
-        const std::uint8_t* p = page.data() + at;
-        std::uint64_t size = 0, key = 0;
-        std::size_t n = GetVarint(p, end, size);
-        if (n == 0 || size > std::numeric_limits<std::int32_t>::max())
+        std::int64_t rowid = 0;
+        const std::uint8_t* payload = nullptr;
+        std::uint32_t size = 0;
+        if (!Cell(page, at, rowid, payload, size))
             return false;
-        p += n;
-        n = GetVarint(p, end, key);
-        if (n == 0)
-            return false;
-        p += n;
-        const auto rowid = static_cast<std::int64_t>(key);
         // Rows in strictly rising rowids, as a table's b-tree holds them.
         if (m_any && rowid <= last)
             return false;
         m_any = true;
         last = rowid;
-        const auto total = static_cast<std::uint32_t>(size);
-        std::uint32_t local = total;
-        if (total > maxLocal)
-        {
-            local = minLocal + (total - minLocal) % (m_usable - 4);
-            if (local > maxLocal)
-                local = minLocal;
-        }
-        const auto room = static_cast<std::size_t>(end - p);
-        if (local > room || (local < total && local + 4 > room))
-            return false;
-        if (local == total)
-        {
-            if (!(*m_row)(rowid, p, total))
-                return false;
-            continue;
-        }
-        m_payload.resize(total);
-        std::memcpy(m_payload.data(), p, local);
-        std::uint32_t next = Get4(p + local);
-        std::uint32_t filled = local;
-        while (filled < total)
-        {
-            if (++m_visited > m_pages || !ReadPage(next, m_overflow))
-                return false;
-            const std::uint32_t part = std::min(total - filled, m_usable - 4);
-            std::memcpy(m_payload.data() + filled, m_overflow.data() + 4, part);
-            filled += part;
-            next = Get4(m_overflow.data());
-        }
-        if (!(*m_row)(rowid, m_payload.data(), total))
+        if (!(*m_row)(rowid, payload, size))
             return false;
     }
     return true;
+}
+
+int SqlitePages::FindRow(std::uint32_t root, std::int64_t rowid, const RowFunction& row)
+{
+    if (root < 2)
+        return -1;
+    std::uint32_t number = root;
+    for (int depth = 0; depth <= kMostDepth; ++depth)
+    {
+        const std::vector<std::uint8_t>* page = nullptr;
+        for (const auto& [kept, bytes] : m_interior)
+            if (kept == number)
+                page = &bytes;
+        if (page == nullptr && number == m_leafNumber && number != 0)
+            page = &m_leaf;
+        if (page == nullptr)
+        {
+            if (!ReadPage(number, m_leaf))
+            {
+                m_leafNumber = 0;
+                return -1;
+            }
+            m_leafNumber = number;
+            page = &m_leaf;
+            if (m_leaf[0] == 0x05)
+            {
+                m_interior.emplace_back(number, std::move(m_leaf));
+                m_leaf.clear();
+                m_leafNumber = 0;
+                page = &m_interior.back().second;
+            }
+        }
+        const std::vector<std::uint8_t>& p = *page;
+        const std::uint8_t type = p[0];
+        const std::uint32_t cells = Get2(&p[3]);
+        if (type == 0x0d)
+        {
+            const std::uint32_t first = 8 + 2 * cells;
+            if (first > m_usable)
+                return -1;
+            for (std::uint32_t i = 0; i < cells; ++i)
+            {
+                const std::uint32_t at = Get2(&p[8 + 2 * i]);
+                if (at < first || at >= m_usable)
+                    return -1;
+                std::int64_t key = 0;
+                const std::uint8_t* payload = nullptr;
+                std::uint32_t size = 0;
+                // The payload is read only for the row asked for.
+                const std::uint8_t* end = p.data() + m_usable;
+                std::uint64_t skipped = 0, k = 0;
+                std::size_t n = GetVarint(p.data() + at, end, skipped);
+                if (n == 0 || GetVarint(p.data() + at + n, end, k) == 0)
+                    return -1;
+                key = static_cast<std::int64_t>(k);
+                if (key != rowid)
+                    continue;
+                if (!Cell(p, at, key, payload, size))
+                    return -1;
+                return row(key, payload, size) ? 1 : -1;
+            }
+            return 0;
+        }
+        if (type != 0x05 || cells == 0)
+            return -1;
+        const std::uint32_t first = 12 + 2 * cells;
+        if (first > m_usable)
+            return -1;
+        // The first child whose largest rowid is not below the one asked for, else the right one.
+        std::uint32_t child = Get4(&p[8]);
+        for (std::uint32_t i = 0; i < cells; ++i)
+        {
+            const std::uint32_t at = Get2(&p[12 + 2 * i]);
+            if (at < first || at + 4 > m_usable)
+                return -1;
+            std::uint64_t key = 0;
+            if (GetVarint(p.data() + at + 4, p.data() + m_usable, key) == 0)
+                return -1;
+            if (rowid <= static_cast<std::int64_t>(key))
+            {
+                child = Get4(&p[at]);
+                break;
+            }
+        }
+        if (child < 2)
+            return -1;
+        number = child;
+    }
+    return -1;
+}
+
+namespace
+{
+// A token of SQL text as SQLite's tokenizer makes it, for the tokens a CREATE TABLE statement of
+// the common form holds.
+struct Token
+{
+    enum Kind
+    {
+        kWord,   // a name or keyword, unquoted
+        kQuoted, // a name in "", `` or []
+        kString, // a literal in ''
+        kNumber,
+        kPunct,
+        kEnd
+    };
+    Kind kind = kEnd;
+    std::string_view text; // as written
+    std::string value;     // a quoted name or literal without its quotes
+    bool keyword = false;  // a word SQLite may read as a keyword
+};
+
+bool IdStart(unsigned char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+}
+bool IdChar(unsigned char c) noexcept
+{
+    return IdStart(c) || (c >= '0' && c <= '9') || c == '$';
+}
+bool Digit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+// Equal but for the case of ASCII letters, as SQLite compares names and keywords.
+bool SameWord(std::string_view a, std::string_view b) noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<char>(y - 'a' + 'A');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// The tokens of sql, ending in one of kind kEnd; false for text holding anything else (comments,
+// blob literals, parameters, characters SQLite reads otherwise or refuses).
+bool Tokenize(std::string_view sql, std::vector<Token>& tokens)
+{
+    std::size_t i = 0;
+    while (i < sql.size())
+    {
+        const char c = sql[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+        {
+            ++i;
+            continue;
+        }
+        Token t;
+        const std::size_t begin = i;
+        if (IdStart(static_cast<unsigned char>(c)))
+        {
+            while (i < sql.size() && IdChar(static_cast<unsigned char>(sql[i])))
+                ++i;
+            t.kind = Token::kWord;
+            // x'..' is a blob literal.
+            if (i - begin == 1 && (c == 'x' || c == 'X') && i < sql.size() && sql[i] == '\'')
+                return false;
+            t.keyword = sqlite3_keyword_check(sql.data() + begin, static_cast<int>(i - begin)) != 0;
+        }
+        else if (c == '"' || c == '`' || c == '\'' || c == '[')
+        {
+            const char close = c == '[' ? ']' : c;
+            ++i;
+            for (;;)
+            {
+                if (i >= sql.size())
+                    return false;
+                if (sql[i] == close)
+                {
+                    if (close != ']' && i + 1 < sql.size() && sql[i + 1] == close)
+                    {
+                        t.value += close;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                t.value += sql[i++];
+            }
+            t.kind = c == '\'' ? Token::kString : Token::kQuoted;
+        }
+        else if (Digit(c))
+        {
+            if (c == '0' && i + 1 < sql.size() && (sql[i + 1] == 'x' || sql[i + 1] == 'X'))
+                return false;
+            while (i < sql.size() && Digit(sql[i]))
+                ++i;
+            if (i < sql.size() && sql[i] == '.')
+                for (++i; i < sql.size() && Digit(sql[i]);)
+                    ++i;
+            if (i < sql.size() && (sql[i] == 'e' || sql[i] == 'E'))
+            {
+                ++i;
+                if (i < sql.size() && (sql[i] == '+' || sql[i] == '-'))
+                    ++i;
+                if (i >= sql.size() || !Digit(sql[i]))
+                    return false;
+                while (i < sql.size() && Digit(sql[i]))
+                    ++i;
+            }
+            if (i < sql.size() && IdChar(static_cast<unsigned char>(sql[i])))
+                return false;
+            t.kind = Token::kNumber;
+        }
+        else if (std::string_view("(),+-;=<>!|*/%&~").find(c) != std::string_view::npos)
+        {
+            // -- and /* begin comments.
+            if (i + 1 < sql.size() &&
+                ((c == '-' && sql[i + 1] == '-') || (c == '/' && sql[i + 1] == '*')))
+                return false;
+            ++i;
+            t.kind = Token::kPunct;
+        }
+        else
+            return false;
+        t.text = sql.substr(begin, i - begin);
+        tokens.push_back(std::move(t));
+    }
+    tokens.emplace_back();
+    return true;
+}
+
+class CreateTableReader
+{
+  public:
+    explicit CreateTableReader(std::vector<Token> tokens) : m_tokens(std::move(tokens)) {}
+
+    std::optional<TableDefinition> Read()
+    {
+        if (!Word("CREATE") || !Word("TABLE"))
+            return std::nullopt;
+        const Token& name = Next();
+        if (name.kind != Token::kWord && name.kind != Token::kQuoted && name.kind != Token::kString)
+            return std::nullopt;
+        if (!Punct('('))
+            return std::nullopt;
+        TableDefinition table;
+        bool constraints = false; // the table's constraints have begun
+        for (;;)
+        {
+            const Token& t = Peek();
+            if (Is(t, "CONSTRAINT") || Is(t, "PRIMARY") || Is(t, "UNIQUE") || Is(t, "CHECK") ||
+                Is(t, "FOREIGN"))
+                constraints = true;
+            if (constraints ? !TableConstraint(table) : !Column(table))
+                return std::nullopt;
+            if (Punct(','))
+                continue;
+            if (!Punct(')'))
+                return std::nullopt;
+            break;
+        }
+        // No table options (WITHOUT ROWID, STRICT) and nothing after.
+        if (Peek().kind != Token::kEnd || table.columns.empty())
+            return std::nullopt;
+        if (m_columnKey >= 0 &&
+            SameWord(table.columns[static_cast<std::size_t>(m_columnKey)].declaredType, "INTEGER"))
+            table.rowidColumn = m_columnKey;
+        return table;
+    }
+
+  private:
+    static bool Is(const Token& t, std::string_view word)
+    {
+        return t.kind == Token::kWord && SameWord(t.text, word);
+    }
+    const Token& Peek() const { return m_tokens[m_at]; }
+    const Token& Next()
+    {
+        const Token& t = m_tokens[m_at];
+        if (t.kind != Token::kEnd)
+            ++m_at;
+        return t;
+    }
+    bool Word(std::string_view word)
+    {
+        if (!Is(Peek(), word))
+            return false;
+        Next();
+        return true;
+    }
+    bool Punct(char c)
+    {
+        const Token& t = Peek();
+        if (t.kind != Token::kPunct || t.text[0] != c)
+            return false;
+        Next();
+        return true;
+    }
+    // A name: a word SQLite does not read as a keyword, or quoted.
+    bool Name(std::string* name = nullptr)
+    {
+        const Token& t = Peek();
+        if ((t.kind == Token::kWord && !t.keyword) || t.kind == Token::kQuoted ||
+            t.kind == Token::kString)
+        {
+            if (name != nullptr)
+                *name = t.kind == Token::kWord ? std::string(t.text) : t.value;
+            Next();
+            return true;
+        }
+        return false;
+    }
+    // A part in parentheses, whatever it holds (an expression, a list of names).
+    bool Parenthesised()
+    {
+        if (!Punct('('))
+            return false;
+        for (int depth = 1; depth > 0;)
+        {
+            const Token& t = Next();
+            if (t.kind == Token::kEnd)
+                return false;
+            if (t.kind == Token::kPunct)
+                depth += t.text[0] == '(' ? 1 : t.text[0] == ')' ? -1 : 0;
+        }
+        return true;
+    }
+    bool SignedNumber()
+    {
+        if (!Punct('+'))
+            Punct('-');
+        if (Peek().kind != Token::kNumber)
+            return false;
+        Next();
+        return true;
+    }
+    // No ON CONFLICT clause follows.
+    bool NoConflictClause() const { return !Is(Peek(), "ON"); }
+
+    bool Column(TableDefinition& table)
+    {
+        TableColumn column;
+        if (!Name(&column.name))
+            return false;
+        for (const TableColumn& c : table.columns)
+            if (SameWord(c.name, column.name))
+                return false;
+        // The type: words SQLite does not read as keywords, then at most two numbers in
+        // parentheses; as written.
+        const char* typeBegin = nullptr;
+        const char* typeEnd = nullptr;
+        while (Peek().kind == Token::kWord && !Peek().keyword)
+        {
+            const Token& t = Next();
+            if (typeBegin == nullptr)
+                typeBegin = t.text.data();
+            typeEnd = t.text.data() + t.text.size();
+        }
+        if (Peek().kind == Token::kQuoted || Peek().kind == Token::kString)
+            return false;
+        if (typeBegin != nullptr && Peek().kind == Token::kPunct && Peek().text[0] == '(')
+        {
+            Next();
+            if (!SignedNumber())
+                return false;
+            if (Punct(',') && !SignedNumber())
+                return false;
+            const Token& close = Peek();
+            if (!Punct(')'))
+                return false;
+            typeEnd = close.text.data() + 1;
+        }
+        if (typeBegin != nullptr)
+            column.declaredType.assign(typeBegin, static_cast<std::size_t>(typeEnd - typeBegin));
+        // SQLite names its standard types in capitals.
+        for (const char* standard : {"ANY", "BLOB", "INT", "INTEGER", "REAL", "TEXT"})
+            if (SameWord(column.declaredType, standard))
+                column.declaredType = standard;
+        const int index = static_cast<int>(table.columns.size());
+        for (;;)
+        {
+            const Token& t = Peek();
+            if (t.kind == Token::kPunct && (t.text[0] == ',' || t.text[0] == ')'))
+                break;
+            if (t.kind != Token::kWord || !t.keyword)
+                return false;
+            Next();
+            if (Is(t, "CONSTRAINT"))
+            {
+                if (!Name())
+                    return false;
+            }
+            else if (Is(t, "PRIMARY"))
+            {
+                if (!Word("KEY") || Is(Peek(), "DESC") || m_columnKey >= 0 || m_tableKey)
+                    return false;
+                Word("ASC");
+                Word("AUTOINCREMENT");
+                if (!NoConflictClause())
+                    return false;
+                column.primaryKey = 1;
+                m_columnKey = index;
+            }
+            else if (Is(t, "NOT"))
+            {
+                if (!Word("NULL") || !NoConflictClause())
+                    return false;
+                column.notNull = true;
+            }
+            else if (Is(t, "NULL") || Is(t, "UNIQUE"))
+            {
+                if (!NoConflictClause())
+                    return false;
+            }
+            else if (Is(t, "CHECK"))
+            {
+                if (!Parenthesised())
+                    return false;
+            }
+            else if (Is(t, "DEFAULT"))
+            {
+                const Token& d = Peek();
+                if (d.kind == Token::kPunct && d.text[0] == '(')
+                {
+                    if (!Parenthesised())
+                        return false;
+                }
+                else if (d.kind == Token::kPunct)
+                {
+                    if (!SignedNumber())
+                        return false;
+                }
+                else if (d.kind == Token::kNumber || d.kind == Token::kString ||
+                         (d.kind == Token::kWord && !d.keyword) || Is(d, "NULL") ||
+                         Is(d, "CURRENT_TIME") || Is(d, "CURRENT_DATE") ||
+                         Is(d, "CURRENT_TIMESTAMP"))
+                    Next();
+                else
+                    return false;
+            }
+            else if (Is(t, "COLLATE"))
+            {
+                if (!Name())
+                    return false;
+            }
+            else
+                return false; // REFERENCES, GENERATED, AS and the rest
+        }
+        table.columns.push_back(std::move(column));
+        return true;
+    }
+
+    bool TableConstraint(TableDefinition& table)
+    {
+        if (Word("CONSTRAINT") && !Name())
+            return false;
+        if (Word("PRIMARY"))
+        {
+            if (!Word("KEY") || !Punct('(') || m_columnKey >= 0 || m_tableKey)
+                return false;
+            m_tableKey = true;
+            int place = 0;
+            do
+            {
+                std::string name;
+                if (!Name(&name))
+                    return false;
+                const auto found = std::find_if(table.columns.begin(), table.columns.end(),
+                                                [&](const TableColumn& c)
+                                                { return SameWord(c.name, name); });
+                if (found == table.columns.end() || found->primaryKey != 0)
+                    return false;
+                found->primaryKey = ++place;
+            } while (Punct(','));
+            // A key of one column may be the rowid: SQLite reads that one.
+            return Punct(')') && place > 1 && NoConflictClause();
+        }
+        if (Word("UNIQUE"))
+            return Parenthesised() && NoConflictClause();
+        if (Word("CHECK"))
+            return Parenthesised();
+        if (Word("FOREIGN"))
+        {
+            if (!Word("KEY") || !Parenthesised() || !Word("REFERENCES") || !Name())
+                return false;
+            // Its clauses, up to the next constraint (which only a comma may begin).
+            for (;;)
+            {
+                const Token& t = Peek();
+                if (t.kind == Token::kEnd)
+                    return false;
+                if (t.kind == Token::kPunct && t.text[0] == '(')
+                {
+                    if (!Parenthesised())
+                        return false;
+                    continue;
+                }
+                if (t.kind == Token::kPunct && (t.text[0] == ',' || t.text[0] == ')'))
+                    return true;
+                if (Is(t, "CONSTRAINT") || Is(t, "PRIMARY") || Is(t, "UNIQUE") ||
+                    Is(t, "CHECK") || Is(t, "FOREIGN"))
+                    return false;
+                Next();
+            }
+        }
+        return false;
+    }
+
+    std::vector<Token> m_tokens;
+    std::size_t m_at = 0;
+    int m_columnKey = -1;    // the column whose own constraint makes it the primary key
+    bool m_tableKey = false; // a table constraint made the primary key
+};
+} // namespace
+
+std::optional<TableDefinition> ReadCreateTable(std::string_view sql)
+{
+    std::vector<Token> tokens;
+    if (!Tokenize(sql, tokens))
+        return std::nullopt;
+    return CreateTableReader(std::move(tokens)).Read();
 }
 } // namespace rovadel::host::gdb

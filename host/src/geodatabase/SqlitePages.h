@@ -15,6 +15,8 @@
 #include <functional>
 #include <optional>
 #include <sqlite3.h>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace rovadel::host::gdb
@@ -65,18 +67,43 @@ class SqlitePages
     // (its reader holds a read transaction).
     static std::optional<SqlitePages> Open(Reader reader, std::int64_t fileSize);
 
-    // Each row of the table b-tree rooted at root, in rowid order: row(rowid, payload, size) (the
-    // payload valid during the call). False, as soon as it is found, when the tree is not one this
-    // reader reads (rows may have been given before), or when row answers false.
-    bool ForEachRow(std::uint32_t root,
-                    const std::function<bool(std::int64_t, const std::uint8_t*, std::size_t)>& row);
+    using RowFunction = std::function<bool(std::int64_t, const std::uint8_t*, std::size_t)>;
+
+    // Each row of the table b-tree rooted at root (not the schema's), in rowid order: row(rowid,
+    // payload, size) (the payload valid during the call). False, as soon as it is found, when the
+    // tree is not one this reader reads (rows may have been given before), or when row answers
+    // false.
+    bool ForEachRow(std::uint32_t root, const RowFunction& row);
+    // The same of the schema's table (sqlite_master, rooted at page 1): type, name, tbl_name,
+    // rootpage, sql.
+    bool ForEachSchemaRow(const RowFunction& row);
+
+    // The row of that rowid in the table b-tree rooted at root (not the schema's), given to row as ForEachRow gives
+    // it: 1 when row took it (and answered true), 0 when the tree holds no such row, -1 when the
+    // tree is not one this reader reads or row answers false. The pages above the leaves are kept
+    // for the next search.
+    int FindRow(std::uint32_t root, std::int64_t rowid, const RowFunction& row);
+
+    // The header's values a reader checks the file's state by: the change counter (written by
+    // every transaction that changes the file) and the schema cookie (by every change of schema).
+    std::uint32_t ChangeCounter() const noexcept { return m_changeCounter; }
+    std::uint32_t SchemaCookie() const noexcept { return m_schemaCookie; }
 
   private:
     SqlitePages(Reader reader, std::uint32_t pageSize, std::uint32_t usable, std::uint32_t pages);
-    // The page's bytes into page; false when it is beyond the file or cannot be read.
-    bool ReadPage(std::uint32_t number, std::vector<std::uint8_t>& page) const;
+    // The page's bytes into page; false when it is beyond the file or cannot be read. Page 1 (the
+    // schema's, whose b-tree header follows the file's) is read only as a root.
+    bool ReadPage(std::uint32_t number, std::vector<std::uint8_t>& page, bool root = false) const;
     bool Walk(std::uint32_t number, int depth, std::int64_t& last, bool root);
+    bool WalkFrom(std::uint32_t root, const RowFunction& row);
     bool Leaf(const std::vector<std::uint8_t>& page, std::uint32_t header, std::int64_t& last);
+    // The cell at of a leaf: its rowid and its payload (put together from its overflow pages);
+    // false when it is out of shape.
+    bool Cell(const std::vector<std::uint8_t>& page,
+              std::uint32_t at,
+              std::int64_t& rowid,
+              const std::uint8_t*& payload,
+              std::uint32_t& size);
 
     Reader m_reader;
     std::uint32_t m_pageSize;
@@ -87,8 +114,39 @@ class SqlitePages
     std::vector<std::vector<std::uint8_t>> m_levels; // a page of each depth of the walk
     std::vector<std::uint8_t> m_overflow;            // an overflow page
     std::vector<std::uint8_t> m_payload;             // a payload put together from its pages
-    const std::function<bool(std::int64_t, const std::uint8_t*, std::size_t)>* m_row = nullptr;
+    const RowFunction* m_row = nullptr;
+    std::uint32_t m_changeCounter = 0;
+    std::uint32_t m_schemaCookie = 0;
+    // FindRow's pages above the leaves, by number, and its last leaf.
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> m_interior;
+    std::uint32_t m_leafNumber = 0;
+    std::vector<std::uint8_t> m_leaf;
 };
+
+// A column of a table as SQLite's PRAGMA table_info gives it.
+struct TableColumn
+{
+    std::string name;         // unquoted
+    std::string declaredType; // as written ("" for none)
+    bool notNull = false;
+    int primaryKey = 0; // its place in the primary key, from 1; 0 for none
+    bool operator==(const TableColumn&) const = default;
+};
+
+// A table's columns as its CREATE TABLE statement (sqlite_master's sql) declares them.
+struct TableDefinition
+{
+    std::vector<TableColumn> columns;
+    int rowidColumn = -1; // the column that is the rowid (an INTEGER PRIMARY KEY); -1 for none
+};
+
+// The columns of a CREATE TABLE statement as SQLite stores it, for a statement of the common
+// form: columns of plain types, constraints NOT NULL, NULL, PRIMARY KEY [ASC] [AUTOINCREMENT],
+// UNIQUE, CHECK, DEFAULT and COLLATE, and table constraints UNIQUE, CHECK, FOREIGN KEY and a
+// primary key of several columns. Anything else (a virtual or WITHOUT ROWID table, generated
+// columns, conflict clauses, comments, keywords where names or types stand, a primary key in
+// descending order or of one column among the table's constraints) gives none: SQLite reads it.
+std::optional<TableDefinition> ReadCreateTable(std::string_view sql);
 
 inline RecordValue Record::Value(std::size_t at) const noexcept
 {

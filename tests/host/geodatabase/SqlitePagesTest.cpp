@@ -1,7 +1,8 @@
 // Rows read straight from the pages of SQLite files (SqlitePages) against SQLite's own reading of
 // the same tables: b-trees of one to several levels, payloads spilling into overflow chains,
-// reserved bytes at the pages' ends, every serial type, gaps in the rowids; and the files and
-// tables the reader leaves to SQLite.
+// reserved bytes at the pages' ends, every serial type, gaps in the rowids; rows found by their
+// rowid; the schema's table; and the files and tables the reader leaves to SQLite. And the columns
+// of CREATE TABLE statements against SQLite's PRAGMA table_info.
 
 #include "geodatabase/SqlitePages.h"
 #include "support/geodatabase/SqliteRows.h"
@@ -259,6 +260,206 @@ TEST(SqlitePages, RecordsOutOfShapeAreDeclined)
     EXPECT_EQ(SQLITE_TEXT, record.Value(0).type);
     EXPECT_EQ(3u, record.Value(0).size);
     EXPECT_EQ(SQLITE_NULL, record.Value(1).type);
+}
+
+// The row of a rowid as ForEachRow gives it, on trees of one to three levels with overflow chains
+// and gaps; a rowid the tree lacks is not found.
+TEST(SqlitePages, RowsFoundByTheirRowidAreTheRowsOfTheWalk)
+{
+    for (const int pageSize : {512, 4096})
+    {
+        SCOPED_TRACE(pageSize);
+        test::TempFolder folder;
+        const std::string path = (folder.Path() / "find.sqlite").string();
+        Db db(path);
+        db.Exec("PRAGMA page_size = " + std::to_string(pageSize));
+        db.Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, a, b)");
+        db.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                "INSERT INTO t SELECT i * 2, i, CASE WHEN i % 97 = 0 THEN randomblob(1500) "
+                "ELSE 'x' || i END FROM n");
+        db.Exec("DELETE FROM t WHERE id % 14 = 0");
+        FilePages file(path);
+        std::optional<SqlitePages> pages = file.Open();
+        ASSERT_TRUE(pages);
+        std::vector<SqliteRow> walked;
+        ASSERT_TRUE(ReadRows(*pages, db.Root("t"), walked));
+        ASSERT_EQ(db.Rows("t", true), walked);
+        std::vector<SqliteRow> found;
+        for (const SqliteRow& row : walked)
+        {
+            std::vector<SqliteRow> one;
+            const int got = pages->FindRow(
+                db.Root("t"), row.rowid,
+                [&](std::int64_t rowid, const std::uint8_t* payload, std::size_t size)
+                {
+                    std::vector<std::uint8_t> copy(payload, payload + size);
+                    return test::RowOfRecord(rowid, copy.data(), copy.size(), one);
+                });
+            ASSERT_EQ(1, got) << row.rowid;
+            found.insert(found.end(), one.begin(), one.end());
+        }
+        EXPECT_EQ(walked, found);
+        for (const std::int64_t missing : {std::int64_t{-5}, std::int64_t{0}, std::int64_t{1},
+                                           std::int64_t{14}, std::int64_t{6002},
+                                           std::int64_t{1} << 40})
+            EXPECT_EQ(0, pages->FindRow(db.Root("t"), missing,
+                                        [](std::int64_t, const std::uint8_t*, std::size_t)
+                                        { return true; }))
+                << missing;
+        // The schema's page and pages beyond the file are not roots of a search.
+        const auto any = [](std::int64_t, const std::uint8_t*, std::size_t) { return true; };
+        EXPECT_EQ(-1, pages->FindRow(1, 2, any));
+        EXPECT_EQ(-1, pages->FindRow(100000, 2, any));
+    }
+}
+
+// The schema's table, spread over pages of its own below page 1, as SQLite reads sqlite_master.
+TEST(SqlitePages, TheSchemaTableReadsAsSqliteReadsIt)
+{
+    test::TempFolder folder;
+    const std::string path = (folder.Path() / "schema.sqlite").string();
+    Db db(path);
+    db.Exec("PRAGMA page_size = 512");
+    for (int i = 0; i < 60; ++i)
+        db.Exec("CREATE TABLE \"table " + std::to_string(i) + "\" (a INTEGER PRIMARY KEY, b TEXT(" +
+                std::to_string(i) + ") NOT NULL, c REAL)");
+    db.Exec("CREATE VIEW v AS SELECT 1");
+    db.Exec("CREATE INDEX i ON \"table 3\" (b)");
+    db.Exec("DROP TABLE \"table 7\"");
+    std::vector<SqliteRow> expected;
+    bool failed = false;
+    ASSERT_TRUE(test::StatementRows(db.Get(), "sqlite_master", expected, &failed));
+    ASSERT_FALSE(failed);
+    FilePages file(path);
+    std::optional<SqlitePages> pages = file.Open();
+    ASSERT_TRUE(pages);
+    std::vector<SqliteRow> rows;
+    Record record;
+    ASSERT_TRUE(pages->ForEachSchemaRow(
+        [&](std::int64_t rowid, const std::uint8_t* payload, std::size_t size)
+        { return test::RowOfRecord(rowid, payload, size, rows); }));
+    EXPECT_EQ(expected, rows);
+    EXPECT_GT(rows.size(), 60u);
+}
+
+// PRAGMA table_info of the table a statement makes, as SQLite gives it; the rowid column where
+// SQLite makes no index for the primary key.
+std::vector<TableColumn> ColumnsOfSqlite(sqlite3* db, const std::string& table, int* rowidColumn)
+{
+    std::vector<TableColumn> columns;
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, "SELECT name, type, \"notnull\", pk FROM "
+                                                "pragma_table_info(?)",
+                                            -1, &s, nullptr));
+    sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    int keys = 0, keyColumn = -1;
+    while (sqlite3_step(s) == SQLITE_ROW)
+    {
+        TableColumn& c = columns.emplace_back();
+        c.name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        c.declaredType = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+        c.notNull = sqlite3_column_int(s, 2) != 0;
+        c.primaryKey = sqlite3_column_int(s, 3);
+        if (c.primaryKey != 0)
+        {
+            ++keys;
+            keyColumn = static_cast<int>(columns.size()) - 1;
+        }
+    }
+    sqlite3_finalize(s);
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM pragma_index_list(?) WHERE origin = 'pk'", -1, &s,
+                       nullptr);
+    sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    const bool keyIndex = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) > 0;
+    sqlite3_finalize(s);
+    *rowidColumn = keys == 1 && !keyIndex ? keyColumn : -1;
+    return columns;
+}
+
+} // namespace
+
+void PrintTo(const TableColumn& c, std::ostream* out)
+{
+    *out << "{" << c.name << " | " << c.declaredType << " | " << c.notNull << " | "
+         << c.primaryKey << "}";
+}
+
+namespace
+{
+
+// Statements of the common form read as SQLite reads them; every other is left to SQLite.
+TEST(SqlitePages, CreateTableStatementsReadAsPragmaTableInfoReadsThem)
+{
+    const char* const read[] = {
+        // As GDAL and the GeoPackage make them.
+        "CREATE TABLE gpkg_spatial_ref_sys (srs_name TEXT NOT NULL,srs_id INTEGER NOT NULL "
+        "PRIMARY KEY,organization TEXT NOT NULL,organization_coordsys_id INTEGER NOT NULL,"
+        "definition  TEXT NOT NULL,description TEXT)",
+        "CREATE TABLE gpkg_contents (table_name TEXT NOT NULL PRIMARY KEY,data_type TEXT NOT "
+        "NULL,identifier TEXT UNIQUE,description TEXT DEFAULT '',last_change DATETIME NOT NULL "
+        "DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ','now')),min_x DOUBLE, min_y DOUBLE,max_x DOUBLE, "
+        "max_y DOUBLE,srs_id INTEGER,CONSTRAINT fk_gc_r_srs_id FOREIGN KEY (srs_id) REFERENCES "
+        "gpkg_spatial_ref_sys(srs_id))",
+        "CREATE TABLE gpkg_geometry_columns (table_name TEXT NOT NULL,column_name TEXT NOT NULL,"
+        "geometry_type_name TEXT NOT NULL,srs_id INTEGER NOT NULL,z TINYINT NOT NULL,m TINYINT "
+        "NOT NULL,CONSTRAINT pk_geom_cols PRIMARY KEY (table_name, column_name),CONSTRAINT "
+        "uk_gc_table_name UNIQUE (table_name),CONSTRAINT fk_gc_tn FOREIGN KEY (table_name) "
+        "REFERENCES gpkg_contents(table_name),CONSTRAINT fk_gc_srs FOREIGN KEY (srs_id) "
+        "REFERENCES gpkg_spatial_ref_sys (srs_id))",
+        "CREATE TABLE \"Streets\" ( \"OBJECTID\" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "
+        "\"Shape\" MULTILINESTRING, \"Name\" TEXT(200), \"RoadClass\" MEDIUMINT, \"KPH\" REAL)",
+        // Quoting, types of several words and numbers, constraints in any order.
+        "CREATE TABLE t (\"a\"\"b\" int, `c``d` unsigned big int, [e f] varchar ( 10 , -2 ), 'g' "
+        "text, h, i float not null default -1.5e3 unique collate nocase, j blob check (j <> "
+        "'(') null default x, k INTEGER DEFAULT CURRENT_TIMESTAMP)",
+        "CREATE TABLE u (id integer primary key asc, v TEXT CONSTRAINT named NOT NULL)",
+        "CREATE TABLE w (a, b, c, CONSTRAINT k PRIMARY KEY (c, a), UNIQUE (b), CHECK (a > b))",
+        "CREATE TABLE x (a TEXT PRIMARY KEY, b INT)",
+        "CREATE TABLE y (a INT PRIMARY KEY, b)",
+    };
+    for (const char* sql : read)
+    {
+        SCOPED_TRACE(sql);
+        Db db(":memory:");
+        db.Exec(sql);
+        sqlite3_stmt* s = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db.Get(), "SELECT name, sql FROM sqlite_master",
+                                                -1, &s, nullptr));
+        ASSERT_EQ(SQLITE_ROW, sqlite3_step(s));
+        const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        const std::string stored = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+        sqlite3_finalize(s);
+        int rowidColumn = -1;
+        const std::vector<TableColumn> expected = ColumnsOfSqlite(db.Get(), name, &rowidColumn);
+        const std::optional<TableDefinition> mine = ReadCreateTable(stored);
+        ASSERT_TRUE(mine);
+        EXPECT_EQ(expected, mine->columns);
+        EXPECT_EQ(rowidColumn, mine->rowidColumn);
+    }
+    const char* const left[] = {
+        "CREATE TABLE t (a INTEGER PRIMARY KEY) WITHOUT ROWID",
+        "CREATE TABLE t (a INTEGER PRIMARY KEY, b) STRICT",
+        "CREATE VIRTUAL TABLE r USING rtree(id, minx, maxx)",
+        "CREATE TABLE t (a, b AS (a + 1))",
+        "CREATE TABLE t (a, b GENERATED ALWAYS AS (a) STORED)",
+        "CREATE TABLE t (a -- note\n)",
+        "CREATE TABLE t (a /* note */)",
+        "CREATE TABLE t (a INTEGER PRIMARY KEY DESC)",
+        "CREATE TABLE t (a INTEGER, PRIMARY KEY (a))",
+        "CREATE TABLE t (a INTEGER PRIMARY KEY ON CONFLICT REPLACE)",
+        "CREATE TABLE t (a REFERENCES u(b))",
+        "CREATE TABLE t (a \"quoted type\")",
+        "CREATE TABLE t (key INTEGER)",
+        "CREATE TABLE t (a DEFAULT x'00')",
+        "CREATE TABLE t (a, b, PRIMARY KEY (a, b) UNIQUE (a))",
+        "CREATE TABLE main.t (a)",
+        "CREATE TABLE t (a, A)",
+        "CREATE TABLE t (a",
+        "CREATE TABLE t ()",
+        "CREATE INDEX i ON t (a)",
+    };
+    for (const char* sql : left)
+        EXPECT_FALSE(ReadCreateTable(sql)) << sql;
 }
 } // namespace
 } // namespace rovadel::host::gdb

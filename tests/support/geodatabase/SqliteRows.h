@@ -34,31 +34,38 @@ struct SqliteRow
     bool operator==(const SqliteRow&) const = default;
 };
 
+// A record's row as the page reader reads it (every value), added to rows; false when the record
+// is out of shape.
+inline bool RowOfRecord(std::int64_t rowid,
+                        const std::uint8_t* payload,
+                        std::size_t size,
+                        std::vector<SqliteRow>& rows)
+{
+    host::gdb::Record record;
+    if (!record.Read(payload, size))
+        return false;
+    SqliteRow& row = rows.emplace_back();
+    row.rowid = rowid;
+    for (std::size_t i = 0; i < record.Count(); ++i)
+    {
+        const host::gdb::RecordValue v = record.Value(i);
+        SqliteCell& c = row.cells.emplace_back();
+        c.type = v.type;
+        c.integer = v.type == SQLITE_INTEGER ? v.integer : 0;
+        c.real = v.type == SQLITE_FLOAT ? v.real : 0.0;
+        if (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB)
+            c.bytes.assign(reinterpret_cast<const char*>(v.bytes), v.size);
+    }
+    return true;
+}
+
 // The rows of the table b-tree at root as the page reader reads them (every record's values);
 // false when it declines.
 inline bool PageRows(host::gdb::SqlitePages& pages, std::uint32_t root, std::vector<SqliteRow>& rows)
 {
-    host::gdb::Record record;
     return pages.ForEachRow(root,
                             [&](std::int64_t rowid, const std::uint8_t* payload, std::size_t size)
-                            {
-                                if (!record.Read(payload, size))
-                                    return false;
-                                SqliteRow& row = rows.emplace_back();
-                                row.rowid = rowid;
-                                for (std::size_t i = 0; i < record.Count(); ++i)
-                                {
-                                    const host::gdb::RecordValue v = record.Value(i);
-                                    SqliteCell& c = row.cells.emplace_back();
-                                    c.type = v.type;
-                                    c.integer = v.type == SQLITE_INTEGER ? v.integer : 0;
-                                    c.real = v.type == SQLITE_FLOAT ? v.real : 0.0;
-                                    if (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB)
-                                        c.bytes.assign(reinterpret_cast<const char*>(v.bytes),
-                                                       v.size);
-                                }
-                                return true;
-                            });
+                            { return RowOfRecord(rowid, payload, size, rows); });
 }
 
 // The table's rows as SQLite reads them (SELECT _rowid_, *), each value as its own type; false

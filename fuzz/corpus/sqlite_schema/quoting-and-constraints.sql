@@ -1,0 +1,1 @@
+CREATE TABLE t ("a""b" int, `c``d` unsigned big int, [e f] varchar ( 10 , -2 ), 'g' text, h, i float not null default -1.5e3 unique collate nocase, j blob check (j <> '(') null default x, k INTEGER DEFAULT CURRENT_TIMESTAMP)

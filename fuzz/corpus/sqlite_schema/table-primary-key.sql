@@ -1,0 +1,1 @@
+CREATE TABLE w (a, b, c, CONSTRAINT k PRIMARY KEY (c, a), UNIQUE (b), CHECK (a > b))
