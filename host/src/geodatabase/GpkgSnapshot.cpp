@@ -8,6 +8,12 @@
 // others are read when a row is first asked for, from the same state of the file (a file changed
 // since fails that read), and make the same values and notes as a read in full.
 //
+// Where the page reader reads the whole catalogue (sqlite_master from page 1, the GeoPackage's
+// tables, each table's columns from its CREATE TABLE statement), the tables and the rows completed
+// later are read from the pages too, each read under a shared lock the snapshot takes itself
+// through SQLite's handle of the file (FileRead), so that SQLite prepares no statement and never
+// parses the schema; anything the page reader is unsure of sends that read to SQLite as before.
+//
 // What a memory workspace cannot hold, or this reader cannot present exactly as GDAL does (feature
 // datasets, domains, date fields, declared types GDAL reads its own way, spatial references
 // without an EPSG code, optional heights or measures), makes the open answer S_FALSE, so that the
@@ -52,6 +58,98 @@ struct SnapshotFile
     std::vector<unsigned char> bytes;
     DbPtr db;
 };
+
+// A read of the file under a shared lock of the snapshot's own, taken through SQLite's handle of
+// the file (the lock SQLite itself takes, so that a writer waits for it as for SQLite's), while the
+// connection holds none: its pages read straight (SqlitePages.h), without a statement. Not held
+// (and nothing locked) while the connection is in a transaction or steps a statement, when the
+// lock is not had at once, when a journal or a WAL file lies beside the file (SQLite would roll
+// the one back, or read newer pages from the other), or when the page reader does not read the
+// file: the caller reads through SQLite then.
+class FileRead
+{
+  public:
+    explicit FileRead(sqlite3* db)
+    {
+        if (sqlite3_get_autocommit(db) == 0)
+            return;
+        for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s != nullptr;
+             s = sqlite3_next_stmt(db, s))
+            if (sqlite3_stmt_busy(s) != 0)
+                return;
+        sqlite3_file* file = nullptr;
+        sqlite3_vfs* vfs = nullptr;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+            file == nullptr || file->pMethods == nullptr ||
+            sqlite3_file_control(db, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK ||
+            vfs == nullptr)
+            return;
+        int state = SQLITE_LOCK_NONE;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_LOCKSTATE, &state) == SQLITE_OK &&
+            state != SQLITE_LOCK_NONE)
+            return;
+        if (file->pMethods->xLock(file, SQLITE_LOCK_SHARED) != SQLITE_OK)
+            return;
+        m_file = file;
+        if (const char* name = sqlite3_db_filename(db, "main"); name != nullptr && *name != 0)
+            for (const char* beside : {"-journal", "-wal"})
+            {
+                int exists = 1;
+                const std::string path = name + std::string(beside);
+                if (vfs->xAccess(vfs, path.c_str(), SQLITE_ACCESS_EXISTS, &exists) != SQLITE_OK ||
+                    exists != 0)
+                    return;
+            }
+        sqlite3_int64 size = 0;
+        if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+            return;
+        m_pages = SqlitePages::Open(
+            [file](std::int64_t offset, std::size_t bytes, std::uint8_t* into)
+            {
+                return file->pMethods->xRead(file, into, static_cast<int>(bytes), offset) ==
+                       SQLITE_OK;
+            },
+            size);
+    }
+    ~FileRead()
+    {
+        if (m_file != nullptr)
+            m_file->pMethods->xUnlock(m_file, SQLITE_LOCK_NONE);
+    }
+    FileRead(const FileRead&) = delete;
+    FileRead& operator=(const FileRead&) = delete;
+
+    bool Held() const noexcept { return m_pages.has_value(); }
+    SqlitePages& Pages() noexcept { return *m_pages; }
+
+  private:
+    sqlite3_file* m_file = nullptr; // locked
+    std::optional<SqlitePages> m_pages;
+};
+
+// The change counter of the file's header, read while a statement of SQLite's holds its lock.
+bool ReadChangeCounter(sqlite3* db, std::uint32_t& counter)
+{
+    sqlite3_file* file = nullptr;
+    std::uint8_t bytes[4];
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        file == nullptr || file->pMethods == nullptr ||
+        file->pMethods->xRead(file, bytes, 4, 24) != SQLITE_OK)
+        return false;
+    counter = (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+              (std::uint32_t{bytes[2]} << 8) | bytes[3];
+    return true;
+}
+
+// A text of a record without a NUL in it (where SQLite's text and GDAL's read of it agree); false
+// for any other value.
+bool PlainText(const RecordValue& value, std::string& text)
+{
+    if (value.type != SQLITE_TEXT || std::memchr(value.bytes, 0, value.size) != nullptr)
+        return false;
+    text.assign(reinterpret_cast<const char*>(value.bytes), value.size);
+    return true;
+}
 
 class Statement
 {
@@ -505,9 +603,34 @@ class SnapshotDeferred final : public DeferredValues
 
     // The state of the file the rows were read from (DataVersion, inside that read).
     void ReadFrom(std::int64_t version) noexcept { m_version = version; }
+    // The same of rows read from the pages of the table rooted at root under a lock of the
+    // snapshot's own (FileRead): the file's change counter then. The deferred values are read
+    // from the pages too, under locks of their own, while the counter stays.
+    void ReadFromPages(std::uint32_t root, std::uint32_t counter) noexcept
+    {
+        m_root = root;
+        m_counter = counter;
+    }
 
     void Complete(MemoryTable& table, std::int64_t oid, StoredRow& row) override
     {
+        if (m_root != 0)
+        {
+            int filled = -1;
+            {
+                FileRead read(m_file->db.get());
+                if (read.Held())
+                {
+                    if (read.Pages().ChangeCounter() != m_counter)
+                        Gone();
+                    filled = FillFromPages(read.Pages(), table, oid, row);
+                }
+            }
+            if (filled == 0)
+                Gone();
+            if (filled == 1)
+                return;
+        }
         if (!m_one)
             m_one = std::make_unique<Statement>(
                 m_file->db.get(), m_select + " WHERE " + QuotedName(m_columns[0].name) + " = ?");
@@ -526,6 +649,19 @@ class SnapshotDeferred final : public DeferredValues
     {
         try
         {
+            if (m_root != 0)
+            {
+                FileRead read(m_file->db.get());
+                if (read.Held())
+                {
+                    if (read.Pages().ChangeCounter() != m_counter)
+                        return;
+                    for (const std::int64_t oid : oids)
+                        if (StoredRow* row = table.PartialRow(oid))
+                            FillFromPages(read.Pages(), table, oid, *row);
+                    return;
+                }
+            }
             // One statement for many ids: one read of the file, the state checked once.
             constexpr std::size_t kIdsAtOnce = 500;
             bool checked = false;
@@ -555,6 +691,38 @@ class SnapshotDeferred final : public DeferredValues
 
     void CompleteAll(MemoryTable& table) override
     {
+        if (m_root != 0)
+        {
+            std::vector<std::int64_t> byStatement; // rows whose values need SQLite's conversions
+            bool walked = false;
+            {
+                FileRead read(m_file->db.get());
+                if (read.Held())
+                {
+                    if (read.Pages().ChangeCounter() != m_counter)
+                        Gone();
+                    walked = read.Pages().ForEachRow(
+                        m_root,
+                        [&](std::int64_t oid, const std::uint8_t* payload, std::size_t size)
+                        {
+                            StoredRow* row = table.PartialRow(oid);
+                            if (row == nullptr)
+                                return true;
+                            const int filled = FillFromRecord(table, payload, size, *row);
+                            if (filled == 0)
+                                byStatement.push_back(oid);
+                            return filled >= 0;
+                        });
+                }
+            }
+            if (walked)
+            {
+                for (const std::int64_t oid : byStatement)
+                    if (StoredRow* row = table.PartialRow(oid))
+                        Complete(table, oid, *row);
+                return;
+            }
+        }
         Statement all(m_file->db.get(), m_select + " ORDER BY " + QuotedName(m_columns[0].name));
         bool checked = false;
         while (all.Step())
@@ -581,9 +749,48 @@ class SnapshotDeferred final : public DeferredValues
         table.Completed(row);
     }
 
+    // Fills the deferred values of row from its record, as Fill makes them: 1 once filled, 0 when
+    // a value needs SQLite's conversions (the row is left to a statement), -1 when the record is
+    // not the table's.
+    int FillFromRecord(MemoryTable& table, const std::uint8_t* payload, std::size_t size,
+                       StoredRow& row)
+    {
+        if (!m_record.Read(payload, size) || m_record.Count() != m_columns.size() ||
+            m_record.Value(static_cast<std::size_t>(m_columns[0].stored)).type != SQLITE_NULL)
+            return -1;
+        VariantHolder converted;
+        for (const std::int32_t p : m_positions)
+        {
+            const Column& column = m_columns[static_cast<std::size_t>(p)];
+            if (!ReadStraight(table, column, p,
+                              m_record.Value(static_cast<std::size_t>(column.stored)),
+                              *row.values[static_cast<std::size_t>(p)].Get(), converted, false))
+                return 0;
+        }
+        table.Completed(row);
+        return 1;
+    }
+
+    // FillFromRecord of the row of that id found in the pages: 1 once filled, 0 when the table
+    // holds no such row, -1 when the row is left to a statement.
+    int FillFromPages(SqlitePages& pages, MemoryTable& table, std::int64_t oid, StoredRow& row)
+    {
+        int filled = -1;
+        const int found = pages.FindRow(
+            m_root, oid,
+            [&](std::int64_t, const std::uint8_t* payload, std::size_t size)
+            { return (filled = FillFromRecord(table, payload, size, row)) == 1; });
+        return found == 0 ? 0 : filled == 1 ? 1 : -1;
+    }
+
     // Whether the file is in the state the rows were read from (asked while a read is held).
     bool SameState()
     {
+        if (m_root != 0)
+        {
+            std::uint32_t counter = 0;
+            return ReadChangeCounter(m_file->db.get(), counter) && counter == m_counter;
+        }
         if (!m_versionQuery)
             m_versionQuery = std::make_unique<Statement>(m_file->db.get(), "PRAGMA data_version");
         m_versionQuery->Reset();
@@ -612,6 +819,9 @@ class SnapshotDeferred final : public DeferredValues
     std::unique_ptr<Statement> m_one;
     std::unique_ptr<Statement> m_versionQuery;
     std::int64_t m_version = 0;
+    std::uint32_t m_root = 0; // of the table read from the pages (ReadFromPages); 0 for none
+    std::uint32_t m_counter = 0;
+    Record m_record;
 };
 
 class GpkgSnapshotSource final : public MemoryTableSource
@@ -640,6 +850,9 @@ class GpkgSnapshotSource final : public MemoryTableSource
                                         [&](const ClassEntry& c) { return c.name == name; });
         if (entry == m_classes.end())
             Fail(GDB_E_NOT_FOUND, "the GeoPackage has no table \"" + name + "\"");
+        if (m_ownReads)
+            if (ComPtr<MemoryTable> table = ReadOwn(workspace, *entry, fields, textsFit))
+                return table;
         ComPtr<MemoryTable> table;
         {
             Transaction read(m_db);
@@ -651,6 +864,29 @@ class GpkgSnapshotSource final : public MemoryTableSource
     }
 
     sqlite3* Connection() noexcept override { return m_db; }
+
+    int ReadStoredRows(std::string_view table,
+                       const std::vector<std::string>& columns,
+                       const std::function<bool(const std::vector<RecordValue>&)>& row) override
+    {
+        if (!m_ownReads)
+            return -1;
+        FileRead read(m_db);
+        if (!read.Held() || read.Pages().SchemaCookie() != m_schemaCookie)
+            return -1;
+        return StoredRows(read.Pages(), m_schema, table, columns, row);
+    }
+
+    bool SchemaEntries(std::string_view type,
+                       std::vector<std::pair<std::string, std::string>>& entries) override
+    {
+        if (!m_ownReads)
+            return false;
+        for (const SchemaEntry& e : m_schema)
+            if (e.type == type)
+                entries.emplace_back(e.name, e.sql);
+        return true;
+    }
 
   private:
     // One read transaction: the rows of a table come from one state of the file.
@@ -671,6 +907,59 @@ class GpkgSnapshotSource final : public MemoryTableSource
         sqlite3* m_db;
     };
 
+    // An entry of sqlite_master as the catalogue read it from the pages.
+    struct SchemaEntry
+    {
+        std::string type;
+        std::string name;
+        std::int64_t root = 0;
+        std::string sql; // empty for none
+    };
+
+    // The rows of the table of that name (of schema) as ReadStoredRows gives them.
+    static int StoredRows(SqlitePages& pages,
+                          const std::vector<SchemaEntry>& schema,
+                          std::string_view table,
+                          const std::vector<std::string>& columns,
+                          const std::function<bool(const std::vector<RecordValue>&)>& row)
+    {
+        const std::string name = FoldName(table);
+        const auto entry = std::find_if(schema.begin(), schema.end(),
+                                        [&](const SchemaEntry& e)
+                                        { return e.type == "table" && FoldName(e.name) == name; });
+        if (entry == schema.end() || entry->root < 2 ||
+            entry->root > std::numeric_limits<std::uint32_t>::max())
+            return -1;
+        const std::optional<TableDefinition> definition = ReadCreateTable(entry->sql);
+        if (!definition)
+            return -1;
+        std::vector<std::size_t> places;
+        for (const std::string& column : columns)
+        {
+            const int at = ColumnIndex(*definition, column);
+            if (at < 0)
+                return -1;
+            places.push_back(static_cast<std::size_t>(at));
+        }
+        Record record;
+        std::vector<RecordValue> values(columns.size());
+        bool refused = false;
+        const bool read = pages.ForEachRow(
+            static_cast<std::uint32_t>(entry->root),
+            [&](std::int64_t rowid, const std::uint8_t* payload, std::size_t size)
+            {
+                // A record of fewer values than the table has columns takes their defaults.
+                if (!record.Read(payload, size) || record.Count() != definition->columns.size())
+                    return false;
+                for (std::size_t k = 0; k < places.size(); ++k)
+                    if (!StoredColumnValue(record, *definition, places[k], rowid, values[k]))
+                        return false;
+                refused = !row(values);
+                return !refused;
+            });
+        return read ? 1 : refused ? 0 : -1;
+    }
+
     bool HasTable(const char* name) const { return m_tables.count(FoldName(name)) != 0; }
 
     std::int64_t Count(const std::string& sql)
@@ -680,6 +969,225 @@ class GpkgSnapshotSource final : public MemoryTableSource
     }
 
     void ReadCatalogue()
+    {
+        if (ReadCatalogueFromPages())
+            return;
+        m_tables.clear();
+        m_aliases.clear();
+        m_classes.clear();
+        m_roots.reset();
+        ReadCatalogueBySqlite();
+    }
+
+    // The catalogue as ReadCatalogueBySqlite reads it, from the pages under a lock of the
+    // snapshot's own (FileRead), with the columns of each table from its CREATE TABLE statement,
+    // so that SQLite prepares no statement (and reads none of its schema) to open the file; false
+    // when anything is not as this reader reads it, or would make the snapshot decline the file:
+    // SQLite's reading decides then.
+    bool ReadCatalogueFromPages()
+    {
+        FileRead read(m_db);
+        if (!read.Held())
+            return false;
+        SqlitePages& pages = read.Pages();
+        std::vector<SchemaEntry> schema;
+        Record record;
+        if (!pages.ForEachSchemaRow(
+                [&](std::int64_t, const std::uint8_t* payload, std::size_t size)
+                {
+                    SchemaEntry e;
+                    if (!record.Read(payload, size) || record.Count() != 5 ||
+                        !PlainText(record.Value(0), e.type) || !PlainText(record.Value(1), e.name))
+                        return false;
+                    const RecordValue root = record.Value(3), sql = record.Value(4);
+                    if (root.type == SQLITE_INTEGER)
+                        e.root = root.integer;
+                    else if (root.type != SQLITE_NULL)
+                        return false;
+                    if (sql.type != SQLITE_NULL && !PlainText(sql, e.sql))
+                        return false;
+                    schema.push_back(std::move(e));
+                    return true;
+                }))
+            return false;
+        std::set<std::string> tables;
+        for (const SchemaEntry& e : schema)
+            if (e.type == "table")
+                tables.insert(FoldName(e.name));
+        const auto has = [&](const char* name) { return tables.count(FoldName(name)) != 0; };
+        if (!has("gpkg_contents") || !has("gpkg_spatial_ref_sys") ||
+            !has("gpkg_geometry_columns"))
+            return false;
+        // A null reads as an empty text, as the statements' texts read it.
+        const auto text = [](const RecordValue& v, std::string& out)
+        { return v.type == SQLITE_NULL ? (out.clear(), true) : PlainText(v, out); };
+        // Feature datasets and domains (ReadCatalogueBySqlite), and the fields' aliases.
+        if (has(kDatasetsTable) &&
+            StoredRows(pages, schema, kDatasetsTable, {},
+                       [](const std::vector<RecordValue>&) { return false; }) != 1)
+            return false;
+        if (has("gpkg_data_columns") &&
+            StoredRows(pages, schema, "gpkg_data_columns", {"constraint_name"},
+                       [](const std::vector<RecordValue>& v)
+                       { return v[0].type == SQLITE_NULL; }) != 1)
+            return false;
+        std::map<std::pair<std::string, std::string>, std::string> aliases;
+        if (has(kAliasTable) &&
+            StoredRows(pages, schema, kAliasTable, {"table_name", "field_name", "alias"},
+                       [&](const std::vector<RecordValue>& v)
+                       {
+                           std::string table, field, alias;
+                           if (!text(v[0], table) || !text(v[1], field) || !text(v[2], alias))
+                               return false;
+                           aliases.emplace(std::pair{FoldName(table), FoldName(field)},
+                                           std::move(alias));
+                           return true;
+                       }) != 1)
+            return false;
+
+        // gpkg_contents in its order, of the data types read.
+        std::vector<std::pair<std::string, std::string>> contents;
+        if (StoredRows(pages, schema, "gpkg_contents", {"table_name", "data_type"},
+                       [&](const std::vector<RecordValue>& v)
+                       {
+                           std::string name, type;
+                           if (v[1].type == SQLITE_NULL)
+                               return true;
+                           if (!PlainText(v[0], name) || !PlainText(v[1], type))
+                               return false;
+                           if (type == "features" || type == "attributes")
+                               contents.emplace_back(std::move(name), std::move(type));
+                           return true;
+                       }) != 1)
+            return false;
+        struct Geometry
+        {
+            bool hasColumn = false;
+            std::string column, type;
+            std::optional<std::int64_t> srs;
+            std::int64_t z = 0, m = 0;
+        };
+        std::multimap<std::string, Geometry> geometries; // by lower(table_name)
+        if (StoredRows(pages, schema, "gpkg_geometry_columns",
+                       {"table_name", "column_name", "geometry_type_name", "srs_id", "z", "m"},
+                       [&](const std::vector<RecordValue>& v)
+                       {
+                           if (v[0].type == SQLITE_NULL)
+                               return true; // joined to no table
+                           std::string table;
+                           Geometry g;
+                           g.hasColumn = v[1].type != SQLITE_NULL;
+                           if (!PlainText(v[0], table) || !text(v[1], g.column) ||
+                               !text(v[2], g.type) || v[4].type != SQLITE_INTEGER ||
+                               v[5].type != SQLITE_INTEGER ||
+                               (v[3].type != SQLITE_INTEGER && v[3].type != SQLITE_NULL))
+                               return false;
+                           if (v[3].type == SQLITE_INTEGER)
+                               g.srs = v[3].integer;
+                           g.z = v[4].integer;
+                           g.m = v[5].integer;
+                           geometries.emplace(FoldName(table), std::move(g));
+                           return true;
+                       }) != 1)
+            return false;
+        struct Reference
+        {
+            std::string organization, definition;
+            std::int64_t code = 0;
+        };
+        std::map<std::int64_t, Reference> references; // by srs_id, the table's rowid
+        const auto srsTable = std::find_if(schema.begin(), schema.end(),
+                                           [](const SchemaEntry& e) {
+                                               return e.type == "table" &&
+                                                      FoldName(e.name) == "gpkg_spatial_ref_sys";
+                                           });
+        const std::optional<TableDefinition> srsDefinition = ReadCreateTable(srsTable->sql);
+        if (!srsDefinition || srsDefinition->rowidColumn < 0 ||
+            srsDefinition->rowidColumn != ColumnIndex(*srsDefinition, "srs_id") ||
+            StoredRows(pages, schema, "gpkg_spatial_ref_sys",
+                       {"srs_id", "organization", "organization_coordsys_id", "definition"},
+                       [&](const std::vector<RecordValue>& v)
+                       {
+                           Reference r;
+                           if (!text(v[1], r.organization) || !text(v[3], r.definition) ||
+                               (v[2].type != SQLITE_INTEGER && v[2].type != SQLITE_NULL))
+                               return false;
+                           r.code = v[2].type == SQLITE_INTEGER ? v[2].integer : 0;
+                           references[v[0].integer] = std::move(r);
+                           return true;
+                       }) != 1)
+            return false;
+
+        std::vector<ClassEntry> classes;
+        std::set<std::string> listed;
+        for (const auto& listedClass : contents)
+        {
+            const std::string& name = listedClass.first;
+            const std::string& type = listedClass.second;
+            if (!listed.insert(FoldName(name)).second)
+                return false; // one table listed twice
+            if (EqualNoCase(name, kDatasetsTable) || EqualNoCase(name, kAliasTable))
+                continue;
+            ClassEntry c;
+            c.name = name;
+            c.feature = type == "features";
+            const auto [first, last] = geometries.equal_range(FoldName(name));
+            if (std::distance(first, last) > 1)
+                return false;
+            if (c.feature)
+            {
+                if (first == last || !first->second.hasColumn)
+                    return false;
+                const Geometry& g = first->second;
+                c.geometryColumn = g.column;
+                c.geometryType = GeometryTypeOf(g.type);
+                if (g.z > 1 || g.m > 1 || g.z < 0 || g.m < 0)
+                    return false;
+                c.hasZ = g.z == 1;
+                c.hasM = g.m == 1;
+                const auto reference = g.srs ? references.find(*g.srs) : references.end();
+                if (reference == references.end())
+                    return false;
+                const Reference& r = reference->second;
+                if (!EqualNoCase(r.organization, "EPSG") || r.code <= 0 ||
+                    r.code > std::numeric_limits<int>::max() || *g.srs <= 0)
+                    return false;
+                if (FAILED(CreateSpatialReferenceFromStoredEpsg(static_cast<int>(r.code),
+                                                                r.definition, c.reference.Put())) ||
+                    !c.reference)
+                    return false;
+            }
+            const auto stored = std::find_if(schema.begin(), schema.end(),
+                                             [&](const SchemaEntry& e) {
+                                                 return e.type == "table" &&
+                                                        FoldName(e.name) == FoldName(name);
+                                             });
+            if (stored == schema.end())
+                return false;
+            const std::optional<TableDefinition> definition = ReadCreateTable(stored->sql);
+            if (!definition)
+                return false;
+            std::optional<std::vector<Column>> columns = ColumnsOf(c, definition->columns);
+            if (!columns)
+                return false;
+            c.columns = std::move(*columns);
+            classes.push_back(std::move(c));
+        }
+        m_tables = std::move(tables);
+        m_aliases = std::move(aliases);
+        m_classes = std::move(classes);
+        m_roots.emplace();
+        for (const SchemaEntry& e : schema)
+            if (e.type == "table")
+                (*m_roots)[FoldName(e.name)] = e.root;
+        m_rootsVersion = pages.SchemaCookie();
+        m_schemaCookie = pages.SchemaCookie();
+        m_schema = std::move(schema);
+        m_ownReads = true;
+        return true;
+    }
+
+    void ReadCatalogueBySqlite()
     {
         Transaction read(m_db);
         {
@@ -750,21 +1258,45 @@ class GpkgSnapshotSource final : public MemoryTableSource
     // The table's columns in host positions: the object id, the shape, then the attributes.
     std::vector<Column> ReadColumns(const ClassEntry& c)
     {
+        std::vector<TableColumn> info;
+        std::vector<std::int32_t> cids;
+        Statement rows(m_db, "PRAGMA table_info(" + QuotedName(c.name) + ")");
+        while (rows.Step())
+        {
+            cids.push_back(static_cast<std::int32_t>(rows.Int(0)));
+            TableColumn& column = info.emplace_back();
+            column.name = rows.Text(1);
+            column.declaredType = rows.Text(2);
+            column.notNull = rows.Int(3) != 0;
+            column.primaryKey = static_cast<int>(rows.Int(5));
+        }
+        std::optional<std::vector<Column>> columns = ColumnsOf(c, info, &cids);
+        if (!columns)
+            throw NotForSnapshot{};
+        return std::move(*columns);
+    }
+
+    // The same of the table's columns as PRAGMA table_info lists them (with their cids; by
+    // default their places); none for a table the snapshot leaves to GDAL.
+    static std::optional<std::vector<Column>>
+    ColumnsOf(const ClassEntry& c,
+              const std::vector<TableColumn>& info,
+              const std::vector<std::int32_t>* cids = nullptr)
+    {
         std::vector<Column> columns;
         std::vector<Column> attributes;
         std::optional<Column> shape;
-        Statement info(m_db, "PRAGMA table_info(" + QuotedName(c.name) + ")");
-        while (info.Step())
+        for (std::size_t cid = 0; cid < info.size(); ++cid)
         {
+            const TableColumn& stored = info[cid];
             Column column;
-            column.stored = static_cast<std::int32_t>(info.Int(0));
-            column.name = info.Text(1);
-            column.nullable = info.Int(3) == 0;
-            const std::string declared = info.Text(2);
-            if (info.Int(5) != 0)
+            column.stored = cids != nullptr ? (*cids)[cid] : static_cast<std::int32_t>(cid);
+            column.name = stored.name;
+            column.nullable = !stored.notNull;
+            if (stored.primaryKey != 0)
             {
-                if (!columns.empty() || FoldName(declared) != "integer")
-                    throw NotForSnapshot{}; // GDAL makes another key its object id
+                if (!columns.empty() || FoldName(stored.declaredType) != "integer")
+                    return std::nullopt; // GDAL makes another key its object id
                 column.type = kFieldObjectId;
                 columns.push_back(column);
                 continue;
@@ -775,13 +1307,13 @@ class GpkgSnapshotSource final : public MemoryTableSource
                 shape = column;
                 continue;
             }
-            column.type = FieldTypeOf(declared, &column.width);
+            column.type = FieldTypeOf(stored.declaredType, &column.width);
             if (column.type < 0)
-                throw NotForSnapshot{};
+                return std::nullopt;
             attributes.push_back(column);
         }
         if (columns.empty() || (c.feature && !shape))
-            throw NotForSnapshot{};
+            return std::nullopt;
         if (shape)
             columns.push_back(*shape);
         columns.insert(columns.end(), attributes.begin(), attributes.end());
@@ -979,13 +1511,49 @@ class GpkgSnapshotSource final : public MemoryTableSource
             size);
         if (!pages)
             return false;
+        return ReadRows(c, read, *pages, static_cast<std::uint32_t>(root), true);
+    }
+
+    // A table read under a lock of the snapshot's own (FileRead) from its pages, with the root
+    // pages of the catalogue's read, while the schema is the one the catalogue read; null when
+    // the file or a row is not read that way (the table is read through SQLite then).
+    ComPtr<MemoryTable> ReadOwn(MemoryWorkspace* workspace,
+                                const ClassEntry& c,
+                                const std::vector<std::string>* wanted,
+                                bool textsFit)
+    {
+        FileRead file(m_db);
+        if (!file.Held() || file.Pages().SchemaCookie() != m_schemaCookie)
+            return nullptr;
+        const auto found = m_roots->find(FoldName(c.name));
+        if (found == m_roots->end() || found->second < 2 ||
+            found->second > std::numeric_limits<std::uint32_t>::max())
+            return nullptr;
+        const auto root = static_cast<std::uint32_t>(found->second);
+        TableRead read = MakeTable(workspace, c, wanted, textsFit);
+        if (!ReadRows(c, read, file.Pages(), root, false))
+            return nullptr;
+        if (read.later != nullptr)
+            read.later->ReadFromPages(root, file.Pages().ChangeCounter());
+        return read.table;
+    }
+
+    // The rows of the table rooted at root, each whose values need SQLite's conversions by a
+    // statement of its own when byStatement (inside SQLite's read), else ending the read; false
+    // when the pages are not read that way (the table then holds what it may have placed).
+    bool ReadRows(const ClassEntry& c,
+                  TableRead& read,
+                  SqlitePages& pages,
+                  std::uint32_t root,
+                  bool byStatement)
+    {
         const std::vector<Column>& columns = c.columns;
         MemoryTable& table = *read.table;
         Record record;
         VariantHolder v;
         std::unique_ptr<Statement> one; // a row whose values need SQLite's conversions
-        return pages->ForEachRow(
-            static_cast<std::uint32_t>(root),
+        return pages.ForEachRow(
+            root,
             [&](std::int64_t oid, const std::uint8_t* payload, std::size_t bytes)
             {
                 // A record of fewer values than the table has columns takes their defaults (or
@@ -1026,6 +1594,8 @@ class GpkgSnapshotSource final : public MemoryTableSource
                     table.PlaceRow(oid, row);
                     return true;
                 }
+                if (!byStatement)
+                    return false;
                 if (!one)
                     one = std::make_unique<Statement>(m_db, SelectOf(c, read) + " WHERE " +
                                                                 QuotedName(columns[0].name) +
@@ -1056,6 +1626,11 @@ class GpkgSnapshotSource final : public MemoryTableSource
     std::unique_ptr<Statement> m_schemaVersion;
     std::optional<std::map<std::string, std::int64_t>> m_roots;
     std::int64_t m_rootsVersion = 0;
+    // The catalogue read from the pages (ReadCatalogueFromPages), its schema's entries and
+    // cookie: the tables are read from the pages while the schema stays.
+    bool m_ownReads = false;
+    std::vector<SchemaEntry> m_schema;
+    std::uint32_t m_schemaCookie = 0;
 };
 } // namespace
 } // namespace rovadel::host::gdb

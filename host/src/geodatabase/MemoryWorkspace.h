@@ -6,8 +6,10 @@
 // takes no new tables and its tables take no writes.
 
 #include "MemoryTable.h"
+#include "SqlitePages.h"
 #include "WorkspaceFace.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -40,6 +42,26 @@ class MemoryTableSource
     // lives, for a reader of the file's tables beside the workspace's (the network's stored
     // topology); null when there is none.
     virtual sqlite3* Connection() noexcept { return nullptr; }
+    // A table of the file read straight from its pages under a read lock of the source's own,
+    // without a statement: row(values) for each row in rowid order, values those of columns
+    // (names, without regard to case) as SQLite reads them, valid during the call. 1 once read,
+    // 0 when row answers false, -1 when the source does not read the table so (the schema has
+    // changed since the catalogue was read, a column is missing, a record is out of shape): the
+    // caller reads it through Connection().
+    virtual int ReadStoredRows(std::string_view table,
+                               const std::vector<std::string>& columns,
+                               const std::function<bool(const std::vector<RecordValue>&)>& row)
+    {
+        return -1;
+    }
+    // The file's schema entries of that type ("table", "trigger", ...) as (name, sql), as the
+    // catalogue read them; false when the source did not read them itself (the caller asks
+    // Connection()).
+    virtual bool SchemaEntries(std::string_view type,
+                               std::vector<std::pair<std::string, std::string>>& entries)
+    {
+        return false;
+    }
 };
 
 // The faces of WorkspaceFace over memory tables.
@@ -74,6 +96,8 @@ class MemoryWorkspace final : public WorkspaceFace<>
     {
         return m_source ? m_source->Connection() : nullptr;
     }
+    // The source the workspace's tables are read from; null for a workspace not read from a file.
+    MemoryTableSource* Source() const noexcept { return m_source.get(); }
 
   protected:
     ComPtr<TableFace> OpenClass(std::string_view name) override;

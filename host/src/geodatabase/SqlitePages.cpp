@@ -293,53 +293,54 @@ int SqlitePages::FindRow(std::uint32_t root, std::int64_t rowid, const RowFuncti
         for (const auto& [kept, bytes] : m_interior)
             if (kept == number)
                 page = &bytes;
-        if (page == nullptr && number == m_leafNumber && number != 0)
-            page = &m_leaf;
-        if (page == nullptr)
+        if (page == nullptr && number != m_leafNumber)
         {
+            m_leafNumber = 0;
             if (!ReadPage(number, m_leaf))
-            {
-                m_leafNumber = 0;
                 return -1;
-            }
             m_leafNumber = number;
-            page = &m_leaf;
             if (m_leaf[0] == 0x05)
             {
-                m_interior.emplace_back(number, std::move(m_leaf));
-                m_leaf.clear();
+                m_interior.emplace_back(number, m_leaf);
                 m_leafNumber = 0;
                 page = &m_interior.back().second;
             }
         }
-        const std::vector<std::uint8_t>& p = *page;
+        const std::vector<std::uint8_t>& p = page != nullptr ? *page : m_leaf;
         const std::uint8_t type = p[0];
         const std::uint32_t cells = Get2(&p[3]);
+        const std::uint8_t* end = p.data() + m_usable;
         if (type == 0x0d)
         {
             const std::uint32_t first = 8 + 2 * cells;
             if (first > m_usable)
                 return -1;
-            for (std::uint32_t i = 0; i < cells; ++i)
+            // The cells in rising rowids: halved to the one asked for.
+            std::uint32_t low = 0, high = cells;
+            while (low < high)
             {
-                const std::uint32_t at = Get2(&p[8 + 2 * i]);
+                const std::uint32_t middle = low + (high - low) / 2;
+                const std::uint32_t at = Get2(&p[8 + 2 * middle]);
                 if (at < first || at >= m_usable)
                     return -1;
-                std::int64_t key = 0;
-                const std::uint8_t* payload = nullptr;
-                std::uint32_t size = 0;
-                // The payload is read only for the row asked for.
-                const std::uint8_t* end = p.data() + m_usable;
-                std::uint64_t skipped = 0, k = 0;
-                std::size_t n = GetVarint(p.data() + at, end, skipped);
-                if (n == 0 || GetVarint(p.data() + at + n, end, k) == 0)
+                std::uint64_t size = 0, key = 0;
+                const std::size_t n = GetVarint(p.data() + at, end, size);
+                if (n == 0 || GetVarint(p.data() + at + n, end, key) == 0)
                     return -1;
-                key = static_cast<std::int64_t>(k);
-                if (key != rowid)
-                    continue;
-                if (!Cell(p, at, key, payload, size))
-                    return -1;
-                return row(key, payload, size) ? 1 : -1;
+                const auto found = static_cast<std::int64_t>(key);
+                if (found < rowid)
+                    low = middle + 1;
+                else if (found > rowid)
+                    high = middle;
+                else
+                {
+                    std::int64_t same = 0;
+                    const std::uint8_t* payload = nullptr;
+                    std::uint32_t bytes = 0;
+                    if (!Cell(p, at, same, payload, bytes))
+                        return -1;
+                    return row(same, payload, bytes) ? 1 : -1;
+                }
             }
             return 0;
         }
@@ -349,20 +350,26 @@ int SqlitePages::FindRow(std::uint32_t root, std::int64_t rowid, const RowFuncti
         if (first > m_usable)
             return -1;
         // The first child whose largest rowid is not below the one asked for, else the right one.
-        std::uint32_t child = Get4(&p[8]);
-        for (std::uint32_t i = 0; i < cells; ++i)
+        std::uint32_t low = 0, high = cells;
+        while (low < high)
         {
-            const std::uint32_t at = Get2(&p[12 + 2 * i]);
+            const std::uint32_t middle = low + (high - low) / 2;
+            const std::uint32_t at = Get2(&p[12 + 2 * middle]);
+            std::uint64_t key = 0;
+            if (at < first || at + 4 > m_usable || GetVarint(p.data() + at + 4, end, key) == 0)
+                return -1;
+            if (static_cast<std::int64_t>(key) < rowid)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        std::uint32_t child = Get4(&p[8]);
+        if (low < cells)
+        {
+            const std::uint32_t at = Get2(&p[12 + 2 * low]);
             if (at < first || at + 4 > m_usable)
                 return -1;
-            std::uint64_t key = 0;
-            if (GetVarint(p.data() + at + 4, p.data() + m_usable, key) == 0)
-                return -1;
-            if (rowid <= static_cast<std::int64_t>(key))
-            {
-                child = Get4(&p[at]);
-                break;
-            }
+            child = Get4(&p[at]);
         }
         if (child < 2)
             return -1;
@@ -799,5 +806,68 @@ std::optional<TableDefinition> ReadCreateTable(std::string_view sql)
     if (!Tokenize(sql, tokens))
         return std::nullopt;
     return CreateTableReader(std::move(tokens)).Read();
+}
+
+namespace
+{
+// Whether SQLite gives a column of that declared type REAL affinity (its rules, in its order).
+bool RealAffinity(std::string_view type) noexcept
+{
+    enum
+    {
+        kNumeric,
+        kText,
+        kBlob,
+        kReal
+    } affinity = kNumeric;
+    std::uint32_t h = 0;
+    for (const char c : type)
+    {
+        h = (h << 8) + static_cast<std::uint8_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (h == 0x63686172u || h == 0x636c6f62u || h == 0x74657874u) // char, clob, text
+            affinity = kText;
+        else if (h == 0x626c6f62u && (affinity == kNumeric || affinity == kReal)) // blob
+            affinity = kBlob;
+        else if ((h == 0x7265616cu || h == 0x666c6f61u || h == 0x646f7562u) && // real, floa, doub
+                 affinity == kNumeric)
+            affinity = kReal;
+        else if ((h & 0x00ffffffu) == 0x00696e74u) // int
+            return false;
+    }
+    return affinity == kReal;
+}
+} // namespace
+
+int ColumnIndex(const TableDefinition& table, std::string_view name)
+{
+    for (std::size_t i = 0; i < table.columns.size(); ++i)
+        if (SameWord(table.columns[i].name, name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool StoredColumnValue(const Record& record,
+                       const TableDefinition& table,
+                       std::size_t at,
+                       std::int64_t rowid,
+                       RecordValue& value)
+{
+    if (at >= record.Count())
+        return false;
+    value = record.Value(at);
+    if (static_cast<int>(at) == table.rowidColumn)
+    {
+        if (value.type != SQLITE_NULL)
+            return false;
+        value.type = SQLITE_INTEGER;
+        value.integer = rowid;
+        return true;
+    }
+    if (value.type == SQLITE_INTEGER && RealAffinity(table.columns[at].declaredType))
+    {
+        value.type = SQLITE_FLOAT;
+        value.real = static_cast<double>(value.integer);
+    }
+    return true;
 }
 } // namespace rovadel::host::gdb

@@ -148,6 +148,19 @@ struct TableDefinition
 // descending order or of one column among the table's constraints) gives none: SQLite reads it.
 std::optional<TableDefinition> ReadCreateTable(std::string_view sql);
 
+// The place of the column of that name (without regard to the case of ASCII letters, as SQLite
+// finds it); -1 for none.
+int ColumnIndex(const TableDefinition& table, std::string_view name);
+
+// The value of column at of a table's record (of that rowid) as SQLite reads it: the rowid for the
+// rowid column, whose record holds a null (false for anything else), and a whole number as a
+// fraction in a column of REAL affinity.
+bool StoredColumnValue(const Record& record,
+                       const TableDefinition& table,
+                       std::size_t at,
+                       std::int64_t rowid,
+                       RecordValue& value);
+
 inline RecordValue Record::Value(std::size_t at) const noexcept
 {
     const std::uint32_t type = m_values[at].type;

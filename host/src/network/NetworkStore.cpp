@@ -2067,11 +2067,58 @@ struct PackedRows
     bool geographic = false;
 };
 
+// The source a workspace read into memory reads its file's tables from; null for another.
+gdb::MemoryTableSource* MemorySource(IWorkspace* workspace)
+{
+    const auto* memory = dynamic_cast<const gdb::MemoryWorkspace*>(workspace);
+    return memory != nullptr ? memory->Source() : nullptr;
+}
+
+// A row of a table the memory source read from the file's pages, read as SqliteFile::Row reads
+// a statement's.
+class StoredValuesRow
+{
+  public:
+    explicit StoredValuesRow(const std::vector<gdb::RecordValue>& values) noexcept
+        : m_values(values)
+    {
+    }
+    int Columns() const noexcept { return static_cast<int>(m_values.size()); }
+    bool Whole(int column, std::int32_t* out) const
+    {
+        const gdb::RecordValue& v = m_values[static_cast<std::size_t>(column)];
+        if (v.type == SQLITE_INTEGER)
+        {
+            if (v.integer < INT32_MIN || v.integer > INT32_MAX)
+                return false;
+            *out = static_cast<std::int32_t>(v.integer);
+            return true;
+        }
+        return v.type == SQLITE_FLOAT && WholeNumber(v.real, out);
+    }
+    bool Bytes(int column, const std::uint8_t** data, std::size_t* size) const
+    {
+        const gdb::RecordValue& v = m_values[static_cast<std::size_t>(column)];
+        if (v.type != SQLITE_BLOB)
+            return false;
+        *data = v.bytes;
+        *size = v.size;
+        return true;
+    }
+
+  private:
+    const std::vector<gdb::RecordValue>& m_values;
+};
+
 // The stored topology as the packed row holds it; empty when there is none, when a trigger that
 // deletes it on a change to the tables it repeats is missing or not as written, or when its blobs
 // are not of the packed format (the tables' rows are then read). The edges' points are read when
-// the row holds them in their format and the triggers they need stand.
-std::optional<PackedRows> ReadPackedTopology(const SqliteFile& sqlite, const NetworkDescription& d)
+// the row holds them in their format and the triggers they need stand. With source
+// (MemorySource), the triggers and the row are read straight from the file's pages where the
+// source reads them so, without a statement.
+std::optional<PackedRows> ReadPackedTopology(const SqliteFile& sqlite,
+                                             const NetworkDescription& d,
+                                             gdb::MemoryTableSource* source = nullptr)
 {
     if constexpr (std::endian::native != std::endian::little)
         return std::nullopt;
@@ -2082,27 +2129,23 @@ std::optional<PackedRows> ReadPackedTopology(const SqliteFile& sqlite, const Net
     const std::string listed = "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND "
                                "name LIKE '" +
                                std::string(kPackedTable) + "\\_%' ESCAPE '\\'";
-    auto stands = [](const auto& list, const SqliteFile::Row& row)
+    auto stands = [](const auto& list, std::string_view name, std::string_view sql)
     {
         const auto named = std::find_if(list.begin(), list.end(),
-                                        [&](const auto& t) { return t.first == row.Text(0); });
-        return named != list.end() && named->second == row.Text(1);
+                                        [&](const auto& t) { return t.first == name; });
+        return named != list.end() && named->second == sql;
     };
-    if (!sqlite.Rows(listed.c_str(),
-                     [&](const SqliteFile::Row& row, std::size_t)
-                     {
-                         if (stands(triggers, row))
-                             ++standing;
-                         else if (stands(pointTriggers, row))
-                             ++pointsStanding;
-                         return true;
-                     }) ||
-        standing != triggers.size())
-        return std::nullopt;
+    auto count = [&](std::string_view name, std::string_view sql)
+    {
+        if (stands(triggers, name, sql))
+            ++standing;
+        else if (stands(pointTriggers, name, sql))
+            ++pointsStanding;
+    };
     PackedRows packed;
     network::StoredTopology& stored = packed.rows;
     std::size_t found = 0;
-    auto readRow = [&](const SqliteFile::Row& row, std::size_t)
+    auto readRow = [&](const auto& row, std::size_t)
     {
         std::int32_t format = 0;
         const std::uint8_t* edges = nullptr;
@@ -2128,6 +2171,47 @@ std::optional<PackedRows> ReadPackedTopology(const SqliteFile& sqlite, const Net
         packed.geographic = geographic == 1;
         return true;
     };
+    std::vector<std::pair<std::string, std::string>> entries;
+    if (source != nullptr && source->SchemaEntries("trigger", entries))
+    {
+        for (const auto& [name, sql] : entries)
+            count(name, sql);
+        auto readValues = [&](const std::vector<gdb::RecordValue>& values)
+        { return readRow(StoredValuesRow(values), 0); };
+        // A row written before the points has no columns for them.
+        int read = -1;
+        if (pointsStanding == pointTriggers.size())
+            read = source->ReadStoredRows(
+                kPackedTable,
+                {"Format", "Edges", "TurnEdges", "PointsFormat", "Points", "Geographic"},
+                readValues);
+        if (read < 0)
+        {
+            packed = PackedRows();
+            found = 0;
+            read = source->ReadStoredRows(kPackedTable, {"Format", "Edges", "TurnEdges"},
+                                          readValues);
+        }
+        // The entries are of the schema the row was read with.
+        if (read >= 0)
+        {
+            if (read == 0 || found != 1 || standing != triggers.size())
+                return std::nullopt;
+            return packed;
+        }
+        packed = PackedRows();
+        found = 0;
+        standing = 0;
+        pointsStanding = 0;
+    }
+    if (!sqlite.Rows(listed.c_str(),
+                     [&](const SqliteFile::Row& row, std::size_t)
+                     {
+                         count(row.Text(0), row.Text(1));
+                         return true;
+                     }) ||
+        standing != triggers.size())
+        return std::nullopt;
     const std::string from = " FROM \"" + std::string(kPackedTable) + "\"";
     const std::string pointsQuery = "SELECT Format, Edges, TurnEdges, PointsFormat, Points, "
                                     "Geographic" + from;
@@ -2419,7 +2503,7 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
     std::optional<PackedRows> packedRows;
     if (sqlite3* shared = SharedConnection(workspace);
         shared != nullptr && topologyFormat == kTopologyFormat)
-        packedRows = ReadPackedTopology(SqliteFile(shared), d);
+        packedRows = ReadPackedTopology(SqliteFile(shared), d, MemorySource(workspace));
     const bool textsFit = packedRows.has_value();
     // When it holds the edges' points as well, the edge features' shapes are not read now: the
     // edges take their points from it (the shapes are read again should the points not fit).

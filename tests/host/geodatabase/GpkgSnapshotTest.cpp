@@ -5,7 +5,9 @@
 // disk; windows and where clauses select the same rows; numbers stored in a form their fields
 // cannot answer refuse a network's open alike; nothing can be written; and the files the reader
 // leaves to GDAL. Tables read for some of their fields complete their rows when asked for, with
-// the values, notes and refusals of a read in full, and refuse rows of a file changed since.
+// the values, notes and refusals of a read in full, and refuse rows of a file changed since. A file
+// on disk is read, and a network on it opened, without SQLite reading its schema; a file beside a
+// journal, or whose statements the reader leaves to SQLite, reads alike through SQLite.
 
 #include "GeodatabaseFixture.h"
 #include "geodatabase/MemoryWorkspace.h"
@@ -19,6 +21,7 @@
 #include <atomic>
 #include <cpl_vsi.h>
 #include <fstream>
+#include <sqlite3.h>
 
 namespace rovadel::host::gdbtest
 {
@@ -748,6 +751,100 @@ TEST(GpkgSnapshot, FilesTheReaderLeavesToGdalAnswerSFalse)
     dataset = nullptr;
     EXPECT_EQ(S_FALSE, OpenGeoPackageSnapshot(withDataset, workspace.Put()));
     VSIUnlink(withDataset.c_str());
+}
+
+// The memory SQLite's connection to the file holds for the schemas it has read (what a connection
+// that has prepared nothing holds, before any statement).
+int SchemaMemory(sqlite3* db)
+{
+    int current = 0, highest = 0;
+    EXPECT_EQ(SQLITE_OK, sqlite3_db_status(db, SQLITE_DBSTATUS_SCHEMA_USED, &current, &highest, 0));
+    return current;
+}
+
+int SchemaMemoryOf(IWorkspace* snapshot)
+{
+    auto* memory = dynamic_cast<gdb::MemoryWorkspace*>(snapshot);
+    EXPECT_NE(nullptr, memory);
+    return memory != nullptr ? SchemaMemory(memory->SourceConnection()) : -1;
+}
+
+int UnreadSchemaMemory(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    EXPECT_EQ(SQLITE_OK, sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr));
+    const int memory = SchemaMemory(db);
+    sqlite3_close(db);
+    return memory;
+}
+
+// A GeoPackage on disk is read (every table, its rows completed), and the network on it opened
+// with its packed topology, from the file's pages under the snapshot's own read locks: SQLite
+// prepares no statement and reads none of the schema; another connection writes the file between
+// the reads, and a row completed after that is refused as before.
+TEST(GpkgSnapshot, AFileOnDiskIsReadWithoutSqliteReadingItsSchema)
+{
+    test::TempFolder folder;
+    const std::string path = (folder.Path() / "fixture.gpkg").string();
+    WriteFixture(path);
+    const int unread = UnreadSchemaMemory(path);
+    ComPtr<IWorkspace> snapshot;
+    ASSERT_EQ(S_OK, OpenGeoPackageSnapshot(path, snapshot.Put()));
+    ComPtr<INetworkDataset> network;
+    ASSERT_EQ(S_OK, OpenNetworkDataset(snapshot.Get(), network.Put())) << LastNetworkError();
+    EXPECT_EQ(unread, SchemaMemoryOf(snapshot.Get()));
+    ComPtr<IWorkspace> gdal;
+    ASSERT_EQ(S_OK, OpenGeoPackageWorkspace(path, gdal.Put()));
+    EXPECT_EQ(test::DumpWorkspace(gdal.Get()), test::DumpWorkspace(snapshot.Get()));
+    EXPECT_EQ(unread, SchemaMemoryOf(snapshot.Get()));
+    gdal = nullptr;
+
+    ComPtr<IWorkspace> again;
+    ASSERT_EQ(S_OK, OpenGeoPackageSnapshot(path, again.Put()));
+    ComPtr<gdb::MemoryTable> table;
+    ASSERT_EQ(S_OK, OpenReading(again.Get(), "Streets", {"Meters"}, &table))
+        << LastGeodatabaseError();
+    ComPtr<IRow> row;
+    ASSERT_EQ(S_OK, table->GetRow(1, row.Put()));
+    ASSERT_EQ("", rovadel::test::ExecuteGeoPackageSql(path, "UPDATE Streets SET Name = 'new'"));
+    EXPECT_EQ(GDB_E_FAILED, table->GetRow(2, row.Put()));
+    EXPECT_NE(std::string::npos, LastGeodatabaseError().find("has changed since"))
+        << LastGeodatabaseError();
+}
+
+// A journal beside the file (which SQLite would roll back, were it a writer's left behind), and
+// statements the reader does not read (a comment in a column's definition), leave the reads to
+// SQLite: the tables read as before.
+TEST(GpkgSnapshot, FilesThePageReaderLeavesToSqliteReadAlike)
+{
+    test::TempFolder folder;
+    const std::string path = (folder.Path() / "fixture.gpkg").string();
+    WriteFixture(path);
+    std::string expected;
+    {
+        ComPtr<IWorkspace> snapshot;
+        ASSERT_EQ(S_OK, OpenGeoPackageSnapshot(path, snapshot.Put()));
+        expected = test::DumpWorkspace(snapshot.Get());
+    }
+    const int unread = UnreadSchemaMemory(path);
+    {
+        std::ofstream(path + "-journal").put('\0');
+        ComPtr<IWorkspace> snapshot;
+        ASSERT_EQ(S_OK, OpenGeoPackageSnapshot(path, snapshot.Put()));
+        EXPECT_LT(unread, SchemaMemoryOf(snapshot.Get()));
+        EXPECT_EQ(expected, test::DumpWorkspace(snapshot.Get()));
+        std::filesystem::remove(path + "-journal");
+    }
+    ASSERT_EQ("", rovadel::test::ExecuteGeoPackageSql(
+                      path, "ALTER TABLE Everything ADD COLUMN Later INTEGER /* added */"));
+    ComPtr<IWorkspace> gdal;
+    ASSERT_EQ(S_OK, OpenGeoPackageWorkspace(path, gdal.Put()));
+    ComPtr<IWorkspace> snapshot;
+    ASSERT_EQ(S_OK, OpenGeoPackageSnapshot(path, snapshot.Put()));
+    EXPECT_LT(unread, SchemaMemoryOf(snapshot.Get()));
+    const std::string dumped = test::DumpWorkspace(snapshot.Get());
+    EXPECT_NE(std::string::npos, dumped.find("Later"));
+    EXPECT_EQ(test::DumpWorkspace(gdal.Get()), dumped);
 }
 } // namespace
 } // namespace rovadel::host::gdbtest
