@@ -87,6 +87,37 @@ TEST_F(RouteTokens, AttributeReadsTheItemsElement)
     EXPECT_THROW(generator->Generate(nullptr, string), std::runtime_error);
 }
 
+// What "IsEmpty" tested is read once for its branch: every reference to one attribute is one
+// token, and the branch says the tested one again with the result it gave.
+TEST_F(RouteTokens, IsEmptyReadsATestedAttributeOnceForItsBranch)
+{
+    route.AddItem(SPathPosition(0, 0.25));
+    struct Case
+    {
+        const char16_t* text;
+        const char* said;
+        std::uint32_t reads;
+    };
+    const Case cases[] = {
+        {u"#IsEmpty(NAME, {none}, ({on } NAME))", "on Elm St", 1},
+        {u"#IsEmpty(NAME, {none}, ({on } NAME {, } #Select(NAME)))", "on Elm St, Elm St", 1},
+        {u"#IsEmpty(LEVEL, {none}, (NAME {/} LEVEL))", "Elm St/0", 2},
+        {u"#IsEmpty(NOSUCH, ({none, } NAME), NOSUCH)", "none, Elm St", 1},
+        {u"#IsEmpty(name, {none}, NAME)", "Elm St", 2},
+        {u"NAME {, } NAME", "Elm St, Elm St", 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(rovadel::crt::Utf16ToUtf8(c.text));
+        const std::uint32_t before = world.network->ValueRequests();
+        EXPECT_EQ(Text(c.text), c.said);
+        EXPECT_EQ(world.network->ValueRequests() - before, c.reads);
+    }
+    // A later item reads its own element.
+    route.AddItem(SPathPosition(1, 0.0));
+    EXPECT_EQ(Text(u"#IsEmpty(NAME, {none}, ({on } NAME))"), "on Oak Ave");
+}
+
 TEST_F(RouteTokens, AttributeReadsTheRoadAnItemEndsOnWhenItIsAnUnsignedValue)
 {
     CRouteItemImpl& item = route.AddItem(SPathPosition(0, 0.5));

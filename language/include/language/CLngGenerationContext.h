@@ -5,7 +5,11 @@
 
 #include "language/SOriginSetting.h"
 
+class CLngTokenI;
+class CLngTokenResultI;
 class CLngTokenStringReaderI;
+template <class T> class CMyUnkPtr;
+struct SLngTestedText;
 
 struct CLngGenerationContext
 {
@@ -19,7 +23,27 @@ struct CLngGenerationContext
     SOriginSetting originSetting = kNoOriginSetting;
     // Copied with the origin settings, never set otherwise.
     double reserved = 0.0;
+    // The text token an enclosing "IsEmpty" tested, with what it gave; null elsewhere.
+    const SLngTestedText* tested = nullptr;
 };
+
+// What "IsEmpty" tested: a token that emits at most one text, the context it was generated in and
+// its result. The branch chosen says the same token under the same context with that result.
+struct SLngTestedText
+{
+    const CLngTokenI* token = nullptr;
+    const CLngGenerationContext* context = nullptr;
+    const CMyUnkPtr<CLngTokenResultI>* result = nullptr;
+};
+
+// Whether a and b name the same item, value, strings and origin (what they were tested with
+// aside).
+inline bool SameGeneration(const CLngGenerationContext& a, const CLngGenerationContext& b) noexcept
+{
+    return a.callerData == b.callerData && a.measureValue == b.measureValue &&
+           a.stringReader == b.stringReader && a.originSetting == b.originSetting &&
+           a.reserved == b.reserved;
+}
 
 // The context a string generator starts from: the caller data and nothing else.
 inline CLngGenerationContext MakeStartingGenerationContext(void* callerData) noexcept

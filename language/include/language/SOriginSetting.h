@@ -51,6 +51,7 @@ struct SOriginSetting
         return originSet == 0 && systemKeySet == 0 && position == ePTCurrent &&
                elementType == eOETEdge;
     }
+    bool operator==(const SOriginSetting&) const noexcept = default;
 };
 
 // The origin settings in which no origin is given: 0, 0, 0xFFFFFFFF, 0, 0xFFFFFFFF, 1, 0.

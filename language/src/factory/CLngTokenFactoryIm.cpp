@@ -135,6 +135,7 @@ void CLngTokenFactoryIm::EmptyCaches() noexcept
     m_markedIdCache.RemoveAll();
     m_nameCache.RemoveAll();
     m_constants.RemoveAll();
+    m_attributes.RemoveAll();
     m_keyBlocks.clear();
     m_keyNext = nullptr;
     m_keyRoom = 0;
@@ -273,14 +274,8 @@ bool CLngTokenFactoryIm::BuildToken(CLngExpressionTokenI& node,
             CreateNamedToken(node, token);
             break;
         case eLENIdentifier:
-        {
-            SLngTextSpan span;
-            node.GetText(span);
-            token =
-                MakeMyUnk<CLngTokenAttribute>(span.text, span.length, m_context.network, m_cache);
-            ++m_routeReadingTokens;
+            CreateAttributeToken(node, token);
             break;
-        }
         case eLENGroup:
         case eLENRoot:
             CreateSequenceToken(node, mark, token);
@@ -302,6 +297,26 @@ bool CLngTokenFactoryIm::BuildToken(CLngExpressionTokenI& node,
     }
     --m_depth;
     return true;
+}
+
+void CLngTokenFactoryIm::CreateAttributeToken(CLngExpressionTokenI& node,
+                                              CMyUnkPtr<CLngTokenI>& token)
+{
+    SLngTextSpan span;
+    node.GetText(span);
+    ++m_routeReadingTokens;
+    // An attribute reads its value at the item and keeps nothing of it: every reference to one
+    // name is one token, which "IsEmpty" recognises when its branch says it again.
+    const SHashedKey key = HashKey(std::u16string_view(span.text, SpanUnits(span)));
+    if (const CMyUnkPtr<CLngTokenI>* found = m_attributes.FindValue(key))
+    {
+        token = *found;
+        return;
+    }
+    CMyUnkPtr<CLngTokenI> made =
+        MakeMyUnk<CLngTokenAttribute>(span.text, span.length, m_context.network, m_cache);
+    m_attributes[SHashedKey{KeepKey(key.text), key.hash}] = made;
+    token = std::move(made);
 }
 
 void CLngTokenFactoryIm::CreateTextToken(CLngExpressionTokenI& node, CMyUnkPtr<CLngTokenI>& token)

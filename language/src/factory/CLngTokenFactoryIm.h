@@ -3,8 +3,8 @@
 // CLngTokenFactoryIm: turns language expressions into token trees for one generator
 // configuration. Made as CMyUnkWrap<CLngTokenFactoryIm> (MakeMyUnk) or by CreateTokenFactory.
 //
-// Tokens are cached by string id and variable mark, literal texts by their characters and the
-// cacheable built-in tokens by name, until Reset. A string id, lookup mapping or token name whose
+// Tokens are cached by string id and variable mark, literal texts by their characters, attribute
+// references and the cacheable built-in tokens by name, until Reset. A string id, lookup mapping or token name whose
 // building is under way cannot be asked for again from inside it, and the tokens built while one
 // is built nest at most kLngMaxBuildDepth deep, so that a text that names itself fails instead of
 // recursing.
@@ -84,6 +84,7 @@ class CLngTokenFactoryIm : public CLngTextGenFactoryI,
 
     bool BuildToken(CLngExpressionTokenI& node, std::uint32_t mark, CMyUnkPtr<CLngTokenI>& token);
     void CreateTextToken(CLngExpressionTokenI& node, CMyUnkPtr<CLngTokenI>& token);
+    void CreateAttributeToken(CLngExpressionTokenI& node, CMyUnkPtr<CLngTokenI>& token);
     // The constant of a non-empty literal of units UTF-16 units (chars characters), shared by
     // every equal literal.
     void CreateConstant(const char16_t* text,
@@ -164,6 +165,8 @@ class CLngTokenFactoryIm : public CLngTextGenFactoryI,
     CTextTokens m_nameCache{67, 16};
     // The literal constants; the keys view each constant's own copy of its text.
     CTextTokens m_constants{257, 32};
+    // The attribute references by name; their keys view copies kept by KeepKey.
+    CTextTokens m_attributes{67, 16};
     // The copies of the keys of the caches, in blocks that live until Reset.
     std::vector<std::unique_ptr<char16_t[]>> m_keyBlocks;
     char16_t* m_keyNext = nullptr;

@@ -69,6 +69,8 @@ CLngTokenIsEmpty::CLngTokenIsEmpty(CMyUnkPtr<CLngTokenColl> arguments,
                                    CMyUnkPtr<CLngTokenResultCache> cache) noexcept
     : m_arguments(std::move(arguments)), m_cache(std::move(cache))
 {
+    m_testsText = m_arguments && m_arguments->GetCount() != 0 &&
+                  dynamic_cast<CLngTextTokenBase*>((*m_arguments)[0].Get()) != nullptr;
 }
 
 CLngTokenIsEmpty::~CLngTokenIsEmpty() = default;
@@ -83,6 +85,16 @@ void CLngTokenIsEmpty::Generate(const CLngGenerationContext* context,
     if (chosen >= arguments.GetCount())
     {
         m_cache->GetEmptyResult(result);
+        return;
+    }
+    if (m_testsText && context != nullptr)
+    {
+        const SLngTestedText tested{arguments[0].Get(), context, &branch};
+        CLngGenerationContext inner = *context;
+        inner.tested = &tested;
+        CMyUnkPtr<CLngTokenResultI> said;
+        arguments[chosen]->Generate(&inner, said);
+        m_cache->MakeVariableResult(said, result);
         return;
     }
     arguments[chosen]->Generate(context, branch);

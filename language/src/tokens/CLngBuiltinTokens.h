@@ -44,7 +44,8 @@ class CLngTokenVariant : public CLngTokenI
 };
 
 // "IsEmpty"(x, a[, b]): a's result when x is empty, else b's (or the empty result without b);
-// only the chosen branch is generated.
+// only the chosen branch is generated. An x that emits at most one text is not read again where
+// the branch says it under the same context ("#IsEmpty(#Branch, ..., (#Branch { / } ...))").
 class CLngTokenIsEmpty : public CLngTokenI
 {
   public:
@@ -58,6 +59,7 @@ class CLngTokenIsEmpty : public CLngTokenI
   private:
     CMyUnkPtr<CLngTokenColl> m_arguments;
     CMyUnkPtr<CLngTokenResultCache> m_cache;
+    bool m_testsText = false;
 };
 
 // "String"(n): string n of the context's string reader. Without a reader it throws

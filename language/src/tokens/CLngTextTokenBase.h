@@ -13,7 +13,8 @@ class CLngTextTokenBase : public CLngTokenI
     void Generate(const CLngGenerationContext* context, CMyUnkPtr<CLngTokenResultI>& result) final;
 
     // The token's text for the context; false (or an empty text) when it has none. The text
-    // needs to stay valid only until Generate has copied it.
+    // needs to stay valid only until Generate has copied it. It reads and changes nothing else:
+    // the same context gives the same text for as long as one text is generated.
     virtual bool GetText(const CLngGenerationContext* context, const char16_t*& text) = 0;
 
   protected:
