@@ -3,7 +3,9 @@
 // table it reads (not declining) gives the rows SQLite's own reading gives, rowid by rowid and
 // value by value (but for an INTEGER PRIMARY KEY, which SQLite reads as the rowid), and SQLite
 // reads that table without an error. A table whose records hold fewer
-// values than its columns is left out (the snapshot reads those through SQLite).
+// values than its columns is left out (the snapshot reads those through SQLite). A row found by
+// its rowid is the one the walk gave; and the schema's table, where the reader reads it, gives the
+// rows SQLite reads from sqlite_master.
 
 #include "geodatabase/SqlitePages.h"
 #include "support/geodatabase/SqliteRows.h"
@@ -123,6 +125,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       record.Value(i);
                                   return true;
                               });
+    if (pages)
+    {
+        std::vector<SqliteRow> schema;
+        bool failed = false;
+        if (pages->ForEachSchemaRow(
+                [&](std::int64_t rowid, const std::uint8_t* payload, std::size_t bytes)
+                { return rovadel::test::RowOfRecord(rowid, payload, bytes, schema); }))
+        {
+            std::vector<SqliteRow> theirs;
+            if (rovadel::test::StatementRows(db, "sqlite_master", theirs, &failed) && !failed)
+                Check(schema == theirs);
+        }
+    }
     for (const auto& [name, root] : tables)
     {
         if (!pages || root < 2 || root > 0xffffffffLL)
@@ -141,6 +156,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!whole)
             continue;
         Check(!failed && mine.size() == theirs.size());
+        for (const SqliteRow& row : mine)
+        {
+            std::vector<SqliteRow> found;
+            const int got = pages->FindRow(
+                static_cast<std::uint32_t>(root), row.rowid,
+                [&](std::int64_t rowid, const std::uint8_t* payload, std::size_t bytes)
+                { return rovadel::test::RowOfRecord(rowid, payload, bytes, found); });
+            // (A tree whose keys above the leaves are not its rows' may hide a row from the
+            // search, as from SQLite's.)
+            Check(got != 1 || (found.size() == 1 && found[0] == row));
+        }
         const int rowidColumn = RowidColumn(db, name);
         for (std::size_t i = 0; i < mine.size(); ++i)
         {

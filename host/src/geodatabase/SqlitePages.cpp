@@ -23,6 +23,11 @@ std::uint32_t Get4(const std::uint8_t* p)
 // A varint of the file format at p, before end; the bytes it takes (0 when it runs past end).
 std::size_t GetVarint(const std::uint8_t* p, const std::uint8_t* end, std::uint64_t& value)
 {
+    if (p < end && *p < 0x80) // most take one byte
+    {
+        value = *p;
+        return 1;
+    }
     std::uint64_t v = 0;
     for (std::size_t i = 0; i < 9; ++i)
     {
@@ -394,10 +399,23 @@ struct Token
         kEnd
     };
     Kind kind = kEnd;
-    std::string_view text; // as written
-    std::string value;     // a quoted name or literal without its quotes
+    std::string_view text; // as written, quotes and all
     bool keyword = false;  // a word SQLite may read as a keyword
 };
+
+// A quoted name or literal without its quotes (a doubled quote inside read as one).
+std::string Unquoted(std::string_view quoted)
+{
+    const char close = quoted[0] == '[' ? ']' : quoted[0];
+    std::string value;
+    for (std::size_t i = 1; i + 1 < quoted.size(); ++i)
+    {
+        value += quoted[i];
+        if (quoted[i] == close)
+            ++i; // doubled
+    }
+    return value;
+}
 
 bool IdStart(unsigned char c) noexcept
 {
@@ -464,14 +482,13 @@ bool Tokenize(std::string_view sql, std::vector<Token>& tokens)
                 {
                     if (close != ']' && i + 1 < sql.size() && sql[i + 1] == close)
                     {
-                        t.value += close;
                         i += 2;
                         continue;
                     }
                     ++i;
                     break;
                 }
-                t.value += sql[i++];
+                ++i;
             }
             t.kind = c == '\'' ? Token::kString : Token::kQuoted;
         }
@@ -510,7 +527,7 @@ bool Tokenize(std::string_view sql, std::vector<Token>& tokens)
         else
             return false;
         t.text = sql.substr(begin, i - begin);
-        tokens.push_back(std::move(t));
+        tokens.push_back(t);
     }
     tokens.emplace_back();
     return true;
@@ -591,7 +608,7 @@ class CreateTableReader
             t.kind == Token::kString)
         {
             if (name != nullptr)
-                *name = t.kind == Token::kWord ? std::string(t.text) : t.value;
+                *name = t.kind == Token::kWord ? std::string(t.text) : Unquoted(t.text);
             Next();
             return true;
         }
@@ -803,6 +820,7 @@ class CreateTableReader
 std::optional<TableDefinition> ReadCreateTable(std::string_view sql)
 {
     std::vector<Token> tokens;
+    tokens.reserve(sql.size() / 4 + 2);
     if (!Tokenize(sql, tokens))
         return std::nullopt;
     return CreateTableReader(std::move(tokens)).Read();

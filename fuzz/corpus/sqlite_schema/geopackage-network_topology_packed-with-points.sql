@@ -1,0 +1,1 @@
+CREATE TABLE "network_topology_packed" ( "OBJECTID" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "Format" MEDIUMINT, "Edges" BLOB, "TurnEdges" BLOB, "PointsFormat" MEDIUMINT, "Points" BLOB, "Geographic" MEDIUMINT)
