@@ -391,7 +391,8 @@ bool PlainDecimal::PrintWhole(const char* digits, int minDigits, std::u16string&
     if (n == 0 || (digits[0] == '0' && n > 1) ||
         std::find_if(digits, digits + n, [](char c) { return c < '0' || c > '9'; }) != digits + n)
         return false;
-    if (minDigits > 1 && m_minus.empty())
+    // ICU pads to at most kMaxPrecision digits and takes a larger count for none.
+    if ((minDigits > 1 && m_minus.empty()) || minDigits > kMaxPrecision)
         return false;
     const std::size_t least = minDigits > 0 ? static_cast<std::size_t>(minDigits) : 0;
     const std::size_t zeros = least > n ? least - n : 0;

@@ -96,6 +96,22 @@ TEST(LocaleDataNumbers, PrintAsTheLocalesFormatInEveryLocale)
     EXPECT_GT(compared, 700u);
 }
 
+// ICU pads a whole number to at most 999 digits and takes a larger count for none: a count beyond
+// it is left to the format.
+TEST(LocaleDataNumbers, DigitCountsBeyondIcusLimitPrintAsTheFormatDoes)
+{
+    ScopedThreadLocale locale("de", "DE");
+    ASSERT_TRUE(locale.Ok());
+    CMyString fromData;
+    fromData.Format(u"%.999d|%.1000d|%.2000d", -5, 5, 5);
+    ThreadLocaleRecord* record = nullptr;
+    ASSERT_TRUE(GetThreadLocaleRecord(&record));
+    CMyString fromFormat;
+    fromFormat.Format(u"%.999d|%.1000d|%.2000d", -5, 5, 5);
+    EXPECT_EQ(Utf8(fromData.GetText()), Utf8(fromFormat.GetText()));
+    EXPECT_EQ(fromData.GetLength(), 1 + 999 + 1 + 1 + 1 + 1u);
+}
+
 // Text read as a number in a locale whose format is not opened yet takes the locale's own
 // separator, as it does once the format is opened.
 TEST(LocaleDataNumbers, TextIsReadWithTheLocalesSeparator)
