@@ -530,7 +530,10 @@ FormatHandle MakeScientific(const char* localeName,
     return format;
 }
 
-bool SameFormat(const UNumberFormat* a, const UNumberFormat* b)
+// Not checked by the sanitizer of dynamic types: its check would name the type information of
+// ICU's NumberFormat, which lies in ICU's i18n library, and no library of ours links that
+// (the platform loads it on first use).
+__attribute__((no_sanitize("vptr"))) bool SameFormat(const UNumberFormat* a, const UNumberFormat* b)
 {
     // The C handle is the C++ object (as unum.h defines it). The member is called by name: ICU
     // declares it for a Format on the right, so C++20 would also try it with the operands
