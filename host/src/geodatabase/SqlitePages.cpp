@@ -202,7 +202,7 @@ bool SqlitePages::Walk(std::uint32_t number, int depth, std::int64_t& last, bool
     return Walk(Get4(&page[h + 8]), depth + 1, last, false);
 }
 
-bool SqlitePages::Cell(const std::vector<std::uint8_t>& page,
+inline bool SqlitePages::Cell(const std::vector<std::uint8_t>& page,
                        std::uint32_t at,
                        std::int64_t& rowid,
                        const std::uint8_t*& payload,
@@ -240,22 +240,28 @@ bool SqlitePages::Cell(const std::vector<std::uint8_t>& page,
         payload = p;
         return true;
     }
+    payload = Spilled(p, local, total);
+    return payload != nullptr;
+}
+
+const std::uint8_t* SqlitePages::Spilled(const std::uint8_t* cell, std::uint32_t local,
+                                         std::uint32_t total)
+{
     m_payload.resize(total);
-    std::memcpy(m_payload.data(), p, local);
-    std::uint32_t next = Get4(p + local);
+    std::memcpy(m_payload.data(), cell, local);
+    std::uint32_t next = Get4(cell + local);
     std::uint32_t filled = local;
     std::uint32_t chain = 0;
     while (filled < total)
     {
         if (++chain > m_pages || !ReadPage(next, m_overflow))
-            return false;
+            return nullptr;
         const std::uint32_t part = std::min(total - filled, m_usable - 4);
         std::memcpy(m_payload.data() + filled, m_overflow.data() + 4, part);
         filled += part;
         next = Get4(m_overflow.data());
     }
-    payload = m_payload.data();
-    return true;
+    return m_payload.data();
 }
 
 bool SqlitePages::Leaf(const std::vector<std::uint8_t>& page,

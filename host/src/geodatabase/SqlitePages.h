@@ -104,6 +104,9 @@ class SqlitePages
               std::int64_t& rowid,
               const std::uint8_t*& payload,
               std::uint32_t& size);
+    // A payload of total bytes whose first local bytes are in its cell at cell, put together
+    // with the rest from its overflow pages; null when they are not read.
+    const std::uint8_t* Spilled(const std::uint8_t* cell, std::uint32_t local, std::uint32_t total);
 
     Reader m_reader;
     std::uint32_t m_pageSize;
