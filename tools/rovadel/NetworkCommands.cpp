@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -304,6 +305,22 @@ class ConfigurationWarnings
   private:
     win::DebugOutputCapture m_capture;
 };
+
+// A route process ends once it has printed: what the solve holds (the network with its tables,
+// the solver context, the agents) is left to the end of the process rather than released object
+// by object, which took a tenth of an Andorra route's instructions. A sanitized build releases
+// it, so that its leak checker still sees what a release leaves.
+void LeaveToProcessEnd(std::unique_ptr<const host::osm::SolvedRoute> solved)
+{
+#if defined(ROVADEL_CLI_RELEASES_AT_END)
+    solved.reset();
+#else
+    // Held by a pointer without a destructor, so that nothing releases it at exit either.
+    static const host::osm::SolvedRoute* kept = nullptr;
+    kept = solved.release();
+    (void)kept;
+#endif
+}
 } // namespace
 
 int RunImport(const Arguments& arguments)
@@ -442,8 +459,9 @@ int RunRoute(const Arguments& arguments)
             std::printf("%s", host::osm::FormatRoute(report).c_str());
             return kOk;
         }
-        const host::osm::SolvedRoute solved =
-            host::osm::SolveRouteWithContext(std::string(*network), points, routeOptions);
+        auto held = std::make_unique<const host::osm::SolvedRoute>(
+            host::osm::SolveRouteWithContext(std::string(*network), points, routeOptions));
+        const host::osm::SolvedRoute& solved = *held;
         directions::StreetAgentOutput output;
         if (const auto xml = Named(options, "--xml"))
             output.xmlFile = std::string(*xml);
@@ -476,6 +494,7 @@ int RunRoute(const Arguments& arguments)
             PrintReport(*report);
         for (const std::string& line : written.written)
             std::fprintf(stderr, "rovadel: %s\n", line.c_str());
+        LeaveToProcessEnd(std::move(held));
         return kOk;
     }
     catch (const directions::UnknownStyleError& e)
