@@ -257,12 +257,14 @@ bool RealChoice(const Junctions& junctions,
         const std::vector<Junctions::Way>* on = junctions.At(node);
         const Junctions::Way* next = nullptr;
         int count = 0;
-        for (const Junctions::Way& w : on != nullptr ? *on : std::vector<Junctions::Way>{})
-            if (Junctions::Key(w.far) != Junctions::Key(from))
-            {
-                next = &w;
-                ++count;
-            }
+        // The junction's own list, not a copy: next points into it after the loop.
+        if (on != nullptr)
+            for (const Junctions::Way& w : *on)
+                if (Junctions::Key(w.far) != Junctions::Key(from))
+                {
+                    next = &w;
+                    ++count;
+                }
         if (count != 1)
             return true;
         from = node;
