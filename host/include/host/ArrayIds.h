@@ -9,6 +9,10 @@
 
 #include "platform/com/Guid.h"
 
+// Class ids are compared by value: every module keeps its own copy (no symbol for the loader to
+// look up at start).
+#pragma GCC visibility push(hidden)
+
 namespace rovadel::host::ids
 {
 // ---- interfaces ---------------------------------------------------------------------------------
@@ -26,3 +30,5 @@ inline constexpr CLSID CLSID_StringArray =
 inline constexpr CLSID CLSID_IntegerArray =
     rovadel::com::ParseGuid("98BFB808-E91F-11D2-9F81-00C04F8ECE27");
 } // namespace rovadel::host::ids
+
+#pragma GCC visibility pop

@@ -13,6 +13,10 @@
 
 #include <cstdint>
 
+// Class ids are compared by value: every module keeps its own copy (no symbol for the loader to
+// look up at start).
+#pragma GCC visibility push(hidden)
+
 namespace rovadel::host::ids
 {
 // ---- interfaces: workspaces and datasets --------------------------------------------------------
@@ -168,3 +172,5 @@ inline constexpr HRESULT GDB_E_INVALID_NAME = MakeHResult(0x80041005u);
 inline constexpr HRESULT GDB_E_EXISTS = MakeHResult(0x80041006u);
 inline constexpr HRESULT GDB_E_INVALID_FIELDS = MakeHResult(0x80041007u);
 } // namespace rovadel::host
+
+#pragma GCC visibility pop

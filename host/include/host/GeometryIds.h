@@ -9,6 +9,10 @@
 
 #include "platform/com/Guid.h"
 
+// Class ids are compared by value: every module keeps its own copy (no symbol for the loader to
+// look up at start).
+#pragma GCC visibility push(hidden)
+
 namespace rovadel::host::ids
 {
 // ---- interfaces: geometry -----------------------------------------------------------------------
@@ -89,3 +93,5 @@ inline constexpr CLSID CLSID_Path = rovadel::com::ParseGuid("65A78EAA-E4DA-4DDF-
 inline constexpr CLSID CLSID_SpatialReference =
     rovadel::com::ParseGuid("33BDDD28-5F9A-4778-887D-BA08BEB1BAB5");
 } // namespace rovadel::host::ids
+
+#pragma GCC visibility pop

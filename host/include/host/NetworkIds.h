@@ -12,6 +12,10 @@
 
 #include <cstdint>
 
+// Class ids are compared by value: every module keeps its own copy (no symbol for the loader to
+// look up at start).
+#pragma GCC visibility push(hidden)
+
 namespace rovadel::host::ids
 {
 // ---- interfaces: the dataset
@@ -178,3 +182,5 @@ inline constexpr std::int32_t kDatasetNetworkDataset = 19;
 inline constexpr std::int32_t kNetworkModeGrouped = 1;
 inline constexpr std::int32_t kNetworkModePlainCount = 3;
 } // namespace rovadel::host
+
+#pragma GCC visibility pop

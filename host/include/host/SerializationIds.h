@@ -6,6 +6,10 @@
 
 #include "platform/com/Guid.h"
 
+// Class ids are compared by value: every module keeps its own copy (no symbol for the loader to
+// look up at start).
+#pragma GCC visibility push(hidden)
+
 namespace rovadel::host::ids
 {
 // ---- interfaces: JSON ---------------------------------------------------------------------------
@@ -37,3 +41,5 @@ inline constexpr CLSID CLSID_JsonConverter =
 inline constexpr CLSID CLSID_PropertySet =
     rovadel::com::ParseGuid("3E7A9C52-1B4D-4F8E-A6C0-5D2B8F9E1A73");
 } // namespace rovadel::host::ids
+
+#pragma GCC visibility pop

@@ -15,6 +15,10 @@
 
 #include <cstdint>
 
+// Class ids are compared by value: every module keeps its own copy (no symbol for the loader to
+// look up at start).
+#pragma GCC visibility push(hidden)
+
 namespace rovadel::host::ids
 {
 // ---- interfaces: the solver context
@@ -165,3 +169,5 @@ inline constexpr HRESULT SOLVER_E_NO_ROUTE = MakeHResult(0x80042003u);     // no
 inline constexpr HRESULT SOLVER_E_BAD_SETTINGS = MakeHResult(0x80042004u); // impedance unknown
 inline constexpr HRESULT SOLVER_E_CANCELLED = MakeHResult(0x80042005u);    // the tracker said stop
 } // namespace rovadel::host
+
+#pragma GCC visibility pop

@@ -19,8 +19,10 @@
 
 using ULONG = std::uint32_t;
 
+// An IID is compared by value, never by address: each library and program keeps its own copy, so
+// that the loader does not look the constant up in every library that uses it at each start.
 #define ROVADEL_INTERFACE(Self, text)                                                              \
-    static constexpr ::IID kIid = ::rovadel::com::ParseGuid(text);                                 \
+    [[gnu::visibility("hidden")]] static constexpr ::IID kIid = ::rovadel::com::ParseGuid(text);   \
     using IidOwner = Self
 
 template <class T> constexpr const IID& IidOf()
