@@ -18,7 +18,10 @@
 // datasets, domains, date fields, declared types GDAL reads its own way, spatial references
 // without an EPSG code, optional heights or measures), makes the open answer S_FALSE, so that the
 // caller opens the file through GDAL instead.
+//
+// The reads through SQLite are the snapshot's SQLite half (GpkgSnapshot.h).
 
+#include "GpkgSnapshot.h"
 #include "GpkgWorkspace.h"
 #include "HelperObjects.h"
 #include "MemoryWorkspace.h"
@@ -33,114 +36,12 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
-namespace rovadel::host::gdb
+namespace rovadel::host::gdb::snapshot
 {
 namespace
 {
-// The file holds something the reader leaves to GDAL.
-struct NotForSnapshot
-{
-};
-
-struct DbCloser
-{
-    void operator()(sqlite3* db) const noexcept { sqlite3_close(db); }
-};
-using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
-
-// The file a snapshot reads: its connection and, for a file held in memory, the bytes SQLite reads
-// (which outlive the connection). Shared by the source and the tables whose rows it completes.
-struct SnapshotFile
-{
-    std::vector<unsigned char> bytes;
-    DbPtr db;
-};
-
-// A read of the file under a shared lock of the snapshot's own, taken through SQLite's handle of
-// the file (the lock SQLite itself takes, so that a writer waits for it as for SQLite's), while the
-// connection holds none: its pages read straight (SqlitePages.h), without a statement. Not held
-// (and nothing locked) while the connection is in a transaction or steps a statement, when the
-// lock is not had at once, when a journal or a WAL file lies beside the file (SQLite would roll
-// the one back, or read newer pages from the other), or when the page reader does not read the
-// file: the caller reads through SQLite then.
-class FileRead
-{
-  public:
-    explicit FileRead(sqlite3* db)
-    {
-        if (sqlite3_get_autocommit(db) == 0)
-            return;
-        for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s != nullptr;
-             s = sqlite3_next_stmt(db, s))
-            if (sqlite3_stmt_busy(s) != 0)
-                return;
-        sqlite3_file* file = nullptr;
-        sqlite3_vfs* vfs = nullptr;
-        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
-            file == nullptr || file->pMethods == nullptr ||
-            sqlite3_file_control(db, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK ||
-            vfs == nullptr)
-            return;
-        int state = SQLITE_LOCK_NONE;
-        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_LOCKSTATE, &state) == SQLITE_OK &&
-            state != SQLITE_LOCK_NONE)
-            return;
-        if (file->pMethods->xLock(file, SQLITE_LOCK_SHARED) != SQLITE_OK)
-            return;
-        m_file = file;
-        if (const char* name = sqlite3_db_filename(db, "main"); name != nullptr && *name != 0)
-            for (const char* beside : {"-journal", "-wal"})
-            {
-                int exists = 1;
-                const std::string path = name + std::string(beside);
-                if (vfs->xAccess(vfs, path.c_str(), SQLITE_ACCESS_EXISTS, &exists) != SQLITE_OK ||
-                    exists != 0)
-                    return;
-            }
-        sqlite3_int64 size = 0;
-        if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
-            return;
-        m_pages = SqlitePages::Open(
-            [file](std::int64_t offset, std::size_t bytes, std::uint8_t* into)
-            {
-                return file->pMethods->xRead(file, into, static_cast<int>(bytes), offset) ==
-                       SQLITE_OK;
-            },
-            size);
-    }
-    ~FileRead()
-    {
-        if (m_file != nullptr)
-            m_file->pMethods->xUnlock(m_file, SQLITE_LOCK_NONE);
-    }
-    FileRead(const FileRead&) = delete;
-    FileRead& operator=(const FileRead&) = delete;
-
-    bool Held() const noexcept { return m_pages.has_value(); }
-    SqlitePages& Pages() noexcept { return *m_pages; }
-
-  private:
-    sqlite3_file* m_file = nullptr; // locked
-    std::optional<SqlitePages> m_pages;
-};
-
-// The change counter of the file's header, read while a statement of SQLite's holds its lock.
-bool ReadChangeCounter(sqlite3* db, std::uint32_t& counter)
-{
-    sqlite3_file* file = nullptr;
-    std::uint8_t bytes[4];
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
-        file == nullptr || file->pMethods == nullptr ||
-        file->pMethods->xRead(file, bytes, 4, 24) != SQLITE_OK)
-        return false;
-    counter = (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-              (std::uint32_t{bytes[2]} << 8) | bytes[3];
-    return true;
-}
-
 // A text of a record without a NUL in it (where SQLite's text and GDAL's read of it agree); false
 // for any other value.
 bool PlainText(const RecordValue& value, std::string& text)
@@ -150,73 +51,6 @@ bool PlainText(const RecordValue& value, std::string& text)
     text.assign(reinterpret_cast<const char*>(value.bytes), value.size);
     return true;
 }
-
-class Statement
-{
-  public:
-    Statement(sqlite3* db, const std::string& sql)
-    {
-        if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &m_statement,
-                               nullptr) != SQLITE_OK)
-            Fail(GDB_E_FAILED, "the GeoPackage cannot be read: " + std::string(sqlite3_errmsg(db)));
-    }
-    ~Statement() { sqlite3_finalize(m_statement); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    // The next row; false after the last.
-    bool Step()
-    {
-        const int rc = sqlite3_step(m_statement);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            Fail(GDB_E_FAILED, "the GeoPackage cannot be read: " +
-                                   std::string(sqlite3_errmsg(sqlite3_db_handle(m_statement))));
-        return false;
-    }
-    void Bind(int index, std::int64_t value) { sqlite3_bind_int64(m_statement, index, value); }
-    // Ready to step again from the first row (ending the read it held).
-    void Reset() { sqlite3_reset(m_statement); }
-    void Bind(int index, const std::string& text)
-    {
-        sqlite3_bind_text(m_statement, index, text.c_str(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT);
-    }
-    // The value of a column, for the sqlite3_value_* reads (one call where the column reads
-    // would each find it again); valid until the row moves on.
-    sqlite3_value* Value(int column) const { return sqlite3_column_value(m_statement, column); }
-    int Type(int column) const { return sqlite3_column_type(m_statement, column); }
-    // The bytes of a value as text (a text's UTF-8 bytes, a blob's bytes; 0 for a null).
-    int Bytes(int column) const { return sqlite3_column_bytes(m_statement, column); }
-    std::int64_t Int(int column) const { return sqlite3_column_int64(m_statement, column); }
-    double Real(int column) const { return sqlite3_column_double(m_statement, column); }
-    // A text up to its first NUL, as GDAL reads it.
-    std::string Text(int column) const { return std::string(TextView(column)); }
-    // The same, without a copy: valid until the row moves on.
-    std::string_view TextView(int column) const
-    {
-        const auto* text = sqlite3_column_text(m_statement, column);
-        return text == nullptr ? std::string_view()
-                               : std::string_view(reinterpret_cast<const char*>(text));
-    }
-    std::pair<const std::uint8_t*, std::size_t> Blob(int column) const
-    {
-        const void* data = sqlite3_column_blob(m_statement, column);
-        return {static_cast<const std::uint8_t*>(data),
-                static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column))};
-    }
-
-  private:
-    sqlite3_stmt* m_statement = nullptr;
-};
-
-// Resets a statement however the read that stepped it ends.
-struct ResetAtEnd
-{
-    Statement& statement;
-    ~ResetAtEnd() { statement.Reset(); }
-};
 
 // A column's host field type from its declared type, as GDAL's GeoPackage driver reads it; -1
 // for a type left to GDAL.
@@ -251,6 +85,8 @@ std::int32_t FieldTypeOf(const std::string& declared, std::int32_t* width)
     return -1;
 }
 
+} // namespace
+
 std::int32_t GeometryTypeOf(const std::string& name)
 {
     const std::string t = FoldName(name);
@@ -265,6 +101,8 @@ std::int32_t GeometryTypeOf(const std::string& name)
     return kGeometryNull;
 }
 
+namespace
+{
 double ReadDouble(const std::uint8_t* p, bool little)
 {
     std::uint8_t bytes[8];
@@ -275,14 +113,13 @@ double ReadDouble(const std::uint8_t* p, bool little)
     return v;
 }
 
-// Gives row the WKB of a GeoPackage geometry blob and its envelope from the header (a point's is
-// taken from the shape itself); an empty geometry gives WKB without an envelope. Malformed headers
-// throw. With blocks, the WKB is kept in the blocks of that table (a row of its blocks).
+} // namespace
+
 void ReadGpkgShape(const std::uint8_t* data,
                    std::size_t size,
                    const std::string& table,
                    StoredRow& row,
-                   MemoryTable* blocks = nullptr)
+                   MemoryTable* blocks)
 {
     auto malformed = [&]
     { Fail(GDB_E_FAILED, "a stored shape of \"" + table + "\" is malformed"); };
@@ -317,85 +154,13 @@ void ReadGpkgShape(const std::uint8_t* data,
     }
 }
 
-struct Column
-{
-    std::string name;
-    std::int32_t type = 0; // host field type; kFieldObjectId, kFieldGeometry
-    std::int32_t width = 0;
-    bool nullable = true;
-    std::int32_t stored = 0; // its place in the stored records (PRAGMA table_info's cid)
-};
-
-struct ClassEntry
-{
-    std::string name;
-    bool feature = false;
-    std::string geometryColumn;
-    std::int32_t geometryType = kGeometryNull;
-    bool hasZ = false;
-    bool hasM = false;
-    ComPtr<ISpatialReference> reference;
-    std::vector<Column> columns; // in host positions, as the catalogue read them
-};
-
-// A text up to its first NUL, as GDAL reads it.
-std::string_view TextOf(sqlite3_value* value)
-{
-    const auto* text = sqlite3_value_text(value);
-    return text == nullptr ? std::string_view()
-                           : std::string_view(reinterpret_cast<const char*>(text));
-}
-
-// Notes a number stored in a form its field cannot answer faithfully (StoredNumbers.h), as
-// GpkgTable finds them: a text or a blob, or in a whole-number field a fraction or a number
-// beyond the field's range, with its text as SQLite casts it. The statement's row gives the
-// object id first; value is the column's, stored its SQLite type.
-void NoteUnreadable(MemoryTable& table,
-                    const Statement& rows,
-                    const Column& column,
-                    std::int32_t position,
-                    sqlite3_value* value,
-                    int stored)
-{
-    const std::int32_t type = column.type;
-    if (!IsNumberType(type))
-        return;
-    const char* storedType = nullptr;
-    if (stored == SQLITE_TEXT || stored == SQLITE_BLOB)
-        storedType = stored == SQLITE_TEXT ? "text" : "blob";
-    else if (type == kFieldSmallInteger || type == kFieldInteger)
-    {
-        const auto [low, high] = WholeNumberRange(type);
-        if (stored == SQLITE_INTEGER)
-        {
-            const std::int64_t v = sqlite3_value_int64(value);
-            if (v < low || v > high)
-                storedType = "integer";
-        }
-        else if (stored == SQLITE_FLOAT)
-        {
-            const double v = sqlite3_value_double(value);
-            if (!(v >= static_cast<double>(low) && v <= static_cast<double>(high)) ||
-                v != std::trunc(v))
-                storedType = "real";
-        }
-    }
-    if (storedType != nullptr)
-        table.NoteUnreadableNumber(
-            position, rows.Int(0),
-            UnreadableNumberWhy(type, storedType, std::string(TextOf(value))));
-}
-
-// A text value of a text field as the table stores it: within its field's width as it is, a
-// longer one as the table's check refuses it. inBlock: a value of a row of the table's blocks, at
-// a position never completed (MemoryTable::BlockText).
 void PutText(MemoryTable& table,
              const Column& column,
              std::int32_t position,
              std::string_view text,
              VARIANT& value,
              VariantHolder& converted,
-             bool inBlock = false)
+             bool inBlock)
 {
     value.bstrVal = inBlock ? table.BlockText(text) : NewBstr(text);
     value.vt = VT_BSTR;
@@ -410,7 +175,6 @@ void PutText(MemoryTable& table,
     }
 }
 
-// A blob value of a blob field as the table stores it.
 void PutBlobValue(MemoryTable& table,
                   std::int32_t position,
                   const std::uint8_t* data,
@@ -423,73 +187,63 @@ void PutBlobValue(MemoryTable& table,
     VariantClear(converted.Get());
 }
 
-// Stores an attribute's value at position (the statement's column at) as the table stores it:
-// numbers, and texts within their field's width, are made here; the rest is converted (and
-// checked: a text longer than its field fails) by the table, through converted (left empty).
-void ReadValue(MemoryTable& table,
-               const Statement& rows,
-               const Column& column,
-               std::int32_t position,
-               int at,
-               VARIANT& value,
-               VariantHolder& converted)
+void TakeExtent(MemoryTable& table, StoredRow& row)
 {
-    ClearStored(&value);
-    sqlite3_value* read = rows.Value(at);
-    const int stored = sqlite3_value_type(read);
-    if (stored == SQLITE_NULL)
-    {
-        value.vt = VT_NULL;
-        return;
-    }
-    // Most values are a whole number within its whole-number field or a number in a double
-    // field: made at once, as below, with nothing to note.
-    if (stored == SQLITE_INTEGER && column.type == kFieldInteger)
-    {
-        const std::int64_t n = sqlite3_value_int64(read);
-        if (n >= std::numeric_limits<std::int32_t>::min() &&
-            n <= std::numeric_limits<std::int32_t>::max())
-        {
-            value.vt = VT_I4;
-            value.lVal = static_cast<std::int32_t>(n);
-            return;
-        }
-    }
-    else if ((stored == SQLITE_FLOAT || stored == SQLITE_INTEGER) && column.type == kFieldDouble)
-    {
-        value.vt = VT_R8;
-        value.dblVal = sqlite3_value_double(read);
-        return;
-    }
-    NoteUnreadable(table, rows, column, position, read, stored);
-    switch (column.type)
-    {
-    case kFieldSmallInteger: // wrapped into the field's range, as GDAL reads it
-        PutNumber(column.type,
-                  static_cast<std::int16_t>(static_cast<int>(sqlite3_value_int64(read))), &value);
-        return;
-    case kFieldInteger:
-        PutNumber(column.type, static_cast<std::int32_t>(sqlite3_value_int64(read)), &value);
-        return;
-    case kFieldSingle:
-    case kFieldDouble:
-        PutNumber(column.type, sqlite3_value_double(read), &value);
-        return;
-    case kFieldString:
-        PutText(table, column, position, TextOf(read), value, converted);
-        return;
-    case kFieldBlob:
-        PutBlobValue(table, position, static_cast<const std::uint8_t*>(sqlite3_value_blob(read)),
-                     static_cast<std::size_t>(sqlite3_value_bytes(read)), value, converted);
-        return;
-    default:
-        break;
-    }
-    table.Convert(position, *converted, &value);
-    VariantClear(converted.Get());
+    if (!row.hasExtent && !row.wkb.empty())
+        if (IGeometry* shape = table.ShapeOf(row))
+            row.TakeExtentOf(shape);
 }
 
-// ReadValue of a value read from the file's pages (SqlitePages.h), for the values whose reading
+std::optional<std::vector<Column>> ColumnsOf(const ClassEntry& c,
+                                             const std::vector<TableColumn>& info,
+                                             const std::vector<std::int32_t>* cids)
+{
+    std::vector<Column> columns;
+    std::vector<Column> attributes;
+    std::optional<Column> shape;
+    for (std::size_t cid = 0; cid < info.size(); ++cid)
+    {
+        const TableColumn& stored = info[cid];
+        Column column;
+        column.stored = cids != nullptr ? (*cids)[cid] : static_cast<std::int32_t>(cid);
+        column.name = stored.name;
+        column.nullable = !stored.notNull;
+        if (stored.primaryKey != 0)
+        {
+            if (!columns.empty() || FoldName(stored.declaredType) != "integer")
+                return std::nullopt; // GDAL makes another key its object id
+            column.type = kFieldObjectId;
+            columns.push_back(column);
+            continue;
+        }
+        if (c.feature && EqualNoCase(column.name, c.geometryColumn))
+        {
+            column.type = kFieldGeometry;
+            shape = column;
+            continue;
+        }
+        column.type = FieldTypeOf(stored.declaredType, &column.width);
+        if (column.type < 0)
+            return std::nullopt;
+        attributes.push_back(column);
+    }
+    if (columns.empty() || (c.feature && !shape))
+        return std::nullopt;
+    if (shape)
+        columns.push_back(*shape);
+    columns.insert(columns.end(), attributes.begin(), attributes.end());
+    return columns;
+}
+
+void FailChanged(const std::string& table)
+{
+    Fail(GDB_E_FAILED, "the GeoPackage has changed since \"" + table +
+                           "\" was read: the rest of its rows cannot be read");
+}
+
+namespace
+{
+// A value read from the file's pages (SqlitePages.h) as the SQLite half reads it, for the values whose reading
 // needs none of SQLite's conversions: a null, a whole number in a field of numbers (within a
 // whole-number field's range), a fraction in a field of fractions, a text in a text field, a blob
 // in a blob field. False, with value left as it was, for any other (ReadValue reads it). inBlock:
@@ -577,32 +331,25 @@ bool ReadStraight(MemoryTable& table,
     }
 }
 
-// The file's state as a read sees it: changed once another connection has written the file.
-std::int64_t DataVersion(sqlite3* db)
-{
-    Statement version(db, "PRAGMA data_version");
-    return version.Step() ? version.Int(0) : 0;
-}
+} // namespace
 
 // The deferred values of a snapshot's table, read from the state of the file its rows came from.
 class SnapshotDeferred final : public DeferredValues
 {
   public:
-    SnapshotDeferred(std::shared_ptr<SnapshotFile> file,
+    SnapshotDeferred(std::shared_ptr<SnapshotSqlite> file,
                      std::string table,
                      std::vector<Column> columns,
                      std::vector<std::int32_t> positions)
         : m_file(std::move(file)), m_table(std::move(table)), m_columns(std::move(columns)),
-          m_positions(std::move(positions))
+          m_positions(std::move(positions)),
+          m_statements(m_file->Deferred(m_table, m_columns, m_positions))
     {
-        m_select = "SELECT " + QuotedName(m_columns[0].name);
-        for (const std::int32_t p : m_positions)
-            m_select += ", " + QuotedName(m_columns[static_cast<std::size_t>(p)].name);
-        m_select += " FROM " + QuotedName(m_table);
     }
 
-    // The state of the file the rows were read from (DataVersion, inside that read).
-    void ReadFrom(std::int64_t version) noexcept { m_version = version; }
+    // The state of the file the rows were read from (SnapshotSqlite::DataVersion, inside that
+    // read).
+    void ReadFrom(std::int64_t version) noexcept { m_statements->ReadFrom(version); }
     // The same of rows read from the pages of the table rooted at root under a lock of the
     // snapshot's own (FileRead): the file's change counter then. The deferred values are read
     // from the pages too, under locks of their own, while the counter stays.
@@ -610,6 +357,7 @@ class SnapshotDeferred final : public DeferredValues
     {
         m_root = root;
         m_counter = counter;
+        m_statements->ReadFromPages(counter);
     }
 
     void Complete(MemoryTable& table, std::int64_t oid, StoredRow& row) override
@@ -618,31 +366,20 @@ class SnapshotDeferred final : public DeferredValues
         {
             int filled = -1;
             {
-                FileRead read(m_file->db.get());
+                FileRead read(*m_file);
                 if (read.Held())
                 {
                     if (read.Pages().ChangeCounter() != m_counter)
-                        Gone();
+                        FailChanged(m_table);
                     filled = FillFromPages(read.Pages(), table, oid, row);
                 }
             }
             if (filled == 0)
-                Gone();
+                FailChanged(m_table);
             if (filled == 1)
                 return;
         }
-        if (!m_one)
-            m_one = std::make_unique<Statement>(
-                m_file->db.get(), m_select + " WHERE " + QuotedName(m_columns[0].name) + " = ?");
-        // The statement holds its read until it is reset (however the completion ends): the state
-        // checked is the one read.
-        const ResetAtEnd done{*m_one};
-        m_one->Bind(1, oid);
-        const bool found = m_one->Step();
-        CheckState();
-        if (!found)
-            Gone();
-        Fill(table, *m_one, row);
+        m_statements->Complete(table, oid, row);
     }
 
     void CompleteSome(MemoryTable& table, const std::vector<std::int64_t>& oids) override
@@ -651,7 +388,7 @@ class SnapshotDeferred final : public DeferredValues
         {
             if (m_root != 0)
             {
-                FileRead read(m_file->db.get());
+                FileRead read(*m_file);
                 if (read.Held())
                 {
                     if (read.Pages().ChangeCounter() != m_counter)
@@ -662,26 +399,7 @@ class SnapshotDeferred final : public DeferredValues
                     return;
                 }
             }
-            // One statement for many ids: one read of the file, the state checked once.
-            constexpr std::size_t kIdsAtOnce = 500;
-            bool checked = false;
-            for (std::size_t at = 0; at < oids.size(); at += kIdsAtOnce)
-            {
-                std::string sql = m_select + " WHERE " + QuotedName(m_columns[0].name) + " IN (";
-                const std::size_t end = std::min(oids.size(), at + kIdsAtOnce);
-                for (std::size_t k = at; k < end; ++k)
-                    sql += (k == at ? "" : ",") + std::to_string(oids[k]);
-                sql += ")";
-                Statement some(m_file->db.get(), sql);
-                while (some.Step())
-                {
-                    if (!checked && !SameState())
-                        return;
-                    checked = true;
-                    if (StoredRow* row = table.PartialRow(some.Int(0)))
-                        Fill(table, some, *row);
-                }
-            }
+            m_statements->CompleteSome(table, oids);
         }
         catch (...)
         {
@@ -696,11 +414,11 @@ class SnapshotDeferred final : public DeferredValues
             std::vector<std::int64_t> byStatement; // rows whose values need SQLite's conversions
             bool walked = false;
             {
-                FileRead read(m_file->db.get());
+                FileRead read(*m_file);
                 if (read.Held())
                 {
                     if (read.Pages().ChangeCounter() != m_counter)
-                        Gone();
+                        FailChanged(m_table);
                     walked = read.Pages().ForEachRow(
                         m_root,
                         [&](std::int64_t oid, const std::uint8_t* payload, std::size_t size)
@@ -723,33 +441,11 @@ class SnapshotDeferred final : public DeferredValues
                 return;
             }
         }
-        Statement all(m_file->db.get(), m_select + " ORDER BY " + QuotedName(m_columns[0].name));
-        bool checked = false;
-        while (all.Step())
-        {
-            if (!checked)
-                CheckState();
-            checked = true;
-            if (StoredRow* row = table.PartialRow(all.Int(0)))
-                Fill(table, all, *row);
-        }
+        m_statements->CompleteAll(table);
     }
 
   private:
-    void Fill(MemoryTable& table, const Statement& rows, StoredRow& row)
-    {
-        VariantHolder converted;
-        for (std::size_t k = 0; k < m_positions.size(); ++k)
-        {
-            const std::int32_t p = m_positions[k];
-            ReadValue(table, rows, m_columns[static_cast<std::size_t>(p)], p,
-                      static_cast<int>(k) + 1, *row.values[static_cast<std::size_t>(p)].Get(),
-                      converted);
-        }
-        table.Completed(row);
-    }
-
-    // Fills the deferred values of row from its record, as Fill makes them: 1 once filled, 0 when
+    // Fills the deferred values of row from its record, as the statements fill them: 1 once filled, 0 when
     // a value needs SQLite's conversions (the row is left to a statement), -1 when the record is
     // not the table's.
     int FillFromRecord(MemoryTable& table, const std::uint8_t* payload, std::size_t size,
@@ -783,52 +479,22 @@ class SnapshotDeferred final : public DeferredValues
         return found == 0 ? 0 : filled == 1 ? 1 : -1;
     }
 
-    // Whether the file is in the state the rows were read from (asked while a read is held).
-    bool SameState()
-    {
-        if (m_root != 0)
-        {
-            std::uint32_t counter = 0;
-            return ReadChangeCounter(m_file->db.get(), counter) && counter == m_counter;
-        }
-        if (!m_versionQuery)
-            m_versionQuery = std::make_unique<Statement>(m_file->db.get(), "PRAGMA data_version");
-        m_versionQuery->Reset();
-        const std::int64_t version = m_versionQuery->Step() ? m_versionQuery->Int(0) : 0;
-        m_versionQuery->Reset();
-        return version == m_version;
-    }
-
-    void CheckState()
-    {
-        if (!SameState())
-            Gone();
-    }
-
-    [[noreturn]] void Gone()
-    {
-        Fail(GDB_E_FAILED, "the GeoPackage has changed since \"" + m_table +
-                               "\" was read: the rest of its rows cannot be read");
-    }
-
-    std::shared_ptr<SnapshotFile> m_file;
+    std::shared_ptr<SnapshotSqlite> m_file;
     std::string m_table;
     std::vector<Column> m_columns; // of the table, in host positions
     std::vector<std::int32_t> m_positions;
-    std::string m_select;
-    std::unique_ptr<Statement> m_one;
-    std::unique_ptr<Statement> m_versionQuery;
-    std::int64_t m_version = 0;
+    std::unique_ptr<DeferredStatements> m_statements;
     std::uint32_t m_root = 0; // of the table read from the pages (ReadFromPages); 0 for none
     std::uint32_t m_counter = 0;
     Record m_record;
 };
 
+namespace
+{
 class GpkgSnapshotSource final : public MemoryTableSource
 {
   public:
-    explicit GpkgSnapshotSource(std::shared_ptr<SnapshotFile> file)
-        : m_file(std::move(file)), m_db(m_file->db.get())
+    explicit GpkgSnapshotSource(std::shared_ptr<SnapshotSqlite> file) : m_file(std::move(file))
     {
         ReadCatalogue();
     }
@@ -855,15 +521,15 @@ class GpkgSnapshotSource final : public MemoryTableSource
                 return table;
         ComPtr<MemoryTable> table;
         {
-            Transaction read(m_db);
+            const SqliteRead read(*m_file);
             table = Read(workspace, *entry, fields, textsFit);
         }
         // The table holds its rows now: the pages SQLite kept for the read go back.
-        sqlite3_db_release_memory(m_db);
+        m_file->ReleaseMemory();
         return table;
     }
 
-    sqlite3* Connection() noexcept override { return m_db; }
+    sqlite3* Connection() noexcept override { return m_file->Connection(); }
 
     int ReadStoredRows(std::string_view table,
                        const std::vector<std::string>& columns,
@@ -871,7 +537,7 @@ class GpkgSnapshotSource final : public MemoryTableSource
     {
         if (!m_ownReads)
             return -1;
-        FileRead read(m_db);
+        FileRead read(*m_file);
         if (!read.Held() || read.Pages().SchemaCookie() != m_schemaCookie)
             return -1;
         return StoredRows(read.Pages(), m_schema, table, columns, row);
@@ -889,24 +555,6 @@ class GpkgSnapshotSource final : public MemoryTableSource
     }
 
   private:
-    // One read transaction: the rows of a table come from one state of the file.
-    class Transaction
-    {
-      public:
-        explicit Transaction(sqlite3* db) : m_db(db)
-        {
-            if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-                Fail(GDB_E_FAILED,
-                     "the GeoPackage cannot be read: " + std::string(sqlite3_errmsg(db)));
-        }
-        ~Transaction() { sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr); }
-        Transaction(const Transaction&) = delete;
-        Transaction& operator=(const Transaction&) = delete;
-
-      private:
-        sqlite3* m_db;
-    };
-
     // An entry of sqlite_master as the catalogue read it from the pages.
     struct SchemaEntry
     {
@@ -960,14 +608,6 @@ class GpkgSnapshotSource final : public MemoryTableSource
         return read ? 1 : refused ? 0 : -1;
     }
 
-    bool HasTable(const char* name) const { return m_tables.count(FoldName(name)) != 0; }
-
-    std::int64_t Count(const std::string& sql)
-    {
-        Statement s(m_db, sql);
-        return s.Step() ? s.Int(0) : 0;
-    }
-
     void ReadCatalogue()
     {
         if (ReadCatalogueFromPages())
@@ -976,7 +616,7 @@ class GpkgSnapshotSource final : public MemoryTableSource
         m_aliases.clear();
         m_classes.clear();
         m_roots.reset();
-        ReadCatalogueBySqlite();
+        m_file->ReadCatalogue(m_tables, m_aliases, m_classes);
     }
 
     // The catalogue as ReadCatalogueBySqlite reads it, from the pages under a lock of the
@@ -986,7 +626,7 @@ class GpkgSnapshotSource final : public MemoryTableSource
     // SQLite's reading decides then.
     bool ReadCatalogueFromPages()
     {
-        FileRead read(m_db);
+        FileRead read(*m_file);
         if (!read.Held())
             return false;
         SqlitePages& pages = read.Pages();
@@ -1187,150 +827,6 @@ class GpkgSnapshotSource final : public MemoryTableSource
         return true;
     }
 
-    void ReadCatalogueBySqlite()
-    {
-        Transaction read(m_db);
-        {
-            Statement tables(m_db, "SELECT lower(name) FROM sqlite_master WHERE type = 'table'");
-            while (tables.Step())
-                m_tables.insert(tables.Text(0));
-        }
-        if (!HasTable("gpkg_contents") || !HasTable("gpkg_spatial_ref_sys"))
-            throw NotForSnapshot{};
-        // Feature datasets and domains live in tables a memory workspace does not present.
-        if (HasTable(kDatasetsTable) &&
-            Count(std::string("SELECT count(*) FROM ") + kDatasetsTable) > 0)
-            throw NotForSnapshot{};
-        if (HasTable("gpkg_data_columns") &&
-            Count("SELECT count(*) FROM gpkg_data_columns WHERE constraint_name IS NOT NULL") > 0)
-            throw NotForSnapshot{};
-        if (HasTable(kAliasTable))
-        {
-            Statement s(m_db,
-                        std::string("SELECT table_name, field_name, alias FROM ") + kAliasTable);
-            while (s.Step())
-                m_aliases.emplace(std::pair{FoldName(s.Text(0)), FoldName(s.Text(1))}, s.Text(2));
-        }
-        Statement contents(m_db,
-                           "SELECT c.table_name, c.data_type, g.column_name, g.geometry_type_name, "
-                           "g.z, g.m, s.organization, s.organization_coordsys_id, g.srs_id, "
-                           "s.definition "
-                           "FROM gpkg_contents c LEFT JOIN gpkg_geometry_columns g "
-                           "ON lower(g.table_name) = lower(c.table_name) "
-                           "LEFT JOIN gpkg_spatial_ref_sys s ON s.srs_id = g.srs_id "
-                           "WHERE c.data_type IN ('features', 'attributes')");
-        while (contents.Step())
-        {
-            ClassEntry c;
-            c.name = contents.Text(0);
-            if (EqualNoCase(c.name, kDatasetsTable) || EqualNoCase(c.name, kAliasTable))
-                continue;
-            c.feature = contents.Text(1) == "features";
-            if (c.feature)
-            {
-                if (contents.Type(2) == SQLITE_NULL)
-                    throw NotForSnapshot{};
-                c.geometryColumn = contents.Text(2);
-                c.geometryType = GeometryTypeOf(contents.Text(3));
-                const std::int64_t z = contents.Int(4), m = contents.Int(5);
-                if (z > 1 || m > 1 || z < 0 || m < 0)
-                    throw NotForSnapshot{};
-                c.hasZ = z == 1;
-                c.hasM = m == 1;
-                // The reference as GpkgTable makes it of GDAL's: by its EPSG code (PROJ reads
-                // the code when it is first needed, where the stored text tells what the
-                // network needs of it).
-                if (!EqualNoCase(contents.Text(6), "EPSG") || contents.Int(7) <= 0 ||
-                    contents.Int(7) > std::numeric_limits<int>::max() || contents.Int(8) <= 0)
-                    throw NotForSnapshot{};
-                if (FAILED(CreateSpatialReferenceFromStoredEpsg(
-                        static_cast<int>(contents.Int(7)), contents.Text(9), c.reference.Put())) ||
-                    !c.reference)
-                    throw NotForSnapshot{};
-            }
-            m_classes.push_back(std::move(c));
-        }
-        // GDAL's own order of layers is not kept; callers list tables sorted by name.
-        for (ClassEntry& c : m_classes)
-            c.columns = ReadColumns(c);
-    }
-
-    // The table's columns in host positions: the object id, the shape, then the attributes.
-    std::vector<Column> ReadColumns(const ClassEntry& c)
-    {
-        std::vector<TableColumn> info;
-        std::vector<std::int32_t> cids;
-        Statement rows(m_db, "PRAGMA table_info(" + QuotedName(c.name) + ")");
-        while (rows.Step())
-        {
-            cids.push_back(static_cast<std::int32_t>(rows.Int(0)));
-            TableColumn& column = info.emplace_back();
-            column.name = rows.Text(1);
-            column.declaredType = rows.Text(2);
-            column.notNull = rows.Int(3) != 0;
-            column.primaryKey = static_cast<int>(rows.Int(5));
-        }
-        std::optional<std::vector<Column>> columns = ColumnsOf(c, info, &cids);
-        if (!columns)
-            throw NotForSnapshot{};
-        return std::move(*columns);
-    }
-
-    // The same of the table's columns as PRAGMA table_info lists them (with their cids; by
-    // default their places); none for a table the snapshot leaves to GDAL.
-    static std::optional<std::vector<Column>>
-    ColumnsOf(const ClassEntry& c,
-              const std::vector<TableColumn>& info,
-              const std::vector<std::int32_t>* cids = nullptr)
-    {
-        std::vector<Column> columns;
-        std::vector<Column> attributes;
-        std::optional<Column> shape;
-        for (std::size_t cid = 0; cid < info.size(); ++cid)
-        {
-            const TableColumn& stored = info[cid];
-            Column column;
-            column.stored = cids != nullptr ? (*cids)[cid] : static_cast<std::int32_t>(cid);
-            column.name = stored.name;
-            column.nullable = !stored.notNull;
-            if (stored.primaryKey != 0)
-            {
-                if (!columns.empty() || FoldName(stored.declaredType) != "integer")
-                    return std::nullopt; // GDAL makes another key its object id
-                column.type = kFieldObjectId;
-                columns.push_back(column);
-                continue;
-            }
-            if (c.feature && EqualNoCase(column.name, c.geometryColumn))
-            {
-                column.type = kFieldGeometry;
-                shape = column;
-                continue;
-            }
-            column.type = FieldTypeOf(stored.declaredType, &column.width);
-            if (column.type < 0)
-                return std::nullopt;
-            attributes.push_back(column);
-        }
-        if (columns.empty() || (c.feature && !shape))
-            return std::nullopt;
-        if (shape)
-            columns.push_back(*shape);
-        columns.insert(columns.end(), attributes.begin(), attributes.end());
-        return columns;
-    }
-
-    // A table being read: the columns its statement selects (by host position; the object id
-    // first), those of them read only to check a text's width, and the reader of its deferred
-    // values.
-    struct TableRead
-    {
-        ComPtr<MemoryTable> table;
-        std::vector<std::int32_t> selected;
-        std::vector<bool> onlyChecked; // by place in the statement
-        SnapshotDeferred* later = nullptr;
-    };
-
     ComPtr<MemoryTable> Read(MemoryWorkspace* workspace,
                              const ClassEntry& c,
                              const std::vector<std::string>* wanted,
@@ -1341,13 +837,11 @@ class GpkgSnapshotSource final : public MemoryTableSource
         {
             // Read through SQLite, into a table that has seen nothing of the pages.
             read = MakeTable(workspace, c, wanted, textsFit);
-            Statement rows(m_db, SelectOf(c, read) + " ORDER BY " + QuotedName(c.columns[0].name));
-            while (rows.Step())
-                PlaceRow(c, read, rows);
+            m_file->ReadAllRows(c, read);
         }
         // Inside the read: the state of the file the rows come from.
         if (read.later != nullptr)
-            read.later->ReadFrom(DataVersion(m_db));
+            read.later->ReadFrom(m_file->DataVersion());
         return read.table;
     }
 
@@ -1411,59 +905,6 @@ class GpkgSnapshotSource final : public MemoryTableSource
         return read;
     }
 
-    static std::string SelectOf(const ClassEntry& c, const TableRead& read)
-    {
-        std::string select = "SELECT ";
-        for (std::size_t k = 0; k < read.selected.size(); ++k)
-            select += (k == 0 ? "" : ", ") +
-                      QuotedName(c.columns[static_cast<std::size_t>(read.selected[k])].name);
-        return select + " FROM " + QuotedName(c.name);
-    }
-
-    // Places the statement's row in the table.
-    static void PlaceRow(const ClassEntry& c, TableRead& read, const Statement& rows)
-    {
-        const std::vector<Column>& columns = c.columns;
-        MemoryTable& table = *read.table;
-        VariantHolder v; // a value the table converts, empty between them
-        auto row = std::make_unique<StoredRow>(columns.size());
-        row->partial = read.later != nullptr;
-        for (std::size_t k = 1; k < read.selected.size(); ++k)
-        {
-            const std::int32_t position = read.selected[k];
-            const Column& column = columns[static_cast<std::size_t>(position)];
-            const int at = static_cast<int>(k);
-            if (read.onlyChecked[k])
-            {
-                if (rows.Bytes(at) > column.width)
-                    ReadValue(table, rows, column, position, at,
-                              *row->values[static_cast<std::size_t>(position)].Get(), v);
-                continue;
-            }
-            if (column.type == kFieldGeometry)
-            {
-                if (rows.Type(at) != SQLITE_NULL)
-                {
-                    const auto [data, size] = rows.Blob(at);
-                    ReadGpkgShape(data, size, c.name, *row);
-                }
-                continue;
-            }
-            ReadValue(table, rows, column, position, at,
-                      *row->values[static_cast<std::size_t>(position)].Get(), v);
-        }
-        TakeExtent(table, *row);
-        table.PlaceRow(rows.Int(0), std::move(row));
-    }
-
-    static void TakeExtent(MemoryTable& table, StoredRow& row)
-    {
-        // A shape stored without an envelope (a point): the envelope of the shape.
-        if (!row.hasExtent && !row.wkb.empty())
-            if (IGeometry* shape = table.ShapeOf(row))
-                row.TakeExtentOf(shape);
-    }
-
     // Reads the table's rows straight from the file's pages (SqlitePages.h), each row whose
     // values need SQLite's conversions by a statement of its own; false when the pages are not
     // read that way (the table then holds what it may have placed, to be made again).
@@ -1472,43 +913,21 @@ class GpkgSnapshotSource final : public MemoryTableSource
         // The root page of the table, of the schema as the read sees it: the statement's read of
         // the schema's version holds the file's read lock until the read ends. The root pages are
         // read again once the schema has changed (as a VACUUM changes it).
-        if (!m_schemaVersion)
-            m_schemaVersion = std::make_unique<Statement>(m_db, "PRAGMA schema_version");
         std::int64_t version = 0;
-        {
-            const ResetAtEnd done{*m_schemaVersion};
-            if (!m_schemaVersion->Step())
-                return false;
-            version = m_schemaVersion->Int(0);
-        }
+        if (!m_file->SchemaVersion(version))
+            return false;
         if (!m_roots || version != m_rootsVersion)
         {
             m_roots.emplace();
             m_rootsVersion = version;
-            Statement roots(m_db, "SELECT lower(name), rootpage FROM sqlite_master "
-                                  "WHERE type = 'table'");
-            while (roots.Step())
-                (*m_roots)[roots.Text(0)] =
-                    roots.Type(1) == SQLITE_INTEGER ? roots.Int(1) : std::int64_t{0};
+            *m_roots = m_file->RootPages();
         }
         const auto found = m_roots->find(FoldName(c.name));
         if (found == m_roots->end() || found->second < 2 ||
             found->second > std::numeric_limits<std::uint32_t>::max())
             return false;
         const std::int64_t root = found->second;
-        sqlite3_file* file = nullptr;
-        sqlite3_int64 size = 0;
-        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
-            file == nullptr || file->pMethods == nullptr ||
-            file->pMethods->xFileSize(file, &size) != SQLITE_OK)
-            return false;
-        std::optional<SqlitePages> pages = SqlitePages::Open(
-            [file](std::int64_t offset, std::size_t bytes, std::uint8_t* into)
-            {
-                return file->pMethods->xRead(file, into, static_cast<int>(bytes), offset) ==
-                       SQLITE_OK;
-            },
-            size);
+        std::optional<SqlitePages> pages = m_file->PagesInRead();
         if (!pages)
             return false;
         return ReadRows(c, read, *pages, static_cast<std::uint32_t>(root), true);
@@ -1522,7 +941,7 @@ class GpkgSnapshotSource final : public MemoryTableSource
                                 const std::vector<std::string>* wanted,
                                 bool textsFit)
     {
-        FileRead file(m_db);
+        FileRead file(*m_file);
         if (!file.Held() || file.Pages().SchemaCookie() != m_schemaCookie)
             return nullptr;
         const auto found = m_roots->find(FoldName(c.name));
@@ -1551,7 +970,8 @@ class GpkgSnapshotSource final : public MemoryTableSource
         MemoryTable& table = *read.table;
         Record record;
         VariantHolder v;
-        std::unique_ptr<Statement> one; // a row whose values need SQLite's conversions
+        // A row whose values need SQLite's conversions, read by a statement.
+        std::function<bool(std::int64_t)> one;
         return pages.ForEachRow(
             root,
             [&](std::int64_t oid, const std::uint8_t* payload, std::size_t bytes)
@@ -1597,15 +1017,8 @@ class GpkgSnapshotSource final : public MemoryTableSource
                 if (!byStatement)
                     return false;
                 if (!one)
-                    one = std::make_unique<Statement>(m_db, SelectOf(c, read) + " WHERE " +
-                                                                QuotedName(columns[0].name) +
-                                                                " = ?");
-                one->Reset();
-                one->Bind(1, oid);
-                if (!one->Step())
-                    return false;
-                PlaceRow(c, read, *one);
-                return true;
+                    one = m_file->RowReader(c, read);
+                return one(oid);
             });
     }
 
@@ -1617,13 +1030,11 @@ class GpkgSnapshotSource final : public MemoryTableSource
         return value.type == SQLITE_NULL ? 0 : value.size;
     }
 
-    std::shared_ptr<SnapshotFile> m_file;
-    sqlite3* m_db; // the file's connection
+    std::shared_ptr<SnapshotSqlite> m_file;
     std::vector<ClassEntry> m_classes;
     std::set<std::string> m_tables; // the file's tables, by folded name
     std::map<std::pair<std::string, std::string>, std::string> m_aliases;
     // The tables' root pages by folded name (ReadPages), of that version of the schema.
-    std::unique_ptr<Statement> m_schemaVersion;
     std::optional<std::map<std::string, std::int64_t>> m_roots;
     std::int64_t m_rootsVersion = 0;
     // The catalogue read from the pages (ReadCatalogueFromPages), its schema's entries and
@@ -1633,7 +1044,7 @@ class GpkgSnapshotSource final : public MemoryTableSource
     std::uint32_t m_schemaCookie = 0;
 };
 } // namespace
-} // namespace rovadel::host::gdb
+} // namespace rovadel::host::gdb::snapshot
 
 namespace rovadel::host
 {
@@ -1662,27 +1073,16 @@ HRESULT OpenGeoPackageSnapshot(const std::string& path, IWorkspace** workspace)
                 if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
                     return S_FALSE;
             }
-            sqlite3* opened = nullptr;
-            const int rc =
-                inMemory ? sqlite3_open_v2(":memory:", &opened, SQLITE_OPEN_READWRITE, nullptr)
-                         : sqlite3_open_v2(path.c_str(), &opened,
-                                           SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-            gdb::DbPtr db(opened); // closed however the open ends
-            if (rc != SQLITE_OK ||
-                (inMemory && sqlite3_deserialize(opened, "main", bytes.data(),
-                                                 static_cast<sqlite3_int64>(bytes.size()),
-                                                 static_cast<sqlite3_int64>(bytes.size()),
-                                                 SQLITE_DESERIALIZE_READONLY) != SQLITE_OK))
+            std::shared_ptr<gdb::snapshot::SnapshotSqlite> file =
+                gdb::snapshot::OpenSnapshotSqlite(path, inMemory, std::move(bytes));
+            if (!file)
                 return S_FALSE;
-            auto file = std::make_shared<gdb::SnapshotFile>();
-            file->bytes = std::move(bytes);
-            file->db = std::move(db);
-            std::unique_ptr<gdb::GpkgSnapshotSource> source;
+            std::unique_ptr<gdb::snapshot::GpkgSnapshotSource> source;
             try
             {
-                source = std::make_unique<gdb::GpkgSnapshotSource>(std::move(file));
+                source = std::make_unique<gdb::snapshot::GpkgSnapshotSource>(std::move(file));
             }
-            catch (const gdb::NotForSnapshot&)
+            catch (const gdb::snapshot::NotForSnapshot&)
             {
                 return S_FALSE;
             }
