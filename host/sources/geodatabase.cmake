@@ -9,6 +9,7 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/geodatabase/GdbSupport.cpp
     src/geodatabase/GeoPackage.cpp
     src/geodatabase/GpkgSnapshot.cpp
+    src/geodatabase/GpkgSnapshotFile.cpp
     src/geodatabase/GpkgSnapshotSqlite.cpp
     src/geodatabase/HelperObjects.cpp
     src/geodatabase/MemoryTable.cpp

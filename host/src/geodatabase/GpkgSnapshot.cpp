@@ -10,9 +10,10 @@
 //
 // Where the page reader reads the whole catalogue (sqlite_master from page 1, the GeoPackage's
 // tables, each table's columns from its CREATE TABLE statement), the tables and the rows completed
-// later are read from the pages too, each read under a shared lock the snapshot takes itself
-// through SQLite's handle of the file (FileRead), so that SQLite prepares no statement and never
-// parses the schema; anything the page reader is unsure of sends that read to SQLite as before.
+// later are read from the pages too, each read under a shared lock the snapshot takes itself, in
+// SQLite's own locking, on a descriptor of its own (FileRead), so that SQLite prepares no
+// statement and is not even opened; anything the page reader is unsure of sends that read to
+// SQLite as before.
 //
 // What a memory workspace cannot hold, or this reader cannot present exactly as GDAL does (feature
 // datasets, domains, date fields, declared types GDAL reads its own way, spatial references
@@ -36,7 +37,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <sys/stat.h>
 
 namespace rovadel::host::gdb::snapshot
 {
@@ -337,19 +337,18 @@ bool ReadStraight(MemoryTable& table,
 class SnapshotDeferred final : public DeferredValues
 {
   public:
-    SnapshotDeferred(std::shared_ptr<SnapshotSqlite> file,
+    SnapshotDeferred(std::shared_ptr<SnapshotFile> file,
                      std::string table,
                      std::vector<Column> columns,
                      std::vector<std::int32_t> positions)
         : m_file(std::move(file)), m_table(std::move(table)), m_columns(std::move(columns)),
-          m_positions(std::move(positions)),
-          m_statements(m_file->Deferred(m_table, m_columns, m_positions))
+          m_positions(std::move(positions))
     {
     }
 
     // The state of the file the rows were read from (SnapshotSqlite::DataVersion, inside that
     // read).
-    void ReadFrom(std::int64_t version) noexcept { m_statements->ReadFrom(version); }
+    void ReadFrom(std::int64_t version) noexcept { m_version = version; }
     // The same of rows read from the pages of the table rooted at root under a lock of the
     // snapshot's own (FileRead): the file's change counter then. The deferred values are read
     // from the pages too, under locks of their own, while the counter stays.
@@ -357,7 +356,6 @@ class SnapshotDeferred final : public DeferredValues
     {
         m_root = root;
         m_counter = counter;
-        m_statements->ReadFromPages(counter);
     }
 
     void Complete(MemoryTable& table, std::int64_t oid, StoredRow& row) override
@@ -379,7 +377,7 @@ class SnapshotDeferred final : public DeferredValues
             if (filled == 1)
                 return;
         }
-        m_statements->Complete(table, oid, row);
+        Statements().Complete(table, oid, row);
     }
 
     void CompleteSome(MemoryTable& table, const std::vector<std::int64_t>& oids) override
@@ -399,7 +397,7 @@ class SnapshotDeferred final : public DeferredValues
                     return;
                 }
             }
-            m_statements->CompleteSome(table, oids);
+            Statements().CompleteSome(table, oids);
         }
         catch (...)
         {
@@ -441,10 +439,23 @@ class SnapshotDeferred final : public DeferredValues
                 return;
             }
         }
-        m_statements->CompleteAll(table);
+        Statements().CompleteAll(table);
     }
 
   private:
+    // The statements' reader, made when a read is first left to SQLite.
+    DeferredStatements& Statements()
+    {
+        if (!m_statements)
+        {
+            m_statements = m_file->Sqlite().Deferred(m_table, m_columns, m_positions);
+            m_statements->ReadFrom(m_version);
+            if (m_root != 0)
+                m_statements->ReadFromPages(m_counter);
+        }
+        return *m_statements;
+    }
+
     // Fills the deferred values of row from its record, as the statements fill them: 1 once filled, 0 when
     // a value needs SQLite's conversions (the row is left to a statement), -1 when the record is
     // not the table's.
@@ -479,11 +490,12 @@ class SnapshotDeferred final : public DeferredValues
         return found == 0 ? 0 : filled == 1 ? 1 : -1;
     }
 
-    std::shared_ptr<SnapshotSqlite> m_file;
+    std::shared_ptr<SnapshotFile> m_file;
     std::string m_table;
     std::vector<Column> m_columns; // of the table, in host positions
     std::vector<std::int32_t> m_positions;
     std::unique_ptr<DeferredStatements> m_statements;
+    std::int64_t m_version = 0; // of rows read through SQLite (ReadFrom)
     std::uint32_t m_root = 0; // of the table read from the pages (ReadFromPages); 0 for none
     std::uint32_t m_counter = 0;
     Record m_record;
@@ -494,7 +506,7 @@ namespace
 class GpkgSnapshotSource final : public MemoryTableSource
 {
   public:
-    explicit GpkgSnapshotSource(std::shared_ptr<SnapshotSqlite> file) : m_file(std::move(file))
+    explicit GpkgSnapshotSource(std::shared_ptr<SnapshotFile> file) : m_file(std::move(file))
     {
         ReadCatalogue();
     }
@@ -521,15 +533,25 @@ class GpkgSnapshotSource final : public MemoryTableSource
                 return table;
         ComPtr<MemoryTable> table;
         {
-            const SqliteRead read(*m_file);
+            const SqliteRead read(m_file->Sqlite());
             table = Read(workspace, *entry, fields, textsFit);
         }
         // The table holds its rows now: the pages SQLite kept for the read go back.
-        m_file->ReleaseMemory();
+        m_file->Sqlite().ReleaseMemory();
         return table;
     }
 
-    sqlite3* Connection() noexcept override { return m_file->Connection(); }
+    sqlite3* Connection() noexcept override
+    {
+        try
+        {
+            return m_file->Sqlite().Connection();
+        }
+        catch (...)
+        {
+            return nullptr;
+        }
+    }
 
     int ReadStoredRows(std::string_view table,
                        const std::vector<std::string>& columns,
@@ -616,7 +638,7 @@ class GpkgSnapshotSource final : public MemoryTableSource
         m_aliases.clear();
         m_classes.clear();
         m_roots.reset();
-        m_file->ReadCatalogue(m_tables, m_aliases, m_classes);
+        m_file->Sqlite().ReadCatalogue(m_tables, m_aliases, m_classes);
     }
 
     // The catalogue as ReadCatalogueBySqlite reads it, from the pages under a lock of the
@@ -837,11 +859,11 @@ class GpkgSnapshotSource final : public MemoryTableSource
         {
             // Read through SQLite, into a table that has seen nothing of the pages.
             read = MakeTable(workspace, c, wanted, textsFit);
-            m_file->ReadAllRows(c, read);
+            m_file->Sqlite().ReadAllRows(c, read);
         }
         // Inside the read: the state of the file the rows come from.
         if (read.later != nullptr)
-            read.later->ReadFrom(m_file->DataVersion());
+            read.later->ReadFrom(m_file->Sqlite().DataVersion());
         return read.table;
     }
 
@@ -914,20 +936,20 @@ class GpkgSnapshotSource final : public MemoryTableSource
         // the schema's version holds the file's read lock until the read ends. The root pages are
         // read again once the schema has changed (as a VACUUM changes it).
         std::int64_t version = 0;
-        if (!m_file->SchemaVersion(version))
+        if (!m_file->Sqlite().SchemaVersion(version))
             return false;
         if (!m_roots || version != m_rootsVersion)
         {
             m_roots.emplace();
             m_rootsVersion = version;
-            *m_roots = m_file->RootPages();
+            *m_roots = m_file->Sqlite().RootPages();
         }
         const auto found = m_roots->find(FoldName(c.name));
         if (found == m_roots->end() || found->second < 2 ||
             found->second > std::numeric_limits<std::uint32_t>::max())
             return false;
         const std::int64_t root = found->second;
-        std::optional<SqlitePages> pages = m_file->PagesInRead();
+        std::optional<SqlitePages> pages = m_file->Sqlite().PagesInRead();
         if (!pages)
             return false;
         return ReadRows(c, read, *pages, static_cast<std::uint32_t>(root), true);
@@ -1017,7 +1039,7 @@ class GpkgSnapshotSource final : public MemoryTableSource
                 if (!byStatement)
                     return false;
                 if (!one)
-                    one = m_file->RowReader(c, read);
+                    one = m_file->Sqlite().RowReader(c, read);
                 return one(oid);
             });
     }
@@ -1030,7 +1052,7 @@ class GpkgSnapshotSource final : public MemoryTableSource
         return value.type == SQLITE_NULL ? 0 : value.size;
     }
 
-    std::shared_ptr<SnapshotSqlite> m_file;
+    std::shared_ptr<SnapshotFile> m_file;
     std::vector<ClassEntry> m_classes;
     std::set<std::string> m_tables; // the file's tables, by folded name
     std::map<std::pair<std::string, std::string>, std::string> m_aliases;
@@ -1057,24 +1079,19 @@ HRESULT OpenGeoPackageSnapshot(const std::string& path, IWorkspace** workspace)
             if (workspace == nullptr)
                 return E_POINTER;
             *workspace = nullptr;
-            std::vector<unsigned char> bytes;
-            const bool inMemory = path.starts_with("/vsimem/");
-            if (inMemory)
+            std::shared_ptr<gdb::snapshot::SnapshotFile> file;
+            if (path.starts_with("/vsimem/"))
             {
-                // A file of GDAL's memory: its bytes, read by SQLite from a copy. There is
-                // none while GDAL is not loaded.
+                // A file of GDAL's memory: its bytes, read from a copy. There is none while GDAL
+                // is not loaded.
+                std::vector<unsigned char> bytes;
                 const detail::GdalPart* gdal = detail::GdalIfLoaded();
                 if (gdal == nullptr || !gdal->memoryFileBytes(path, bytes))
                     return S_FALSE;
+                file = gdb::snapshot::SnapshotFile::OfBytes(path, std::move(bytes));
             }
             else
-            {
-                struct stat status;
-                if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-                    return S_FALSE;
-            }
-            std::shared_ptr<gdb::snapshot::SnapshotSqlite> file =
-                gdb::snapshot::OpenSnapshotSqlite(path, inMemory, std::move(bytes));
+                file = gdb::snapshot::SnapshotFile::OpenPath(path);
             if (!file)
                 return S_FALSE;
             std::unique_ptr<gdb::snapshot::GpkgSnapshotSource> source;

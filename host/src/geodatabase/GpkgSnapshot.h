@@ -124,19 +124,13 @@ class DeferredStatements
     virtual void CompleteAll(MemoryTable& table) = 0;
 };
 
-// The SQLite half of a snapshot: the file's connection, open for reading while the snapshot lives
-// (for a file held in memory, with the bytes SQLite reads). Shared by the source and the tables
-// whose rows it completes.
+// The SQLite half of a snapshot: the file's connection, open for reading while it lives (for a
+// file held in memory, with the bytes SQLite reads, which outlive it).
 class SnapshotSqlite
 {
   public:
     virtual ~SnapshotSqlite() = default;
     virtual sqlite3* Connection() noexcept = 0;
-
-    // FileRead's lock: true once the file is locked (pages then the file's pages when the page
-    // reader reads them); false, with nothing locked, when it is not taken.
-    virtual bool LockPages(std::optional<SqlitePages>& pages) = 0;
-    virtual void UnlockPages() noexcept = 0;
 
     // The catalogue through SQLite's statements: the file's tables by folded name, the fields'
     // aliases and the classes; NotForSnapshot for a file left to GDAL.
@@ -169,11 +163,60 @@ class SnapshotSqlite
                                                          const std::vector<std::int32_t>& positions) = 0;
 };
 
-// The SQLite half of a snapshot of the file at path, or of bytes for a file of GDAL's memory
-// (inMemory); null when SQLite does not open it.
-std::shared_ptr<SnapshotSqlite> OpenSnapshotSqlite(const std::string& path,
-                                                   bool inMemory,
-                                                   std::vector<unsigned char> bytes);
+// The SQLite half of a snapshot of the file at path, or of the bytes of a file of GDAL's memory
+// (when bytes is not null; they outlive the half); null when SQLite does not open it.
+std::unique_ptr<SnapshotSqlite>
+OpenSnapshotSqlite(const std::string& path, const unsigned char* bytes, std::size_t size);
+
+// The file a snapshot reads, shared by the source and the tables whose rows it completes: a
+// descriptor of its own on the file (or the bytes of a file of GDAL's memory), which the page
+// reads read under a shared lock taken by FileRead, and the SQLite half, opened when a read is
+// first left to SQLite.
+//
+// The lock is SQLite's own for a reader (its unix locking: a read lock of the pending byte while
+// a read lock of the shared range is taken), so that a writer of another connection, in this
+// process or another, waits for it as for SQLite's. It is a lock of the descriptor's (an open
+// file description lock), not of the process, so that it neither takes over nor drops a lock of
+// SQLite's connections to the same file. The descriptor is never closed while SQLite may hold a
+// lock of the file in this process (closing any descriptor of a file drops every lock of the
+// process on it): it is kept for the next snapshot of the file instead.
+class SnapshotFile
+{
+  public:
+    // The file at path (a regular file) by a descriptor of its own; null when it cannot be opened.
+    static std::shared_ptr<SnapshotFile> OpenPath(const std::string& path);
+    // A file of GDAL's memory of these bytes.
+    static std::shared_ptr<SnapshotFile> OfBytes(const std::string& path,
+                                                 std::vector<unsigned char> bytes);
+    ~SnapshotFile();
+    SnapshotFile(const SnapshotFile&) = delete;
+    SnapshotFile& operator=(const SnapshotFile&) = delete;
+
+    // The SQLite half, opened on the first call; fails (GdbError) when SQLite cannot open the
+    // file, or the path no longer names the file the descriptor reads.
+    SnapshotSqlite& Sqlite();
+    // The SQLite half when it is open, else null; never opens it.
+    SnapshotSqlite* SqliteIfOpen() const noexcept { return m_sqlite.get(); }
+
+  private:
+    friend class FileRead;
+    SnapshotFile() = default;
+
+    // FileRead's hold of the lock: the first takes it (false, with nothing held, when it is not
+    // had at once), each later one shares it until the last is given back.
+    bool Hold();
+    void Release() noexcept;
+
+    std::string m_path;
+    int m_fd = -1;
+    std::string m_beside; // the path the journal and WAL file of the file are named after
+    std::uint64_t m_device = 0;
+    std::uint64_t m_inode = 0;
+    std::vector<unsigned char> m_bytes; // of a file of GDAL's memory (m_fd < 0)
+    int m_holds = 0;
+    std::optional<SqlitePages> m_pages; // while held, when the page reader reads the file
+    std::unique_ptr<SnapshotSqlite> m_sqlite;
+};
 
 // One read transaction of SQLite's (SnapshotSqlite::BeginRead) while it lives.
 class SqliteRead
@@ -188,31 +231,28 @@ class SqliteRead
     SnapshotSqlite& m_file;
 };
 
-// A read of the file under a shared lock of the snapshot's own, taken through SQLite's handle of
-// the file (the lock SQLite itself takes, so that a writer waits for it as for SQLite's), while the
-// connection holds none: its pages read straight (SqlitePages.h), without a statement. Not held
-// (and nothing locked) while the connection is in a transaction or steps a statement, when the
-// lock is not had at once, when a journal or a WAL file lies beside the file (SQLite would roll
-// the one back, or read newer pages from the other), or when the page reader does not read the
-// file: the caller reads through SQLite then.
+// A read of the file's pages (SqlitePages.h) under the shared lock of SnapshotFile, without a
+// statement; held inside another FileRead of the same file, it shares that one's lock and pages.
+// Not held (and nothing locked) when the lock is not had at once, when a journal or a WAL file
+// lies beside the file (SQLite would roll the one back, or read newer pages from the other), or
+// when the page reader does not read the file: the caller reads through SQLite then.
 class FileRead
 {
   public:
-    explicit FileRead(SnapshotSqlite& file) : m_file(file), m_locked(file.LockPages(m_pages)) {}
+    explicit FileRead(SnapshotFile& file) : m_file(file), m_held(file.Hold()) {}
     ~FileRead()
     {
-        if (m_locked)
-            m_file.UnlockPages();
+        if (m_held)
+            m_file.Release();
     }
     FileRead(const FileRead&) = delete;
     FileRead& operator=(const FileRead&) = delete;
 
-    bool Held() const noexcept { return m_pages.has_value(); }
-    SqlitePages& Pages() noexcept { return *m_pages; }
+    bool Held() const noexcept { return m_held && m_file.m_pages.has_value(); }
+    SqlitePages& Pages() noexcept { return *m_file.m_pages; }
 
   private:
-    SnapshotSqlite& m_file;
-    std::optional<SqlitePages> m_pages;
-    bool m_locked;
+    SnapshotFile& m_file;
+    bool m_held;
 };
 } // namespace rovadel::host::gdb::snapshot

@@ -405,55 +405,9 @@ class Statements final : public DeferredStatements
 class SqliteFile final : public SnapshotSqlite
 {
   public:
-    SqliteFile(DbPtr db, std::vector<unsigned char> bytes)
-        : m_bytes(std::move(bytes)), m_db(std::move(db))
-    {
-    }
+    explicit SqliteFile(DbPtr db) : m_db(std::move(db)) {}
 
     sqlite3* Connection() noexcept override { return m_db.get(); }
-
-    bool LockPages(std::optional<SqlitePages>& pages) override
-    {
-        sqlite3* db = m_db.get();
-        if (sqlite3_get_autocommit(db) == 0)
-            return false;
-        for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s != nullptr;
-             s = sqlite3_next_stmt(db, s))
-            if (sqlite3_stmt_busy(s) != 0)
-                return false;
-        sqlite3_file* file = nullptr;
-        sqlite3_vfs* vfs = nullptr;
-        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
-            file == nullptr || file->pMethods == nullptr ||
-            sqlite3_file_control(db, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK ||
-            vfs == nullptr)
-            return false;
-        int state = SQLITE_LOCK_NONE;
-        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_LOCKSTATE, &state) == SQLITE_OK &&
-            state != SQLITE_LOCK_NONE)
-            return false;
-        if (file->pMethods->xLock(file, SQLITE_LOCK_SHARED) != SQLITE_OK)
-            return false;
-        m_locked = file;
-        if (const char* name = sqlite3_db_filename(db, "main"); name != nullptr && *name != 0)
-            for (const char* beside : {"-journal", "-wal"})
-            {
-                int exists = 1;
-                const std::string path = name + std::string(beside);
-                if (vfs->xAccess(vfs, path.c_str(), SQLITE_ACCESS_EXISTS, &exists) != SQLITE_OK ||
-                    exists != 0)
-                    return true;
-            }
-        pages = PagesOf(file);
-        return true;
-    }
-
-    void UnlockPages() noexcept override
-    {
-        if (m_locked != nullptr)
-            m_locked->pMethods->xUnlock(m_locked, SQLITE_LOCK_NONE);
-        m_locked = nullptr;
-    }
 
     void ReadCatalogue(std::set<std::string>& tableNames,
                        Aliases& aliases,
@@ -638,28 +592,27 @@ class SqliteFile final : public SnapshotSqlite
         return std::move(*columns);
     }
 
-    std::vector<unsigned char> m_bytes; // of a file held in memory, read by SQLite
     DbPtr m_db;
-    sqlite3_file* m_locked = nullptr; // locked by LockPages
     std::unique_ptr<Statement> m_schemaVersion;
 };
 } // namespace
 
-std::shared_ptr<SnapshotSqlite> OpenSnapshotSqlite(const std::string& path,
-                                                   bool inMemory,
-                                                   std::vector<unsigned char> bytes)
+std::unique_ptr<SnapshotSqlite>
+OpenSnapshotSqlite(const std::string& path, const unsigned char* bytes, std::size_t size)
 {
     sqlite3* opened = nullptr;
-    const int rc = inMemory ? sqlite3_open_v2(":memory:", &opened, SQLITE_OPEN_READWRITE, nullptr)
-                            : sqlite3_open_v2(path.c_str(), &opened,
-                                              SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = bytes != nullptr
+                       ? sqlite3_open_v2(":memory:", &opened, SQLITE_OPEN_READWRITE, nullptr)
+                       : sqlite3_open_v2(path.c_str(), &opened,
+                                         SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     DbPtr db(opened); // closed however the open ends
+    // SQLite reads the bytes in place and never writes them.
     if (rc != SQLITE_OK ||
-        (inMemory && sqlite3_deserialize(opened, "main", bytes.data(),
-                                         static_cast<sqlite3_int64>(bytes.size()),
-                                         static_cast<sqlite3_int64>(bytes.size()),
-                                         SQLITE_DESERIALIZE_READONLY) != SQLITE_OK))
+        (bytes != nullptr &&
+         sqlite3_deserialize(opened, "main", const_cast<unsigned char*>(bytes),
+                             static_cast<sqlite3_int64>(size), static_cast<sqlite3_int64>(size),
+                             SQLITE_DESERIALIZE_READONLY) != SQLITE_OK))
         return nullptr;
-    return std::make_shared<SqliteFile>(std::move(db), std::move(bytes));
+    return std::make_unique<SqliteFile>(std::move(db));
 }
 } // namespace rovadel::host::gdb::snapshot

@@ -15,6 +15,7 @@
 #include "host/geometry/SpatialReferenceFactory.h"
 #include "network/NetworkData.h"
 #include "network/NetworkDatasetObject.h"
+#include "sqlite/SqliteQueries.h"
 #include "platform/com/Boundary.h"
 #include "platform/win/Crt.h"
 
@@ -31,7 +32,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <sqlite3.h>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -1912,64 +1912,54 @@ bool WholeNumber(double v, std::int32_t* out)
 }
 
 // A read-only connection to a GeoPackage file on disk or in GDAL's memory (read from a copy of
-// its bytes; there is none while GDAL is not loaded), or one borrowed from the workspace that read
-// the file.
+// its bytes; there is none while GDAL is not loaded), or the one of the source that read the file
+// into memory, taken when first queried (SQLite is not loaded before).
 class SqliteFile
 {
   public:
-    explicit SqliteFile(sqlite3* borrowed) noexcept : m_db(borrowed), m_owned(false) {}
+    explicit SqliteFile(gdb::MemoryTableSource* source) noexcept : m_source(source) {}
     explicit SqliteFile(const std::string& path)
     {
-        if (path.starts_with("/vsimem/"))
+        std::vector<unsigned char> bytes;
+        const bool inMemory = path.starts_with("/vsimem/");
+        if (inMemory)
         {
             const detail::GdalPart* gdal = detail::GdalIfLoaded();
-            if (gdal == nullptr || !gdal->memoryFileBytes(path, m_bytes) ||
-                sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-                sqlite3_deserialize(m_db, "main", m_bytes.data(),
-                                    static_cast<sqlite3_int64>(m_bytes.size()),
-                                    static_cast<sqlite3_int64>(m_bytes.size()),
-                                    SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
-                Close();
-            return;
+            if (gdal == nullptr || !gdal->memoryFileBytes(path, bytes))
+                return;
         }
-        struct stat status;
-        if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-            sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK)
-            Close();
-    }
-    ~SqliteFile()
-    {
-        if (m_owned)
-            sqlite3_close(m_db);
+        else
+        {
+            struct stat status;
+            if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+                return;
+        }
+        m_queries = detail::OpenSqliteQueries(path, inMemory, std::move(bytes));
     }
     SqliteFile(const SqliteFile&) = delete;
     SqliteFile& operator=(const SqliteFile&) = delete;
 
-    bool IsOpen() const noexcept { return m_db != nullptr; }
+    bool IsOpen() const noexcept { return m_source != nullptr || m_queries != nullptr; }
 
     // A row of a query, its columns read by index as numbers.
     class Row
     {
       public:
-        explicit Row(sqlite3_stmt* statement) noexcept : m_statement(statement) {}
-        int Columns() const noexcept { return sqlite3_column_count(m_statement); }
+        explicit Row(const std::vector<gdb::RecordValue>& values) noexcept : m_values(values) {}
+        int Columns() const noexcept { return static_cast<int>(m_values.size()); }
         // A whole number of 32 bits, stored as an integer or a real; false for any other value.
         bool Whole(int column, std::int32_t* out) const
         {
-            sqlite3_value* v = sqlite3_column_value(m_statement, column);
-            switch (sqlite3_value_type(v))
+            const gdb::RecordValue& v = m_values[static_cast<std::size_t>(column)];
+            switch (v.type)
             {
             case SQLITE_INTEGER:
-            {
-                const sqlite3_int64 n = sqlite3_value_int64(v);
-                if (n < INT32_MIN || n > INT32_MAX)
+                if (v.integer < INT32_MIN || v.integer > INT32_MAX)
                     return false;
-                *out = static_cast<std::int32_t>(n);
+                *out = static_cast<std::int32_t>(v.integer);
                 return true;
-            }
             case SQLITE_FLOAT:
-                return WholeNumber(sqlite3_value_double(v), out);
+                return WholeNumber(v.real, out);
             default:
                 return false;
             }
@@ -1977,14 +1967,14 @@ class SqliteFile
         // A number, stored as an integer or a real; false for any other value.
         bool Real(int column, double* out) const
         {
-            sqlite3_value* v = sqlite3_column_value(m_statement, column);
-            switch (sqlite3_value_type(v))
+            const gdb::RecordValue& v = m_values[static_cast<std::size_t>(column)];
+            switch (v.type)
             {
             case SQLITE_INTEGER:
-                *out = static_cast<double>(sqlite3_value_int64(v));
+                *out = static_cast<double>(v.integer);
                 return true;
             case SQLITE_FLOAT:
-                *out = sqlite3_value_double(v);
+                *out = v.real;
                 return true;
             default:
                 return false;
@@ -1994,26 +1984,27 @@ class SqliteFile
         // The bytes of a blob; false for any other value.
         bool Bytes(int column, const std::uint8_t** data, std::size_t* size) const
         {
-            sqlite3_value* v = sqlite3_column_value(m_statement, column);
-            if (sqlite3_value_type(v) != SQLITE_BLOB)
+            const gdb::RecordValue& v = m_values[static_cast<std::size_t>(column)];
+            if (v.type != SQLITE_BLOB)
                 return false;
-            *size = static_cast<std::size_t>(sqlite3_value_bytes(v));
-            *data = static_cast<const std::uint8_t*>(sqlite3_value_blob(v));
+            *size = v.size;
+            *data = v.bytes;
             return *data != nullptr || *size == 0;
         }
         // A text (UTF-8, up to its first NUL); empty for any other value.
         std::string_view Text(int column) const
         {
-            sqlite3_value* v = sqlite3_column_value(m_statement, column);
-            if (sqlite3_value_type(v) != SQLITE_TEXT)
+            const gdb::RecordValue& v = m_values[static_cast<std::size_t>(column)];
+            if (v.type != SQLITE_TEXT || v.bytes == nullptr)
                 return {};
-            const auto* text = sqlite3_value_text(v);
-            return text == nullptr ? std::string_view()
-                                   : std::string_view(reinterpret_cast<const char*>(text));
+            const auto* text = reinterpret_cast<const char*>(v.bytes);
+            const void* nul = std::memchr(text, 0, v.size);
+            return std::string_view(text, nul != nullptr ? static_cast<const char*>(nul) - text
+                                                         : static_cast<std::ptrdiff_t>(v.size));
         }
 
       private:
-        sqlite3_stmt* m_statement;
+        const std::vector<gdb::RecordValue>& m_values;
     };
 
     // Runs the query and hands each row to read(row, index) in turn; false when the query fails
@@ -2021,42 +2012,25 @@ class SqliteFile
     // query (a query of columns the table lacks it does not).
     template <class Read> bool Rows(const char* query, Read&& read, bool* prepared = nullptr) const
     {
-        sqlite3_stmt* statement = nullptr;
-        const bool takes = sqlite3_prepare_v2(m_db, query, -1, &statement, nullptr) == SQLITE_OK;
-        if (prepared != nullptr)
-            *prepared = takes;
-        if (!takes)
+        if (!m_queries && m_source != nullptr)
+            m_queries = detail::BorrowSqliteQueries(m_source->Connection());
+        if (!m_queries)
         {
-            sqlite3_finalize(statement);
+            if (prepared != nullptr)
+                *prepared = false;
             return false;
         }
-        const Row row(statement);
-        int step = SQLITE_ROW;
-        for (std::size_t i = 0; (step = sqlite3_step(statement)) == SQLITE_ROW; ++i)
-            if (!read(row, i))
-                break;
-        sqlite3_finalize(statement);
-        return step == SQLITE_DONE;
+        return m_queries->Rows(
+            query,
+            [&](const std::vector<gdb::RecordValue>& values, std::size_t i)
+            { return read(Row(values), i); },
+            prepared);
     }
 
   private:
-    void Close()
-    {
-        sqlite3_close(m_db);
-        m_db = nullptr;
-    }
-
-    std::vector<unsigned char> m_bytes;
-    sqlite3* m_db = nullptr;
-    bool m_owned = true;
+    gdb::MemoryTableSource* m_source = nullptr;
+    mutable std::unique_ptr<detail::SqliteQueries> m_queries;
 };
-
-// The connection of a workspace read into memory from its file; null for another workspace.
-sqlite3* SharedConnection(IWorkspace* workspace)
-{
-    const auto* memory = dynamic_cast<const gdb::MemoryWorkspace*>(workspace);
-    return memory != nullptr ? memory->SourceConnection() : nullptr;
-}
 
 // The packed row as read: its rows, and whether they hold the edges' points (rows.points, read
 // only while every trigger of PointTriggers stands too) and for which kind of spatial reference.
@@ -2236,7 +2210,7 @@ std::optional<PackedRows> ReadPackedTopology(const SqliteFile& sqlite,
 // was when the stored rows do not fit it.
 // The packed row serves first (packed tells whether it did); when it is missing or does not fit,
 // the tables' rows are read. A workspace read into memory has had its packed row read before its
-// sources (ReadPackedTopology through SharedConnection): early is that row.
+// sources (ReadPackedTopology through its source): early is that row.
 std::optional<network::Topology>
 ReadStoredTopology(IWorkspace* workspace,
                    const std::u16string& path,
@@ -2246,7 +2220,7 @@ ReadStoredTopology(IWorkspace* workspace,
                    bool* packed)
 {
     *packed = false;
-    sqlite3* shared = SharedConnection(workspace);
+    gdb::MemoryTableSource* shared = MemorySource(workspace);
     const SqliteFile sqlite = shared != nullptr ? SqliteFile(shared) : SqliteFile(Utf8(path));
     if (!sqlite.IsOpen())
         return std::nullopt;
@@ -2501,9 +2475,9 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
     // their texts are as the network was written (each fits its field), and the texts they leave
     // for later need not be looked at now.
     std::optional<PackedRows> packedRows;
-    if (sqlite3* shared = SharedConnection(workspace);
+    if (gdb::MemoryTableSource* shared = MemorySource(workspace);
         shared != nullptr && topologyFormat == kTopologyFormat)
-        packedRows = ReadPackedTopology(SqliteFile(shared), d, MemorySource(workspace));
+        packedRows = ReadPackedTopology(SqliteFile(shared), d, shared);
     const bool textsFit = packedRows.has_value();
     // When it holds the edges' points as well, the edge features' shapes are not read now: the
     // edges take their points from it (the shapes are read again should the points not fit).

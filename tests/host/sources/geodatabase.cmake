@@ -11,5 +11,6 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     geodatabase/GpkgWaitingRowsTest.cpp
     geodatabase/MemoryTableTest.cpp
     geodatabase/SetTest.cpp
+    geodatabase/SnapshotFileTest.cpp
     geodatabase/SqlitePagesTest.cpp
     geodatabase/WhereClauseTest.cpp)
