@@ -7,4 +7,5 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/network/NetworkElements.cpp
     src/network/NetworkModel.cpp
     src/network/NetworkSchema.cpp
-    src/network/NetworkStore.cpp)
+    src/network/NetworkStore.cpp
+    src/network/PackedValues.cpp)

@@ -88,6 +88,8 @@ struct NetworkData
     bool topologyStored = false;
     // ... from its packed row (network_topology_packed), not from the rows of its tables.
     bool topologyPacked = false;
+    // ... and the edge sources' kept values from that row too, their rows left unread.
+    bool valuesPacked = false;
 
     const AttributeDescription* AttributeById(std::int32_t id) const;
     const AttributeDescription* AttributeByName(std::u16string_view name) const;

@@ -15,6 +15,7 @@
 #include "host/geometry/SpatialReferenceFactory.h"
 #include "network/NetworkData.h"
 #include "network/NetworkDatasetObject.h"
+#include "network/PackedValues.h"
 #include "sqlite/SqliteQueries.h"
 #include "platform/com/Boundary.h"
 #include "platform/win/Crt.h"
@@ -1594,6 +1595,48 @@ bool ReadEdgeSource(const OpenedRows& open,
     return true;
 }
 
+// The features of an edge source and their kept values as the packed row holds them (packed: the
+// row's values of the source; null when it holds none), into the topology's input and the
+// source's kept values: what ReadEdgeSource gives without shapes, with the same refusals, read
+// without a row of the source. False, taking nothing, when there are none or they are of other
+// fields than the open keeps.
+bool TakePackedValues(const OpenedRows& open,
+                      const NetworkDescription& d,
+                      const SourceDescription& s,
+                      const std::set<std::u16string>& evaluated,
+                      network::PackedSourceValues* packed,
+                      network::TopologyInput& input,
+                      network::SourceValues& kept,
+                      ComPtr<ISpatialReference>* reference)
+{
+    auto* table = dynamic_cast<gdb::MemoryTable*>(open.table.Get());
+    if (packed == nullptr || table == nullptr)
+        return false;
+    std::vector<std::u16string> fields;
+    for (const std::int32_t i : open.read)
+        if (evaluated.count(open.names[static_cast<std::size_t>(i)]) != 0)
+            fields.push_back(open.names[static_cast<std::size_t>(i)]);
+    if (fields != packed->fields)
+        return false;
+    network::EdgeSourceInput& source = input.edgeSources.emplace_back(
+        network::EdgeSourceInput{s.id, s.classId != 0 ? s.classId : s.id, {}});
+    source.features.resize(packed->oids.size());
+    kept.rowOf.Reserve(packed->oids.size());
+    for (std::size_t r = 0; r < packed->oids.size(); ++r)
+    {
+        source.features[r].oid = packed->oids[r];
+        kept.rowOf.Add(packed->oids[r], r);
+    }
+    kept.values = std::move(packed->values);
+    // The fields kept are those of the rows (none without rows).
+    if (!packed->oids.empty())
+        kept.fields = std::move(fields);
+    CheckKeptReadFields(d, s, kept, packed->oids, table);
+    if (packed->hasShapes && table->ShapePosition() >= 0 && !*reference)
+        table->get_SpatialReference(reference->Put());
+    return true;
+}
+
 // ---- the stored topology
 // ------------------------------------------------------------------------------
 
@@ -1606,6 +1649,17 @@ std::u16string DigestText(const network::TopologyInput& input)
     const auto [end, ec] =
         std::to_chars(buffer, buffer + sizeof buffer, network::TopologyDigest(input), 16);
     return Wide(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+}
+
+// The fields evaluators read (folded names): only these of a source's fields are kept in memory.
+std::set<std::u16string> EvaluatedFields(const NetworkDescription& d)
+{
+    std::set<std::u16string> evaluated;
+    for (const AttributeDescription& a : d.attributes)
+        for (const EvaluatorDescription& e : a.evaluators)
+            if (!e.expression.empty())
+                evaluated.insert(FoldName(e.expression));
+    return evaluated;
 }
 
 // The turn steps of a turn source's row (fields Edge1FCID, Edge1FID, Edge1Pos, ...,
@@ -1798,6 +1852,8 @@ constexpr const char* kPackedTable = "network_topology_packed";
 constexpr std::int32_t kPackedFormat = 1;
 // The edges' points in the packed row (PointsFormat): each edge's points, edge after edge.
 constexpr std::int32_t kPackedPointsFormat = 1;
+// The edge sources' kept values in the packed row (ValuesFormat): PackValues's form.
+constexpr std::int32_t kPackedValuesFormat = 1;
 // A trigger of the packed row, its name and the statement that creates it: after the change to
 // the table, it deletes the row.
 std::pair<std::string, std::string> PackedTrigger(const std::string& table, const char* change)
@@ -1846,6 +1902,85 @@ std::vector<std::pair<std::string, std::string>> PointTriggers(const NetworkDesc
     return triggers;
 }
 
+// The values an open of the written network keeps of each edge source's features (the fields
+// evaluators read, as ReadEdgeSource reads them from the file), for the packed row; none when the
+// description cannot tell them for sure (a value not of its field's kind, an empty or unusual
+// text, a field the class lists twice, features none of which has a shape): the open then reads
+// the rows.
+std::optional<std::vector<network::PackedSourceValues>> PackedValuesOf(const NetworkDescription& d)
+{
+    const std::set<std::u16string> evaluated = EvaluatedFields(d);
+    std::vector<network::PackedSourceValues> sources;
+    for (const SourceDescription& s : d.sources)
+    {
+        if (s.elementType != kElementEdge)
+            continue;
+        const auto c = std::find_if(d.classes.begin(), d.classes.end(),
+                                    [&](const ClassDescription& x)
+                                    { return network::SameName(x.name, s.name); });
+        if (c == d.classes.end())
+            return std::nullopt;
+        network::PackedSourceValues& packed = sources.emplace_back();
+        packed.sourceId = s.id;
+        std::vector<const ClassField*> kept;
+        std::set<std::u16string> seen;
+        for (const ClassField& f : c->fields)
+        {
+            std::u16string folded = FoldName(f.name);
+            if (!seen.insert(folded).second)
+                return std::nullopt;
+            if (evaluated.count(folded) != 0)
+            {
+                kept.push_back(&f);
+                packed.fields.push_back(std::move(folded));
+            }
+        }
+        packed.oids.reserve(c->rows.size());
+        packed.values.reserve(c->rows.size() * kept.size());
+        for (std::size_t i = 0; i < c->rows.size(); ++i)
+        {
+            const ClassRow& row = c->rows[i];
+            packed.oids.push_back(static_cast<std::int32_t>(i + 1));
+            packed.hasShapes = packed.hasShapes || std::any_of(row.parts.begin(), row.parts.end(),
+                                                               [](const auto& part)
+                                                               { return !part.empty(); });
+            for (const ClassField* f : kept)
+            {
+                // Of a field named twice, the last value is written.
+                const auto named = std::find_if(row.values.rbegin(), row.values.rend(),
+                                                [&](const auto& v)
+                                                { return network::SameName(v.first, f->name); });
+                if (named == row.values.rend())
+                {
+                    packed.values.emplace_back();
+                    continue;
+                }
+                const FieldValue& v = named->second;
+                if (std::holds_alternative<std::monostate>(v))
+                    packed.values.emplace_back();
+                else if (const auto* n = std::get_if<std::int32_t>(&v);
+                         n != nullptr && f->type == kFieldInteger)
+                    packed.values.emplace_back(*n);
+                else if (const auto* x = std::get_if<double>(&v);
+                         x != nullptr && f->type == kFieldDouble && std::isfinite(*x))
+                    // A whole double is stored as an integer and read back as +0 for -0.
+                    packed.values.emplace_back(*x + 0.0);
+                else if (const auto* t = std::get_if<std::u16string>(&v);
+                         t != nullptr && f->type == kFieldString && !t->empty() &&
+                         t->find(u'\0') == std::u16string::npos &&
+                         (f->length <= 0 || t->size() <= static_cast<std::size_t>(f->length)) &&
+                         Wide(Utf8(*t)) == *t)
+                    packed.values.emplace_back(*t);
+                else
+                    return std::nullopt;
+            }
+        }
+        if (!packed.oids.empty() && !packed.hasShapes)
+            return std::nullopt;
+    }
+    return sources;
+}
+
 // Whether the packed row can be written into the workspace: a GeoPackage (which takes the
 // triggers) on a little-endian machine.
 bool TakesPackedTopology(IWorkspace* workspace)
@@ -1859,6 +1994,7 @@ bool TakesPackedTopology(IWorkspace* workspace)
 // lives.
 void CreatePackedTopology(IFeatureWorkspace* workspace,
                           const network::StoredTopology& stored,
+                          const std::optional<std::vector<network::PackedSourceValues>>& values,
                           bool geographic,
                           std::vector<std::unique_ptr<LoadOnly>>& loads)
 {
@@ -1872,6 +2008,8 @@ void CreatePackedTopology(IFeatureWorkspace* workspace,
     Check(fields->AddField(MakeField(u"PointsFormat", kFieldInteger).Get()), "adding a field");
     Check(fields->AddField(MakeField(u"Points", kFieldBlob).Get()), "adding a field");
     Check(fields->AddField(MakeField(u"Geographic", kFieldInteger).Get()), "adding a field");
+    Check(fields->AddField(MakeField(u"ValuesFormat", kFieldInteger).Get()), "adding a field");
+    Check(fields->AddField(MakeField(u"FeatureValues", kFieldBlob).Get()), "adding a field");
     Bstr name(Wide(kPackedTable));
     ComPtr<ITable> table;
     Check(workspace->CreateTable(name, fields.Get(), nullptr, nullptr, nullptr, table.Put()), what);
@@ -1889,10 +2027,18 @@ void CreatePackedTopology(IFeatureWorkspace* workspace,
     const std::vector<std::uint8_t> edges = network::PackEdges(stored.edges);
     const std::vector<std::uint8_t> turnEdges = network::PackTurnEdges(stored.turnEdges);
     const std::vector<std::uint8_t> points = network::PackPoints(stored.points);
+    // Without values the row says no format for them.
+    const std::vector<std::uint8_t> packedValues =
+        values ? network::PackValues(*values) : std::vector<std::uint8_t>();
+    if (values)
+        PutFieldValue(buffer.Get(), positions, 3, u"ValuesFormat", kPackedValuesFormat);
     for (const auto& [field, bytes] : {std::pair{std::u16string(u"Edges"), &edges},
                                        std::pair{std::u16string(u"TurnEdges"), &turnEdges},
-                                       std::pair{std::u16string(u"Points"), &points}})
+                                       std::pair{std::u16string(u"Points"), &points},
+                                       std::pair{std::u16string(u"FeatureValues"), &packedValues}})
     {
+        if (bytes == &packedValues && !values)
+            continue;
         Variant v;
         gdb::PutBlob(bytes->data(), bytes->size(), v.Get());
         Check(buffer->put_Value(positions(field), *v), what);
@@ -2039,6 +2185,9 @@ struct PackedRows
     network::StoredTopology rows;
     bool points = false;
     bool geographic = false;
+    // The edge sources' kept values, read with the points where the row holds them.
+    bool values = false;
+    std::vector<network::PackedSourceValues> sourceValues;
 };
 
 // The source a workspace read into memory reads its file's tables from; null for another.
@@ -2136,13 +2285,23 @@ std::optional<PackedRows> ReadPackedTopology(const SqliteFile& sqlite,
         std::int32_t geographic = 0;
         const std::uint8_t* points = nullptr;
         std::size_t pointBytes = 0;
-        packed.points = row.Columns() == 6 && row.Whole(3, &pointsFormat) &&
+        packed.points = row.Columns() >= 6 && row.Whole(3, &pointsFormat) &&
                         pointsFormat == kPackedPointsFormat && row.Bytes(4, &points, &pointBytes) &&
                         row.Whole(5, &geographic) && (geographic == 0 || geographic == 1) &&
                         network::UnpackPoints(points, pointBytes, &stored.points);
         if (!packed.points)
             stored.points.clear();
         packed.geographic = geographic == 1;
+        // The values, with the points alone: without them the rows are read anyway.
+        std::int32_t valuesFormat = 0;
+        const std::uint8_t* values = nullptr;
+        std::size_t valueBytes = 0;
+        packed.values = packed.points && row.Columns() == 8 && row.Whole(6, &valuesFormat) &&
+                        valuesFormat == kPackedValuesFormat &&
+                        row.Bytes(7, &values, &valueBytes) &&
+                        network::UnpackValues(values, valueBytes, &packed.sourceValues);
+        if (!packed.values)
+            packed.sourceValues.clear();
         return true;
     };
     std::vector<std::pair<std::string, std::string>> entries;
@@ -2152,13 +2311,25 @@ std::optional<PackedRows> ReadPackedTopology(const SqliteFile& sqlite,
             count(name, sql);
         auto readValues = [&](const std::vector<gdb::RecordValue>& values)
         { return readRow(StoredValuesRow(values), 0); };
-        // A row written before the points has no columns for them.
+        // A row written before the values has no columns for them, one written before the
+        // points none for either.
         int read = -1;
         if (pointsStanding == pointTriggers.size())
-            read = source->ReadStoredRows(
-                kPackedTable,
-                {"Format", "Edges", "TurnEdges", "PointsFormat", "Points", "Geographic"},
-                readValues);
+        {
+            read = source->ReadStoredRows(kPackedTable,
+                                          {"Format", "Edges", "TurnEdges", "PointsFormat",
+                                           "Points", "Geographic", "ValuesFormat", "FeatureValues"},
+                                          readValues);
+            if (read < 0)
+            {
+                packed = PackedRows();
+                found = 0;
+                read = source->ReadStoredRows(
+                    kPackedTable,
+                    {"Format", "Edges", "TurnEdges", "PointsFormat", "Points", "Geographic"},
+                    readValues);
+            }
+        }
         if (read < 0)
         {
             packed = PackedRows();
@@ -2189,11 +2360,16 @@ std::optional<PackedRows> ReadPackedTopology(const SqliteFile& sqlite,
     const std::string from = " FROM \"" + std::string(kPackedTable) + "\"";
     const std::string pointsQuery = "SELECT Format, Edges, TurnEdges, PointsFormat, Points, "
                                     "Geographic" + from;
+    const std::string valuesQuery = "SELECT Format, Edges, TurnEdges, PointsFormat, Points, "
+                                    "Geographic, ValuesFormat, FeatureValues" + from;
     const std::string rowsOnly = "SELECT Format, Edges, TurnEdges" + from;
-    // A row written before the points has no columns for them.
+    // A row written before the values has no columns for them, one written before the points
+    // none for either.
     bool prepared = false;
-    const bool read = pointsStanding == pointTriggers.size() &&
-                      sqlite.Rows(pointsQuery.c_str(), readRow, &prepared);
+    bool read = pointsStanding == pointTriggers.size() &&
+                sqlite.Rows(valuesQuery.c_str(), readRow, &prepared);
+    if (!read && !prepared && pointsStanding == pointTriggers.size())
+        read = sqlite.Rows(pointsQuery.c_str(), readRow, &prepared);
     if (!read && (prepared || !sqlite.Rows(rowsOnly.c_str(), readRow)))
         return std::nullopt;
     if (found != 1)
@@ -2464,12 +2640,7 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
         d.timeZones.emplace_back(IntOf(r, u"TimeZoneIndex", -1),
                                  TextOf(r, u"TimeZoneID"));
     Validate(d);
-    // Only the fields that evaluators read are kept in memory.
-    std::set<std::u16string> evaluated;
-    for (const AttributeDescription& a : d.attributes)
-        for (const EvaluatorDescription& e : a.evaluators)
-            if (!e.expression.empty())
-                evaluated.insert(FoldName(e.expression));
+    const std::set<std::u16string> evaluated = EvaluatedFields(d);
 
     // The packed topology of a file read into memory, read before its sources: while it stands,
     // their texts are as the network was written (each fits its field), and the texts they leave
@@ -2481,7 +2652,17 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
     const bool textsFit = packedRows.has_value();
     // When it holds the edges' points as well, the edge features' shapes are not read now: the
     // edges take their points from it (the shapes are read again should the points not fit).
+    // With their kept values too, the edge features' rows are not read at all.
     const bool withPoints = packedRows && packedRows->points;
+    auto packedValuesOf = [&](std::int32_t sourceId) -> network::PackedSourceValues*
+    {
+        if (!withPoints || !packedRows->values)
+            return nullptr;
+        for (network::PackedSourceValues& v : packedRows->sourceValues)
+            if (v.sourceId == sourceId)
+                return &v;
+        return nullptr;
+    };
     struct Shapeless
     {
         const SourceDescription* source;
@@ -2489,6 +2670,7 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
         std::size_t at; // in input.edgeSources
     };
     std::vector<Shapeless> shapeless;
+    data->valuesPacked = withPoints;
 
     // Source features and the topology.
     network::TopologyInput input;
@@ -2505,8 +2687,15 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
         auto& byOid = data->rows[s.id];
         ComPtr<ISpatialReference> reference;
         const std::size_t edgeSourceAt = input.edgeSources.size();
+        const bool valuesTaken =
+            s.elementType == kElementEdge && TakePackedValues(open, d, s, evaluated,
+                                                              packedValuesOf(s.id), input, byOid,
+                                                              &reference);
+        if (s.elementType == kElementEdge)
+            data->valuesPacked = data->valuesPacked && valuesTaken;
         if (s.elementType == kElementEdge &&
-            ReadEdgeSource(open, d, s, evaluated, !withPoints, input, byOid, &reference))
+            (valuesTaken ||
+             ReadEdgeSource(open, d, s, evaluated, !withPoints, input, byOid, &reference)))
         {
             if (withPoints)
                 shapeless.push_back({&s, open, edgeSourceAt});
@@ -2594,6 +2783,7 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
     data->topologyPacked = stored.has_value();
     if (!stored)
     {
+        data->valuesPacked = false;
         // The shapes left unread, for the rows' other readings.
         for (const Shapeless& unread : shapeless)
         {
@@ -2675,8 +2865,8 @@ HRESULT WriteNetworkDataset(IWorkspace* workspace, const NetworkDescription& des
                 CreateClass(features.Get(), nullptr, c, loads);
             const bool packs = stored && TakesPackedTopology(workspace);
             if (packs)
-                CreatePackedTopology(features.Get(), *stored, IsGeographic(reference.Get()),
-                                     loads);
+                CreatePackedTopology(features.Get(), *stored, PackedValuesOf(description),
+                                     IsGeographic(reference.Get()), loads);
             while (!loads.empty())
             {
                 loads.back()->Leave();

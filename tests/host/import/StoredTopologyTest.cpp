@@ -728,5 +728,99 @@ INSTANTIATE_TEST_SUITE_P(
                    "substr(Points, 9)",
                    false}),
     [](const testing::TestParamInfo<PointsCase>& param) { return std::string(param.param.name); });
+// The import also packs the values the open keeps of the Streets features (the fields evaluators
+// read) into the packed row, with the points: while the points serve, the open takes the values
+// from there without reading a Streets row, and reads the rows otherwise (an older file without
+// the values among them); the values, topology and solver graph are the same either way.
+struct ValuesCase
+{
+    const char* name;
+    const char* sql;  // run on both files (on the stored one alone where it edits the packed row)
+    bool valuesServe; // the open takes the kept values from the packed row
+};
+
+class PackedValuesTest : public testing::TestWithParam<ValuesCase>
+{
+};
+
+void ExpectSameValues(const NetworkData& a, const NetworkData& b)
+{
+    ASSERT_EQ(a.rows.size(), b.rows.size());
+    for (const auto& [sourceId, bValues] : b.rows)
+    {
+        SCOPED_TRACE(testing::Message() << "source " << sourceId);
+        ASSERT_EQ(a.rows.count(sourceId), 1u);
+        const SourceValues& aValues = a.rows.at(sourceId);
+        ASSERT_EQ(aValues.fields, bValues.fields);
+        ASSERT_EQ(aValues.values.size(), bValues.values.size());
+        ASSERT_EQ(aValues.rowOf.Size(), bValues.rowOf.Size());
+        const std::size_t width = bValues.fields.size();
+        for (std::int32_t oid = 1; oid <= static_cast<std::int32_t>(bValues.rowOf.Size()); ++oid)
+        {
+            const std::size_t* atA = aValues.rowOf.Find(oid);
+            const std::size_t* atB = bValues.rowOf.Find(oid);
+            ASSERT_NE(atB, nullptr) << oid;
+            ASSERT_NE(atA, nullptr) << oid;
+            for (std::size_t k = 0; k < width; ++k)
+                ASSERT_EQ(aValues.values[*atA * width + k], bValues.values[*atB * width + k])
+                    << "row " << oid << ", field " << k;
+        }
+    }
+}
+
+TEST_P(PackedValuesTest, TheKeptValuesServeWhileThePointsServeAndTheRowsServeOtherwise)
+{
+    const ValuesCase& c = GetParam();
+    const std::string prefix = std::string("values-") + c.name;
+    for (const char* extract : {"uturn.osm", "monaco.osm.gz"})
+    {
+        SCOPED_TRACE(extract);
+        const std::string stored = Import(extract, "", prefix + "-stored", true);
+        const std::string built = Import(extract, "", prefix + "-built", false);
+        RunSql(stored, c.sql);
+        if (std::string(c.sql).find("network_topology_packed") == std::string::npos)
+            RunSql(built, c.sql);
+        ExpectSameNetwork(stored, built, true);
+        ComPtr<INetworkDataset> a;
+        ComPtr<INetworkDataset> b;
+        ASSERT_EQ(OpenNetworkDatasetFile(stored, a.Put()), S_OK) << LastNetworkError();
+        ASSERT_EQ(OpenNetworkDatasetFile(built, b.Put()), S_OK) << LastNetworkError();
+        EXPECT_TRUE(DataOf(a.Get()).topologyPacked);
+        EXPECT_EQ(DataOf(a.Get()).valuesPacked, c.valuesServe);
+        EXPECT_FALSE(DataOf(b.Get()).valuesPacked);
+        ExpectSameValues(DataOf(a.Get()), DataOf(b.Get()));
+        a = nullptr;
+        b = nullptr;
+        VSIUnlink(stored.c_str());
+        VSIUnlink(built.c_str());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files,
+    PackedValuesTest,
+    testing::Values(
+        ValuesCase{"AsImported", "", true},
+        ValuesCase{"WrittenBeforeTheValues",
+                   "ALTER TABLE network_topology_packed DROP COLUMN ValuesFormat;"
+                   "ALTER TABLE network_topology_packed DROP COLUMN FeatureValues",
+                   false},
+        ValuesCase{"ValuesOfAnotherFormat", "UPDATE network_topology_packed SET ValuesFormat = 2",
+                   false},
+        ValuesCase{"ValuesCut",
+                   "UPDATE network_topology_packed SET FeatureValues = substr(FeatureValues, 1, 40)",
+                   false},
+        ValuesCase{"ValuesOfAnotherSource",
+                   "UPDATE network_topology_packed SET FeatureValues = x'01000000' || "
+                   "x'07000000' || substr(FeatureValues, 9)",
+                   false},
+        ValuesCase{"AnEvaluatorReadingAnotherField",
+                   "UPDATE network_evaluators SET Expression = 'KPH' WHERE Expression = 'Minutes'",
+                   false},
+        ValuesCase{"AFieldNoLongerRead",
+                   "UPDATE network_evaluators SET Kind = 'constant', Expression = '' "
+                   "WHERE Expression = 'NoWalking'",
+                   false}),
+    [](const testing::TestParamInfo<ValuesCase>& param) { return std::string(param.param.name); });
 } // namespace
 } // namespace rovadel::host::network

@@ -1,0 +1,55 @@
+// The edge sources' kept values of the packed topology's row (`FeatureValues` of
+// network_topology_packed) unpacked as an open takes them (UnpackValues). The input is the blob.
+// A refusal is an expected outcome; values unpacked must hold together (a row of values per
+// object id, the ids ascending, numbers finite) and pack again into bytes that unpack alike.
+
+#include "network/PackedValues.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+using namespace rovadel::host;
+using namespace rovadel::host::network;
+
+void Require(bool holds)
+{
+    if (!holds)
+        std::abort();
+}
+
+bool SameValues(const std::vector<PackedSourceValues>& a, const std::vector<PackedSourceValues>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].sourceId != b[i].sourceId || a[i].hasShapes != b[i].hasShapes ||
+            a[i].fields != b[i].fields || a[i].oids != b[i].oids || a[i].values != b[i].values)
+            return false;
+    return true;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<PackedSourceValues> sources;
+    if (!UnpackValues(data, size, &sources))
+        return 0;
+    for (const PackedSourceValues& s : sources)
+    {
+        Require(s.values.size() == s.oids.size() * s.fields.size());
+        for (std::size_t r = 1; r < s.oids.size(); ++r)
+            Require(s.oids[r - 1] < s.oids[r]);
+        for (const FieldValue& v : s.values)
+            if (const auto* d = std::get_if<double>(&v))
+                Require(std::isfinite(*d));
+    }
+    const std::vector<std::uint8_t> again = PackValues(sources);
+    std::vector<PackedSourceValues> reread;
+    Require(UnpackValues(again.data(), again.size(), &reread));
+    Require(SameValues(sources, reread));
+    return 0;
+}

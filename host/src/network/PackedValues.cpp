@@ -1,0 +1,235 @@
+#include "network/PackedValues.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace rovadel::host::network
+{
+namespace
+{
+// How a column of one source is stored: every value a whole number, every value a double, or
+// each value with its kind before it.
+enum ColumnKind : std::uint8_t
+{
+    kTagged = 0,
+    kWholeNumbers = 1,
+    kDoubles = 2
+};
+enum ValueTag : std::uint8_t
+{
+    kNull = 0,
+    kWhole = 1,
+    kDouble = 2,
+    kText = 3
+};
+
+template <class T> void Put(std::vector<std::uint8_t>& bytes, T v)
+{
+    const auto* p = reinterpret_cast<const std::uint8_t*>(&v);
+    bytes.insert(bytes.end(), p, p + sizeof v);
+}
+
+void PutText(std::vector<std::uint8_t>& bytes, const std::u16string& text)
+{
+    Put(bytes, static_cast<std::uint32_t>(text.size()));
+    const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+    bytes.insert(bytes.end(), p, p + text.size() * sizeof(char16_t));
+}
+
+// Reads the packed bytes front to back; every read checks that the bytes hold it.
+class Reader
+{
+  public:
+    Reader(const std::uint8_t* bytes, std::size_t size) : m_at(bytes), m_left(size) {}
+    template <class T> bool Get(T* out)
+    {
+        if (m_left < sizeof(T))
+            return false;
+        std::memcpy(out, m_at, sizeof(T));
+        m_at += sizeof(T);
+        m_left -= sizeof(T);
+        return true;
+    }
+    // A count of items of at least itemBytes each, which the bytes left must be able to hold.
+    bool Count(std::size_t itemBytes, std::size_t* out)
+    {
+        std::uint32_t n = 0;
+        if (!Get(&n) || n > m_left / itemBytes)
+            return false;
+        *out = n;
+        return true;
+    }
+    bool Text(std::u16string* out)
+    {
+        std::size_t length = 0;
+        if (!Count(sizeof(char16_t), &length))
+            return false;
+        out->resize(length);
+        std::memcpy(out->data(), m_at, length * sizeof(char16_t));
+        m_at += length * sizeof(char16_t);
+        m_left -= length * sizeof(char16_t);
+        return true;
+    }
+    bool Finite(double* out) { return Get(out) && std::isfinite(*out); }
+    std::size_t Left() const noexcept { return m_left; }
+    bool AtEnd() const noexcept { return m_left == 0; }
+
+  private:
+    const std::uint8_t* m_at;
+    std::size_t m_left;
+};
+
+bool Tagged(Reader& in, FieldValue* out)
+{
+    std::uint8_t tag = 0;
+    if (!in.Get(&tag))
+        return false;
+    switch (tag)
+    {
+    case kNull:
+        *out = std::monostate{};
+        return true;
+    case kWhole:
+    {
+        std::int32_t v = 0;
+        if (!in.Get(&v))
+            return false;
+        *out = v;
+        return true;
+    }
+    case kDouble:
+    {
+        double v = 0.0;
+        if (!in.Finite(&v))
+            return false;
+        *out = v;
+        return true;
+    }
+    case kText:
+        return in.Text(&out->emplace<std::u16string>());
+    default:
+        return false;
+    }
+}
+} // namespace
+
+std::vector<std::uint8_t> PackValues(const std::vector<PackedSourceValues>& sources)
+{
+    static_assert(std::endian::native == std::endian::little);
+    std::vector<std::uint8_t> bytes;
+    Put(bytes, static_cast<std::uint32_t>(sources.size()));
+    for (const PackedSourceValues& s : sources)
+    {
+        Put(bytes, s.sourceId);
+        Put(bytes, static_cast<std::uint8_t>(s.hasShapes ? 1 : 0));
+        Put(bytes, static_cast<std::uint32_t>(s.fields.size()));
+        for (const std::u16string& f : s.fields)
+            PutText(bytes, f);
+        Put(bytes, static_cast<std::uint32_t>(s.oids.size()));
+        for (const std::int32_t oid : s.oids)
+            Put(bytes, oid);
+        const std::size_t width = s.fields.size();
+        for (std::size_t f = 0; f < width; ++f)
+        {
+            bool whole = true;
+            bool doubles = true;
+            for (std::size_t r = 0; r < s.oids.size(); ++r)
+            {
+                const FieldValue& v = s.values[r * width + f];
+                whole = whole && std::holds_alternative<std::int32_t>(v);
+                doubles = doubles && std::holds_alternative<double>(v);
+            }
+            Put(bytes, std::uint8_t{whole ? kWholeNumbers : doubles ? kDoubles : kTagged});
+            for (std::size_t r = 0; r < s.oids.size(); ++r)
+            {
+                const FieldValue& v = s.values[r * width + f];
+                if (whole)
+                    Put(bytes, std::get<std::int32_t>(v));
+                else if (doubles)
+                    Put(bytes, std::get<double>(v));
+                else if (const auto* n = std::get_if<std::int32_t>(&v))
+                {
+                    Put(bytes, std::uint8_t{kWhole});
+                    Put(bytes, *n);
+                }
+                else if (const auto* d = std::get_if<double>(&v))
+                {
+                    Put(bytes, std::uint8_t{kDouble});
+                    Put(bytes, *d);
+                }
+                else if (const auto* t = std::get_if<std::u16string>(&v))
+                {
+                    Put(bytes, std::uint8_t{kText});
+                    PutText(bytes, *t);
+                }
+                else
+                    Put(bytes, std::uint8_t{kNull});
+            }
+        }
+    }
+    return bytes;
+}
+
+bool UnpackValues(const std::uint8_t* bytes,
+                  std::size_t size,
+                  std::vector<PackedSourceValues>* sources)
+{
+    if constexpr (std::endian::native != std::endian::little)
+        return false;
+    if (bytes == nullptr && size != 0)
+        return false;
+    Reader in(bytes, size);
+    std::size_t count = 0;
+    // A source takes at least its id, flags and two counts.
+    if (!in.Count(13, &count))
+        return false;
+    sources->clear();
+    sources->resize(count);
+    for (PackedSourceValues& s : *sources)
+    {
+        std::uint8_t flags = 0;
+        std::size_t width = 0;
+        if (!in.Get(&s.sourceId) || !in.Get(&flags) || flags > 1 ||
+            !in.Count(sizeof(std::uint32_t), &width))
+            return false;
+        s.hasShapes = flags == 1;
+        s.fields.resize(width);
+        for (std::u16string& f : s.fields)
+            if (!in.Text(&f))
+                return false;
+        std::size_t rows = 0;
+        if (!in.Count(sizeof(std::int32_t), &rows))
+            return false;
+        s.oids.resize(rows);
+        for (std::size_t r = 0; r < rows; ++r)
+            if (!in.Get(&s.oids[r]) || (r > 0 && s.oids[r] <= s.oids[r - 1]))
+                return false;
+        // Every value takes a byte at least.
+        if (width != 0 && rows > in.Left() / width)
+            return false;
+        s.values.assign(rows * width, FieldValue());
+        for (std::size_t f = 0; f < width; ++f)
+        {
+            std::uint8_t kind = 0;
+            if (!in.Get(&kind))
+                return false;
+            for (std::size_t r = 0; r < rows; ++r)
+            {
+                FieldValue& v = s.values[r * width + f];
+                bool read = false;
+                if (kind == kWholeNumbers)
+                    read = in.Get(&v.emplace<std::int32_t>());
+                else if (kind == kDoubles)
+                    read = in.Finite(&v.emplace<double>());
+                else if (kind == kTagged)
+                    read = Tagged(in, &v);
+                if (!read)
+                    return false;
+            }
+        }
+    }
+    return in.AtEnd();
+}
+} // namespace rovadel::host::network
