@@ -1,3 +1,3 @@
-# The host's queries through SQLite beside the geodatabase's (the network's stored topology).
+# The loading of the host's SQLite part (src/sqlite/SqlitePart.h, host/CMakeLists.txt).
 target_sources(${ROVADEL_TARGET} PRIVATE
-    src/sqlite/SqliteQueries.cpp)
+    src/sqlite/SqlitePart.cpp)

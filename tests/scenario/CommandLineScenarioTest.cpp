@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -506,6 +507,43 @@ TEST_F(CommandLine, HelpAndRoutesLoadNoOsmReaderImportDoes)
         for (const char* library : reader)
             EXPECT_FALSE(loads(run, library)) << library;
     }
+}
+
+// SQLite is loaded by neither help nor a route, by car or on foot, whose network file the page
+// reader reads (the loader's report, LD_DEBUG=files, names neither SQLite nor the host's SQLite
+// part); a route on a file beside a journal, which the page reader leaves to SQLite, loads both and
+// prints the same directions.
+TEST_F(CommandLine, HelpAndRoutesLoadNoSqliteUnlessThePagesAreLeftToIt)
+{
+    const std::string loader =
+        std::string("ROVADEL_HOME='") + ROVADEL_INSTALLED_DATA + "' LD_DEBUG=files ";
+    const auto loads = [](const Outcome& run, const char* library)
+    { return run.err.find(library) != std::string::npos; };
+    const std::string path = (m_folder.Path() / "pages.gpkg").string();
+    Outcome run =
+        Rovadel(std::string("import '") + ROVADEL_CLI_DATA + "/access.osm' '" + path + "'", loader);
+    ASSERT_EQ(run.code, 0) << run.err;
+
+    const std::string route =
+        "route --network '" + path + "' --stops '9.9999,49.9995;10.0041,49.9995' --lonlat";
+    for (const std::string& arguments :
+         {std::string("help"), route + " --streets", route + " --mode walk --details"})
+    {
+        SCOPED_TRACE(arguments);
+        run = Rovadel(arguments, loader);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_FALSE(loads(run, "libsqlite3.so")) << run.err;
+        EXPECT_FALSE(loads(run, "librovadel_host_sqlite.so"));
+    }
+    const Outcome fromPages = Rovadel(route + " --streets");
+    ASSERT_EQ(fromPages.code, 0) << fromPages.err;
+    std::ofstream(path + "-journal").put('\0');
+    run = Rovadel(route + " --streets", loader);
+    std::filesystem::remove(path + "-journal");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(loads(run, "libsqlite3.so"));
+    EXPECT_TRUE(loads(run, "librovadel_host_sqlite.so"));
+    EXPECT_EQ(fromPages.out, run.out);
 }
 
 // ICU's format library (i18n) is loaded by none of help and routes in English and German, by car

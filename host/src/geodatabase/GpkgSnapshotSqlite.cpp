@@ -1,9 +1,11 @@
-// The SQLite half of a GeoPackage snapshot (GpkgSnapshot.h): the file's connection, the lock the
+// The SQLite half of a GeoPackage snapshot (GpkgSnapshot.h), in the host's SQLite part
+// (sqlite/SqlitePart.h): the file's connection, the lock the
 // page reads take through SQLite's handle of the file, and the catalogue, tables and rows that the
 // page reader leaves to SQLite, read by statements as GDAL's GeoPackage driver and GpkgTable
 // present them.
 
 #include "GpkgSnapshot.h"
+#include "sqlite/SqlitePart.h"
 #include "GpkgWorkspace.h"
 #include "HelperObjects.h"
 #include "host/geometry/SpatialReferenceFactory.h"
@@ -597,15 +599,19 @@ class SqliteFile final : public SnapshotSqlite
 };
 } // namespace
 
-std::unique_ptr<SnapshotSqlite>
-OpenSnapshotSqlite(const std::string& path, const unsigned char* bytes, std::size_t size)
+} // namespace rovadel::host::gdb::snapshot
+
+namespace rovadel::host::detail
+{
+std::unique_ptr<gdb::snapshot::SnapshotSqlite>
+SnapshotSqliteOf(const std::string& path, const unsigned char* bytes, std::size_t size)
 {
     sqlite3* opened = nullptr;
     const int rc = bytes != nullptr
                        ? sqlite3_open_v2(":memory:", &opened, SQLITE_OPEN_READWRITE, nullptr)
                        : sqlite3_open_v2(path.c_str(), &opened,
                                          SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    DbPtr db(opened); // closed however the open ends
+    gdb::snapshot::DbPtr db(opened); // closed however the open ends
     // SQLite reads the bytes in place and never writes them.
     if (rc != SQLITE_OK ||
         (bytes != nullptr &&
@@ -613,6 +619,6 @@ OpenSnapshotSqlite(const std::string& path, const unsigned char* bytes, std::siz
                              static_cast<sqlite3_int64>(size), static_cast<sqlite3_int64>(size),
                              SQLITE_DESERIALIZE_READONLY) != SQLITE_OK))
         return nullptr;
-    return std::make_unique<SqliteFile>(std::move(db));
+    return std::make_unique<gdb::snapshot::SqliteFile>(std::move(db));
 }
-} // namespace rovadel::host::gdb::snapshot
+} // namespace rovadel::host::detail

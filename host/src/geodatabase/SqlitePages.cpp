@@ -1,4 +1,5 @@
 #include "SqlitePages.h"
+#include "SqliteKeywords.h"
 
 #include <algorithm>
 #include <array>
@@ -474,7 +475,7 @@ bool Tokenize(std::string_view sql, std::vector<Token>& tokens)
             // x'..' is a blob literal.
             if (i - begin == 1 && (c == 'x' || c == 'X') && i < sql.size() && sql[i] == '\'')
                 return false;
-            t.keyword = sqlite3_keyword_check(sql.data() + begin, static_cast<int>(i - begin)) != 0;
+            t.keyword = IsSqliteKeyword(sql.substr(begin, i - begin));
         }
         else if (c == '"' || c == '`' || c == '\'' || c == '[')
         {

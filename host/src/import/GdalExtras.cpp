@@ -1,4 +1,5 @@
 #include "import/GdalExtras.h"
+#include "sqlite/SqlitePart.h"
 
 #include "geodatabase/GdbSupport.h"
 
@@ -58,9 +59,14 @@ void Run(sqlite3* db, const std::string& statements)
         throw Failed(db);
 }
 } // namespace
+} // namespace rovadel::host::osm
 
-std::string DropGdalExtras(const std::string& path)
+// In the host's SQLite part (SqlitePart.h): osm::DropGdalExtras.
+namespace rovadel::host::detail
 {
+std::string DropGdalExtrasOf(const std::string& path)
+{
+    using namespace osm;
     sqlite3* opened = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READWRITE, nullptr);
     // Closed however this ends: a transaction left open is rolled back.
@@ -95,4 +101,4 @@ std::string DropGdalExtras(const std::string& path)
         return e.what();
     }
 }
-} // namespace rovadel::host::osm
+} // namespace rovadel::host::detail

@@ -1,4 +1,6 @@
-#include "sqlite/SqliteQueries.h"
+// The network store's queries (SqliteQueries.h), in the host's SQLite part (SqlitePart.h).
+
+#include "sqlite/SqlitePart.h"
 
 #include <sqlite3.h>
 
@@ -80,7 +82,7 @@ class Queries final : public SqliteQueries
 } // namespace
 
 std::unique_ptr<SqliteQueries>
-OpenSqliteQueries(const std::string& path, bool inMemory, std::vector<unsigned char> bytes)
+QueriesOf(const std::string& path, bool inMemory, std::vector<unsigned char> bytes)
 {
     sqlite3* db = nullptr;
     const bool opened =
@@ -100,7 +102,7 @@ OpenSqliteQueries(const std::string& path, bool inMemory, std::vector<unsigned c
     return std::make_unique<Queries>(db, true, std::move(bytes));
 }
 
-std::unique_ptr<SqliteQueries> BorrowSqliteQueries(sqlite3* db)
+std::unique_ptr<SqliteQueries> QueriesOn(sqlite3* db)
 {
     return db != nullptr ? std::make_unique<Queries>(db, false, std::vector<unsigned char>())
                          : nullptr;

@@ -12,5 +12,6 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     geodatabase/MemoryTableTest.cpp
     geodatabase/SetTest.cpp
     geodatabase/SnapshotFileTest.cpp
+    geodatabase/SqliteKeywordsTest.cpp
     geodatabase/SqlitePagesTest.cpp
     geodatabase/WhereClauseTest.cpp)
