@@ -1452,12 +1452,16 @@ void CheckReadFields(const NetworkDescription& d,
 
 // The values of an edge source read straight into its kept values (ReadEdgeSource), checked as
 // CheckReadFields checks its rows: rows in order, in each the fields in the order ReadFieldsOf
-// gives them. oids are the rows' object ids.
+// gives them. oids are the rows' object ids. plain, when given, tells by kept field whether all
+// its values are whole numbers or all finite doubles (which need no look), and the values are
+// the packed row's: the file stores those fields' numbers as they were written with them (the
+// packed row's triggers stand), so that the table's stored numbers are not looked at.
 void CheckKeptReadFields(const NetworkDescription& d,
                          const SourceDescription& s,
                          const network::SourceValues& kept,
                          const std::vector<std::int32_t>& oids,
-                         ITable* table)
+                         ITable* table,
+                         const std::vector<bool>* plain = nullptr)
 {
     const std::vector<ReadField> fields = ReadFieldsOf(d, s);
     if (fields.empty())
@@ -1471,7 +1475,8 @@ void CheckKeptReadFields(const NetworkDescription& d,
             for (std::size_t k = kept.fields.size(); k-- > 0;)
                 if (kept.fields[k] == folded)
                 {
-                    places.emplace_back(k, &f);
+                    if (plain == nullptr || k >= plain->size() || !(*plain)[k])
+                        places.emplace_back(k, &f);
                     break;
                 }
         }
@@ -1486,7 +1491,8 @@ void CheckKeptReadFields(const NetworkDescription& d,
             if (!UsableNumber(v, &why))
                 RefuseValue(s.name, oids[r], field->name, why + ReadBy(*field));
         }
-    CheckStoredReadFields(fields, s, table);
+    if (plain == nullptr)
+        CheckStoredReadFields(fields, s, table);
 }
 
 // A coordinate of a row's shape that is not finite or lies beyond the limit refuses the open.
@@ -1631,7 +1637,7 @@ bool TakePackedValues(const OpenedRows& open,
     // The fields kept are those of the rows (none without rows).
     if (!packed->oids.empty())
         kept.fields = std::move(fields);
-    CheckKeptReadFields(d, s, kept, packed->oids, table);
+    CheckKeptReadFields(d, s, kept, packed->oids, table, &packed->plain);
     if (packed->hasShapes && table->ShapePosition() >= 0 && !*reference)
         table->get_SpatialReference(reference->Put());
     return true;

@@ -74,6 +74,14 @@ class Reader
     }
     bool Finite(double* out) { return Get(out) && std::isfinite(*out); }
     std::size_t Left() const noexcept { return m_left; }
+    bool Skip(std::size_t bytes)
+    {
+        if (m_left < bytes)
+            return false;
+        m_at += bytes;
+        m_left -= bytes;
+        return true;
+    }
     bool AtEnd() const noexcept { return m_left == 0; }
 
   private:
@@ -81,6 +89,7 @@ class Reader
     std::size_t m_left;
 };
 
+// A value with its tag, into out (null: passed over).
 bool Tagged(Reader& in, FieldValue* out)
 {
     std::uint8_t tag = 0;
@@ -89,14 +98,16 @@ bool Tagged(Reader& in, FieldValue* out)
     switch (tag)
     {
     case kNull:
-        *out = std::monostate{};
+        if (out != nullptr)
+            *out = std::monostate{};
         return true;
     case kWhole:
     {
         std::int32_t v = 0;
         if (!in.Get(&v))
             return false;
-        *out = v;
+        if (out != nullptr)
+            *out = v;
         return true;
     }
     case kDouble:
@@ -104,11 +115,17 @@ bool Tagged(Reader& in, FieldValue* out)
         double v = 0.0;
         if (!in.Finite(&v))
             return false;
-        *out = v;
+        if (out != nullptr)
+            *out = v;
         return true;
     }
     case kText:
-        return in.Text(&out->emplace<std::u16string>());
+    {
+        if (out != nullptr)
+            return in.Text(&out->emplace<std::u16string>());
+        std::size_t length = 0;
+        return in.Count(sizeof(char16_t), &length) && in.Skip(length * sizeof(char16_t));
+    }
     default:
         return false;
     }
@@ -187,6 +204,8 @@ bool UnpackValues(const std::uint8_t* bytes,
         return false;
     sources->clear();
     sources->resize(count);
+    // Each column's kind and its bytes, found before the values are made row by row.
+    std::vector<std::pair<std::uint8_t, Reader>> columns;
     for (PackedSourceValues& s : *sources)
     {
         std::uint8_t flags = 0;
@@ -206,29 +225,51 @@ bool UnpackValues(const std::uint8_t* bytes,
         for (std::size_t r = 0; r < rows; ++r)
             if (!in.Get(&s.oids[r]) || (r > 0 && s.oids[r] <= s.oids[r - 1]))
                 return false;
-        // Every value takes a byte at least.
-        if (width != 0 && rows > in.Left() / width)
-            return false;
-        s.values.assign(rows * width, FieldValue());
+        columns.clear();
+        s.plain.assign(width, false);
         for (std::size_t f = 0; f < width; ++f)
         {
             std::uint8_t kind = 0;
             if (!in.Get(&kind))
                 return false;
-            for (std::size_t r = 0; r < rows; ++r)
+            const Reader start = in;
+            if (kind == kWholeNumbers || kind == kDoubles)
             {
-                FieldValue& v = s.values[r * width + f];
-                bool read = false;
-                if (kind == kWholeNumbers)
-                    read = in.Get(&v.emplace<std::int32_t>());
-                else if (kind == kDoubles)
-                    read = in.Finite(&v.emplace<double>());
-                else if (kind == kTagged)
-                    read = Tagged(in, &v);
-                if (!read)
+                const std::size_t valueBytes = kind == kWholeNumbers ? 4 : 8;
+                if (rows > in.Left() / valueBytes || !in.Skip(rows * valueBytes))
                     return false;
+                s.plain[f] = true;
             }
+            else if (kind == kTagged)
+            {
+                for (std::size_t r = 0; r < rows; ++r)
+                    if (!Tagged(in, nullptr))
+                        return false;
+            }
+            else
+                return false;
+            columns.emplace_back(kind, start);
         }
+        s.values.reserve(rows * width);
+        for (std::size_t r = 0; r < rows; ++r)
+            for (auto& [kind, column] : columns)
+            {
+                if (kind == kWholeNumbers)
+                {
+                    std::int32_t v = 0;
+                    column.Get(&v);
+                    s.values.emplace_back(std::in_place_type<std::int32_t>, v);
+                }
+                else if (kind == kDoubles)
+                {
+                    double v = 0.0;
+                    if (!column.Finite(&v))
+                        return false;
+                    s.values.emplace_back(std::in_place_type<double>, v);
+                }
+                else
+                    Tagged(column, &s.values.emplace_back());
+            }
     }
     return in.AtEnd();
 }

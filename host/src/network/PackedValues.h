@@ -22,6 +22,8 @@ struct PackedSourceValues
     std::vector<std::u16string> fields;
     std::vector<std::int32_t> oids;
     std::vector<FieldValue> values; // oids.size() rows of fields.size() values
+    // By field, as unpacked: every value of the field is a whole number, or every value a double.
+    std::vector<bool> plain;
 };
 
 std::vector<std::uint8_t> PackValues(const std::vector<PackedSourceValues>& sources);
