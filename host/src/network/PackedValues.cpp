@@ -74,6 +74,7 @@ class Reader
     }
     bool Finite(double* out) { return Get(out) && std::isfinite(*out); }
     std::size_t Left() const noexcept { return m_left; }
+    const std::uint8_t* At() const noexcept { return m_at; }
     bool Skip(std::size_t bytes)
     {
         if (m_left < bytes)
@@ -128,6 +129,39 @@ bool Tagged(Reader& in, FieldValue* out)
     }
     default:
         return false;
+    }
+}
+// A value of bytes checked whole before, taken from at and passed.
+template <class T> T Take(const std::uint8_t*& at)
+{
+    T v;
+    std::memcpy(&v, at, sizeof v);
+    at += sizeof v;
+    return v;
+}
+
+// A tagged value checked whole before (Tagged), taken from at onto values.
+void TakeTagged(const std::uint8_t*& at, std::vector<FieldValue>& values)
+{
+    switch (*at++)
+    {
+    case kWhole:
+        values.emplace_back(std::in_place_type<std::int32_t>, Take<std::int32_t>(at));
+        return;
+    case kDouble:
+        values.emplace_back(std::in_place_type<double>, Take<double>(at));
+        return;
+    case kText:
+    {
+        const auto length = Take<std::uint32_t>(at);
+        auto& text = std::get<std::u16string>(
+            values.emplace_back(std::in_place_type<std::u16string>, length, u'\0'));
+        for (char16_t& c : text)
+            c = Take<char16_t>(at);
+        return;
+    }
+    default:
+        values.emplace_back();
     }
 }
 } // namespace
@@ -204,8 +238,9 @@ bool UnpackValues(const std::uint8_t* bytes,
         return false;
     sources->clear();
     sources->resize(count);
-    // Each column's kind and its bytes, found before the values are made row by row.
-    std::vector<std::pair<std::uint8_t, Reader>> columns;
+    // Each column's kind and where its values start, found (and checked whole) before the values
+    // are made row by row.
+    std::vector<std::pair<std::uint8_t, const std::uint8_t*>> columns;
     for (PackedSourceValues& s : *sources)
     {
         std::uint8_t flags = 0;
@@ -232,12 +267,19 @@ bool UnpackValues(const std::uint8_t* bytes,
             std::uint8_t kind = 0;
             if (!in.Get(&kind))
                 return false;
-            const Reader start = in;
-            if (kind == kWholeNumbers || kind == kDoubles)
+            const std::uint8_t* start = in.At();
+            if (kind == kWholeNumbers)
             {
-                const std::size_t valueBytes = kind == kWholeNumbers ? 4 : 8;
-                if (rows > in.Left() / valueBytes || !in.Skip(rows * valueBytes))
+                if (rows > in.Left() / 4 || !in.Skip(rows * 4))
                     return false;
+                s.plain[f] = true;
+            }
+            else if (kind == kDoubles)
+            {
+                double v = 0.0;
+                for (std::size_t r = 0; r < rows; ++r)
+                    if (!in.Finite(&v))
+                        return false;
                 s.plain[f] = true;
             }
             else if (kind == kTagged)
@@ -252,24 +294,13 @@ bool UnpackValues(const std::uint8_t* bytes,
         }
         s.values.reserve(rows * width);
         for (std::size_t r = 0; r < rows; ++r)
-            for (auto& [kind, column] : columns)
-            {
+            for (auto& [kind, at] : columns)
                 if (kind == kWholeNumbers)
-                {
-                    std::int32_t v = 0;
-                    column.Get(&v);
-                    s.values.emplace_back(std::in_place_type<std::int32_t>, v);
-                }
+                    s.values.emplace_back(std::in_place_type<std::int32_t>, Take<std::int32_t>(at));
                 else if (kind == kDoubles)
-                {
-                    double v = 0.0;
-                    if (!column.Finite(&v))
-                        return false;
-                    s.values.emplace_back(std::in_place_type<double>, v);
-                }
+                    s.values.emplace_back(std::in_place_type<double>, Take<double>(at));
                 else
-                    Tagged(column, &s.values.emplace_back());
-            }
+                    TakeTagged(at, s.values);
     }
     return in.AtEnd();
 }
