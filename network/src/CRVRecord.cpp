@@ -61,15 +61,9 @@ bool CRVRecord::GetValue(std::uint32_t index, CMyUnkPtr<CRDataType>& value)
             field->GetFieldType(type) == 0)
             return false;
     }
-    if (!m_textAsked)
-    {
-        m_textAsked = true;
-        if (FAILED(m_row->QueryInterface(IidOf<rovadel::host::IRowText>(), m_text.PutVoid())))
-            m_text.Reset();
-    }
     // A text is converted where the row keeps it: the VARIANT get_Value would give, borrowed.
     const char16_t* text = nullptr;
-    if (m_text && m_text->QueryText(static_cast<std::int32_t>(hostIndex), &text) == S_OK)
+    if (RowText() != nullptr && m_text->QueryText(static_cast<std::int32_t>(hostIndex), &text) == S_OK)
     {
         VARIANT borrowed;
         VariantInit(&borrowed);
@@ -108,10 +102,43 @@ bool CRVRecord::GetShape(CMyUnkPtr<CDirShapeI>& shape)
     return true;
 }
 
+rovadel::host::IRowText* CRVRecord::RowText()
+{
+    if (!m_textAsked && m_row)
+    {
+        m_textAsked = true;
+        if (FAILED(m_row->QueryInterface(IidOf<rovadel::host::IRowText>(), m_text.PutVoid())))
+            m_text.Reset();
+    }
+    return m_text.Get();
+}
+
 bool CRVRecord::ReadLineVertices(CMyVector<SPointF64>& points, CMyVector<double>& values)
 {
     if (m_shape || !m_feature)
         return false;
+    // The line where the row keeps it: the vertices get_Shape's copy would hold.
+    const rovadel::host::Vertex* line = nullptr;
+    std::int32_t n = 0;
+    VARIANT_BOOL zAware = VARIANT_FALSE;
+    if (RowText() != nullptr && m_text->QueryLine(&line, &n, &zAware) == S_OK && line != nullptr &&
+        n > 0 && static_cast<std::uint32_t>(n) <= 0x7fffffffu / sizeof(SPointF64))
+    {
+        points.Resize(n);
+        SPointF64* xy = points.GetData();
+        for (std::int32_t i = 0; i < n; ++i)
+            xy[i] = SPointF64{line[i].x, line[i].y};
+        if (zAware != VARIANT_TRUE)
+        {
+            values.Resize(0);
+            return true;
+        }
+        values.Resize(n);
+        double* z = values.GetData();
+        for (std::int32_t i = 0; i < n; ++i)
+            z[i] = line[i].z;
+        return true;
+    }
     ComPtr<IGeometry> geometry;
     return SUCCEEDED(m_feature->get_Shape(geometry.Put())) && geometry &&
            ::ReadLineVertices(geometry.Get(), points, values);

@@ -45,9 +45,12 @@ class CRVRecord : public CRecordI
     rovadel::host::IFeature* GetFeature() const noexcept { return m_feature.Get(); }
 
   private:
+    // The row's in-place face, asked for once; null when the row does not offer it.
+    rovadel::host::IRowText* RowText();
+
     ComPtr<rovadel::host::IFeature> m_feature;
     ComPtr<rovadel::host::IRow> m_row;
-    // The row's texts read in place, when the row offers it; asked for at the first value read.
+    // The row's texts and line read in place, when the row offers it; asked for at the first read.
     ComPtr<rovadel::host::IRowText> m_text;
     bool m_textAsked = false;
     CMyUnkPtr<CTableI> m_table;

@@ -930,6 +930,13 @@ ComPtr<IGeometry> MemoryRow::ReadShape()
     return CopyOfShape(m_storedShape.Get(), E_FAIL, "the stored shape cannot be copied");
 }
 
+const detail::Shape* MemoryRow::ReadLine() const
+{
+    // The stored shape is never changed: a write stores a new one (StoreRow).
+    detail::ShapeHolder* held = detail::AsShapeHolder(m_storedShape.Get());
+    return held != nullptr ? &held->HeldShape() : nullptr;
+}
+
 ComPtr<IGeometry> MemoryRow::ShapeToWrite()
 {
     return m_shapeLoaded ? Table()->StoredShape(m_shape.Get()) : m_storedShape;

@@ -390,6 +390,7 @@ class MemoryRow final : public TableRow
     bool ReadText(std::int32_t index, const char16_t*& text) const override;
     void WriteValue(std::int32_t index, const VARIANT& value) override;
     ComPtr<IGeometry> ReadShape() override;
+    const detail::Shape* ReadLine() const override;
     void StoreRow(bool shapePut) override;
 
   private:

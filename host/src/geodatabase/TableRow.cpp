@@ -4,6 +4,9 @@
 #include "geometry/MultipartObject.h"
 #include "geometry/ShapeObject.h"
 
+#include <cstddef>
+#include <limits>
+
 namespace rovadel::host::gdb
 {
 ComPtr<IGeometry> CopyOfShape(IGeometry* shape, HRESULT hr, const std::string& failure)
@@ -60,6 +63,36 @@ HRESULT TableRow::QueryText(std::int32_t index, const char16_t** text)
     catch (...)
     {
         *text = nullptr;
+        return S_FALSE;
+    }
+}
+
+HRESULT TableRow::QueryLine(const Vertex** vertices, std::int32_t* count, VARIANT_BOOL* zAware)
+{
+    if (vertices == nullptr || count == nullptr || zAware == nullptr)
+        return E_POINTER;
+    *vertices = nullptr;
+    *count = 0;
+    *zAware = VARIANT_FALSE;
+    // A shape got or put through the row is the row's own, which may have changed since.
+    if (m_buffer || m_shapeLoaded)
+        return S_FALSE;
+    try
+    {
+        const detail::Shape* line = ReadLine();
+        if (line == nullptr || line->type != kGeometryPolyline || line->vertices.empty() ||
+            line->PartCount() != 1 ||
+            line->vertices.size() >
+                static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+            return S_FALSE;
+        *vertices = line->vertices.data();
+        *count = static_cast<std::int32_t>(line->vertices.size());
+        *zAware = line->zAware ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+    catch (...)
+    {
+        // A stored shape that cannot be read fails as get_Shape reports it.
         return S_FALSE;
     }
 }

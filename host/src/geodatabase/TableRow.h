@@ -8,6 +8,11 @@
 #include "host/geodatabase/RowText.h"
 #include "host/geometry/Geometry.h"
 
+namespace rovadel::host::detail
+{
+struct Shape;
+}
+
 namespace rovadel::host::gdb
 {
 // A copy of a shape (null for none); fails with hr and failure when the shape cannot be copied.
@@ -21,6 +26,7 @@ class TableRow : public ComObject<IFeature, IFeatureBuffer, IRowText>
   public:
     HRESULT get_Value(std::int32_t index, VARIANT* value) override;
     HRESULT QueryText(std::int32_t index, const char16_t** text) override;
+    HRESULT QueryLine(const Vertex** vertices, std::int32_t* count, VARIANT_BOOL* zAware) override;
     HRESULT put_Value(std::int32_t index, VARIANT value) override;
     HRESULT get_Fields(IFields** fields) override;
     HRESULT get_HasOID(VARIANT_BOOL* has) override;
@@ -55,6 +61,9 @@ class TableRow : public ComObject<IFeature, IFeatureBuffer, IRowText>
     virtual void WriteValue(std::int32_t index, const VARIANT& value) = 0;
     // A reader's own shape of the stored row; null when it has none.
     virtual ComPtr<IGeometry> ReadShape() = 0;
+    // The shape ReadShape copies, where the storage keeps it unchanged until the row or the table
+    // is next changed; null when it has none or keeps it in another form.
+    virtual const detail::Shape* ReadLine() const { return nullptr; }
     // Stores the row (inserted when it has no object id yet), with the shape put when shapePut
     // (m_shape, maybe null), else the stored one.
     virtual void StoreRow(bool shapePut) = 0;

@@ -7,6 +7,7 @@
 #include "host/geodatabase/MemoryWorkspace.h"
 #include "host/geodatabase/RowText.h"
 #include "host/geometry/Point.h"
+#include "host/geometry/PointCollection.h"
 #include "platform/win/Crt.h"
 #include "support/geodatabase/TableDump.h"
 
@@ -637,6 +638,102 @@ TEST_P(MemoryTableKinds, TextsReadInPlaceAreWhatTheRowsValuesGive)
     ComPtr<IFeatureBuffer> buffer;
     ASSERT_EQ(S_OK, streets.Class()->CreateFeatureBuffer(buffer.Put()));
     EXPECT_FALSE(buffer.As<IRowText>()) << "a buffer has no stored texts";
+}
+
+TEST_P(MemoryTableKinds, ALineReadInPlaceIsWhatTheRowsShapeGives)
+{
+    // A stored row may hand out its one-part line where it keeps it: the vertices and the
+    // awareness get_Shape's copy has. Any other shape, none, and a row whose shape was got or put
+    // through it already are left to get_Shape.
+    for (const bool z : {false, true})
+    {
+        SCOPED_TRACE(z ? "z-aware" : "plain");
+        Streets streets(GetParam());
+        const ComPtr<IFieldsEdit> fields = MakeShapeFields(
+            MakeGeometryDef(kGeometryPolyline, streets.Reference(), z).Get(), u"OID", u"Geometry");
+        Text name(u"Lines");
+        ComPtr<IFeatureWorkspace> workspace;
+        ASSERT_EQ(S_OK, streets.Workspace()->QueryInterface(IidOf<IFeatureWorkspace>(),
+                                                           workspace.PutVoid()));
+        ComPtr<IFeatureClass> lines;
+        ASSERT_EQ(S_OK, workspace->CreateFeatureClass(name, fields.Get(), nullptr, nullptr,
+                                                      kFeatureTypeSimple, nullptr, nullptr,
+                                                      lines.Put()))
+            << LastGeodatabaseError();
+        const std::vector<std::vector<std::vector<Vertex>>> shapes = {
+            {{{0, 0, 5}, {10, 0, 6}, {10, 7.5, 7}}},
+            {{{3, 4, 1}}},
+            {{{0, 0, 1}, {1, 0, 2}}, {{5, 5, 3}, {6, 5, 4}}},
+            {},
+        };
+        const bool inPlace[] = {true, true, false, false};
+        for (const auto& parts : shapes)
+        {
+            ComPtr<IFeature> feature;
+            ASSERT_EQ(S_OK, lines->CreateFeature(feature.Put()));
+            if (!parts.empty())
+            {
+                ComPtr<IGeometry> line;
+                ASSERT_EQ(S_OK, BuildGeometry(kGeometryPolyline, parts, z, false,
+                                              streets.Reference(), line.Put()));
+                ASSERT_EQ(S_OK, feature->putref_Shape(line.Get()));
+            }
+            ASSERT_EQ(S_OK, feature->Store()) << LastGeodatabaseError();
+        }
+        for (std::int32_t oid = 1; oid <= 4; ++oid)
+        {
+            SCOPED_TRACE(oid);
+            ComPtr<IFeature> feature;
+            ASSERT_EQ(S_OK, lines->GetFeature(oid, feature.Put()));
+            const auto text = feature.As<IRowText>();
+            ASSERT_TRUE(text);
+            const Vertex* vertices = nullptr;
+            std::int32_t count = -1;
+            VARIANT_BOOL aware = VARIANT_TRUE;
+            EXPECT_EQ(E_POINTER, text->QueryLine(nullptr, &count, &aware));
+            const HRESULT hr = text->QueryLine(&vertices, &count, &aware);
+            if (hr != S_OK)
+            {
+                EXPECT_EQ(S_FALSE, hr);
+                EXPECT_EQ(nullptr, vertices);
+                EXPECT_EQ(0, count);
+                EXPECT_EQ(VARIANT_FALSE, aware);
+                if (GetParam() == Kind::Memory)
+                {
+                    EXPECT_FALSE(inPlace[oid - 1]) << "a memory table's line is read in place";
+                }
+                continue;
+            }
+            EXPECT_TRUE(inPlace[oid - 1]);
+            ComPtr<IGeometry> shape;
+            ASSERT_EQ(S_OK, feature->get_Shape(shape.Put()));
+            VARIANT_BOOL shapeAware = VARIANT_FALSE;
+            ASSERT_EQ(S_OK, shape.As<IZAware>()->get_ZAware(&shapeAware));
+            EXPECT_EQ(shapeAware, aware);
+            std::int32_t n = 0;
+            ASSERT_EQ(S_OK, shape.As<IPointCollection>()->get_PointCount(&n));
+            ASSERT_EQ(n, count);
+            std::vector<WKSPointZ> copied(static_cast<std::size_t>(n));
+            ASSERT_EQ(S_OK, shape.As<IVertexAccess>()->QueryWKSPointZs(0, n, copied.data()));
+            for (std::int32_t k = 0; k < n; ++k)
+            {
+                EXPECT_EQ(copied[k].X, vertices[k].x);
+                EXPECT_EQ(copied[k].Y, vertices[k].y);
+                EXPECT_EQ(copied[k].Z, vertices[k].z);
+            }
+            EXPECT_EQ(S_FALSE, text->QueryLine(&vertices, &count, &aware))
+                << "the shape got is the row's own now";
+
+            // A shape put through a row is the row's own too, until it is stored.
+            ComPtr<IFeature> writer;
+            ASSERT_EQ(S_OK, lines->GetFeature(oid, writer.Put()));
+            ComPtr<IGeometry> moved;
+            ASSERT_EQ(S_OK, BuildGeometry(kGeometryPolyline, {{{-1, -1, 0}, {-2, -2, 0}}}, z,
+                                          false, streets.Reference(), moved.Put()));
+            ASSERT_EQ(S_OK, writer->putref_Shape(moved.Get()));
+            EXPECT_EQ(S_FALSE, writer.As<IRowText>()->QueryLine(&vertices, &count, &aware));
+        }
+    }
 }
 
 TEST_P(MemoryTableKinds, AKeySearchsRowsWrittenBeforeItsCursorReachesThemAreReadAsStored)
