@@ -576,6 +576,8 @@ class GpkgSnapshotSource final : public MemoryTableSource
         return true;
     }
 
+    std::shared_ptr<void> HoldReads() override { return std::make_shared<FileRead>(*m_file); }
+
   private:
     // An entry of sqlite_master as the catalogue read it from the pages.
     struct SchemaEntry

@@ -62,6 +62,10 @@ class MemoryTableSource
     {
         return false;
     }
+    // A hold of the source's read lock for as long as the hold lives: the reads of the file made
+    // meanwhile share it (one lock for many reads; a writer of the file waits for its end). Null
+    // when the source holds none so.
+    virtual std::shared_ptr<void> HoldReads() { return nullptr; }
 };
 
 // The faces of WorkspaceFace over memory tables.

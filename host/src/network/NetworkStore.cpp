@@ -2900,6 +2900,9 @@ HRESULT OpenNetworkDataset(IWorkspace* workspace, INetworkDataset** dataset)
     return Guard(
         [&]
         {
+            // The open's reads of a file read into memory share one read lock.
+            gdb::MemoryTableSource* source = MemorySource(workspace);
+            const std::shared_ptr<void> held = source != nullptr ? source->HoldReads() : nullptr;
             std::shared_ptr<NetworkData> data = Load(workspace);
             return MakeObject<network::NetworkDatasetObject>(std::move(data))
                 .As<INetworkDataset>()

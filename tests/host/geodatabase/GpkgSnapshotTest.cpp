@@ -846,5 +846,29 @@ TEST(GpkgSnapshot, FilesThePageReaderLeavesToSqliteReadAlike)
     EXPECT_NE(std::string::npos, dumped.find("Later"));
     EXPECT_EQ(test::DumpWorkspace(gdal.Get()), dumped);
 }
+// A hold of the source's reads (as a network's open takes) keeps the file's read lock, which a
+// writer waits for, while the reads inside it share it; a writer writes once it is let go.
+TEST(GpkgSnapshot, AHoldOfTheReadsKeepsTheLockForItsReads)
+{
+    test::TempFolder folder;
+    const std::string path = (folder.Path() / "fixture.gpkg").string();
+    WriteFixture(path);
+    ComPtr<IWorkspace> snapshot;
+    ASSERT_EQ(S_OK, OpenGeoPackageSnapshot(path, snapshot.Put()));
+    auto* memory = dynamic_cast<gdb::MemoryWorkspace*>(snapshot.Get());
+    ASSERT_NE(nullptr, memory);
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &writer));
+    {
+        const std::shared_ptr<void> held = memory->Source()->HoldReads();
+        ASSERT_NE(nullptr, held);
+        ComPtr<INetworkDataset> network;
+        ASSERT_EQ(S_OK, OpenNetworkDataset(snapshot.Get(), network.Put())) << LastNetworkError();
+        EXPECT_EQ(SQLITE_BUSY, sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr));
+    }
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr));
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr));
+    sqlite3_close(writer);
+}
 } // namespace
 } // namespace rovadel::host::gdbtest
