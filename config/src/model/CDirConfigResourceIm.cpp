@@ -10,34 +10,34 @@ using rovadel::config::detail::CopyFound;
 namespace
 {
 
-// h = h * 33 + c over the units of a text (null: the empty text).
-std::uint32_t HashOf(const char16_t* text) noexcept
+// h = h * 33 + c over the units of a text (null: the empty text), and its length in units, in
+// one pass.
+struct SIdKey
+{
+    std::uint32_t hash;
+    std::uint32_t units;
+};
+
+SIdKey KeyOf(const char16_t* text) noexcept
 {
     std::uint32_t h = 0;
-    if (text != nullptr)
-        for (; *text != 0; ++text)
-            h = h * 33u + static_cast<std::uint32_t>(*text);
-    return h;
-}
-
-bool SameText(const char16_t* a, const char16_t* b) noexcept
-{
-    for (; *a != 0 && *a == *b; ++a, ++b)
-    {
-    }
-    return *a == *b;
+    const char16_t* p = text != nullptr ? text : u"";
+    const char16_t* const start = p;
+    for (; *p != 0; ++p)
+        h = h * 33u + static_cast<std::uint32_t>(*p);
+    return {h, static_cast<std::uint32_t>(p - start)};
 }
 
 } // namespace
 
 void CDirConfigResourceIm::CStrings::Set(const char16_t* id, const char16_t* text)
 {
-    const std::uint32_t hash = HashOf(id);
+    const SIdKey key = KeyOf(id);
     if (2 * (m_count + 1) > m_entries.size())
         Rehash();
     const std::size_t mask = m_entries.size() - 1;
     const char16_t* const wanted = id != nullptr ? id : u"";
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask)
+    for (std::size_t i = key.hash & mask;; i = (i + 1) & mask)
     {
         SEntry& entry = m_entries[i];
         if (entry.id == nullptr)
@@ -46,11 +46,13 @@ void CDirConfigResourceIm::CStrings::Set(const char16_t* id, const char16_t* tex
             const char16_t* const kept = Keep(text);
             entry.id = Keep(wanted);
             entry.text = kept;
-            entry.hash = hash;
+            entry.hash = key.hash;
+            entry.units = key.units;
             ++m_count;
             return;
         }
-        if (entry.hash == hash && SameText(entry.id, wanted))
+        if (entry.hash == key.hash && entry.units == key.units &&
+            std::memcmp(entry.id, wanted, key.units * sizeof(char16_t)) == 0)
         {
             entry.text = Keep(text);
             return;
@@ -62,15 +64,18 @@ const char16_t* CDirConfigResourceIm::CStrings::Find(const char16_t* id) const n
 {
     if (m_entries.empty())
         return nullptr;
-    const std::uint32_t hash = HashOf(id);
+    // Ids are looked up some hundred times a configuration: the hash and length found in one
+    // pass sort out nearly every other entry, and the one left is compared as bytes.
+    const SIdKey key = KeyOf(id);
     const std::size_t mask = m_entries.size() - 1;
     const char16_t* const wanted = id != nullptr ? id : u"";
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask)
+    for (std::size_t i = key.hash & mask;; i = (i + 1) & mask)
     {
         const SEntry& entry = m_entries[i];
         if (entry.id == nullptr)
             return nullptr;
-        if (entry.hash == hash && SameText(entry.id, wanted))
+        if (entry.hash == key.hash && entry.units == key.units &&
+            std::memcmp(entry.id, wanted, key.units * sizeof(char16_t)) == 0)
             return entry.text;
     }
 }

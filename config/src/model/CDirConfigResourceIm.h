@@ -44,6 +44,7 @@ class CDirConfigResourceIm : public CDirConfigResourceI
             const char16_t* id = nullptr;
             const char16_t* text = nullptr;
             std::uint32_t hash = 0;
+            std::uint32_t units = 0; // of the id, without its NUL
         };
         const char16_t* Keep(const char16_t* text);
         void Rehash();
