@@ -6,12 +6,12 @@
 // CLngExpressionTokenI nodes, or answers false with the first error's message and location.
 // One parser serves one thread; each Parse starts afresh.
 
-#include "core/CMyArray.h"
 #include "core/CMyString.h"
 #include "core/CMyUnkPtr.h"
 #include "language/CLngExpressionTokenI.h"
 
 #include <cstdint>
+#include <vector>
 
 class CMyUnknownI;
 
@@ -54,6 +54,27 @@ struct SLngLexer
 inline constexpr std::uint32_t kLngMaxNestingDepth = 256;
 inline constexpr const char16_t* kLngNestingTooDeepMessage = u"Expression is nested too deeply at";
 
+// A node of the flat form of a parsed expression (ParseNodes): nodes are numbered in the order
+// they were opened, the root is node 0, and each node's children follow one another from its
+// first child in source order. The texts point into the parsed text, as a tree's do.
+struct SLngParsedNode
+{
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+    std::uint32_t kind = 0;
+    std::uint32_t mark = 0; // 1 for @@
+    bool hasText = false;
+    bool hasOrigin = false;
+    SLngTextSpan text;
+    SLngTextSpan origin;
+    std::uint32_t childCount = 0;
+    std::uint32_t firstChild = kNone;
+    std::uint32_t lastChild = kNone;
+    std::uint32_t nextSibling = kNone;
+};
+
+using CLngParsedNodes = std::vector<SLngParsedNode>;
+
 class CLngExpressionParser
 {
   public:
@@ -67,6 +88,10 @@ class CLngExpressionParser
     // successful parse leaves the message and location of an earlier failure in place.
     // Throws std::bad_alloc when memory runs out.
     bool Parse(const char16_t* text, CMyUnkPtr<CLngExpressionTokenI>& root);
+    // Parses text as Parse does into its flat form: true, nodes holding the root and every node
+    // below it (whatever they held is replaced); false, nodes in no defined state, with the
+    // same message and location as Parse. Throws std::bad_alloc when memory runs out.
+    bool ParseNodes(const char16_t* text, CLngParsedNodes& nodes);
 
     // Reads the lexeme at lexer.position into lexer.lexeme and moves the position past it (an
     // Unexpected lexeme leaves it in place). Answers false, reading nothing, once End was
@@ -83,7 +108,9 @@ class CLngExpressionParser
   private:
     class CRun; // one run of the state machine over one text
 
-    CMyArray<CMyUnkPtr<CLngExpressionTokenI>> m_stack;
+    // The open nodes from the root to the term being read, as numbers of the run's nodes.
+    std::vector<std::uint32_t> m_stack;
+    CLngParsedNodes m_nodes; // Parse's flat form, kept for its buffer
     std::uint32_t m_state;
     CMyString m_message;
     CMyString m_location;

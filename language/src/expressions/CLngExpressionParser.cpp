@@ -107,10 +107,19 @@ std::uint32_t PunctuationKind(char16_t c)
     }
 }
 
-CLngExpressionTokenIm& NodeOf(const CMyUnkPtr<CLngExpressionTokenI>& node)
+// The tree of node index and the nodes below it; a tree is at most kLngMaxNestingDepth deep.
+CMyUnkPtr<CLngExpressionTokenI> MakeTree(const CLngParsedNodes& nodes, std::uint32_t index)
 {
-    // Every node on the parser's stack was made by the parser.
-    return static_cast<CLngExpressionTokenIm&>(*node);
+    const SLngParsedNode& node = nodes[index];
+    CMyUnkPtr<CLngExpressionTokenIm> made =
+        node.hasText ? MakeMyUnk<CLngExpressionTokenIm>(node.kind, node.text, node.mark)
+                     : MakeMyUnk<CLngExpressionTokenIm>(node.kind, node.mark);
+    if (node.hasOrigin)
+        made->SetOrigin(node.origin);
+    for (std::uint32_t child = node.firstChild; child != SLngParsedNode::kNone;
+         child = nodes[child].nextSibling)
+        made->AddChild(MakeTree(nodes, child));
+    return CMyUnkPtr<CLngExpressionTokenI>(made);
 }
 
 } // namespace
@@ -203,7 +212,9 @@ bool CLngExpressionParser::NextLexeme(SLngLexer& lexer)
 class CLngExpressionParser::CRun
 {
   public:
-    explicit CRun(CLngExpressionParser& parser) : m_parser(parser) {}
+    CRun(CLngExpressionParser& parser, CLngParsedNodes& nodes) : m_parser(parser), m_nodes(nodes)
+    {
+    }
 
     bool Step(const SLngLexeme& lexeme)
     {
@@ -314,15 +325,15 @@ class CLngExpressionParser::CRun
     {
         if (lexeme.kind != eLLIdentifier)
             return Fail(kOriginIdExpected, lexeme);
-        SLngTextSpan name;
-        if (Stack().IsEmpty() || !Top()->GetText(name))
+        if (Stack().empty() || !Top().hasText)
             return Fail(kUnknownSyntaxError, lexeme);
-        if (Top()->GetKind() != eLENToken)
+        if (Top().kind != eLENToken)
             return Fail(kOriginAtTokensOnly, lexeme);
-        CMyUnkPtr<CLngExpressionTokenI> node =
-            MakeMyUnk<CLngExpressionTokenIm>(eLENToken, name, 0u);
-        NodeOf(node).SetOrigin(SLngTextSpan{lexeme.text, lexeme.length});
-        Top() = std::move(node);
+        // The token's name was just read: it has no arguments yet, and the origin is its own.
+        SLngParsedNode& token = Top();
+        token.mark = 0;
+        token.hasOrigin = true;
+        token.origin = SLngTextSpan{lexeme.text, lexeme.length};
         return Enter(eAfterTokenName);
     }
 
@@ -370,10 +381,14 @@ class CLngExpressionParser::CRun
         case eLLIdentifier:
             // Only the placeholder of a second at sign takes the name; any other marked
             // variable on top (a marked lookup awaiting its argument) stays and gets a new child.
-            if (!Stack().IsEmpty() && IsMarkPlaceholder(Top()))
+            if (!Stack().empty() && IsMarkPlaceholder(Top()))
             {
-                Top() = MakeMyUnk<CLngExpressionTokenIm>(
-                    eLENVariable, SLngTextSpan{lexeme.text, lexeme.length}, 1u);
+                // The placeholder was pushed by the at sign just read: it has no children.
+                SLngParsedNode& variable = Top();
+                variable.kind = eLENVariable;
+                variable.mark = 1;
+                variable.hasText = true;
+                variable.text = SLngTextSpan{lexeme.text, lexeme.length};
                 return Enter(eAfterVariableName);
             }
             return PushText(eLENVariable, lexeme) && Enter(eAfterVariableName);
@@ -442,19 +457,26 @@ class CLngExpressionParser::CRun
 
     bool CloseNode(const SLngLexeme& lexeme)
     {
-        const std::int32_t size = Stack().GetSize();
+        const std::size_t size = Stack().size();
         if (size < 2)
             return Fail(kUnknownSyntaxError, lexeme);
-        NodeOf(Stack()[size - 2]).AddChild(Stack()[size - 1]);
-        Stack().RemoveAt(size - 1);
+        const std::uint32_t child = Stack()[size - 1];
+        SLngParsedNode& parent = m_nodes[Stack()[size - 2]];
+        if (parent.childCount == 0)
+            parent.firstChild = child;
+        else
+            m_nodes[parent.lastChild].nextSibling = child;
+        parent.lastChild = child;
+        ++parent.childCount;
+        Stack().pop_back();
         return true;
     }
 
     bool EndExpression(const SLngLexeme& lexeme)
     {
-        const bool single = Stack().GetSize() == 1;
-        if (!Stack().IsEmpty())
-            Stack().RemoveAt(0);
+        const bool single = Stack().size() == 1;
+        if (!Stack().empty())
+            Stack().erase(Stack().begin());
         if (!single)
             return Fail(kUnexpectedEnd, lexeme);
         return true;
@@ -462,16 +484,16 @@ class CLngExpressionParser::CRun
 
     bool CompleteBracket(const SLngLexeme& lexeme)
     {
-        if (Stack().IsEmpty())
+        if (Stack().empty())
             return FailAt(kUnknownSyntaxError, nullptr);
-        const CMyUnkPtr<CLngExpressionTokenI>& top = Top();
-        switch (top->GetKind())
+        const SLngParsedNode& top = Top();
+        switch (top.kind)
         {
         case eLENGroup:
         case eLENVariable:
             break;
         case eLENToken:
-            if (top->GetChildCount() == 0)
+            if (top.childCount == 0)
                 return Fail(kUnexpectedInParameters, lexeme);
             break;
         default:
@@ -497,7 +519,9 @@ class CLngExpressionParser::CRun
     {
         if (!CheckDepth(lexeme))
             return false;
-        Stack().Add(MakeMyUnk<CLngExpressionTokenIm>(eLENGroup, 0u));
+        SLngParsedNode node;
+        node.kind = eLENGroup;
+        Open(node);
         return true;
     }
 
@@ -506,30 +530,40 @@ class CLngExpressionParser::CRun
     {
         if (!CheckDepth(lexeme))
             return false;
-        Stack().Add(MakeMyUnk<CLngExpressionTokenIm>(kind, text, mark));
+        SLngParsedNode node;
+        node.kind = kind;
+        node.mark = mark;
+        node.hasText = true;
+        node.text = text;
+        Open(node);
         return true;
+    }
+
+    void Open(const SLngParsedNode& node)
+    {
+        m_nodes.push_back(node);
+        Stack().push_back(static_cast<std::uint32_t>(m_nodes.size() - 1));
     }
 
     // The stack is the chain of open nodes from the root to the term being read, so its size
     // bounds the depth of the finished tree.
     bool CheckDepth(const SLngLexeme& lexeme)
     {
-        if (static_cast<std::uint32_t>(Stack().GetSize()) > kLngMaxNestingDepth)
+        if (Stack().size() > kLngMaxNestingDepth)
             return Fail(kLngNestingTooDeepMessage, lexeme);
         return true;
     }
 
-    static bool IsMarkPlaceholder(const CMyUnkPtr<CLngExpressionTokenI>& node)
+    static bool IsMarkPlaceholder(const SLngParsedNode& node)
     {
-        SLngTextSpan text;
-        return node->GetKind() == eLENVariable && node->IsVariableReference() == 1 &&
-               node->GetText(text) && text.length == 0;
+        return node.kind == eLENVariable && node.mark == 1 && node.hasText &&
+               node.text.length == 0;
     }
 
     std::uint32_t BelowTopKind() const
     {
-        const std::int32_t size = m_parser.m_stack.GetSize();
-        return size >= 2 ? m_parser.m_stack[size - 2]->GetKind() : 0;
+        const std::size_t size = m_parser.m_stack.size();
+        return size >= 2 ? m_nodes[m_parser.m_stack[size - 2]].kind : 0;
     }
 
     bool Enter(std::uint32_t state)
@@ -554,10 +588,11 @@ class CLngExpressionParser::CRun
         return false;
     }
 
-    CMyArray<CMyUnkPtr<CLngExpressionTokenI>>& Stack() { return m_parser.m_stack; }
-    CMyUnkPtr<CLngExpressionTokenI>& Top() { return Stack()[Stack().GetSize() - 1]; }
+    std::vector<std::uint32_t>& Stack() { return m_parser.m_stack; }
+    SLngParsedNode& Top() { return m_nodes[Stack().back()]; }
 
     CLngExpressionParser& m_parser;
+    CLngParsedNodes& m_nodes;
 };
 
 CLngExpressionParser::CLngExpressionParser() : m_state(eStartTerm) {}
@@ -567,35 +602,39 @@ CLngExpressionParser::~CLngExpressionParser() = default;
 bool CLngExpressionParser::Parse(const char16_t* text, CMyUnkPtr<CLngExpressionTokenI>& root)
 {
     root.Release();
-    // The stack is emptied on every way out, so a dropped partial tree is released here and the
-    // parser holds no node between parses; its buffer stays for the next text.
-    struct SStackGuard
-    {
-        CMyArray<CMyUnkPtr<CLngExpressionTokenI>>& stack;
-        void Empty() noexcept
-        {
-            while (!stack.IsEmpty())
-                stack.RemoveAt(stack.GetSize() - 1);
-        }
-        ~SStackGuard() { Empty(); }
-    } guard{m_stack};
-    guard.Empty();
+    if (!ParseNodes(text, m_nodes))
+        return false;
+    root = MakeTree(m_nodes, 0);
+    return true;
+}
+
+bool CLngExpressionParser::ParseNodes(const char16_t* text, CLngParsedNodes& nodes)
+{
+    // The stack holds numbers only: it is emptied on every way in, and its buffer stays for the
+    // next text.
+    m_stack.clear();
+    nodes.clear();
     m_state = eStartTerm;
 
-    CMyUnkPtr<CLngExpressionTokenI> parsed = MakeMyUnk<CLngExpressionTokenIm>(eLENRoot, 0u);
-    m_stack.Add(parsed);
-    CRun run(*this);
+    SLngParsedNode root;
+    root.kind = eLENRoot;
+    nodes.push_back(root);
+    m_stack.push_back(0);
+    CRun run(*this, nodes);
     SLngLexer lexer;
     lexer.position = text != nullptr ? text : u"";
     while (NextLexeme(lexer))
         if (!run.Step(lexer.lexeme))
+        {
+            m_stack.clear();
             return false;
-    if (!m_stack.IsEmpty())
+        }
+    if (!m_stack.empty())
     {
+        m_stack.clear();
         m_message = kUnknownSyntaxError;
         m_location.Empty();
         return false;
     }
-    root = std::move(parsed);
     return true;
 }

@@ -42,11 +42,11 @@ std::uint32_t SpanUnits(const SLngTextSpan& span)
 
 // The node's text as a NUL-terminated name of at most kLngTokenNameUnits - 1 units, else "Not
 // implemented".
-void CopyName(CLngExpressionTokenI& node, char16_t (&name)[kLngTokenNameUnits])
+void CopyName(const SLngParsedNode& node, char16_t (&name)[kLngTokenNameUnits])
 {
-    SLngTextSpan span;
-    if (!node.GetText(span))
+    if (!node.hasText)
         ThrowNotImplemented();
+    const SLngTextSpan& span = node.text;
     const std::uint32_t units = SpanUnits(span);
     if (units + 1 > kLngTokenNameUnits)
         ThrowNotImplemented();
@@ -243,17 +243,27 @@ bool CLngTokenFactoryIm::ParseToken(const char16_t* text,
     }
     if (!m_parser)
         m_parser = MakeMyUnk<CLngExpressionParser>();
-    CMyUnkPtr<CLngExpressionTokenI> root;
-    if (!m_parser->Parse(text, root))
+    // The tokens are built from the parser's flat form, read while they are built. A text that
+    // names a string compiles that string inside it: each nesting has its own nodes.
+    if (m_parsedTexts.size() <= m_parseDepth)
+        m_parsedTexts.emplace_back();
+    CLngParsedNodes& nodes = m_parsedTexts[m_parseDepth];
+    if (!m_parser->ParseNodes(text, nodes))
         return false;
+    struct SDepth
+    {
+        std::uint32_t& depth;
+        ~SDepth() { --depth; }
+    } const nesting{++m_parseDepth};
     CMyUnkPtr<CLngTokenI> built;
-    if (!BuildToken(*root, mark, built))
+    if (!BuildToken(nodes, nodes[0], mark, built))
         return false;
     token = std::move(built);
     return true;
 }
 
-bool CLngTokenFactoryIm::BuildToken(CLngExpressionTokenI& node,
+bool CLngTokenFactoryIm::BuildToken(const CLngParsedNodes& tree,
+                                    const SLngParsedNode& node,
                                     std::uint32_t mark,
                                     CMyUnkPtr<CLngTokenI>& token)
 {
@@ -262,23 +272,23 @@ bool CLngTokenFactoryIm::BuildToken(CLngExpressionTokenI& node,
     ++m_depth;
     try
     {
-        switch (node.GetKind())
+        switch (node.kind)
         {
         case eLENText:
             CreateTextToken(node, token);
             break;
         case eLENVariable:
-            CreateLookupTableToken(node, token);
+            CreateLookupTableToken(tree, node, token);
             break;
         case eLENToken:
-            CreateNamedToken(node, token);
+            CreateNamedToken(tree, node, token);
             break;
         case eLENIdentifier:
             CreateAttributeToken(node, token);
             break;
         case eLENGroup:
         case eLENRoot:
-            CreateSequenceToken(node, mark, token);
+            CreateSequenceToken(tree, node, mark, token);
             break;
         default:
             // Numbers are taken by BuildArguments.
@@ -299,11 +309,10 @@ bool CLngTokenFactoryIm::BuildToken(CLngExpressionTokenI& node,
     return true;
 }
 
-void CLngTokenFactoryIm::CreateAttributeToken(CLngExpressionTokenI& node,
+void CLngTokenFactoryIm::CreateAttributeToken(const SLngParsedNode& node,
                                               CMyUnkPtr<CLngTokenI>& token)
 {
-    SLngTextSpan span;
-    node.GetText(span);
+    const SLngTextSpan span = node.hasText ? node.text : SLngTextSpan{};
     ++m_routeReadingTokens;
     // An attribute reads its value at the item and keeps nothing of it: every reference to one
     // name is one token, which "IsEmpty" recognises when its branch says it again.
@@ -319,10 +328,9 @@ void CLngTokenFactoryIm::CreateAttributeToken(CLngExpressionTokenI& node,
     token = std::move(made);
 }
 
-void CLngTokenFactoryIm::CreateTextToken(CLngExpressionTokenI& node, CMyUnkPtr<CLngTokenI>& token)
+void CLngTokenFactoryIm::CreateTextToken(const SLngParsedNode& node, CMyUnkPtr<CLngTokenI>& token)
 {
-    SLngTextSpan span;
-    node.GetText(span);
+    const SLngTextSpan span = node.hasText ? node.text : SLngTextSpan{};
     if (span.length == 0)
     {
         token = MakeMyUnk<CLngTokenSequence>(MakeMyUnk<CLngTokenColl>(), 0u);
@@ -350,17 +358,18 @@ void CLngTokenFactoryIm::CreateConstant(const char16_t* text,
     token = std::move(made);
 }
 
-void CLngTokenFactoryIm::CreateLookupTableToken(CLngExpressionTokenI& node,
+void CLngTokenFactoryIm::CreateLookupTableToken(const CLngParsedNodes& tree,
+                                                const SLngParsedNode& node,
                                                 CMyUnkPtr<CLngTokenI>& token)
 {
     char16_t name[kLngTokenNameUnits];
     CopyName(node, name);
-    const std::uint32_t mark = node.IsVariableReference();
-    if (node.GetChildCount() != 0)
+    const std::uint32_t mark = node.mark;
+    if (node.childCount != 0)
     {
         CMyUnkPtr<CLngTokenColl> arguments;
         CMyUnkPtr<CLngTokenNumeric> numeric;
-        BuildArguments(node, arguments, numeric);
+        BuildArguments(tree, node, arguments, numeric);
         if (arguments->GetCount() == 0)
             ThrowNotImplemented(); // only numbers: no key
         CMyUnkPtr<CDirConfigMapI> mapping;
@@ -379,41 +388,41 @@ void CLngTokenFactoryIm::CreateLookupTableToken(CLngExpressionTokenI& node,
         ThrowNotImplemented();
 }
 
-void CLngTokenFactoryIm::CreateSequenceToken(CLngExpressionTokenI& node,
+void CLngTokenFactoryIm::CreateSequenceToken(const CLngParsedNodes& tree,
+                                             const SLngParsedNode& node,
                                              std::uint32_t mark,
                                              CMyUnkPtr<CLngTokenI>& token)
 {
-    if (node.GetChildCount() == 1)
+    if (node.childCount == 1)
     {
-        CMyUnkPtr<CLngExpressionTokenI> child;
-        node.GetChild(0, child);
-        if (child->GetKind() == eLENText)
+        const SLngParsedNode& child = tree[node.firstChild];
+        if (child.kind == eLENText)
         {
-            CreateTextToken(*child, token);
+            CreateTextToken(child, token);
             return;
         }
     }
     CMyUnkPtr<CLngTokenColl> arguments;
     CMyUnkPtr<CLngTokenNumeric> numeric;
-    BuildArguments(node, arguments, numeric);
+    BuildArguments(tree, node, arguments, numeric);
     token = MakeMyUnk<CLngTokenSequence>(std::move(arguments), mark);
 }
 
-void CLngTokenFactoryIm::BuildArguments(CLngExpressionTokenI& node,
+void CLngTokenFactoryIm::BuildArguments(const CLngParsedNodes& tree,
+                                        const SLngParsedNode& node,
                                         CMyUnkPtr<CLngTokenColl>& arguments,
                                         CMyUnkPtr<CLngTokenNumeric>& numeric)
 {
     arguments = MakeMyUnk<CLngTokenColl>();
-    const std::uint32_t mark = node.IsVariableReference();
-    const std::uint32_t count = node.GetChildCount();
-    CMyUnkPtr<CLngExpressionTokenI> child;
-    for (std::uint32_t i = 0; i < count; ++i)
+    const std::uint32_t mark = node.mark;
+    for (std::uint32_t index = node.firstChild; index != SLngParsedNode::kNone;
+         index = tree[index].nextSibling)
     {
-        node.GetChild(i, child);
-        if (child->GetKind() == eLENNumber)
+        const SLngParsedNode& child = tree[index];
+        if (child.kind == eLENNumber)
         {
             char16_t digits[kLngTokenNameUnits];
-            CopyName(*child, digits);
+            CopyName(child, digits);
             // Read as a 32-bit value: a number outside that range fails the text instead of
             // arriving cut or saturated.
             char16_t* end = nullptr;
@@ -425,14 +434,16 @@ void CLngTokenFactoryIm::BuildArguments(CLngExpressionTokenI& node,
             continue;
         }
         CMyUnkPtr<CLngTokenI> argument;
-        if (!BuildToken(*child, mark, argument))
+        if (!BuildToken(tree, child, mark, argument))
             ThrowNotImplemented();
         if (argument)
             arguments->Add(argument);
     }
 }
 
-void CLngTokenFactoryIm::CreateNamedToken(CLngExpressionTokenI& node, CMyUnkPtr<CLngTokenI>& token)
+void CLngTokenFactoryIm::CreateNamedToken(const CLngParsedNodes& tree,
+                                          const SLngParsedNode& node,
+                                          CMyUnkPtr<CLngTokenI>& token)
 {
     CLngTokenCreateData data;
     data.context = &m_context;
@@ -441,8 +452,8 @@ void CLngTokenFactoryIm::CreateNamedToken(CLngExpressionTokenI& node, CMyUnkPtr<
     data.namesSetup = m_namesSetup;
     data.cache = m_cache;
     data.routeReadingTokens = &m_routeReadingTokens;
-    if (node.GetChildCount() != 0)
-        BuildArguments(node, data.arguments, data.numeric);
+    if (node.childCount != 0)
+        BuildArguments(tree, node, data.arguments, data.numeric);
     CopyName(node, data.name);
 
     // A select token, chosen by the style's definition of the name.

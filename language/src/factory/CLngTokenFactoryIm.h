@@ -13,6 +13,7 @@
 #include "core/CMyUnkPtr.h"
 #include "core/detail/CMyChainedMap.h"
 #include "factory/CLngTokenCreateData.h"
+#include "language/CLngExpressionParser.h"
 #include "language/CLngTextGenFactoryI.h"
 #include "language/CLngTokenFactoryContext.h"
 #include "language/CLngTokenFactoryI.h"
@@ -20,13 +21,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
 
-class CLngExpressionParser;
-class CLngExpressionTokenI;
 class CLngTokenColl;
 class CLngTokenNumeric;
 class CLngTokenResultCache;
@@ -82,23 +82,33 @@ class CLngTokenFactoryIm : public CLngTextGenFactoryI,
     };
     class CBuildGuard;
 
-    bool BuildToken(CLngExpressionTokenI& node, std::uint32_t mark, CMyUnkPtr<CLngTokenI>& token);
-    void CreateTextToken(CLngExpressionTokenI& node, CMyUnkPtr<CLngTokenI>& token);
-    void CreateAttributeToken(CLngExpressionTokenI& node, CMyUnkPtr<CLngTokenI>& token);
+    // The token of node, one of tree's nodes.
+    bool BuildToken(const CLngParsedNodes& tree,
+                    const SLngParsedNode& node,
+                    std::uint32_t mark,
+                    CMyUnkPtr<CLngTokenI>& token);
+    void CreateTextToken(const SLngParsedNode& node, CMyUnkPtr<CLngTokenI>& token);
+    void CreateAttributeToken(const SLngParsedNode& node, CMyUnkPtr<CLngTokenI>& token);
     // The constant of a non-empty literal of units UTF-16 units (chars characters), shared by
     // every equal literal.
     void CreateConstant(const char16_t* text,
                         std::uint32_t units,
                         std::uint32_t chars,
                         CMyUnkPtr<CLngTokenI>& token);
-    void CreateLookupTableToken(CLngExpressionTokenI& node, CMyUnkPtr<CLngTokenI>& token);
-    void CreateSequenceToken(CLngExpressionTokenI& node,
+    void CreateLookupTableToken(const CLngParsedNodes& tree,
+                                const SLngParsedNode& node,
+                                CMyUnkPtr<CLngTokenI>& token);
+    void CreateSequenceToken(const CLngParsedNodes& tree,
+                             const SLngParsedNode& node,
                              std::uint32_t mark,
                              CMyUnkPtr<CLngTokenI>& token);
-    void BuildArguments(CLngExpressionTokenI& node,
+    void BuildArguments(const CLngParsedNodes& tree,
+                        const SLngParsedNode& node,
                         CMyUnkPtr<CLngTokenColl>& arguments,
                         CMyUnkPtr<CLngTokenNumeric>& numeric);
-    void CreateNamedToken(CLngExpressionTokenI& node, CMyUnkPtr<CLngTokenI>& token);
+    void CreateNamedToken(const CLngParsedNodes& tree,
+                          const SLngParsedNode& node,
+                          CMyUnkPtr<CLngTokenI>& token);
     void CreateBuiltinToken(const SLngBuiltinTokenRow& row,
                             const CLngTokenCreateData& data,
                             CMyUnkPtr<CLngTokenI>& token);
@@ -112,6 +122,10 @@ class CLngTokenFactoryIm : public CLngTextGenFactoryI,
     const SLngTokenTables& m_tables;
     CMyUnkPtr<CNamesSetupI> m_namesSetup;
     CMyUnkPtr<CLngExpressionParser> m_parser;
+    // The parsed forms of the texts being compiled, one per nesting (a deque: an outer text's
+    // nodes stay where they are while an inner one is parsed), kept for their buffers.
+    std::deque<CLngParsedNodes> m_parsedTexts;
+    std::uint32_t m_parseDepth = 0;
     CMyUnkPtr<CMeasureTokenFactoryI> m_measureFactory;
     // The installations a nested format set-up replaced, innermost last.
     std::vector<CMyUnkPtr<CMeasureTokenFactoryI>> m_previousMeasureFactories;
