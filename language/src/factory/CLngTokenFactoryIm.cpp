@@ -61,12 +61,12 @@ void CopyName(const SLngParsedNode& node, char16_t (&name)[kLngTokenNameUnits])
 class CLngTokenFactoryIm::CBuildGuard
 {
   public:
-    CBuildGuard(CLngTokenFactoryIm& factory, EBuildKind kind, const char16_t* key)
+    CBuildGuard(CLngTokenFactoryIm& factory, EBuildKind kind, std::u16string_view key)
         : m_factory(factory)
     {
         if (factory.IsBuilding(kind, key))
             ThrowNotImplemented();
-        factory.m_building.push_back({kind, std::u16string_view(key)});
+        factory.m_building.push_back({kind, key});
     }
     CBuildGuard(const CBuildGuard&) = delete;
     CBuildGuard& operator=(const CBuildGuard&) = delete;
@@ -190,7 +190,7 @@ bool CLngTokenFactoryIm::GetToken(const char16_t* id,
         token = cached->token;
         return true;
     }
-    if (IsBuilding(eBuildId, id))
+    if (IsBuilding(eBuildId, key.text))
         return false;
     const char16_t* text = nullptr;
     if (!m_context.resources || m_context.resources->GetString(id, text) == 0 || text == nullptr)
@@ -209,7 +209,7 @@ bool CLngTokenFactoryIm::GetToken(const char16_t* id,
     CMyUnkPtr<CLngTokenI> built;
     const std::uint32_t routeReadingBefore = m_routeReadingTokens;
     {
-        const CBuildGuard guard(*this, eBuildId, id);
+        const CBuildGuard guard(*this, eBuildId, key.text);
         if (!ParseToken(text, mark, built))
             return false;
     }
@@ -550,13 +550,10 @@ void CLngTokenFactoryIm::ResetMeasureTokenFactory()
     m_previousMeasureFactories.pop_back();
 }
 
-bool CLngTokenFactoryIm::IsBuilding(EBuildKind kind, const char16_t* key) const noexcept
+bool CLngTokenFactoryIm::IsBuilding(EBuildKind kind, std::u16string_view key) const noexcept
 {
-    if (m_building.empty())
-        return false;
-    const std::u16string_view wanted(key);
     for (const SBuilding& building : m_building)
-        if (building.kind == kind && building.key == wanted)
+        if (building.kind == kind && SameUnits(building.key, key))
             return true;
     return false;
 }

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <new>
@@ -113,7 +114,7 @@ class CLngTokenFactoryIm : public CLngTextGenFactoryI,
                             const CLngTokenCreateData& data,
                             CMyUnkPtr<CLngTokenI>& token);
 
-    bool IsBuilding(EBuildKind kind, const char16_t* key) const noexcept;
+    bool IsBuilding(EBuildKind kind, std::u16string_view key) const noexcept;
     // A copy of key that lives until Reset, for a cache to be keyed by.
     std::u16string_view KeepKey(std::u16string_view key);
     void EmptyCaches() noexcept;
@@ -136,6 +137,12 @@ class CLngTokenFactoryIm : public CLngTextGenFactoryI,
         std::u16string_view text;
         std::uint32_t hash;
     };
+    // Whether two texts hold the same units, compared as bytes.
+    static bool SameUnits(std::u16string_view a, std::u16string_view b) noexcept
+    {
+        return a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+    }
     // The key of a NUL-terminated text, its length and hash found in one pass.
     static SHashedKey HashKey(const char16_t* text) noexcept
     {
@@ -159,7 +166,7 @@ class CLngTokenFactoryIm : public CLngTextGenFactoryI,
         static std::uint32_t Hash(const SHashedKey& key) noexcept { return key.hash; }
         static bool Equal(std::u16string_view stored, const SHashedKey& key) noexcept
         {
-            return stored == key.text;
+            return SameUnits(stored, key.text);
         }
         static void Make(void* where, const SHashedKey& key) { ::new (where) Key(key.text); }
     };
