@@ -5,6 +5,8 @@
 #include "HostCalls.h"
 #include "host/geometry/Geometry.h"
 
+#include <string>
+
 using rovadel::host::IFeature;
 using rovadel::host::IGeometry;
 using rovadel::host::IRow;
@@ -41,26 +43,52 @@ CRVRecord::~CRVRecord() = default;
 
 std::uint32_t CRVRecord::GetFieldCount() { return m_table ? m_table->GetFieldCount() : 0u; }
 
+bool CRVRecord::FieldOf(std::uint32_t index,
+                        std::uint32_t& hostIndex,
+                        CMyUnkPtr<CDFieldType>& type)
+{
+    if (m_fields != nullptr)
+    {
+        const CAttFieldImpl* field = m_fields->PeekField(index);
+        return field != nullptr && field->GetProperty(hostIndex) != 0 &&
+               field->GetFieldType(type) != 0;
+    }
+    CMyUnkPtr<CAttFieldI> field;
+    return m_table->GetField(index, field) && field->GetProperty(hostIndex) != 0 &&
+           field->GetFieldType(type) != 0;
+}
+
+bool CRVRecord::PeekText(std::uint32_t index, const char16_t*& text)
+{
+    text = nullptr;
+    if (!m_table || !m_row || !m_typeCache || RowText() == nullptr)
+        return false;
+    std::uint32_t hostIndex = 0;
+    CMyUnkPtr<CDFieldType> type;
+    if (!FieldOf(index, hostIndex, type) || type->GetTypeCode() != kDFieldString)
+        return false;
+    const char16_t* stored = nullptr;
+    if (m_text->QueryText(static_cast<std::int32_t>(hostIndex), &stored) != S_OK)
+        return false;
+    // As the type cache stores it: none or an empty text is the null String, and a text that
+    // ends in anything but printable ASCII is trimmed first (left to GetValue).
+    if (stored == nullptr || stored[0] == 0)
+        return true;
+    const char16_t last = stored[std::char_traits<char16_t>::length(stored) - 1];
+    if (last <= u' ' || last > u'~')
+        return false;
+    text = stored;
+    return true;
+}
+
 bool CRVRecord::GetValue(std::uint32_t index, CMyUnkPtr<CRDataType>& value)
 {
     if (!m_table || !m_row || !m_typeCache)
         return false;
     std::uint32_t hostIndex = 0;
     CMyUnkPtr<CDFieldType> type;
-    if (m_fields != nullptr)
-    {
-        const CAttFieldImpl* field = m_fields->PeekField(index);
-        if (field == nullptr || field->GetProperty(hostIndex) == 0 ||
-            field->GetFieldType(type) == 0)
-            return false;
-    }
-    else
-    {
-        CMyUnkPtr<CAttFieldI> field;
-        if (!m_table->GetField(index, field) || field->GetProperty(hostIndex) == 0 ||
-            field->GetFieldType(type) == 0)
-            return false;
-    }
+    if (!FieldOf(index, hostIndex, type))
+        return false;
     // A text is converted where the row keeps it: the VARIANT get_Value would give, borrowed.
     const char16_t* text = nullptr;
     if (RowText() != nullptr && m_text->QueryText(static_cast<std::int32_t>(hostIndex), &text) == S_OK)

@@ -34,6 +34,7 @@ class CRVRecord : public CRecordI
     // Reads the host geometry's vertices without building the shape (a shape built already
     // answers through GetShape).
     bool ReadLineVertices(CMyVector<SPointF64>& points, CMyVector<double>& values) override;
+    bool PeekText(std::uint32_t index, const char16_t*& text) override;
 
     // Makes the record one of row under id, as a new record would be: the row's values and shape
     // are read anew (the built shape is dropped).
@@ -47,6 +48,8 @@ class CRVRecord : public CRecordI
   private:
     // The row's in-place face, asked for once; null when the row does not offer it.
     rovadel::host::IRowText* RowText();
+    // The host position and the type of field index: false when the table has no such field.
+    bool FieldOf(std::uint32_t index, std::uint32_t& hostIndex, CMyUnkPtr<CDFieldType>& type);
 
     ComPtr<rovadel::host::IFeature> m_feature;
     ComPtr<rovadel::host::IRow> m_row;

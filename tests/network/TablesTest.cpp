@@ -4,6 +4,7 @@
 #include "TableFixture.h"
 #include "core/CMyUnkWrap.h"
 #include "host/Ids.h"
+#include "host/geodatabase/MemoryWorkspace.h"
 #include "host/geometry/SpatialReference.h"
 #include "network/FeatureTables.h"
 #include "network/WhereClause.h"
@@ -500,4 +501,105 @@ TEST_F(Tables, SelectInExtentOfAReferenceOfNeitherKindAnswersFalse)
     CMyUnkPtr<CRecBrowserI> browser;
     EXPECT_FALSE(table->SelectInExtent(0, SEnvelopeF64{0, 100, 100, 0}, 1.0, browser));
     EXPECT_FALSE(browser);
+}
+
+// A memory table's rows keep their texts and lines: its records read them there as GetValue and
+// GetShape would give them, and leave every other value and shape to those.
+TEST_F(Tables, RecordsReadTextsAndLinesWhereAMemoryTableKeepsThem)
+{
+    ComPtr<IWorkspace> memory;
+    ASSERT_EQ(S_OK, CreateMemoryWorkspace(memory.Put()));
+    workspace = memory;
+    for (const bool z : {false, true})
+    {
+        SCOPED_TRACE(z ? "z-aware" : "plain");
+        const ComPtr<IFeatureClass> lines = CreateFeatureClass(
+            z ? u"LinesZ" : u"Lines", kGeometryPolyline, reference.Get(),
+            {MakeField(u"Name", kFieldString, 40), MakeField(u"Kind", kFieldInteger)}, z);
+        ASSERT_TRUE(lines);
+        const struct
+        {
+            std::vector<std::vector<Vertex>> parts;
+            const char16_t* name;
+            bool textInPlace;
+            bool lineRead;
+        } rows[] = {
+            {{{{0, 0, 5}, {10, 0, 6}, {10, 7.5, 7}}}, u"Main Street", true, true},
+            {{{{3, 4, 1}}}, u"Trailing  ", false, true},
+            {{{{0, 0, 1}, {1, 0, 2}}, {{5, 5, 3}, {6, 5, 4}}}, u"Caf\u00e9", false, false},
+            {{}, u"", true, false},
+            {{{{1, 1, 0}, {2, 2, 0}}}, nullptr, true, true},
+        };
+        for (const auto& row : rows)
+        {
+            const ComPtr<IGeometry> line =
+                row.parts.empty() ? nullptr : Polyline(row.parts, reference.Get(), z);
+            std::vector<std::pair<std::int32_t, Variant>> values = {{3, Variant(7)}};
+            if (row.name != nullptr)
+                values.emplace_back(2, Variant(row.name));
+            Insert(lines.Get(), line.Get(), values);
+        }
+        const CMyUnkPtr<CTableI> lineTable = CreateFeatureTable(lines.As<ITable>().Get(), 5);
+        for (std::uint32_t oid = 1; oid <= 5; ++oid)
+        {
+            SCOPED_TRACE(oid);
+            const auto& row = rows[oid - 1];
+            CMyUnkPtr<CRecordI> record;
+            ASSERT_TRUE(lineTable->GetRecord(oid, record));
+            for (std::uint32_t field = 0; field <= 4; ++field)
+            {
+                SCOPED_TRACE(field);
+                const char16_t* text = u"not read";
+                const bool peeked = record->PeekText(field, text);
+                EXPECT_EQ(peeked, field == 2 && row.textInPlace);
+                if (!peeked)
+                {
+                    EXPECT_EQ(text, nullptr);
+                    continue;
+                }
+                CMyUnkPtr<CRDataType> value;
+                ASSERT_TRUE(record->GetValue(field, value));
+                ASSERT_EQ(value->GetTypeId(), kRDTypeString);
+                const char16_t* given = nullptr;
+                static_cast<CRStringType*>(value.Get())->GetValue(given);
+                if (text == nullptr)
+                {
+                    EXPECT_TRUE(given == nullptr || given[0] == 0);
+                }
+                else
+                {
+                    ASSERT_NE(given, nullptr);
+                    EXPECT_EQ(std::u16string(text), std::u16string(given));
+                }
+            }
+
+            CMyVector<SPointF64> points;
+            CMyVector<double> heights;
+            heights.Resize(2);
+            const bool read = record->ReadLineVertices(points, heights);
+            EXPECT_EQ(read, row.lineRead);
+            CMyUnkPtr<CDirShapeI> shape;
+            if (!read)
+                continue;
+            ASSERT_TRUE(record->GetShape(shape));
+            ASSERT_EQ(static_cast<std::uint32_t>(points.GetSize()), shape->GetPointCount());
+            std::vector<SPointF64> built(shape->GetPointCount());
+            std::uint32_t copied = 0;
+            ASSERT_TRUE(shape->QueryPoints(0, built.data(), shape->GetPointCount(), copied));
+            for (std::uint32_t k = 0; k < copied; ++k)
+            {
+                EXPECT_EQ(points[static_cast<std::int32_t>(k)].x, built[k].x);
+                EXPECT_EQ(points[static_cast<std::int32_t>(k)].y, built[k].y);
+            }
+            ASSERT_EQ(heights.GetSize() > 0, shape->HasValues());
+            ASSERT_EQ(z, shape->HasValues());
+            if (z)
+            {
+                std::vector<double> builtHeights(copied);
+                ASSERT_TRUE(shape->QueryValues(0, copied, builtHeights.data()));
+                for (std::uint32_t k = 0; k < copied; ++k)
+                    EXPECT_EQ(heights[static_cast<std::int32_t>(k)], builtHeights[k]);
+            }
+        }
+    }
 }

@@ -32,6 +32,15 @@ class CRecordI
     {
         return false;
     }
+    // The text GetValue would give for field index as a String value, where the record's row
+    // keeps it: true, and null for the null String. False when the field is no String field,
+    // the row keeps no text for it, or GetValue would change the text (a trailing space trimmed);
+    // GetValue then answers. The text is valid until the record or its row is next changed.
+    virtual bool PeekText(std::uint32_t /*index*/, const char16_t*& text)
+    {
+        text = nullptr;
+        return false;
+    }
     // The counting face.
     virtual CMyUnknownI* GetUnknown() = 0;
 

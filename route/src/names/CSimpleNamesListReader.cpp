@@ -175,11 +175,18 @@ bool CSimpleNamesListReader::Read(std::int32_t field, CMyUnkPtr<CRoadNameI>& nam
     {
         const SComponentRecord& record = records[i];
         CMyUnkPtr<CRDataType> value;
-        if (!m_row->GetValue(record.fieldIndex, value) || !value)
-            ThrowUserError();
-        const char16_t* text = reader.Read(*value);
-        if (text == nullptr)
-            continue;
+        const char16_t* text = nullptr;
+        // A text kept in place is the String GetValue would give, read without making it.
+        if (m_row->PeekText(record.fieldIndex, text))
+            text = text != nullptr ? text : u"";
+        else
+        {
+            if (!m_row->GetValue(record.fieldIndex, value) || !value)
+                ThrowUserError();
+            text = reader.Read(*value);
+            if (text == nullptr)
+                continue;
+        }
         const char16_t* mapped = nullptr;
         if (record.valueMap && record.valueMap->Lookup(text, mapped) && mapped != nullptr)
             text = mapped;
