@@ -150,13 +150,33 @@ std::optional<SqlitePages> SqlitePages::Open(Reader reader, std::int64_t fileSiz
     return opened;
 }
 
-bool SqlitePages::ReadPage(std::uint32_t number, std::vector<std::uint8_t>& page, bool root) const
+bool SqlitePages::ReadPage(std::uint32_t number, std::vector<std::uint8_t>& page, bool root)
 {
     // Page 1 is the schema's, never a page below another table's root.
     if (number < (root ? 1u : 2u) || number > m_pages)
         return false;
-    page.resize(m_pageSize);
-    return m_reader(static_cast<std::int64_t>(number - 1) * m_pageSize, m_pageSize, page.data());
+    const std::uint8_t* read = RunPage(number);
+    if (read == nullptr)
+        return false;
+    page.assign(read, read + m_pageSize);
+    return true;
+}
+
+const std::uint8_t* SqlitePages::RunPage(std::uint32_t number)
+{
+    if (number - m_runFirst < m_runPages)
+        return m_run.data() + std::size_t{number - m_runFirst} * m_pageSize;
+    const std::uint32_t most = std::max<std::uint32_t>(1, kMostRunBytes / m_pageSize);
+    std::uint32_t count =
+        m_runPages > 0 && number == m_runFirst + m_runPages ? std::min(2 * m_runPages, most) : 1;
+    count = std::min(count, m_pages - number + 1);
+    m_runPages = 0;
+    m_run.resize(std::size_t{count} * m_pageSize);
+    if (!m_reader(static_cast<std::int64_t>(number - 1) * m_pageSize, m_run.size(), m_run.data()))
+        return nullptr;
+    m_runFirst = number;
+    m_runPages = count;
+    return m_run.data();
 }
 
 bool SqlitePages::ForEachRow(std::uint32_t root, const RowFunction& row)
@@ -255,12 +275,15 @@ const std::uint8_t* SqlitePages::Spilled(const std::uint8_t* cell, std::uint32_t
     std::uint32_t chain = 0;
     while (filled < total)
     {
-        if (++chain > m_pages || !ReadPage(next, m_overflow))
+        // The cell is in a page of its own (the walk's or the search's), which a run read here
+        // leaves alone.
+        const std::uint8_t* page = nullptr;
+        if (++chain > m_pages || next < 2 || next > m_pages || (page = RunPage(next)) == nullptr)
             return nullptr;
         const std::uint32_t part = std::min(total - filled, m_usable - 4);
-        std::memcpy(m_payload.data() + filled, m_overflow.data() + 4, part);
+        std::memcpy(m_payload.data() + filled, page + 4, part);
         filled += part;
-        next = Get4(m_overflow.data());
+        next = Get4(page);
     }
     return m_payload.data();
 }

@@ -93,7 +93,12 @@ class SqlitePages
     SqlitePages(Reader reader, std::uint32_t pageSize, std::uint32_t usable, std::uint32_t pages);
     // The page's bytes into page; false when it is beyond the file or cannot be read. Page 1 (the
     // schema's, whose b-tree header follows the file's) is read only as a root.
-    bool ReadPage(std::uint32_t number, std::vector<std::uint8_t>& page, bool root = false) const;
+    bool ReadPage(std::uint32_t number, std::vector<std::uint8_t>& page, bool root = false);
+    // The page's bytes in the run of pages last read, reading a run from it when it is not there:
+    // a page right after the run reads twice as many pages as that run (up to kMostRunBytes), any
+    // other one page, so that a walk over consecutive pages takes a few reads and a search one
+    // read a page. Null when it cannot be read.
+    const std::uint8_t* RunPage(std::uint32_t number);
     bool Walk(std::uint32_t number, int depth, std::int64_t& last, bool root);
     bool WalkFrom(std::uint32_t root, const RowFunction& row);
     bool Leaf(const std::vector<std::uint8_t>& page, std::uint32_t header, std::int64_t& last);
@@ -108,6 +113,8 @@ class SqlitePages
     // with the rest from its overflow pages; null when they are not read.
     const std::uint8_t* Spilled(const std::uint8_t* cell, std::uint32_t local, std::uint32_t total);
 
+    static constexpr std::uint32_t kMostRunBytes = 64 * 1024;
+
     Reader m_reader;
     std::uint32_t m_pageSize;
     std::uint32_t m_usable; // the page size less the bytes reserved at each page's end
@@ -115,11 +122,13 @@ class SqlitePages
     std::uint32_t m_visited = 0; // pages read by the walk: never more than the file's
     bool m_any = false;          // whether the walk has given a row
     std::vector<std::vector<std::uint8_t>> m_levels; // a page of each depth of the walk
-    std::vector<std::uint8_t> m_overflow;            // an overflow page
     std::vector<std::uint8_t> m_payload;             // a payload put together from its pages
     const RowFunction* m_row = nullptr;
     std::uint32_t m_changeCounter = 0;
     std::uint32_t m_schemaCookie = 0;
+    std::vector<std::uint8_t> m_run; // the pages last read together (RunPage)
+    std::uint32_t m_runFirst = 0;
+    std::uint32_t m_runPages = 0;
     // FindRow's pages above the leaves, by number, and its last leaf.
     std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> m_interior;
     std::uint32_t m_leafNumber = 0;
