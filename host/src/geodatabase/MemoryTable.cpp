@@ -867,19 +867,31 @@ void MemoryRow::Load(std::int64_t oid)
     m_shapeLoaded = false;
     m_shape = nullptr;
     m_storedShape = nullptr;
+    m_storedShapeRead = false;
     for (VariantHolder& v : m_values)
         ClearStored(v.Get());
     // The values are read where the table keeps them until this row or the table writes.
     if (m_inPlace == nullptr)
         Table()->Reading(this);
     m_inPlace = stored;
-    m_storedShape = Table()->ShapeOf(*m_inPlace);
+}
+
+IGeometry* MemoryRow::StoredShape() const
+{
+    if (!m_storedShapeRead)
+    {
+        if (m_inPlace != nullptr)
+            m_storedShape = Table()->ShapeOf(*m_inPlace);
+        m_storedShapeRead = true;
+    }
+    return m_storedShape.Get();
 }
 
 void MemoryRow::CopyStored()
 {
     if (m_inPlace == nullptr)
         return;
+    StoredShape(); // the shape of the load, before the table changes it
     if (m_values.empty())
         m_values = std::vector<VariantHolder>(m_inPlace->values.size());
     for (std::size_t i = 0; i < m_values.size(); ++i)
@@ -927,19 +939,19 @@ void MemoryRow::WriteValue(std::int32_t index, const VARIANT& value)
 
 ComPtr<IGeometry> MemoryRow::ReadShape()
 {
-    return CopyOfShape(m_storedShape.Get(), E_FAIL, "the stored shape cannot be copied");
+    return CopyOfShape(StoredShape(), E_FAIL, "the stored shape cannot be copied");
 }
 
 const detail::Shape* MemoryRow::ReadLine() const
 {
     // The stored shape is never changed: a write stores a new one (StoreRow).
-    detail::ShapeHolder* held = detail::AsShapeHolder(m_storedShape.Get());
+    detail::ShapeHolder* held = detail::AsShapeHolder(StoredShape());
     return held != nullptr ? &held->HeldShape() : nullptr;
 }
 
 ComPtr<IGeometry> MemoryRow::ShapeToWrite()
 {
-    return m_shapeLoaded ? Table()->StoredShape(m_shape.Get()) : m_storedShape;
+    return m_shapeLoaded ? Table()->StoredShape(m_shape.Get()) : ComPtr<IGeometry>(StoredShape());
 }
 
 void MemoryRow::StoreRow(bool shapePut)
@@ -949,6 +961,7 @@ void MemoryRow::StoreRow(bool shapePut)
     if (shapePut)
     {
         m_storedShape = Table()->ShapeOf(*Table()->Find(m_oid));
+        m_storedShapeRead = true;
         m_shapeLoaded = false;
         m_shape = nullptr;
     }

@@ -399,11 +399,15 @@ class MemoryRow final : public TableRow
     // Copies the values of the stored row read in place into the row's own, and leaves the
     // table's list of readers.
     void CopyStored();
+    // The stored row's shape, made when first asked for (a reader of values alone, as most
+    // cursors' readers are, leaves it unmade).
+    IGeometry* StoredShape() const;
 
     std::int64_t m_oid;
     std::vector<VariantHolder> m_values;  // the row's own values, unless it reads them in place
     const StoredRow* m_inPlace = nullptr; // the stored row read in place; null: m_values
     std::size_t m_readerSlot = 0;         // its place among the table's readers
-    ComPtr<IGeometry> m_storedShape;      // the stored row's shape, copied on first use
+    mutable ComPtr<IGeometry> m_storedShape; // the stored row's shape, once m_storedShapeRead
+    mutable bool m_storedShapeRead = true;
 };
 } // namespace rovadel::host::gdb
