@@ -6,7 +6,11 @@
 // reader reads, by one statement over the table. A table opened for some of its fields (the
 // network's sources) reads the values of those fields with the ids and shapes; the values of the
 // others are read when a row is first asked for, from the same state of the file (a file changed
-// since fails that read), and make the same values and notes as a read in full.
+// since fails that read), and make the same values and notes as a read in full. A table opened for
+// some of its fields whose texts the caller knows to fit keeps its records as the open read them
+// from the pages, and makes each row from them when it is first asked for (KeptRowMaker): the rows
+// a reader never asks for cost their copy, and a row read later needs the file only when its
+// values need SQLite's conversions.
 //
 // Where the page reader reads the whole catalogue (sqlite_master from page 1, the GeoPackage's
 // tables, each table's columns from its CREATE TABLE statement), the tables and the rows completed
@@ -119,7 +123,8 @@ void ReadGpkgShape(const std::uint8_t* data,
                    std::size_t size,
                    const std::string& table,
                    StoredRow& row,
-                   MemoryTable* blocks)
+                   MemoryTable* blocks,
+                   bool inBlocks)
 {
     auto malformed = [&]
     { Fail(GDB_E_FAILED, "a stored shape of \"" + table + "\" is malformed"); };
@@ -135,7 +140,9 @@ void ReadGpkgShape(const std::uint8_t* data,
     const std::size_t header = 8 + kEnvelopeBytes[envelope];
     if (size < header + 5)
         malformed();
-    if (blocks != nullptr)
+    if (inBlocks)
+        row.wkb.Refer(data + header, size - header);
+    else if (blocks != nullptr)
     {
         std::uint8_t* kept = blocks->BlockBytes(size - header);
         std::memcpy(kept, data + header, size - header);
@@ -333,7 +340,28 @@ bool ReadStraight(MemoryTable& table,
 
 } // namespace
 
-// The deferred values of a snapshot's table, read from the state of the file its rows came from.
+// The records of a table read from its pages under the open's lock, kept in the table's blocks
+// by object id, its rows made from them when first asked for (KeptRowMaker).
+struct KeptRecords
+{
+    struct Kept
+    {
+        const std::uint8_t* payload = nullptr; // null: no row of that id
+        std::uint32_t size = 0;
+    };
+    std::vector<Kept> byOid; // by object id - 1
+
+    const Kept* Find(std::int64_t oid) const noexcept
+    {
+        if (oid < 1 || oid > static_cast<std::int64_t>(byOid.size()))
+            return nullptr;
+        const Kept& k = byOid[static_cast<std::size_t>(oid - 1)];
+        return k.payload != nullptr ? &k : nullptr;
+    }
+};
+
+// The deferred values of a snapshot's table, read from the state of the file its rows came from:
+// from its kept records when it has them (Keep), else from the file.
 class SnapshotDeferred final : public DeferredValues
 {
   public:
@@ -357,9 +385,16 @@ class SnapshotDeferred final : public DeferredValues
         m_root = root;
         m_counter = counter;
     }
+    // The table's records, kept as the open read them: a row is completed from its record, and
+    // from the file only when its values need SQLite's conversions.
+    void Keep(std::shared_ptr<const KeptRecords> kept) noexcept { m_kept = std::move(kept); }
 
     void Complete(MemoryTable& table, std::int64_t oid, StoredRow& row) override
     {
+        if (m_kept)
+            if (const KeptRecords::Kept* k = m_kept->Find(oid);
+                k != nullptr && FillFromRecord(table, k->payload, k->size, row) == 1)
+                return;
         if (m_root != 0)
         {
             int filled = -1;
@@ -384,6 +419,13 @@ class SnapshotDeferred final : public DeferredValues
     {
         try
         {
+            if (m_kept)
+            {
+                for (const std::int64_t oid : oids)
+                    if (StoredRow* row = table.PartialRow(oid))
+                        Complete(table, oid, *row);
+                return;
+            }
             if (m_root != 0)
             {
                 FileRead read(*m_file);
@@ -407,6 +449,13 @@ class SnapshotDeferred final : public DeferredValues
 
     void CompleteAll(MemoryTable& table) override
     {
+        if (m_kept)
+        {
+            for (std::int64_t oid = 1; oid <= table.RowSlots(); ++oid)
+                if (StoredRow* row = table.PartialRow(oid))
+                    Complete(table, oid, *row);
+            return;
+        }
         if (m_root != 0)
         {
             std::vector<std::int64_t> byStatement; // rows whose values need SQLite's conversions
@@ -469,8 +518,18 @@ class SnapshotDeferred final : public DeferredValues
         for (const std::int32_t p : m_positions)
         {
             const Column& column = m_columns[static_cast<std::size_t>(p)];
-            if (!ReadStraight(table, column, p,
-                              m_record.Value(static_cast<std::size_t>(column.stored)),
+            const RecordValue value = m_record.Value(static_cast<std::size_t>(column.stored));
+            // The shape, of a row made whole here (a kept row whose values need SQLite's
+            // conversions, KeptRowMaker).
+            if (column.type == kFieldGeometry)
+            {
+                if (value.type == SQLITE_BLOB)
+                    ReadGpkgShape(value.bytes, value.size, m_table, row, &table);
+                else if (value.type != SQLITE_NULL)
+                    return 0;
+                continue;
+            }
+            if (!ReadStraight(table, column, p, value,
                               *row.values[static_cast<std::size_t>(p)].Get(), converted, false))
                 return 0;
         }
@@ -499,7 +558,89 @@ class SnapshotDeferred final : public DeferredValues
     std::uint32_t m_root = 0; // of the table read from the pages (ReadFromPages); 0 for none
     std::uint32_t m_counter = 0;
     Record m_record;
+    std::shared_ptr<const KeptRecords> m_kept;
 };
+
+namespace
+{
+// The rows of a table kept as its records (KeptRecords), each made when first asked for as the
+// page reader would have placed it at the open; a row whose values need SQLite's conversions (or
+// whose record is out of shape) is made whole by a statement of its own, from the state of the
+// file the open read (a file changed since refuses it).
+class KeptRowMaker final : public RowMaker
+{
+  public:
+    KeptRowMaker(std::shared_ptr<const KeptRecords> kept,
+                 std::string table,
+                 std::vector<Column> columns,
+                 std::vector<std::int32_t> read,
+                 bool defers,
+                 std::unique_ptr<SnapshotDeferred> whole)
+        : m_kept(std::move(kept)), m_table(std::move(table)), m_columns(std::move(columns)),
+          m_read(std::move(read)), m_defers(defers), m_whole(std::move(whole))
+    {
+    }
+
+    StoredRow* Make(MemoryTable& table, std::int64_t oid, bool whole) override
+    {
+        StoredRow* row = table.BlockRow();
+        const KeptRecords::Kept* kept = m_kept->Find(oid);
+        if (kept == nullptr)
+            Fail(GDB_E_FAILED, "\"" + m_table + "\" keeps no row " + std::to_string(oid));
+        if (!Straight(table, *kept, *row, whole))
+        {
+            row = table.BlockRow(); // emptied
+            m_whole->Complete(table, oid, *row);
+        }
+        TakeExtent(table, *row);
+        return row;
+    }
+
+  private:
+    // The row made from its record, as ReadRows places it; false when a value needs SQLite's
+    // conversions or the record is not the table's.
+    bool Straight(MemoryTable& table, const KeptRecords::Kept& kept, StoredRow& row, bool whole)
+    {
+        if (!m_record.Read(kept.payload, kept.size) || m_record.Count() != m_columns.size() ||
+            m_record.Value(static_cast<std::size_t>(m_columns[0].stored)).type != SQLITE_NULL)
+            return false;
+        VariantHolder converted;
+        auto make = [&](std::int32_t position)
+        {
+            const Column& column = m_columns[static_cast<std::size_t>(position)];
+            const RecordValue value = m_record.Value(static_cast<std::size_t>(column.stored));
+            if (column.type != kFieldGeometry)
+                return ReadStraight(table, column, position, value,
+                                    *row.values[static_cast<std::size_t>(position)].Get(),
+                                    converted, true);
+            // A text's bytes are what SQLite gives for its blob.
+            if (value.type == SQLITE_BLOB || value.type == SQLITE_TEXT)
+                ReadGpkgShape(value.bytes, value.size, m_table, row, &table, true);
+            return value.type != SQLITE_INTEGER && value.type != SQLITE_FLOAT;
+        };
+        if (whole)
+        {
+            for (std::size_t p = 1; p < m_columns.size(); ++p)
+                if (!make(static_cast<std::int32_t>(p)))
+                    return false;
+        }
+        else
+            for (std::size_t k = 1; k < m_read.size(); ++k)
+                if (!make(m_read[k]))
+                    return false;
+        row.partial = !whole && m_defers;
+        return true;
+    }
+
+    std::shared_ptr<const KeptRecords> m_kept;
+    std::string m_table;
+    std::vector<Column> m_columns;    // of the table, in host positions
+    std::vector<std::int32_t> m_read; // the positions read with the rows (the object id first)
+    bool m_defers;
+    std::unique_ptr<SnapshotDeferred> m_whole; // every position but the object id
+    Record m_record;
+};
+} // namespace
 
 namespace
 {
@@ -974,11 +1115,58 @@ class GpkgSnapshotSource final : public MemoryTableSource
             return nullptr;
         const auto root = static_cast<std::uint32_t>(found->second);
         TableRead read = MakeTable(workspace, c, wanted, textsFit);
-        if (!ReadRows(c, read, file.Pages(), root, false))
-            return nullptr;
+        const std::uint32_t counter = file.Pages().ChangeCounter();
         if (read.later != nullptr)
-            read.later->ReadFromPages(root, file.Pages().ChangeCounter());
+            read.later->ReadFromPages(root, counter);
+        // A table read for some fields whose texts fit is kept as its records: the rows a reader
+        // never asks for are never made.
+        if (wanted != nullptr && textsFit)
+        {
+            if (!KeepRows(c, read, file.Pages(), root, counter))
+                return nullptr;
+        }
+        else if (!ReadRows(c, read, file.Pages(), root, false))
+            return nullptr;
         return read.table;
+    }
+
+    // Keeps the records of the table rooted at root in its blocks, its rows made from them when
+    // first asked for (KeptRowMaker); false when the pages are not read that way.
+    bool KeepRows(const ClassEntry& c,
+                  TableRead& read,
+                  SqlitePages& pages,
+                  std::uint32_t root,
+                  std::uint32_t counter)
+    {
+        MemoryTable& table = *read.table;
+        auto kept = std::make_shared<KeptRecords>();
+        std::vector<std::int64_t> oids;
+        if (!pages.ForEachRow(root,
+                              [&](std::int64_t oid, const std::uint8_t* payload, std::size_t size)
+                              {
+                                  // Object ids as PlaceRow takes them.
+                                  if (oid < 1 || oid > std::numeric_limits<std::int32_t>::max() ||
+                                      size > std::numeric_limits<std::uint32_t>::max())
+                                      return false;
+                                  std::uint8_t* at = table.BlockBytes(size);
+                                  std::memcpy(at, payload, size);
+                                  kept->byOid.resize(static_cast<std::size_t>(oid));
+                                  kept->byOid.back() = {at, static_cast<std::uint32_t>(size)};
+                                  oids.push_back(oid);
+                                  return true;
+                              }))
+            return false;
+        std::vector<std::int32_t> all;
+        for (std::size_t p = 1; p < c.columns.size(); ++p)
+            all.push_back(static_cast<std::int32_t>(p));
+        auto whole = std::make_unique<SnapshotDeferred>(m_file, c.name, c.columns, all);
+        whole->ReadFromPages(root, counter);
+        if (read.later != nullptr)
+            read.later->Keep(kept);
+        table.MakeRowsLater(
+            oids, std::make_unique<KeptRowMaker>(kept, c.name, c.columns, read.selected,
+                                                 read.later != nullptr, std::move(whole)));
+        return true;
     }
 
     // The rows of the table rooted at root, each whose values need SQLite's conversions by a

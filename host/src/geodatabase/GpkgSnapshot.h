@@ -79,12 +79,14 @@ std::optional<std::vector<Column>> ColumnsOf(const ClassEntry& c,
                                              const std::vector<std::int32_t>* cids = nullptr);
 // Gives row the WKB of a GeoPackage geometry blob and its envelope from the header (a point's is
 // taken from the shape itself); an empty geometry gives WKB without an envelope. Malformed headers
-// throw. With blocks, the WKB is kept in the blocks of that table (a row of its blocks).
+// throw. With blocks, the WKB is kept in the blocks of that table (a row of its blocks); inBlocks:
+// the blob lies in them already (a kept record), and the row refers to it there.
 void ReadGpkgShape(const std::uint8_t* data,
                    std::size_t size,
                    const std::string& table,
                    StoredRow& row,
-                   MemoryTable* blocks = nullptr);
+                   MemoryTable* blocks = nullptr,
+                   bool inBlocks = false);
 // A shape stored without an envelope (a point): the envelope of the shape.
 void TakeExtent(MemoryTable& table, StoredRow& row);
 // A text value of a text field as the table stores it: within its field's width as it is, a

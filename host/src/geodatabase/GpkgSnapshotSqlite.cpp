@@ -363,8 +363,19 @@ class Statements final : public DeferredStatements
         for (std::size_t k = 0; k < m_positions.size(); ++k)
         {
             const std::int32_t p = m_positions[k];
-            ReadValue(table, rows, m_columns[static_cast<std::size_t>(p)], p,
-                      static_cast<int>(k) + 1, *row.values[static_cast<std::size_t>(p)].Get(),
+            const int at = static_cast<int>(k) + 1;
+            const Column& column = m_columns[static_cast<std::size_t>(p)];
+            // The shape, of a row made whole by its statement (a kept row, KeptRowMaker).
+            if (column.type == kFieldGeometry)
+            {
+                if (rows.Type(at) != SQLITE_NULL)
+                {
+                    const auto [data, size] = rows.Blob(at);
+                    ReadGpkgShape(data, size, m_table, row);
+                }
+                continue;
+            }
+            ReadValue(table, rows, column, p, at, *row.values[static_cast<std::size_t>(p)].Get(),
                       converted);
         }
         table.Completed(row);

@@ -237,17 +237,82 @@ const StoredRow* MemoryTable::FindAsRead(std::int64_t oid) const
 {
     if (oid < 1 || oid > static_cast<std::int64_t>(m_rows.size()))
         return nullptr;
-    return m_rows[static_cast<std::size_t>(oid - 1)].get();
+    const auto slot = static_cast<std::size_t>(oid - 1);
+    if (Unmade(slot))
+        return Make(oid);
+    return m_rows[slot].get();
 }
 
 const StoredRow* MemoryTable::Find(std::int64_t oid) const
 {
     if (oid < 1 || oid > static_cast<std::int64_t>(m_rows.size()))
         return nullptr;
-    StoredRow* row = m_rows[static_cast<std::size_t>(oid - 1)].get();
+    const auto slot = static_cast<std::size_t>(oid - 1);
+    StoredRow* row = Unmade(slot) ? Make(oid) : m_rows[slot].get();
     if (row != nullptr && row->partial)
         Complete(oid, *row);
     return row;
+}
+
+// ---- rows made when first asked for ---------------------------------------------------------
+
+void MemoryTable::MakeRowsLater(const std::vector<std::int64_t>& oids,
+                                std::unique_ptr<RowMaker> maker)
+{
+    if (m_rowCount > 0 || !maker)
+        Fail(E_INVALIDARG, "rows of \"" + m_name + "\" can be kept only before its rows");
+    std::int64_t last = 0;
+    for (const std::int64_t oid : oids)
+    {
+        if (oid <= last || oid > std::numeric_limits<std::int32_t>::max())
+            Fail(GDB_E_FAILED, "\"" + m_name + "\" has a row of object id " + std::to_string(oid) +
+                                   ", which is out of order or beyond 32 bits");
+        last = oid;
+    }
+    m_rows.resize(static_cast<std::size_t>(last));
+    m_unmade.assign(static_cast<std::size_t>(last), false);
+    for (const std::int64_t oid : oids)
+        m_unmade[static_cast<std::size_t>(oid - 1)] = true;
+    m_rowCount = static_cast<std::int32_t>(oids.size());
+    m_unmadeRows = static_cast<std::int64_t>(oids.size());
+    if (m_unmadeRows > 0)
+        m_maker = std::move(maker);
+}
+
+StoredRow* MemoryTable::Make(std::int64_t oid) const
+{
+    auto& table = const_cast<MemoryTable&>(*this);
+    // A row the table deferred no values of any more is made whole.
+    StoredRow* row = m_maker->Make(table, oid, !m_deferred);
+    if (!m_blocks || !m_blocks->pending || row != &m_blocks->rows.back()[m_blocks->given - 1])
+        Fail(E_INVALIDARG, "\"" + m_name + "\" did not give the row made");
+    CheckValueCount(*row);
+    if (row->partial && !m_deferred)
+        Fail(E_INVALIDARG, "\"" + m_name + "\" defers no values");
+    if (!IsFeatureClass())
+    {
+        row->shape = nullptr;
+        row->wkb.clear();
+    }
+    const auto slot = static_cast<std::size_t>(oid - 1);
+    table.m_rows[slot].reset(row);
+    m_blocks->pending = false;
+    m_unmade[slot] = false;
+    if (row->partial)
+        ++m_partialRows;
+    if (--m_unmadeRows == 0)
+    {
+        m_maker.reset();
+        m_unmade = std::vector<bool>();
+    }
+    return row;
+}
+
+void MemoryTable::MakeRows() const
+{
+    for (std::size_t slot = 0; m_unmadeRows > 0 && slot < m_rows.size(); ++slot)
+        if (Unmade(slot))
+            Make(static_cast<std::int64_t>(slot) + 1);
 }
 
 // ---- values read later ----------------------------------------------------------------------
@@ -626,6 +691,8 @@ void MemoryTable::NoteUnreadableNumber(std::int32_t position, std::int64_t oid, 
 std::optional<UnreadableNumber>
 MemoryTable::FindUnreadableNumber(const std::vector<std::string>* fields)
 {
+    // Rows not made yet note theirs when they are made.
+    MakeRows();
     // Numbers of deferred positions are noted as their rows are completed.
     if (m_deferred)
         for (std::int32_t p = 0; p < FieldCount(); ++p)
@@ -794,7 +861,7 @@ std::vector<std::int64_t> MemoryTable::SelectIds(IQueryFilter* filter)
     }
     else
         for (std::size_t i = 0; i < m_rows.size(); ++i)
-            if (m_rows[i])
+            if (m_rows[i] || Unmade(i))
                 consider(static_cast<std::int64_t>(i) + 1);
     return hits.Ids(true);
 }
@@ -828,6 +895,7 @@ std::vector<IndexEntry> MemoryTable::StoredIndexes()
 
 bool MemoryTable::StoredExtent(double& xmin, double& ymin, double& xmax, double& ymax)
 {
+    MakeRows();
     bool any = false;
     for (const auto& row : m_rows)
     {

@@ -185,6 +185,19 @@ class DeferredValues
     virtual void CompleteSome(MemoryTable& table, const std::vector<std::int64_t>& oids) = 0;
 };
 
+// Makes the rows of a table read from a file that keeps them as the file stores them
+// (MemoryTable::MakeRowsLater), each when it is first asked for.
+class RowMaker
+{
+  public:
+    virtual ~RowMaker() = default;
+    // The row of oid (one the table keeps) in the table's blocks (BlockRow), as a read of the
+    // table at its open would have placed it: the values of the positions the table reads
+    // (ReadsAt), of every position when whole, its shape and envelope; partial when it leaves
+    // values to the table's deferred reader. The table places it.
+    virtual StoredRow* Make(MemoryTable& table, std::int64_t oid, bool whole) = 0;
+};
+
 class MemoryTable final : public TableFace
 {
   public:
@@ -235,6 +248,12 @@ class MemoryTable final : public TableFace
     // read by one thread at a time.
     void DeferValues(const std::vector<std::int32_t>& positions,
                      std::unique_ptr<DeferredValues> reader);
+    // The rows of these object ids (rising, from 1, within 32 bits) are kept by maker as their
+    // file stores them and made into stored rows when first asked for (FindAsRead, Find), so
+    // that a reader of a few rows makes only those; called before any row is placed, after
+    // DeferValues. Like the completion of deferred values, the making changes the table: a table
+    // is read by one thread at a time.
+    void MakeRowsLater(const std::vector<std::int64_t>& oids, std::unique_ptr<RowMaker> maker);
     // For the deferred reader: the stored row of that id while it is partial (null otherwise),
     // and the mark of a row it has filled.
     StoredRow* PartialRow(std::int64_t oid) noexcept;
@@ -340,6 +359,13 @@ class MemoryTable final : public TableFace
     void Place(std::int64_t oid, StoredRow* row);
     // Completes a partial row (Find), or every one after enough of them.
     void Complete(std::int64_t oid, StoredRow& row) const;
+    // The stored row of a kept oid not made yet (MakeRowsLater), made and placed; every such row.
+    StoredRow* Make(std::int64_t oid) const;
+    void MakeRows() const;
+    bool Unmade(std::size_t slot) const noexcept
+    {
+        return m_unmadeRows > 0 && m_rows[slot] == nullptr && m_unmade[slot];
+    }
 
     // Storage of the rows placed from a file (BlockRow), declared before the rows, which hold
     // those of its rows without owning them.
@@ -365,6 +391,10 @@ class MemoryTable final : public TableFace
     mutable std::unique_ptr<DeferredValues> m_deferred;
     mutable std::int64_t m_partialRows = 0;
     mutable std::int64_t m_completedAlone = 0; // rows completed one by one
+    // The rows kept to be made (MakeRowsLater), by object id - 1, while any is left.
+    mutable std::unique_ptr<RowMaker> m_maker;
+    mutable std::vector<bool> m_unmade;
+    mutable std::int64_t m_unmadeRows = 0;
 };
 
 // A row, a feature, or a buffer not yet stored: the faces of TableRow over a copy of the stored

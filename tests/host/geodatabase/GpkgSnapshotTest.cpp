@@ -5,7 +5,8 @@
 // disk; windows and where clauses select the same rows; numbers stored in a form their fields
 // cannot answer refuse a network's open alike; nothing can be written; and the files the reader
 // leaves to GDAL. Tables read for some of their fields complete their rows when asked for, with
-// the values, notes and refusals of a read in full, and refuse rows of a file changed since. A file
+// the values, notes and refusals of a read in full, and refuse rows of a file changed since; those
+// whose texts fit keep the records of the open and read every row as at the open. A file
 // on disk is read, and a network on it opened, without SQLite reading its schema; a file beside a
 // journal, or whose statements the reader leaves to SQLite, reads alike through SQLite.
 
@@ -334,7 +335,8 @@ TEST(GpkgSnapshot, NumbersTheFieldsCannotAnswerRefuseTheOpenAsThroughGdal)
 HRESULT OpenReading(IWorkspace* snapshot,
                     const std::string& name,
                     const std::vector<std::string>& fields,
-                    ComPtr<gdb::MemoryTable>* table)
+                    ComPtr<gdb::MemoryTable>* table,
+                    bool textsFit = false)
 {
     auto* memory = dynamic_cast<gdb::MemoryWorkspace*>(snapshot);
     if (memory == nullptr)
@@ -342,7 +344,8 @@ HRESULT OpenReading(IWorkspace* snapshot,
     return gdb::GuardCalls(IidOf<IFeatureWorkspace>(),
                            [&]
                            {
-                               *table = ComPtr<gdb::MemoryTable>(memory->OpenReading(name, fields));
+                               *table = ComPtr<gdb::MemoryTable>(
+                                   memory->OpenReading(name, fields, textsFit));
                                return *table ? S_OK : S_FALSE;
                            });
 }
@@ -579,6 +582,54 @@ TEST(GpkgSnapshot, RowsOfAFileChangedSinceItsReadAreRefused)
     EXPECT_EQ(u"a longer text without a width", std::u16string(free->bstrVal));
     ComPtr<IRow> after;
     EXPECT_EQ(GDB_E_FAILED, table->GetRow(5, after.Put()));
+    EXPECT_NE(std::string::npos, LastGeodatabaseError().find("has changed since"))
+        << LastGeodatabaseError();
+}
+
+// A table read for some fields whose texts fit (as a network reads its edge sources) keeps the
+// records the open read and makes each row when it is first asked for: every row reads as through
+// GDAL at the open, also once the file has changed, but for a row whose values need SQLite's
+// conversions, which is read by a statement of its own from the state of the open, and refused
+// once the file has changed.
+TEST(GpkgSnapshot, ATableKeptAsItsRecordsReadsItsRowsAsAtTheOpen)
+{
+    test::TempFolder folder;
+    const std::string path = (folder.Path() / "fixture.gpkg").string();
+    WriteFixture(path);
+    ASSERT_EQ("", rovadel::test::ExecuteGeoPackageSql(
+                      path, "UPDATE Streets SET KPH = 'abc' WHERE OBJECTID = 2"));
+    Text streets(u"Streets");
+    std::string expected;
+    {
+        ComPtr<IWorkspace> gdal;
+        ASSERT_EQ(S_OK, OpenGeoPackageWorkspace(path, gdal.Put()));
+        ComPtr<ITable> table;
+        ASSERT_EQ(S_OK, Features(gdal.Get())->OpenTable(streets, table.Put()));
+        expected = test::DumpTable(table.Get());
+    }
+    ComPtr<IWorkspace> snapshot, other;
+    ComPtr<gdb::MemoryTable> table, otherTable;
+    ASSERT_EQ(S_OK, OpenGeoPackageSnapshot(path, snapshot.Put()));
+    ASSERT_EQ(S_OK, OpenReading(snapshot.Get(), "Streets", {"Meters"}, &table, true))
+        << LastGeodatabaseError();
+    ASSERT_EQ(S_OK, OpenGeoPackageSnapshot(path, other.Put()));
+    ASSERT_EQ(S_OK, OpenReading(other.Get(), "Streets", {"Meters"}, &otherTable, true))
+        << LastGeodatabaseError();
+    ASSERT_GE(table->RowSlots(), 6);
+    EXPECT_TRUE(table->ReadsAt(table->PositionOf("Meters")));
+    EXPECT_FALSE(table->ReadsAt(table->PositionOf("Name")));
+    const gdb::StoredRow* asRead = table->FindAsRead(5);
+    ASSERT_NE(nullptr, asRead);
+    EXPECT_TRUE(asRead->partial);
+    ComPtr<IRow> converted;
+    ASSERT_EQ(S_OK, table->GetRow(2, converted.Put())) << LastGeodatabaseError();
+
+    ASSERT_EQ("", rovadel::test::ExecuteGeoPackageSql(
+                      path, "UPDATE Streets SET Name = 'new', Meters = 1"));
+    EXPECT_EQ(expected, test::DumpTable(static_cast<ITable*>(table.Get())));
+    ComPtr<IRow> row;
+    EXPECT_EQ(S_OK, otherTable->GetRow(3, row.Put())) << LastGeodatabaseError();
+    EXPECT_EQ(GDB_E_FAILED, otherTable->GetRow(2, row.Put()));
     EXPECT_NE(std::string::npos, LastGeodatabaseError().find("has changed since"))
         << LastGeodatabaseError();
 }
