@@ -268,8 +268,13 @@ inline bool SqlitePages::Cell(const std::vector<std::uint8_t>& page,
 const std::uint8_t* SqlitePages::Spilled(const std::uint8_t* cell, std::uint32_t local,
                                          std::uint32_t total)
 {
-    m_payload.resize(total);
-    std::memcpy(m_payload.data(), cell, local);
+    // Room for the payload, written over in full (a large one is not cleared first).
+    if (m_payloadRoom < total)
+    {
+        m_payload = std::make_unique_for_overwrite<std::uint8_t[]>(total);
+        m_payloadRoom = total;
+    }
+    std::memcpy(m_payload.get(), cell, local);
     std::uint32_t next = Get4(cell + local);
     std::uint32_t filled = local;
     std::uint32_t chain = 0;
@@ -281,11 +286,11 @@ const std::uint8_t* SqlitePages::Spilled(const std::uint8_t* cell, std::uint32_t
         if (++chain > m_pages || next < 2 || next > m_pages || (page = RunPage(next)) == nullptr)
             return nullptr;
         const std::uint32_t part = std::min(total - filled, m_usable - 4);
-        std::memcpy(m_payload.data() + filled, page + 4, part);
+        std::memcpy(m_payload.get() + filled, page + 4, part);
         filled += part;
         next = Get4(page);
     }
-    return m_payload.data();
+    return m_payload.get();
 }
 
 bool SqlitePages::Leaf(const std::vector<std::uint8_t>& page,

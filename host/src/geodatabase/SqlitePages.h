@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
@@ -122,7 +123,8 @@ class SqlitePages
     std::uint32_t m_visited = 0; // pages read by the walk: never more than the file's
     bool m_any = false;          // whether the walk has given a row
     std::vector<std::vector<std::uint8_t>> m_levels; // a page of each depth of the walk
-    std::vector<std::uint8_t> m_payload;             // a payload put together from its pages
+    std::unique_ptr<std::uint8_t[]> m_payload; // a payload put together from its pages
+    std::uint32_t m_payloadRoom = 0;
     const RowFunction* m_row = nullptr;
     std::uint32_t m_changeCounter = 0;
     std::uint32_t m_schemaCookie = 0;
