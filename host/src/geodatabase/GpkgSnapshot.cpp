@@ -596,6 +596,34 @@ class KeptRowMaker final : public RowMaker
         return row;
     }
 
+    bool NotesNoNumber(std::int64_t oid, const std::vector<std::int32_t>& positions) override
+    {
+        const KeptRecords::Kept* kept = m_kept->Find(oid);
+        if (kept == nullptr || !m_record.Read(kept->payload, kept->size) ||
+            m_record.Count() != m_columns.size())
+            return false;
+        for (const std::int32_t p : positions)
+        {
+            const Column& column = m_columns[static_cast<std::size_t>(p)];
+            const RecordValue value = m_record.Value(static_cast<std::size_t>(column.stored));
+            const bool whole = column.type == kFieldInteger || column.type == kFieldSmallInteger;
+            // As ReadStraight reads a number: a null, a whole number within a whole-number
+            // field's range, or any number in a field of fractions.
+            if (value.type == SQLITE_NULL)
+                continue;
+            if (value.type == SQLITE_INTEGER && whole)
+            {
+                const auto [low, high] = WholeNumberRange(column.type);
+                if (value.integer >= low && value.integer <= high)
+                    continue;
+            }
+            else if ((value.type == SQLITE_INTEGER || value.type == SQLITE_FLOAT) && !whole)
+                continue;
+            return false;
+        }
+        return true;
+    }
+
   private:
     // The row made from its record, as ReadRows places it; false when a value needs SQLite's
     // conversions or the record is not the table's.

@@ -691,8 +691,22 @@ void MemoryTable::NoteUnreadableNumber(std::int32_t position, std::int64_t oid, 
 std::optional<UnreadableNumber>
 MemoryTable::FindUnreadableNumber(const std::vector<std::string>* fields)
 {
-    // Rows not made yet note theirs when they are made.
-    MakeRows();
+    // Rows not made yet note theirs when they are made: those that may hold such a number among
+    // the fields are made now.
+    if (m_unmadeRows > 0)
+    {
+        std::vector<std::int32_t> numbers;
+        for (std::int32_t p = 1; p < FieldCount(); ++p)
+            if (IsNumberType(FieldType(p)) &&
+                (fields == nullptr ||
+                 std::any_of(fields->begin(), fields->end(), [&](const std::string& f)
+                             { return EqualNoCase(f, FieldName(p)); })))
+                numbers.push_back(p);
+        for (std::size_t slot = 0; !numbers.empty() && slot < m_rows.size(); ++slot)
+            if (Unmade(slot) &&
+                !m_maker->NotesNoNumber(static_cast<std::int64_t>(slot) + 1, numbers))
+                Make(static_cast<std::int64_t>(slot) + 1);
+    }
     // Numbers of deferred positions are noted as their rows are completed.
     if (m_deferred)
         for (std::int32_t p = 0; p < FieldCount(); ++p)

@@ -196,6 +196,10 @@ class RowMaker
     // (ReadsAt), of every position when whole, its shape and envelope; partial when it leaves
     // values to the table's deferred reader. The table places it.
     virtual StoredRow* Make(MemoryTable& table, std::int64_t oid, bool whole) = 0;
+    // Whether the row of oid (kept, not made) holds at these positions (of number fields) values
+    // that its making reads as they are, so that it notes no number its field cannot answer
+    // (NoteUnreadableNumber); false when unsure, and the row is made to see.
+    virtual bool NotesNoNumber(std::int64_t oid, const std::vector<std::int32_t>& positions) = 0;
 };
 
 class MemoryTable final : public TableFace

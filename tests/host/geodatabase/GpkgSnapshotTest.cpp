@@ -621,6 +621,21 @@ TEST(GpkgSnapshot, ATableKeptAsItsRecordsReadsItsRowsAsAtTheOpen)
     const gdb::StoredRow* asRead = table->FindAsRead(5);
     ASSERT_NE(nullptr, asRead);
     EXPECT_TRUE(asRead->partial);
+    // The number its field cannot answer is found as in a read in full.
+    auto unreadable = [&](const std::vector<std::string>& fields)
+    {
+        std::string found;
+        EXPECT_EQ(S_OK, gdb::GuardCalls(IidOf<ITable>(),
+                                        [&]
+                                        {
+                                            if (const auto n = table->FindUnreadableNumber(&fields))
+                                                found = std::to_string(n->oid) + " " + n->field;
+                                            return S_OK;
+                                        }));
+        return found;
+    };
+    EXPECT_EQ("", unreadable({"Meters"}));
+    EXPECT_EQ("2 KPH", unreadable({"Meters", "KPH"}));
     ComPtr<IRow> converted;
     ASSERT_EQ(S_OK, table->GetRow(2, converted.Put())) << LastGeodatabaseError();
 
