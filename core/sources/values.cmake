@@ -13,5 +13,6 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/CVoidHndlVImp.cpp
     src/XmlPlainScan.cpp
     src/XmlTree.cpp
+    src/XmlTreeImage.cpp
     src/dirgen_data_error.cpp
     src/dirgen_xml_error.cpp)

@@ -1,6 +1,7 @@
 #include "core/XmlTree.h"
 
 #include "XercesReaders.h"
+#include "XmlTreeImage.h"
 #include "XmlTreeStore.h"
 #include "core/CMyString.h"
 #include "core/dirgen_xml_error.h"
@@ -225,12 +226,15 @@ class CXmlTreeReader::CImpl
     }
 
     bool ReadItself() const noexcept { return m_readItself; }
+    bool ReadFromImage() const noexcept { return m_readItself && m_image.Data() != nullptr; }
 
     std::optional<std::size_t> ReadDigest() const noexcept
     {
         if (!m_readItself)
             return std::nullopt;
-        return std::hash<std::string_view>()(std::string_view(m_bytes.get(), m_size));
+        if (!m_digest)
+            m_digest = CXmlTreeImage::DigestOf(m_bytes.get(), m_size);
+        return static_cast<std::size_t>(*m_digest);
     }
 
   private:
@@ -238,6 +242,8 @@ class CXmlTreeReader::CImpl
     bool ReadPlain(const std::u16string& path)
     {
         m_store.Clear();
+        m_image.Close();
+        m_digest.reset();
         std::error_code ignored;
         const std::filesystem::path file = rovadel::crt::NativePath(path);
         // Anything but a regular file is left to the Xerces-C read, which refuses it.
@@ -262,12 +268,43 @@ class CXmlTreeReader::CImpl
         // A file that changes size while it is read is left to Xerces-C.
         if (!stream.read(m_bytes.get(), size) || stream.peek() != std::ifstream::traits_type::eof())
             return false;
-        const bool read = ScanPlainXml(m_bytes.get(), m_size, m_store);
-        if (!read)
+        // A file large enough is read from the image its first read left, when that is whole.
+        std::filesystem::path imagePath;
+        std::uint64_t digest = 0;
+        if (m_size >= kImagedFrom)
+        {
+            digest = CXmlTreeImage::DigestOf(m_bytes.get(), m_size);
+            m_digest = digest;
+            imagePath = CXmlTreeImage::PathOf(digest, m_size);
+            if (!imagePath.empty() && m_image.Open(imagePath))
+            {
+                if (CXmlTreeImage::Read(m_image.Data(), m_image.Size(), digest, m_size, m_store))
+                    return true;
+                m_image.Close();
+            }
+        }
+        if (!ScanPlainXml(m_bytes.get(), m_size, m_store))
+        {
             m_store.Clear();
-        return read;
+            return false;
+        }
+        if (!imagePath.empty())
+        {
+            try
+            {
+                CXmlTreeImage::Write(imagePath,
+                                     CXmlTreeImage::Make(*m_store.Document(), digest, m_size));
+            }
+            catch (const std::bad_alloc&)
+            {
+                // (The tree is read; only the next process's speed depends on the image.)
+            }
+        }
+        return true;
     }
 
+    // The image the tree lives on, when it was read from one; closed after the store is.
+    CXmlTreeImageFile m_image;
     CXmlTreeStore m_store;
     CStoreEvents m_events{m_store};
     std::unique_ptr<detail::CXercesTreeRead> m_xerces;
@@ -276,6 +313,8 @@ class CXmlTreeReader::CImpl
     std::unique_ptr<char[]> m_bytes;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
+    // Their digest, once known.
+    mutable std::optional<std::uint64_t> m_digest;
 };
 
 CXmlTreeReader::CXmlTreeReader() : m_impl(std::make_unique<CImpl>()) {}
@@ -286,9 +325,16 @@ CXmlElement* CXmlTreeReader::Parse(const char16_t* path) { return m_impl->Read(p
 
 bool CXmlTreeReader::ReadItself() const noexcept { return m_impl->ReadItself(); }
 
+bool CXmlTreeReader::ReadFromImage() const noexcept { return m_impl->ReadFromImage(); }
+
 std::optional<std::size_t> CXmlTreeReader::ReadDigest() const noexcept
 {
     return m_impl->ReadDigest();
+}
+
+std::uint64_t XmlBytesDigest(const char* bytes, std::size_t size) noexcept
+{
+    return CXmlTreeImage::DigestOf(bytes, size);
 }
 
 } // namespace QXML

@@ -30,6 +30,8 @@ class CXmlTreeStore
 
     // Room for count attributes of the next element, and a kept copy of a text.
     SXmlAttribute* NewAttributes(std::size_t count) { return m_attributes.Allocate(count); }
+    // Room for count elements, not yet made, for a tree built other than by StartElement.
+    CXmlElement* NewElements(std::size_t count) { return m_elements.Allocate(count); }
     const char16_t* Copy(const char16_t* text, std::uint32_t length);
     // Room for n units of kept text, filled by the caller; ReturnUnits gives the unused end of the
     // last room back.

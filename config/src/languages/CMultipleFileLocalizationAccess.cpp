@@ -3,6 +3,7 @@
 #include "config/CDirConfigResourceI.h"
 #include "config/DirectionsConfigFiles.h"
 #include "core/DirectionsWarning.h"
+#include "core/XmlTree.h"
 #include "core/dirgen_xml_error.h"
 #include "languages/CDirLanguageReader.h"
 #include "model/DirConfigModelHelpers.h"
@@ -71,8 +72,7 @@ class CKnownLanguageIds
         file.seekg(0);
         if (!file.read(text.get(), size))
             return std::nullopt;
-        return std::hash<std::string_view>()(
-            std::string_view(text.get(), static_cast<std::size_t>(size)));
+        return QXML::XmlBytesDigest(text.get(), static_cast<std::size_t>(size));
     }
 
     bool Find(const char16_t* path, std::size_t digest, CMyString& id)

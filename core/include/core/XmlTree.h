@@ -45,6 +45,7 @@ class CXmlElement
 
   private:
     friend class CXmlTreeStore;
+    friend class CXmlTreeImage;
 
     const char16_t* m_name = u"";
     CXmlElement* m_firstChild = nullptr;
@@ -73,14 +74,23 @@ class CXmlTreeReader
     // entities (no DOCTYPE, CDATA section or processing instruction, ASCII names without a
     // colon), well-formed. Any other file is read by Xerces-C, started on first need.
     bool ReadItself() const noexcept;
-    // When the last file was read itself, the digest (std::hash of std::string_view) of the bytes
-    // its tree was read from; none otherwise.
+    // Whether the last file was read itself from the image of its tree (see below).
+    bool ReadFromImage() const noexcept;
+    // A file of the plain form of at least 16 KiB is read from the image of its tree that the
+    // first read of the same bytes left in the user's cache folder ($XDG_CACHE_HOME/rovadel, else
+    // $HOME/.cache/rovadel), when there is one for its size and digest and it is whole; else it is
+    // scanned, and its image is left there (if the folder can be written) for the next process.
+    // When the last file was read itself, the digest (XmlBytesDigest) of the bytes its tree was
+    // read from; none otherwise.
     std::optional<std::size_t> ReadDigest() const noexcept;
 
   private:
     class CImpl;
     std::unique_ptr<CImpl> m_impl;
 };
+
+// A digest of bytes in which every byte counts in its place (not a cryptographic one).
+std::uint64_t XmlBytesDigest(const char* bytes, std::size_t size) noexcept;
 
 } // namespace QXML
 

@@ -127,8 +127,11 @@ inline std::string ErrorText(const dirgen_xml_error& error)
 } // namespace detail
 
 // How the tree reader's read of path differs from the DOM reader's; empty when it does not.
-// readItself, when given, tells whether the tree reader read the file without Xerces-C.
-inline std::string XmlReadDifference(const std::u16string& path, bool* readItself = nullptr)
+// readItself, when given, tells whether the tree reader read the file without Xerces-C, and
+// readFromImage whether it read it from the image of its tree.
+inline std::string XmlReadDifference(const std::u16string& path,
+                                     bool* readItself = nullptr,
+                                     bool* readFromImage = nullptr)
 {
     const std::unique_ptr<QXML::CRawDomXmlParserI> dom = CreateRawDomXmlParser();
     const std::unique_ptr<QXML::CXmlTreeReader> tree = CreateXmlTreeReader();
@@ -140,6 +143,8 @@ inline std::string XmlReadDifference(const std::u16string& path, bool* readItsel
         detail::ErrorOf([&] { treeDocument = tree->Parse(path.c_str()); });
     if (readItself != nullptr)
         *readItself = tree->ReadItself();
+    if (readFromImage != nullptr)
+        *readFromImage = tree->ReadFromImage();
     if (domError && treeError)
     {
         const std::string domText = detail::ErrorText(*domError);

@@ -1,0 +1,358 @@
+#include "XmlTreeImage.h"
+
+#include <atomic>
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <string>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace QXML
+{
+
+namespace
+{
+
+// The layout's version and the byte order it was written in.
+constexpr char kMagic[8] = {'R', 'V', 'T', 'R', 'E', 'E', '1',
+                            std::endian::native == std::endian::little ? 'l' : 'b'};
+
+constexpr std::uint64_t kOddA = 0x9E3779B97F4A7C15u;
+constexpr std::uint64_t kOddB = 0xC2B2AE3D27D4EB4Fu;
+constexpr std::uint64_t kOddC = 0x165667B19E3779F9u;
+
+std::uint64_t Mix(std::uint64_t lane, std::uint64_t word) noexcept
+{
+    return std::rotl(lane + word * kOddB, 31) * kOddA;
+}
+
+std::uint64_t Word(const char* bytes) noexcept
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+template <class T> T RecordAt(const std::byte* at, std::size_t index) noexcept
+{
+    T record;
+    std::memcpy(&record, at + index * sizeof(T), sizeof(T));
+    return record;
+}
+
+} // namespace
+
+std::uint64_t CXmlTreeImage::DigestOf(const char* bytes, std::size_t size) noexcept
+{
+    // Four lanes of eight bytes, each word mixed with its lane's past: a word's place counts.
+    std::uint64_t lanes[4] = {kOddA + kOddB, kOddB, 0, 0 - kOddA};
+    std::size_t i = 0;
+    for (; size - i >= 32; i += 32)
+        for (std::size_t k = 0; k < 4; ++k)
+            lanes[k] = Mix(lanes[k], Word(bytes + i + 8 * k));
+    std::uint64_t digest = std::rotl(lanes[0], 1) + std::rotl(lanes[1], 7) +
+                           std::rotl(lanes[2], 12) + std::rotl(lanes[3], 18);
+    for (const std::uint64_t lane : lanes)
+        digest = (digest ^ Mix(0, lane)) * kOddA + kOddC;
+    digest += size;
+    for (; size - i >= 8; i += 8)
+        digest = std::rotl(digest ^ Mix(0, Word(bytes + i)), 27) * kOddA + kOddC;
+    for (; i < size; ++i)
+        digest = std::rotl(digest ^ static_cast<unsigned char>(bytes[i]) * kOddC, 11) * kOddA;
+    digest ^= digest >> 33;
+    digest *= kOddB;
+    digest ^= digest >> 29;
+    digest *= kOddC;
+    return digest ^ digest >> 32;
+}
+
+std::filesystem::path CXmlTreeImage::PathOf(std::uint64_t digest, std::size_t size)
+{
+    // A relative XDG_CACHE_HOME is no cache folder.
+    std::filesystem::path folder;
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/')
+        folder = cache;
+    else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+        folder = std::filesystem::path(home) / ".cache";
+    else
+        return {};
+    char name[64];
+    std::snprintf(name, sizeof name, "xml-tree-%016llx-%llx.%.7s",
+                  static_cast<unsigned long long>(digest), static_cast<unsigned long long>(size),
+                  kMagic);
+    return folder / "rovadel" / name;
+}
+
+std::string CXmlTreeImage::Make(const CXmlElement& document, std::uint64_t digest, std::size_t size)
+{
+    std::u16string units;
+    const auto keep = [&](const char16_t* text, std::size_t length)
+    {
+        const auto offset = static_cast<std::uint32_t>(units.size());
+        units.append(text, length);
+        units.push_back(0);
+        return offset;
+    };
+    // A document's names repeat; each is kept once.
+    std::unordered_map<std::u16string_view, std::uint32_t> names;
+    const auto keepName = [&](const char16_t* name, std::uint32_t& length)
+    {
+        const std::u16string_view text(name);
+        length = static_cast<std::uint32_t>(text.size());
+        const auto [known, added] = names.try_emplace(text, 0);
+        if (added)
+            known->second = keep(name, length);
+        return known->second;
+    };
+
+    // Document order: each element's children before its next sibling, which is told its index
+    // by the element before it.
+    std::vector<SImageElement> elements;
+    std::vector<SImageAttribute> attributes;
+    struct SPending
+    {
+        const CXmlElement* element;
+        std::uint32_t previousSibling;
+    };
+    for (std::vector<SPending> pending{{&document, kNoImageIndex}}; !pending.empty();)
+    {
+        const SPending next = pending.back();
+        pending.pop_back();
+        const CXmlElement* const element = next.element;
+        const auto index = static_cast<std::uint32_t>(elements.size());
+        if (next.previousSibling != kNoImageIndex)
+            elements[next.previousSibling].nextSibling = index;
+        SImageElement record{};
+        record.name = keepName(element->m_name, record.nameLength);
+        record.firstChild = element->m_firstChild != nullptr ? index + 1 : kNoImageIndex;
+        record.nextSibling = kNoImageIndex;
+        record.text = element->m_text != nullptr ? keep(element->m_text, element->m_textLength)
+                                                 : kNoImageIndex;
+        record.textLength = element->m_textLength;
+        record.firstAttribute = static_cast<std::uint32_t>(attributes.size());
+        record.attributeCount = element->m_attributeCount;
+        for (std::uint32_t i = 0; i < element->m_attributeCount; ++i)
+        {
+            const SXmlAttribute& attribute = element->m_attributes[i];
+            SImageAttribute kept{};
+            kept.name = keepName(attribute.name, kept.nameLength);
+            kept.value = keep(attribute.value, attribute.valueLength);
+            kept.valueLength = attribute.valueLength;
+            attributes.push_back(kept);
+        }
+        elements.push_back(record);
+        if (element->m_nextSibling != nullptr)
+            pending.push_back({element->m_nextSibling, index});
+        if (element->m_firstChild != nullptr)
+            pending.push_back({element->m_firstChild, kNoImageIndex});
+    }
+    // Offsets past 32 bits are no image (no file of the plain form held at once comes near).
+    if (units.size() >= kNoImageIndex || elements.size() >= kNoImageIndex ||
+        attributes.size() >= kNoImageIndex)
+        return {};
+
+    SImageHeader header{};
+    std::memcpy(header.magic, kMagic, sizeof kMagic);
+    header.sourceSize = size;
+    header.sourceDigest = digest;
+    header.elementCount = static_cast<std::uint32_t>(elements.size());
+    header.attributeCount = static_cast<std::uint32_t>(attributes.size());
+    header.unitCount = static_cast<std::uint32_t>(units.size());
+    std::string image(sizeof header + elements.size() * sizeof(SImageElement) +
+                          attributes.size() * sizeof(SImageAttribute) +
+                          units.size() * sizeof(char16_t),
+                      '\0');
+    char* out = image.data();
+    const auto put = [&](const void* from, std::size_t bytes)
+    {
+        if (bytes != 0)
+            std::memcpy(out, from, bytes);
+        out += bytes;
+    };
+    put(&header, sizeof header);
+    put(elements.data(), elements.size() * sizeof(SImageElement));
+    put(attributes.data(), attributes.size() * sizeof(SImageAttribute));
+    put(units.data(), units.size() * sizeof(char16_t));
+    return image;
+}
+
+bool CXmlTreeImage::Read(const std::byte* image,
+                         std::size_t imageSize,
+                         std::uint64_t digest,
+                         std::size_t size,
+                         CXmlTreeStore& store)
+{
+    store.Clear();
+    if (image == nullptr || imageSize < sizeof(SImageHeader) ||
+        reinterpret_cast<std::uintptr_t>(image) % alignof(char16_t) != 0)
+        return false;
+    const auto header = RecordAt<SImageHeader>(image, 0);
+    if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.sourceSize != size ||
+        header.sourceDigest != digest || header.reserved != 0)
+        return false;
+    // The document and its root element at least; every count within the image's size.
+    const std::uint64_t elementCount = header.elementCount;
+    const std::uint64_t attributeCount = header.attributeCount;
+    const std::uint64_t unitCount = header.unitCount;
+    if (elementCount < 2 ||
+        sizeof header + elementCount * sizeof(SImageElement) +
+                attributeCount * sizeof(SImageAttribute) + unitCount * sizeof(char16_t) !=
+            imageSize)
+        return false;
+    const std::byte* const elementRecords = image + sizeof header;
+    const std::byte* const attributeRecords = elementRecords + elementCount * sizeof(SImageElement);
+    // Units lie at an even offset of the image.
+    const auto* const units = reinterpret_cast<const char16_t*>(
+        attributeRecords + attributeCount * sizeof(SImageAttribute));
+    const auto textAt = [&](std::uint32_t offset, std::uint32_t length) -> const char16_t*
+    {
+        if (offset >= unitCount || length >= unitCount - offset || units[offset + length] != 0)
+            return nullptr;
+        return units + offset;
+    };
+    const auto refuse = [&]
+    {
+        store.Clear();
+        return false;
+    };
+
+    store.StartDocument();
+    CXmlElement* const document = store.Document();
+    CXmlElement* const elements = store.NewElements(static_cast<std::size_t>(elementCount - 1));
+    SXmlAttribute* const attributes =
+        attributeCount != 0 ? store.NewAttributes(static_cast<std::size_t>(attributeCount))
+                            : nullptr;
+    for (std::size_t i = 0; i < attributeCount; ++i)
+    {
+        const auto record = RecordAt<SImageAttribute>(attributeRecords, i);
+        const char16_t* const name = textAt(record.name, record.nameLength);
+        const char16_t* const value = textAt(record.value, record.valueLength);
+        if (name == nullptr || value == nullptr)
+            return refuse();
+        attributes[i] = SXmlAttribute{name, value, record.valueLength};
+    }
+    // A child or a sibling comes after its element, and every element but the document is the
+    // child or the sibling of exactly one: a tree, whose every walk ends and sees each element once.
+    std::vector<bool> reached(static_cast<std::size_t>(elementCount));
+    const auto laterElement = [&](std::uint32_t index, std::uint32_t after, CXmlElement*& element)
+    {
+        if (index == kNoImageIndex)
+            return true;
+        if (index <= after || index >= elementCount || reached[index])
+            return false;
+        reached[index] = true;
+        element = elements + (index - 1);
+        return true;
+    };
+    for (std::uint32_t i = 0; i < elementCount; ++i)
+    {
+        if (i != 0 && !reached[i])
+            return refuse();
+        const auto record = RecordAt<SImageElement>(elementRecords, i);
+        CXmlElement* const element = i == 0 ? document : ::new (elements + (i - 1)) CXmlElement();
+        if (static_cast<std::uint64_t>(record.firstAttribute) + record.attributeCount >
+            attributeCount)
+            return refuse();
+        if (i == 0)
+        {
+            // The document: its root element and nothing else.
+            if (record.firstChild != 1 || record.nextSibling != kNoImageIndex ||
+                record.text != kNoImageIndex || record.attributeCount != 0)
+                return refuse();
+        }
+        else
+        {
+            element->m_name = textAt(record.name, record.nameLength);
+            if (element->m_name == nullptr)
+                return refuse();
+            if (record.text != kNoImageIndex)
+            {
+                element->m_text = textAt(record.text, record.textLength);
+                if (element->m_text == nullptr)
+                    return refuse();
+                element->m_textLength = record.textLength;
+            }
+        }
+        if (!laterElement(record.firstChild, i, element->m_firstChild) ||
+            !laterElement(record.nextSibling, i, element->m_nextSibling))
+            return refuse();
+        if (record.attributeCount != 0)
+        {
+            element->m_attributes = attributes + record.firstAttribute;
+            element->m_attributeCount = record.attributeCount;
+        }
+    }
+    // One root element.
+    if (elements[0].m_nextSibling != nullptr)
+        return refuse();
+    return true;
+}
+
+void CXmlTreeImage::Write(const std::filesystem::path& path, std::string_view image) noexcept
+{
+    if (path.empty() || image.empty())
+        return;
+    try
+    {
+        std::error_code ignored;
+        std::filesystem::create_directories(path.parent_path(), ignored);
+        // Aside under a name of this write's own, then renamed over: a reader sees the whole
+        // image or none.
+        static std::atomic<unsigned> writes{0};
+        std::filesystem::path aside = path;
+        aside += ".part-" + std::to_string(::getpid()) + "-" + std::to_string(writes++);
+        bool written = false;
+        {
+            std::ofstream file(aside, std::ios::binary | std::ios::trunc);
+            written = file && file.write(image.data(), static_cast<std::streamsize>(image.size())) &&
+                      file.flush();
+        }
+        if (written)
+            std::filesystem::rename(aside, path, ignored);
+        std::filesystem::remove(aside, ignored);
+    }
+    catch (const std::exception&)
+    {
+        // (Only the next process's speed depends on it.)
+    }
+}
+
+bool CXmlTreeImageFile::Open(const std::filesystem::path& path) noexcept
+{
+    Close();
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    struct stat status{};
+    void* mapped = MAP_FAILED;
+    if (::fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+        mapped = ::mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_PRIVATE,
+                        file, 0);
+    ::close(file);
+    if (mapped == MAP_FAILED)
+        return false;
+    m_data = static_cast<const std::byte*>(mapped);
+    m_size = static_cast<std::size_t>(status.st_size);
+    return true;
+}
+
+void CXmlTreeImageFile::Close() noexcept
+{
+    if (m_data != nullptr)
+        ::munmap(const_cast<std::byte*>(m_data), m_size);
+    m_data = nullptr;
+    m_size = 0;
+}
+
+} // namespace QXML
