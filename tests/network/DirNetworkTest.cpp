@@ -393,7 +393,8 @@ TEST_F(DirNetworkTest, AdjacencyIntoARunOverOneEdgeIsReportedAtItsLastElement)
 }
 
 // Answers are kept for the run: every request gets a cursor of its own over them, and a new
-// route (or the reset after a run) asks the host again.
+// route (or the reset after a run) asks the host again, while a browser handed out before keeps
+// what it was given.
 TEST_F(DirNetworkTest, KeptAdjacencyAnswersGiveEachRequestItsOwnCursorAndFollowTheRoute)
 {
     const std::uint32_t streets = 1;
@@ -434,6 +435,9 @@ TEST_F(DirNetworkTest, KeptAdjacencyAnswersGiveEachRequestItsOwnCursorAndFollowT
         return ~0u;
     };
     EXPECT_EQ(runIndex(3), 2u);
+    // A browser keeps its answer when the network forgets the answers for a new route.
+    CMyUnkPtr<CAdjBrowserI> held;
+    ASSERT_TRUE(m_network->GetAdjacenciesEx(3, streets, 0, 0, held));
     // The same route behind one more element: element 3 now ends mid-edge.
     m_network->SetRoute(
         PathOfRecords({EdgeRecord(Edge('b', 'c')), EdgeRecord(Edge('b', 'd'), 0),
@@ -441,6 +445,7 @@ TEST_F(DirNetworkTest, KeptAdjacencyAnswersGiveEachRequestItsOwnCursorAndFollowT
                        EdgeRecord(Edge('a', 'b'), 1, 0.5, 1.0), EdgeRecord(Edge('b', 'c'))}));
     EXPECT_EQ(runIndex(3), ~0u);
     EXPECT_EQ(runIndex(4), 3u);
+    EXPECT_EQ(pairsOf(*held), all);
 }
 
 // The answers stamp stays while a route's requests are answered (elements appended to the index

@@ -165,10 +165,12 @@ class CRVDirNetwork : public CDirectionsNetworkI
     void SetRoute(const CMyUnkPtr<CPathI>& path) override;
     std::uint64_t GetAnswersStamp() override { return m_answersStamp; }
 
-    // One adjacency request's answer, kept until the caches are reset.
+    // One adjacency request's answer, kept until the caches are reset: its (edge, junction)
+    // index pairs, a stretch of the run's pairs.
     struct SAdjacencyAnswer
     {
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs; // (edge, junction) indices
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
     };
 
   protected:
@@ -184,13 +186,15 @@ class CRVDirNetwork : public CDirectionsNetworkI
     void CreateSourceTables();
     void InitNetworkAccess();
     HRESULT CreateAdjacencySearcher(ComPtr<rovadel::host::INetworkForwardStar>& searcher);
+    void ForgetAdjacencies() noexcept;
     bool BuildAdjacencies(std::uint32_t i,
                           bool sourceFilter,
                           std::uint32_t wantedSourceId,
                           std::uint32_t atToEnd,
                           std::uint32_t restricted,
                           CMyUnkPtr<CAdjBrowserI>& browser);
-    // The (edge, junction) index pairs adjacent at one end of element i, asked of the host.
+    // The (edge, junction) index pairs adjacent at one end of element i, asked of the host and
+    // appended to pairs.
     void QueryAdjacencies(std::uint32_t i,
                           bool sourceFilter,
                           std::uint32_t wantedSourceId,
@@ -243,8 +247,10 @@ class CRVDirNetwork : public CDirectionsNetworkI
                    (static_cast<std::size_t>(k.source) << 35);
         }
     };
-    std::unordered_map<SAdjacencyKey, std::shared_ptr<const SAdjacencyAnswer>, SAdjacencyKeyHash>
-        m_adjacencyAnswers;
+    std::unordered_map<SAdjacencyKey, SAdjacencyAnswer, SAdjacencyKeyHash> m_adjacencyAnswers;
+    // The pairs of every answer kept, an answer's after the other's; emptied with the answers
+    // (ForgetAdjacencies), keeping their room for the next run.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_adjacencyPairs;
     ComPtr<rovadel::host::INetworkEdge> m_partEdge;
     ComPtr<rovadel::host::INetworkEdgeContainment> m_partContainment;
     // Moves on whenever the answers may change; never 0.

@@ -132,7 +132,7 @@ HRESULT CRVDirNetwork::ApplyRestrictions(INetworkForwardStar* searcher,
 {
     if (searcher == nullptr)
         return E_POINTER;
-    m_adjacencyAnswers.clear();
+    ForgetAdjacencies();
     NewAnswers();
     ComPtr<INetworkForwardStarSetup> setup;
     HRESULT hr = ComPtr<INetworkForwardStar>(searcher).As(setup);
@@ -315,7 +315,7 @@ void CRVDirNetwork::ResetCaches()
     }
     if (m_index)
         m_index->Clear();
-    m_adjacencyAnswers.clear();
+    ForgetAdjacencies();
 }
 
 void CRVDirNetwork::Configure(const CMyUnkPtr<CDirConfigNetworkI>& network)
@@ -341,7 +341,7 @@ void CRVDirNetwork::SetRoute(const CMyUnkPtr<CPathI>& path)
     EnsureImplemented(static_cast<bool>(m_index) && static_cast<bool>(path));
     NewAnswers();
     m_index->SetRoute(path);
-    m_adjacencyAnswers.clear();
+    ForgetAdjacencies();
     if (m_directionsAttributes)
     {
         for (std::uint32_t k = 0; k < m_directionsAttributes->GetCount(); ++k)

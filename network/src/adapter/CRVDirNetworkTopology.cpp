@@ -9,7 +9,9 @@
 #include "route/CPathElementI.h"
 #include "route/CPathI.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -39,20 +41,28 @@ class CNetElementsBrowserIm : public CNetElementsBrowserI
     std::int32_t m_cursor = 0;
 };
 
-// A browser over an answer the network keeps for the run: each request gets its own cursor.
+// A browser over a copy of an answer the network keeps for the run (the network may forget it
+// while the browser lives): each request gets its own cursor. A junction's few pairs are held in
+// the browser itself.
 class CAdjBrowserIm : public CAdjBrowserI
 {
   public:
-    explicit CAdjBrowserIm(std::shared_ptr<const CRVDirNetwork::SAdjacencyAnswer> answer)
-        : m_answer(std::move(answer))
+    using Pair = std::pair<std::uint32_t, std::uint32_t>;
+
+    CAdjBrowserIm(const Pair* pairs, std::size_t count) : m_count(count)
     {
+        if (count > kHeld)
+            m_more.assign(pairs, pairs + count);
+        else
+            std::copy_n(pairs, count, m_held);
     }
     bool Next(std::uint32_t& edge, std::uint32_t& junction) override
     {
-        if (m_cursor >= m_answer->pairs.size())
+        if (m_cursor >= m_count)
             return false;
-        edge = m_answer->pairs[m_cursor].first;
-        junction = m_answer->pairs[m_cursor].second;
+        const Pair& pair = m_count > kHeld ? m_more[m_cursor] : m_held[m_cursor];
+        edge = pair.first;
+        junction = pair.second;
         ++m_cursor;
         return true;
     }
@@ -61,7 +71,10 @@ class CAdjBrowserIm : public CAdjBrowserI
     ~CAdjBrowserIm() override = default;
 
   private:
-    std::shared_ptr<const CRVDirNetwork::SAdjacencyAnswer> m_answer;
+    static constexpr std::size_t kHeld = 8;
+    Pair m_held[kHeld];
+    std::vector<Pair> m_more;
+    std::size_t m_count;
     std::size_t m_cursor = 0;
 };
 
@@ -229,12 +242,33 @@ bool CRVDirNetwork::BuildAdjacencies(std::uint32_t i,
     auto found = m_adjacencyAnswers.find(key);
     if (found == m_adjacencyAnswers.end())
     {
-        auto answer = std::make_shared<SAdjacencyAnswer>();
-        QueryAdjacencies(i, sourceFilter, wantedSourceId, atToEnd, restricted, answer->pairs);
-        found = m_adjacencyAnswers.emplace(key, std::move(answer)).first;
+        const std::size_t first = m_adjacencyPairs.size();
+        EnsureImplemented(first <= std::numeric_limits<std::uint32_t>::max());
+        try
+        {
+            QueryAdjacencies(i, sourceFilter, wantedSourceId, atToEnd, restricted,
+                             m_adjacencyPairs);
+            SAdjacencyAnswer answer;
+            answer.first = static_cast<std::uint32_t>(first);
+            answer.count = static_cast<std::uint32_t>(m_adjacencyPairs.size() - first);
+            found = m_adjacencyAnswers.emplace(key, answer).first;
+        }
+        catch (...)
+        {
+            // A failed request keeps no answer, nor any pair it read.
+            m_adjacencyPairs.resize(first);
+            throw;
+        }
     }
-    browser = MakeMyUnk<CAdjBrowserIm>(found->second);
-    return !found->second->pairs.empty();
+    const SAdjacencyAnswer answer = found->second;
+    browser = MakeMyUnk<CAdjBrowserIm>(m_adjacencyPairs.data() + answer.first, answer.count);
+    return answer.count != 0;
+}
+
+void CRVDirNetwork::ForgetAdjacencies() noexcept
+{
+    m_adjacencyAnswers.clear();
+    m_adjacencyPairs.clear();
 }
 
 void CRVDirNetwork::QueryAdjacencies(std::uint32_t i,
@@ -265,8 +299,6 @@ void CRVDirNetwork::QueryAdjacencies(std::uint32_t i,
         searcher->QueryAdjacencies(atToEnd != 0 ? to : from, &edge, nullptr, m_adjacencies.Get())));
     std::int32_t count = 0;
     Ensure(SUCCEEDED(m_adjacencies->get_Count(&count)));
-    if (count > 0)
-        pairs.reserve(static_cast<std::size_t>(count));
 
     // The route run: an element reached only through the bound path's own records. No path, or
     // an empty one, has no run to follow.
