@@ -2,6 +2,9 @@
 
 #include "core/TextFormat.h"
 
+#include <charconv>
+#include <cstddef>
+#include <string>
 #include <utility>
 
 namespace
@@ -54,10 +57,20 @@ bool MakeIdListClause(const char16_t* name,
         return false;
     CMyString built;
     AppendQuotedName(built, name);
-    built += u" IN (";
+    // The list in one piece: each id's plain digits, as the invariant "%lu" prints them.
+    std::u16string list(u" IN (");
+    list.reserve(list.size() + std::size_t{count} * 12 + 1);
     for (std::uint32_t i = 0; i < count; ++i)
-        built += FormatInvariantString(i == 0 ? u"%lu" : u", %lu", ids[i]);
-    built += u")";
+    {
+        if (i != 0)
+            list += u", ";
+        char digits[16];
+        const char* end = std::to_chars(digits, digits + sizeof digits, ids[i]).ptr;
+        for (const char* d = digits; d != end; ++d)
+            list += static_cast<char16_t>(*d);
+    }
+    list += u')';
+    built += list.c_str();
     clause = std::move(built);
     return true;
 }
