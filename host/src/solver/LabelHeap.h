@@ -169,4 +169,83 @@ class SteadyLabelQueue
     std::uint64_t m_least = 0;
     std::size_t m_size = 0;
 };
+
+// A queue of labels for a search whose every step adds at least `least` and at most `most` to the
+// cost (Dial's buckets): labels are filed in buckets of costs `least / 2` wide, kept in a ring, and
+// those of one bucket are taken last pushed first. A label is so taken only while every label
+// still queued, and so every label still to come, costs more than it less `least`: none can reach
+// its slot as cheaply, so a search settles what it takes as it does taking labels in cost order,
+// though labels less than `least` apart may come out of that order. The ring holds the buckets
+// between a cost and that cost plus `most`: the queue fits steps that vary little (Fits), as on a
+// city grid of like blocks.
+class WindowLabelQueue
+{
+  public:
+    static constexpr std::size_t kRing = 64;
+    static bool Fits(double least, double most)
+    {
+        return least > 0.0 && most >= least && most / least <= (kRing - 8) / 2.0;
+    }
+    WindowLabelQueue(double least, double most)
+        : m_width(least / 2), m_perBucket(2 / least)
+    {
+        assert(Fits(least, most));
+    }
+
+    bool Empty() const noexcept { return m_size == 0; }
+
+    void Push(const Label& label)
+    {
+        const std::uint64_t b = std::max(Bucket(label.cost), m_current);
+        assert(b - m_current < kRing);
+        m_ring[b % kRing].push_back(label);
+        m_filled |= std::uint64_t{1} << (b % kRing);
+        ++m_size;
+    }
+
+    // A label of the first bucket that holds any.
+    const Label& Top()
+    {
+        if (m_ring[m_current % kRing].empty())
+            Advance();
+        return m_ring[m_current % kRing].back();
+    }
+
+    void Pop()
+    {
+        if (m_ring[m_current % kRing].empty())
+            Advance();
+        std::vector<Label>& bucket = m_ring[m_current % kRing];
+        bucket.pop_back();
+        if (bucket.empty())
+            m_filled &= ~(std::uint64_t{1} << (m_current % kRing));
+        --m_size;
+    }
+
+    // No label queued costs less: the start of the bucket labels are taken from, less a margin
+    // over the rounding of the buckets' bounds.
+    double Floor() const noexcept
+    {
+        return static_cast<double>(m_current) * m_width * (1.0 - 1e-12);
+    }
+
+  private:
+    std::uint64_t Bucket(double cost) const
+    {
+        return static_cast<std::uint64_t>(cost * m_perBucket);
+    }
+    // The current bucket is empty: the next that is not becomes the current one.
+    void Advance()
+    {
+        const auto at = static_cast<int>(m_current % kRing);
+        m_current += static_cast<std::uint64_t>(std::countr_zero(std::rotr(m_filled, at)));
+    }
+
+    std::array<std::vector<Label>, kRing> m_ring;
+    std::uint64_t m_filled = 0;  // bit b: ring bucket b holds labels
+    std::uint64_t m_current = 0; // the bucket labels are taken from, counted from cost 0
+    double m_width;
+    double m_perBucket;
+    std::size_t m_size = 0;
+};
 } // namespace rovadel::host::solver

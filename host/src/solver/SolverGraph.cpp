@@ -24,6 +24,7 @@
 #include <optional>
 #include <queue>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -297,23 +298,29 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
         std::all_of(m_turns.begin(), m_turns.end(),
                     [](const GraphTurn& t) { return t.prohibited || t.impedance >= 0.0; });
     double least = kInfinity;
+    double most = 0.0;
     double total = 0.0;
     for (const double impedance : m_impedance)
         if (impedance < kInfinity)
         {
             least = std::min(least, impedance);
+            most = std::max(most, impedance);
             total += impedance;
         }
     bool turnsRaise = true;
+    double dearestTurn = 0.0;
     for (const GraphTurn& t : m_turns)
         if (!t.prohibited)
         {
             turnsRaise = turnsRaise && t.impedance >= 0.0;
+            dearestTurn = std::max(dearestTurn, t.impedance);
             total += t.impedance;
         }
     // A margin of a few bits over the rounding of the sum itself.
     m_stepFloor = std::ldexp(total, -40);
     m_steadySteps = turnsRaise && least < kInfinity && least > m_stepFloor;
+    m_leastStep = least;
+    m_mostStep = most + dearestTurn;
 }
 
 std::int32_t SolverGraph::SlotOf(std::int32_t directed) const
@@ -1502,9 +1509,7 @@ std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
     if (boundable && HasLandmarks())
         return Run<true, LabelHeap>(origin, targets, wanted, nullptr);
     std::uint64_t taken = 0;
-    std::vector<FoundPath> found =
-        Steady(targets) ? Run<false, SteadyLabelQueue>(origin, targets, wanted, &taken)
-                        : Run<false, LabelHeap>(origin, targets, wanted, &taken);
+    std::vector<FoundPath> found = RunOutward(origin, targets, wanted, &taken);
     // The landmarks cost about 2 kLandmarks + 1 searches that take every slot.
     const std::uint64_t worth = (2 * kLandmarks + 1) * static_cast<std::uint64_t>(m_slots.size());
     if (boundable && m_outwardLabels.fetch_add(taken, std::memory_order_relaxed) + taken >= worth)
@@ -1516,8 +1521,27 @@ std::vector<FoundPath> SolverGraph::SearchOutward(const EdgePlace& origin,
                                                   const std::vector<EdgePlace>& targets,
                                                   std::size_t wanted) const
 {
-    return Steady(targets) ? Run<false, SteadyLabelQueue>(origin, targets, wanted, nullptr)
-                           : Run<false, LabelHeap>(origin, targets, wanted, nullptr);
+    return RunOutward(origin, targets, wanted, nullptr);
+}
+
+std::vector<FoundPath> SolverGraph::RunOutward(const EdgePlace& origin,
+                                               const std::vector<EdgePlace>& targets,
+                                               std::size_t wanted,
+                                               std::uint64_t* taken) const
+{
+    if (!Steady(targets))
+        return Run<false, LabelHeap>(origin, targets, wanted, taken);
+    if (Windowed(targets, wanted))
+        return Run<false, WindowLabelQueue>(origin, targets, wanted, taken);
+    return Run<false, SteadyLabelQueue>(origin, targets, wanted, taken);
+}
+
+bool SolverGraph::Windowed(const std::vector<EdgePlace>& targets, std::size_t wanted) const
+{
+    // Labels out of cost order would reach targets beyond the wanted ones otherwise than labels
+    // in order do (the search stops at the wanted ones' cost, which it may learn late).
+    return (wanted == 0 || wanted >= targets.size()) &&
+           WindowLabelQueue::Fits(m_leastStep, m_mostStep) && Steady(targets);
 }
 
 std::vector<FoundPath> SolverGraph::SearchInHeapOrder(const EdgePlace& origin,
@@ -1642,7 +1666,7 @@ std::vector<FoundPath> SolverGraph::Run(const EdgePlace& origin,
         return least;
     };
 
-    Queue heap;
+    Queue heap = MakeQueue<Queue>();
     for (bool along : {true, false})
     {
         if (along ? !origin.along : !origin.against)
@@ -1683,7 +1707,13 @@ std::vector<FoundPath> SolverGraph::Run(const EdgePlace& origin,
         if (top.cost > at[top.slot].Key())
             continue;
         if (top.cost >= limit)
+        {
+            // A queue that takes labels out of cost order may still hold cheaper ones.
+            if constexpr (std::is_same_v<Queue, WindowLabelQueue>)
+                if (heap.Floor() < limit)
+                    continue;
             break;
+        }
         ++labels;
         const double so = at[top.slot].cost;
         const SearchSlot& from = slots[top.slot];

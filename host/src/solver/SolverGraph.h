@@ -14,6 +14,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -309,7 +310,10 @@ class SolverGraph
     // step costs nothing (an edge and turn of no impedance) the path met first is kept. Where no
     // step nor arrival at a target can cost nothing (see Steady), the order labels of one cost are
     // taken in decides nothing, and the outward search takes them from a quicker queue
-    // (SteadyLabelQueue).
+    // (SteadyLabelQueue). Where, moreover, the steps vary little (the dearest at most some 28
+    // times the cheapest) and every target is wanted, neither does the order of labels less than
+    // the cheapest step apart, as none of them can reach another's slot as cheaply: the search
+    // takes them from Dial's buckets (WindowLabelQueue).
     // No U-turn at a junction with more than one open edge. At a junction of a roundabout that the
     // restrictions in use keep one-way, travel arriving on an edge that is no part of the
     // roundabout continues onto the roundabout (where it can be entered there) or onto an edge
@@ -328,6 +332,8 @@ class SolverGraph
     // search can reach rounds it away), and so does every arrival at a target (the part of its
     // edge up to the target, in each direction it allows).
     bool Steady(const std::vector<EdgePlace>& targets) const;
+    // Whether that search takes its labels from Dial's buckets (see Search).
+    bool Windowed(const std::vector<EdgePlace>& targets, std::size_t wanted) const;
     // The outward search with its labels taken in LabelHeap's order, whether or not the network
     // is steady (what the quicker queue must agree with).
     std::vector<FoundPath> SearchInHeapOrder(const EdgePlace& origin,
@@ -455,6 +461,20 @@ class SolverGraph
     void BuildLandmarks() const; // under m_landmarkMutex
     // The search, bounded or outward, its labels kept in a Queue (LabelHeap or
     // SteadyLabelQueue); the labels it took into *taken when given.
+    // The outward search with the quickest queue that finds what LabelHeap's order finds: Dial's
+    // buckets (WindowLabelQueue) where the steps vary little and all the targets are wanted, else
+    // SteadyLabelQueue where the search is steady, else LabelHeap.
+    std::vector<FoundPath> RunOutward(const EdgePlace& origin,
+                                      const std::vector<EdgePlace>& targets,
+                                      std::size_t wanted,
+                                      std::uint64_t* taken) const;
+    template <class Queue> Queue MakeQueue() const
+    {
+        if constexpr (std::is_constructible_v<Queue, double, double>)
+            return Queue(m_leastStep, m_mostStep);
+        else
+            return Queue();
+    }
     template <bool Bounded, class Queue>
     std::vector<FoundPath> Run(const EdgePlace& origin,
                                const std::vector<EdgePlace>& targets,
@@ -496,6 +516,9 @@ class SolverGraph
     // sum of all impedances, and m_stepFloor is that sum scaled down by 2^40.
     bool m_steadySteps = false;
     double m_stepFloor = 0.0; // what every step adds more than, when steady
+    // The least and the most a step can add: the open impedances, the most with the dearest turn.
+    double m_leastStep = kInfinity;
+    double m_mostStep = 0.0;
     // Per junction j (0: none) and landmark l: [2 (j kLandmarks + l)] the cost from j to the
     // landmark, scaled by 1 - kLandmarkSlack, and [+ 1] the cost from the landmark to j, scaled
     // by 1 + kLandmarkSlack, so that the rounding of long sums never lifts the bound over a path's

@@ -291,9 +291,10 @@ TEST(BoundedSearch, OnAGridOfTiedPathsKeepsTheSameOneOfThem)
 }
 
 // A drawn grid of equal blocks by length (every path between two corners of a block ties), and by
-// time with one faster street: the quicker queue of the outward search keeps the same one of the
-// tied paths as the heap's order, to places inside edges and at junctions; a place at the very
-// start of its edge, whose arrival costs nothing, is searched in the heap's order.
+// time with one faster street: the quicker queues of the outward search (here Dial's buckets,
+// where every target is wanted) keep the same one of the tied paths as the heap's order, to places
+// inside edges and at junctions; a place at the very start of its edge, whose arrival costs
+// nothing, is searched in the heap's order.
 TEST(BoundedSearch, TheQuickerQueueKeepsTheSameOneOfTiedPaths)
 {
     rovadel::test::NetworkBuilder net;
@@ -331,6 +332,9 @@ TEST(BoundedSearch, TheQuickerQueueKeepsTheSameOneOfTiedPaths)
         EXPECT_GE(steady, 290);
         const EdgePlace inside = RandomPlace(graph, random);
         EXPECT_TRUE(graph.Steady({inside}));
+        // Blocks of like steps: Dial's buckets, unless a target is not wanted.
+        EXPECT_TRUE(graph.Windowed({inside}, 0));
+        EXPECT_FALSE(graph.Windowed({inside, RandomPlace(graph, random)}, 1));
         EXPECT_FALSE(graph.Steady({EdgePlace{inside.eid, 0.0, true, false}}));
         EXPECT_TRUE(graph.Steady({EdgePlace{inside.eid, 0.0, false, true}}));
     }

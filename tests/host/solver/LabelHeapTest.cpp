@@ -1,7 +1,8 @@
 // The search's heap pops labels in the very order std::priority_queue over a cost-only comparison
 // pops them with the GNU library, ties included: that order decides which of several equal-cost
 // paths the solver reports, so a change of queue must not change it. The queue of searches whose
-// costs never fall takes the least first too.
+// costs never fall takes the least first too; Dial's buckets take a label only while nothing
+// queued is cheaper by the least step.
 
 #include "solver/LabelHeap.h"
 
@@ -125,6 +126,74 @@ TEST(SteadyLabelQueue, TakesTheLeastCostFirstAndEveryLabelOnce)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(taken, expected);
     EXPECT_EQ(taken.size(), static_cast<std::size_t>(slot));
+}
+// Dial's buckets, fed as a search feeds them (each label taken pushes labels dearer by a step
+// between the least and the most): every label comes out once, and none comes out while a label
+// still queued costs the least step less than it or more; steps of either end of their range,
+// costs on bucket bounds, and steps that fit the ring or not.
+TEST(WindowLabelQueue, TakesNoLabelThatAQueuedOneCouldReachAndEveryLabelOnce)
+{
+    EXPECT_TRUE(WindowLabelQueue::Fits(1.0, 1.0));
+    EXPECT_TRUE(WindowLabelQueue::Fits(0.5, 14.0));
+    EXPECT_FALSE(WindowLabelQueue::Fits(0.5, 14.5));
+    EXPECT_FALSE(WindowLabelQueue::Fits(0.0, 1.0));
+    EXPECT_FALSE(WindowLabelQueue::Fits(1.0, 0.5));
+    std::uint32_t seed = 541u;
+    auto next = [&seed](std::uint32_t n)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (const double least : {0.0857, 0.25, 1.0})
+        for (const double spread : {1.0, 1.4, 27.5})
+        {
+            SCOPED_TRACE(testing::Message() << "least " << least << " spread " << spread);
+            const double most = least * spread;
+            WindowLabelQueue queue(least, most);
+            std::vector<Label> queued; // what the queue holds, in no order
+            std::vector<int> taken;
+            std::int32_t slot = 0;
+            auto push = [&](double cost)
+            {
+                queue.Push(Label{cost, slot});
+                queued.push_back(Label{cost, slot++});
+            };
+            push(most * 0.5);
+            push(0.0);
+            while (!queue.Empty() && slot < 5000)
+            {
+                const Label top = queue.Top();
+                queue.Pop();
+                const auto at =
+                    std::find_if(queued.begin(), queued.end(),
+                                 [&top](const Label& label) { return label.slot == top.slot; });
+                ASSERT_NE(at, queued.end());
+                queued.erase(at);
+                for (const Label& other : queued)
+                    ASSERT_LT(top.cost, other.cost + least) << "slot " << top.slot;
+                EXPECT_LE(queue.Floor(), top.cost);
+                taken.push_back(top.slot);
+                // A front of some tens to hundreds of labels, as a search keeps.
+                const std::uint32_t pushes = queued.size() < 50 ? 2 : queued.size() > 200 ? 0 : next(3);
+                for (std::uint32_t i = 0; i < pushes; ++i)
+                {
+                    const std::uint32_t kind = next(4);
+                    const double step = kind == 0   ? least
+                                        : kind == 1 ? most
+                                                    : least + (most - least) * next(1000) / 1000.0;
+                    push(top.cost + step);
+                }
+            }
+            while (!queue.Empty())
+            {
+                taken.push_back(queue.Top().slot);
+                queue.Pop();
+            }
+            std::sort(taken.begin(), taken.end());
+            ASSERT_EQ(taken.size(), static_cast<std::size_t>(slot));
+            for (std::int32_t s = 0; s < slot; ++s)
+                ASSERT_EQ(taken[static_cast<std::size_t>(s)], s);
+        }
 }
 } // namespace
 } // namespace rovadel::host::solver
