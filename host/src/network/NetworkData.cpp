@@ -29,7 +29,10 @@ std::string Narrow(std::u16string_view text)
     return out;
 }
 
-bool ToNumber(const FieldValue& value, double* out)
+bool TextToNumber(const FieldValue& value, double* out);
+
+// Numbers answered inline (the solver graph reads one of every edge), text by a call of its own.
+inline bool ToNumber(const FieldValue& value, double* out)
 {
     if (const auto* i = std::get_if<std::int32_t>(&value))
     {
@@ -41,6 +44,11 @@ bool ToNumber(const FieldValue& value, double* out)
         *out = *d;
         return true;
     }
+    return TextToNumber(value, out);
+}
+
+bool TextToNumber(const FieldValue& value, double* out)
+{
     if (const auto* t = std::get_if<std::u16string>(&value))
     {
         std::string s = Narrow(*t);

@@ -27,6 +27,9 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace rovadel::host::solver
 {
@@ -404,8 +407,11 @@ void SolverGraph::ReadDirectedColumns(const std::vector<double*>& columns,
     const std::size_t restrictionCount = m_settings.restrictions.size();
     const std::size_t costCount = m_settings.costs.size();
     const std::size_t side = along ? 0 : 1;
-    std::vector<std::uint8_t> prohibited(edgeCount, 0);
-    std::vector<double> impedance(columns[0], columns[0] + edgeCount);
+    // A prohibited edge's impedance is made no number at once: scaled on, it stays none, and at
+    // the end every impedance that is not at least 0 is infinite, as ReadDirected makes it.
+    double* const impedance = m_impedance.data() + side;
+    for (std::size_t i = 0; i < edgeCount; ++i)
+        impedance[2 * i] = columns[0][i];
     for (std::size_t r = 0; r < restrictionCount; ++r)
     {
         const RestrictionRule& rule = m_settings.restrictions[r];
@@ -418,14 +424,14 @@ void SolverGraph::ReadDirectedColumns(const std::vector<double*>& columns,
             if (!restricted)
                 continue;
             if (rule.prohibit)
-                prohibited[i] = 1;
+                impedance[2 * i] = std::numeric_limits<double>::quiet_NaN();
             else
-                impedance[i] *= rule.scale;
+                impedance[2 * i] *= rule.scale;
         }
     }
     for (std::size_t i = 0; i < edgeCount; ++i)
-        m_impedance[2 * i + side] =
-            prohibited[i] != 0 || !(impedance[i] >= 0.0) ? kInfinity : impedance[i];
+        if (!(impedance[2 * i] >= 0.0))
+            impedance[2 * i] = kInfinity;
     for (std::size_t k = 0; k < costCount; ++k)
     {
         const double* column = columns[CostSlot(k)];
@@ -462,31 +468,49 @@ void SolverGraph::FinishEdge(GraphEdge& e)
     // The box of the points (a coordinate that is no number is passed over): it holds every
     // segment of the edge that a lookup can meet.
     Box box{kInfinity, kInfinity, -kInfinity, -kInfinity};
-    const std::size_t n = e.points.size();
-    for (std::size_t k = 0; k < n; ++k)
+#if defined(__SSE2__)
+    // x and y in one step: each lane keeps the box's bound where the point's is no number, as
+    // the comparisons below do.
+    __m128d least = _mm_set_pd(kInfinity, kInfinity);
+    __m128d most = _mm_set_pd(-kInfinity, -kInfinity);
+    for (const WKSPoint p : e.points)
     {
-        const WKSPoint p = e.points[k];
+        const __m128d at = _mm_set_pd(p.Y, p.X);
+        least = _mm_min_pd(at, least);
+        most = _mm_max_pd(at, most);
+    }
+    double low[2];
+    double high[2];
+    _mm_storeu_pd(low, least);
+    _mm_storeu_pd(high, most);
+    box = Box{low[0], low[1], high[0], high[1]};
+#else
+    for (const WKSPoint p : e.points)
+    {
         box.xmin = p.X < box.xmin ? p.X : box.xmin;
         box.ymin = p.Y < box.ymin ? p.Y : box.ymin;
         box.xmax = p.X > box.xmax ? p.X : box.xmax;
         box.ymax = p.Y > box.ymax ? p.Y : box.ymax;
     }
+#endif
     m_edgeBoxes[static_cast<std::size_t>(&e - m_edges.data())] = box;
     // The junctions' degrees, and their points from the ends of the edge (the end point last,
     // for a loop).
     const auto junctionCount = static_cast<std::int32_t>(m_junctions.size());
+    GraphJunction* const junctions = m_junctions.data();
+    const bool some = !e.points.empty();
     if (e.fromJunction >= 1 && e.fromJunction <= junctionCount)
     {
-        GraphJunction& from = m_junctions[static_cast<std::size_t>(e.fromJunction - 1)];
+        GraphJunction& from = junctions[e.fromJunction - 1];
         ++from.degree;
-        if (n > 0)
+        if (some)
             from.point = e.points.front();
     }
     if (e.toJunction >= 1 && e.toJunction <= junctionCount)
     {
-        GraphJunction& to = m_junctions[static_cast<std::size_t>(e.toJunction - 1)];
+        GraphJunction& to = junctions[e.toJunction - 1];
         ++to.degree;
-        if (n > 0)
+        if (some)
             to.point = e.points.back();
     }
 }
@@ -863,25 +887,34 @@ void SolverGraph::BuildSearchSlots(const std::vector<std::uint8_t>& turnsFrom,
     m_slotFlags.resize(slotCount);
     heads->resize(slotCount);
     std::vector<std::int32_t> fill(m_outStart.begin(), m_outStart.end() - 1);
+    // Everything read taken into locals: a store of a flag byte could change anything the
+    // compiler would otherwise read again.
     SearchSlot* const slots = m_slots.data();
     std::uint8_t* const slotFlags = m_slotFlags.data();
     std::int32_t* const headOf = heads->data();
-    for (std::size_t i = 0; i < m_edges.size(); ++i)
+    std::int32_t* const next = fill.data();
+    const GraphEdge* const edges = m_edges.data();
+    const std::uint8_t* const roundabouts = m_roundabout.data();
+    const double* const impedances = m_impedance.data();
+    const std::uint8_t* const turns = turnsFrom.empty() ? nullptr : turnsFrom.data();
+    const std::uint8_t* const flagsOf = junctionFlags.data();
+    const std::size_t edgeCount = m_edges.size();
+    for (std::size_t i = 0; i < edgeCount; ++i)
     {
-        const GraphEdge& e = m_edges[i];
-        const std::uint8_t roundabout = m_roundabout[i] != 0 ? kSlotRoundabout : 0;
+        const GraphEdge& e = edges[i];
+        const std::uint8_t roundabout = roundabouts[i] != 0 ? kSlotRoundabout : 0;
         for (std::size_t side = 0; side < 2; ++side)
         {
             const std::size_t d = 2 * i + side;
             const std::int32_t tail = side == 0 ? e.fromJunction : e.toJunction;
             const std::int32_t head = side == 0 ? e.toJunction : e.fromJunction;
-            const auto k = static_cast<std::size_t>(fill[static_cast<std::size_t>(tail)]++);
-            const double impedance = m_impedance[d];
+            const auto k = static_cast<std::size_t>(next[static_cast<std::size_t>(tail)]++);
+            const double impedance = impedances[d];
             const std::int32_t known = head >= 1 && head <= junctionCount ? head : 0;
             slots[k] = SearchSlot{impedance, static_cast<std::int32_t>(d), known};
             slotFlags[k] = static_cast<std::uint8_t>(
-                roundabout | (!turnsFrom.empty() && turnsFrom[d] != 0 ? kSlotTurns : 0) |
-                junctionFlags[static_cast<std::size_t>(known)] << kSlotHeadShift);
+                roundabout | (turns != nullptr && turns[d] != 0 ? kSlotTurns : 0) |
+                flagsOf[static_cast<std::size_t>(known)] << kSlotHeadShift);
             headOf[k] = impedance < kInfinity ? head : -1;
         }
     }
@@ -1159,10 +1192,25 @@ bool SolverGraph::NearestByScan(
     };
     double best = limit;
     *winner = Segment{-1, -1};
+    // A box farther than the reach east or west alone, or north or south alone, is beyond it: the
+    // reach east in degrees a little more than its scaled share, so that rounding never passes
+    // over a box that is not beyond.
+    double reachNorth = kInfinity;
+    double reachEast = kInfinity;
+    auto widen = [&](double reach)
+    {
+        reachNorth = reach + margin;
+        reachEast = reachNorth / eastScale * (1.0 + 1e-12);
+    };
+    widen(best);
     // The box first: most edges lie far.
     for (std::size_t i = 0; i < m_edges.size(); ++i)
     {
-        if (beyond(m_edgeBoxes[i], best) || !Traversable(static_cast<std::int32_t>(i) + 1) ||
+        const Box& edgeBox = m_edgeBoxes[i];
+        if (edgeBox.xmin - x > reachEast || x - edgeBox.xmax > reachEast ||
+            edgeBox.ymin - y > reachNorth || y - edgeBox.ymax > reachNorth)
+            continue;
+        if (beyond(edgeBox, best) || !Traversable(static_cast<std::int32_t>(i) + 1) ||
             (mainOnly && !MainPiece(m_edgePiece[i])))
             continue;
         const GraphEdge& e = m_edges[i];
@@ -1179,6 +1227,7 @@ bool SolverGraph::NearestByScan(
             {
                 best = distance;
                 *winner = Segment{static_cast<std::int32_t>(i), static_cast<std::int32_t>(k)};
+                widen(best);
             }
         }
     }
