@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -321,6 +322,20 @@ void LeaveToProcessEnd(std::unique_ptr<const host::osm::SolvedRoute> solved)
     (void)kept;
 #endif
 }
+
+// A route process is short: memory it frees serves its next allocations rather than going back
+// to the kernel, which would zero-fill every page again on its next first touch, a page fault
+// each. Blocks up to 32 MiB come from the heap instead of mappings of their own (the open's
+// assembled records and unpacked arrays were each mapped, filled and unmapped), the heap is never
+// trimmed, and it grows by a MiB at a time (pages not yet touched cost nothing).
+void KeepFreedMemoryForTheRoute()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 1 << 20);
+#endif
+}
 } // namespace
 
 int RunImport(const Arguments& arguments)
@@ -450,6 +465,7 @@ int RunRoute(const Arguments& arguments)
         return Usage("--output and --json write the street directions, not --streets or "
                      "--compact",
                      kRouteUsage);
+    KeepFreedMemoryForTheRoute();
     try
     {
         if (Named(options, "--streets"))
