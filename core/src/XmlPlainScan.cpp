@@ -2,7 +2,8 @@
 // text, comments and references) read without starting Xerces-C, whose start alone costs more
 // than the scan. It checks everything it reads and answers false for anything it does not read
 // itself or that is not well-formed, so that Xerces-C then reads the file with its own answers and
-// errors: it is stricter than XML, never looser.
+// errors: it is stricter than XML, never looser. A change of the tree it makes of any bytes changes
+// the version of the tree images (kMagic in XmlTreeImage.cpp), which keep the trees it made.
 
 #include "XmlTreeStore.h"
 

@@ -95,14 +95,21 @@ const SXmlAttribute* CXmlElement::FindAttribute(const char16_t* name) const noex
         const char16_t* a = m_attributes[i].name;
         if (*a != first)
             continue;
+        // Two units a step: the second is read only after the first is equal and not the end.
         const char16_t* b = name;
-        while (*a != 0 && *a == *b)
+        for (;;)
         {
-            ++a;
-            ++b;
+            if (a[0] == 0)
+                return &m_attributes[i];
+            if (a[1] != b[1])
+                break;
+            if (a[1] == 0)
+                return &m_attributes[i];
+            a += 2;
+            b += 2;
+            if (a[0] != b[0])
+                break;
         }
-        if (*a == *b)
-            return &m_attributes[i];
     }
     return nullptr;
 }

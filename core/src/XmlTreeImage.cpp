@@ -24,7 +24,9 @@ namespace QXML
 namespace
 {
 
-// The layout's version and the byte order it was written in.
+// The layout's version and the byte order it was written in. The version changes with any change
+// of the layout, and with any change of the tree the scanner or the store makes of some bytes, so
+// that no image of an older tree is taken.
 constexpr char kMagic[8] = {'R', 'V', 'T', 'R', 'E', 'E', '1',
                             std::endian::native == std::endian::little ? 'l' : 'b'};
 
@@ -244,14 +246,14 @@ bool CXmlTreeImage::Read(const std::byte* image,
     }
     // A child or a sibling comes after its element, and every element but the document is the
     // child or the sibling of exactly one: a tree, whose every walk ends and sees each element once.
-    std::vector<bool> reached(static_cast<std::size_t>(elementCount));
+    std::vector<unsigned char> reached(static_cast<std::size_t>(elementCount));
     const auto laterElement = [&](std::uint32_t index, std::uint32_t after, CXmlElement*& element)
     {
         if (index == kNoImageIndex)
             return true;
         if (index <= after || index >= elementCount || reached[index])
             return false;
-        reached[index] = true;
+        reached[index] = 1;
         element = elements + (index - 1);
         return true;
     };
