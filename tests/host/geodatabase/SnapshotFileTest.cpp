@@ -4,6 +4,7 @@
 // would read otherwise leave the pages unread, and letting the file go never drops a lock that
 // SQLite's connections of this process hold on it.
 
+#include "geodatabase/GdbSupport.h"
 #include "geodatabase/GpkgSnapshot.h"
 #include "support/platform/TempFolder.h"
 
@@ -168,6 +169,25 @@ TEST(SnapshotFile, LettingTheFileGoKeepsTheLocksOfSqlitesConnections)
     EXPECT_EQ(descriptors + 1, OpenDescriptors());
     sqlite3_finalize(statement);
     EXPECT_FALSE(AnotherProcessSeesALock(path));
+}
+TEST(SnapshotFile, SqliteIsOpenedOnTheFileTheDescriptorReadsOrNotAtAll)
+{
+    test::TempFolder folder;
+    const std::string path = NewDatabase(folder);
+    const std::shared_ptr<SnapshotFile> file = SnapshotFile::OpenPath(path);
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ(nullptr, file->SqliteIfOpen());
+    EXPECT_NE(nullptr, file->Sqlite().Connection());
+    EXPECT_NE(nullptr, file->SqliteIfOpen());
+
+    // Another file put in its place after the open: SQLite would read that one.
+    const std::shared_ptr<SnapshotFile> replaced = SnapshotFile::OpenPath(path);
+    ASSERT_NE(nullptr, replaced);
+    test::TempFolder other;
+    std::filesystem::rename(NewDatabase(other), path);
+    EXPECT_THROW(replaced->Sqlite(), gdb::GdbError);
+    EXPECT_EQ(nullptr, replaced->SqliteIfOpen());
+    EXPECT_TRUE(FileRead(*replaced).Held()); // the pages of the file opened
 }
 } // namespace
 } // namespace rovadel::host::gdbtest
