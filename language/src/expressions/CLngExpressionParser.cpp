@@ -212,9 +212,7 @@ bool CLngExpressionParser::NextLexeme(SLngLexer& lexer)
 class CLngExpressionParser::CRun
 {
   public:
-    CRun(CLngExpressionParser& parser, CLngParsedNodes& nodes) : m_parser(parser), m_nodes(nodes)
-    {
-    }
+    CRun(CLngExpressionParser& parser, CLngParsedNodes& nodes) : m_parser(parser), m_nodes(nodes) {}
 
     bool Step(const SLngLexeme& lexeme)
     {
@@ -556,8 +554,7 @@ class CLngExpressionParser::CRun
 
     static bool IsMarkPlaceholder(const SLngParsedNode& node)
     {
-        return node.kind == eLENVariable && node.mark == 1 && node.hasText &&
-               node.text.length == 0;
+        return node.kind == eLENVariable && node.mark == 1 && node.hasText && node.text.length == 0;
     }
 
     std::uint32_t BelowTopKind() const

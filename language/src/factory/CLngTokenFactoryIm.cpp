@@ -437,7 +437,7 @@ void CLngTokenFactoryIm::BuildArguments(const CLngParsedNodes& tree,
         if (!BuildToken(tree, child, mark, argument))
             ThrowNotImplemented();
         if (argument)
-            arguments->Add(argument);
+            arguments->Add(argument, node.childCount);
     }
 }
 

@@ -22,6 +22,19 @@ class CLngTokenColl
 
     // Appends a counted reference to token; throws std::bad_alloc.
     void Add(const CMyUnkPtr<CLngTokenI>& token) { m_items.Add(token); }
+    // The same, where the collection is to hold about expected tokens: an empty one's first
+    // buffer holds them all, instead of growing on the second.
+    void Add(const CMyUnkPtr<CLngTokenI>& token, std::uint32_t expected)
+    {
+        if (m_items.GetCapacity() == 0 && expected > 1)
+        {
+            m_items.SetSize(static_cast<std::int32_t>(expected));
+            m_items.SetSize(1);
+            m_items[0] = token;
+            return;
+        }
+        m_items.Add(token);
+    }
     std::uint32_t GetCount() const noexcept
     {
         return static_cast<std::uint32_t>(m_items.GetSize());
