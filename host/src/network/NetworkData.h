@@ -34,9 +34,15 @@ class RowIndex
         // Listed while the list stays within about twice the rows.
         if (oid >= 0 && static_cast<std::size_t>(oid) <= 2 * m_size + 64)
         {
-            if (static_cast<std::size_t>(oid) >= m_byId.size())
-                m_byId.resize(static_cast<std::size_t>(oid) + 1, kNone);
-            m_byId[static_cast<std::size_t>(oid)] = row;
+            // Rows mostly come in object id order: the next id is appended.
+            if (static_cast<std::size_t>(oid) == m_byId.size())
+                m_byId.push_back(row);
+            else
+            {
+                if (static_cast<std::size_t>(oid) > m_byId.size())
+                    m_byId.resize(static_cast<std::size_t>(oid) + 1, kNone);
+                m_byId[static_cast<std::size_t>(oid)] = row;
+            }
         }
         else
             m_others.emplace(oid, row);
