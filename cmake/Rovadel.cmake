@@ -74,6 +74,8 @@ function(rovadel_test_suite subsystem)
         NO_PRETTY_VALUES
         PROPERTIES LABELS ${subsystem}
             ENVIRONMENT "ROVADEL_REGISTRY=${CMAKE_CURRENT_BINARY_DIR}/registry.reg"
+            # The configuration files' tree images go to the build tree, not the user's cache.
+            ENVIRONMENT_MODIFICATION "XDG_CACHE_HOME=set:${CMAKE_BINARY_DIR}/test-cache"
         DISCOVERY_TIMEOUT 60
         WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()

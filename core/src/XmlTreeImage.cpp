@@ -8,6 +8,7 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
@@ -81,7 +82,11 @@ std::uint64_t CXmlTreeImage::DigestOf(const char* bytes, std::size_t size) noexc
 
 std::filesystem::path CXmlTreeImage::PathOf(std::uint64_t digest, std::size_t size)
 {
-    // A relative XDG_CACHE_HOME is no cache folder.
+    // ROVADEL_CACHE=off keeps every process from reading or leaving images; a relative
+    // XDG_CACHE_HOME is no cache folder.
+    if (const char* setting = std::getenv("ROVADEL_CACHE");
+        setting != nullptr && std::string_view(setting) == "off")
+        return {};
     std::filesystem::path folder;
     if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/')
         folder = cache;

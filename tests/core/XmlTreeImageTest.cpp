@@ -81,6 +81,7 @@ class XmlTreeImage : public ::testing::Test
     const rovadel::test::TempFolder m_folder;
     const fs::path m_cache = m_folder.Path() / "cache";
     const rovadel::test::ScopedEnv m_env{"XDG_CACHE_HOME", m_cache.string()};
+    const rovadel::test::ScopedEnv m_setting{"ROVADEL_CACHE", ""};
 };
 
 // The first read scans the file and leaves its image; the next reads take it and give the same
@@ -114,7 +115,7 @@ TEST_F(XmlTreeImage, ALargePlainFileIsReadFromTheImageItsFirstReadLeft)
 }
 
 // Small files, files Xerces-C reads and failing files leave no image; a cache folder that cannot
-// be written leaves none and fails nothing.
+// be written, or ROVADEL_CACHE=off, leaves none and fails nothing.
 TEST_F(XmlTreeImage, OnlyLargePlainFilesAreImaged)
 {
     const std::string large = LargePlainDocument();
@@ -128,6 +129,20 @@ TEST_F(XmlTreeImage, OnlyLargePlainFilesAreImaged)
         EXPECT_FALSE(read.fromImage);
     }
     EXPECT_TRUE(Images(m_cache).empty());
+    {
+        // The setting's "off": the folder is neither read nor written.
+        const rovadel::test::ScopedEnv off("ROVADEL_CACHE", "off");
+        const fs::path file = m_folder.Write("large.xml", large);
+        for (int i = 0; i < 2; ++i)
+        {
+            const SRead read = Read(file);
+            EXPECT_EQ(read.difference, "");
+            EXPECT_TRUE(read.readItself);
+            EXPECT_FALSE(read.fromImage);
+        }
+        EXPECT_TRUE(Images(m_cache).empty());
+        EXPECT_TRUE(QXML::CXmlTreeImage::PathOf(1, 1).empty());
+    }
 
     const rovadel::test::ScopedEnv fileAsCache("XDG_CACHE_HOME",
                                                m_folder.Write("plain", "x").string());

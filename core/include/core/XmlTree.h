@@ -80,6 +80,7 @@ class CXmlTreeReader
     // first read of the same bytes left in the user's cache folder ($XDG_CACHE_HOME/rovadel, else
     // $HOME/.cache/rovadel), when there is one for its size and digest and it is whole; else it is
     // scanned, and its image is left there (if the folder can be written) for the next process.
+    // ROVADEL_CACHE=off leaves the cache folder alone: every file is scanned.
     // When the last file was read itself, the digest (XmlBytesDigest) of the bytes its tree was
     // read from; none otherwise.
     std::optional<std::size_t> ReadDigest() const noexcept;
