@@ -382,17 +382,6 @@ const ModelTurn* Topology::Turn(std::int32_t eid) const { return ById(turns, eid
 
 Topology BuildTopology(const TopologyInput& input) { return Builder(input).Build(); }
 
-void FeatureElements::Add(std::int32_t sourceId,
-                          std::int32_t oid,
-                          std::int32_t type,
-                          std::int32_t eid)
-{
-    const Entry entry{sourceId, oid, {type, eid}};
-    if (!m_entries.empty() && Before(entry, m_entries.back()))
-        m_sorted = false;
-    m_entries.push_back(entry);
-}
-
 void FeatureElements::Sort()
 {
     if (!m_sorted)
@@ -653,15 +642,33 @@ bool UnpackPoints(const std::uint8_t* bytes, std::size_t size, std::vector<XY>* 
     if (!WholeRecords(bytes, size, kPackedPointBytes))
         return false;
     points->resize(size / kPackedPointBytes);
-    if (size > 0)
-        std::memcpy(points->data(), bytes, size);
+    // Copied and checked in one pass. A coordinate's magnitude exceeds the limit's exactly when
+    // its bits, sign cleared, exceed the limit's as whole numbers (those of an infinity or a NaN
+    // do too): then the limit's bits less them wrap below zero and set the top bit.
+    constexpr std::uint64_t kMagnitude = ~(std::uint64_t{1} << 63);
+    constexpr std::uint64_t kLimit = std::bit_cast<std::uint64_t>(kCoordinateLimit);
+    auto* out = reinterpret_cast<std::uint8_t*>(points->data());
+    std::uint64_t beyond = 0;
+    for (std::size_t at = 0; at < size; at += sizeof(std::uint64_t))
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, bytes + at, sizeof bits);
+        std::memcpy(out + at, &bits, sizeof bits);
+        beyond |= kLimit - (bits & kMagnitude);
+    }
+    if ((beyond >> 63) != 0)
+    {
+        points->clear();
+        return false;
+    }
     return true;
 }
 
 namespace
 {
-// The edge features of an input by source and object id, sorted by their key (they normally come
-// so), found fastest feature after feature as the stored edges name them.
+// The edge features of an input by source and object id, found fastest feature after feature as
+// the stored edges name them. An input whose sources and features come in ascending key order (as
+// an open reads them) is searched where it stands; another is listed and sorted by key first.
 class EdgeFeatureIndex
 {
   public:
@@ -672,8 +679,11 @@ class EdgeFeatureIndex
         std::int32_t sourceId;
     };
 
-    explicit EdgeFeatureIndex(const TopologyInput& input)
+    explicit EdgeFeatureIndex(const TopologyInput& input) : m_input(input)
     {
+        m_direct = InKeyOrder(input);
+        if (m_direct)
+            return;
         std::size_t featureCount = 0;
         for (const EdgeSourceInput& source : input.edgeSources)
             featureCount += source.features.size();
@@ -682,21 +692,41 @@ class EdgeFeatureIndex
             for (const EdgeFeature& f : source.features)
                 m_features.push_back(
                     Feature{FeatureKey(source.sourceId, f.oid), &f, source.sourceId});
-        if (!std::is_sorted(m_features.begin(), m_features.end(), ByKey))
-            std::sort(m_features.begin(), m_features.end(), ByKey);
+        std::sort(m_features.begin(), m_features.end(), ByKey);
     }
 
     // Whether no source lists an object id twice (such a source is left to the builder).
     bool Unique() const
     {
-        return std::adjacent_find(m_features.begin(), m_features.end(),
-                                  [](const Feature& a, const Feature& b)
-                                  { return a.key == b.key; }) == m_features.end();
+        return m_direct || std::adjacent_find(m_features.begin(), m_features.end(),
+                                              [](const Feature& a, const Feature& b)
+                                              { return a.key == b.key; }) == m_features.end();
     }
 
     // The feature of a key: the last one's or the next (edges come feature by feature), or else
     // found by its key; null when there is none.
-    const Feature* Find(std::uint64_t key)
+    const Feature* Find(std::uint64_t key) { return m_direct ? FindInInput(key) : FindListed(key); }
+
+  private:
+    static bool ByKey(const Feature& a, const Feature& b) { return a.key < b.key; }
+
+    static bool InKeyOrder(const TopologyInput& input)
+    {
+        std::uint64_t last = 0;
+        bool any = false;
+        for (const EdgeSourceInput& source : input.edgeSources)
+            for (const EdgeFeature& f : source.features)
+            {
+                const std::uint64_t key = FeatureKey(source.sourceId, f.oid);
+                if (any && key <= last)
+                    return false;
+                last = key;
+                any = true;
+            }
+        return true;
+    }
+
+    const Feature* FindListed(std::uint64_t key)
     {
         if (m_last < m_features.size() && m_features[m_last].key == key)
             return &m_features[m_last];
@@ -710,16 +740,58 @@ class EdgeFeatureIndex
         return &*at;
     }
 
-  private:
-    static bool ByKey(const Feature& a, const Feature& b) { return a.key < b.key; }
+    // The same over the input itself: m_source and m_last name the feature found last.
+    const Feature* FindInInput(std::uint64_t key)
+    {
+        const std::vector<EdgeSourceInput>& sources = m_input.edgeSources;
+        if (m_source < sources.size())
+        {
+            const EdgeSourceInput& source = sources[m_source];
+            for (const std::size_t at : {m_last, m_last + 1})
+                if (at < source.features.size() &&
+                    FeatureKey(source.sourceId, source.features[at].oid) == key)
+                    return Found(m_source, at);
+        }
+        const auto sourceId = static_cast<std::uint32_t>(key >> 32);
+        const auto oid = static_cast<std::uint32_t>(key);
+        const auto source = std::lower_bound(
+            sources.begin(), sources.end(), sourceId, [](const EdgeSourceInput& s, std::uint32_t id)
+            { return static_cast<std::uint32_t>(s.sourceId) < id; });
+        // Sources of one id are one run of ascending keys: the feature is in the first that
+        // reaches it.
+        for (auto s = source; s != sources.end() && static_cast<std::uint32_t>(s->sourceId) == sourceId;
+             ++s)
+        {
+            const auto f = std::lower_bound(s->features.begin(), s->features.end(), oid,
+                                            [](const EdgeFeature& e, std::uint32_t id)
+                                            { return static_cast<std::uint32_t>(e.oid) < id; });
+            if (f != s->features.end() && static_cast<std::uint32_t>(f->oid) == oid)
+                return Found(static_cast<std::size_t>(s - sources.begin()),
+                             static_cast<std::size_t>(f - s->features.begin()));
+        }
+        return nullptr;
+    }
 
-    std::vector<Feature> m_features;
+    const Feature* Found(std::size_t source, std::size_t at)
+    {
+        m_source = source;
+        m_last = at;
+        const EdgeSourceInput& s = m_input.edgeSources[source];
+        m_found = Feature{FeatureKey(s.sourceId, s.features[at].oid), &s.features[at], s.sourceId};
+        return &m_found;
+    }
+
+    const TopologyInput& m_input;
+    bool m_direct = false;
+    std::vector<Feature> m_features; // listed, when the input is not in key order
+    std::size_t m_source = 0;
     std::size_t m_last = 0;
+    Feature m_found{};
 };
 
 // Junctions are numbered in the order the edges reach them, the start of each edge before its
 // end, and lie where they are first reached; every later end of an edge there must match.
-bool Reach(Topology& topology, std::int32_t junction, const XY& point)
+inline bool Reach(Topology& topology, std::int32_t junction, const XY& point)
 {
     const auto count = static_cast<std::int32_t>(topology.junctions.size());
     if (junction == count + 1)
@@ -913,27 +985,12 @@ bool Assemble(const TopologyInput& input, const StoredTopology& stored, Topology
     return topology.ViewPoints() && FinishAssembly(input, stored, topology);
 }
 
-// Whether every coordinate is a finite number of at most kCoordinateLimit in magnitude. A
-// coordinate's magnitude exceeds the limit's exactly when its bits, sign cleared, exceed the
-// limit's as whole numbers (those of an infinity or a NaN do too): then the limit's bits less
-// them wrap below zero and set the top bit. One subtraction per coordinate, with no branch.
-bool CoordinatesWithinLimit(const std::vector<XY>& points)
-{
-    constexpr std::uint64_t kMagnitude = ~(std::uint64_t{1} << 63);
-    constexpr std::uint64_t kLimit = std::bit_cast<std::uint64_t>(kCoordinateLimit);
-    std::uint64_t beyond = 0;
-    for (const XY& p : points)
-        beyond |= (kLimit - (std::bit_cast<std::uint64_t>(p.x) & kMagnitude)) |
-                  (kLimit - (std::bit_cast<std::uint64_t>(p.y) & kMagnitude));
-    return (beyond >> 63) == 0;
-}
-
 // AssembleTopologyFromPoints into topology, whose points are stored's; false when the rows do not
 // fit.
 bool AssembleFromPoints(const TopologyInput& input, const StoredTopology& stored, Topology& topology)
 {
     EdgeFeatureIndex features(input);
-    if (!features.Unique() || !CoordinatesWithinLimit(topology.points))
+    if (!features.Unique())
         return false;
     ReserveFor(stored, topology);
     for (const StoredEdge& s : stored.edges)

@@ -136,7 +136,13 @@ class FeatureElements
 
     void Reserve(std::size_t count) { m_entries.reserve(count); }
     // Adds an element after the others of its feature.
-    void Add(std::int32_t sourceId, std::int32_t oid, std::int32_t type, std::int32_t eid);
+    void Add(std::int32_t sourceId, std::int32_t oid, std::int32_t type, std::int32_t eid)
+    {
+        const Entry entry{sourceId, oid, {type, eid}};
+        if (!m_entries.empty() && Before(entry, m_entries.back()))
+            m_sorted = false;
+        m_entries.push_back(entry);
+    }
     // Sorts the list by feature, keeping each feature's elements in the order added: lookups
     // then search it rather than scan it.
     void Sort();
@@ -241,7 +247,8 @@ constexpr double kCoordinateLimit = 1e10;
 
 // The packed form of the stored rows (docs/network-format.md, 1.7): little-endian records of
 // fixed size, an edge of kPackedEdgeBytes, a turn edge of kPackedTurnEdgeBytes, a point of
-// kPackedPointBytes. Unpacking refuses (false) bytes that are not whole records.
+// kPackedPointBytes. Unpacking refuses (false) bytes that are not whole records, and points of a
+// coordinate that is not a finite number of at most kCoordinateLimit in magnitude.
 constexpr std::size_t kPackedEdgeBytes = 7 * 4 + 2 * 8;
 constexpr std::size_t kPackedTurnEdgeBytes = 5 * 4;
 constexpr std::size_t kPackedPointBytes = 2 * 8;
@@ -262,12 +269,12 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
 // The same, the parts of the input's edge features released once the edges have their points (the
 // open's input, read for this alone). When the rows do not fit, the input is left as it was.
 std::optional<Topology> AssembleTopologyTaking(TopologyInput& input, const StoredTopology& stored);
-// The topology from its stored form with the edges' stored points (stored.points), not the
-// features' shapes: the input's edge features are looked at for their object ids alone (their
-// parts may be left empty), its junction and turn features as AssembleTopology reads them. What
-// AssembleTopology gives when the points are those of the features; empty when the rows do not
-// fit as there, the points do not number as the edges' vertices do, or a point is not a finite
-// number of at most kCoordinateLimit in magnitude.
+// The topology from its stored form with the edges' stored points (stored.points, as UnpackPoints
+// gives them: finite, within kCoordinateLimit), not the features' shapes: the input's edge
+// features are looked at for their object ids alone (their parts may be left empty), its junction
+// and turn features as AssembleTopology reads them. What AssembleTopology gives when the points are
+// those of the features; empty when the rows do not fit as there or the points do not number as
+// the edges' vertices do.
 // The points are taken from stored (given back when the rows do not fit).
 std::optional<Topology> AssembleTopologyFromPoints(const TopologyInput& input,
                                                    StoredTopology& stored);
