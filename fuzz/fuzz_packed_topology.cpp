@@ -10,11 +10,11 @@
 #include "network/NetworkModel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <optional>
 #include <set>
 
 namespace
@@ -43,17 +43,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* turnEdges = edges + edgeBytes;
     const std::uint8_t* points = turnEdges + turnEdgeBytes;
     const std::size_t pointBytes = size - 4 - edgeBytes - turnEdgeBytes;
-    StoredTopology stored;
-    if (!UnpackEdges(edges, edgeBytes, &stored.edges) ||
-        !UnpackTurnEdges(turnEdges, turnEdgeBytes, &stored.turnEdges) ||
-        !UnpackPoints(points, pointBytes, &stored.points))
+    std::vector<StoredTurnEdge> turns;
+    Topology topology;
+    if (!UnpackTurnEdges(turnEdges, turnEdgeBytes, &turns) ||
+        !UnpackPoints(points, pointBytes, &topology.points))
         return 0;
+    const std::size_t pointCount = topology.points.size();
+    if (!UnpackEdgesOnPoints(edges, edgeBytes, topology))
+    {
+        Require(topology.edges.empty() && topology.points.size() == pointCount);
+        return 0;
+    }
 
     std::map<std::int32_t, std::set<std::int32_t>> edgeFeatures;
-    for (const StoredEdge& e : stored.edges)
+    for (const ModelEdge& e : topology.edges)
         edgeFeatures[e.sourceId].insert(e.oid);
     std::map<std::int32_t, std::set<std::int32_t>> turnFeatures;
-    for (const StoredTurnEdge& t : stored.turnEdges)
+    for (const StoredTurnEdge& t : turns)
         if (edgeFeatures.count(t.sourceId) == 0)
             turnFeatures[t.sourceId].insert(t.oid);
     TopologyInput input;
@@ -73,33 +79,51 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             source.features.push_back({oid, {}, 0});
     }
 
-    const std::size_t pointCount = stored.points.size();
-    const std::optional<Topology> topology = AssembleTopologyFromPoints(input, stored);
-    if (!topology)
+    // The edges' rows as unpacked: as UnpackEdges reads them.
+    std::vector<StoredEdge> rows;
+    Require(UnpackEdges(edges, edgeBytes, &rows));
+    const auto sameRows = [&rows](const std::vector<StoredEdge>& other)
     {
-        // The points are given back.
-        Require(stored.points.size() == pointCount);
+        return std::equal(rows.begin(), rows.end(), other.begin(), other.end(),
+                          [](const StoredEdge& a, const StoredEdge& b)
+                          {
+                              return a.sourceId == b.sourceId && a.oid == b.oid &&
+                                     a.part == b.part && a.firstVertex == b.firstVertex &&
+                                     a.lastVertex == b.lastVertex &&
+                                     std::bit_cast<std::uint64_t>(a.fromPosition) ==
+                                         std::bit_cast<std::uint64_t>(b.fromPosition) &&
+                                     std::bit_cast<std::uint64_t>(a.toPosition) ==
+                                         std::bit_cast<std::uint64_t>(b.toPosition) &&
+                                     a.fromJunction == b.fromJunction &&
+                                     a.toJunction == b.toJunction;
+                          });
+    };
+    Require(sameRows(StoredEdgesOf(topology)));
+    if (!FinishTopologyFromPoints(input, turns, topology))
+    {
+        // The rows and points are left for the reads that follow.
+        Require(sameRows(StoredEdgesOf(topology)) && topology.points.size() == pointCount);
         return 0;
     }
-    Require(topology->edges.size() == stored.edges.size() && topology->points.size() == pointCount);
-    const auto junctions = static_cast<std::int32_t>(topology->junctions.size());
-    const XY* first = topology->points.data();
-    for (const ModelEdge& e : topology->edges)
+    const Topology& assembled = topology;
+    const auto junctions = static_cast<std::int32_t>(assembled.junctions.size());
+    const XY* first = assembled.points.data();
+    for (const ModelEdge& e : assembled.edges)
     {
         Require(e.points.size() >= 2 && e.points.data() >= first &&
                 e.points.data() + e.points.size() <= first + pointCount);
         Require(e.fromJunction >= 1 && e.fromJunction <= junctions && e.toJunction >= 1 &&
                 e.toJunction <= junctions);
         for (const std::int32_t t : e.turnsAlong)
-            Require(t >= 1 && static_cast<std::size_t>(t) <= topology->turns.size());
+            Require(t >= 1 && static_cast<std::size_t>(t) <= assembled.turns.size());
     }
-    for (const ModelJunction& j : topology->junctions)
+    for (const ModelJunction& j : assembled.junctions)
         for (const Incidence& i : j.edges)
-            Require(i.edge >= 1 && static_cast<std::size_t>(i.edge) <= topology->edges.size());
+            Require(i.edge >= 1 && static_cast<std::size_t>(i.edge) <= assembled.edges.size());
     // A copy views its own points.
-    const Topology copy = *topology;
+    const Topology copy = assembled;
     for (std::size_t k = 0; k < copy.edges.size(); ++k)
         Require(copy.edges[k].points.data() ==
-                copy.points.data() + (topology->edges[k].points.data() - first));
+                copy.points.data() + (assembled.edges[k].points.data() - first));
     return 0;
 }

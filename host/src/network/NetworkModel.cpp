@@ -530,13 +530,20 @@ std::uint64_t TopologyDigest(const TopologyInput& input)
     return d.Value();
 }
 
+std::vector<StoredEdge> StoredEdgesOf(const Topology& topology)
+{
+    std::vector<StoredEdge> edges;
+    edges.reserve(topology.edges.size());
+    for (const ModelEdge& e : topology.edges)
+        edges.push_back({e.sourceId, e.oid, e.part, e.firstVertex, e.lastVertex, e.fromPosition,
+                         e.toPosition, e.fromJunction, e.toJunction});
+    return edges;
+}
+
 StoredTopology StoreTopology(const Topology& topology)
 {
     StoredTopology stored;
-    stored.edges.reserve(topology.edges.size());
-    for (const ModelEdge& e : topology.edges)
-        stored.edges.push_back({e.sourceId, e.oid, e.part, e.firstVertex, e.lastVertex,
-                                e.fromPosition, e.toPosition, e.fromJunction, e.toJunction});
+    stored.edges = StoredEdgesOf(topology);
     for (std::size_t t = 0; t < topology.turns.size(); ++t)
         for (const auto& [edge, direction] : topology.turns[t].edges)
             stored.turnEdges.push_back({static_cast<std::int32_t>(t + 1), topology.turns[t].sourceId,
@@ -659,6 +666,40 @@ bool UnpackPoints(const std::uint8_t* bytes, std::size_t size, std::vector<XY>* 
     if ((beyond >> 63) != 0)
     {
         points->clear();
+        return false;
+    }
+    return true;
+}
+
+bool UnpackEdgesOnPoints(const std::uint8_t* bytes, std::size_t size, Topology& topology)
+{
+    if (!WholeRecords(bytes, size, kPackedEdgeBytes))
+        return false;
+    topology.edges.resize(size / kPackedEdgeBytes);
+    const XY* points = topology.points.data();
+    std::size_t left = topology.points.size();
+    for (ModelEdge& e : topology.edges)
+    {
+        for (std::int32_t* v : {&e.sourceId, &e.oid, &e.part, &e.firstVertex, &e.lastVertex,
+                                &e.fromJunction, &e.toJunction})
+            *v = GetPacked<std::int32_t>(bytes);
+        e.fromPosition = GetPacked<double>(bytes);
+        e.toPosition = GetPacked<double>(bytes);
+        // Its stretch of the points, as Topology::ViewPoints gives it.
+        if (e.firstVertex < 0 || e.lastVertex < e.firstVertex ||
+            static_cast<std::size_t>(e.lastVertex - e.firstVertex) >= left)
+        {
+            topology.edges.clear();
+            return false;
+        }
+        const auto count = static_cast<std::size_t>(e.lastVertex - e.firstVertex) + 1;
+        e.points = std::span<const XY>(points, count);
+        points += count;
+        left -= count;
+    }
+    if (left != 0)
+    {
+        topology.edges.clear();
         return false;
     }
     return true;
@@ -833,7 +874,9 @@ void AddEdge(Topology& topology, const StoredEdge& s)
 
 // What the assembly makes once the edges stand: the junctions' edges, the junction features,
 // the turns and the turn features left out; false when the rows do not fit.
-bool FinishAssembly(const TopologyInput& input, const StoredTopology& stored, Topology& topology)
+bool FinishAssembly(const TopologyInput& input,
+                    const std::vector<StoredTurnEdge>& turnEdges,
+                    Topology& topology)
 {
     // Each junction's edges, with room made for them at once.
     std::vector<std::uint32_t> degree(topology.junctions.size(), 0);
@@ -888,17 +931,17 @@ bool FinishAssembly(const TopologyInput& input, const StoredTopology& stored, To
 
     // Turns, and the turn features left out.
     std::unordered_map<std::uint64_t, std::int32_t> turnOf; // feature key to turn id
-    for (std::size_t k = 0; k < stored.turnEdges.size();)
+    for (std::size_t k = 0; k < turnEdges.size();)
     {
-        const StoredTurnEdge& first = stored.turnEdges[k];
+        const StoredTurnEdge& first = turnEdges[k];
         if (first.turn != static_cast<std::int32_t>(topology.turns.size()) + 1)
             return false;
         ModelTurn turn;
         turn.sourceId = first.sourceId;
         turn.oid = first.oid;
-        for (; k < stored.turnEdges.size() && stored.turnEdges[k].turn == first.turn; ++k)
+        for (; k < turnEdges.size() && turnEdges[k].turn == first.turn; ++k)
         {
-            const StoredTurnEdge& step = stored.turnEdges[k];
+            const StoredTurnEdge& step = turnEdges[k];
             if (step.edge < 1 || static_cast<std::size_t>(step.edge) > topology.edges.size() ||
                 (step.direction != 1 && step.direction != 2))
                 return false;
@@ -982,34 +1025,9 @@ bool Assemble(const TopologyInput& input, const StoredTopology& stored, Topology
         topology.featureElements.Add(found->sourceId, feature->oid, 2,
                                      static_cast<std::int32_t>(topology.edges.size()));
     }
-    return topology.ViewPoints() && FinishAssembly(input, stored, topology);
+    return topology.ViewPoints() && FinishAssembly(input, stored.turnEdges, topology);
 }
 
-// AssembleTopologyFromPoints into topology, whose points are stored's; false when the rows do not
-// fit.
-bool AssembleFromPoints(const TopologyInput& input, const StoredTopology& stored, Topology& topology)
-{
-    EdgeFeatureIndex features(input);
-    if (!features.Unique())
-        return false;
-    ReserveFor(stored, topology);
-    for (const StoredEdge& s : stored.edges)
-    {
-        const EdgeFeatureIndex::Feature* found = features.Find(FeatureKey(s.sourceId, s.oid));
-        if (found == nullptr || s.part < 0 || s.firstVertex < 0 || s.firstVertex >= s.lastVertex)
-            return false;
-        AddEdge(topology, s);
-        topology.featureElements.Add(found->sourceId, s.oid, 2,
-                                     static_cast<std::int32_t>(topology.edges.size()));
-    }
-    if (!topology.ViewPoints())
-        return false;
-    for (const ModelEdge& e : topology.edges)
-        if (!Reach(topology, e.fromJunction, e.points.front()) ||
-            !Reach(topology, e.toJunction, e.points.back()))
-            return false;
-    return FinishAssembly(input, stored, topology);
-}
 } // namespace
 
 std::optional<Topology> AssembleTopology(const TopologyInput& input, const StoredTopology& stored)
@@ -1020,15 +1038,31 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
     return topology;
 }
 
-std::optional<Topology> AssembleTopologyFromPoints(const TopologyInput& input,
-                                                   StoredTopology& stored)
+bool FinishTopologyFromPoints(const TopologyInput& input,
+                              const std::vector<StoredTurnEdge>& turnEdges,
+                              Topology& topology)
 {
-    Topology topology;
-    topology.points = std::move(stored.points);
-    if (AssembleFromPoints(input, stored, topology))
-        return topology;
-    stored.points = std::move(topology.points);
-    return std::nullopt;
+    EdgeFeatureIndex features(input);
+    if (!features.Unique())
+        return false;
+    std::int32_t numbered = 0;
+    for (const ModelEdge& e : topology.edges)
+        numbered = std::max({numbered, e.fromJunction, e.toJunction});
+    topology.junctions.reserve(
+        std::min(static_cast<std::size_t>(numbered), 2 * topology.edges.size()));
+    topology.featureElements.Reserve(topology.edges.size());
+    std::int32_t eid = 0;
+    for (const ModelEdge& e : topology.edges)
+    {
+        ++eid;
+        const EdgeFeatureIndex::Feature* found = features.Find(FeatureKey(e.sourceId, e.oid));
+        if (found == nullptr || e.part < 0 || e.firstVertex >= e.lastVertex ||
+            !Reach(topology, e.fromJunction, e.points.front()) ||
+            !Reach(topology, e.toJunction, e.points.back()))
+            return false;
+        topology.featureElements.Add(found->sourceId, e.oid, 2, eid);
+    }
+    return FinishAssembly(input, turnEdges, topology);
 }
 
 std::optional<Topology> AssembleTopologyTaking(TopologyInput& input, const StoredTopology& stored)

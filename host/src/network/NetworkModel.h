@@ -240,6 +240,8 @@ struct StoredTopology
 };
 
 StoredTopology StoreTopology(const Topology& topology);
+// The stored rows of a topology's edges, as StoreTopology gives them.
+std::vector<StoredEdge> StoredEdgesOf(const Topology& topology);
 
 // Coordinates beyond this magnitude are no place on the earth in any unit a network uses; they
 // would overflow the solver's extents and distances.
@@ -260,6 +262,11 @@ bool UnpackTurnEdges(const std::uint8_t* bytes,
                      std::size_t size,
                      std::vector<StoredTurnEdge>* turnEdges);
 bool UnpackPoints(const std::uint8_t* bytes, std::size_t size, std::vector<XY>* points);
+// The packed edges (as UnpackEdges reads them) as the topology's edges, each viewing its stretch
+// of the topology's points (topology.points, as UnpackPoints gives them), with no junction or turn
+// yet: what FinishTopologyFromPoints assembles. False, with no edge made, for bytes that are not
+// whole records or points that do not number as the edges' vertices do.
+bool UnpackEdgesOnPoints(const std::uint8_t* bytes, std::size_t size, Topology& topology);
 
 // The topology of the input from its stored form, in one pass over the stored rows and the
 // features they name: what BuildTopology gives for that input. Empty when the rows do not fit the
@@ -269,15 +276,15 @@ std::optional<Topology> AssembleTopology(const TopologyInput& input, const Store
 // The same, the parts of the input's edge features released once the edges have their points (the
 // open's input, read for this alone). When the rows do not fit, the input is left as it was.
 std::optional<Topology> AssembleTopologyTaking(TopologyInput& input, const StoredTopology& stored);
-// The topology from its stored form with the edges' stored points (stored.points, as UnpackPoints
-// gives them: finite, within kCoordinateLimit), not the features' shapes: the input's edge
-// features are looked at for their object ids alone (their parts may be left empty), its junction
-// and turn features as AssembleTopology reads them. What AssembleTopology gives when the points are
-// those of the features; empty when the rows do not fit as there or the points do not number as
-// the edges' vertices do.
-// The points are taken from stored (given back when the rows do not fit).
-std::optional<Topology> AssembleTopologyFromPoints(const TopologyInput& input,
-                                                   StoredTopology& stored);
+// The topology from its stored form with the edges' stored points, not the features' shapes:
+// topology holds the edges and points UnpackEdgesOnPoints made, and is finished in place with the
+// turn edges given. The input's edge features are looked at for their object ids alone (their
+// parts may be left empty), its junction and turn features as AssembleTopology reads them. What
+// AssembleTopology gives when the points are those of the features; false when the rows do not
+// fit as there (the edges' rows and the points are then left as they were, for StoredEdgesOf).
+bool FinishTopologyFromPoints(const TopologyInput& input,
+                              const std::vector<StoredTurnEdge>& turnEdges,
+                              Topology& topology);
 
 // Planar length of a polyline.
 double PlanarLength(std::span<const XY> points);

@@ -2184,11 +2184,14 @@ class SqliteFile
     mutable std::unique_ptr<detail::SqliteQueries> m_queries;
 };
 
-// The packed row as read: its rows, and whether they hold the edges' points (rows.points, read
-// only while every trigger of PointTriggers stands too) and for which kind of spatial reference.
+// The packed row as read: its rows, and whether they hold the edges' points (read only while every
+// trigger of PointTriggers stands too) and for which kind of spatial reference.
 struct PackedRows
 {
     network::StoredTopology rows;
+    // With the points: the edges unpacked onto them, to be assembled (rows.edges is then empty
+    // unless the assembly declines them).
+    network::Topology edges;
     bool points = false;
     bool geographic = false;
     // The edge sources' kept values, read with the points where the row holds them.
@@ -2242,12 +2245,14 @@ class StoredValuesRow
 // The stored topology as the packed row holds it; empty when there is none, when a trigger that
 // deletes it on a change to the tables it repeats is missing or not as written, or when its blobs
 // are not of the packed format (the tables' rows are then read). The edges' points are read when
-// the row holds them in their format and the triggers they need stand. With source
-// (MemorySource), the triggers and the row are read straight from the file's pages where the
-// source reads them so, without a statement.
+// the row holds them in their format and the triggers they need stand; with onPoints, the edges
+// are then unpacked onto them as the topology's (PackedRows::edges, rows.edges left empty), and
+// as rows otherwise. With source (MemorySource), the triggers and the row are read straight from
+// the file's pages where the source reads them so, without a statement.
 std::optional<PackedRows> ReadPackedTopology(const SqliteFile& sqlite,
                                              const NetworkDescription& d,
-                                             gdb::MemoryTableSource* source = nullptr)
+                                             gdb::MemoryTableSource* source = nullptr,
+                                             bool onPoints = false)
 {
     if constexpr (std::endian::native != std::endian::little)
         return std::nullopt;
@@ -2283,10 +2288,10 @@ std::optional<PackedRows> ReadPackedTopology(const SqliteFile& sqlite,
         std::size_t turnEdgeBytes = 0;
         if (++found > 1 || !row.Whole(0, &format) || format != kPackedFormat ||
             !row.Bytes(1, &edges, &edgeBytes) || !row.Bytes(2, &turnEdges, &turnEdgeBytes) ||
-            !network::UnpackEdges(edges, edgeBytes, &stored.edges) ||
             !network::UnpackTurnEdges(turnEdges, turnEdgeBytes, &stored.turnEdges))
             return false;
-        // The points, where the query asks for them and the row holds them as written.
+        // The points, where the query asks for them and the row holds them as written: the edges
+        // unpacked onto them, with no list of stored rows beside.
         std::int32_t pointsFormat = 0;
         std::int32_t geographic = 0;
         const std::uint8_t* points = nullptr;
@@ -2294,9 +2299,14 @@ std::optional<PackedRows> ReadPackedTopology(const SqliteFile& sqlite,
         packed.points = row.Columns() >= 6 && row.Whole(3, &pointsFormat) &&
                         pointsFormat == kPackedPointsFormat && row.Bytes(4, &points, &pointBytes) &&
                         row.Whole(5, &geographic) && (geographic == 0 || geographic == 1) &&
-                        network::UnpackPoints(points, pointBytes, &stored.points);
-        if (!packed.points)
-            stored.points.clear();
+                        network::UnpackPoints(points, pointBytes, &packed.edges.points) &&
+                        (!onPoints || network::UnpackEdgesOnPoints(edges, edgeBytes, packed.edges));
+        if (!packed.points || !onPoints)
+        {
+            packed.edges = network::Topology();
+            if (!network::UnpackEdges(edges, edgeBytes, &stored.edges))
+                return false;
+        }
         packed.geographic = geographic == 1;
         // The values, with the points alone: without them the rows are read anyway.
         std::int32_t valuesFormat = 0;
@@ -2654,7 +2664,7 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
     std::optional<PackedRows> packedRows;
     if (gdb::MemoryTableSource* shared = MemorySource(workspace);
         shared != nullptr && topologyFormat == kTopologyFormat)
-        packedRows = ReadPackedTopology(SqliteFile(shared), d, shared);
+        packedRows = ReadPackedTopology(SqliteFile(shared), d, shared, true);
     const bool textsFit = packedRows.has_value();
     // When it holds the edges' points as well, the edge features' shapes are not read now: the
     // edges take their points from it (the shapes are read again should the points not fit).
@@ -2784,8 +2794,15 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
     }
     input.geographic = data->geographic;
     std::optional<network::Topology> stored;
-    if (withPoints && packedRows->geographic == data->geographic)
-        stored = network::AssembleTopologyFromPoints(input, packedRows->rows);
+    if (withPoints && packedRows->geographic == data->geographic &&
+        network::FinishTopologyFromPoints(input, packedRows->rows.turnEdges, packedRows->edges))
+        stored = std::move(packedRows->edges);
+    else if (withPoints)
+    {
+        // The rows, for the readings below.
+        packedRows->rows.edges = network::StoredEdgesOf(packedRows->edges);
+        packedRows->edges = network::Topology();
+    }
     data->topologyPacked = stored.has_value();
     if (!stored)
     {
