@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -64,6 +65,19 @@ TEST(ExpressionLexer, SurrogatePairsCountAsOneCharacter)
     // A lone surrogate is one character and starts no lexeme.
     const std::vector<SLexed> lone = {{eLLUnexpected, 0, 0}};
     EXPECT_EQ(Lex(u"\xD800x"), lone);
+}
+
+TEST(ExpressionLexer, UnitsCountBothUnitsOfASurrogatePair)
+{
+    const char16_t* text = u"{\U00020000a}\U00020000b1 42";
+    SLngLexer lexer;
+    lexer.position = text;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> lengths; // characters, units
+    while (CLngExpressionParser::NextLexeme(lexer) && lexer.lexeme.kind != eLLEnd)
+        lengths.emplace_back(lexer.lexeme.length, lexer.lexeme.units);
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = {
+        {2, 3}, {3, 4}, {0, 0}, {2, 2}};
+    EXPECT_EQ(lengths, expected);
 }
 
 TEST(ExpressionLexer, WhiteSpaceIsOneLexemePerCharacterExceptInformationSeparators)

@@ -336,6 +336,27 @@ TEST_F(TokenFactory, BracedLiteralsCompileAsTheirTreesAndShareConstants)
     EXPECT_EQ(Compile(*factory, u"{same}"), "same");
 }
 
+// Literals are copied by their units: a surrogate pair arrives whole wherever it stands.
+TEST_F(TokenFactory, LiteralsKeepTheirSurrogatePairsWhole)
+{
+    CMyUnkPtr<CLngTokenFactoryIm> factory = world.MakeFactory();
+    const struct
+    {
+        const char16_t* text;
+        const char* generated;
+    } cases[] = {
+        {u"{\U00020000}", "\xF0\xA0\x80\x80"},
+        {u"{a\U00020000} {\U00020000b}", "a\xF0\xA0\x80\x80\xF0\xA0\x80\x80"
+                                         "b"},
+        {u"#Select({\U00020000\U00020000})", "\xF0\xA0\x80\x80\xF0\xA0\x80\x80"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(rovadel::crt::Utf16ToUtf8(c.text));
+        EXPECT_EQ(Compile(*factory, c.text), std::optional<std::string>(c.generated));
+    }
+}
+
 TEST_F(TokenFactory, AnythingThatResolvesToNothingFailsTheWholeText)
 {
     world.language->SetString(u"known", u"{k}");

@@ -39,6 +39,8 @@ struct SLngLexeme
     std::uint32_t kind = eLLUnexpected;
     const char16_t* text = nullptr;
     std::uint32_t length = 0;
+    // The UTF-16 units of the length characters (a surrogate pair is two).
+    std::uint32_t units = 0;
 };
 
 // The lexer's record: the position of the next lexeme (null once End was delivered) and the
@@ -67,6 +69,8 @@ struct SLngParsedNode
     bool hasOrigin = false;
     SLngTextSpan text;
     SLngTextSpan origin;
+    // The UTF-16 units of text's characters.
+    std::uint32_t textUnits = 0;
     std::uint32_t childCount = 0;
     std::uint32_t firstChild = kNone;
     std::uint32_t lastChild = kNone;

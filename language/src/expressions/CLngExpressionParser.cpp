@@ -130,7 +130,7 @@ bool CLngExpressionParser::NextLexeme(SLngLexer& lexer)
     if (start == nullptr)
         return false;
     SLngLexeme& lexeme = lexer.lexeme;
-    lexeme = SLngLexeme{eLLUnexpected, start, 0};
+    lexeme = SLngLexeme{eLLUnexpected, start, 0, 0};
     const char16_t c = *start;
     if (c == 0)
     {
@@ -149,7 +149,8 @@ bool CLngExpressionParser::NextLexeme(SLngLexer& lexer)
         }
         if (*p == u'}')
         {
-            lexeme = SLngLexeme{eLLText, start + 1, length};
+            lexeme =
+                SLngLexeme{eLLText, start + 1, length, static_cast<std::uint32_t>(p - start - 1)};
             lexer.position = p + 1;
         }
         return true;
@@ -203,7 +204,8 @@ bool CLngExpressionParser::NextLexeme(SLngLexer& lexer)
         if (digit ? u_isdigit(next) == 0 : !IsIdentifierPart(next))
             break;
     }
-    lexeme = SLngLexeme{digit ? eLLNumber : eLLIdentifier, start, length};
+    lexeme = SLngLexeme{digit ? eLLNumber : eLLIdentifier, start, length,
+                        static_cast<std::uint32_t>(p - start)};
     lexer.position = p;
     return true;
 }
@@ -387,6 +389,7 @@ class CLngExpressionParser::CRun
                 variable.mark = 1;
                 variable.hasText = true;
                 variable.text = SLngTextSpan{lexeme.text, lexeme.length};
+                variable.textUnits = lexeme.units;
                 return Enter(eAfterVariableName);
             }
             return PushText(eLENVariable, lexeme) && Enter(eAfterVariableName);
@@ -510,7 +513,7 @@ class CLngExpressionParser::CRun
 
     bool PushText(std::uint32_t kind, const SLngLexeme& lexeme)
     {
-        return Push(kind, SLngTextSpan{lexeme.text, lexeme.length}, 0, lexeme);
+        return Push(kind, SLngTextSpan{lexeme.text, lexeme.length}, 0, lexeme, lexeme.units);
     }
 
     bool PushGroup(const SLngLexeme& lexeme)
@@ -523,8 +526,11 @@ class CLngExpressionParser::CRun
         return true;
     }
 
-    bool
-    Push(std::uint32_t kind, const SLngTextSpan& text, std::uint32_t mark, const SLngLexeme& lexeme)
+    bool Push(std::uint32_t kind,
+              const SLngTextSpan& text,
+              std::uint32_t mark,
+              const SLngLexeme& lexeme,
+              std::uint32_t units = 0)
     {
         if (!CheckDepth(lexeme))
             return false;
@@ -533,6 +539,7 @@ class CLngExpressionParser::CRun
         node.mark = mark;
         node.hasText = true;
         node.text = text;
+        node.textUnits = units;
         Open(node);
         return true;
     }

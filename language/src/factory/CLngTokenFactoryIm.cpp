@@ -8,7 +8,6 @@
 #include "core/CMyUnkWrap.h"
 #include "core/DirectionsWarning.h"
 #include "core/Ensure.h"
-#include "core/Utf16Text.h"
 #include "language/CLngExpressionParser.h"
 #include "language/CLngExpressionTokenI.h"
 #include "platform/win/Crt.h"
@@ -29,29 +28,17 @@
 namespace
 {
 
-// The UTF-16 units of the first length characters of a span.
-std::uint32_t SpanUnits(const SLngTextSpan& span)
-{
-    const char16_t* p = span.text;
-    if (p == nullptr)
-        return 0;
-    for (std::uint32_t i = 0; i < span.length && *p != 0; ++i)
-        p = (*p & 0xFC00u) == 0xD800u ? Utf16NextChar(p) : p + 1;
-    return static_cast<std::uint32_t>(p - span.text);
-}
-
 // The node's text as a NUL-terminated name of at most kLngTokenNameUnits - 1 units, else "Not
 // implemented".
 void CopyName(const SLngParsedNode& node, char16_t (&name)[kLngTokenNameUnits])
 {
     if (!node.hasText)
         ThrowNotImplemented();
-    const SLngTextSpan& span = node.text;
-    const std::uint32_t units = SpanUnits(span);
+    const std::uint32_t units = node.textUnits;
     if (units + 1 > kLngTokenNameUnits)
         ThrowNotImplemented();
-    for (std::uint32_t i = 0; i < units; ++i)
-        name[i] = span.text[i];
+    if (units != 0)
+        std::memcpy(name, node.text.text, units * sizeof(char16_t));
     name[units] = 0;
 }
 
@@ -85,6 +72,43 @@ CLngTokenFactoryIm::CLngTokenFactoryIm(const CLngTokenFactoryContext& context,
         m_context.style->GetNetwork(network);
     if (!network || network->GetNamesSetup(m_namesSetup) == 0 || !m_namesSetup)
         ThrowNotImplemented();
+    IndexBuiltins();
+}
+
+void CLngTokenFactoryIm::IndexBuiltins()
+{
+    std::size_t slots = 16;
+    while (slots < 2 * static_cast<std::size_t>(m_tables.builtinCount))
+        slots *= 2;
+    m_builtinSlots.assign(slots, 0);
+    const std::size_t mask = slots - 1;
+    for (std::uint32_t i = 0; i < m_tables.builtinCount; ++i)
+    {
+        const SHashedKey key = HashKey(m_tables.builtin[i].name);
+        std::size_t slot = key.hash & mask;
+        bool taken = false;
+        for (; m_builtinSlots[slot] != 0; slot = (slot + 1) & mask)
+            if (SameUnits(HashKey(m_tables.builtin[m_builtinSlots[slot] - 1].name).text, key.text))
+                taken = true; // an earlier row of the name decides
+        if (!taken)
+            m_builtinSlots[slot] = i + 1;
+    }
+}
+
+const SLngBuiltinTokenRow* CLngTokenFactoryIm::FindBuiltin(const SHashedKey& name) const noexcept
+{
+    const std::size_t mask = m_builtinSlots.size() - 1;
+    for (std::size_t slot = name.hash & mask; m_builtinSlots[slot] != 0; slot = (slot + 1) & mask)
+    {
+        const SLngBuiltinTokenRow& row = m_tables.builtin[m_builtinSlots[slot] - 1];
+        const char16_t* p = row.name;
+        std::size_t i = 0;
+        while (i < name.text.size() && p[i] == name.text[i])
+            ++i;
+        if (i == name.text.size() && p[i] == 0)
+            return &row;
+    }
+    return nullptr;
 }
 
 CLngTokenFactoryIm::~CLngTokenFactoryIm()
@@ -229,15 +253,13 @@ bool CLngTokenFactoryIm::ParseToken(const char16_t* text,
     if (text != nullptr && text[0] == u'{')
     {
         std::uint32_t end = 1;
-        std::uint32_t pairs = 0;
-        for (; text[end] != 0 && text[end] != u'}'; ++end)
-            if ((text[end] & 0xFC00u) == 0xD800u && Utf16CharUnits(text + end) == 2)
-                ++pairs;
+        while (text[end] != 0 && text[end] != u'}')
+            ++end;
         if (text[end] == u'}' && text[end + 1] == 0 && end > 1)
         {
             if (m_depth >= kLngMaxBuildDepth)
                 return false;
-            CreateConstant(text + 1, end - 1, end - 1 - pairs, token);
+            CreateConstant(text + 1, end - 1, token);
             return true;
         }
     }
@@ -313,10 +335,11 @@ void CLngTokenFactoryIm::CreateAttributeToken(const SLngParsedNode& node,
                                               CMyUnkPtr<CLngTokenI>& token)
 {
     const SLngTextSpan span = node.hasText ? node.text : SLngTextSpan{};
+    const std::uint32_t units = node.hasText ? node.textUnits : 0;
     ++m_routeReadingTokens;
     // An attribute reads its value at the item and keeps nothing of it: every reference to one
     // name is one token, which "IsEmpty" recognises when its branch says it again.
-    const SHashedKey key = HashKey(std::u16string_view(span.text, SpanUnits(span)));
+    const SHashedKey key = HashKey(std::u16string_view(span.text, units));
     if (const CMyUnkPtr<CLngTokenI>* found = m_attributes.FindValue(key))
     {
         token = *found;
@@ -330,18 +353,16 @@ void CLngTokenFactoryIm::CreateAttributeToken(const SLngParsedNode& node,
 
 void CLngTokenFactoryIm::CreateTextToken(const SLngParsedNode& node, CMyUnkPtr<CLngTokenI>& token)
 {
-    const SLngTextSpan span = node.hasText ? node.text : SLngTextSpan{};
-    if (span.length == 0)
+    if (!node.hasText || node.text.length == 0)
     {
         token = MakeMyUnk<CLngTokenSequence>(MakeMyUnk<CLngTokenColl>(), 0u);
         return;
     }
-    CreateConstant(span.text, SpanUnits(span), span.length, token);
+    CreateConstant(node.text.text, node.textUnits, token);
 }
 
 void CLngTokenFactoryIm::CreateConstant(const char16_t* text,
                                         std::uint32_t units,
-                                        std::uint32_t chars,
                                         CMyUnkPtr<CLngTokenI>& token)
 {
     const SHashedKey key = HashKey(std::u16string_view(text, units));
@@ -350,7 +371,8 @@ void CLngTokenFactoryIm::CreateConstant(const char16_t* text,
         token = *found;
         return;
     }
-    CMyUnkPtr<CLngTokenTextIm> copy = MakeMyUnk<CLngTokenTextIm>(text, chars);
+    CMyUnkPtr<CLngTokenTextIm> copy =
+        MakeMyUnk<CLngTokenTextIm>(text, CLngTokenTextIm::SUnits{units});
     const std::u16string_view kept(copy->GetText(), units);
     CMyUnkPtr<CLngTokenI> made =
         MakeMyUnk<CLngTokenConstant>(MakeMyUnk<CLngTokenResultSimple>(std::move(copy), 0u));
@@ -481,15 +503,12 @@ void CLngTokenFactoryIm::CreateNamedToken(const CLngParsedNodes& tree,
     else
         data.definition.Release();
 
-    // A built-in token: names compared exactly, rows in order.
-    for (std::uint32_t i = 0; i < m_tables.builtinCount; ++i)
+    // A built-in token: names compared exactly, the first row of a name.
+    const SHashedKey name = HashKey(std::u16string_view(data.name, node.textUnits));
+    if (const SLngBuiltinTokenRow* row = FindBuiltin(name))
     {
-        const SLngBuiltinTokenRow& row = m_tables.builtin[i];
-        if (row.name[0] == data.name[0] && rovadel::crt::wcscmp(row.name, data.name) == 0)
-        {
-            CreateBuiltinToken(row, data, token);
-            return;
-        }
+        CreateBuiltinToken(*row, name, data, token);
+        return;
     }
 
     // A part of the measure format being set up.
@@ -499,6 +518,7 @@ void CLngTokenFactoryIm::CreateNamedToken(const CLngParsedNodes& tree,
 }
 
 void CLngTokenFactoryIm::CreateBuiltinToken(const SLngBuiltinTokenRow& row,
+                                            const SHashedKey& name,
                                             const CLngTokenCreateData& data,
                                             CMyUnkPtr<CLngTokenI>& token)
 {
@@ -506,7 +526,7 @@ void CLngTokenFactoryIm::CreateBuiltinToken(const SLngBuiltinTokenRow& row,
         ThrowNotImplemented();
     if (row.cache != 0)
     {
-        if (const CMyUnkPtr<CLngTokenI>* cached = m_nameCache.FindValue(HashKey(data.name)))
+        if (const CMyUnkPtr<CLngTokenI>* cached = m_nameCache.FindValue(name))
         {
             ++m_routeReadingTokens;
             token = *cached;
@@ -526,7 +546,6 @@ void CLngTokenFactoryIm::CreateBuiltinToken(const SLngBuiltinTokenRow& row,
         ++m_routeReadingTokens;
     if (row.cache != 0)
     {
-        const SHashedKey name = HashKey(data.name);
         m_nameCache[SHashedKey{KeepKey(name.text), name.hash}] = built;
     }
     token = std::move(built);

@@ -4,10 +4,10 @@
 // configuration. Made as CMyUnkWrap<CLngTokenFactoryIm> (MakeMyUnk) or by CreateTokenFactory.
 //
 // Tokens are cached by string id and variable mark, literal texts by their characters, attribute
-// references and the cacheable built-in tokens by name, until Reset. A string id, lookup mapping or token name whose
-// building is under way cannot be asked for again from inside it, and the tokens built while one
-// is built nest at most kLngMaxBuildDepth deep, so that a text that names itself fails instead of
-// recursing.
+// references and the cacheable built-in tokens by name, until Reset. A string id, lookup mapping or
+// token name whose building is under way cannot be asked for again from inside it, and the tokens
+// built while one is built nest at most kLngMaxBuildDepth deep, so that a text that names itself
+// fails instead of recursing.
 
 #include "core/CMyString.h"
 #include "core/CMyUnkPtr.h"
@@ -90,12 +90,9 @@ class CLngTokenFactoryIm : public CLngTextGenFactoryI,
                     CMyUnkPtr<CLngTokenI>& token);
     void CreateTextToken(const SLngParsedNode& node, CMyUnkPtr<CLngTokenI>& token);
     void CreateAttributeToken(const SLngParsedNode& node, CMyUnkPtr<CLngTokenI>& token);
-    // The constant of a non-empty literal of units UTF-16 units (chars characters), shared by
+    // The constant of a non-empty literal of units UTF-16 units (no NUL among them), shared by
     // every equal literal.
-    void CreateConstant(const char16_t* text,
-                        std::uint32_t units,
-                        std::uint32_t chars,
-                        CMyUnkPtr<CLngTokenI>& token);
+    void CreateConstant(const char16_t* text, std::uint32_t units, CMyUnkPtr<CLngTokenI>& token);
     void CreateLookupTableToken(const CLngParsedNodes& tree,
                                 const SLngParsedNode& node,
                                 CMyUnkPtr<CLngTokenI>& token);
@@ -110,9 +107,15 @@ class CLngTokenFactoryIm : public CLngTextGenFactoryI,
     void CreateNamedToken(const CLngParsedNodes& tree,
                           const SLngParsedNode& node,
                           CMyUnkPtr<CLngTokenI>& token);
+    struct SHashedKey;
     void CreateBuiltinToken(const SLngBuiltinTokenRow& row,
+                            const SHashedKey& name,
                             const CLngTokenCreateData& data,
                             CMyUnkPtr<CLngTokenI>& token);
+    // The built-in rows by name (an open table of row numbers plus one, 0 free), and the first
+    // row of name, or null.
+    void IndexBuiltins();
+    const SLngBuiltinTokenRow* FindBuiltin(const SHashedKey& name) const noexcept;
 
     bool IsBuilding(EBuildKind kind, std::u16string_view key) const noexcept;
     // A copy of key that lives until Reset, for a cache to be keyed by.
@@ -121,6 +124,7 @@ class CLngTokenFactoryIm : public CLngTextGenFactoryI,
 
     CLngTokenFactoryContext m_context;
     const SLngTokenTables& m_tables;
+    std::vector<std::uint32_t> m_builtinSlots;
     CMyUnkPtr<CNamesSetupI> m_namesSetup;
     CMyUnkPtr<CLngExpressionParser> m_parser;
     // The parsed forms of the texts being compiled, one per nesting (a deque: an outer text's

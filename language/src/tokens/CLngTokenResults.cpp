@@ -42,6 +42,11 @@ CLngTokenTextIm::CLngTokenTextIm(const char16_t* text, std::uint32_t chars)
 {
 }
 
+CLngTokenTextIm::CLngTokenTextIm(const char16_t* text, SUnits units)
+    : m_text(CopyUnits(text, units.units))
+{
+}
+
 CLngTokenTextIm::~CLngTokenTextIm() { std::free(m_text); }
 
 void CLngTokenTextColl::AddAll(CLngTokenResultI& result, std::uint32_t room)

@@ -20,6 +20,12 @@ class CLngTokenTextIm : public CLngTokenTextI
     // A copy of at most chars characters of text (fewer when a NUL comes first); a surrogate
     // pair is one character.
     CLngTokenTextIm(const char16_t* text, std::uint32_t chars);
+    // A copy of exactly units UTF-16 units of text, none of them NUL.
+    struct SUnits
+    {
+        std::uint32_t units;
+    };
+    CLngTokenTextIm(const char16_t* text, SUnits units);
     CLngTokenTextIm(const CLngTokenTextIm&) = delete;
     CLngTokenTextIm& operator=(const CLngTokenTextIm&) = delete;
     ~CLngTokenTextIm() override;
