@@ -5,11 +5,12 @@
 // written alike in a configured fact (no facts) and in a recognizer (the style's facts) is bound
 // to each one's own facts.
 
-#include "core/CMyStrMap.h"
 #include "core/CMyString.h"
 #include "core/CMyUnkPtr.h"
-#include "core/CMyVector.h"
 #include "generator/CTokenEvaluatorI.h"
+
+#include <cstdint>
+#include <vector>
 
 class CFactsAccessI;
 class CMyUnknownI;
@@ -17,7 +18,8 @@ class CMyUnknownI;
 class CTokenEvaluatorManager
 {
   public:
-    // The node stored for text and facts (null for nodes that bind no facts); empty when none.
+    // The node stored first for text and facts (null for nodes that bind no facts); empty when
+    // none.
     CMyUnkPtr<CTokenEvaluatorI> Find(const CMyString& text, const CFactsAccessI* facts) const;
     void
     Add(const CMyString& text, const CFactsAccessI* facts, const CMyUnkPtr<CTokenEvaluatorI>& node);
@@ -31,11 +33,19 @@ class CTokenEvaluatorManager
     virtual ~CTokenEvaluatorManager() = default;
 
   private:
+    // A configuration's rules write some tens of operands: a fixed table of chains, each entry
+    // with its text's hash, so that a lookup compares whole texts only when the hashes agree.
+    static constexpr std::uint32_t kChains = 64;
     struct SEntry
     {
+        std::uint32_t hash = 0;
+        std::uint32_t next = 0; // the next entry of the chain plus one, 0 at its end
+        CMyString text;
         // Compared only; the node holds the facts it binds, so the pointer stays unique.
         const CFactsAccessI* facts = nullptr;
         CMyUnkPtr<CTokenEvaluatorI> node;
     };
-    CMyStrMap<CMyVector<SEntry>> m_operands{17, 10};
+    static std::uint32_t HashOf(const CMyString& text) noexcept;
+    std::vector<SEntry> m_entries;
+    std::uint32_t m_heads[kChains] = {};
 };
