@@ -25,32 +25,78 @@ CodeAt(const char16_t* text, std::uint32_t length, std::uint32_t pos, std::uint3
 
 // The classes of the code-point functions, answered for ASCII without them: rules are nearly all
 // ASCII, whose letters, digits and separating white space are these.
-bool IsLetter(std::uint32_t c)
+constexpr bool IsLetter(std::uint32_t c)
 {
     return c < 128 ? (c | 0x20u) >= u'a' && (c | 0x20u) <= u'z' : IsLetterCodePoint(c);
 }
 
-bool IsLetterOrDigit(std::uint32_t c)
+constexpr bool IsLetterOrDigit(std::uint32_t c)
 {
     return c < 128 ? (c >= u'0' && c <= u'9') || ((c | 0x20u) >= u'a' && (c | 0x20u) <= u'z')
                    : IsLetterOrDigitCodePoint(c);
 }
 
-bool IsSpace(std::uint32_t c)
+constexpr bool IsSpace(std::uint32_t c)
 {
     return c < 128 ? c == u' ' || (c >= u'\t' && c <= u'\r') : IsSeparatingWhiteSpace(c);
 }
 
-bool IsNamePart(std::uint32_t c) { return c == u'_' || IsLetterOrDigit(c); }
+constexpr bool IsNamePart(std::uint32_t c) { return c == u'_' || IsLetterOrDigit(c); }
 
-bool IsCallBodyChar(std::uint32_t c)
+constexpr bool IsCallBodyChar(std::uint32_t c)
 {
     return c == u' ' || c == u',' || c == u'_' || c == u'-' || IsLetterOrDigit(c);
 }
 
-bool IsParameterChar(std::uint32_t c)
+constexpr bool IsParameterChar(std::uint32_t c)
 {
     return c == u'_' || c == u'-' || c == u'.' || IsLetterOrDigit(c);
+}
+
+// The classes above of each ASCII character, taken from them once: rules are nearly all ASCII,
+// which then needs neither a code point nor a call per character.
+enum EAsciiClass : std::uint8_t
+{
+    eACSpace = 1,
+    eACLetter = 2,
+    eACNamePart = 4,
+    eACCallBody = 8,
+    eACParameter = 16
+};
+
+struct SAsciiClasses
+{
+    std::uint8_t of[128];
+};
+
+constexpr SAsciiClasses kAscii = []
+{
+    SAsciiClasses made{};
+    for (std::uint32_t c = 0; c < 128; ++c)
+        made.of[c] = static_cast<std::uint8_t>(
+            (IsSpace(c) ? eACSpace : 0) | (IsLetter(c) ? eACLetter : 0) |
+            (IsNamePart(c) ? eACNamePart : 0) | (IsCallBodyChar(c) ? eACCallBody : 0) |
+            (IsParameterChar(c) ? eACParameter : 0));
+    return made;
+}();
+
+// Whether the character at pos (before length) is of the ASCII class wanted or, beyond ASCII,
+// passes test; units is its length.
+template <class Test>
+bool CharIs(const char16_t* text,
+            std::uint32_t length,
+            std::uint32_t pos,
+            std::uint8_t wanted,
+            Test test,
+            std::uint32_t& units)
+{
+    const char16_t c = text[pos];
+    if (c < 128)
+    {
+        units = 1;
+        return (kAscii.of[c] & wanted) != 0;
+    }
+    return test(CodeAt(text, length, pos, units));
 }
 
 std::uint32_t SkipSpace(const char16_t* text, std::uint32_t length, std::uint32_t pos)
@@ -58,7 +104,7 @@ std::uint32_t SkipSpace(const char16_t* text, std::uint32_t length, std::uint32_
     while (pos < length)
     {
         std::uint32_t units = 0;
-        if (!IsSpace(CodeAt(text, length, pos, units)))
+        if (!CharIs(text, length, pos, eACSpace, IsSpace, units))
             break;
         pos += units;
     }
@@ -86,8 +132,8 @@ std::uint32_t LexFactName(const char16_t* text, std::uint32_t length, std::uint3
     while (end < length)
     {
         std::uint32_t units = 0;
-        const std::uint32_t c = CodeAt(text, length, end, units);
-        if (characters == 0 ? !IsLetter(c) : !IsNamePart(c))
+        if (characters == 0 ? !CharIs(text, length, end, eACLetter, IsLetter, units)
+                            : !CharIs(text, length, end, eACNamePart, IsNamePart, units))
             break;
         end += units;
         if (++characters > kMaxRuleOperandLength)
@@ -110,10 +156,10 @@ std::uint32_t LexCall(const char16_t* text, std::uint32_t length, std::uint32_t 
             Fail(pos, ERuleErrorReason::eCallTooLong);
     };
     std::uint32_t units = 0;
-    if (end >= length || !IsLetter(CodeAt(text, length, end, units)))
+    if (end >= length || !CharIs(text, length, end, eACLetter, IsLetter, units))
         Fail(pos, ERuleErrorReason::eUnexpectedToken);
     take(units);
-    while (end < length && IsNamePart(CodeAt(text, length, end, units)))
+    while (end < length && CharIs(text, length, end, eACNamePart, IsNamePart, units))
         take(units);
     if (end >= length || text[end] != u'(')
         Fail(end, ERuleErrorReason::eBadCall);
@@ -127,7 +173,7 @@ std::uint32_t LexCall(const char16_t* text, std::uint32_t length, std::uint32_t 
             take(1);
             return end - pos;
         }
-        if (!IsCallBodyChar(CodeAt(text, length, end, units)))
+        if (!CharIs(text, length, end, eACCallBody, IsCallBodyChar, units))
             Fail(end, ERuleErrorReason::eBadCall);
         take(units);
     }
@@ -237,7 +283,7 @@ bool CRuleCallLexer::Next(CMyString& parameter)
     while (end < m_length)
     {
         std::uint32_t units = 0;
-        if (!IsParameterChar(CodeAt(m_call, m_length, end, units)))
+        if (!CharIs(m_call, m_length, end, eACParameter, IsParameterChar, units))
             break;
         end += units;
         ++characters;
