@@ -27,8 +27,9 @@ void CNetworkIDConvertor::SetRoute(const CMyUnkPtr<CPathI>& path)
     m_map.InitHashTable(static_cast<std::uint32_t>(reserved) + 1);
     for (std::uint32_t i = 0; i < n; ++i)
     {
-        CMyUnkPtr<CPathElementI> element;
-        EnsureImplemented(path->GetElement(i, element) && element);
+        CMyUnkPtr<CPathElementI> held;
+        const CPathElementI* element = ElementAt(*path, i, held);
+        EnsureImplemented(element != nullptr);
         const SNetworkElement& record = *element->GetElementRecord();
         m_records[static_cast<std::int32_t>(i)] = record;
         m_map[record] = i;

@@ -32,6 +32,11 @@ bool CPathIm::GetElement(std::uint32_t index, CMyUnkPtr<CPathElementI>& element)
     return true;
 }
 
+const CPathElementI* CPathIm::PeekElement(std::uint32_t index) const
+{
+    return index < GetElementCount() ? m_elements[static_cast<std::int32_t>(index)].Get() : nullptr;
+}
+
 void CPathIm::GetJunctions(std::uint32_t index,
                            CMyUnkPtr<CPathElementI>& start,
                            CMyUnkPtr<CPathElementI>& end) const

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -178,6 +179,72 @@ TEST(Path, ElementsStayValidWhileTheyAreHeld)
         ASSERT_TRUE(path->GetElement(0, kept));
     }
     EXPECT_EQ(IdOf(kept), 100u);
+}
+
+// A path that lends no element: only GetElement answers, over another path's elements.
+class CLendingNothingPath final : public CPathI
+{
+  public:
+    explicit CLendingNothingPath(CMyUnkPtr<CPathIm> path) : m_path(std::move(path)) {}
+    std::uint32_t GetID() const override { return m_path->GetID(); }
+    const char16_t* GetName() const override { return m_path->GetName(); }
+    std::uint32_t GetElementCount() const override { return m_path->GetElementCount(); }
+    bool GetElement(std::uint32_t index, CMyUnkPtr<CPathElementI>& element) const override
+    {
+        return m_path->GetElement(index, element);
+    }
+    void GetJunctions(std::uint32_t index,
+                      CMyUnkPtr<CPathElementI>& start,
+                      CMyUnkPtr<CPathElementI>& end) const override
+    {
+        m_path->GetJunctions(index, start, end);
+    }
+    bool GetTurn(std::uint32_t index, CMyUnkPtr<CPathElementI>& turn) const override
+    {
+        return m_path->GetTurn(index, turn);
+    }
+    bool GetStops(CMyUnkPtr<CDirStopsCollI>& stops) const override
+    {
+        return m_path->GetStops(stops);
+    }
+    bool GetOptionalValue(SNullableDouble& value) const override
+    {
+        return m_path->GetOptionalValue(value);
+    }
+    const CMyUnkPtr<CDirectionsI>* GetDirections() const override
+    {
+        return m_path->GetDirections();
+    }
+    void SetDirections(CMyUnkPtr<CDirectionsI> directions) override
+    {
+        m_path->SetDirections(std::move(directions));
+    }
+    CMyUnknownI* GetUnknown() override { return m_path->GetUnknown(); }
+
+  private:
+    CMyUnkPtr<CPathIm> m_path;
+};
+
+TEST(Path, LentElementsAreTheHeldOnesAndElementAtFallsBackToGetElement)
+{
+    const CMyUnkPtr<CPathIm> path = PathOf(3);
+    const CLendingNothingPath lendsNothing(path);
+    for (std::uint32_t index : {0u, 1u, 2u, 3u, 1000u, 0xFFFFFFFFu})
+    {
+        SCOPED_TRACE(index);
+        CMyUnkPtr<CPathElementI> element;
+        const bool held = path->GetElement(index, element);
+        EXPECT_EQ(path->PeekElement(index), held ? element.Get() : nullptr);
+        EXPECT_EQ(lendsNothing.PeekElement(index), nullptr);
+
+        // A lent element keeps nothing; one got from GetElement is kept while it is used.
+        CMyUnkPtr<CPathElementI> keptByLent;
+        EXPECT_EQ(ElementAt(*path, index, keptByLent), held ? element.Get() : nullptr);
+        EXPECT_FALSE(keptByLent);
+        CMyUnkPtr<CPathElementI> kept;
+        EXPECT_EQ(ElementAt(lendsNothing, index, kept), held ? element.Get() : nullptr);
+        EXPECT_EQ(kept.Get(), held ? element.Get() : nullptr);
+    }
 }
 
 TEST(Route, PathsInTheOrderAdded)

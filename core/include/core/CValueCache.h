@@ -20,7 +20,9 @@ template <class T> struct CValueCache
 
     // Stores value for element i. An empty cache is first sized to max(i + 1, size hint) with the
     // size hint as growth step; the bit set grows to i + 1 + size hint bits when i reaches its
-    // bit count, the values to i + 1 when i lies beyond their size. Throws std::bad_alloc.
+    // bit count (without a hint, to at least twice its bits: the network's own evaluators, bound
+    // to no path, are asked for one element after another), the values to i + 1 when i lies
+    // beyond their size. Throws std::bad_alloc.
     void Set(std::uint32_t i, T value)
     {
         if (i >= 0x7fffffffu)
@@ -35,7 +37,10 @@ template <class T> struct CValueCache
         }
         if (i >= computed.GetBitCount())
         {
-            const std::uint64_t bits = std::uint64_t{i} + 1 + sizeHint;
+            const std::uint64_t bits =
+                sizeHint != 0 ? std::uint64_t{i} + 1 + sizeHint
+                              : std::max<std::uint64_t>(std::uint64_t{i} + 1,
+                                                        2 * std::uint64_t{computed.GetBitCount()});
             computed.Resize(static_cast<std::uint32_t>(std::min<std::uint64_t>(bits, 0xfffffff0u)));
         }
         if (i >= static_cast<std::uint32_t>(values.GetSize()))

@@ -153,8 +153,10 @@ template <class T> class CCostAttributeEval
     double GetDouble(std::uint32_t i)
     {
         const double value = m_source->GetDouble(i);
-        CMyUnkPtr<CPathElementI> element;
-        if (i < m_count && m_path && m_path->GetElement(i, element) && element)
+        CMyUnkPtr<CPathElementI> held;
+        const CPathElementI* element =
+            i < m_count && m_path ? ElementAt(*m_path, i, held) : nullptr;
+        if (element != nullptr)
             return value * (element->GetToPosition() - element->GetFromPosition()) / 100.0;
         return value;
     }

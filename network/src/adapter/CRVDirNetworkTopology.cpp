@@ -332,9 +332,10 @@ void CRVDirNetwork::QueryAdjacencies(std::uint32_t i,
             const std::uint32_t last = elementCount - 1;
             while (x > 0 && x < last)
             {
-                CMyUnkPtr<CPathElementI> element;
-                EnsureImplemented(path->GetElement(x + static_cast<std::uint32_t>(step), element) &&
-                                  element);
+                CMyUnkPtr<CPathElementI> held;
+                const CPathElementI* element =
+                    ElementAt(*path, x + static_cast<std::uint32_t>(step), held);
+                EnsureImplemented(element != nullptr);
                 const SNetworkElement* q = element->GetElementRecord();
                 EnsureImplemented(q != nullptr);
                 if (!ContinuesRun(*q, e))

@@ -33,8 +33,9 @@ bool CollectRouteIds(const CRouteI& route,
         const std::uint32_t count = path->GetElementCount();
         for (std::uint32_t e = 0; e < count; ++e)
         {
-            CMyUnkPtr<CPathElementI> element;
-            if (!path->GetElement(e, element) || !element)
+            CMyUnkPtr<CPathElementI> held;
+            const CPathElementI* element = ElementAt(*path, e, held);
+            if (element == nullptr)
             {
                 if (strict)
                     return false;

@@ -25,6 +25,10 @@ class CPathI
     virtual std::uint32_t GetElementCount() const = 0;
     // Edge element index into element: false when index is not below the element count.
     virtual bool GetElement(std::uint32_t index, CMyUnkPtr<CPathElementI>& element) const = 0;
+    // Edge element index as the path holds it, valid while the path lives unchanged, for readers
+    // that keep no reference: null when index is not below the element count, or when the path
+    // lends none (then GetElement answers; ElementAt does either).
+    virtual const CPathElementI* PeekElement(std::uint32_t) const { return nullptr; }
     // The junctions at the start (entry index) and at the end (entry index + 1) of edge element
     // index. An index at or past the element count (or a missing entry) gives empty pairs.
     virtual void GetJunctions(std::uint32_t index,
@@ -49,3 +53,13 @@ class CPathI
     CPathI& operator=(const CPathI&) = default;
     virtual ~CPathI() = default;
 };
+
+// Edge element index of path: the path's own where it lends it, else the one GetElement answers,
+// kept in held; null when the path has none at index.
+inline const CPathElementI*
+ElementAt(const CPathI& path, std::uint32_t index, CMyUnkPtr<CPathElementI>& held)
+{
+    if (const CPathElementI* element = path.PeekElement(index))
+        return element;
+    return path.GetElement(index, held) ? held.Get() : nullptr;
+}

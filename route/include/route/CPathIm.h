@@ -20,6 +20,7 @@ class CPathIm : public CPathI
     const char16_t* GetName() const override;
     std::uint32_t GetElementCount() const override;
     bool GetElement(std::uint32_t index, CMyUnkPtr<CPathElementI>& element) const override;
+    const CPathElementI* PeekElement(std::uint32_t index) const override;
     void GetJunctions(std::uint32_t index,
                       CMyUnkPtr<CPathElementI>& start,
                       CMyUnkPtr<CPathElementI>& end) const override;

@@ -81,8 +81,10 @@ void CShapeAttrEvaluator::GetShape(std::uint32_t i, CMyUnkPtr<CDirShapeI>& shape
         return;
     double from = along != 0 ? 0.0 : 100.0;
     double to = along != 0 ? 100.0 : 0.0;
-    CMyUnkPtr<CPathElementI> element;
-    if (m_path && i < m_path->GetElementCount() && m_path->GetElement(i, element) && element)
+    CMyUnkPtr<CPathElementI> held;
+    const CPathElementI* element =
+        m_path && i < m_path->GetElementCount() ? ElementAt(*m_path, i, held) : nullptr;
+    if (element != nullptr)
     {
         from = element->GetSourceFromPosition();
         to = element->GetSourceToPosition();

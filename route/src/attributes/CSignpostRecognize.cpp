@@ -86,8 +86,9 @@ void CSignpostRecognize::Load()
     elements.Resize(static_cast<std::int32_t>(m_count));
     for (std::uint32_t i = 0; i < m_count; ++i)
     {
-        CMyUnkPtr<CPathElementI> element;
-        Ensure(m_path->GetElement(i, element) && element);
+        CMyUnkPtr<CPathElementI> held;
+        const CPathElementI* element = ElementAt(*m_path, i, held);
+        Ensure(element != nullptr);
         Ensure(element->GetSourceOID(elements[static_cast<std::int32_t>(i)].objectId));
     }
     // A network without signposts (most imports) answers no select with rows: one count spares

@@ -10,8 +10,9 @@ CValencyState::CValencyState(CMyUnkPtr<CLLValencyAttrEvaluatorI> calculator)
 
 std::int32_t CValencyState::ValencyAtEnd(std::uint32_t i, std::uint32_t start)
 {
-    CMyUnkPtr<CPathElementI> element;
-    if (!m_path || !m_path->GetElement(i, element) || !element)
+    CMyUnkPtr<CPathElementI> held;
+    const CPathElementI* element = m_path ? ElementAt(*m_path, i, held) : nullptr;
+    if (element == nullptr)
         throw std::runtime_error("Not implemented");
     const bool atEdgeEnd =
         start != 0 ? element->GetFromPosition() == 0.0 : element->GetToPosition() == 100.0;

@@ -114,8 +114,9 @@ double CAzimuthAttrEvaluator::GetDouble(std::uint32_t i)
         bool useNetwork = i >= m_count || !m_path;
         if (!useNetwork)
         {
-            CMyUnkPtr<CPathElementI> element;
-            if (!m_path->GetElement(i, element) || !element)
+            CMyUnkPtr<CPathElementI> held;
+            const CPathElementI* element = ElementAt(*m_path, i, held);
+            if (element == nullptr)
                 ThrowNotImplemented();
             useNetwork = m_start != 0 ? element->GetFromPosition() == 0.0
                                       : element->GetToPosition() == 100.0;

@@ -149,8 +149,9 @@ bool CTurningArcRecognizer::Recognize(std::uint32_t index,
     if (index >= n || m_roadGroup.found == 0 ||
         m_roadGroup.network->GetIntValue(index, m_roadGroup.index) != kTurningArcRoadClass)
         return false;
-    CMyUnkPtr<CPathElementI> element;
-    EnsureImplemented(GetPath()->GetElement(index, element) && element);
+    CMyUnkPtr<CPathElementI> held;
+    const CPathElementI* element = ElementAt(*GetPath(), index, held);
+    EnsureImplemented(element != nullptr);
     if (element->GetFromPosition() != 0.0)
         return false;
     double curve = 0.0;

@@ -113,8 +113,9 @@ std::uint32_t CRecognizerBase::GetStopIndexOf(std::uint32_t element) const
     if (keep && element < static_cast<std::uint32_t>(m_stops.GetSize()) &&
         m_stops[static_cast<std::int32_t>(element)] != kNoStopKept)
         return m_stops[static_cast<std::int32_t>(element)];
-    CMyUnkPtr<CPathElementI> found;
-    EnsureImplemented(m_path && m_path->GetElement(element, found) && found);
+    CMyUnkPtr<CPathElementI> held;
+    const CPathElementI* found = m_path ? ElementAt(*m_path, element, held) : nullptr;
+    EnsureImplemented(found != nullptr);
     const std::uint32_t stop = found->GetStopIndex();
     if (keep && stop != kNoStopKept)
     {

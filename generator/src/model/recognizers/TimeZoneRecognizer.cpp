@@ -33,8 +33,9 @@ CTimeZoneRecognizer::CTimeZoneRecognizer(std::uint32_t recognizerId) noexcept
 
 bool CTimeZoneRecognizer::GetElementOffset(std::uint32_t element, double& offset) const
 {
-    CMyUnkPtr<CPathElementI> found;
-    EnsureImplemented(GetPath() && GetPath()->GetElement(element, found) && found);
+    CMyUnkPtr<CPathElementI> held;
+    const CPathElementI* found = GetPath() ? ElementAt(*GetPath(), element, held) : nullptr;
+    EnsureImplemented(found != nullptr);
     SNullableDouble shift;
     if (!found->GetUTCShift(shift))
         return false;

@@ -38,7 +38,7 @@ bool Differs(const CMyDateTime& a, const CMyDateTime& b) noexcept
     return a.status != b.status || a.date != b.date;
 }
 
-CMyDateTime OffsetOfElement(CPathElementI& element)
+CMyDateTime OffsetOfElement(const CPathElementI& element)
 {
     SNullableDouble shift;
     if (element.GetUTCShift(shift) && shift.isNull == 0)
@@ -46,7 +46,7 @@ CMyDateTime OffsetOfElement(CPathElementI& element)
     return CMyDateTime(0.0, CMyDateTime::null);
 }
 
-bool StartTimeOfElement(CPathElementI& element, double& time)
+bool StartTimeOfElement(const CPathElementI& element, double& time)
 {
     SNullableDouble start;
     if (!element.GetStartTime(start) || start.isNull != 0)
@@ -384,8 +384,9 @@ void CTripPlanner::PlanUntimed(SRun& run)
 
     for (std::uint32_t i = 0; i < run.elementCount; ++i)
     {
-        CMyUnkPtr<CPathElementI> element;
-        if (!run.path.GetElement(i, element))
+        CMyUnkPtr<CPathElementI> held;
+        const CPathElementI* element = ElementAt(run.path, i, held);
+        if (element == nullptr)
             ThrowUserError();
         const std::uint32_t s = element->GetStopIndex();
         const double travel =
@@ -451,10 +452,10 @@ void CTripPlanner::FillOffsets(CTripPlan& plan, CPathI& path)
 {
     for (STripTimeEntry& entry : plan.timeEntries)
     {
-        CMyUnkPtr<CPathElementI> element;
-        entry.utcOffset = path.GetElement(entry.position.element, element)
-                              ? OffsetOfElement(*element)
-                              : CMyDateTime(0.0, CMyDateTime::null);
+        CMyUnkPtr<CPathElementI> held;
+        const CPathElementI* element = ElementAt(path, entry.position.element, held);
+        entry.utcOffset =
+            element != nullptr ? OffsetOfElement(*element) : CMyDateTime(0.0, CMyDateTime::null);
     }
     CMyUnkPtr<CDirStopsCollI> stops;
     if (!path.GetStops(stops))
