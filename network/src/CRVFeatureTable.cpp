@@ -263,14 +263,23 @@ bool CRVFeatureTable::FindField(const char16_t* name, std::uint32_t& index)
 
 std::uint32_t CRVFeatureTable::GetRecordCount()
 {
+    std::uint32_t count = 0;
+    CountRecords(count);
+    return count;
+}
+
+bool CRVFeatureTable::CountRecords(std::uint32_t& count)
+{
+    count = 0;
     if (!EnsureFieldList())
-        return 0;
+        return false;
     ComPtr<IQueryFilter> filter;
     CreateHostObject(rovadel::host::ids::CLSID_QueryFilter, filter);
-    std::int32_t count = 0;
-    if (FAILED(m_table->RowCount(filter.Get(), &count)) || count < 0)
-        return 0;
-    return static_cast<std::uint32_t>(count);
+    std::int32_t rows = 0;
+    if (FAILED(m_table->RowCount(filter.Get(), &rows)) || rows < 0)
+        return false;
+    count = static_cast<std::uint32_t>(rows);
+    return true;
 }
 
 bool CRVFeatureTable::Reserved1()

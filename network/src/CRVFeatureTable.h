@@ -30,6 +30,7 @@ class CRVFeatureTable : public CTableI
     const CAttFieldImpl* PeekField(std::uint32_t index) noexcept;
     bool FindField(const char16_t* name, std::uint32_t& index) override;
     std::uint32_t GetRecordCount() override;
+    bool CountRecords(std::uint32_t& count) override;
     bool Reserved1() override;
     bool Reserved2() override;
     bool GetRecord(const std::uint32_t& id, CMyUnkPtr<CRecordI>& record) override;

@@ -343,5 +343,66 @@ TEST_F(SignpostsTest, AStreetsTableThatCannotCountIsStillRead)
     uncounted->table->refuseSelect = true;
     ExpectRuntimeError([&] { Recognize({"ab", "bc"}); }, "Generic exception");
 }
+
+// The signposts of another setup with their streets table replaced.
+struct ReplacedStreets : CSignPostsI
+{
+    CMyUnkPtr<CSignPostsI> inner;
+    CMyUnkPtr<CTableI> table;
+    std::uint32_t GetLastSequence() override { return inner->GetLastSequence(); }
+    std::uint32_t GetFirstSequence() override { return inner->GetFirstSequence(); }
+    bool GetStreetsTable(CMyUnkPtr<CTableI>& streets) override
+    {
+        streets = table;
+        return true;
+    }
+    bool GetName(std::uint32_t index, const char16_t*& text) override
+    {
+        return inner->GetName(index, text);
+    }
+};
+
+// A streets table that says it counted its rows: counted empty, it is not selected from at all
+// (no element carries a sign, and a select it would refuse fails nothing); counted with rows, it
+// is read as before.
+TEST_F(SignpostsTest, AStreetsTableCountedEmptyIsNotSelectedFrom)
+{
+    net.Map("a-b-c");
+    net.Way("ab");
+    net.Way("bc");
+    Open({{1, 1, "ab"}, {1, 2, "bc"}});
+    CMyUnkPtr<CTableI> streets;
+    ASSERT_TRUE(signposts->GetStreetsTable(streets));
+    std::uint32_t stored = 99;
+    ASSERT_TRUE(streets->CountRecords(stored));
+    EXPECT_EQ(stored, 2u);
+
+    struct Counted : CountingTable
+    {
+        using CountingTable::CountingTable;
+        bool CountRecords(std::uint32_t& count) override
+        {
+            count = rows;
+            return true;
+        }
+        std::uint32_t rows = 0;
+    };
+    CMyUnkPtr<ReplacedStreets> replaced = MakeMyUnk<ReplacedStreets>();
+    replaced->inner = signposts;
+    CMyUnkPtr<Counted> counted = MakeMyUnk<Counted>(streets);
+    replaced->table = counted;
+    signposts = replaced;
+    Init();
+
+    counted->rows = 2;
+    EXPECT_EQ(Recognize({"ab", "bc"}), (std::vector<Answer>{1u, kNone}));
+    EXPECT_FALSE(counted->clauses.empty());
+
+    counted->clauses.clear();
+    counted->rows = 0;
+    counted->refuseSelect = true;
+    EXPECT_EQ(Recognize({"ab", "bc"}), (std::vector<Answer>{kNone, kNone}));
+    EXPECT_TRUE(counted->clauses.empty());
+}
 } // namespace
 } // namespace rovadel::test

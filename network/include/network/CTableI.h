@@ -31,6 +31,13 @@ class CTableI
     virtual bool FindField(const char16_t* name, std::uint32_t& index) = 0;
     // The number of rows; 0 when the host cannot count them.
     virtual std::uint32_t GetRecordCount() = 0;
+    // The number of rows, and whether the host counted them: a table that cannot tell a count of
+    // 0 from a failed count answers false (the default).
+    virtual bool CountRecords(std::uint32_t& count)
+    {
+        count = GetRecordCount();
+        return false;
+    }
     // Kept for the interface's layout: false.
     virtual bool Reserved1() = 0;
     virtual bool Reserved2() = 0;

@@ -61,6 +61,8 @@ bool CRVDirTable::FindField(const char16_t* name, std::uint32_t& index)
 
 std::uint32_t CRVDirTable::GetRecordCount() { return m_inner->GetRecordCount(); }
 
+bool CRVDirTable::CountRecords(std::uint32_t& count) { return m_inner->CountRecords(count); }
+
 bool CRVDirTable::Reserved1()
 {
     LoadRows();

@@ -92,13 +92,16 @@ void CSignpostRecognize::Load()
         Ensure(element->GetSourceOID(elements[static_cast<std::int32_t>(i)].objectId));
     }
     // A network without signposts (most imports) answers no select with rows: one count spares
-    // the selects after the first and their id lists. The first is always made, since a table
-    // also answers a count of 0 when it cannot count, and a table that cannot be read must fail
-    // the run rather than give a route without its signs.
-    const std::uint32_t stored = m_count > 0 ? m_table->GetRecordCount() : 0u;
+    // the selects and their id lists. A table that cannot say it counted still has its first
+    // select made, since it also answers a count of 0 when it cannot count, and a table that
+    // cannot be read must fail the run rather than give a route without its signs.
+    std::uint32_t stored = 0;
+    const bool counted = m_count > 0 && m_table->CountRecords(stored);
+    const bool none = counted && stored == 0;
     std::uint32_t ids[kBatch];
     for (std::uint32_t first = 0;
-         first < m_count && (first == 0 || stored > 0 || !m_rows.IsEmpty()); first += kBatch)
+         first < m_count && !none && (first == 0 || stored > 0 || !m_rows.IsEmpty());
+         first += kBatch)
     {
         const std::uint32_t n = std::min(kBatch, m_count - first);
         for (std::uint32_t k = 0; k < n; ++k)
