@@ -12,7 +12,6 @@
 //
 //   CMyUnkPtr<CRVValencyAttrEvaluator> valencies = MakeMyUnk<CRVValencyAttrEvaluator>(storage);
 
-#include "core/CMyHashTable.h"
 #include "core/CMyUnkPtr.h"
 #include "core/CMyVector.h"
 #include "host/network/NetworkDataset.h"
@@ -41,8 +40,10 @@ class CRVValencyAttrEvaluator : public CLLValencyAttrEvaluatorI
     ~CRVValencyAttrEvaluator() override = default;
 
   private:
+    // An edge met at the junction, in the group of its source.
     struct SGroupPair
     {
+        std::uint32_t sourceId;
         std::uint32_t objectId;
         std::uint32_t hierarchy;
     };
@@ -69,7 +70,9 @@ class CRVValencyAttrEvaluator : public CLLValencyAttrEvaluatorI
     ComPtr<rovadel::host::INetworkAttribute> m_hierarchy;
     std::int32_t m_hierarchyId = -1;
     std::uint32_t m_mode = 0;
-    CMyHashTable<CMyVector<SGroupPair>> m_groups{10, 0.9};
+    // The edges of the junction asked last; a junction meets a few, so that the groups are found
+    // by a scan rather than kept in a table of their own.
+    CMyVector<SGroupPair> m_pairs;
     std::int32_t m_lastElement = static_cast<std::int32_t>(0x80000000u);
     std::uint32_t m_lastEnd = 0;
     std::uint32_t m_lastValency = 0;

@@ -194,7 +194,7 @@ std::uint32_t CRVValencyAttrEvaluator::CountGroupedAdjacencies(INetworkAdjacenci
     std::int32_t objectId = 0;
     std::int32_t hierarchy = 0;
     ReadGroupKey(edge, sourceId, objectId, hierarchy);
-    m_groups.ForEach([](std::uint32_t, CMyVector<SGroupPair>& list) { list.Resize(0); });
+    m_pairs.Resize(0);
     AddGroupPair(static_cast<std::uint32_t>(sourceId), static_cast<std::uint32_t>(objectId),
                  static_cast<std::uint32_t>(hierarchy));
     std::int32_t count = 0;
@@ -210,9 +210,21 @@ std::uint32_t CRVValencyAttrEvaluator::CountGroupedAdjacencies(INetworkAdjacenci
         AddGroupPair(static_cast<std::uint32_t>(sourceId), static_cast<std::uint32_t>(objectId),
                      static_cast<std::uint32_t>(hierarchy));
     }
+    // The largest group: each source's size is counted at its first pair.
     std::int32_t largest = 0;
-    m_groups.ForEach([&](std::uint32_t, const CMyVector<SGroupPair>& list)
-                     { largest = list.GetSize() > largest ? list.GetSize() : largest; });
+    for (std::int32_t i = 0; i < m_pairs.GetSize(); ++i)
+    {
+        const std::uint32_t source = m_pairs[i].sourceId;
+        bool counted = false;
+        for (std::int32_t j = 0; j < i && !counted; ++j)
+            counted = m_pairs[j].sourceId == source;
+        if (counted)
+            continue;
+        std::int32_t size = 0;
+        for (std::int32_t j = i; j < m_pairs.GetSize(); ++j)
+            size += m_pairs[j].sourceId == source ? 1 : 0;
+        largest = size > largest ? size : largest;
+    }
     return largest > 0 ? static_cast<std::uint32_t>(largest - 1) : 0u;
 }
 
@@ -220,9 +232,8 @@ void CRVValencyAttrEvaluator::AddGroupPair(std::uint32_t sourceId,
                                            std::uint32_t objectId,
                                            std::uint32_t hierarchy)
 {
-    CMyVector<SGroupPair>& list = m_groups.Insert(sourceId).node->value;
-    for (std::int32_t k = 0; k < list.GetSize(); ++k)
-        if (list[k].objectId == objectId && list[k].hierarchy != hierarchy)
+    for (const SGroupPair& pair : m_pairs)
+        if (pair.sourceId == sourceId && pair.objectId == objectId && pair.hierarchy != hierarchy)
             return;
-    list.Add(SGroupPair{objectId, hierarchy});
+    m_pairs.Add(SGroupPair{sourceId, objectId, hierarchy});
 }

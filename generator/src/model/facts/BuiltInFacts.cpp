@@ -23,10 +23,10 @@ class CNameChangeFactEvaluator : public CFactEvaluatorI
     {
         if (element == 0)
             return false;
-        // Copied at once: the text is valid until the next request. A null text reads as empty.
+        // Copied at once: the text is valid until the next request, which the previous element's
+        // is, compared where it is. A null text reads as empty.
         const CMyString current(Text(element));
-        const CMyString previous(Text(element - 1));
-        return !(current == previous);
+        return !(current == Text(element - 1));
     }
 
   private:
