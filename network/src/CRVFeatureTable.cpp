@@ -43,6 +43,8 @@ class CFieldList
     virtual CMyUnknownI* GetUnknown() = 0;
 
     CMyArray<CAttFieldImpl> entries;
+    // Whether each entry is a String field.
+    CMyArray<std::uint8_t> texts;
 };
 
 namespace
@@ -196,6 +198,7 @@ void CRVFeatureTable::BuildFieldList()
 
     CMyUnkPtr<CFieldList> list = MakeMyUnk<CFieldList>();
     list->entries.SetSize(count);
+    list->texts.SetSize(count);
     std::int32_t kept = 0;
     for (std::int32_t j = 0; j < count; ++j)
     {
@@ -206,12 +209,14 @@ void CRVFeatureTable::BuildFieldList()
             continue;
         HostBstr name;
         Ensure(SUCCEEDED(field->get_Name(name.Put())));
+        list->texts[kept] = type->GetTypeCode() == kDFieldString ? 1 : 0;
         CAttFieldImpl& entry = list->entries[kept++];
         entry.SetProperty(static_cast<std::uint32_t>(j));
         entry.SetName(name.Text());
         entry.SetFieldType(type);
     }
     list->entries.SetSize(kept);
+    list->texts.SetSize(kept);
     if (!m_typeCache)
         CreateDataTypeCache(m_typeCache);
     m_fields = std::move(list);
@@ -239,6 +244,17 @@ const CAttFieldImpl* CRVFeatureTable::PeekField(std::uint32_t index) noexcept
     if (!EnsureFieldList() || index >= static_cast<std::uint32_t>(m_fields->entries.GetSize()))
         return nullptr;
     return &m_fields->entries[static_cast<std::int32_t>(index)];
+}
+
+bool CRVFeatureTable::PeekFieldKind(std::uint32_t index,
+                                    std::uint32_t& hostIndex,
+                                    bool& text) noexcept
+{
+    const CAttFieldImpl* field = PeekField(index);
+    if (field == nullptr || field->GetProperty(hostIndex) == 0)
+        return false;
+    text = m_fields->texts[static_cast<std::int32_t>(index)] != 0;
+    return true;
 }
 
 bool CRVFeatureTable::FindField(const char16_t* name, std::uint32_t& index)

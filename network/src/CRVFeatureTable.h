@@ -28,6 +28,9 @@ class CRVFeatureTable : public CTableI
     // The field of index without a reference to it, valid until the next Reset: null where
     // GetField answers false. For the table's own records, which read a field per value.
     const CAttFieldImpl* PeekField(std::uint32_t index) noexcept;
+    // The host position of field index and whether it is a String field, as PeekField's field
+    // tells them, without taking its type: false where GetField answers false.
+    bool PeekFieldKind(std::uint32_t index, std::uint32_t& hostIndex, bool& text) noexcept;
     bool FindField(const char16_t* name, std::uint32_t& index) override;
     std::uint32_t GetRecordCount() override;
     bool CountRecords(std::uint32_t& count) override;

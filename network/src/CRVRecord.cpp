@@ -64,8 +64,15 @@ bool CRVRecord::PeekText(std::uint32_t index, const char16_t*& text)
     if (!m_table || !m_row || !m_typeCache || RowText() == nullptr)
         return false;
     std::uint32_t hostIndex = 0;
-    CMyUnkPtr<CDFieldType> type;
-    if (!FieldOf(index, hostIndex, type) || type->GetTypeCode() != kDFieldString)
+    bool isText = false;
+    if (m_fields != nullptr)
+        isText = m_fields->PeekFieldKind(index, hostIndex, isText) && isText;
+    else
+    {
+        CMyUnkPtr<CDFieldType> type;
+        isText = FieldOf(index, hostIndex, type) && type->GetTypeCode() == kDFieldString;
+    }
+    if (!isText)
         return false;
     const char16_t* stored = nullptr;
     if (m_text->QueryText(static_cast<std::int32_t>(hostIndex), &stored) != S_OK)
