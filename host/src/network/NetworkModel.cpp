@@ -781,18 +781,25 @@ class EdgeFeatureIndex
         return &*at;
     }
 
-    // The same over the input itself: m_source and m_last name the feature found last.
+    // The same over the input itself: m_source and m_last name the feature found last (m_found).
     const Feature* FindInInput(std::uint64_t key)
     {
-        const std::vector<EdgeSourceInput>& sources = m_input.edgeSources;
-        if (m_source < sources.size())
+        if (m_found.feature != nullptr && key >> 32 == m_found.key >> 32)
         {
-            const EdgeSourceInput& source = sources[m_source];
-            for (const std::size_t at : {m_last, m_last + 1})
-                if (at < source.features.size() &&
-                    FeatureKey(source.sourceId, source.features[at].oid) == key)
-                    return Found(m_source, at);
+            if (key == m_found.key)
+                return &m_found;
+            const std::vector<EdgeFeature>& features = m_input.edgeSources[m_source].features;
+            if (m_last + 1 < features.size() &&
+                static_cast<std::uint32_t>(features[m_last + 1].oid) ==
+                    static_cast<std::uint32_t>(key))
+                return Found(m_source, m_last + 1);
         }
+        return SearchInput(key);
+    }
+
+    const Feature* SearchInput(std::uint64_t key)
+    {
+        const std::vector<EdgeSourceInput>& sources = m_input.edgeSources;
         const auto sourceId = static_cast<std::uint32_t>(key >> 32);
         const auto oid = static_cast<std::uint32_t>(key);
         const auto source = std::lower_bound(
@@ -800,8 +807,8 @@ class EdgeFeatureIndex
             { return static_cast<std::uint32_t>(s.sourceId) < id; });
         // Sources of one id are one run of ascending keys: the feature is in the first that
         // reaches it.
-        for (auto s = source; s != sources.end() && static_cast<std::uint32_t>(s->sourceId) == sourceId;
-             ++s)
+        for (auto s = source;
+             s != sources.end() && static_cast<std::uint32_t>(s->sourceId) == sourceId; ++s)
         {
             const auto f = std::lower_bound(s->features.begin(), s->features.end(), oid,
                                             [](const EdgeFeature& e, std::uint32_t id)
