@@ -133,13 +133,63 @@ MergedData(const SConflictRule& rule, const SConflictEntry& p, const SConflictEn
     return merged;
 }
 
+// The origin ids of the turn-position names, looked up once for all the rules of a section: a
+// name found keeps its id (ids never change), and one not found is looked up again only once a
+// new text has been numbered. GetId numbers a name where the rules first need it, as before.
+class CTurnOriginIds
+{
+  public:
+    explicit CTurnOriginIds(CIdentifiersCache& ids) noexcept : m_ids(ids)
+    {
+        for (std::uint32_t& absent : m_absentAt)
+            absent = kNotLooked;
+    }
+
+    bool Find(std::uint32_t k, std::uint32_t& id) noexcept
+    {
+        if (m_known[k] != 0)
+        {
+            id = m_id[k];
+            return true;
+        }
+        if (m_absentAt[k] == m_ids.GetCount())
+            return false;
+        if (m_ids.Find(kTurnPositionOrigins[k], m_id[k]))
+        {
+            m_known[k] = 1;
+            id = m_id[k];
+            return true;
+        }
+        m_absentAt[k] = m_ids.GetCount();
+        return false;
+    }
+    std::uint32_t GetId(std::uint32_t k)
+    {
+        std::uint32_t id = 0;
+        if (Find(k, id))
+            return id;
+        m_id[k] = m_ids.GetId(kTurnPositionOrigins[k]);
+        m_known[k] = 1;
+        return m_id[k];
+    }
+
+  private:
+    static constexpr std::uint32_t kNotLooked = 0xFFFFFFFFu;
+
+    CIdentifiersCache& m_ids;
+    std::uint32_t m_id[kTurnPositionCount] = {};
+    std::uint8_t m_known[kTurnPositionCount] = {};
+    // The text count when the name was last found absent.
+    std::uint32_t m_absentAt[kTurnPositionCount];
+};
+
 // The turn position (0 for SecondTurn) that an origin names, or kTurnPositionCount.
-std::uint32_t TurnPositionOf(std::uint32_t origin, CIdentifiersCache& originIds)
+std::uint32_t TurnPositionOf(std::uint32_t origin, CTurnOriginIds& originIds)
 {
     for (std::uint32_t k = 0; k < kTurnPositionCount; ++k)
     {
         std::uint32_t id = 0;
-        if (originIds.Find(kTurnPositionOrigins[k], id) && id == origin)
+        if (originIds.Find(k, id) && id == origin)
             return k;
     }
     return kTurnPositionCount;
@@ -305,6 +355,7 @@ void CConflictResolver::Init(const CMyUnkPtr<CDirConfigConflictResolverI>& secti
                              CIdentifiersCache& originIds)
 {
     const std::uint32_t count = section ? section->GetCount() : 0;
+    CTurnOriginIds turnOrigins(originIds);
     for (std::uint32_t k = 0; k < count; ++k)
     {
         CMyUnkPtr<CDirConfigConflictI> conflict;
@@ -329,10 +380,9 @@ void CConflictResolver::Init(const CMyUnkPtr<CDirConfigConflictResolverI>& secti
             rule.origin = originIds.GetId(text);
         // The secondary's turn position m (from its second) goes to the origin's position plus
         // m - 1, up to the fifth.
-        const std::uint32_t position = TurnPositionOf(rule.origin, originIds);
+        const std::uint32_t position = TurnPositionOf(rule.origin, turnOrigins);
         for (std::uint32_t m = 1; position + m < kTurnPositionCount; ++m)
-            rule.shifts[m - 1] = {originIds.GetId(kTurnPositionOrigins[m - 1]),
-                                  originIds.GetId(kTurnPositionOrigins[position + m])};
+            rule.shifts[m - 1] = {turnOrigins.GetId(m - 1), turnOrigins.GetId(position + m)};
         double threshold = kConflictNoThreshold;
         if (conflict->GetDistanceThreshold(threshold) != 0)
             rule.distanceThreshold = threshold;
