@@ -11,6 +11,7 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/CStringCache.cpp
     src/CStringVisitor.cpp
     src/CVoidHndlVImp.cpp
+    src/CodeIdentity.cpp
     src/XmlPlainScan.cpp
     src/XmlTree.cpp
     src/XmlTreeImage.cpp

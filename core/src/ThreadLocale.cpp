@@ -772,6 +772,17 @@ double ParseDoubleWithIcuSymbols(const char16_t* text,
     }
 }
 
+bool TextReadsAlikeInEveryLocale(const char16_t* text) noexcept
+{
+    if (text == nullptr || *text == 0)
+        return true;
+    std::size_t length = 0;
+    // A text longer than a plain number can be is not one.
+    while (text[length] != 0 && length <= 40)
+        ++length;
+    return IsPlainNumber(text, length);
+}
+
 double TextToDouble(const char16_t* text)
 {
     if (text == nullptr || *text == 0)

@@ -244,6 +244,51 @@ class CXmlTreeReader::CImpl
         return static_cast<std::size_t>(*m_digest);
     }
 
+    // The note of that kind and text about the last file's bytes; empty when it has none.
+    std::filesystem::path NotePath(std::string_view kind, std::string_view text) const
+    {
+        if (!m_readItself || m_size < kImagedFrom || !m_digest)
+            return {};
+        return CXmlTreeImage::NotePathOf(*m_digest, m_size, kind, text);
+    }
+
+    bool FindNote(std::string_view kind, std::string_view text) const noexcept
+    {
+        try
+        {
+            const std::filesystem::path path = NotePath(kind, text);
+            return !path.empty() &&
+                   CXmlTreeImage::HasNote(path, CXmlTreeImage::MakeNote(*m_digest, m_size, text));
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+    }
+
+    void LeaveNote(std::string_view kind, std::string_view text) const noexcept
+    {
+        try
+        {
+            const std::filesystem::path path = NotePath(kind, text);
+            if (!path.empty())
+                CXmlTreeImage::Write(path, CXmlTreeImage::MakeNote(*m_digest, m_size, text));
+        }
+        catch (const std::exception&)
+        {
+            // (Only the next process's speed depends on it.)
+        }
+    }
+
+    void ReleaseBytes() noexcept
+    {
+        // The digest is kept first: it is all that is asked of the bytes from now on.
+        if (m_readItself && !m_digest)
+            m_digest = CXmlTreeImage::DigestOf(m_bytes.get(), m_size);
+        m_bytes.reset();
+        m_capacity = 0;
+    }
+
   private:
     // Whether the file is a regular file of the plain form, now read into the store.
     bool ReadPlain(const std::u16string& path)
@@ -338,6 +383,18 @@ std::optional<std::size_t> CXmlTreeReader::ReadDigest() const noexcept
 {
     return m_impl->ReadDigest();
 }
+
+bool CXmlTreeReader::FindNote(std::string_view kind, std::string_view text) const noexcept
+{
+    return m_impl->FindNote(kind, text);
+}
+
+void CXmlTreeReader::LeaveNote(std::string_view kind, std::string_view text) const noexcept
+{
+    m_impl->LeaveNote(kind, text);
+}
+
+void CXmlTreeReader::ReleaseBytes() noexcept { m_impl->ReleaseBytes(); }
 
 std::uint64_t XmlBytesDigest(const char* bytes, std::size_t size) noexcept
 {

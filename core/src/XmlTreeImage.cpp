@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ namespace
 // that no image of an older tree is taken.
 constexpr char kMagic[8] = {'R', 'V', 'T', 'R', 'E', 'E', '1',
                             std::endian::native == std::endian::little ? 'l' : 'b'};
+
+// The notes' layout version and byte order.
+constexpr char kNoteMagic[8] = {'R', 'V', 'N', 'O', 'T', 'E', '1',
+                                std::endian::native == std::endian::little ? 'l' : 'b'};
 
 constexpr std::uint64_t kOddA = 0x9E3779B97F4A7C15u;
 constexpr std::uint64_t kOddB = 0xC2B2AE3D27D4EB4Fu;
@@ -80,25 +85,105 @@ std::uint64_t CXmlTreeImage::DigestOf(const char* bytes, std::size_t size) noexc
     return digest ^ digest >> 32;
 }
 
-std::filesystem::path CXmlTreeImage::PathOf(std::uint64_t digest, std::size_t size)
+namespace
+{
+
+// The user's cache folder of the images and notes; empty when there is none to use.
+std::filesystem::path CacheFolder()
 {
     // ROVADEL_CACHE=off keeps every process from reading or leaving images; a relative
     // XDG_CACHE_HOME is no cache folder.
     if (const char* setting = std::getenv("ROVADEL_CACHE");
         setting != nullptr && std::string_view(setting) == "off")
         return {};
-    std::filesystem::path folder;
     if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/')
-        folder = cache;
-    else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
-        folder = std::filesystem::path(home) / ".cache";
-    else
-        return {};
+        return std::filesystem::path(cache) / "rovadel";
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+        return std::filesystem::path(home) / ".cache" / "rovadel";
+    return {};
+}
+
+} // namespace
+
+std::filesystem::path CXmlTreeImage::PathOf(std::uint64_t digest, std::size_t size)
+{
+    std::filesystem::path folder = CacheFolder();
+    if (folder.empty())
+        return folder;
     char name[64];
     std::snprintf(name, sizeof name, "xml-tree-%016llx-%llx.%.7s",
                   static_cast<unsigned long long>(digest), static_cast<unsigned long long>(size),
                   kMagic);
-    return folder / "rovadel" / name;
+    return folder / name;
+}
+
+std::filesystem::path CXmlTreeImage::NotePathOf(std::uint64_t digest,
+                                                std::size_t size,
+                                                std::string_view kind,
+                                                std::string_view text)
+{
+    std::filesystem::path folder = CacheFolder();
+    // A kind is a short name of letters, digits and '-', so that it makes no path of its own.
+    const bool named = !kind.empty() && kind.size() <= 16 &&
+                       kind.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
+                                              "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-") ==
+                           std::string_view::npos;
+    if (folder.empty() || !named)
+        return {};
+    char name[112];
+    std::snprintf(name, sizeof name, "xml-note-%016llx-%llx-%.*s-%016llx.%.7s",
+                  static_cast<unsigned long long>(digest), static_cast<unsigned long long>(size),
+                  static_cast<int>(kind.size()), kind.data(),
+                  static_cast<unsigned long long>(DigestOf(text.data(), text.size())), kNoteMagic);
+    return folder / name;
+}
+
+std::string CXmlTreeImage::MakeNote(std::uint64_t digest, std::size_t size, std::string_view text)
+{
+    SNoteHeader header{};
+    std::memcpy(header.magic, kNoteMagic, sizeof header.magic);
+    header.sourceSize = size;
+    header.sourceDigest = digest;
+    header.textSize = text.size();
+    std::string note(reinterpret_cast<const char*>(&header), sizeof header);
+    note.append(text);
+    return note;
+}
+
+bool CXmlTreeImage::HasNote(const std::filesystem::path& path, std::string_view note) noexcept
+{
+    if (path.empty() || note.empty())
+        return false;
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    // The note is the file's whole content, byte for byte: one byte more or less is no note.
+    bool same = false;
+    struct stat status{};
+    if (::fstat(file, &status) == 0 && S_ISREG(status.st_mode) &&
+        static_cast<std::uint64_t>(status.st_size) == note.size())
+    {
+        char held[512];
+        std::unique_ptr<char[]> large;
+        char* bytes = held;
+        if (note.size() > sizeof held)
+        {
+            large.reset(new (std::nothrow) char[note.size()]);
+            bytes = large.get();
+        }
+        std::size_t read = 0;
+        while (bytes != nullptr && read < note.size())
+        {
+            const ::ssize_t got = ::read(file, bytes + read, note.size() - read);
+            if (got <= 0)
+                break;
+            read += static_cast<std::size_t>(got);
+        }
+        same = bytes != nullptr && read == note.size() &&
+               std::memcmp(bytes, note.data(), note.size()) == 0;
+    }
+    ::close(file);
+    return same;
 }
 
 std::string CXmlTreeImage::Make(const CXmlElement& document, std::uint64_t digest, std::size_t size)

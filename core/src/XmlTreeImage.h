@@ -57,6 +57,15 @@ struct SImageAttribute
     std::uint32_t valueLength;
 };
 
+// A note about some bytes: the header, then textSize bytes of text.
+struct SNoteHeader
+{
+    char magic[8];
+    std::uint64_t sourceSize;
+    std::uint64_t sourceDigest;
+    std::uint64_t textSize;
+};
+
 // No child, sibling or text.
 inline constexpr std::uint32_t kNoImageIndex = 0xFFFFFFFFu;
 
@@ -77,6 +86,15 @@ class CXmlTreeImage
                      std::uint64_t digest,
                      std::size_t size,
                      CXmlTreeStore& store);
+    // The note of that kind and text about bytes of this size and digest; empty when the user
+    // has no cache folder or kind is not a short name of letters, digits and '-'.
+    static std::filesystem::path NotePathOf(std::uint64_t digest,
+                                            std::size_t size,
+                                            std::string_view kind,
+                                            std::string_view text);
+    static std::string MakeNote(std::uint64_t digest, std::size_t size, std::string_view text);
+    // Whether the regular file at path holds exactly note, nothing more.
+    static bool HasNote(const std::filesystem::path& path, std::string_view note) noexcept;
     // Leaves image at path, whole or not at all (written aside, then renamed); a folder that
     // cannot be made or written leaves nothing, silently.
     static void Write(const std::filesystem::path& path, std::string_view image) noexcept;

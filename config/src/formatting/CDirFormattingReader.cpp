@@ -15,14 +15,17 @@ namespace
 {
 
 // A unit named in the length table (kind 1) or else in the time table (kind 0).
-bool FindUnit(const char16_t* text, std::uint32_t& kind, std::uint32_t& id) noexcept
+bool FindUnit(CDirConfigDOMParserIm& parser,
+              const char16_t* text,
+              std::uint32_t& kind,
+              std::uint32_t& id) noexcept
 {
-    if (CDirConfigDOMParserIm::FindName(text, names::kLengthUnitNames, id))
+    if (parser.LookUpName(text, names::kLengthUnitNames, id))
     {
         kind = names::kLengthUnitKind;
         return true;
     }
-    if (CDirConfigDOMParserIm::FindName(text, names::kTimeUnitNames, id))
+    if (parser.LookUpName(text, names::kTimeUnitNames, id))
     {
         kind = names::kTimeUnitKind;
         return true;
@@ -124,7 +127,7 @@ std::uint32_t CDirFormattingReader::ReadUnitSwitch(const QXML::CXmlElement* elem
             const char16_t* const text = m_parser.RequireAttribute(element, u"baseUnit");
             std::uint32_t kind = 0;
             std::uint32_t unit = 0;
-            if (!FindUnit(text, kind, unit))
+            if (!FindUnit(m_parser, text, kind, unit))
                 m_parser.RaiseError(u"Unsupported units found.");
             unitSwitch->SetUnit(kind, unit);
 
@@ -201,7 +204,7 @@ std::uint32_t CDirFormattingReader::ReadUnit(const QXML::CXmlElement* element,
             CMyUnkPtr<CDirConfigUnitIm> unit = MakeMyUnk<CDirConfigUnitIm>();
             std::uint32_t kind = 0;
             std::uint32_t id = 0;
-            if (!FindUnit(m_parser.RequireAttribute(element, u"id"), kind, id))
+            if (!FindUnit(m_parser, m_parser.RequireAttribute(element, u"id"), kind, id))
                 m_parser.RaiseError(u"Unsupported units found.");
             unit->SetUnit(kind, id);
 
@@ -215,7 +218,7 @@ std::uint32_t CDirFormattingReader::ReadUnit(const QXML::CXmlElement* element,
             unit->SetBaseUnit(baseUnit);
 
             const double ratio =
-                CDirConfigDOMParserIm::ReadDecimal(m_parser.RequireAttribute(element, u"ratio"));
+                m_parser.ReadDecimalSetting(m_parser.RequireAttribute(element, u"ratio"));
             // A ratio of 1e-400 reads as 0; a negative one would turn every length negative.
             if (!(ratio > 0.0) || !std::isfinite(ratio))
                 m_parser.RaiseError(u"Invalid ratio value found.");
@@ -269,7 +272,7 @@ std::uint32_t CDirFormattingReader::ReadGroup(const QXML::CXmlElement* element,
                     const char16_t* stringId = nullptr;
                     m_parser.ReadResource(resource, key, stringId);
                     std::uint32_t resourceKey = 0;
-                    if (CDirConfigDOMParserIm::FindName(key, names::kResourceKeys, resourceKey))
+                    if (m_parser.LookUpName(key, names::kResourceKeys, resourceKey))
                     {
                         group->SetResource(resourceKey, stringId);
                         return;

@@ -10,41 +10,49 @@ std::uint32_t CDirConfigStyleIm::IsDefault() { return m_default; }
 
 void CDirConfigStyleIm::GetFacts(CMyUnkPtr<CDirConfigFactsI>& facts)
 {
+    Need(eDSSFacts);
     CopyReference(m_facts, facts);
 }
 
 void CDirConfigStyleIm::GetRecognition(CMyUnkPtr<CDirConfigRecognitionI>& recognition)
 {
+    Need(eDSSRecognition);
     CopyReference(m_recognition, recognition);
 }
 
 void CDirConfigStyleIm::GetConflictResolver(CMyUnkPtr<CDirConfigConflictResolverI>& resolver)
 {
+    Need(eDSSConflictResolver);
     CopyReference(m_conflictResolver, resolver);
 }
 
 void CDirConfigStyleIm::GetInstructions(CMyUnkPtr<CDirConfigInstructionsI>& instructions)
 {
+    Need(eDSSInstructions);
     CopyReference(m_instructions, instructions);
 }
 
 std::uint32_t CDirConfigStyleIm::FindToken(const char16_t* id, CMyUnkPtr<CDirConfigTokenI>& token)
 {
+    Need(eDSSTokens);
     return rovadel::config::detail::CopyFound(m_tokens.FindValue(id), token);
 }
 
 void CDirConfigStyleIm::GetFormatting(CMyUnkPtr<CDirConfigFormattingI>& formatting)
 {
+    Need(eDSSFormatting);
     CopyReference(m_formatting, formatting);
 }
 
 void CDirConfigStyleIm::GetNetwork(CMyUnkPtr<CDirConfigNetworkI>& network)
 {
+    Need(eDSSNetwork);
     CopyReference(m_network, network);
 }
 
 void CDirConfigStyleIm::GetLandmarks(CMyUnkPtr<CDirConfigLandmarksRecognitionI>& landmarks)
 {
+    Need(eDSSLandmarks);
     CopyReference(m_landmarks, landmarks);
 }
 
@@ -97,3 +105,29 @@ void CDirConfigStyleIm::SetToken(const char16_t* id, const CMyUnkPtr<CDirConfigT
 }
 
 std::uint32_t CDirConfigStyleIm::GetTokenCount() const noexcept { return m_tokens.GetCount(); }
+
+void CDirConfigStyleIm::ReadLater(std::shared_ptr<CDirConfigStyleSource> source,
+                                  const QXML::CXmlElement* element) noexcept
+{
+    m_source = std::move(source);
+    m_element = element;
+    m_sectionsRead.store(0, std::memory_order_release);
+}
+
+bool CDirConfigStyleIm::HasRead(EDirStyleSection section) const noexcept
+{
+    return (m_sectionsRead.load(std::memory_order_acquire) & (1u << section)) != 0;
+}
+
+void CDirConfigStyleIm::Need(EDirStyleSection section)
+{
+    const std::uint32_t bit = 1u << section;
+    if ((m_sectionsRead.load(std::memory_order_acquire) & bit) != 0)
+        return;
+    const std::lock_guard<std::mutex> lock(m_reading);
+    if ((m_sectionsRead.load(std::memory_order_relaxed) & bit) != 0)
+        return;
+    // Out of memory passes on with the section unread, to be read again on the next ask.
+    m_source->ReadSection(m_element, section, *this);
+    m_sectionsRead.fetch_or(bit, std::memory_order_release);
+}

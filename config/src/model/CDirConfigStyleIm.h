@@ -6,6 +6,44 @@
 #include "core/CMyStrMap.h"
 #include "core/CMyString.h"
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace QXML
+{
+class CXmlElement;
+}
+
+class CDirConfigStyleIm;
+
+// A style's sections, in the order the style reader reads them; the first seven are required.
+enum EDirStyleSection : std::uint32_t
+{
+    eDSSFacts,
+    eDSSRecognition,
+    eDSSConflictResolver,
+    eDSSInstructions,
+    eDSSTokens,
+    eDSSFormatting,
+    eDSSNetwork,
+    eDSSLandmarks,
+    eDSSCount
+};
+
+// Where the sections of a style read later come from: the tree its element lives in, kept as long
+// as a style needs it.
+class CDirConfigStyleSource
+{
+  public:
+    virtual ~CDirConfigStyleSource() = default;
+    // Reads that section of the style element into style, as the style reader would have at load.
+    virtual void ReadSection(const QXML::CXmlElement* element,
+                             EDirStyleSection section,
+                             CDirConfigStyleIm& style) = 0;
+};
+
 class CDirConfigStyleIm : public CDirConfigStyleI
 {
   public:
@@ -32,9 +70,25 @@ class CDirConfigStyleIm : public CDirConfigStyleI
     void SetLandmarks(const CMyUnkPtr<CDirConfigLandmarksRecognitionI>& landmarks) noexcept;
     // Enters a token under its id; a later token with the same id replaces the earlier one.
     void SetToken(const char16_t* id, const CMyUnkPtr<CDirConfigTokenI>& token);
+    // The tokens entered so far.
     std::uint32_t GetTokenCount() const noexcept;
+    // The sections are read from element when each is first asked for, instead of at load. Only
+    // for a style whose whole reading at load is known to go without an error (the style reader
+    // knows when); a section is read once, whichever thread asks first.
+    void ReadLater(std::shared_ptr<CDirConfigStyleSource> source,
+                   const QXML::CXmlElement* element) noexcept;
+    // Whether the section is read (always, for a style read at load).
+    bool HasRead(EDirStyleSection section) const noexcept;
 
   private:
+    // Reads the section first, when the style was read later and it is not read yet.
+    void Need(EDirStyleSection section);
+
+    std::shared_ptr<CDirConfigStyleSource> m_source;
+    const QXML::CXmlElement* m_element = nullptr;
+    // A bit per section read; all set for a style read at load.
+    std::atomic<std::uint32_t> m_sectionsRead{~0u};
+    std::mutex m_reading;
     std::uint32_t m_default = 0;
     CMyString m_id;
     CMyUnkPtr<CDirConfigFactsI> m_facts;

@@ -78,6 +78,7 @@ void CDirConfigDOMParserIm::ResetErrors()
         m_errors = MakeMyUnk<CErrors>();
     else
         m_errors->Clear();
+    m_selfContained = true;
 }
 
 QXML::CXmlElement* CDirConfigDOMParserIm::LoadDocument(const char16_t* path,
@@ -207,6 +208,7 @@ void CDirConfigDOMParserIm::RaiseError(const char16_t* message, const char16_t* 
 
 void CDirConfigDOMParserIm::RecordError(const char16_t* message, const char16_t* argument)
 {
+    m_selfContained = false;
     const CMyString text = FormatMessage(message, argument);
     const CMyString context = BuildErrorContext();
     if (!m_errors)
@@ -263,9 +265,11 @@ STextShape ShapeOf(const char16_t* text) noexcept
 }
 
 // The first row of table whose name equals text ignoring case; table.size() when none does.
+// folded tells whether a comparison went to ICU.
 std::size_t FindRow(const char16_t* text,
                     const STextShape& shape,
-                    std::span<const SDirConfigName> table) noexcept
+                    std::span<const SDirConfigName> table,
+                    bool& folded) noexcept
 {
     // Two ASCII texts are equal ignoring case only at the same length (A-Z fold one unit to one),
     // and then unit by unit with A-Z folded; a text or a name outside ASCII is compared as ICU
@@ -273,12 +277,31 @@ std::size_t FindRow(const char16_t* text,
     for (std::size_t i = 0; i < table.size(); ++i)
     {
         const SDirConfigName& row = table[i];
-        if (shape.ascii && row.ascii
-                ? row.length == shape.length && SameAsciiIgnoringCase(text, row.name, shape.length)
-                : TextsEqualIgnoringCase(text, row.name))
+        if (shape.ascii && row.ascii)
+        {
+            if (row.length == shape.length && SameAsciiIgnoringCase(text, row.name, shape.length))
+                return i;
+            continue;
+        }
+        folded = true;
+        if (TextsEqualIgnoringCase(text, row.name))
             return i;
     }
     return table.size();
+}
+
+// FindName's answer; folded tells whether a comparison went to ICU.
+bool FindNameIn(const char16_t* text,
+                std::span<const SDirConfigName> table,
+                std::uint32_t& value,
+                bool& folded) noexcept
+{
+    const char16_t* const wanted = text != nullptr ? text : u"";
+    const std::size_t row = FindRow(wanted, ShapeOf(wanted), table, folded);
+    if (row == table.size())
+        return false;
+    value = table[row].value;
+    return true;
 }
 
 } // namespace
@@ -287,12 +310,18 @@ bool CDirConfigDOMParserIm::FindName(const char16_t* text,
                                      std::span<const SDirConfigName> table,
                                      std::uint32_t& value) noexcept
 {
-    const char16_t* const wanted = text != nullptr ? text : u"";
-    const std::size_t row = FindRow(wanted, ShapeOf(wanted), table);
-    if (row == table.size())
-        return false;
-    value = table[row].value;
-    return true;
+    bool folded = false;
+    return FindNameIn(text, table, value, folded);
+}
+
+bool CDirConfigDOMParserIm::LookUpName(const char16_t* text,
+                                       std::span<const SDirConfigName> table,
+                                       std::uint32_t& value) noexcept
+{
+    bool folded = false;
+    const bool found = FindNameIn(text, table, value, folded);
+    m_selfContained = m_selfContained && !folded;
+    return found;
 }
 
 void CDirConfigDOMParserIm::ConvertName(const char16_t* text,
@@ -316,7 +345,9 @@ void CDirConfigDOMParserIm::ConvertName(const char16_t* text,
             return;
         }
     }
-    const std::size_t row = FindRow(wanted, shape, table);
+    bool folded = false;
+    const std::size_t row = FindRow(wanted, shape, table, folded);
+    m_selfContained = m_selfContained && !folded;
     if (row == table.size())
         RaiseError(u"Cannot convert value: \"%s\".", wanted);
     if (shape.ascii)
@@ -425,9 +456,15 @@ double CDirConfigDOMParserIm::ReadDecimal(const char16_t* text)
     return TextToDouble(text != nullptr ? text : u"");
 }
 
+double CDirConfigDOMParserIm::ReadDecimalSetting(const char16_t* text)
+{
+    m_selfContained = m_selfContained && TextReadsAlikeInEveryLocale(text);
+    return ReadDecimal(text);
+}
+
 double CDirConfigDOMParserIm::RequireFiniteDecimal(const char16_t* text)
 {
-    const double value = ReadDecimal(text);
+    const double value = ReadDecimalSetting(text);
     if (!std::isfinite(value))
         RaiseError(u"Cannot convert value: \"%s\".", text != nullptr ? text : u"");
     return value;

@@ -156,6 +156,10 @@ class CDirConfigDOMParserIm
     static bool FindName(const char16_t* text,
                          std::span<const SDirConfigName> table,
                          std::uint32_t& value) noexcept;
+    // FindName for a reader: a text that ICU's folding decides makes the read not self-contained.
+    bool LookUpName(const char16_t* text,
+                    std::span<const SDirConfigName> table,
+                    std::uint32_t& value) noexcept;
     void ConvertTokenParam(const char16_t* text, std::uint32_t& id);
     void ConvertManeuverType(const char16_t* text, std::uint32_t& maneuverType);
 
@@ -186,9 +190,17 @@ class CDirConfigDOMParserIm
     static std::int32_t ReadLong(const char16_t* text) noexcept;
     // A decimal number, locale-independent; anything that is not a number reads as 0.
     static double ReadDecimal(const char16_t* text);
+    // ReadDecimal for a reader: a text that the thread's locale may read otherwise makes the read
+    // not self-contained.
+    double ReadDecimalSetting(const char16_t* text);
     // ReadDecimal for a setting that must be a finite number: a text that reads as infinity or
     // NaN ("inf", "nan", "1e400", a hex float out of range) raises "Cannot convert value".
     double RequireFiniteDecimal(const char16_t* text);
+
+    // Whether everything read since ResetErrors came from the tree and this code alone, without a
+    // fault: no error recorded, no item dropped, no name that ICU's folding decides and no number
+    // that the thread's locale reads. The same code reads the same tree alike in any process then.
+    bool ReadSelfContained() const noexcept { return m_selfContained; }
 
     // Runs an item reader. A failure the recovery covers drops the item (answers 0) with its
     // error left in the list; anything else passes on. The element path is restored by the
@@ -207,6 +219,7 @@ class CDirConfigDOMParserIm
         catch (const std::exception&)
         {
         }
+        m_selfContained = false;
         if (recovery.resetFloatingPoint)
             ResetFloatingPoint();
         return 0;
@@ -232,6 +245,7 @@ class CDirConfigDOMParserIm
     std::vector<const char16_t*> m_path;
     CMyString m_filePath;
     CMyString m_errorContext;
+    bool m_selfContained = true;
 };
 
 namespace rovadel::config::detail

@@ -60,26 +60,13 @@ constexpr std::array<SDirConfigName, 15> kRecognizerParamNames{{
     {15, u"CrossRule"},
 }};
 
-// Section positions in the style's section list; the first seven are required.
-enum EStyleSection : std::size_t
-{
-    eFacts,
-    eRecognition,
-    eConflictResolver,
-    eInstructions,
-    eTokens,
-    eFormatting,
-    eNetwork,
-    eLandmarks,
-    eSectionCount
-};
-
 } // namespace
 
 CDirStylesReader::CDirStylesReader(CDirConfigDOMParserIm& parser) noexcept : m_parser(parser) {}
 
 void CDirStylesReader::ReadStyles(const QXML::CXmlElement* settings,
-                                  CMyUnkPtr<CDirConfigStylesI>& out)
+                                  CMyUnkPtr<CDirConfigStylesI>& out,
+                                  const std::shared_ptr<CDirConfigStyleSource>& later)
 {
     CMyUnkPtr<CDirConfigStylesIm> styles = MakeMyUnk<CDirConfigStylesIm>();
     Scope scope(m_parser, u"Styles");
@@ -88,7 +75,7 @@ void CDirStylesReader::ReadStyles(const QXML::CXmlElement* settings,
                         [&](QXML::CXmlElement* child)
                         {
                             CMyUnkPtr<CDirConfigStyleI> style;
-                            if (ReadStyle(child, style) == 0)
+                            if (ReadStyle(child, style, later) == 0)
                                 return;
                             const bool isDefault = style->IsDefault() != 0;
                             if (isDefault && hasDefault)
@@ -102,7 +89,8 @@ void CDirStylesReader::ReadStyles(const QXML::CXmlElement* settings,
 }
 
 std::uint32_t CDirStylesReader::ReadStyle(const QXML::CXmlElement* element,
-                                          CMyUnkPtr<CDirConfigStyleI>& out)
+                                          CMyUnkPtr<CDirConfigStyleI>& out,
+                                          const std::shared_ptr<CDirConfigStyleSource>& later)
 {
     return m_parser.ReadItem(
         [&]() -> std::uint32_t
@@ -118,58 +106,102 @@ std::uint32_t CDirStylesReader::ReadStyle(const QXML::CXmlElement* element,
             }
             style->SetId(m_parser.RequireAttribute(element, u"id"));
 
-            std::array<SDirConfigSection, eSectionCount> sections{{{u"Facts"},
-                                                                   {u"Recognition"},
-                                                                   {u"ConflictResolver"},
-                                                                   {u"Instructions"},
-                                                                   {u"Tokens"},
-                                                                   {u"Formatting"},
-                                                                   {u"Network"},
-                                                                   {u"Landmarks"}}};
-            m_parser.FindSections(element, sections.data(), sections.size());
-            for (std::size_t i = 0; i < eLandmarks; ++i)
-                m_parser.Require(sections[i].element != nullptr,
-                                 u"Required style section is absent.");
-
-            CMyUnkPtr<CDirConfigFactsI> facts;
-            ReadFacts(sections[eFacts].element, facts);
-            style->SetFacts(facts);
-
-            CMyUnkPtr<CDirConfigRecognitionI> recognition;
-            ReadRecognition(sections[eRecognition].element, recognition);
-            style->SetRecognition(recognition);
-
-            CDirInstructionsReader instructionsReader(m_parser);
-            CMyUnkPtr<CDirConfigConflictResolverI> resolver;
-            instructionsReader.ReadConflictResolver(sections[eConflictResolver].element, resolver);
-            style->SetConflictResolver(resolver);
-
-            CMyUnkPtr<CDirConfigInstructionsI> instructions;
-            instructionsReader.ReadInstructions(sections[eInstructions].element, instructions);
-            style->SetInstructions(instructions);
-
-            CDirTokensReader(m_parser).ReadTokens(sections[eTokens].element, *style);
-
-            CMyUnkPtr<CDirConfigFormattingI> formatting;
-            CDirFormattingReader(m_parser).ReadFormatting(sections[eFormatting].element,
-                                                          formatting);
-            style->SetFormatting(formatting);
-
-            CMyUnkPtr<CDirConfigNetworkI> network;
-            CDirNetworkReader(m_parser).ReadNetwork(sections[eNetwork].element, network);
-            style->SetNetwork(network);
-
-            if (sections[eLandmarks].element != nullptr)
+            if (later)
+                style->ReadLater(later, element);
+            else
             {
-                CMyUnkPtr<CDirConfigLandmarksRecognitionI> landmarks;
-                CDirLandmarksReader(m_parser).ReadLandmarks(sections[eLandmarks].element,
-                                                            landmarks);
-                style->SetLandmarks(landmarks);
+                const std::array<SDirConfigSection, eDSSCount> sections =
+                    FindStyleSections(element);
+                for (std::uint32_t i = 0; i < eDSSCount; ++i)
+                    ReadStyleSection(sections, static_cast<EDirStyleSection>(i), *style);
             }
             out = style;
             return 1;
         },
         {.resetFloatingPoint = false});
+}
+
+std::array<SDirConfigSection, eDSSCount>
+CDirStylesReader::FindStyleSections(const QXML::CXmlElement* element)
+{
+    std::array<SDirConfigSection, eDSSCount> sections{{{u"Facts"},
+                                                       {u"Recognition"},
+                                                       {u"ConflictResolver"},
+                                                       {u"Instructions"},
+                                                       {u"Tokens"},
+                                                       {u"Formatting"},
+                                                       {u"Network"},
+                                                       {u"Landmarks"}}};
+    m_parser.FindSections(element, sections.data(), sections.size());
+    for (std::size_t i = 0; i < eDSSLandmarks; ++i)
+        m_parser.Require(sections[i].element != nullptr, u"Required style section is absent.");
+    return sections;
+}
+
+void CDirStylesReader::ReadStyleSection(const std::array<SDirConfigSection, eDSSCount>& sections,
+                                        EDirStyleSection section,
+                                        CDirConfigStyleIm& style)
+{
+    const QXML::CXmlElement* const element = sections[section].element;
+    switch (section)
+    {
+    case eDSSFacts:
+    {
+        CMyUnkPtr<CDirConfigFactsI> facts;
+        ReadFacts(element, facts);
+        style.SetFacts(facts);
+        break;
+    }
+    case eDSSRecognition:
+    {
+        CMyUnkPtr<CDirConfigRecognitionI> recognition;
+        ReadRecognition(element, recognition);
+        style.SetRecognition(recognition);
+        break;
+    }
+    case eDSSConflictResolver:
+    {
+        CMyUnkPtr<CDirConfigConflictResolverI> resolver;
+        CDirInstructionsReader(m_parser).ReadConflictResolver(element, resolver);
+        style.SetConflictResolver(resolver);
+        break;
+    }
+    case eDSSInstructions:
+    {
+        CMyUnkPtr<CDirConfigInstructionsI> instructions;
+        CDirInstructionsReader(m_parser).ReadInstructions(element, instructions);
+        style.SetInstructions(instructions);
+        break;
+    }
+    case eDSSTokens:
+        CDirTokensReader(m_parser).ReadTokens(element, style);
+        break;
+    case eDSSFormatting:
+    {
+        CMyUnkPtr<CDirConfigFormattingI> formatting;
+        CDirFormattingReader(m_parser).ReadFormatting(element, formatting);
+        style.SetFormatting(formatting);
+        break;
+    }
+    case eDSSNetwork:
+    {
+        CMyUnkPtr<CDirConfigNetworkI> network;
+        CDirNetworkReader(m_parser).ReadNetwork(element, network);
+        style.SetNetwork(network);
+        break;
+    }
+    case eDSSLandmarks:
+        // The one optional section.
+        if (element != nullptr)
+        {
+            CMyUnkPtr<CDirConfigLandmarksRecognitionI> landmarks;
+            CDirLandmarksReader(m_parser).ReadLandmarks(element, landmarks);
+            style.SetLandmarks(landmarks);
+        }
+        break;
+    case eDSSCount:
+        break;
+    }
 }
 
 void CDirStylesReader::ReadFacts(const QXML::CXmlElement* element, CMyUnkPtr<CDirConfigFactsI>& out)

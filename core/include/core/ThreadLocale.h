@@ -128,6 +128,9 @@ bool GetNumberSeparators(char16_t* decimalSeparator, char16_t* groupingSeparator
 // locale's own separator is accepted too; grouping separators are not. Leading white space is
 // skipped; an empty text or one with anything left over reads as 0.0.
 double TextToDouble(const char16_t* text);
+// Whether TextToDouble reads text alike whatever the thread's locale: an empty text, or a plain
+// number (ASCII digits, a leading '-' and one '.' between digits, at most 40 units).
+bool TextReadsAlikeInEveryLocale(const char16_t* text) noexcept;
 
 // Reads a number from the first `length` units of a text with the record's number symbols
 // (decimal separator, plus, minus and exponent symbols; ASCII ones when record is null).

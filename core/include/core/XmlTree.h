@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 class CMyString;
 
@@ -84,6 +85,17 @@ class CXmlTreeReader
     // When the last file was read itself, the digest (XmlBytesDigest) of the bytes its tree was
     // read from; none otherwise.
     std::optional<std::size_t> ReadDigest() const noexcept;
+    // A note that a reader of the tree leaves about the bytes of the last file, when that file was
+    // read itself and is of the size that has an image: kept beside the image in the cache folder,
+    // under the bytes' size and digest, kind (a short name of letters, digits and '-') and text.
+    // FindNote answers whether a note of that kind saying exactly text was left for these very
+    // bytes. LeaveNote leaves one, whole or not at all; it does nothing when there is no cache
+    // folder to write (or ROVADEL_CACHE=off), and fails nothing.
+    bool FindNote(std::string_view kind, std::string_view text) const noexcept;
+    void LeaveNote(std::string_view kind, std::string_view text) const noexcept;
+    // Frees the bytes of the last file, which a tree kept for long needs no more; the tree and
+    // ReadDigest stay as they were.
+    void ReleaseBytes() noexcept;
 
   private:
     class CImpl;

@@ -1,6 +1,7 @@
 # Typed values and visitors, value maps and identifier caches, XML DOM access and the light XML
 # tree.
 target_sources(${ROVADEL_TARGET} PRIVATE
+    CodeIdentityTest.cpp
     DirgenDataErrorTest.cpp
     DirgenXmlErrorTest.cpp
     TypedValuesTest.cpp
