@@ -32,6 +32,19 @@ bool CNetworkElementsStorage::Init(INetworkQuery* query,
     return true;
 }
 
+rovadel::host::INetworkEdge* CNetworkElementsStorage::LoadEdge(std::uint32_t i)
+{
+    if (!m_query || !m_index || !m_edge)
+        return nullptr;
+    const SNetworkElement& record = m_index->GetRecord(i);
+    if (record.kind != kElementKindEdge)
+        return nullptr;
+    const HRESULT hr = m_query->QueryEdge(
+        static_cast<std::int32_t>(record.elementId),
+        record.along != 0 ? rovadel::host::kEdgeAlong : rovadel::host::kEdgeAgainst, m_edge.Get());
+    return SUCCEEDED(hr) ? m_edge.Get() : nullptr;
+}
+
 bool CNetworkElementsStorage::QueryElement(std::uint32_t i, ComPtr<INetworkElement>& element)
 {
     if (!m_query || !m_index)

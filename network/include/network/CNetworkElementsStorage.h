@@ -27,6 +27,10 @@ class CNetworkElementsStorage
     // into its reusable element and hands out a new reference to it: false for a record of
     // another kind or a failed platform query.
     bool QueryElement(std::uint32_t i, ComPtr<rovadel::host::INetworkElement>& element);
+    // Loads edge element i as QueryElement does and answers the reusable edge without a
+    // reference of its own (valid until the next load): null for an element of another kind or
+    // a failed platform query, which QueryElement then tells apart.
+    rovadel::host::INetworkEdge* LoadEdge(std::uint32_t i);
 
     // The reusable elements, for the topology queries (the two junctions receive an edge's from
     // and to junctions).

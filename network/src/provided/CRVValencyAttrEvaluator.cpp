@@ -124,6 +124,8 @@ void CRVValencyAttrEvaluator::Prepare()
 
 ComPtr<INetworkEdge> CRVValencyAttrEvaluator::GetEdgeOf(std::uint32_t i)
 {
+    if (INetworkEdge* loaded = m_storage->LoadEdge(i))
+        return ComPtr<INetworkEdge>(loaded);
     ComPtr<INetworkElement> element;
     if (!m_storage->QueryElement(i, element) || !element)
         ThrowGeneric();

@@ -89,12 +89,19 @@ CRVAzimuthEvaluator::CRVAzimuthEvaluator(CMyUnkPtr<CNetworkElementsStorage> stor
 
 double CRVAzimuthEvaluator::GetDouble(std::uint32_t i)
 {
-    ComPtr<INetworkElement> element;
-    if (!m_storage->QueryElement(i, element) || !element)
-        ThrowGeneric();
-    ComPtr<INetworkEdge> edge;
-    if (FAILED(element.As(edge)) || !edge)
-        ThrowNotImplemented();
+    // An edge is read in the storage's own edge; anything else is asked for again to tell a
+    // failed load from an element of another kind.
+    INetworkEdge* edge = m_storage->LoadEdge(i);
+    ComPtr<INetworkEdge> other;
+    if (edge == nullptr)
+    {
+        ComPtr<INetworkElement> element;
+        if (!m_storage->QueryElement(i, element) || !element)
+            ThrowGeneric();
+        if (FAILED(element.As(other)) || !other)
+            ThrowNotImplemented();
+        edge = other.Get();
+    }
     double degrees = 0.0;
     const HRESULT hr =
         m_fromEnd != 0 ? edge->get_FromAzimuth(&degrees) : edge->get_ToAzimuth(&degrees);
