@@ -23,6 +23,12 @@ inline constexpr std::uint32_t kLngTokenNameUnits = 256;
 // The creation record of one named token.
 struct CLngTokenCreateData
 {
+    // The name starts empty; its units past the terminator are never read, so a record made for
+    // each named token leaves them as they are.
+    CLngTokenCreateData() noexcept { name[0] = 0; }
+    CLngTokenCreateData(const CLngTokenCreateData&) = delete;
+    CLngTokenCreateData& operator=(const CLngTokenCreateData&) = delete;
+
     // The factory's context: the services of the configuration.
     const CLngTokenFactoryContext* context = nullptr;
     // The reference's arguments in order: empty when it has none, an empty collection when all of
@@ -31,7 +37,7 @@ struct CLngTokenCreateData
     // The last number among the arguments; empty when none.
     CMyUnkPtr<CLngTokenNumeric> numeric;
     // The token name, NUL-terminated.
-    char16_t name[kLngTokenNameUnits] = {};
+    char16_t name[kLngTokenNameUnits];
     // The factory's faces, for tokens that compile texts of their own.
     CLngTokenFactoryI* tokenFactory = nullptr;
     CMeasureFactoryStateI* measureState = nullptr;
