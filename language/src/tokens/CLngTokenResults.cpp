@@ -10,44 +10,49 @@
 namespace
 {
 
-// A heap copy of the first units of text, NUL-terminated.
-char16_t* CopyUnits(const char16_t* text, std::uint32_t units)
+// The units of at most chars characters of text.
+std::uint32_t UnitsOfChars(const char16_t* text, std::uint32_t chars)
 {
-    auto* copy = static_cast<char16_t*>(
-        rovadel::com::AllocOrThrow((static_cast<std::size_t>(units) + 1) * sizeof(char16_t)));
+    const char16_t* end = text;
+    for (std::uint32_t i = 0; i < chars && *end != 0; ++i)
+        end = Utf16NextChar(end);
+    return static_cast<std::uint32_t>(end - text);
+}
+
+} // namespace
+
+char16_t* CLngTokenTextIm::Copy(const char16_t* text, std::uint32_t units)
+{
+    char16_t* copy = m_short;
+    if (units + 1 > kShortUnits)
+        copy = static_cast<char16_t*>(
+            rovadel::com::AllocOrThrow((static_cast<std::size_t>(units) + 1) * sizeof(char16_t)));
     if (units != 0)
         std::memcpy(copy, text, units * sizeof(char16_t));
     copy[units] = 0;
     return copy;
 }
 
-// A heap copy of at most chars characters of text.
-char16_t* CopyChars(const char16_t* text, std::uint32_t chars)
-{
-    const char16_t* end = text;
-    for (std::uint32_t i = 0; i < chars && *end != 0; ++i)
-        end = Utf16NextChar(end);
-    return CopyUnits(text, static_cast<std::uint32_t>(end - text));
-}
-
-} // namespace
-
 CLngTokenTextIm::CLngTokenTextIm(const char16_t* text)
-    : m_text(CopyUnits(text != nullptr ? text : u"", WideTextLength(text)))
+    : m_text(Copy(text != nullptr ? text : u"", WideTextLength(text)))
 {
 }
 
 CLngTokenTextIm::CLngTokenTextIm(const char16_t* text, std::uint32_t chars)
-    : m_text(CopyChars(text != nullptr ? text : u"", chars))
+    : m_text(Copy(text != nullptr ? text : u"", UnitsOfChars(text != nullptr ? text : u"", chars)))
 {
 }
 
 CLngTokenTextIm::CLngTokenTextIm(const char16_t* text, SUnits units)
-    : m_text(CopyUnits(text, units.units))
+    : m_text(Copy(text, units.units))
 {
 }
 
-CLngTokenTextIm::~CLngTokenTextIm() { std::free(m_text); }
+CLngTokenTextIm::~CLngTokenTextIm()
+{
+    if (m_text != m_short)
+        std::free(m_text);
+}
 
 void CLngTokenTextColl::AddAll(CLngTokenResultI& result, std::uint32_t room)
 {

@@ -11,7 +11,8 @@
 
 class CMyUnknownI;
 
-// One owned text piece: a private heap copy of the text given.
+// One owned text piece: a private copy of the text given, kept in the piece itself when it is
+// short (most literals, numbers and names are), else on the heap.
 class CLngTokenTextIm : public CLngTokenTextI
 {
   public:
@@ -35,7 +36,12 @@ class CLngTokenTextIm : public CLngTokenTextI
     char16_t* GetBuffer() noexcept { return m_text; }
 
   private:
+    // Points at m_short or at a heap block.
+    char16_t* Copy(const char16_t* text, std::uint32_t units);
+
+    static constexpr std::uint32_t kShortUnits = 24; // with the terminator
     char16_t* m_text;
+    char16_t m_short[kShortUnits];
 };
 
 // The pieces of a result, in order.
