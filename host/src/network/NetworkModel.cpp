@@ -885,15 +885,7 @@ bool FinishAssembly(const TopologyInput& input,
                     const std::vector<StoredTurnEdge>& turnEdges,
                     Topology& topology)
 {
-    // Each junction's edges, with room made for them at once.
-    std::vector<std::uint32_t> degree(topology.junctions.size(), 0);
-    for (const ModelEdge& e : topology.edges)
-    {
-        ++degree[static_cast<std::size_t>(e.fromJunction) - 1];
-        ++degree[static_cast<std::size_t>(e.toJunction) - 1];
-    }
-    for (std::size_t j = 0; j < topology.junctions.size(); ++j)
-        topology.junctions[j].edges.reserve(degree[j]);
+    // Each junction's edges (nearly every junction's fit in its own room).
     for (std::size_t i = 0; i < topology.edges.size(); ++i)
     {
         const auto eid = static_cast<std::int32_t>(i + 1);
