@@ -34,7 +34,11 @@ bool CPathIm::GetElement(std::uint32_t index, CMyUnkPtr<CPathElementI>& element)
 
 const CPathElementI* CPathIm::PeekElement(std::uint32_t index) const
 {
-    return index < GetElementCount() ? m_elements[static_cast<std::int32_t>(index)].Get() : nullptr;
+    // The count read here, not through the virtual GetElementCount: this answers every element
+    // read of a run.
+    return index < static_cast<std::uint32_t>(m_elements.GetSize())
+               ? m_elements[static_cast<std::int32_t>(index)].Get()
+               : nullptr;
 }
 
 void CPathIm::GetJunctions(std::uint32_t index,
