@@ -11,7 +11,8 @@
 
 class CMyUnknownI;
 
-// Tokens in expression order.
+// Tokens in expression order. A reference or group has a few: the first ones are kept in the
+// collection itself, the rest in an array.
 class CLngTokenColl
 {
   public:
@@ -21,34 +22,41 @@ class CLngTokenColl
     virtual ~CLngTokenColl() = default;
 
     // Appends a counted reference to token; throws std::bad_alloc.
-    void Add(const CMyUnkPtr<CLngTokenI>& token) { m_items.Add(token); }
-    // The same, where the collection is to hold about expected tokens: an empty one's first
-    // buffer holds them all, instead of growing on the second.
+    void Add(const CMyUnkPtr<CLngTokenI>& token) { Add(token, 0); }
+    // The same, where the collection is to hold about expected tokens: the array's first buffer
+    // holds all of them that the collection does not keep itself.
     void Add(const CMyUnkPtr<CLngTokenI>& token, std::uint32_t expected)
     {
-        if (m_items.GetCapacity() == 0 && expected > 1)
+        if (m_count < kKept)
         {
-            m_items.SetSize(static_cast<std::int32_t>(expected));
-            m_items.SetSize(1);
-            m_items[0] = token;
+            m_kept[m_count] = token;
+            ++m_count;
             return;
         }
-        m_items.Add(token);
+        if (m_more.GetCapacity() == 0 && expected > kKept + 1)
+        {
+            m_more.SetSize(static_cast<std::int32_t>(expected - kKept));
+            m_more.SetSize(1);
+            m_more[0] = token;
+        }
+        else
+            m_more.Add(token);
+        ++m_count;
     }
-    std::uint32_t GetCount() const noexcept
-    {
-        return static_cast<std::uint32_t>(m_items.GetSize());
-    }
+    std::uint32_t GetCount() const noexcept { return m_count; }
     // Token i, below the count.
     const CMyUnkPtr<CLngTokenI>& operator[](std::uint32_t i) const noexcept
     {
-        return m_items[static_cast<std::int32_t>(i)];
+        return i < kKept ? m_kept[i] : m_more[static_cast<std::int32_t>(i - kKept)];
     }
 
     virtual CMyUnknownI* GetUnknown() = 0;
 
   private:
-    CMyArray<CMyUnkPtr<CLngTokenI>> m_items;
+    static constexpr std::uint32_t kKept = 4;
+    CMyUnkPtr<CLngTokenI> m_kept[kKept];
+    std::uint32_t m_count = 0;
+    CMyArray<CMyUnkPtr<CLngTokenI>> m_more;
 };
 
 // An integer literal argument.
