@@ -290,10 +290,8 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
         else if (candidate.info.prohibited)
             m_turns[static_cast<std::size_t>(at->second)].prohibited = true;
     }
-    // The heads of the open directed edges by slot (-1 for a closed one), for the pieces.
-    std::vector<std::int32_t> heads;
-    BuildSearchSlots(turnsFrom, junctionFlags, &heads);
-    BuildPieces(heads);
+    BuildSearchSlots(turnsFrom, junctionFlags);
+    BuildPieces();
     // The bound needs costs that never fall along a path, and a piece to place landmarks on.
     m_boundable =
         std::any_of(m_pieceEdges.begin(), m_pieceEdges.end(),
@@ -324,6 +322,51 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
     m_steadySteps = turnsRaise && least < kInfinity && least > m_stepFloor;
     m_leastStep = least;
     m_mostStep = most + dearestTurn;
+    // (Not where Dial's buckets serve: see Straight.)
+    if (m_boundable && m_steadySteps && !WindowLabelQueue::Fits(m_leastStep, m_mostStep))
+        PrepareStraightBound();
+}
+
+void SolverGraph::PrepareStraightBound()
+{
+    // East offsets scaled once for the whole network, by the cosine at the middle of its
+    // latitudes: any one scale gives a distance that keeps the triangle's rule, which is all the
+    // bound needs.
+    if (m_geographic)
+    {
+        double south = kInfinity;
+        double north = -kInfinity;
+        for (const GraphJunction& j : m_junctions)
+        {
+            south = std::min(south, j.point.Y);
+            north = std::max(north, j.point.Y);
+        }
+        m_straightEast = south <= north ? EastScale(true, south / 2 + north / 2) : 1.0;
+    }
+    const auto junctionCount = static_cast<std::int32_t>(m_junctions.size());
+    double ratio = kInfinity;
+    for (std::size_t i = 0; i < m_edges.size(); ++i)
+    {
+        const double along = m_impedance[2 * i];
+        const double against = m_impedance[2 * i + 1];
+        const GraphEdge& e = m_edges[i];
+        // An edge from or to a junction outside the graph is on no path that is searched on.
+        if ((along == kInfinity && against == kInfinity) || e.fromJunction < 1 ||
+            e.fromJunction > junctionCount || e.toJunction < 1 || e.toJunction > junctionCount)
+            continue;
+        const WKSPoint& a = m_junctions[static_cast<std::size_t>(e.fromJunction - 1)].point;
+        const WKSPoint& b = m_junctions[static_cast<std::size_t>(e.toJunction - 1)].point;
+        const double dx = m_straightEast * (b.X - a.X);
+        const double dy = b.Y - a.Y;
+        const double straight = std::sqrt(dx * dx + dy * dy);
+        // A junction whose place is no number (or infinite) leaves no bound.
+        if (!std::isfinite(straight))
+            return;
+        if (straight > 0.0)
+            ratio = std::min(ratio, std::min(along, against) / straight);
+    }
+    if (ratio > 0.0 && ratio < kInfinity)
+        m_straightRatio = ratio * (1.0 - kLandmarkSlack);
 }
 
 std::int32_t SolverGraph::SlotOf(std::int32_t directed) const
@@ -367,48 +410,17 @@ std::vector<std::int32_t> SolverGraph::SlotAttributes() const
     return ids;
 }
 
-template <class Value> void SolverGraph::ReadDirected(std::int32_t directed, const Value& value)
-{
-    // Counts and places taken once: the flags are bytes, and a store of a byte could change
-    // anything the compiler would otherwise read again.
-    const std::size_t restrictionCount = m_settings.restrictions.size();
-    const std::size_t costCount = m_settings.costs.size();
-    const std::size_t firstCost = CostSlot(0);
-    const RestrictionRule* const rules = m_settings.restrictions.data();
-    std::uint8_t* const flags =
-        m_flags.data() + static_cast<std::size_t>(directed) * restrictionCount;
-    double* const costs = m_costs.data() + static_cast<std::size_t>(directed) * costCount;
-    double impedance = value(0);
-    bool prohibited = false;
-    for (std::size_t r = 0; r < restrictionCount; ++r)
-    {
-        const RestrictionRule& rule = rules[r];
-        const bool restricted = value(RestrictionSlot(r)) != 0.0;
-        flags[r] = restricted ? 1 : 0;
-        if (!restricted)
-            continue;
-        if (rule.prohibit)
-            prohibited = true;
-        else
-            impedance *= rule.scale;
-    }
-    m_impedance[static_cast<std::size_t>(directed)] =
-        prohibited || !(impedance >= 0.0) ? kInfinity : impedance;
-    for (std::size_t k = 0; k < costCount; ++k)
-        costs[k] = value(firstCost + k);
-}
-
 void SolverGraph::ReadDirectedColumns(const std::vector<double*>& columns,
                                       std::size_t edgeCount,
                                       bool along)
 {
-    // As ReadDirected, a slot at a time: each edge's impedance scaled by its restrictions in
-    // their order, so that it rounds as it does there.
+    // A slot at a time: each edge's impedance scaled by its restrictions in their order, so that
+    // it rounds as it would scaled edge by edge.
     const std::size_t restrictionCount = m_settings.restrictions.size();
     const std::size_t costCount = m_settings.costs.size();
     const std::size_t side = along ? 0 : 1;
     // A prohibited edge's impedance is made no number at once: scaled on, it stays none, and at
-    // the end every impedance that is not at least 0 is infinite, as ReadDirected makes it.
+    // the end every impedance that is not at least 0 (a prohibited one too) is infinite.
     double* const impedance = m_impedance.data() + side;
     for (std::size_t i = 0; i < edgeCount; ++i)
         impedance[2 * i] = columns[0][i];
@@ -416,12 +428,10 @@ void SolverGraph::ReadDirectedColumns(const std::vector<double*>& columns,
     {
         const RestrictionRule& rule = m_settings.restrictions[r];
         const double* column = columns[RestrictionSlot(r)];
-        std::uint8_t* flags = m_flags.data() + side * restrictionCount + r;
+        m_restrictionColumns[2 * r + side] = column;
         for (std::size_t i = 0; i < edgeCount; ++i)
         {
-            const bool restricted = column[i] != 0.0;
-            flags[2 * i * restrictionCount] = restricted ? 1 : 0;
-            if (!restricted)
+            if (column[i] == 0.0)
                 continue;
             if (rule.prohibit)
                 impedance[2 * i] = std::numeric_limits<double>::quiet_NaN();
@@ -433,12 +443,7 @@ void SolverGraph::ReadDirectedColumns(const std::vector<double*>& columns,
         if (!(impedance[2 * i] >= 0.0))
             impedance[2 * i] = kInfinity;
     for (std::size_t k = 0; k < costCount; ++k)
-    {
-        const double* column = columns[CostSlot(k)];
-        double* costs = m_costs.data() + side * costCount + k;
-        for (std::size_t i = 0; i < edgeCount; ++i)
-            costs[2 * i * costCount] = column[i];
-    }
+        m_costColumns[2 * k + side] = columns[CostSlot(k)];
 }
 
 void SolverGraph::CumulatedOf(const GraphEdge& e, std::vector<double>* out) const
@@ -551,8 +556,8 @@ void SolverGraph::ReadNetwork(network::NetworkDataPtr network, std::vector<TurnC
     const std::size_t edgeCount = topology.edges.size();
     m_junctions.resize(topology.junctions.size());
     m_impedance.resize(2 * edgeCount);
-    m_costs.resize(2 * edgeCount * m_settings.costs.size());
-    m_flags.resize(2 * edgeCount * m_settings.restrictions.size());
+    m_costColumns.resize(2 * m_settings.costs.size());
+    m_restrictionColumns.resize(2 * m_settings.restrictions.size());
     m_roundabout.assign(edgeCount, 0);
 
     // The values the element faces answer, as the query path reads them, each attribute found
@@ -584,7 +589,7 @@ void SolverGraph::ReadNetwork(network::NetworkDataPtr network, std::vector<TurnC
 
     // Each edge made at once, rather than made empty and then filled.
     m_edges.reserve(edgeCount);
-    m_edgeBoxes.resize(edgeCount);
+    m_edgeBoxes = std::make_unique_for_overwrite<Box[]>(edgeCount);
     for (std::size_t i = 0; i < edgeCount; ++i)
     {
         const network::ModelEdge& model = topology.edges[i];
@@ -601,17 +606,17 @@ void SolverGraph::ReadNetwork(network::NetworkDataPtr network, std::vector<TurnC
     const std::vector<network::NetworkData::Element> elements = data.EdgeElements();
     // Each value is written before it is read (or the read fails): the columns start unset. A
     // slot of an attribute read in an earlier slot reads that slot's columns.
-    const auto storage =
-        std::make_unique_for_overwrite<double[]>((slotCount + directedSlots) * edgeCount);
+    m_columns = std::make_unique_for_overwrite<double[]>((slotCount + directedSlots) * edgeCount);
+    double* const storage = m_columns.get();
     std::vector<double*> along(slotCount);
     std::vector<double*> against(directedSlots);
     // The edges' lengths, for the length and time evaluators that read them (negative: not yet).
     std::vector<double> meters(edgeCount, -1.0);
     for (std::size_t slot = 0; slot < slotCount; ++slot)
     {
-        along[slot] = storage.get() + firstSlot[slot] * edgeCount;
+        along[slot] = storage + firstSlot[slot] * edgeCount;
         if (slot < directedSlots)
-            against[slot] = storage.get() + (slotCount + firstSlot[slot]) * edgeCount;
+            against[slot] = storage + (slotCount + firstSlot[slot]) * edgeCount;
     }
     // The first read that fails in the order the query path reads (edge by edge, along before
     // against, slot by slot), which is the one to report.
@@ -753,10 +758,10 @@ void SolverGraph::ReadQuery(INetworkDataset* dataset, std::vector<TurnCandidate>
     m_queryPoints.resize(m_edges.size());
     m_junctions.resize(static_cast<std::size_t>(junctionCount));
     m_impedance.assign(2 * m_edges.size(), 0.0);
-    m_costs.assign(2 * m_edges.size() * m_settings.costs.size(), 0.0);
-    m_flags.assign(2 * m_edges.size() * m_settings.restrictions.size(), 0);
+    m_costColumns.resize(2 * m_settings.costs.size());
+    m_restrictionColumns.resize(2 * m_settings.restrictions.size());
     m_roundabout.assign(m_edges.size(), 0);
-    m_edgeBoxes.resize(m_edges.size());
+    m_edgeBoxes = std::make_unique_for_overwrite<Box[]>(m_edges.size());
 
     ComPtr<INetworkElement> edgeElement;
     ComPtr<INetworkElement> fromElement;
@@ -771,6 +776,20 @@ void SolverGraph::ReadQuery(INetworkDataset* dataset, std::vector<TurnCandidate>
         throw E_NOINTERFACE;
     const std::vector<std::int32_t> attributes = SlotAttributes();
     const auto edgeValue = [&](std::size_t slot) { return ValueOf(edge.Get(), attributes[slot]); };
+    // A column of values per slot along and per slot but the road class against, read in the
+    // order the slots come, along before against.
+    const std::size_t count = m_edges.size();
+    const std::size_t slotCount = attributes.size();
+    const std::size_t directedSlots = m_settings.roadClassId >= 0 ? slotCount - 1 : slotCount;
+    m_columns = std::make_unique_for_overwrite<double[]>((slotCount + directedSlots) * count);
+    std::vector<double*> along(slotCount);
+    std::vector<double*> against(directedSlots);
+    for (std::size_t slot = 0; slot < slotCount; ++slot)
+    {
+        along[slot] = m_columns.get() + slot * count;
+        if (slot < directedSlots)
+            against[slot] = m_columns.get() + (slotCount + slot) * count;
+    }
 
     for (std::int32_t eid = 1; eid <= edgeCount; ++eid)
     {
@@ -782,12 +801,14 @@ void SolverGraph::ReadQuery(INetworkDataset* dataset, std::vector<TurnCandidate>
         Check(edge->QueryJunctions(from.Get(), to.Get()));
         Check(from->get_EID(&e.fromJunction));
         Check(to->get_EID(&e.toJunction));
-        ReadDirected(Directed(eid, true), edgeValue);
+        const auto i = static_cast<std::size_t>(eid - 1);
+        for (std::size_t slot = 0; slot < slotCount; ++slot)
+            along[slot][i] = edgeValue(slot);
         if (m_settings.roadClassId >= 0)
-            m_roundabout[static_cast<std::size_t>(eid - 1)] =
-                edgeValue(RoadClassSlot()) == double{kRoadClassRoundabout} ? 1 : 0;
+            m_roundabout[i] = along[RoadClassSlot()][i] == double{kRoadClassRoundabout} ? 1 : 0;
         Check(query->QueryEdge(eid, kEdgeAgainst, edge.Get()));
-        ReadDirected(Directed(eid, false), edgeValue);
+        for (std::size_t slot = 0; slot < directedSlots; ++slot)
+            against[slot][i] = edgeValue(slot);
 
         ComPtr<IGeometry> shape;
         std::vector<network::XY>& points = m_queryPoints[static_cast<std::size_t>(eid - 1)];
@@ -796,6 +817,8 @@ void SolverGraph::ReadQuery(INetworkDataset* dataset, std::vector<TurnCandidate>
         e.points = EdgePoints(points);
         FinishEdge(e);
     }
+    ReadDirectedColumns(along, count, true);
+    ReadDirectedColumns(against, count, false);
     for (std::int32_t j = 1; j <= junctionCount; ++j)
     {
         GraphJunction& junction = m_junctions[static_cast<std::size_t>(j - 1)];
@@ -841,12 +864,15 @@ void SolverGraph::ReadQuery(INetworkDataset* dataset, std::vector<TurnCandidate>
     }
 }
 
-void SolverGraph::BuildPieces(const std::vector<std::int32_t>& heads)
+void SolverGraph::BuildPieces()
 {
     // The junctions (0 stands for none) joined by the open directed edges.
     const auto junctionCount = static_cast<std::int32_t>(m_junctions.size());
+    const SearchSlot* const slots = m_slots.data();
     const std::vector<std::int32_t> piece =
-        StrongPieces(static_cast<std::size_t>(junctionCount) + 1, m_outStart, heads);
+        StrongPieces(static_cast<std::size_t>(junctionCount) + 1, m_outStart,
+                     [slots](std::size_t k)
+                     { return slots[k].impedance < kInfinity ? slots[k].head : -1; });
     const std::int32_t pieces =
         piece.empty() ? 0 : *std::max_element(piece.begin(), piece.end()) + 1;
     m_junctionPiece = piece;
@@ -876,8 +902,7 @@ void SolverGraph::BuildPieces(const std::vector<std::int32_t>& heads)
 }
 
 void SolverGraph::BuildSearchSlots(const std::vector<std::uint8_t>& turnsFrom,
-                                   const std::vector<std::uint8_t>& junctionFlags,
-                                   std::vector<std::int32_t>* heads)
+                                   const std::vector<std::uint8_t>& junctionFlags)
 {
     // Each directed edge goes to the next free slot of its tail, so that a junction's slots stay
     // in directed-edge order.
@@ -885,13 +910,11 @@ void SolverGraph::BuildSearchSlots(const std::vector<std::uint8_t>& turnsFrom,
     const std::size_t slotCount = 2 * m_edges.size();
     m_slots.resize(slotCount);
     m_slotFlags.resize(slotCount);
-    heads->resize(slotCount);
     std::vector<std::int32_t> fill(m_outStart.begin(), m_outStart.end() - 1);
     // Everything read taken into locals: a store of a flag byte could change anything the
     // compiler would otherwise read again.
     SearchSlot* const slots = m_slots.data();
     std::uint8_t* const slotFlags = m_slotFlags.data();
-    std::int32_t* const headOf = heads->data();
     std::int32_t* const next = fill.data();
     const GraphEdge* const edges = m_edges.data();
     const std::uint8_t* const roundabouts = m_roundabout.data();
@@ -915,7 +938,6 @@ void SolverGraph::BuildSearchSlots(const std::vector<std::uint8_t>& turnsFrom,
             slotFlags[k] = static_cast<std::uint8_t>(
                 roundabout | (turns != nullptr && turns[d] != 0 ? kSlotTurns : 0) |
                 flagsOf[static_cast<std::size_t>(known)] << kSlotHeadShift);
-            headOf[k] = impedance < kInfinity ? head : -1;
         }
     }
 }
@@ -1556,9 +1578,11 @@ std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
         std::all_of(targets.begin(), targets.end(),
                     [this](const EdgePlace& t) { return t.eid >= 1 && t.eid <= EdgeCount(); });
     if (boundable && HasLandmarks())
-        return Run<true, LabelHeap>(origin, targets, wanted, nullptr);
+        return Run<Lead::Landmarks, LabelHeap>(origin, targets, wanted, nullptr);
     std::uint64_t taken = 0;
-    std::vector<FoundPath> found = RunOutward(origin, targets, wanted, &taken);
+    std::vector<FoundPath> found = Straight(targets, wanted)
+                                       ? Run<Lead::Straight, LabelHeap>(origin, targets, wanted, &taken)
+                                       : RunOutward(origin, targets, wanted, &taken);
     // The landmarks cost about 2 kLandmarks + 1 searches that take every slot.
     const std::uint64_t worth = (2 * kLandmarks + 1) * static_cast<std::uint64_t>(m_slots.size());
     if (boundable && m_outwardLabels.fetch_add(taken, std::memory_order_relaxed) + taken >= worth)
@@ -1579,10 +1603,22 @@ std::vector<FoundPath> SolverGraph::RunOutward(const EdgePlace& origin,
                                                std::uint64_t* taken) const
 {
     if (!Steady(targets))
-        return Run<false, LabelHeap>(origin, targets, wanted, taken);
+        return Run<Lead::None, LabelHeap>(origin, targets, wanted, taken);
     if (Windowed(targets, wanted))
-        return Run<false, WindowLabelQueue>(origin, targets, wanted, taken);
-    return Run<false, SteadyLabelQueue>(origin, targets, wanted, taken);
+        return Run<Lead::None, WindowLabelQueue>(origin, targets, wanted, taken);
+    return Run<Lead::None, SteadyLabelQueue>(origin, targets, wanted, taken);
+}
+
+bool SolverGraph::Straight(const std::vector<EdgePlace>& targets, std::size_t wanted) const
+{
+    // (A graph where Dial's buckets serve has no ratio: they take the labels the bound would
+    // leave for less than the heap the bound needs costs, and on a grid of like blocks the
+    // straight line leaves few untaken between two far corners.)
+    return m_straightRatio > 0.0 && !targets.empty() && targets.size() <= kBoundedTargets &&
+           (wanted == 0 || wanted >= targets.size()) &&
+           std::all_of(targets.begin(), targets.end(),
+                       [this](const EdgePlace& t) { return t.eid >= 1 && t.eid <= EdgeCount(); }) &&
+           Steady(targets);
 }
 
 bool SolverGraph::Windowed(const std::vector<EdgePlace>& targets, std::size_t wanted) const
@@ -1593,14 +1629,22 @@ bool SolverGraph::Windowed(const std::vector<EdgePlace>& targets, std::size_t wa
            WindowLabelQueue::Fits(m_leastStep, m_mostStep) && Steady(targets);
 }
 
+std::vector<FoundPath> SolverGraph::SearchStraight(const EdgePlace& origin,
+                                                   const std::vector<EdgePlace>& targets,
+                                                   std::size_t wanted) const
+{
+    return Straight(targets, wanted) ? Run<Lead::Straight, LabelHeap>(origin, targets, wanted, nullptr)
+                                     : RunOutward(origin, targets, wanted, nullptr);
+}
+
 std::vector<FoundPath> SolverGraph::SearchInHeapOrder(const EdgePlace& origin,
                                                       const std::vector<EdgePlace>& targets,
                                                       std::size_t wanted) const
 {
-    return Run<false, LabelHeap>(origin, targets, wanted, nullptr);
+    return Run<Lead::None, LabelHeap>(origin, targets, wanted, nullptr);
 }
 
-template <bool Bounded, class Queue>
+template <SolverGraph::Lead lead, class Queue>
 std::vector<FoundPath> SolverGraph::Run(const EdgePlace& origin,
                                         const std::vector<EdgePlace>& targets,
                                         std::size_t wanted,
@@ -1625,6 +1669,7 @@ std::vector<FoundPath> SolverGraph::Run(const EdgePlace& origin,
     };
     std::vector<Arrival> arrival(targets.size());
     std::unordered_map<std::int32_t, std::vector<std::size_t>> targetsOnEdge;
+    constexpr bool Bounded = lead != Lead::None;
     std::vector<SlotState<Bounded>> state(m_slots.size());
     for (std::size_t i = 0; i < targets.size(); ++i)
     {
@@ -1667,8 +1712,8 @@ std::vector<FoundPath> SolverGraph::Run(const EdgePlace& origin,
         double from[kLandmarks]; // each landmark's cost to the end, scaled down
     };
     std::vector<End> ends;
-    const double* const table = Bounded ? m_landmarkCosts.data() : nullptr;
-    if constexpr (Bounded)
+    const double* const table = lead == Lead::Landmarks ? m_landmarkCosts.data() : nullptr;
+    if constexpr (lead == Lead::Landmarks)
     {
         constexpr double kUp = (1.0 + kLandmarkSlack) / (1.0 - kLandmarkSlack);
         for (const EdgePlace& target : targets)
@@ -1690,12 +1735,54 @@ std::vector<FoundPath> SolverGraph::Run(const EdgePlace& origin,
                 ends.push_back(end);
             }
     }
+    // The straight-line bound: the least, over the same ends, of the straight distance to the
+    // end times the least impedance per unit, plus the cost from there on the edge.
+    struct Aim
+    {
+        double x;
+        double y;
+        double offset;
+    };
+    std::vector<Aim> aims;
+    if constexpr (lead == Lead::Straight)
+    {
+        for (const EdgePlace& target : targets)
+            for (bool along : {true, false})
+            {
+                const GraphEdge& e = Edge(target.eid);
+                const std::int32_t j = along ? e.fromJunction : e.toJunction;
+                const double c = m_impedance[static_cast<std::size_t>(Directed(target.eid, along))];
+                if ((along ? !target.along : !target.against) || c == kInfinity || j < 1 ||
+                    j > static_cast<std::int32_t>(m_junctions.size()))
+                    continue;
+                const WKSPoint& p = m_junctions[static_cast<std::size_t>(j - 1)].point;
+                aims.push_back(
+                    Aim{p.X, p.Y, c * (along ? target.t : 1.0 - target.t) * (1.0 - kLandmarkSlack)});
+            }
+    }
     // (A difference of two infinite costs is no number and so never raises the bound; an
     // infinite bound says the junction reaches no target.)
-    auto still = [table, &ends](std::int32_t junction)
+    auto still = [&](std::int32_t junction)
     {
-        if constexpr (!Bounded)
+        if constexpr (lead == Lead::None)
             return 0.0;
+        if constexpr (lead == Lead::Straight)
+        {
+            // A head outside the graph is never left: any bound serves.
+            if (junction < 1)
+                return 0.0;
+            const WKSPoint& p = m_junctions[static_cast<std::size_t>(junction - 1)].point;
+            double least = kInfinity;
+            for (const Aim& aim : aims)
+            {
+                const double dx = m_straightEast * (p.X - aim.x);
+                const double dy = p.Y - aim.y;
+                least = std::min(least, m_straightRatio * std::sqrt(dx * dx + dy * dy) + aim.offset);
+            }
+            // Lowered by more than the rounding of any cost the search sums, so that every label
+            // on a least-cost path keys below that path's cost and is taken.
+            return std::max(least - 2 * m_stepFloor, 0.0);
+        }
         const double* const at = table + 2 * static_cast<std::size_t>(junction) * kLandmarks;
         double least = kInfinity;
         for (const End& end : ends)

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -210,12 +211,13 @@ class SolverGraph
     double Impedance(std::int32_t directed) const { return m_impedance[directed]; }
     double Cost(std::int32_t directed, std::size_t k) const
     {
-        return m_costs[static_cast<std::size_t>(directed) * m_settings.costs.size() + k];
+        return m_costColumns[2 * k + static_cast<std::size_t>(directed % 2)]
+                            [static_cast<std::size_t>(directed / 2)];
     }
     bool Restricted(std::int32_t directed, std::size_t r) const
     {
-        return m_flags[static_cast<std::size_t>(directed) * m_settings.restrictions.size() + r] !=
-               0;
+        return m_restrictionColumns[2 * r + static_cast<std::size_t>(directed % 2)]
+                                   [static_cast<std::size_t>(directed / 2)] != 0.0;
     }
     // The places at a junction where travel may leave it (departing) or reach it (arriving): one
     // per directed edge open to travel away from or toward the junction, at that end of the edge
@@ -301,8 +303,9 @@ class SolverGraph
     // Least-cost paths from one place to each target place; costs of unreachable targets stay
     // infinite. Stops once the `wanted` cheapest targets are settled (0: all). Once the graph has
     // landmarks (see PrepareLandmarks), a search for up to kBoundedTargets targets is led toward
-    // them by a lower bound of the cost still to come (A*); until then, and for more targets, it
-    // searches outward from the origin alone (SearchOutward). Both find the same least costs and,
+    // them by a lower bound of the cost still to come (A*); until then a steady search for up to
+    // that many targets, every one wanted, is led by the straight-line bound (see Straight); any
+    // other searches outward from the origin alone (SearchOutward). All find the same least costs and,
     // of several least-cost paths, the same one, whatever order they meet them in: the path that
     // ends on the lowest directed edge (Directed: the lowest edge id, along before against), among
     // those the one that arrives there from the lowest directed edge, and so on back to the
@@ -334,6 +337,20 @@ class SolverGraph
     bool Steady(const std::vector<EdgePlace>& targets) const;
     // Whether that search takes its labels from Dial's buckets (see Search).
     bool Windowed(const std::vector<EdgePlace>& targets, std::size_t wanted) const;
+    // Whether a search without landmarks is led by the straight-line bound: the straight distance
+    // from a junction to a target's edge end, times the least impedance an open edge costs per
+    // unit of the straight distance between its junctions, is at most what any path from there
+    // costs (turns cost nothing or more). Only for a steady search (see Steady) that wants every
+    // target, where which labels the bound leaves untaken decides nothing: each label on a
+    // least-cost path to a target, tied ones too, lies under the bound's key and is taken, so the
+    // tie rule picks what the outward search picks. Not where the outward search would take its
+    // labels from Dial's buckets (see Windowed).
+    bool Straight(const std::vector<EdgePlace>& targets, std::size_t wanted) const;
+    // The search led by the straight-line bound where Straight allows it, else outward, whether
+    // or not the graph has landmarks.
+    std::vector<FoundPath> SearchStraight(const EdgePlace& origin,
+                                          const std::vector<EdgePlace>& targets,
+                                          std::size_t wanted) const;
     // The outward search with its labels taken in LabelHeap's order, whether or not the network
     // is steady (what the quicker queue must agree with).
     std::vector<FoundPath> SearchInHeapOrder(const EdgePlace& origin,
@@ -374,11 +391,8 @@ class SolverGraph
     // network, or through the network query of any other.
     void ReadNetwork(network::NetworkDataPtr network, std::vector<TurnCandidate>* turns);
     void ReadQuery(INetworkDataset* dataset, std::vector<TurnCandidate>* turns);
-    // The impedance, restriction flags and costs of a directed edge. Value(slot) gives an
-    // attribute's value of the element being read as a number (a value of no number type counts
-    // as 0).
-    template <class Value> void ReadDirected(std::int32_t directed, const Value& value);
-    // The same for every edge in one direction, from a column of edgeCount values per slot.
+    // The impedance of every edge in one direction, from a column of edgeCount values per slot;
+    // and the columns of its costs and restrictions kept (Cost, Restricted).
     void
     ReadDirectedColumns(const std::vector<double*>& columns, std::size_t edgeCount, bool along);
     // The box of an edge read, and what it tells of its junctions.
@@ -416,10 +430,9 @@ class SolverGraph
     // it is built, else by trying every segment (NearestByScan).
     bool Nearest(double x, double y, bool mainOnly, double limit, Segment* winner) const;
     bool NearestByScan(double x, double y, bool mainOnly, double limit, Segment* winner) const;
-    // The strongly connected pieces of the junctions over the open directed edges (Tarjan's
-    // algorithm without recursion; heads: per slot, the head of an open edge, else -1) and each
-    // edge's piece.
-    void BuildPieces(const std::vector<std::int32_t>& heads);
+    // The strongly connected pieces of the junctions over the open directed edges (StrongPieces
+    // over the search slots) and each edge's piece.
+    void BuildPieces();
     // Locate worked out, without the kept answers.
     bool LocateAnew(double x, double y, double toleranceMeters, GraphLocation* location) const;
     // The bearing of travel on the directed edge as it leaves its tail (radians, east of north,
@@ -448,17 +461,18 @@ class SolverGraph
     // A slot's flags hold its head junction's kJunction* flags shifted by this.
     static constexpr int kSlotHeadShift = 2;
     // turnsFrom: per directed edge, some turn starts with it (empty: no turns); junctionFlags:
-    // per junction (0: outside), its kJunction* flags; the heads of the open edges by slot into
-    // *heads (BuildPieces). m_outStart already holds each junction's first slot.
+    // per junction (0: outside), its kJunction* flags. m_outStart already holds each junction's
+    // first slot.
     void BuildSearchSlots(const std::vector<std::uint8_t>& turnsFrom,
-                          const std::vector<std::uint8_t>& junctionFlags,
-                          std::vector<std::int32_t>* heads);
+                          const std::vector<std::uint8_t>& junctionFlags);
     // The slot of a directed edge.
     std::int32_t SlotOf(std::int32_t directed) const;
     // The least costs over the open directed edges from one junction to every junction (or to
     // it from every junction, reverse), infinite where there is no path; index 0 stands for none.
     std::vector<double> JunctionCosts(std::int32_t junction, bool reverse) const;
     void BuildLandmarks() const; // under m_landmarkMutex
+    // Works out the straight-line bound's ratio and scale (see Straight).
+    void PrepareStraightBound();
     // The search, bounded or outward, its labels kept in a Queue (LabelHeap or
     // SteadyLabelQueue); the labels it took into *taken when given.
     // The outward search with the quickest queue that finds what LabelHeap's order finds: Dial's
@@ -475,7 +489,14 @@ class SolverGraph
         else
             return Queue();
     }
-    template <bool Bounded, class Queue>
+    // What leads a search: nothing (outward), the landmarks' bound or the straight-line bound.
+    enum class Lead
+    {
+        None,
+        Landmarks,
+        Straight
+    };
+    template <Lead lead, class Queue>
     std::vector<FoundPath> Run(const EdgePlace& origin,
                                const std::vector<EdgePlace>& targets,
                                std::size_t wanted,
@@ -499,8 +520,12 @@ class SolverGraph
     std::vector<GraphEdge> m_edges;
     std::vector<GraphJunction> m_junctions;
     std::vector<double> m_impedance;      // per directed edge; infinite when prohibited
-    std::vector<double> m_costs;          // per directed edge and cost
-    std::vector<std::uint8_t> m_flags;    // per directed edge and restriction
+    // The values read of the edges, a column of one per edge for each slot and direction (see
+    // SlotAttributes); of them, by 2 k + 0 along and + 1 against, cost k's and restriction k's
+    // (not 0: restricted).
+    std::unique_ptr<double[]> m_columns;
+    std::vector<const double*> m_costColumns;
+    std::vector<const double*> m_restrictionColumns;
     std::vector<std::int32_t> m_outStart; // CSR over junctions: the slots of the edges leaving each
     std::vector<GraphTurn> m_turns;
     std::vector<std::uint8_t> m_roundabout; // per edge: of the roundabout road class
@@ -519,6 +544,11 @@ class SolverGraph
     // The least and the most a step can add: the open impedances, the most with the dearest turn.
     double m_leastStep = kInfinity;
     double m_mostStep = 0.0;
+    // The straight-line bound (see Straight): the least impedance per unit of straight distance
+    // between an open edge's junctions, scaled by 1 - kLandmarkSlack (0: no bound), and the
+    // scale of east offsets in that distance on a geographic network (one for all of it).
+    double m_straightRatio = 0.0;
+    double m_straightEast = 1.0;
     // Per junction j (0: none) and landmark l: [2 (j kLandmarks + l)] the cost from j to the
     // landmark, scaled by 1 - kLandmarkSlack, and [+ 1] the cost from the landmark to j, scaled
     // by 1 + kLandmarkSlack, so that the rounding of long sums never lifts the bound over a path's
@@ -543,7 +573,8 @@ class SolverGraph
     mutable std::mutex m_indexMutex;
     mutable std::atomic<bool> m_indexReady{false};
     mutable std::atomic<std::uint32_t> m_lookups{0};
-    std::vector<Box> m_edgeBoxes;            // per edge: the box of its points that are numbers
+    // Per edge: the box of its points that are numbers (each written as the edge is read).
+    std::unique_ptr<Box[]> m_edgeBoxes;
     mutable std::vector<Segment> m_segments; // in index order
     mutable std::vector<std::vector<Box>> m_levels; // [0] the segments' boxes, last: the root
 };

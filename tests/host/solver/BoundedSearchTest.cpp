@@ -1,8 +1,9 @@
-// The search led by the landmarks' bound against the search outward from the origin: the same
-// least costs and, on real extracts, the same paths, for the impedances, restrictions and turn
-// rules a solve uses; landmarks worked out only once searches have paid for them; a network with
-// a turn that costs less than nothing keeps every search outward. The outward search's quicker
-// queue against the binary heap's order: the same costs and paths.
+// The search led by the landmarks' bound, and the one led by the straight-line bound, against the
+// search outward from the origin: the same least costs and, on real extracts and tied grids, the
+// same paths, for the impedances, restrictions and turn rules a solve uses; landmarks worked out
+// only once searches have paid for them; a network with a turn that costs less than nothing keeps
+// every search outward. The outward search's quicker queue against the binary heap's order: the
+// same costs and paths.
 
 #include "host/GeodatabaseIds.h"
 #include "host/NetworkIds.h"
@@ -179,6 +180,21 @@ INSTANTIATE_TEST_SUITE_P(
                     ExtractCase{"Bautzen", "bautzen.osm.gz", "", true, false}),
     [](const testing::TestParamInfo<ExtractCase>& param) { return std::string(param.param.name); });
 
+// The search led by the straight-line bound (no landmarks) against the outward search in the
+// binary heap's order: the same costs and paths, to places inside edges and at junctions, one or
+// several targets; a search the bound led counted in *led.
+void ExpectSameStraightInHeapOrder(const SolverGraph& graph,
+                                   const EdgePlace& origin,
+                                   const std::vector<EdgePlace>& targets,
+                                   std::size_t wanted,
+                                   int* led)
+{
+    if (graph.Straight(targets, wanted))
+        ++*led;
+    ExpectSameFound(graph.SearchStraight(origin, targets, wanted),
+                    graph.SearchInHeapOrder(origin, targets, wanted), origin, targets, false, true);
+}
+
 // The outward search of a steady network (see SolverGraph::Steady), whose labels come from the
 // quicker queue, against the same search with its labels taken in the binary heap's order: the
 // same costs and the same paths, to places inside edges and at junctions, one or several targets;
@@ -243,6 +259,37 @@ TEST_P(BoundedSearchOnExtracts, TheQuickerQueueFindsWhatTheHeapOrderFinds)
     }
     // Steady networks are the rule; a place at the very start of its edge is not steady.
     EXPECT_GT(steady, searches / 2);
+}
+
+TEST_P(BoundedSearchOnExtracts, TheStraightLineBoundFindsWhatTheHeapOrderFinds)
+{
+    const ExtractCase& c = GetParam();
+    INetworkDataset* dataset = Imported(c.extract, c.spatialReference);
+    ASSERT_NE(dataset, nullptr);
+    const SolverGraph graph(dataset, CaseSettings(dataset, c));
+    Seeded random(542);
+    int led = 0;
+    for (int i = 0; i < 100; ++i)
+        ExpectSameStraightInHeapOrder(graph, RandomPlace(graph, random),
+                                      {RandomPlace(graph, random)}, 0, &led);
+    for (int i = 0; i < 20; ++i)
+    {
+        // Every edge arriving at a junction, all wanted (led) and the nearest one (outward).
+        const EdgePlace from = RandomPlace(graph, random);
+        const EdgePlace to = RandomPlace(graph, random);
+        const std::vector<EdgePlace> targets = graph.PlacesAt(graph.Edge(to.eid).toJunction, false);
+        ExpectSameStraightInHeapOrder(graph, from, targets, 0, &led);
+        EXPECT_FALSE(graph.Straight(targets, 1) && targets.size() > 1);
+        const std::vector<EdgePlace> several{RandomPlace(graph, random), RandomPlace(graph, random),
+                                             RandomPlace(graph, random)};
+        ExpectSameStraightInHeapOrder(graph, from, several, 0, &led);
+    }
+    // Steady networks are the rule, and so is the bound on them, but where Dial's buckets serve.
+    if (graph.Windowed({RandomPlace(graph, random)}, 0))
+        EXPECT_EQ(led, 0);
+    else
+        EXPECT_GT(led, 70);
+    EXPECT_FALSE(graph.HasLandmarks());
 }
 
 // A drawn grid of equal blocks, where many paths tie: the same least costs and, by the rule for
@@ -338,6 +385,50 @@ TEST(BoundedSearch, TheQuickerQueueKeepsTheSameOneOfTiedPaths)
         EXPECT_FALSE(graph.Steady({EdgePlace{inside.eid, 0.0, true, false}}));
         EXPECT_TRUE(graph.Steady({EdgePlace{inside.eid, 0.0, false, true}}));
     }
+}
+
+// A drawn grid of equal blocks by time, with one slow street so that the steps vary too much for
+// Dial's buckets: the search led by the straight-line bound keeps the same one of the tied paths
+// as the outward search in the heap's order, to places inside edges and at junctions (every one
+// wanted), though it takes far fewer labels and in another order.
+TEST(BoundedSearch, TheStraightLineBoundKeepsTheSameOneOfTiedPaths)
+{
+    rovadel::test::NetworkBuilder net;
+    net.Map(R"(
+        a-b-c-d-e
+        | | | | |
+        f-g-h-i-j
+        | | | | |
+        k-l-m-n-o
+        | | | | |
+        p-q-r-s-t
+    )",
+            50.0);
+    for (const char* way :
+         {"abcde", "fghij", "klmno", "pqrst", "afkp", "bglq", "chmr", "dins", "ejot"})
+        net.Way(way, rovadel::test::Tags().Speed(way[0] == 'd' ? 1 : 50));
+    ComPtr<INetworkDataset> dataset = net.Build();
+    ASSERT_TRUE(dataset);
+    const SolverGraph graph(dataset.Get(), SettingsBy(dataset.Get(), true, u"Minutes"));
+    Seeded random(8);
+    int led = 0;
+    for (int i = 0; i < 200; ++i)
+        ExpectSameStraightInHeapOrder(graph, RandomPlace(graph, random),
+                                      {RandomPlace(graph, random)}, 0, &led);
+    for (int i = 0; i < 100; ++i)
+    {
+        const EdgePlace a = RandomPlace(graph, random);
+        const EdgePlace b = RandomPlace(graph, random);
+        ExpectSameStraightInHeapOrder(graph, EdgePlace{a.eid, 1.0, true, true},
+                                      graph.PlacesAt(graph.Edge(b.eid).toJunction, false), 0,
+                                      &led);
+    }
+    EXPECT_GT(led, 250);
+    const EdgePlace inside = RandomPlace(graph, random);
+    EXPECT_FALSE(graph.Windowed({inside}, 0));
+    EXPECT_TRUE(graph.Straight({inside}, 0));
+    EXPECT_FALSE(graph.Straight({inside, RandomPlace(graph, random)}, 1));
+    EXPECT_FALSE(graph.HasLandmarks());
 }
 
 // The graph works its landmarks out by itself once its outward searches have taken about as many
