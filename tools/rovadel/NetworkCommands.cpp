@@ -1,4 +1,5 @@
 #include "NetworkCommands.h"
+#include "RouteHeap.h"
 
 #include "agents/CompactRouteDirections.h"
 #include "agents/RouteDirections.h"
@@ -327,9 +328,11 @@ void LeaveToProcessEnd(std::unique_ptr<const host::osm::SolvedRoute> solved)
 // to the kernel, which would zero-fill every page again on its next first touch, a page fault
 // each. Blocks up to 32 MiB come from the heap instead of mappings of their own (the open's
 // assembled records and unpacked arrays were each mapped, filled and unmapped), the heap is never
-// trimmed, and it grows by a MiB at a time (pages not yet touched cost nothing).
+// trimmed, and it grows by a MiB at a time (pages not yet touched cost nothing). The small blocks
+// the route frees are kept for its next allocations of their size (RouteHeap.cpp).
 void KeepFreedMemoryForTheRoute()
 {
+    KeepSmallBlocksOnThisThread();
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
