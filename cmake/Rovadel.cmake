@@ -28,6 +28,13 @@ function(rovadel_include_fragments target)
     endif()
 endfunction()
 
+# rovadel_own_pure_virtual(<target>): the program or shared library gets a pure virtual call of
+# its own (PureVirtualCall.cpp), so that the slots of its virtual tables for pure virtual
+# functions are bound when it is linked instead of each being looked up when a process starts.
+function(rovadel_own_pure_virtual target)
+    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/PureVirtualCall.cpp")
+endfunction()
+
 # rovadel_subsystem(<name> [SHARED] [FRAGMENTS <folder>]): library rovadel_<name>, alias
 # rovadel::<name>, public headers in include/, private ones in src/, source fragments from
 # sources/ (or the given folder, for a subsystem folder that builds two libraries). The caller links
@@ -41,6 +48,7 @@ function(rovadel_subsystem name)
         set_target_properties(rovadel_${name} PROPERTIES
             VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
         install(TARGETS rovadel_${name} LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+        rovadel_own_pure_virtual(rovadel_${name})
     else()
         add_library(rovadel_${name} STATIC)
     endif()
