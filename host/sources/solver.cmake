@@ -9,5 +9,6 @@ target_sources(${ROVADEL_TARGET} PRIVATE
     src/solver/SolverContextObject.cpp
     src/solver/SolverGraph.cpp
     src/solver/SolverObject.cpp
+    src/solver/SolveResultValues.cpp
     src/solver/SolverSave.cpp
     src/solver/StrongPieces.cpp)

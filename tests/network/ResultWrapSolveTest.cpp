@@ -5,6 +5,7 @@
 #include "core/CMyUnkWrap.h"
 #include "host/ComObject.h"
 #include "host/solver/SolverTestSupport.h"
+#include "host/solver/TraversalValues.h"
 #include "network/CRVResultWrap.h"
 #include "network/SRestrictionAttributeList.h"
 
@@ -16,6 +17,156 @@ namespace rovadel::host::solvertest
 namespace
 {
 std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
+
+// The solve result without its values in place: a wrap over it reads every table through the
+// tables' cursors.
+class CursorOnlyResult final : public ComObject<ITraversalResultQuery, ISolveResult>
+{
+  public:
+    explicit CursorOnlyResult(const ComPtr<IUnknown>& result)
+        : m_query(result.As<ITraversalResultQuery>()), m_solve(result.As<ISolveResult>())
+    {
+    }
+    HRESULT get_ElementTable(std::int32_t kind, ITable** table) override
+    {
+        return m_query->get_ElementTable(kind, table);
+    }
+    HRESULT get_TraversalResultIDFieldName(BSTR* name) override
+    {
+        return m_query->get_TraversalResultIDFieldName(name);
+    }
+    HRESULT get_SourceIDFieldName(BSTR* name) override
+    {
+        return m_query->get_SourceIDFieldName(name);
+    }
+    HRESULT get_SourceOIDFieldName(BSTR* name) override
+    {
+        return m_query->get_SourceOIDFieldName(name);
+    }
+    HRESULT get_ElementIDFieldName(BSTR* name) override
+    {
+        return m_query->get_ElementIDFieldName(name);
+    }
+    HRESULT get_FromPositionFieldName(BSTR* name) override
+    {
+        return m_query->get_FromPositionFieldName(name);
+    }
+    HRESULT get_ToPositionFieldName(BSTR* name) override
+    {
+        return m_query->get_ToPositionFieldName(name);
+    }
+    HRESULT get_FromJunctionIDFieldName(BSTR* name) override
+    {
+        return m_query->get_FromJunctionIDFieldName(name);
+    }
+    HRESULT get_ToJunctionIDFieldName(BSTR* name) override
+    {
+        return m_query->get_ToJunctionIDFieldName(name);
+    }
+    HRESULT get_FromEdgeIDFieldName(BSTR* name) override
+    {
+        return m_query->get_FromEdgeIDFieldName(name);
+    }
+    HRESULT get_ToEdgeIDFieldName(BSTR* name) override
+    {
+        return m_query->get_ToEdgeIDFieldName(name);
+    }
+    HRESULT get_Properties(IPropertySet** properties) override
+    {
+        return m_solve->get_Properties(properties);
+    }
+
+  private:
+    ComPtr<ITraversalResultQuery> m_query;
+    ComPtr<ISolveResult> m_solve;
+};
+
+void ExpectSameKey(const SRVElementKey& a, const SRVElementKey& b)
+{
+    EXPECT_EQ(a.traversalId, b.traversalId);
+    EXPECT_EQ(a.sourceId, b.sourceId);
+    EXPECT_EQ(a.sourceOid, b.sourceOid);
+    EXPECT_EQ(a.elementId, b.elementId);
+}
+
+void ExpectSameColumns(const CRVColumnSet& a, const CRVColumnSet& b)
+{
+    ASSERT_EQ(a.GetSize(), b.GetSize());
+    for (std::int32_t c = 0; c < a.GetSize(); ++c)
+    {
+        EXPECT_TRUE(a[c].name == b[c].name.View());
+        EXPECT_EQ(a[c].fieldIndex, b[c].fieldIndex);
+        ASSERT_EQ(a[c].values.GetSize(), b[c].values.GetSize());
+        for (std::int32_t v = 0; v < a[c].values.GetSize(); ++v)
+            EXPECT_EQ(a[c].values[v], b[c].values[v]);
+    }
+}
+
+// Every record, column and map of two wraps is the same.
+void ExpectSameWraps(const CRVResultWrap& a, const CRVResultWrap& b)
+{
+    EXPECT_EQ(a.IsReversed(), b.IsReversed());
+    EXPECT_EQ(a.JunctionsHaveRouteIds(), b.JunctionsHaveRouteIds());
+    EXPECT_EQ(a.TurnsHaveRouteIds(), b.TurnsHaveRouteIds());
+    ASSERT_EQ(a.GetJunctions().GetSize(), b.GetJunctions().GetSize());
+    for (std::int32_t i = 0; i < a.GetJunctions().GetSize(); ++i)
+    {
+        SCOPED_TRACE("junction " + std::to_string(i));
+        const SRVJunctionRecord& x = a.GetJunctions()[i];
+        const SRVJunctionRecord& y = b.GetJunctions()[i];
+        ExpectSameKey(x.key, y.key);
+        EXPECT_EQ(x.routeId, y.routeId);
+        EXPECT_EQ(x.hasPoint, y.hasPoint);
+        EXPECT_EQ(x.x, y.x);
+        EXPECT_EQ(x.y, y.y);
+        EXPECT_EQ(x.valueRow, y.valueRow);
+    }
+    ASSERT_EQ(a.GetEdges().GetSize(), b.GetEdges().GetSize());
+    for (std::int32_t i = 0; i < a.GetEdges().GetSize(); ++i)
+    {
+        SCOPED_TRACE("edge " + std::to_string(i));
+        const SRVEdgeRecord& x = a.GetEdges()[i];
+        const SRVEdgeRecord& y = b.GetEdges()[i];
+        ExpectSameKey(x.key, y.key);
+        EXPECT_EQ(x.routeId, y.routeId);
+        EXPECT_EQ(x.fromPosition, y.fromPosition);
+        EXPECT_EQ(x.toPosition, y.toPosition);
+        EXPECT_EQ(x.fromJunctionId, y.fromJunctionId);
+        EXPECT_EQ(x.toJunctionId, y.toJunctionId);
+        EXPECT_EQ(x.cumulativeRow, y.cumulativeRow);
+        EXPECT_EQ(x.softRestrictionRow, y.softRestrictionRow);
+    }
+    ASSERT_EQ(a.GetTurns().GetSize(), b.GetTurns().GetSize());
+    for (std::int32_t i = 0; i < a.GetTurns().GetSize(); ++i)
+    {
+        SCOPED_TRACE("turn " + std::to_string(i));
+        const SRVTurnRecord& x = a.GetTurns()[i];
+        const SRVTurnRecord& y = b.GetTurns()[i];
+        ExpectSameKey(x.key, y.key);
+        EXPECT_EQ(x.routeId, y.routeId);
+        EXPECT_EQ(x.fromEdgeId, y.fromEdgeId);
+        EXPECT_EQ(x.toEdgeId, y.toEdgeId);
+        EXPECT_EQ(x.valueRow, y.valueRow);
+    }
+    for (ERVColumnSet set : {ERVColumnSet::EdgeCumulative, ERVColumnSet::EdgeSoftRestriction,
+                             ERVColumnSet::Junction, ERVColumnSet::Turn})
+    {
+        SCOPED_TRACE("set " + std::to_string(static_cast<int>(set)));
+        ExpectSameColumns(a.GetColumns(set), b.GetColumns(set));
+    }
+    for (bool from : {true, false})
+    {
+        const SRVKeyMap& x = from ? a.GetFromJunctionMap() : a.GetToJunctionMap();
+        const SRVKeyMap& y = from ? b.GetFromJunctionMap() : b.GetToJunctionMap();
+        ASSERT_EQ(x.pairs.GetSize(), y.pairs.GetSize());
+        for (std::int32_t p = 0; p < x.pairs.GetSize(); ++p)
+        {
+            EXPECT_EQ(x.pairs[p].key, y.pairs[p].key);
+            EXPECT_EQ(x.pairs[p].edgePosition, y.pairs[p].edgePosition);
+        }
+        EXPECT_EQ(x.firstKey, y.firstKey);
+    }
+}
 
 class ResultWrapSolveTest : public SolverFixture
 {
@@ -41,6 +192,14 @@ class ResultWrapSolveTest : public SolverFixture
         Add(u"Stops", Between('c', 'f', 0.5), {{u"Name", u"C"}, {u"RouteName", u"Two"}});
         Add(u"Stops", Between('d', 'e', 0.5), {{u"Name", u"D"}, {u"RouteName", u"Two"}});
     }
+
+    // The result as a host without values in place serves it (CursorOnlyResult).
+    IUnknown* CursorOnly()
+    {
+        m_cursorOnly = MakeObject<CursorOnlyResult>(Result());
+        return static_cast<ITraversalResultQuery*>(m_cursorOnly.Get());
+    }
+    ComPtr<CursorOnlyResult> m_cursorOnly;
 
     CMyUnkPtr<CRVResultWrap> Wrap(const SRestrictionAttributeList& restrictions = {})
     {
@@ -250,6 +409,66 @@ TEST_F(ResultWrapSolveTest, EndTimeSolveIsReadInTravelOrder)
     CRVEdgeList edges;
     ASSERT_TRUE(wrap->CollectEdges(first.key, wrap->GetFromJunctionMap(), &edges));
     EXPECT_EQ(first.key.traversalId, edges.GetEdge(0).fromJunctionId);
+}
+
+// The tables' values read in place give the wrap of a read through the tables' cursors, forward
+// and backward, with avoided restrictions' columns, and after the tables changed since the solve.
+TEST_F(ResultWrapSolveTest, ValuesReadInPlaceGiveTheWrapOfACursorRead)
+{
+    Grid();
+    auto description = m_net.Description();
+    for (auto& attribute : description.attributes)
+        if (attribute.name == u"Oneway")
+            attribute.parameters[0].value = 3.0;
+    OpenDescription(description);
+    TwoRoutes();
+    SRestrictionAttributeList restrictions;
+    for (bool endTime : {false, true})
+    {
+        SCOPED_TRACE(endTime ? "end time" : "start");
+        if (endTime)
+        {
+            ASSERT_EQ(S_OK, m_solver.As<ISolverStartTime>()->SetStartTime(kStartTimeEnd, 45000.5,
+                                                                         VARIANT_FALSE));
+        }
+        ASSERT_EQ(S_OK, Solve());
+        ASSERT_EQ(S_OK, LoadRestrictionAttributeList(restrictions, m_context.Get()));
+        ASSERT_TRUE(Result().As<rovadel::host::ITraversalResultValues>());
+        auto direct = Wrap(restrictions);
+        CMyUnkPtr<CRVResultWrap> cursor = MakeMyUnk<CRVResultWrap>();
+        ASSERT_EQ(S_OK, cursor->Init(CursorOnly(), restrictions));
+        EXPECT_FALSE(direct->GetColumns(ERVColumnSet::EdgeSoftRestriction).IsEmpty());
+        EXPECT_EQ(endTime, direct->IsReversed());
+        ExpectSameWraps(*cursor, *direct);
+    }
+    // A junction's point and an edge's value changed, a turn deleted: both reads see it.
+    ComPtr<ITable> junctions;
+    ComPtr<ITable> edges;
+    auto query = Result().As<ITraversalResultQuery>();
+    ASSERT_EQ(S_OK, query->get_ElementTable(kTraversalJunctions, junctions.Put()));
+    ASSERT_EQ(S_OK, query->get_ElementTable(kTraversalEdges, edges.Put()));
+    ComPtr<IFeature> junction;
+    ASSERT_EQ(S_OK, junctions.As<IFeatureClass>()->GetFeature(2, junction.Put()));
+    ASSERT_EQ(S_OK, junction->putref_Shape(NewPoint(3.5, -7.25).Get()));
+    ASSERT_EQ(S_OK, junction->Store());
+    std::int32_t from = -1;
+    edges->FindField(Text(u"FromPosition"), &from);
+    ComPtr<IRow> edge;
+    ASSERT_EQ(S_OK, edges->GetRow(1, edge.Put()));
+    Variant half;
+    half.Get()->vt = VT_R8;
+    half.Get()->dblVal = 0.125;
+    ASSERT_EQ(S_OK, edge->put_Value(from, *half));
+    ASSERT_EQ(S_OK, edge->Store());
+    auto direct = Wrap(restrictions);
+    CMyUnkPtr<CRVResultWrap> cursor = MakeMyUnk<CRVResultWrap>();
+    ASSERT_EQ(S_OK, cursor->Init(CursorOnly(), restrictions));
+    ExpectSameWraps(*cursor, *direct);
+    std::uint32_t at = 0;
+    ASSERT_TRUE(direct->FindJunction(2, &at));
+    EXPECT_EQ(3.5, direct->GetJunctions()[static_cast<std::int32_t>(at)].x);
+    ASSERT_TRUE(direct->FindEdge(1, &at));
+    EXPECT_EQ(0.125, direct->GetEdges()[static_cast<std::int32_t>(at)].fromPosition);
 }
 
 // The builder's one-way restriction, made avoided (usage 3): an "Avoid_Oneway" column in every

@@ -16,6 +16,7 @@
 #include "host/solver/SolverContext.h"
 #include "host/solver/SolverFactory.h"
 #include "host/solver/TraversalResult.h"
+#include "host/solver/TraversalValues.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/win/Crt.h"
@@ -29,6 +30,7 @@
 #include <optional>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 namespace rovadel::host::osm
 {
@@ -101,14 +103,23 @@ std::int32_t FieldIndex(IClass* table, std::u16string_view name)
     return index;
 }
 
-std::optional<double> Number(IRowBuffer* row, std::int32_t index)
+// A value as a number; none for an empty or null one or one that does not convert.
+std::optional<double> NumberOf(const VARIANT& raw)
 {
-    Variant raw, number;
-    if (FAILED(row->get_Value(index, &raw.v)) || raw.v.vt == VT_EMPTY || raw.v.vt == VT_NULL)
+    if (raw.vt == VT_EMPTY || raw.vt == VT_NULL)
         return std::nullopt;
-    if (FAILED(VariantChangeType(&number.v, &raw.v, 0, VT_R8)))
+    Variant number;
+    if (FAILED(VariantChangeType(&number.v, &raw, 0, VT_R8)))
         return std::nullopt;
     return number.v.dblVal;
+}
+
+std::optional<double> Number(IRowBuffer* row, std::int32_t index)
+{
+    Variant raw;
+    if (FAILED(row->get_Value(index, &raw.v)))
+        return std::nullopt;
+    return NumberOf(raw.v);
 }
 
 std::string TextOf(IRowBuffer* row, std::int32_t index)
@@ -247,6 +258,56 @@ class StopWriter
     std::int32_t m_route;
 };
 
+// LocatedInputs' reading of the junction rows where the result keeps them
+// (ITraversalResultValues), which makes no row object per junction; false, and nothing located,
+// when the result does not hand them out so.
+bool LocatedInPlace(IUnknown* result,
+                    ITraversalResultQuery* tables,
+                    const std::map<std::int32_t, bool>& inputSources,
+                    const std::map<std::int32_t, std::size_t>& rows,
+                    std::map<std::size_t, StopPoint>& located)
+{
+    ComPtr<ITraversalResultValues> values;
+    if (FAILED(result->QueryInterface(IidOf<ITraversalResultValues>(), values.PutVoid())) ||
+        !values)
+        return false;
+    ComPtr<ITable> junctions;
+    Check(tables->get_ElementTable(kTraversalJunctions, junctions.Put()), "reading the junctions");
+    const std::int32_t fields[] = {FieldIndex(junctions.Get(), u"SourceID"),
+                                   FieldIndex(junctions.Get(), u"SourceOID")};
+    std::int32_t count = 0;
+    Check(junctions->RowCount(nullptr, &count), "counting the junctions");
+    const auto room = static_cast<std::size_t>(count);
+    std::vector<VARIANT> numbers(2 * room); // numbers only: they own nothing
+    std::vector<double> xy(2 * room);
+    std::vector<std::uint8_t> has(room);
+    std::int32_t numberRows = 0;
+    std::int32_t pointRows = 0;
+    if (values->ReadNumbers(kTraversalJunctions, fields, 2, count, numbers.data(), &numberRows) !=
+            S_OK ||
+        values->ReadJunctionPoints(count, xy.data(), has.data(), &pointRows) != S_OK ||
+        numberRows != pointRows)
+        return false;
+    std::map<std::size_t, StopPoint> found;
+    for (std::size_t r = 0; r < static_cast<std::size_t>(numberRows); ++r)
+    {
+        const auto sourceId = static_cast<std::int32_t>(NumberOf(numbers[2 * r]).value_or(0));
+        const auto source = inputSources.find(sourceId);
+        if (source == inputSources.end() || !source->second)
+            continue;
+        const auto wanted =
+            rows.find(static_cast<std::int32_t>(NumberOf(numbers[2 * r + 1]).value_or(0)));
+        if (wanted == rows.end())
+            continue;
+        // A stop without a point of its own is left to the row's shape.
+        if (has[r] == 0)
+            return false;
+        found[wanted->second] = StopPoint{xy[2 * r], xy[2 * r + 1]};
+    }
+    located = std::move(found);
+    return true;
+}
+
 // Where the last solve placed the input rows asked for (object id -> index): their junction rows
 // in the traversal result.
 std::map<std::size_t, StopPoint> LocatedInputs(ISolverContext* context,
@@ -273,6 +334,8 @@ std::map<std::size_t, StopPoint> LocatedInputs(ISolverContext* context,
         Check(source->get_SourceKind(&kind), "reading a source kind");
         inputSources[id] = kind == kTraversalSourceInputClass;
     }
+    if (LocatedInPlace(resultObject.Get(), tables.Get(), inputSources, rows, located))
+        return located;
     EachInputJunction(tables.Get(), inputSources,
                       [&](IRow* row, std::int32_t oid)
                       {

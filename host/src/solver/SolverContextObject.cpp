@@ -754,11 +754,12 @@ void SolverContextObject::Build(INetworkDataset* dataset, bool closestFacility, 
         input(u"Stops", u"StopOID");
     }
     const std::u16string routeName = closestFacility ? u"CFRoutes" : u"Routes";
-    m_routes = MakeObject<SolverClassObject>(routeName, false,
-                                             CreateClass(m_workspace.Get(), routeName,
-                                                         kGeometryPolyline, m_reference.Get(),
-                                                         RouteFields(m_costs, closestFacility))
-                                                 .Get());
+    // Made as a solve's route class is, so that the first solve's shares its schema.
+    m_routes = MakeObject<SolverClassObject>(
+        routeName, false,
+        CreateOutputClass(m_workspace.Get(), routeName, kGeometryPolyline,
+                          RouteFields(m_costs, closestFacility))
+            .Get());
     m_agents = MakeObject<AgentSet>();
     m_result = MakeObject<SolveResultObject>(dataset, m_routes.Get());
     m_solver = MakeObject<SolverObject>(closestFacility, impedance, m_costs, restrictions);

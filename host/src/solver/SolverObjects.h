@@ -13,6 +13,7 @@
 #include "host/solver/RouteSolver.h"
 #include "host/solver/SolverContext.h"
 #include "host/solver/TraversalResult.h"
+#include "host/solver/TraversalValues.h"
 #include "platform/com/ComPtr.h"
 #include "solver/SolverClassObject.h"
 #include "solver/SolverGraph.h"
@@ -144,7 +145,8 @@ class SolveResultObject final : public ComObject<ISolveResultObject,
                                                  ITraversalResult,
                                                  ITraversalResultElementTables,
                                                  ITraversalResultQuery,
-                                                 ITraversalResultUpdate>
+                                                 ITraversalResultUpdate,
+                                                 ITraversalResultValues>
 {
   public:
     SolveResultObject(INetworkDataset* dataset, SolverClassObject* routes);
@@ -181,6 +183,18 @@ class SolveResultObject final : public ComObject<ISolveResultObject,
     HRESULT UpdateTraversalResult(std::int32_t first,
                                   std::int32_t second,
                                   ICancelTracker* tracker) override;
+    // ITraversalResultValues (SolveResultValues.cpp): the element tables' stored rows, when they
+    // are memory tables.
+    HRESULT ReadNumbers(std::int32_t kind,
+                        const std::int32_t* positions,
+                        std::int32_t count,
+                        std::int32_t capacity,
+                        VARIANT* values,
+                        std::int32_t* rows) override;
+    HRESULT ReadJunctionPoints(std::int32_t capacity,
+                               double* xy,
+                               std::uint8_t* has,
+                               std::int32_t* rows) override;
 
   protected:
     const CLSID& ObjectClassId() const noexcept override { return ids::CLSID_SolveResult; }
@@ -366,8 +380,8 @@ class SolverContextObject final
     ComPtr<IWorkspace> NewSolveWorkspace(std::string* path);
     // A class of a solve's outputs in its workspace, in the context's spatial reference, its
     // shapes with measures when measured says so. In a memory workspace, a class of the same
-    // name, shape type, measures and fields as an earlier solve's shares that one's frozen schema
-    // instead of building it again.
+    // name, shape type, measures and fields as an earlier solve's (or as the context's own route
+    // class) shares that one's frozen schema instead of building it again.
     ComPtr<IFeatureClass>
     CreateOutputClass(IWorkspace* workspace,
                       const std::u16string& name,

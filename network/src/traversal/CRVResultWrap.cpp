@@ -6,7 +6,8 @@
 #include "host/geodatabase/Tables.h"
 #include "host/geometry/Point.h"
 #include "host/solver/TraversalResult.h"
-#include "network/ReadIntegerFieldValue.h"
+#include "host/solver/TraversalValues.h"
+#include "network/ReadIntegerFieldValue.h" // DIRECTIONS_E_BAD_VALUE_TYPE
 #include "network/SRestrictionAttributeList.h"
 #include "platform/com/AutomationOwners.h"
 #include "platform/com/Boundary.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,7 @@ using rovadel::host::IField;
 using rovadel::host::IFields;
 using rovadel::host::ITable;
 using rovadel::host::ITraversalResultQuery;
+using rovadel::host::ITraversalResultValues;
 
 namespace
 {
@@ -227,19 +230,47 @@ std::vector<PendingColumn> BuildColumns(const ColumnContext& context,
     return columns;
 }
 
-// Appends the row's value of every column; answers the record's value row.
-std::int32_t ReadColumnValues(rovadel::host::IRow* row,
+// One row's values at the fields a load reads, by slot (LoadFields): read in place for the whole
+// table (ITraversalResultValues), or through the row, one value at a time as each is taken.
+class RowValues
+{
+  public:
+    RowValues(rovadel::host::IRow* row, const std::vector<std::int32_t>& fields) noexcept
+        : m_row(row), m_fields(&fields)
+    {
+    }
+    explicit RowValues(const VARIANT* values) noexcept : m_values(values) {}
+
+    // Valid until the next value is taken.
+    const VARIANT& operator[](std::size_t slot)
+    {
+        if (m_values != nullptr)
+            return m_values[slot];
+        Check(m_row->get_Value((*m_fields)[slot], m_read.Put()));
+        return *m_read;
+    }
+
+  private:
+    rovadel::host::IRow* m_row = nullptr;
+    const std::vector<std::int32_t>* m_fields = nullptr;
+    const VARIANT* m_values = nullptr;
+    rovadel::com::VariantOwner m_read;
+};
+
+// Appends the row's value of every column (from slot first on); answers the record's value row.
+std::int32_t ReadColumnValues(RowValues& values,
+                              std::size_t first,
                               std::vector<PendingColumn>& columns,
                               std::int32_t rowIndex)
 {
-    for (PendingColumn& pending : columns)
+    for (std::size_t c = 0; c < columns.size(); ++c)
     {
-        rovadel::com::VariantOwner v;
-        Check(row->get_Value(static_cast<std::int32_t>(pending.column.fieldIndex), v.Put()));
+        PendingColumn& pending = columns[c];
+        const VARIANT& v = values[first + c];
         double value = 0.0;
-        if (v->vt == VT_NULL || v->vt == VT_EMPTY)
+        if (v.vt == VT_NULL || v.vt == VT_EMPTY)
             pending.dropped = true;
-        else if (!rovadel::network::detail::VariantToDouble(*v, &value))
+        else if (!rovadel::network::detail::VariantToDouble(v, &value))
             throw DIRECTIONS_E_BAD_VALUE_TYPE;
         pending.column.values.Add(value);
     }
@@ -253,42 +284,48 @@ void StoreColumns(std::vector<PendingColumn>& columns, CRVColumnSet& set)
             set.Add(std::move(pending.column));
 }
 
-std::int32_t ReadInt(rovadel::host::IRow* row, std::int32_t field)
+std::int32_t ReadInt(const VARIANT& v)
 {
-    rovadel::com::VariantOwner v;
-    Check(row->get_Value(field, v.Put()));
     std::int32_t value = 0;
-    if (!rovadel::network::detail::VariantToInt32(*v, &value))
+    if (!rovadel::network::detail::VariantToInt32(v, &value))
         throw DIRECTIONS_E_BAD_VALUE_TYPE;
     return value;
 }
 
-double ReadDouble(rovadel::host::IRow* row, std::int32_t field)
+double ReadDouble(const VARIANT& v)
 {
-    rovadel::com::VariantOwner v;
-    Check(row->get_Value(field, v.Put()));
     double value = 0.0;
-    if (!rovadel::network::detail::VariantToDouble(*v, &value))
+    if (!rovadel::network::detail::VariantToDouble(v, &value))
         throw DIRECTIONS_E_BAD_VALUE_TYPE;
     return value;
 }
 
-std::int32_t ReadJunctionInt(rovadel::host::IRow* row, std::int32_t field)
+// A junction's integers as ReadIntegerFieldValue reads them.
+std::int32_t ReadJunctionInt(const VARIANT& v)
 {
     std::uint32_t value = 0;
-    Check(ReadIntegerFieldValue(row, static_cast<std::uint32_t>(field), &value));
+    if (!rovadel::network::detail::VariantToInteger32(v, &value))
+        throw DIRECTIONS_E_BAD_VALUE_TYPE;
     return static_cast<std::int32_t>(value);
 }
 
-SRVElementKey ReadKey(rovadel::host::IRow* row,
-                      const ColumnContext& context,
-                      std::int32_t (*read)(rovadel::host::IRow*, std::int32_t))
+// The slots of the fields every element table has (LoadFields).
+enum EKeySlot : std::size_t
+{
+    kSlotTraversalId,
+    kSlotSourceId,
+    kSlotSourceOid,
+    kSlotElementId,
+    kSlotRouteId, // when the table has "RouteID"
+};
+
+SRVElementKey ReadKey(RowValues& values, std::int32_t (*read)(const VARIANT&))
 {
     SRVElementKey key;
-    key.traversalId = read(row, context.traversalId);
-    key.sourceId = read(row, context.sourceId);
-    key.sourceOid = read(row, context.sourceOid);
-    key.elementId = read(row, context.elementId);
+    key.traversalId = read(values[kSlotTraversalId]);
+    key.sourceId = read(values[kSlotSourceId]);
+    key.sourceOid = read(values[kSlotSourceOid]);
+    key.elementId = read(values[kSlotElementId]);
     return key;
 }
 
@@ -315,23 +352,101 @@ void ReadJunctionPoint(rovadel::host::IRow* row, SRVJunctionRecord& record)
     record.hasPoint = 1;
 }
 
-// Calls onRow for every row of table in object-id order.
-template <class OnRow> void ForEachRow(ITable* table, OnRow&& onRow)
+// The positions a load reads, by slot: the key's, "RouteID" when the table has it, the table's
+// own fields (ColumnContext::own), then those of each set of columns.
+std::vector<std::int32_t> LoadFields(const ColumnContext& context,
+                                     std::initializer_list<const std::vector<PendingColumn>*> sets)
 {
-    ComPtr<rovadel::host::ICursor> cursor;
-    Check(table->Search(nullptr, VARIANT_TRUE, cursor.Put()));
-    if (!cursor)
-        throw E_FAIL;
-    for (;;)
-    {
-        ComPtr<rovadel::host::IRow> row;
-        const HRESULT hr = cursor->NextRow(row.Put());
-        Check(hr);
-        if (hr != S_OK || !row)
-            return;
-        onRow(row.Get());
-    }
+    std::vector<std::int32_t> fields = {context.traversalId, context.sourceId, context.sourceOid,
+                                        context.elementId};
+    if (context.routeId >= 0)
+        fields.push_back(context.routeId);
+    fields.insert(fields.end(), context.own, context.own + context.ownCount);
+    for (const std::vector<PendingColumn>* set : sets)
+        for (const PendingColumn& pending : *set)
+            fields.push_back(static_cast<std::int32_t>(pending.column.fieldIndex));
+    return fields;
 }
+
+// The rows of an element table in object-id order, each as its values at fields and, through
+// the row, its junction point (null for a row read in place).
+class TableRows
+{
+  public:
+    TableRows(ITraversalResultValues* direct,
+              std::int32_t kind,
+              ITable* table,
+              const std::vector<std::int32_t>& fields)
+        : m_table(table), m_fields(fields)
+    {
+        if (direct == nullptr)
+            return;
+        std::int32_t count = 0;
+        Check(table->RowCount(nullptr, &count));
+        m_values.resize(static_cast<std::size_t>(count) * fields.size());
+        std::int32_t rows = 0;
+        const HRESULT hr =
+            direct->ReadNumbers(kind, fields.data(), static_cast<std::int32_t>(fields.size()),
+                                count, m_values.data(), &rows);
+        Check(hr);
+        if (hr != S_OK)
+            return;
+        m_direct = true;
+        m_rows = rows;
+        if (kind != rovadel::host::kTraversalJunctions)
+            return;
+        m_xy.resize(2 * static_cast<std::size_t>(rows));
+        m_has.resize(static_cast<std::size_t>(rows));
+        std::int32_t pointRows = 0;
+        const HRESULT points =
+            direct->ReadJunctionPoints(rows, m_xy.data(), m_has.data(), &pointRows);
+        Check(points);
+        // Points the result does not hand out with the numbers are read row by row.
+        if (points != S_OK || pointRows != rows)
+            m_direct = false;
+    }
+
+    // Calls onRow(values, row, point) for every row: point is the junction point read in place
+    // (x, y and whether there is one), or null where row gives it.
+    template <class OnRow> void ForEach(OnRow&& onRow)
+    {
+        if (m_direct)
+        {
+            for (std::int32_t r = 0; r < m_rows; ++r)
+            {
+                const auto at = static_cast<std::size_t>(r);
+                RowValues values(m_values.data() + at * m_fields.size());
+                const double* point = m_xy.empty() ? nullptr : m_xy.data() + 2 * at;
+                onRow(values, static_cast<rovadel::host::IRow*>(nullptr), point,
+                      m_has.empty() ? false : m_has[at] != 0);
+            }
+            return;
+        }
+        ComPtr<rovadel::host::ICursor> cursor;
+        Check(m_table->Search(nullptr, VARIANT_TRUE, cursor.Put()));
+        if (!cursor)
+            throw E_FAIL;
+        for (;;)
+        {
+            ComPtr<rovadel::host::IRow> row;
+            const HRESULT hr = cursor->NextRow(row.Put());
+            Check(hr);
+            if (hr != S_OK || !row)
+                return;
+            RowValues values(row.Get(), m_fields);
+            onRow(values, row.Get(), static_cast<const double*>(nullptr), false);
+        }
+    }
+
+  private:
+    ITable* m_table;
+    const std::vector<std::int32_t>& m_fields;
+    bool m_direct = false;
+    std::int32_t m_rows = 0;
+    std::vector<VARIANT> m_values; // numbers only: they own nothing
+    std::vector<double> m_xy;
+    std::vector<std::uint8_t> m_has;
+};
 
 // Puts a table read in ascending object-id order into reading order: backward when the host
 // populated it backward.
@@ -346,23 +461,34 @@ struct CRVResultWrap::Loader
 {
     CRVResultWrap& wrap;
     ITraversalResultQuery* query;
+    ITraversalResultValues* direct; // null: every table through its cursor
 
     void LoadJunctions()
     {
         const ColumnContext context = MakeColumnContext(query, rovadel::host::kTraversalJunctions);
         wrap.m_junctionsHaveRouteIds = context.routeId >= 0 ? 1 : 0;
         std::vector<PendingColumn> columns = BuildColumns(context, wrap.m_softMatcher);
-        ForEachRow(context.table.Get(),
-                   [&](rovadel::host::IRow* row)
-                   {
-                       SRVJunctionRecord record;
-                       record.key = ReadKey(row, context, &ReadJunctionInt);
-                       if (context.routeId >= 0)
-                           record.routeId = ReadJunctionInt(row, context.routeId);
-                       ReadJunctionPoint(row, record);
-                       record.valueRow = ReadColumnValues(row, columns, wrap.m_junctions.GetSize());
-                       wrap.m_junctions.Add(record);
-                   });
+        const std::vector<std::int32_t> fields = LoadFields(context, {&columns});
+        const std::size_t first = kSlotRouteId + (context.routeId >= 0 ? 1 : 0);
+        TableRows rows(direct, rovadel::host::kTraversalJunctions, context.table.Get(), fields);
+        rows.ForEach(
+            [&](RowValues& values, rovadel::host::IRow* row, const double* point, bool hasPoint)
+            {
+                SRVJunctionRecord record;
+                record.key = ReadKey(values, &ReadJunctionInt);
+                if (context.routeId >= 0)
+                    record.routeId = ReadJunctionInt(values[kSlotRouteId]);
+                if (row != nullptr)
+                    ReadJunctionPoint(row, record);
+                else if (hasPoint)
+                {
+                    record.x = point[0];
+                    record.y = point[1];
+                    record.hasPoint = 1;
+                }
+                record.valueRow = ReadColumnValues(values, first, columns, wrap.m_junctions.GetSize());
+                wrap.m_junctions.Add(record);
+            });
         StoreColumns(columns, wrap.m_columns[static_cast<std::uint32_t>(ERVColumnSet::Junction)]);
         ToReadingOrder(wrap.m_junctions, wrap.IsReversed());
         wrap.m_firstJunctionId =
@@ -375,22 +501,28 @@ struct CRVResultWrap::Loader
         CRVCumulativeAttributesMatcher cumulative;
         std::vector<PendingColumn> cumulativeColumns = BuildColumns(context, cumulative);
         std::vector<PendingColumn> softColumns = BuildColumns(context, wrap.m_softMatcher);
-        ForEachRow(context.table.Get(),
-                   [&](rovadel::host::IRow* row)
-                   {
-                       SRVEdgeRecord record;
-                       record.key = ReadKey(row, context, &ReadInt);
-                       if (context.routeId >= 0)
-                           record.routeId = ReadInt(row, context.routeId);
-                       record.fromPosition = ReadDouble(row, context.own[0]);
-                       record.toPosition = ReadDouble(row, context.own[1]);
-                       record.fromJunctionId = ReadInt(row, context.own[2]);
-                       record.toJunctionId = ReadInt(row, context.own[3]);
-                       const std::int32_t at = wrap.m_edges.GetSize();
-                       record.cumulativeRow = ReadColumnValues(row, cumulativeColumns, at);
-                       record.softRestrictionRow = ReadColumnValues(row, softColumns, at);
-                       wrap.m_edges.Add(record);
-                   });
+        const std::vector<std::int32_t> fields =
+            LoadFields(context, {&cumulativeColumns, &softColumns});
+        const std::size_t own = kSlotRouteId + (context.routeId >= 0 ? 1 : 0);
+        const std::size_t first = own + static_cast<std::size_t>(context.ownCount);
+        TableRows rows(direct, rovadel::host::kTraversalEdges, context.table.Get(), fields);
+        rows.ForEach(
+            [&](RowValues& values, rovadel::host::IRow*, const double*, bool)
+            {
+                SRVEdgeRecord record;
+                record.key = ReadKey(values, &ReadInt);
+                if (context.routeId >= 0)
+                    record.routeId = ReadInt(values[kSlotRouteId]);
+                record.fromPosition = ReadDouble(values[own]);
+                record.toPosition = ReadDouble(values[own + 1]);
+                record.fromJunctionId = ReadInt(values[own + 2]);
+                record.toJunctionId = ReadInt(values[own + 3]);
+                const std::int32_t at = wrap.m_edges.GetSize();
+                record.cumulativeRow = ReadColumnValues(values, first, cumulativeColumns, at);
+                record.softRestrictionRow = ReadColumnValues(
+                    values, first + cumulativeColumns.size(), softColumns, at);
+                wrap.m_edges.Add(record);
+            });
         StoreColumns(cumulativeColumns,
                      wrap.m_columns[static_cast<std::uint32_t>(ERVColumnSet::EdgeCumulative)]);
         StoreColumns(softColumns,
@@ -404,18 +536,22 @@ struct CRVResultWrap::Loader
         const ColumnContext context = MakeColumnContext(query, rovadel::host::kTraversalTurns);
         wrap.m_turnsHaveRouteIds = context.routeId >= 0 ? 1 : 0;
         std::vector<PendingColumn> columns = BuildColumns(context, wrap.m_softMatcher);
-        ForEachRow(context.table.Get(),
-                   [&](rovadel::host::IRow* row)
-                   {
-                       SRVTurnRecord record;
-                       record.key = ReadKey(row, context, &ReadInt);
-                       if (context.routeId >= 0)
-                           record.routeId = ReadInt(row, context.routeId);
-                       record.fromEdgeId = ReadInt(row, context.own[0]);
-                       record.toEdgeId = ReadInt(row, context.own[1]);
-                       record.valueRow = ReadColumnValues(row, columns, wrap.m_turns.GetSize());
-                       wrap.m_turns.Add(record);
-                   });
+        const std::vector<std::int32_t> fields = LoadFields(context, {&columns});
+        const std::size_t own = kSlotRouteId + (context.routeId >= 0 ? 1 : 0);
+        const std::size_t first = own + static_cast<std::size_t>(context.ownCount);
+        TableRows rows(direct, rovadel::host::kTraversalTurns, context.table.Get(), fields);
+        rows.ForEach(
+            [&](RowValues& values, rovadel::host::IRow*, const double*, bool)
+            {
+                SRVTurnRecord record;
+                record.key = ReadKey(values, &ReadInt);
+                if (context.routeId >= 0)
+                    record.routeId = ReadInt(values[kSlotRouteId]);
+                record.fromEdgeId = ReadInt(values[own]);
+                record.toEdgeId = ReadInt(values[own + 1]);
+                record.valueRow = ReadColumnValues(values, first, columns, wrap.m_turns.GetSize());
+                wrap.m_turns.Add(record);
+            });
         StoreColumns(columns, wrap.m_columns[static_cast<std::uint32_t>(ERVColumnSet::Turn)]);
         ToReadingOrder(wrap.m_turns, wrap.IsReversed());
         wrap.m_firstTurnId = SortById(wrap.m_turns, IdComparator<SRVTurnRecord>(wrap.IsReversed()));
@@ -488,7 +624,11 @@ HRESULT CRVResultWrap::Init(IUnknown* solveResult, const SRestrictionAttributeLi
                 if (entry.avoid != 0)
                     m_softMatcher.AddName(entry.name);
 
-            Loader loader{*this, query.Get()};
+            // The tables' values in place where the result hands them out.
+            ComPtr<ITraversalResultValues> direct;
+            if (FAILED(result.As(direct)))
+                direct = nullptr;
+            Loader loader{*this, query.Get(), direct.Get()};
             loader.LoadJunctions();
             loader.LoadEdges();
             loader.LoadTurns();

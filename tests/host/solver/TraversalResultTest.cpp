@@ -5,6 +5,7 @@
 #include "host/geometry/PointCollection.h"
 #include "host/network/NetworkStore.h"
 #include "host/solver/Agents.h"
+#include "host/solver/TraversalValues.h"
 #include "platform/com/OutParams.h"
 #include "solver/SolverTestSupport.h"
 
@@ -312,6 +313,146 @@ TEST_F(TraversalResultTest, JunctionAndEdgeShapesFollowTheRoute)
     points->get_PointCount(&n);
     // Stop, b, e, stop.
     EXPECT_EQ(4, n);
+}
+
+// The element tables' numbers and junction points read in place are those their cursors' rows
+// give, row by row; what is no number, too many rows for the room given, and a row deleted since
+// the solve are kept to.
+TEST_F(TraversalResultTest, ValuesReadInPlaceAreThoseOfTheCursorsRows)
+{
+    Grid();
+    Open();
+    TwoStops();
+    auto result = Result();
+    auto values = result.As<ITraversalResultValues>();
+    ASSERT_TRUE(values);
+    std::int32_t rows = -1;
+    const std::int32_t first = 0;
+    VARIANT one;
+    EXPECT_EQ(E_UNEXPECTED, values->ReadNumbers(kTraversalEdges, &first, 1, 1, &one, &rows));
+    ASSERT_EQ(S_OK, Solve());
+
+    // Every field but the shape, through the cursor and in place.
+    auto readAll = [&](std::int32_t kind, std::vector<std::int32_t>& positions, std::int32_t& shape)
+    {
+        auto table = ElementTable(kind);
+        auto cls = table.As<IFeatureClass>();
+        Text shapeName;
+        cls->get_ShapeFieldName(shapeName.Put());
+        shape = -1;
+        table->FindField(shapeName, &shape);
+        ComPtr<IFields> fields;
+        table->get_Fields(fields.Put());
+        std::int32_t count = 0;
+        fields->get_FieldCount(&count);
+        positions.clear();
+        for (std::int32_t i = 0; i < count; ++i)
+            if (i != shape)
+                positions.push_back(i);
+        std::int32_t stored = 0;
+        table->RowCount(nullptr, &stored);
+        std::vector<VARIANT> read(static_cast<std::size_t>(stored) * positions.size());
+        std::int32_t got = -1;
+        EXPECT_EQ(S_OK, values->ReadNumbers(kind, positions.data(),
+                                            static_cast<std::int32_t>(positions.size()), stored,
+                                            read.data(), &got));
+        EXPECT_EQ(stored, got);
+        ComPtr<ICursor> cursor;
+        table->Search(nullptr, VARIANT_FALSE, cursor.Put());
+        ComPtr<IRow> row;
+        std::size_t r = 0;
+        while (cursor->NextRow(row.Put()) == S_OK)
+        {
+            for (std::size_t k = 0; k < positions.size(); ++k)
+            {
+                SCOPED_TRACE("kind " + std::to_string(kind) + " row " + std::to_string(r) +
+                             " field " + std::to_string(positions[k]));
+                Variant expected;
+                ASSERT_EQ(S_OK, row->get_Value(positions[k], expected.Get()));
+                const VARIANT& actual = read[r * positions.size() + k];
+                ASSERT_EQ(expected->vt, actual.vt);
+                if (actual.vt == VT_I4)
+                    EXPECT_EQ(expected->lVal, actual.lVal);
+                else if (actual.vt == VT_R8)
+                    EXPECT_EQ(expected->dblVal, actual.dblVal);
+                else
+                    EXPECT_EQ(VT_NULL, actual.vt);
+            }
+            ++r;
+        }
+        EXPECT_EQ(static_cast<std::size_t>(stored), r);
+    };
+    std::vector<std::int32_t> positions;
+    std::int32_t edgeShape = -1;
+    for (std::int32_t kind : {kTraversalJunctions, kTraversalTurns, kTraversalEdges})
+        readAll(kind, positions, edgeShape);
+
+    // The junctions' points are those of their features' shapes.
+    auto junctions = ElementTable(kTraversalJunctions).As<IFeatureClass>();
+    std::int32_t count = 0;
+    junctions->FeatureCount(nullptr, &count);
+    ASSERT_GT(count, 2);
+    std::vector<double> xy(2 * static_cast<std::size_t>(count), -1.0);
+    std::vector<std::uint8_t> has(static_cast<std::size_t>(count), 9);
+    ASSERT_EQ(S_OK, values->ReadJunctionPoints(count, xy.data(), has.data(), &rows));
+    ASSERT_EQ(count, rows);
+    for (std::int32_t oid = 1; oid <= count; ++oid)
+    {
+        ComPtr<IFeature> feature;
+        ASSERT_EQ(S_OK, junctions->GetFeature(oid, feature.Put()));
+        ComPtr<IGeometry> shape;
+        feature->get_Shape(shape.Put());
+        double x = 0.0;
+        double y = 0.0;
+        ASSERT_EQ(S_OK, shape.As<IPoint>()->QueryCoords(&x, &y));
+        const auto at = static_cast<std::size_t>(oid - 1);
+        EXPECT_EQ(1, has[at]);
+        EXPECT_EQ(x, xy[2 * at]);
+        EXPECT_EQ(y, xy[2 * at + 1]);
+    }
+    EXPECT_EQ(S_FALSE, values->ReadJunctionPoints(count - 1, xy.data(), has.data(), &rows));
+    EXPECT_EQ(0, rows);
+
+    // The shape is no number; neither kind 0 (the routes) nor a position past the fields is read;
+    // a table of more rows than room is left to its cursor.
+    auto edges = ElementTable(kTraversalEdges);
+    std::int32_t edgeRows = 0;
+    edges->RowCount(nullptr, &edgeRows);
+    ASSERT_GE(edgeRows, 3);
+    std::vector<VARIANT> read(static_cast<std::size_t>(edgeRows) * 2);
+    EXPECT_EQ(S_FALSE, values->ReadNumbers(kTraversalEdges, &edgeShape, 1, edgeRows, read.data(),
+                                           &rows));
+    EXPECT_EQ(0, rows);
+    EXPECT_EQ(E_INVALIDARG,
+              values->ReadNumbers(kTraversalRoutes, &first, 1, edgeRows, read.data(), &rows));
+    const std::int32_t past = static_cast<std::int32_t>(positions.size()) + 1;
+    EXPECT_EQ(E_INVALIDARG,
+              values->ReadNumbers(kTraversalEdges, &past, 1, edgeRows, read.data(), &rows));
+    EXPECT_EQ(S_FALSE,
+              values->ReadNumbers(kTraversalEdges, &first, 1, edgeRows - 1, read.data(), &rows));
+
+    // A value cleared and a row deleted since the solve: read as the cursor reads them.
+    std::int32_t cumul = -1;
+    edges->FindField(Text(u"Cumul_Length"), &cumul);
+    ASSERT_GT(cumul, 0);
+    ComPtr<IRow> row;
+    ASSERT_EQ(S_OK, edges->GetRow(2, row.Put()));
+    Variant null;
+    null.Get()->vt = VT_NULL;
+    ASSERT_EQ(S_OK, row->put_Value(cumul, *null));
+    ASSERT_EQ(S_OK, row->Store());
+    ASSERT_EQ(S_OK, edges->GetRow(1, row.Put()));
+    ASSERT_EQ(S_OK, row->Delete());
+    const std::int32_t idAndCumul[] = {0, cumul};
+    ASSERT_EQ(S_OK, values->ReadNumbers(kTraversalEdges, idAndCumul, 2, edgeRows, read.data(),
+                                        &rows));
+    ASSERT_EQ(edgeRows - 1, rows);
+    EXPECT_EQ(VT_I4, read[0].vt);
+    EXPECT_EQ(2, read[0].lVal);
+    EXPECT_EQ(VT_NULL, read[1].vt);
+    EXPECT_EQ(3, read[2].lVal);
+    EXPECT_EQ(VT_R8, read[3].vt);
+    readAll(kTraversalEdges, positions, edgeShape);
 }
 
 TEST_F(TraversalResultTest, StartTimeGivesArrivalTimes)

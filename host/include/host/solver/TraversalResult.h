@@ -1,8 +1,9 @@
 #pragma once
 
 // The result of a solve: one object (the context's result object) answers ISolveResultObject,
-// ISolveResult, ITraversalResult, ITraversalResultElementTables, ITraversalResultQuery and
-// ITraversalResultUpdate. The conventions of host/solver/SolverContext.h hold.
+// ISolveResult, ITraversalResult, ITraversalResultElementTables, ITraversalResultQuery,
+// ITraversalResultUpdate and ITraversalResultValues (host/solver/TraversalValues.h). The
+// conventions of host/solver/SolverContext.h hold.
 //
 // The traversal result lists, per route, every element the route passes, in three feature classes
 // of the context's workspace ("TR_Junctions" points, "TR_Edges" polylines, "TR_Turns" polylines):
