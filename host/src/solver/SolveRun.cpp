@@ -88,7 +88,7 @@ struct RouteOutcome
     double totalViolation = 0.0;
     std::vector<StopTimes> stops;
     std::vector<WKSPoint> shape;
-    // The route's cumulative impedance at each vertex of shape.
+    // The route's cumulative impedance at each vertex of shape (a route class with measures).
     std::vector<double> measures;
     std::optional<double> startUtc;
     std::optional<double> endUtc;
@@ -330,6 +330,7 @@ class Writer
         for (std::size_t r = 0; r < graph.Settings().restrictions.size(); ++r)
             if (!graph.Settings().restrictions[r].prohibit)
                 m_avoided.push_back(r);
+        m_measured = settings.outputLines == kOutputShapeTrueWithMeasures;
     }
 
     // The network source id to traversal-result source id map.
@@ -360,7 +361,8 @@ class Writer
         Grow(m_avoid, 2 * pieces * m_avoided.size());
         Grow(m_points, points);
         outcome.shape.reserve(points);
-        outcome.measures.reserve(points);
+        if (m_measured)
+            outcome.measures.reserve(points);
 
         // Start time: given, or (for an end time) the end minus the route's total time.
         const bool timed = m_settings.startKind != kStartTimeNone && m_time >= 0;
@@ -486,30 +488,35 @@ class Writer
                 record.avoid = m_avoid.size();
                 for (std::size_t r : m_avoided)
                     m_avoid.push_back(m_graph.Restricted(piece.directed, r) ? 1 : 0);
-                // Each vertex's measure: the impedance so far, spread over the piece by the
-                // distance along it; a vertex met again keeps the later measure.
+                // Each vertex's measure (for a route class with measures): the impedance so far,
+                // spread over the piece by the distance along it; a vertex met again keeps the
+                // later measure.
                 const double pieceCost = m_graph.Cost(piece.directed, m_impedance) * fraction;
                 const double startMeasure = running[m_impedance] - pieceCost;
                 double pieceLength = 0.0;
-                for (std::size_t j = 1; j < m_piece.size(); ++j)
-                    pieceLength += std::hypot(m_piece[j].X - m_piece[j - 1].X,
-                                              m_piece[j].Y - m_piece[j - 1].Y);
+                if (m_measured)
+                    for (std::size_t j = 1; j < m_piece.size(); ++j)
+                        pieceLength += std::hypot(m_piece[j].X - m_piece[j - 1].X,
+                                                  m_piece[j].Y - m_piece[j - 1].Y);
                 double along = 0.0;
                 for (std::size_t j = 0; j < m_piece.size(); ++j)
                 {
                     const WKSPoint& point = m_piece[j];
+                    const bool repeated = !outcome.shape.empty() &&
+                                          outcome.shape.back().X == point.X &&
+                                          outcome.shape.back().Y == point.Y;
+                    if (!repeated)
+                        outcome.shape.push_back(point);
+                    if (!m_measured)
+                        continue;
                     if (j > 0)
                         along += std::hypot(point.X - m_piece[j - 1].X, point.Y - m_piece[j - 1].Y);
                     const double measure =
                         startMeasure +
                         (pieceLength > 0.0 ? pieceCost * along / pieceLength
                                            : (j + 1 == m_piece.size() ? pieceCost : 0.0));
-                    if (outcome.shape.empty() || outcome.shape.back().X != point.X ||
-                        outcome.shape.back().Y != point.Y)
-                    {
-                        outcome.shape.push_back(point);
+                    if (!repeated)
                         outcome.measures.push_back(measure);
-                    }
                     else
                         outcome.measures.back() = measure;
                 }
@@ -748,6 +755,7 @@ class Writer
     const SolverSettings& m_settings;
     const SolverGraph& m_graph;
     Clock m_clock;
+    bool m_measured = false; // the route shapes' vertices carry measures
     std::size_t m_impedance = 0;
     std::int32_t m_time = -1;
     std::vector<std::size_t> m_avoided;

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -246,15 +247,17 @@ class RowValues
     {
         if (m_values != nullptr)
             return m_values[slot];
-        Check(m_row->get_Value((*m_fields)[slot], m_read.Put()));
-        return *m_read;
+        if (!m_read)
+            m_read.emplace();
+        Check(m_row->get_Value((*m_fields)[slot], m_read->Put()));
+        return **m_read;
     }
 
   private:
     rovadel::host::IRow* m_row = nullptr;
     const std::vector<std::int32_t>* m_fields = nullptr;
     const VARIANT* m_values = nullptr;
-    rovadel::com::VariantOwner m_read;
+    std::optional<rovadel::com::VariantOwner> m_read; // through the row
 };
 
 // Appends the row's value of every column (from slot first on); answers the record's value row.
