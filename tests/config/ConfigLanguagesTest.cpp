@@ -181,6 +181,62 @@ TEST(Languages, StringsAndLookupMappings)
     EXPECT_EQ(resources->GetLookupMapping(u"side", map), 0u);
 }
 
+// A language's strings are held where the tree of its file holds them, which the language keeps:
+// they stay as read when the file (and the image its tree was read from) changes afterwards,
+// whether the file was scanned or its tree taken from its image.
+TEST(Languages, StringsStayAsReadWhenTheFilesChangeAfterwards)
+{
+    TempFolder cache;
+    const rovadel::test::ScopedEnv cacheHome("XDG_CACHE_HOME", cache.Path().string());
+    const rovadel::test::ScopedEnv setting("ROVADEL_CACHE", "");
+    // Large enough to have an image.
+    std::string strings = R"(<String id="Twice">first</String><String id="Twice">second</String>)"
+                          R"(<String id="Empty"/>)";
+    for (int i = 0; i < 600; ++i)
+        strings += "<String id=\"S" + std::to_string(i) + "\">text " + std::to_string(i) +
+                   "</String>";
+    ASSERT_GT(strings.size(), std::size_t{16} << 10);
+    LanguagesFolder folder("en", strings);
+    folder.Write("de/resources.xml", LanguageFile("de", strings));
+    // Reads both languages, which leaves their images (again) for the next load.
+    const auto readBoth = [&](bool keepDefaultFile)
+    {
+        const CMyUnkPtr<CMultipleFileLocalizationAccess> access = folder.Load(keepDefaultFile);
+        access->RequireDefaultLanguage();
+        std::pair<CMyUnkPtr<CDirConfigResourceI>, CMyUnkPtr<CDirConfigResourceI>> both;
+        EXPECT_EQ(access->GetDefaultResources(both.first), 1u);
+        EXPECT_EQ(access->GetResources(u"de", both.second), 1u);
+        return both;
+    };
+    readBoth(false);
+    for (const bool keepDefaultFile : {false, true})
+    {
+        SCOPED_TRACE(keepDefaultFile);
+        const auto [en, de] = readBoth(keepDefaultFile);
+        ASSERT_TRUE(en && de);
+        // The files rewritten, and their images replaced as the tree reader replaces them.
+        folder.Write("resources.xml", LanguageFile("en", R"(<String id="Twice">other</String>)"));
+        folder.Write("de/resources.xml", LanguageFile("de"));
+        std::error_code ignored;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(cache.Path() / "rovadel", ignored))
+        {
+            const std::filesystem::path aside = cache.Write("aside", std::string(64, 'x'));
+            std::filesystem::rename(aside, entry.path(), ignored);
+        }
+        for (CDirConfigResourceI* resources : {en.Get(), de.Get()})
+        {
+            EXPECT_EQ(StringOf(*resources, u"Twice"), "second");
+            EXPECT_EQ(StringOf(*resources, u"Empty"), "");
+            EXPECT_EQ(StringOf(*resources, u"S0"), "text 0");
+            EXPECT_EQ(StringOf(*resources, u"S599"), "text 599");
+        }
+        folder.Write("resources.xml", LanguageFile("en", strings));
+        folder.Write("de/resources.xml", LanguageFile("de", strings));
+        readBoth(false);
+    }
+}
+
 // The default file kept loaded from reading its language id gives what loading it again gives:
 // the same strings, or the same error naming the file.
 TEST(Languages, TheDefaultFileKeptFromItsIdReadsAsIfLoadedAgain)

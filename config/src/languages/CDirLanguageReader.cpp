@@ -3,6 +3,8 @@
 #include "core/CMyUnkWrap.h"
 #include "model/CDirConfigResourceIm.h"
 
+#include <utility>
+
 using rovadel::config::detail::ForEachChildElement;
 using Scope = CDirConfigDOMParserIm::CPathScope;
 
@@ -29,10 +31,10 @@ void CDirLanguageReader::ReadLanguageFile(const char16_t* path,
     QXML::CXmlElement* root = m_parser.LoadDocument(path, holder);
     QXML::CXmlElement* language = nullptr;
     m_parser.FindChildElement(root, u"Language", language);
-    ReadLanguage(language, isDefault, out);
+    ReadLanguage(language, isDefault, out, std::move(holder));
 }
 
-void CDirLanguageReader::ReadLanguageFile(const SDirConfigLoadedDocument& document,
+void CDirLanguageReader::ReadLanguageFile(SDirConfigLoadedDocument document,
                                           std::uint32_t isDefault,
                                           CMyUnkPtr<CDirConfigResourceI>& out)
 {
@@ -40,15 +42,20 @@ void CDirLanguageReader::ReadLanguageFile(const SDirConfigLoadedDocument& docume
     QXML::CXmlElement* root = m_parser.UseDocument(document);
     QXML::CXmlElement* language = nullptr;
     m_parser.FindChildElement(root, u"Language", language);
-    ReadLanguage(language, isDefault, out);
+    ReadLanguage(language, isDefault, out, std::move(document.holder));
 }
 
 void CDirLanguageReader::ReadLanguage(const QXML::CXmlElement* element,
                                       std::uint32_t isDefault,
-                                      CMyUnkPtr<CDirConfigResourceI>& out)
+                                      CMyUnkPtr<CDirConfigResourceI>& out,
+                                      DirConfigDocumentHolder tree)
 {
     Scope scope(m_parser, u"Language");
     CMyUnkPtr<CDirConfigResourceIm> resource = MakeMyUnk<CDirConfigResourceIm>();
+    // A tree the reader read itself (no Xerces-C behind it) is kept with the resource, which
+    // holds its strings where the tree does.
+    if (tree && tree->ReadItself())
+        resource->KeepTree(std::move(tree));
     resource->SetDefault(isDefault);
     resource->SetId(m_parser.RequireAttribute(element, u"id"));
     if (const char16_t* const description = GetDomAttributeValue(element, u"description"))

@@ -21,13 +21,15 @@ class CDirLanguageReader
                           std::uint32_t isDefault,
                           CMyUnkPtr<CDirConfigResourceI>& out);
     // The same from a file loaded before (the reading is the same as from its path).
-    void ReadLanguageFile(const SDirConfigLoadedDocument& document,
+    void ReadLanguageFile(SDirConfigLoadedDocument document,
                           std::uint32_t isDefault,
                           CMyUnkPtr<CDirConfigResourceI>& out);
-    // Collection readers without handlers.
+    // Collection readers without handlers. With tree (the reader of the language's file), the
+    // resource keeps it and holds its strings where the tree does instead of copying them.
     void ReadLanguage(const QXML::CXmlElement* language,
                       std::uint32_t isDefault,
-                      CMyUnkPtr<CDirConfigResourceI>& out);
+                      CMyUnkPtr<CDirConfigResourceI>& out,
+                      DirConfigDocumentHolder tree = {});
     void ReadStrings(const QXML::CXmlElement* strings, CDirConfigResourceIm& resource);
     void ReadString(const QXML::CXmlElement* string, CDirConfigResourceIm& resource);
     void ReadLookupMapping(const QXML::CXmlElement* mapping, CDirConfigResourceIm& resource);

@@ -305,9 +305,9 @@ void CMultipleFileLocalizationAccess::ParseLanguage(const char16_t* name,
     if (m_defaultFile.holder && language.path == m_defaultFile.path)
     {
         // Read once from the file loaded for its id; a later reading loads it again.
-        const SDirConfigLoadedDocument file = std::move(m_defaultFile);
+        SDirConfigLoadedDocument file = std::move(m_defaultFile);
         m_defaultFile = SDirConfigLoadedDocument{};
-        CDirLanguageReader(parser).ReadLanguageFile(file, mark, parsed);
+        CDirLanguageReader(parser).ReadLanguageFile(std::move(file), mark, parsed);
     }
     else
         CDirLanguageReader(parser).ReadLanguageFile(language.path.GetText(), mark, parsed);

@@ -28,9 +28,12 @@ SIdKey KeyOf(const char16_t* text) noexcept
     return {h, static_cast<std::uint32_t>(p - start)};
 }
 
+// A null text as the empty text.
+const char16_t* OrEmpty(const char16_t* text) noexcept { return text != nullptr ? text : u""; }
+
 } // namespace
 
-void CDirConfigResourceIm::CStrings::Set(const char16_t* id, const char16_t* text)
+void CDirConfigResourceIm::CStrings::Set(const char16_t* id, const char16_t* text, bool inPlace)
 {
     const SIdKey key = KeyOf(id);
     if (2 * (m_count + 1) > m_entries.size())
@@ -43,8 +46,8 @@ void CDirConfigResourceIm::CStrings::Set(const char16_t* id, const char16_t* tex
         if (entry.id == nullptr)
         {
             // The text first: if memory fails for the id, the entry is not half made.
-            const char16_t* const kept = Keep(text);
-            entry.id = Keep(wanted);
+            const char16_t* const kept = inPlace ? OrEmpty(text) : Keep(text);
+            entry.id = inPlace ? wanted : Keep(wanted);
             entry.text = kept;
             entry.hash = key.hash;
             entry.units = key.units;
@@ -54,7 +57,7 @@ void CDirConfigResourceIm::CStrings::Set(const char16_t* id, const char16_t* tex
         if (entry.hash == key.hash && entry.units == key.units &&
             std::memcmp(entry.id, wanted, key.units * sizeof(char16_t)) == 0)
         {
-            entry.text = Keep(text);
+            entry.text = inPlace ? OrEmpty(text) : Keep(text);
             return;
         }
     }
@@ -148,9 +151,17 @@ void CDirConfigResourceIm::SetDescription(const char16_t* description)
 
 void CDirConfigResourceIm::SetDefault(std::uint32_t isDefault) noexcept { m_default = isDefault; }
 
+void CDirConfigResourceIm::KeepTree(std::unique_ptr<QXML::CXmlTreeReader> tree) noexcept
+{
+    m_tree = std::move(tree);
+    // Only the tree is needed from now on.
+    if (m_tree)
+        m_tree->ReleaseBytes();
+}
+
 void CDirConfigResourceIm::SetString(const char16_t* id, const char16_t* text)
 {
-    m_strings.Set(id, text);
+    m_strings.Set(id, text, m_tree != nullptr);
 }
 
 void CDirConfigResourceIm::SetLookupMapping(const char16_t* id,

@@ -4,6 +4,7 @@
 
 #include "config/CDirConfigResourceI.h"
 #include "core/CMyStrMap.h"
+#include "core/XmlTree.h"
 #include "model/DirConfigModelHelpers.h"
 
 #include <cstddef>
@@ -25,6 +26,10 @@ class CDirConfigResourceIm : public CDirConfigResourceI
     void SetDefault(std::uint32_t isDefault) noexcept;
     // Each replaces an entry held under the same id.
     void SetString(const char16_t* id, const char16_t* text);
+    // Keeps the tree of the resource's file for the resource's life: the strings set from then
+    // on are held where the tree holds them (ids and texts of the tree, or texts of static
+    // storage), not copied.
+    void KeepTree(std::unique_ptr<QXML::CXmlTreeReader> tree) noexcept;
     void SetLookupMapping(const char16_t* id, const CMyUnkPtr<CDirConfigMapI>& map);
 
   private:
@@ -34,7 +39,8 @@ class CDirConfigResourceIm : public CDirConfigResourceI
     class CStrings
     {
       public:
-        void Set(const char16_t* id, const char16_t* text);
+        // With inPlace, id and text are held as they are: they must live as long as the strings.
+        void Set(const char16_t* id, const char16_t* text, bool inPlace = false);
         // The text held under id; null when there is none.
         const char16_t* Find(const char16_t* id) const noexcept;
 
@@ -60,6 +66,7 @@ class CDirConfigResourceIm : public CDirConfigResourceI
     CMyString m_id;
     CMyString m_description;
     CStrings m_strings;
+    std::unique_ptr<QXML::CXmlTreeReader> m_tree;
     CMyStrMap<CMyUnkPtr<CDirConfigMapI>> m_mappings;
 };
 
