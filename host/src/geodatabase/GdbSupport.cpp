@@ -170,7 +170,15 @@ bool EqualNoCase(std::string_view a, std::string_view b)
     const auto ascii = [](std::string_view s)
     { return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; }); };
     if (ascii(a) && ascii(b))
-        return a.size() == b.size() && FoldName(a) == FoldName(b);
+    {
+        if (a.size() != b.size())
+            return false;
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (lower(a[i]) != lower(b[i]))
+                return false;
+        return true;
+    }
     const std::u16string ua = ToUtf16(a);
     const std::u16string ub = ToUtf16(b);
     UErrorCode status = U_ZERO_ERROR;

@@ -37,10 +37,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 
 namespace rovadel::host::gdb::snapshot
 {
@@ -53,6 +55,20 @@ bool PlainText(const RecordValue& value, std::string& text)
     if (value.type != SQLITE_TEXT || std::memchr(value.bytes, 0, value.size) != nullptr)
         return false;
     text.assign(reinterpret_cast<const char*>(value.bytes), value.size);
+    return true;
+}
+
+// Whether text folds (FoldName) to folded, without making the folded text.
+bool FoldsTo(std::string_view text, std::string_view folded) noexcept
+{
+    if (text.size() != folded.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != folded[i])
+            return false;
+    }
     return true;
 }
 
@@ -207,6 +223,8 @@ std::optional<std::vector<Column>> ColumnsOf(const ClassEntry& c,
 {
     std::vector<Column> columns;
     std::vector<Column> attributes;
+    columns.reserve(info.size());
+    attributes.reserve(info.size());
     std::optional<Column> shape;
     for (std::size_t cid = 0; cid < info.size(); ++cid)
     {
@@ -217,28 +235,29 @@ std::optional<std::vector<Column>> ColumnsOf(const ClassEntry& c,
         column.nullable = !stored.notNull;
         if (stored.primaryKey != 0)
         {
-            if (!columns.empty() || FoldName(stored.declaredType) != "integer")
+            if (!columns.empty() || !FoldsTo(stored.declaredType, "integer"))
                 return std::nullopt; // GDAL makes another key its object id
             column.type = kFieldObjectId;
-            columns.push_back(column);
+            columns.push_back(std::move(column));
             continue;
         }
         if (c.feature && EqualNoCase(column.name, c.geometryColumn))
         {
             column.type = kFieldGeometry;
-            shape = column;
+            shape = std::move(column);
             continue;
         }
         column.type = FieldTypeOf(stored.declaredType, &column.width);
         if (column.type < 0)
             return std::nullopt;
-        attributes.push_back(column);
+        attributes.push_back(std::move(column));
     }
     if (columns.empty() || (c.feature && !shape))
         return std::nullopt;
     if (shape)
-        columns.push_back(*shape);
-    columns.insert(columns.end(), attributes.begin(), attributes.end());
+        columns.push_back(std::move(*shape));
+    columns.insert(columns.end(), std::make_move_iterator(attributes.begin()),
+                   std::make_move_iterator(attributes.end()));
     return columns;
 }
 
@@ -753,9 +772,35 @@ class GpkgSnapshotSource final : public MemoryTableSource
     {
         std::string type;
         std::string name;
+        std::string folded; // the name folded (FoldName) of a table
         std::int64_t root = 0;
         std::string sql; // empty for none
+
+        // The columns sql declares (ReadCreateTable), read once; null when it is not read so.
+        const TableDefinition* Definition() const
+        {
+            if (!m_read)
+            {
+                m_definition = ReadCreateTable(sql);
+                m_read = true;
+            }
+            return m_definition ? &*m_definition : nullptr;
+        }
+
+      private:
+        mutable std::optional<TableDefinition> m_definition;
+        mutable bool m_read = false;
     };
+
+    // The table of that folded name in schema; null when none.
+    static const SchemaEntry* FindTable(const std::vector<SchemaEntry>& schema,
+                                        std::string_view folded)
+    {
+        for (const SchemaEntry& e : schema)
+            if (e.folded == folded && e.type == "table")
+                return &e;
+        return nullptr;
+    }
 
     // The rows of the table of that name (of schema) as ReadStoredRows gives them.
     static int StoredRows(SqlitePages& pages,
@@ -764,15 +809,12 @@ class GpkgSnapshotSource final : public MemoryTableSource
                           const std::vector<std::string>& columns,
                           const std::function<bool(const std::vector<RecordValue>&)>& row)
     {
-        const std::string name = FoldName(table);
-        const auto entry = std::find_if(schema.begin(), schema.end(),
-                                        [&](const SchemaEntry& e)
-                                        { return e.type == "table" && FoldName(e.name) == name; });
-        if (entry == schema.end() || entry->root < 2 ||
+        const SchemaEntry* entry = FindTable(schema, FoldName(table));
+        if (entry == nullptr || entry->root < 2 ||
             entry->root > std::numeric_limits<std::uint32_t>::max())
             return -1;
-        const std::optional<TableDefinition> definition = ReadCreateTable(entry->sql);
-        if (!definition)
+        const TableDefinition* definition = entry->Definition();
+        if (definition == nullptr)
             return -1;
         std::vector<std::size_t> places;
         for (const std::string& column : columns)
@@ -832,6 +874,8 @@ class GpkgSnapshotSource final : public MemoryTableSource
                     if (!record.Read(payload, size) || record.Count() != 5 ||
                         !PlainText(record.Value(0), e.type) || !PlainText(record.Value(1), e.name))
                         return false;
+                    if (e.type == "table")
+                        e.folded = FoldName(e.name);
                     const RecordValue root = record.Value(3), sql = record.Value(4);
                     if (root.type == SQLITE_INTEGER)
                         e.root = root.integer;
@@ -846,7 +890,7 @@ class GpkgSnapshotSource final : public MemoryTableSource
         std::set<std::string> tables;
         for (const SchemaEntry& e : schema)
             if (e.type == "table")
-                tables.insert(FoldName(e.name));
+                tables.insert(e.folded);
         const auto has = [&](const char* name) { return tables.count(FoldName(name)) != 0; };
         if (!has("gpkg_contents") || !has("gpkg_spatial_ref_sys") ||
             !has("gpkg_geometry_columns"))
@@ -929,13 +973,9 @@ class GpkgSnapshotSource final : public MemoryTableSource
             std::int64_t code = 0;
         };
         std::map<std::int64_t, Reference> references; // by srs_id, the table's rowid
-        const auto srsTable = std::find_if(schema.begin(), schema.end(),
-                                           [](const SchemaEntry& e) {
-                                               return e.type == "table" &&
-                                                      FoldName(e.name) == "gpkg_spatial_ref_sys";
-                                           });
-        const std::optional<TableDefinition> srsDefinition = ReadCreateTable(srsTable->sql);
-        if (!srsDefinition || srsDefinition->rowidColumn < 0 ||
+        const TableDefinition* srsDefinition =
+            FindTable(schema, "gpkg_spatial_ref_sys")->Definition();
+        if (srsDefinition == nullptr || srsDefinition->rowidColumn < 0 ||
             srsDefinition->rowidColumn != ColumnIndex(*srsDefinition, "srs_id") ||
             StoredRows(pages, schema, "gpkg_spatial_ref_sys",
                        {"srs_id", "organization", "organization_coordsys_id", "definition"},
@@ -957,14 +997,15 @@ class GpkgSnapshotSource final : public MemoryTableSource
         {
             const std::string& name = listedClass.first;
             const std::string& type = listedClass.second;
-            if (!listed.insert(FoldName(name)).second)
+            const std::string folded = FoldName(name);
+            if (!listed.insert(folded).second)
                 return false; // one table listed twice
             if (EqualNoCase(name, kDatasetsTable) || EqualNoCase(name, kAliasTable))
                 continue;
             ClassEntry c;
             c.name = name;
             c.feature = type == "features";
-            const auto [first, last] = geometries.equal_range(FoldName(name));
+            const auto [first, last] = geometries.equal_range(folded);
             if (std::distance(first, last) > 1)
                 return false;
             if (c.feature)
@@ -990,15 +1031,11 @@ class GpkgSnapshotSource final : public MemoryTableSource
                     !c.reference)
                     return false;
             }
-            const auto stored = std::find_if(schema.begin(), schema.end(),
-                                             [&](const SchemaEntry& e) {
-                                                 return e.type == "table" &&
-                                                        FoldName(e.name) == FoldName(name);
-                                             });
-            if (stored == schema.end())
+            const SchemaEntry* stored = FindTable(schema, folded);
+            if (stored == nullptr)
                 return false;
-            const std::optional<TableDefinition> definition = ReadCreateTable(stored->sql);
-            if (!definition)
+            const TableDefinition* definition = stored->Definition();
+            if (definition == nullptr)
                 return false;
             std::optional<std::vector<Column>> columns = ColumnsOf(c, definition->columns);
             if (!columns)
@@ -1012,7 +1049,7 @@ class GpkgSnapshotSource final : public MemoryTableSource
         m_roots.emplace();
         for (const SchemaEntry& e : schema)
             if (e.type == "table")
-                (*m_roots)[FoldName(e.name)] = e.root;
+                (*m_roots)[e.folded] = e.root;
         m_rootsVersion = pages.SchemaCookie();
         m_schemaCookie = pages.SchemaCookie();
         m_schema = std::move(schema);
@@ -1057,9 +1094,12 @@ class GpkgSnapshotSource final : public MemoryTableSource
             }
             else
             {
-                const auto alias = m_aliases.find({FoldName(c.name), FoldName(column.name)});
-                if (alias != m_aliases.end())
-                    field.alias = alias->second;
+                if (!m_aliases.empty())
+                {
+                    const auto alias = m_aliases.find({FoldName(c.name), FoldName(column.name)});
+                    if (alias != m_aliases.end())
+                        field.alias = alias->second;
+                }
                 field.length = column.type == kFieldString ? column.width : 0;
                 field.nullable = column.nullable;
             }

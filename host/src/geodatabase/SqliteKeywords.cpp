@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 namespace rovadel::host::gdb
 {
@@ -29,20 +31,47 @@ constexpr std::array<std::string_view, 147> kKeywords = {
     "WITHOUT",
 };
 static_assert(std::is_sorted(kKeywords.begin(), kKeywords.end()));
+
+// The keywords by a hash of a word in capitals (open addressing, a slot holds a keyword's place
+// + 1), so that a word is looked up with one or two compares.
+constexpr std::size_t kSlots = 512;
+
+constexpr std::size_t SlotOf(std::string_view upper) noexcept
+{
+    const auto at = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(upper[i])); };
+    return (at(0) * 31 + at(upper.size() - 1) * 7 + at(upper.size() / 2) + upper.size() * 101) %
+           kSlots;
+}
+
+constexpr auto kSlotted = []
+{
+    std::array<std::uint8_t, kSlots> slots{};
+    for (std::size_t k = 0; k < kKeywords.size(); ++k)
+    {
+        std::size_t s = SlotOf(kKeywords[k]);
+        while (slots[s] != 0)
+            s = (s + 1) % kSlots;
+        slots[s] = static_cast<std::uint8_t>(k + 1);
+    }
+    return slots;
+}();
 } // namespace
 
 bool IsSqliteKeyword(std::string_view word) noexcept
 {
     constexpr std::size_t kLongest = 17; // CURRENT_TIMESTAMP
-    if (word.empty() || word.size() > kLongest)
-        return false;
+    if (word.size() < 2 || word.size() > kLongest)
+        return false; // no keyword is of one letter
     char upper[kLongest];
     for (std::size_t i = 0; i < word.size(); ++i)
     {
         const char c = word[i];
         upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
-    return std::binary_search(kKeywords.begin(), kKeywords.end(),
-                              std::string_view(upper, word.size()));
+    const std::string_view asked(upper, word.size());
+    for (std::size_t s = SlotOf(asked); kSlotted[s] != 0; s = (s + 1) % kSlots)
+        if (kKeywords[kSlotted[s] - 1u] == asked)
+            return true;
+    return false;
 }
 } // namespace rovadel::host::gdb

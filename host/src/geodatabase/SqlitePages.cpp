@@ -316,10 +316,21 @@ bool SqlitePages::Leaf(const std::vector<std::uint8_t>& page,
             return false;
         m_any = true;
         last = rowid;
-        if (!(*m_row)(rowid, payload, size))
+        const bool taken = (*m_row)(rowid, payload, size);
+        ReleaseLargePayload();
+        if (!taken)
             return false;
     }
     return true;
+}
+
+void SqlitePages::ReleaseLargePayload() noexcept
+{
+    if (m_payloadRoom > kKeptPayloadRoom)
+    {
+        m_payload.reset();
+        m_payloadRoom = 0;
+    }
 }
 
 int SqlitePages::FindRow(std::uint32_t root, std::int64_t rowid, const RowFunction& row)
@@ -442,6 +453,9 @@ struct Token
 std::string Unquoted(std::string_view quoted)
 {
     const char close = quoted[0] == '[' ? ']' : quoted[0];
+    const std::string_view inside = quoted.substr(1, quoted.size() - 2);
+    if (close == ']' || inside.find(close) == std::string_view::npos)
+        return std::string(inside);
     std::string value;
     for (std::size_t i = 1; i + 1 < quoted.size(); ++i)
     {

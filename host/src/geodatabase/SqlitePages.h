@@ -114,7 +114,12 @@ class SqlitePages
     // with the rest from its overflow pages; null when they are not read.
     const std::uint8_t* Spilled(const std::uint8_t* cell, std::uint32_t local, std::uint32_t total);
 
+    // A payload put together in room larger than this gives the room back once its row is
+    // taken, so that the memory goes to the reader's next allocations.
+    void ReleaseLargePayload() noexcept;
+
     static constexpr std::uint32_t kMostRunBytes = 64 * 1024;
+    static constexpr std::uint32_t kKeptPayloadRoom = 64 * 1024;
 
     Reader m_reader;
     std::uint32_t m_pageSize;

@@ -30,6 +30,13 @@ TEST(SqliteKeywords, AreThoseSqliteTells)
         word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
         EXPECT_TRUE(gdb::IsSqliteKeyword(word)) << word;
         sqlite.insert(word);
+        // Words a letter off each keyword, as SQLite checks them.
+        for (const std::string& near :
+             {word.substr(1), word.substr(0, word.size() - 1), word + "S", "X" + word,
+              word.substr(0, word.size() - 1) + "Q"})
+            EXPECT_EQ(sqlite3_keyword_check(near.data(), static_cast<int>(near.size())) != 0,
+                      gdb::IsSqliteKeyword(near))
+                << near;
     }
     EXPECT_EQ(147u, sqlite.size()); // the list's length: a change of SQLite's shows here first
     // Words that are not, as SQLite checks them.
