@@ -125,6 +125,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       record.Value(i);
                                   return true;
                               });
+    // A walk keeping its pages: the payloads it leaves in them are the walk's after the walk
+    // and after other reads (a spilled one copied during its call).
+    if (pages)
+        for (std::uint32_t page = 2; page <= size / 512 && page < 16; ++page)
+        {
+            std::vector<SqlitePages::PageRun> runs;
+            std::vector<std::pair<const std::uint8_t*, std::size_t>> kept;
+            std::vector<std::vector<std::uint8_t>> seen;
+            pages->ForEachKeptRow(
+                page,
+                [&](std::int64_t, const std::uint8_t* payload, std::size_t bytes)
+                {
+                    seen.emplace_back(payload, payload + bytes);
+                    kept.emplace_back(pages->PayloadSpilled() ? nullptr : payload, bytes);
+                    return true;
+                },
+                runs);
+            pages->ForEachRow(page, [](std::int64_t, const std::uint8_t*, std::size_t)
+                              { return true; });
+            for (std::size_t i = 0; i < kept.size(); ++i)
+                if (kept[i].first != nullptr)
+                    Check(std::memcmp(kept[i].first, seen[i].data(), kept[i].second) == 0);
+        }
     if (pages)
     {
         std::vector<SqliteRow> schema;

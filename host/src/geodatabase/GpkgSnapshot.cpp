@@ -1209,21 +1209,38 @@ class GpkgSnapshotSource final : public MemoryTableSource
         MemoryTable& table = *read.table;
         auto kept = std::make_shared<KeptRecords>();
         std::vector<std::int64_t> oids;
-        if (!pages.ForEachRow(root,
-                              [&](std::int64_t oid, const std::uint8_t* payload, std::size_t size)
-                              {
-                                  // Object ids as PlaceRow takes them.
-                                  if (oid < 1 || oid > std::numeric_limits<std::int32_t>::max() ||
-                                      size > std::numeric_limits<std::uint32_t>::max())
-                                      return false;
-                                  std::uint8_t* at = table.BlockBytes(size);
-                                  std::memcpy(at, payload, size);
-                                  kept->byOid.resize(static_cast<std::size_t>(oid));
-                                  kept->byOid.back() = {at, static_cast<std::uint32_t>(size)};
-                                  oids.push_back(oid);
-                                  return true;
-                              }))
+        // The records stay in the pages they were read in, which the table keeps; a record put
+        // together from overflow pages is copied into its blocks.
+        std::vector<SqlitePages::PageRun> runs;
+        if (!pages.ForEachKeptRow(
+                root,
+                [&](std::int64_t oid, const std::uint8_t* payload, std::size_t size)
+                {
+                    // Object ids as PlaceRow takes them.
+                    if (oid < 1 || oid > std::numeric_limits<std::int32_t>::max() ||
+                        size > std::numeric_limits<std::uint32_t>::max())
+                        return false;
+                    const std::uint8_t* at = payload;
+                    if (pages.PayloadSpilled())
+                    {
+                        std::uint8_t* copy = table.BlockBytes(size);
+                        std::memcpy(copy, payload, size);
+                        at = copy;
+                    }
+                    std::vector<KeptRecords::Kept>& byOid = kept->byOid;
+                    if (static_cast<std::size_t>(oid) == byOid.size() + 1)
+                        byOid.push_back({at, static_cast<std::uint32_t>(size)});
+                    else
+                    {
+                        byOid.resize(static_cast<std::size_t>(oid));
+                        byOid.back() = {at, static_cast<std::uint32_t>(size)};
+                    }
+                    oids.push_back(oid);
+                    return true;
+                },
+                runs))
             return false;
+        table.KeepBytes(std::move(runs));
         std::vector<std::int32_t> all;
         for (std::size_t p = 1; p < c.columns.size(); ++p)
             all.push_back(static_cast<std::int32_t>(p));

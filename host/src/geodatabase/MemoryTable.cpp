@@ -95,6 +95,7 @@ struct MemoryTable::Blocks
     };
     std::vector<Chunk> chunks;
     std::size_t used = 0; // bytes of the last chunk given
+    std::vector<std::unique_ptr<std::uint8_t[]>> kept; // KeepBytes
 
     bool Holds(const void* p) const noexcept
     {
@@ -111,6 +112,18 @@ struct MemoryTable::Blocks
             ClearStored(value);
     }
 };
+
+void MemoryTable::KeepBytes(std::vector<std::unique_ptr<std::uint8_t[]>> bytes)
+{
+    if (!m_blocks)
+        m_blocks = std::make_unique<Blocks>();
+    std::vector<std::unique_ptr<std::uint8_t[]>>& kept = m_blocks->kept;
+    if (kept.empty())
+        kept = std::move(bytes);
+    else
+        kept.insert(kept.end(), std::make_move_iterator(bytes.begin()),
+                    std::make_move_iterator(bytes.end()));
+}
 
 StoredRow* MemoryTable::BlockRow()
 {

@@ -311,6 +311,9 @@ class MemoryTable final : public TableFace
     StoredRow* BlockRow();
     // Room for size bytes (a row's shape: StoredBytes::Refer).
     std::uint8_t* BlockBytes(std::size_t size);
+    // Storage whose bytes rows of the table refer to (StoredBytes::Refer), kept as long as the
+    // table (the pages a table kept as its records was read in).
+    void KeepBytes(std::vector<std::unique_ptr<std::uint8_t[]>> bytes);
     // A text as a stored value of a row BlockRow gave, at a position whose value is never changed
     // or completed (one of the positions read with the rows); the same text as NewBstr makes.
     BSTR BlockText(std::string_view utf8);

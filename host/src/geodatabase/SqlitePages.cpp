@@ -165,23 +165,69 @@ bool SqlitePages::ReadPage(std::uint32_t number, std::vector<std::uint8_t>& page
 const std::uint8_t* SqlitePages::RunPage(std::uint32_t number)
 {
     if (number - m_runFirst < m_runPages)
-        return m_run.data() + std::size_t{number - m_runFirst} * m_pageSize;
+        return m_run + std::size_t{number - m_runFirst} * m_pageSize;
     const std::uint32_t most = std::max<std::uint32_t>(1, kMostRunBytes / m_pageSize);
     std::uint32_t count =
         m_runPages > 0 && number == m_runFirst + m_runPages ? std::min(2 * m_runPages, most) : 1;
     count = std::min(count, m_pages - number + 1);
     m_runPages = 0;
-    m_run.resize(std::size_t{count} * m_pageSize);
-    if (!m_reader(static_cast<std::int64_t>(number - 1) * m_pageSize, m_run.size(), m_run.data()))
+    const std::size_t bytes = std::size_t{count} * m_pageSize;
+    if (m_runRoomSize < bytes)
+    {
+        m_runRoom = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+        m_runRoomSize = bytes;
+    }
+    if (!m_reader(static_cast<std::int64_t>(number - 1) * m_pageSize, bytes, m_runRoom.get()))
         return nullptr;
+    m_run = m_runRoom.get();
     m_runFirst = number;
     m_runPages = count;
-    return m_run.data();
+    return m_run;
+}
+
+const std::uint8_t* SqlitePages::KeptPage(std::uint32_t number)
+{
+    if (number - m_keptFirst < m_keptPages)
+        return m_kept + std::size_t{number - m_keptFirst} * m_pageSize;
+    const std::uint32_t count = std::min(m_keepAhead, m_pages - number + 1);
+    m_keepAhead = 1;
+    m_keptPages = 0;
+    const std::size_t bytes = std::size_t{count} * m_pageSize;
+    m_keep->push_back(std::make_unique_for_overwrite<std::uint8_t[]>(bytes));
+    std::uint8_t* into = m_keep->back().get();
+    if (!m_reader(static_cast<std::int64_t>(number - 1) * m_pageSize, bytes, into))
+        return nullptr;
+    m_kept = into;
+    m_keptFirst = number;
+    m_keptPages = count;
+    return m_kept;
 }
 
 bool SqlitePages::ForEachRow(std::uint32_t root, const RowFunction& row)
 {
     return root != 1 && WalkFrom(root, row);
+}
+
+bool SqlitePages::ForEachKeptRow(std::uint32_t root,
+                                 const RowFunction& row,
+                                 std::vector<PageRun>& kept)
+{
+    if (root == 1)
+        return false;
+    // The runs read now are kept's once the walk ends.
+    struct Keeping
+    {
+        SqlitePages& pages;
+        ~Keeping()
+        {
+            pages.m_keep = nullptr;
+            pages.m_keptPages = 0;
+        }
+    } keeping{*this};
+    m_keep = &kept;
+    m_keptPages = 0;
+    m_keepAhead = 1;
+    return WalkFrom(root, row);
 }
 
 bool SqlitePages::ForEachSchemaRow(const RowFunction& row) { return WalkFrom(1, row); }
@@ -199,9 +245,21 @@ bool SqlitePages::Walk(std::uint32_t number, int depth, std::int64_t& last, bool
 {
     if (depth > kMostDepth || ++m_visited > m_pages)
         return false;
-    std::vector<std::uint8_t>& page = m_levels[static_cast<std::size_t>(depth)];
-    if (!ReadPage(number, page, root))
-        return false;
+    // A walk keeping its pages reads each page where its kept run is; any other copies it,
+    // since the runs read below it take the run's room.
+    const std::uint8_t* page = nullptr;
+    if (m_keep != nullptr)
+    {
+        if (number < (root ? 1u : 2u) || number > m_pages || (page = KeptPage(number)) == nullptr)
+            return false;
+    }
+    else
+    {
+        std::vector<std::uint8_t>& copy = m_levels[static_cast<std::size_t>(depth)];
+        if (!ReadPage(number, copy, root))
+            return false;
+        page = copy.data();
+    }
     const std::uint32_t h = number == 1 ? 100 : 0; // the file's header comes first on page 1
     const std::uint8_t type = page[h];
     const std::uint32_t cells = Get2(&page[h + 3]);
@@ -212,28 +270,46 @@ bool SqlitePages::Walk(std::uint32_t number, int depth, std::int64_t& last, bool
     const std::uint32_t first = h + 12 + 2 * cells;
     if (first > m_usable)
         return false;
-    for (std::uint32_t i = 0; i < cells; ++i)
+    // The page of child i (the right child after the cells); 0 when its cell is out of shape.
+    const auto child = [&](std::uint32_t i) -> std::uint32_t
     {
+        if (i == cells)
+            return Get4(&page[h + 8]);
         const std::uint32_t at = Get2(&page[h + 12 + 2 * i]);
-        if (at < first || at + 4 > m_usable)
+        return at < first || at + 4 > m_usable ? 0 : Get4(&page[at]);
+    };
+    const std::uint32_t mostAhead = std::max<std::uint32_t>(1, kMostRunBytes / m_pageSize);
+    for (std::uint32_t i = 0; i <= cells; ++i)
+    {
+        const std::uint32_t below = child(i);
+        if (below == 0)
             return false;
-        if (!Walk(Get4(&page[at]), depth + 1, last, false))
+        // A walk keeping its pages reads the children of consecutive pages together, and no
+        // page besides.
+        if (m_keep != nullptr && below - m_keptFirst >= m_keptPages)
+        {
+            std::uint32_t ahead = 1;
+            while (ahead < mostAhead && i + ahead <= cells && child(i + ahead) == below + ahead)
+                ++ahead;
+            m_keepAhead = ahead;
+        }
+        if (!Walk(below, depth + 1, last, false))
             return false;
     }
-    return Walk(Get4(&page[h + 8]), depth + 1, last, false);
+    return true;
 }
 
-inline bool SqlitePages::Cell(const std::vector<std::uint8_t>& page,
-                       std::uint32_t at,
-                       std::int64_t& rowid,
-                       const std::uint8_t*& payload,
-                       std::uint32_t& size)
+inline bool SqlitePages::Cell(const std::uint8_t* page,
+                              std::uint32_t at,
+                              std::int64_t& rowid,
+                              const std::uint8_t*& payload,
+                              std::uint32_t& size)
 {
-    const std::uint8_t* end = page.data() + m_usable;
+    const std::uint8_t* end = page + m_usable;
     // How much of a payload its cell holds (the rest is in overflow pages).
     const std::uint32_t maxLocal = m_usable - 35;
     const std::uint32_t minLocal = (m_usable - 12) * 32 / 255 - 23;
-    const std::uint8_t* p = page.data() + at;
+    const std::uint8_t* p = page + at;
     std::uint64_t total64 = 0, key = 0;
     std::size_t n = GetVarint(p, end, total64);
     if (n == 0 || total64 > std::numeric_limits<std::int32_t>::max())
@@ -256,7 +332,8 @@ inline bool SqlitePages::Cell(const std::vector<std::uint8_t>& page,
     if (local > room || (local < total && local + 4 > room))
         return false;
     size = total;
-    if (local == total)
+    m_spilled = local != total;
+    if (!m_spilled)
     {
         payload = p;
         return true;
@@ -280,8 +357,8 @@ const std::uint8_t* SqlitePages::Spilled(const std::uint8_t* cell, std::uint32_t
     std::uint32_t chain = 0;
     while (filled < total)
     {
-        // The cell is in a page of its own (the walk's or the search's), which a run read here
-        // leaves alone.
+        // The cell is in a page that a run read here leaves alone: the walk's or the search's
+        // copy, or a run a walk keeps.
         const std::uint8_t* page = nullptr;
         if (++chain > m_pages || next < 2 || next > m_pages || (page = RunPage(next)) == nullptr)
             return nullptr;
@@ -293,9 +370,7 @@ const std::uint8_t* SqlitePages::Spilled(const std::uint8_t* cell, std::uint32_t
     return m_payload.get();
 }
 
-bool SqlitePages::Leaf(const std::vector<std::uint8_t>& page,
-                       std::uint32_t header,
-                       std::int64_t& last)
+bool SqlitePages::Leaf(const std::uint8_t* page, std::uint32_t header, std::int64_t& last)
 {
     const std::uint32_t cells = Get2(&page[header - 5]);
     const std::uint32_t first = header + 2 * cells;
@@ -388,7 +463,7 @@ int SqlitePages::FindRow(std::uint32_t root, std::int64_t rowid, const RowFuncti
                     std::int64_t same = 0;
                     const std::uint8_t* payload = nullptr;
                     std::uint32_t bytes = 0;
-                    if (!Cell(p, at, same, payload, bytes))
+                    if (!Cell(p.data(), at, same, payload, bytes))
                         return -1;
                     return row(same, payload, bytes) ? 1 : -1;
                 }

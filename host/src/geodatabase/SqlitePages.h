@@ -75,6 +75,16 @@ class SqlitePages
     // tree is not one this reader reads (rows may have been given before), or when row answers
     // false.
     bool ForEachRow(std::uint32_t root, const RowFunction& row);
+
+    // The pages a walk read, handed to its caller.
+    using PageRun = std::unique_ptr<std::uint8_t[]>;
+    // ForEachRow, the tree's pages read in runs (the children of an interior page on consecutive
+    // pages together) whose storage goes to kept, so that the payload of a row stays valid as
+    // long as kept holds its run: all but a payload put together from overflow pages
+    // (PayloadSpilled), which is valid during the call alone.
+    bool ForEachKeptRow(std::uint32_t root, const RowFunction& row, std::vector<PageRun>& kept);
+    // Whether the payload given last was put together from overflow pages.
+    bool PayloadSpilled() const noexcept { return m_spilled; }
     // The same of the schema's table (sqlite_master, rooted at page 1): type, name, tbl_name,
     // rootpage, sql.
     bool ForEachSchemaRow(const RowFunction& row);
@@ -100,12 +110,15 @@ class SqlitePages
     // other one page, so that a walk over consecutive pages takes a few reads and a search one
     // read a page. Null when it cannot be read.
     const std::uint8_t* RunPage(std::uint32_t number);
+    // The page's bytes in the run of pages a walk keeps, reading a run of m_keepAhead pages from
+    // it into a buffer of m_keep's when it is not there. Null when it cannot be read.
+    const std::uint8_t* KeptPage(std::uint32_t number);
     bool Walk(std::uint32_t number, int depth, std::int64_t& last, bool root);
     bool WalkFrom(std::uint32_t root, const RowFunction& row);
-    bool Leaf(const std::vector<std::uint8_t>& page, std::uint32_t header, std::int64_t& last);
+    bool Leaf(const std::uint8_t* page, std::uint32_t header, std::int64_t& last);
     // The cell at of a leaf: its rowid and its payload (put together from its overflow pages);
     // false when it is out of shape.
-    bool Cell(const std::vector<std::uint8_t>& page,
+    bool Cell(const std::uint8_t* page,
               std::uint32_t at,
               std::int64_t& rowid,
               const std::uint8_t*& payload,
@@ -133,7 +146,15 @@ class SqlitePages
     const RowFunction* m_row = nullptr;
     std::uint32_t m_changeCounter = 0;
     std::uint32_t m_schemaCookie = 0;
-    std::vector<std::uint8_t> m_run; // the pages last read together (RunPage)
+    std::unique_ptr<std::uint8_t[]> m_runRoom; // the storage of runs not kept, written over
+    std::size_t m_runRoomSize = 0;
+    const std::uint8_t* m_run = nullptr; // the pages last read together (RunPage)
+    std::vector<PageRun>* m_keep = nullptr; // where pages go while a walk keeps them (KeptPage)
+    const std::uint8_t* m_kept = nullptr;   // the kept run read last
+    std::uint32_t m_keptFirst = 0;
+    std::uint32_t m_keptPages = 0;
+    std::uint32_t m_keepAhead = 1; // the pages the next kept run reads
+    bool m_spilled = false;
     std::uint32_t m_runFirst = 0;
     std::uint32_t m_runPages = 0;
     // FindRow's pages above the leaves, by number, and its last leaf.

@@ -169,6 +169,46 @@ TEST_P(SqlitePagesLayout, RowsReadAsSqliteReadsThem)
     ASSERT_TRUE(pages);
     std::vector<SqliteRow> rows;
     ASSERT_TRUE(ReadRows(*pages, db.Root("t"), rows));
+
+    // A walk keeping its pages gives the same rows, each payload valid after the walk and the
+    // reads after it while its pages are kept, but for one put together from overflow pages,
+    // valid during its call.
+    struct KeptPayload
+    {
+        std::int64_t rowid;
+        const std::uint8_t* payload; // null: spilled, copied
+        std::size_t size;
+        std::vector<std::uint8_t> copy;
+    };
+    std::vector<KeptPayload> kept;
+    std::vector<SqlitePages::PageRun> runs;
+    ASSERT_TRUE(pages->ForEachKeptRow(
+        db.Root("t"),
+        [&](std::int64_t rowid, const std::uint8_t* payload, std::size_t size)
+        {
+            KeptPayload& k = kept.emplace_back(KeptPayload{rowid, payload, size, {}});
+            if (pages->PayloadSpilled())
+            {
+                k.copy.assign(payload, payload + size);
+                k.payload = nullptr;
+            }
+            return true;
+        },
+        runs));
+    std::vector<SqliteRow> again;
+    ASSERT_TRUE(ReadRows(*pages, db.Root("t"), again));
+    ASSERT_EQ(rows, again);
+    std::vector<SqliteRow> fromKept;
+    std::size_t spilled = 0;
+    for (const KeptPayload& k : kept)
+    {
+        spilled += k.payload == nullptr ? 1 : 0;
+        ASSERT_TRUE(test::RowOfRecord(k.rowid, k.payload != nullptr ? k.payload : k.copy.data(),
+                                      k.size, fromKept));
+    }
+    EXPECT_EQ(rows, fromKept);
+    EXPECT_EQ(layout.longEvery > 0, spilled > 0);
+
     // A whole number in the column of REAL affinity is stored as one; SQLite reads it as a
     // fraction.
     for (SqliteRow& row : rows)
