@@ -2,6 +2,10 @@
 
 #include "host/geometry/Geometry.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace rovadel::host::gdb
 {
 namespace
@@ -47,13 +51,26 @@ ClassSchema ReadClassSchema(IFields* fields, bool feature, const std::string& sh
         schema.definitions.push_back(ReadDefinition(field.Get()));
     }
     bool hasOid = false;
+    // The names folded for the check that none is given twice: two ASCII names are the same
+    // exactly when they fold alike, any other pair is compared as EqualNoCase compares it.
+    std::vector<std::string> folded;
+    std::vector<bool> ascii;
+    folded.reserve(schema.definitions.size());
+    ascii.reserve(schema.definitions.size());
+    for (const ComPtr<Field>& d : schema.definitions)
+    {
+        ascii.push_back(std::all_of(d->name.begin(), d->name.end(),
+                                    [](char c) { return (c & 0x80) == 0; }));
+        folded.push_back(FoldName(d->name));
+    }
     for (std::size_t i = 0; i < schema.definitions.size(); ++i)
     {
         const Field& s = *schema.definitions[i];
         if (!IsUsableName(s.name))
             Fail(GDB_E_INVALID_FIELDS, "field " + std::to_string(i) + " has no usable name");
         for (std::size_t j = 0; j < i; ++j)
-            if (EqualNoCase(schema.definitions[j]->name, s.name))
+            if (ascii[i] && ascii[j] ? folded[i] == folded[j]
+                                     : EqualNoCase(schema.definitions[j]->name, s.name))
                 Fail(GDB_E_INVALID_FIELDS, "the field \"" + s.name + "\" is given twice");
         if (s.type == kFieldObjectId)
         {

@@ -189,6 +189,11 @@ bool EqualNoCase(std::string_view a, std::string_view b)
 
 bool IsUsableName(std::string_view name)
 {
+    // An ASCII name is its own UTF-16 units.
+    if (std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; }))
+        return !name.empty() && name.size() <= kMaxNameLength &&
+               std::none_of(name.begin(), name.end(),
+                            [](char c) { return c < 0x20 || c == 0x7F || c == '"'; });
     const std::u16string text = crt::Utf8ToUtf16(name);
     if (text.empty() || text.size() > kMaxNameLength)
         return false;

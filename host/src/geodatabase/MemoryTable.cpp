@@ -283,9 +283,12 @@ void MemoryTable::MakeRowsLater(const std::vector<std::int64_t>& oids,
         last = oid;
     }
     m_rows.resize(static_cast<std::size_t>(last));
-    m_unmade.assign(static_cast<std::size_t>(last), false);
-    for (const std::int64_t oid : oids)
-        m_unmade[static_cast<std::size_t>(oid - 1)] = true;
+    // Rising ids as many as the last are every id up to it.
+    const bool every = last == static_cast<std::int64_t>(oids.size());
+    m_unmade.assign(static_cast<std::size_t>(last), every);
+    if (!every)
+        for (const std::int64_t oid : oids)
+            m_unmade[static_cast<std::size_t>(oid - 1)] = true;
     m_rowCount = static_cast<std::int32_t>(oids.size());
     m_unmadeRows = static_cast<std::int64_t>(oids.size());
     if (m_unmadeRows > 0)
