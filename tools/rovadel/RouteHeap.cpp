@@ -2,16 +2,18 @@
 // slabs and kept for its next allocations when freed (SmallBlocks.h). Every library of the process
 // allocates through them, as the program's definitions come first. Large blocks and those of
 // other threads go to malloc and free; a block cut from a slab and freed without its size, or on
-// another thread, stays unused. A sanitized build keeps the runtime's own.
+// another thread, stays unused. A sanitized build keeps the runtime's own, and so does a build
+// whose objects are given back without their size (none could be kept).
 
 #include "RouteHeap.h"
 
-#if !defined(ROVADEL_CLI_RUNTIME_ALLOCATOR)
+#include <new>
+
+#if !defined(ROVADEL_CLI_RUNTIME_ALLOCATOR) && defined(__cpp_sized_deallocation)
 
 #include "SmallBlocks.h"
 
 #include <cstdlib>
-#include <new>
 
 namespace
 {
