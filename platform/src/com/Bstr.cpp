@@ -1,13 +1,15 @@
 // BSTR and COM task memory.
 //
 // A BSTR points just past a 32-bit byte length; the text is followed by a NUL that the length
-// does not count.
+// does not count. Its block comes from operator new and goes back with its size, which the length
+// gives, so that a program's operator new that keeps small blocks by size serves BSTRs too.
 
 #include "platform/com/Automation.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -18,13 +20,18 @@ std::uint32_t* Header(BSTR text)
     return reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(text) - kPrefix);
 }
 
+std::size_t BlockBytes(std::uint64_t textBytes)
+{
+    return static_cast<std::size_t>(kPrefix + textBytes + sizeof(OLECHAR));
+}
+
 // A new BSTR of length units; the text is copied from source when given, else zeroed.
 BSTR Allocate(const OLECHAR* source, std::uint32_t length)
 {
     const std::uint64_t bytes = std::uint64_t{length} * sizeof(OLECHAR);
     if (bytes > 0xFFFFFFF0u)
         return nullptr;
-    char* block = static_cast<char*>(std::malloc(kPrefix + bytes + sizeof(OLECHAR)));
+    char* block = static_cast<char*>(::operator new(BlockBytes(bytes), std::nothrow));
     if (block == nullptr)
         return nullptr;
     const auto byteLength = static_cast<std::uint32_t>(bytes);
@@ -58,8 +65,13 @@ BSTR SysAllocStringLen(const OLECHAR* text, std::uint32_t length) { return Alloc
 
 void SysFreeString(BSTR text)
 {
-    if (text != nullptr)
-        std::free(Header(text));
+    if (text == nullptr)
+        return;
+#if defined(__cpp_sized_deallocation)
+    ::operator delete(Header(text), BlockBytes(*Header(text)));
+#else
+    ::operator delete(Header(text));
+#endif
 }
 
 std::uint32_t SysStringLen(BSTR text)
