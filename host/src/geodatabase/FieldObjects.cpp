@@ -3,6 +3,8 @@
 #include "GdbSupport.h"
 #include "References.h"
 
+#include <algorithm>
+
 namespace rovadel::host::gdb
 {
 namespace
@@ -287,18 +289,31 @@ Field& AddFrozenField(Fields& fields, const std::string& name, std::int32_t type
 
 bool ReadField(IField* field, Field& definition)
 {
+    // The texts of a field of ours in ASCII are what its BSTRs would give back, without them.
+    const auto ascii = [](const std::string& s)
+    { return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; }); };
+    const auto* own = dynamic_cast<const Field*>(field);
+    const bool texts = own != nullptr && ascii(own->name) && ascii(own->alias);
     detail::BstrOwner n;
     detail::BstrOwner a;
     VARIANT_BOOL nul = VARIANT_TRUE;
     ComPtr<IGeometryDef> def;
-    if (FAILED(field->get_Name(n.Put())) || FAILED(field->get_AliasName(a.Put())) ||
+    if ((!texts && (FAILED(field->get_Name(n.Put())) || FAILED(field->get_AliasName(a.Put())))) ||
         FAILED(field->get_Type(&definition.type)) ||
         FAILED(field->get_Length(&definition.length)) || FAILED(field->get_IsNullable(&nul)) ||
         FAILED(field->get_Domain(definition.domain.Put())) ||
         FAILED(field->get_GeometryDef(def.Put())))
         return false;
-    definition.name = BstrToUtf8(n);
-    definition.alias = BstrToUtf8(a);
+    if (texts)
+    {
+        definition.name = own->name;
+        definition.alias = own->alias.empty() ? own->name : own->alias;
+    }
+    else
+    {
+        definition.name = BstrToUtf8(n);
+        definition.alias = BstrToUtf8(a);
+    }
     definition.nullable = nul == VARIANT_TRUE;
     definition.geometryDef = std::move(def);
     return true;
