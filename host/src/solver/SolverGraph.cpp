@@ -1711,11 +1711,10 @@ std::vector<FoundPath> SolverGraph::Run(const EdgePlace& origin,
         double to[kLandmarks];   // the end's cost to each landmark, scaled up
         double from[kLandmarks]; // each landmark's cost to the end, scaled down
     };
-    std::vector<End> ends;
-    const double* const table = lead == Lead::Landmarks ? m_landmarkCosts.data() : nullptr;
-    if constexpr (lead == Lead::Landmarks)
+    // The ends of the targets' edges that travel to a target enters by, each with the cost from
+    // there on the edge, scaled down.
+    [[maybe_unused]] auto eachEnd = [&](auto&& use)
     {
-        constexpr double kUp = (1.0 + kLandmarkSlack) / (1.0 - kLandmarkSlack);
         for (const EdgePlace& target : targets)
             for (bool along : {true, false})
             {
@@ -1725,7 +1724,17 @@ std::vector<FoundPath> SolverGraph::Run(const EdgePlace& origin,
                 if ((along ? !target.along : !target.against) || c == kInfinity || j < 1 ||
                     j > static_cast<std::int32_t>(m_junctions.size()))
                     continue;
-                End end{c * (along ? target.t : 1.0 - target.t) * (1.0 - kLandmarkSlack), {}, {}};
+                use(j, c * (along ? target.t : 1.0 - target.t) * (1.0 - kLandmarkSlack));
+            }
+    };
+    std::vector<End> ends;
+    const double* const table = lead == Lead::Landmarks ? m_landmarkCosts.data() : nullptr;
+    if constexpr (lead == Lead::Landmarks)
+        eachEnd(
+            [&](std::int32_t j, double offset)
+            {
+                constexpr double kUp = (1.0 + kLandmarkSlack) / (1.0 - kLandmarkSlack);
+                End end{offset, {}, {}};
                 const double* const at = table + 2 * static_cast<std::size_t>(j) * kLandmarks;
                 for (std::size_t l = 0; l < kLandmarks; ++l)
                 {
@@ -1733,8 +1742,7 @@ std::vector<FoundPath> SolverGraph::Run(const EdgePlace& origin,
                     end.from[l] = at[2 * l + 1] / kUp;
                 }
                 ends.push_back(end);
-            }
-    }
+            });
     // The straight-line bound: the least, over the same ends, of the straight distance to the
     // end times the least impedance per unit, plus the cost from there on the edge.
     struct Aim
@@ -1745,21 +1753,12 @@ std::vector<FoundPath> SolverGraph::Run(const EdgePlace& origin,
     };
     std::vector<Aim> aims;
     if constexpr (lead == Lead::Straight)
-    {
-        for (const EdgePlace& target : targets)
-            for (bool along : {true, false})
+        eachEnd(
+            [&](std::int32_t j, double offset)
             {
-                const GraphEdge& e = Edge(target.eid);
-                const std::int32_t j = along ? e.fromJunction : e.toJunction;
-                const double c = m_impedance[static_cast<std::size_t>(Directed(target.eid, along))];
-                if ((along ? !target.along : !target.against) || c == kInfinity || j < 1 ||
-                    j > static_cast<std::int32_t>(m_junctions.size()))
-                    continue;
                 const WKSPoint& p = m_junctions[static_cast<std::size_t>(j - 1)].point;
-                aims.push_back(
-                    Aim{p.X, p.Y, c * (along ? target.t : 1.0 - target.t) * (1.0 - kLandmarkSlack)});
-            }
-    }
+                aims.push_back(Aim{p.X, p.Y, offset});
+            });
     // (A difference of two infinite costs is no number and so never raises the bound; an
     // infinite bound says the junction reaches no target.)
     auto still = [&](std::int32_t junction)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace rovadel::host::solver
@@ -18,83 +19,83 @@ template <class HeadOf>
 std::vector<std::int32_t>
 StrongPieces(std::size_t nodeCount, const std::vector<std::int32_t>& starts, const HeadOf& headOf)
 {
-    // index: 0 for a node not met yet, else its order of meeting from 1. A node met and still
-    // without a piece is on the stack. A node's low link is kept only while it is open, in its
-    // frame.
-    std::vector<std::int32_t> index(nodeCount, 0);
-    std::vector<std::int32_t> piece(nodeCount, -1);
-    std::vector<std::int32_t> stack;
+    // mark: 0 for a node not met yet; its order of meeting from 1 while it is on the stack; once
+    // in a piece, done plus the piece, more than any order, so that taking the least of a low link
+    // and a mark lowers the link only by a node still on the stack. A node's low link is kept
+    // only while it is open, in its frame.
+    const auto n = static_cast<std::int32_t>(nodeCount);
+    const std::int32_t done = n + 1;
+    std::vector<std::int32_t> mark(nodeCount, 0);
     struct Frame
     {
         std::int32_t node;
         std::int32_t next; // the arc to look at next
         std::int32_t low;
     };
-    std::vector<Frame> calls;
-    // A chain of nodes as deep as the graph: no growing on the way.
-    stack.reserve(nodeCount);
-    calls.reserve(nodeCount);
+    // A chain of nodes as deep as the graph fits both without growing.
+    const auto stack = std::make_unique_for_overwrite<std::int32_t[]>(nodeCount);
+    const auto calls = std::make_unique_for_overwrite<Frame[]>(nodeCount);
+    std::size_t top = 0;
+    std::size_t depth = 0;
     std::int32_t counter = 0;
     std::int32_t pieces = 0;
     auto open = [&](std::int32_t v)
     {
-        const auto u = static_cast<std::size_t>(v);
-        index[u] = ++counter;
-        stack.push_back(v);
-        calls.push_back(Frame{v, starts[u], counter});
+        mark[static_cast<std::size_t>(v)] = ++counter;
+        stack[top++] = v;
+        calls[depth++] = Frame{v, starts[static_cast<std::size_t>(v)], counter};
     };
-    for (std::size_t root = 0; root < nodeCount; ++root)
+    for (std::int32_t root = 0; root < n; ++root)
     {
-        if (index[root] != 0)
+        if (mark[static_cast<std::size_t>(root)] != 0)
             continue;
-        open(static_cast<std::int32_t>(root));
-        while (!calls.empty())
+        open(root);
+        while (depth > 0)
         {
             // The node's arcs up to the first that leads to a node not met yet, which is opened.
-            Frame& frame = calls.back();
-            const auto v = static_cast<std::size_t>(frame.node);
-            const std::int32_t end = starts[v + 1];
+            Frame& frame = calls[depth - 1];
+            const std::int32_t v = frame.node;
+            const std::int32_t end = starts[static_cast<std::size_t>(v) + 1];
             std::int32_t next = frame.next;
             std::int32_t low = frame.low;
             std::int32_t unmet = -1;
             while (next < end)
             {
                 const std::int32_t h = headOf(static_cast<std::size_t>(next++));
-                if (h < 0 || static_cast<std::size_t>(h) >= nodeCount)
+                if (static_cast<std::uint32_t>(h) >= static_cast<std::uint32_t>(n))
                     continue;
-                const auto uh = static_cast<std::size_t>(h);
-                if (index[uh] == 0)
+                const std::int32_t m = mark[static_cast<std::size_t>(h)];
+                if (m == 0)
                 {
                     unmet = h;
                     break;
                 }
-                if (piece[uh] < 0)
-                    low = std::min(low, index[uh]);
+                low = std::min(low, m);
             }
-            frame.next = next;
-            frame.low = low;
             if (unmet >= 0)
             {
+                frame.next = next;
+                frame.low = low;
                 open(unmet);
                 continue;
             }
-            calls.pop_back();
-            if (!calls.empty())
-                calls.back().low = std::min(calls.back().low, low);
-            if (low != index[v])
+            --depth;
+            if (depth > 0)
+                calls[depth - 1].low = std::min(calls[depth - 1].low, low);
+            if (low != mark[static_cast<std::size_t>(v)])
                 continue;
-            for (;;)
+            std::int32_t member = -1;
+            do
             {
-                const auto member = static_cast<std::size_t>(stack.back());
-                stack.pop_back();
-                piece[member] = pieces;
-                if (member == v)
-                    break;
-            }
+                member = stack[--top];
+                mark[static_cast<std::size_t>(member)] = done + pieces;
+            } while (member != v);
             ++pieces;
         }
     }
-    return piece;
+    for (std::int32_t& m : mark)
+        m -= done;
+    return mark;
 }
 
 // The same with the arcs' heads in a list: the arcs leaving node v end at heads[starts[v]] up to

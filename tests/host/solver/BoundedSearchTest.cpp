@@ -292,11 +292,10 @@ TEST_P(BoundedSearchOnExtracts, TheStraightLineBoundFindsWhatTheHeapOrderFinds)
     EXPECT_FALSE(graph.HasLandmarks());
 }
 
-// A drawn grid of equal blocks, where many paths tie: the same least costs and, by the rule for
-// ties, the same one of the tied paths, though the two searches meet them in other orders.
-TEST(BoundedSearch, OnAGridOfTiedPathsKeepsTheSameOneOfThem)
+// A grid of 5 x 4 junctions 50 m apart, its streets (named by their first junction) at the
+// speed given.
+template <class Speed> void DrawTiedGrid(rovadel::test::NetworkBuilder& net, const Speed& speed)
 {
-    rovadel::test::NetworkBuilder net;
     net.Map(R"(
         a-b-c-d-e
         | | | | |
@@ -309,7 +308,15 @@ TEST(BoundedSearch, OnAGridOfTiedPathsKeepsTheSameOneOfThem)
             50.0);
     for (const char* way :
          {"abcde", "fghij", "klmno", "pqrst", "afkp", "bglq", "chmr", "dins", "ejot"})
-        net.Way(way, rovadel::test::Tags().Speed(way[0] == 'k' || way[0] == 'c' ? 70 : 50));
+        net.Way(way, rovadel::test::Tags().Speed(speed(way[0])));
+}
+
+// A drawn grid of equal blocks, where many paths tie: the same least costs and, by the rule for
+// ties, the same one of the tied paths, though the two searches meet them in other orders.
+TEST(BoundedSearch, OnAGridOfTiedPathsKeepsTheSameOneOfThem)
+{
+    rovadel::test::NetworkBuilder net;
+    DrawTiedGrid(net, [](char first) { return first == 'k' || first == 'c' ? 70.0 : 50.0; });
     net.Way("gm", rovadel::test::Tags().OneWay("FT"));
     ComPtr<INetworkDataset> dataset = net.Build();
     ASSERT_TRUE(dataset);
@@ -394,19 +401,7 @@ TEST(BoundedSearch, TheQuickerQueueKeepsTheSameOneOfTiedPaths)
 TEST(BoundedSearch, TheStraightLineBoundKeepsTheSameOneOfTiedPaths)
 {
     rovadel::test::NetworkBuilder net;
-    net.Map(R"(
-        a-b-c-d-e
-        | | | | |
-        f-g-h-i-j
-        | | | | |
-        k-l-m-n-o
-        | | | | |
-        p-q-r-s-t
-    )",
-            50.0);
-    for (const char* way :
-         {"abcde", "fghij", "klmno", "pqrst", "afkp", "bglq", "chmr", "dins", "ejot"})
-        net.Way(way, rovadel::test::Tags().Speed(way[0] == 'd' ? 1 : 50));
+    DrawTiedGrid(net, [](char first) { return first == 'd' ? 1.0 : 50.0; });
     ComPtr<INetworkDataset> dataset = net.Build();
     ASSERT_TRUE(dataset);
     const SolverGraph graph(dataset.Get(), SettingsBy(dataset.Get(), true, u"Minutes"));
