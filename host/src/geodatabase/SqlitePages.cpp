@@ -29,6 +29,11 @@ std::size_t GetVarint(const std::uint8_t* p, const std::uint8_t* end, std::uint6
         value = *p;
         return 1;
     }
+    if (p + 1 < end && p[1] < 0x80) // a payload's size of a few hundred bytes, a rowid below 16384
+    {
+        value = (std::uint64_t{p[0] & 0x7fu} << 7) | p[1];
+        return 2;
+    }
     std::uint64_t v = 0;
     for (std::size_t i = 0; i < 9; ++i)
     {
