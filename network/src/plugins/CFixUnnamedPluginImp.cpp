@@ -5,6 +5,7 @@
 #include "core/Utf16Text.h"
 #include "network/CNetworkAttributeColl.h"
 
+#include <cstring>
 #include <new>
 
 namespace
@@ -15,8 +16,12 @@ bool Empty(const CMyString& text) noexcept { return text.IsEmpty(); }
 
 bool SameText(const CMyString& a, const CMyString& b) noexcept
 {
-    // Texts alike unit for unit (most often the same street) need no case folding.
-    return a == b || TextsEqualIgnoringCase(a.GetText(), b.GetText());
+    // Texts alike unit for unit (most often the same street) need no case folding; their
+    // lengths tell most others apart before any unit is compared.
+    const std::uint32_t n = a.GetUnitLength();
+    if (n == b.GetUnitLength() && std::memcmp(a.GetText(), b.GetText(), n * sizeof(char16_t)) == 0)
+        return true;
+    return TextsEqualIgnoringCase(a.GetText(), b.GetText());
 }
 
 CMyUnkPtr<CAttributeEvalI> EvaluatorOf(CNetworkAttributeColl& attributes, const char16_t* name)

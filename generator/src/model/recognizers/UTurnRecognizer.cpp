@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -97,8 +98,13 @@ bool CStreetNameHlp::IsSameName(std::uint32_t a, std::uint32_t b)
 {
     if (a == b)
         return true;
+    // The names are read whole from the network's texts (no NUL inside): texts of other
+    // lengths differ.
     const CMyString first = GetName(a);
-    return first == GetName(b);
+    const CMyString& second = GetName(b);
+    const std::uint32_t n = first.GetUnitLength();
+    return n == second.GetUnitLength() &&
+           std::memcmp(first.GetText(), second.GetText(), n * sizeof(char16_t)) == 0;
 }
 
 bool CStreetNameHlp::AreUnnamed(std::uint32_t a, std::uint32_t b)
