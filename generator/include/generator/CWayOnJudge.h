@@ -38,6 +38,7 @@
 #include "route/CShapeF64I.h"
 
 #include <cstdint>
+#include <vector>
 
 class CDirectionsNetworkI;
 class CDistanceCalculatorI;
@@ -129,7 +130,7 @@ class CWayOnJudge
                     std::int32_t step,
                     double target,
                     SPointF64& point,
-                    CMyVector<double>* legs = nullptr);
+                    std::vector<double>* legs = nullptr);
     // The bearing of an element leaving its start, read over its first 10 m, and its heading
     // over its 40th to 50th metre (onward; bearing where the element is no longer than 10 m).
     bool LeavingBearings(std::uint32_t element, double& bearing, double& onward);
@@ -160,7 +161,7 @@ class CWayOnJudge
     bool m_hasShape = false;
     CMyUnkPtr<CDistanceCalculatorI> m_calculator;
     CMyVector<SPointF64> m_points;
-    CMyVector<double> m_legs;
+    std::vector<double> m_legs;
     double m_walked = 0.0;
     CMyVector<SWayOn> m_ways;
     // The names of m_ways, each valid once its flag is set.

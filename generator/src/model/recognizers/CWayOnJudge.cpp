@@ -117,14 +117,16 @@ CMyString CWayOnJudge::NameOf(std::uint32_t element) const
 
 bool CWayOnJudge::ReadShape(std::uint32_t element)
 {
-    m_points.Resize(0);
-    if (!m_hasShape)
-        return false;
-    const CMyUnkPtr<CDirShapeI> shape = m_network->GetShapeValue(element, m_shape);
     std::uint32_t count = 0;
+    const CMyUnkPtr<CDirShapeI> shape =
+        m_hasShape ? m_network->GetShapeValue(element, m_shape) : CMyUnkPtr<CDirShapeI>();
     if (!shape || shape->GetShapeType() != kShapeTypePolyline || shape->GetPartCount() != 1 ||
         !shape->QueryPointCount(count) || count < 2 || count > 0x7fffffffu / sizeof(SPointF64))
+    {
+        m_points.Resize(0);
         return false;
+    }
+    // Sized straight to the new count: every point is written over below.
     m_points.Resize(static_cast<std::int32_t>(count));
     std::uint32_t copied = 0;
     if (!shape->QueryPoints(0, m_points.GetData(), count, copied) || copied != count)
@@ -141,7 +143,7 @@ bool CWayOnJudge::LeavingBearings(std::uint32_t element, double& bearing, double
         return false;
     const SPointF64 start = m_points[0];
     // The three walks go over the same legs: each is measured once.
-    m_legs.Resize(0);
+    m_legs.clear();
     SPointF64 near;
     m_walked = 0.0;
     if (!PointAlong(start, 0, 1, kBearingMiles, near, &m_legs) || m_walked <= 0.0 ||
@@ -165,7 +167,7 @@ bool CWayOnJudge::PointAlong(const SPointF64& start,
                              std::int32_t step,
                              double target,
                              SPointF64& point,
-                             CMyVector<double>* legs)
+                             std::vector<double>* legs)
 {
     SPointF64 from = start;
     std::int32_t leg = 0;
@@ -173,12 +175,12 @@ bool CWayOnJudge::PointAlong(const SPointF64& start,
     {
         const SPointF64& to = m_points[k];
         double miles = 0.0;
-        if (legs != nullptr && leg < legs->GetSize())
-            miles = (*legs)[leg];
+        if (legs != nullptr && static_cast<std::size_t>(leg) < legs->size())
+            miles = (*legs)[static_cast<std::size_t>(leg)];
         else if (!m_calculator->GetDistance(from, to, miles))
             return false;
         else if (legs != nullptr)
-            legs->Add(miles);
+            legs->push_back(miles);
         if (miles > 0.0 && m_walked + miles >= target)
         {
             const double t = (target - m_walked) / miles;
