@@ -21,6 +21,7 @@
 #include "route/CLLValencyAttrEvaluatorI.h"
 
 #include <cstdint>
+#include <vector>
 
 class CRVValencyAttrEvaluator : public CLLValencyAttrEvaluatorI
 {
@@ -72,7 +73,7 @@ class CRVValencyAttrEvaluator : public CLLValencyAttrEvaluatorI
     std::uint32_t m_mode = 0;
     // The edges of the junction asked last; a junction meets a few, so that the groups are found
     // by a scan rather than kept in a table of their own.
-    CMyVector<SGroupPair> m_pairs;
+    std::vector<SGroupPair> m_pairs;
     std::int32_t m_lastElement = static_cast<std::int32_t>(0x80000000u);
     std::uint32_t m_lastEnd = 0;
     std::uint32_t m_lastValency = 0;

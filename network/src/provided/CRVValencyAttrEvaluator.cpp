@@ -46,10 +46,9 @@ std::uint32_t CRVValencyAttrEvaluator::GetValency(std::uint32_t i, std::uint32_t
     if (m_prepared == 0)
         Prepare();
     const auto element = static_cast<std::int64_t>(i);
-    const bool sameJunction =
-        (element == m_lastElement && end == m_lastEnd) ||
-        (end == 0 && m_lastElement == element + 1 && m_lastEnd == 1) ||
-        (end == 1 && m_lastElement == element - 1 && m_lastEnd == 0);
+    const bool sameJunction = (element == m_lastElement && end == m_lastEnd) ||
+                              (end == 0 && m_lastElement == element + 1 && m_lastEnd == 1) ||
+                              (end == 1 && m_lastElement == element - 1 && m_lastEnd == 0);
     std::uint32_t valency = 0;
     if (m_mode == static_cast<std::uint32_t>(kNetworkModePlainCount))
     {
@@ -162,8 +161,8 @@ INetworkAdjacencies* CRVValencyAttrEvaluator::FindAdjacencies(INetworkEdge* edge
         result = std::move(adjacencies);
     }
     INetworkJunction* junction = m_storage->GetJunction(end == 0 ? 1 : 0);
-    const HRESULT loaded =
-        end == 0 ? edge->QueryJunctions(nullptr, junction) : edge->QueryJunctions(junction, nullptr);
+    const HRESULT loaded = end == 0 ? edge->QueryJunctions(nullptr, junction)
+                                    : edge->QueryJunctions(junction, nullptr);
     if (FAILED(loaded))
         ThrowGeneric();
     ++m_searches;
@@ -196,7 +195,7 @@ std::uint32_t CRVValencyAttrEvaluator::CountGroupedAdjacencies(INetworkAdjacenci
     std::int32_t objectId = 0;
     std::int32_t hierarchy = 0;
     ReadGroupKey(edge, sourceId, objectId, hierarchy);
-    m_pairs.Resize(0);
+    m_pairs.clear();
     AddGroupPair(static_cast<std::uint32_t>(sourceId), static_cast<std::uint32_t>(objectId),
                  static_cast<std::uint32_t>(hierarchy));
     std::int32_t count = 0;
@@ -214,16 +213,17 @@ std::uint32_t CRVValencyAttrEvaluator::CountGroupedAdjacencies(INetworkAdjacenci
     }
     // The largest group: each source's size is counted at its first pair.
     std::int32_t largest = 0;
-    for (std::int32_t i = 0; i < m_pairs.GetSize(); ++i)
+    const std::size_t n = m_pairs.size();
+    for (std::size_t i = 0; i < n; ++i)
     {
         const std::uint32_t source = m_pairs[i].sourceId;
         bool counted = false;
-        for (std::int32_t j = 0; j < i && !counted; ++j)
+        for (std::size_t j = 0; j < i && !counted; ++j)
             counted = m_pairs[j].sourceId == source;
         if (counted)
             continue;
         std::int32_t size = 0;
-        for (std::int32_t j = i; j < m_pairs.GetSize(); ++j)
+        for (std::size_t j = i; j < n; ++j)
             size += m_pairs[j].sourceId == source ? 1 : 0;
         largest = size > largest ? size : largest;
     }
@@ -237,5 +237,6 @@ void CRVValencyAttrEvaluator::AddGroupPair(std::uint32_t sourceId,
     for (const SGroupPair& pair : m_pairs)
         if (pair.sourceId == sourceId && pair.objectId == objectId && pair.hierarchy != hierarchy)
             return;
-    m_pairs.Add(SGroupPair{sourceId, objectId, hierarchy});
+    // A plain vector appends in place, without CMyVector's resize (and zero fill) per item.
+    m_pairs.push_back(SGroupPair{sourceId, objectId, hierarchy});
 }
