@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             pages->ForEachRow(page, [](std::int64_t, const std::uint8_t*, std::size_t)
                               { return true; });
             for (std::size_t i = 0; i < kept.size(); ++i)
-                if (kept[i].first != nullptr)
+                if (kept[i].first != nullptr && kept[i].second > 0)
                     Check(std::memcmp(kept[i].first, seen[i].data(), kept[i].second) == 0);
         }
     if (pages)
