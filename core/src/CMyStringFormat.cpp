@@ -25,6 +25,11 @@ void CMyString::FormatV(const char16_t* format, va_list args)
     detail::FormatIntoString(*this, format, args, detail::FormatNumbers::ThreadLocale);
 }
 
+void FormatFixedNumber(CMyString& target, double value, std::int32_t decimals)
+{
+    detail::FormatFixedIntoString(target, value, decimals, detail::FormatNumbers::ThreadLocale);
+}
+
 void FormatInvariantV(CMyString& target, const char16_t* format, va_list args)
 {
     detail::FormatIntoString(target, format, args, detail::FormatNumbers::Invariant);

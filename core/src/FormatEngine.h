@@ -54,4 +54,7 @@ void FormatIntoString(CMyString& target,
                       va_list args,
                       FormatNumbers numbers);
 
+// FormatIntoString of u"%.*f" with decimals and value, the format not parsed.
+void FormatFixedIntoString(CMyString& target, double value, int decimals, FormatNumbers numbers);
+
 } // namespace detail

@@ -1320,6 +1320,46 @@ void RunFormat(Sink& sink, const char16_t* format, FormatArgs& args, NumberPrint
     }
 }
 
+// Calls run with the printer of numbers' conventions; false, without calling it, when the
+// thread's locale record cannot be had. A number ICU could not print ends run early.
+template <typename Run> bool WithNumberPrinter(FormatNumbers numbers, Run&& run)
+{
+    if (numbers == FormatNumbers::Invariant)
+    {
+        InvariantPrinter printer;
+        run(printer);
+        return true;
+    }
+
+    ThreadLocaleRecord* record = nullptr;
+    if (!GetThreadLocaleRecordOnly(&record))
+        return false;
+    // A format not opened yet prints as its locale's data says, when that is plain.
+    const rovadel::win::LocaleNumberSymbols* symbols =
+        record->numberFormatPending ? LocaleDataNumberSymbols(*record) : nullptr;
+    const bool fromData = symbols != nullptr && symbols->plain;
+    if (!fromData && (!GetThreadLocaleRecord(&record) || record->numberFormat == nullptr))
+        return false;
+    try
+    {
+        if (fromData)
+        {
+            LocaleDataPrinter printer(*symbols, ThreadFormatCache());
+            run(printer);
+        }
+        else
+        {
+            IcuPrinter printer(*record, ThreadFormatCache());
+            run(printer);
+        }
+    }
+    catch (const IcuPrintFailure&)
+    {
+        // A number ICU could not print is left out; the rest of the text stands.
+    }
+    return true;
+}
+
 } // namespace
 
 FormatOutcome FormatText(char16_t* buffer,
@@ -1329,45 +1369,29 @@ FormatOutcome FormatText(char16_t* buffer,
                          FormatNumbers numbers)
 {
     Sink sink(buffer, size);
-    if (numbers == FormatNumbers::Invariant)
-    {
-        InvariantPrinter printer;
-        if (format != nullptr)
-            RunFormat(sink, format, args, printer);
-        sink.Terminate();
-        return {true, sink.Written(), sink.Needed(), sink.Done()};
-    }
-
-    ThreadLocaleRecord* record = nullptr;
-    if (!GetThreadLocaleRecordOnly(&record))
+    const bool ok = WithNumberPrinter(numbers,
+                                      [&](NumberPrinter& printer)
+                                      {
+                                          if (format != nullptr)
+                                              RunFormat(sink, format, args, printer);
+                                      });
+    if (!ok)
         return {false, 0, 0, false};
-    // A format not opened yet prints as its locale's data says, when that is plain.
-    const rovadel::win::LocaleNumberSymbols* symbols =
-        record->numberFormatPending ? LocaleDataNumberSymbols(*record) : nullptr;
-    const bool fromData = symbols != nullptr && symbols->plain;
-    if (!fromData && (!GetThreadLocaleRecord(&record) || record->numberFormat == nullptr))
-        return {false, 0, 0, false};
-    try
-    {
-        if (fromData)
-        {
-            LocaleDataPrinter printer(*symbols, ThreadFormatCache());
-            if (format != nullptr)
-                RunFormat(sink, format, args, printer);
-        }
-        else
-        {
-            IcuPrinter printer(*record, ThreadFormatCache());
-            if (format != nullptr)
-                RunFormat(sink, format, args, printer);
-        }
-    }
-    catch (const IcuPrintFailure&)
-    {
-        // A number ICU could not print is left out; the rest of the text stands.
-    }
     sink.Terminate();
     return {true, sink.Written(), sink.Needed(), sink.Done()};
+}
+
+void FormatFixedIntoString(CMyString& target, double value, int decimals, FormatNumbers numbers)
+{
+    // The count as RunFormat and PutDouble take it: negative means none (6), large is clamped.
+    // Without flags or width PutNumber leaves the printed text as it is, and no number text
+    // comes near kMaxFormatLength.
+    const int digits = decimals < 0 ? 6 : std::min(decimals, kMaxPrecision);
+    std::u16string text;
+    if (!WithNumberPrinter(numbers, [&](NumberPrinter& printer)
+                           { text = printer.Fixed(value, digits, digits); }))
+        return;
+    target.Assign(text.data(), static_cast<std::uint32_t>(text.size()));
 }
 
 void FormatIntoString(CMyString& target,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <unicode/unum.h>
@@ -417,6 +418,64 @@ TEST(FormatWideText, FixedNumbersPrintAsTheLocalesFormat)
         }
         unum_close(icu);
     }
+}
+
+
+// FormatFixedNumber writes what Format(u"%.*f") writes, byte for byte, wherever the thread's number
+// texts come from: the locale's data before its format is opened, the opened ICU format (held or
+// not), in locales with other separators and digits; at every count of decimals, negative (none)
+// and beyond the printer's limit included; for halves, carries, negative zero, tiny and huge
+// values, and values that are not finite. The target's old text is replaced.
+TEST(FormatFixedNumber, WritesWhatTheFixedFormatWrites)
+{
+    const double values[] = {0.0,
+                             -0.0,
+                             0.5,
+                             2.5,
+                             -2.5,
+                             0.125,
+                             2.675,
+                             1.005,
+                             9.995,
+                             99.95,
+                             0.3 + 0.6,
+                             -0.004,
+                             3e-7,
+                             5e-324,
+                             123456.789,
+                             1e21,
+                             1.2345678901234568e17,
+                             1.7976931348623157e308,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+    const std::int32_t counts[] = {0, 1, 2, 3, 6, 17, 400, 1000, -1, INT32_MIN};
+    const std::pair<const char*, const char*> locales[] = {
+        {"en", "US"}, {"de", "DE"}, {"fr", "FR"}, {"ar", "EG"}, {"hi", "IN"}, {"fa", "IR"}};
+    for (const auto& [language, country] : locales)
+        for (int state = 0; state < 3; ++state)
+        {
+            // 0: the format not opened yet; 1: opened; 2: opened and held.
+            ScopedThreadLocale locale(language, country);
+            ASSERT_TRUE(locale.Ok());
+            if (state != 0)
+            {
+                ThreadLocaleRecord* record = nullptr;
+                ASSERT_TRUE(GetThreadLocaleRecord(&record));
+            }
+            std::optional<NumberFormatHold> hold;
+            if (state == 2)
+                hold.emplace();
+            for (const double value : values)
+                for (const std::int32_t decimals : counts)
+                {
+                    SCOPED_TRACE(std::string(language) + " state " + std::to_string(state) + " " +
+                                 std::to_string(value) + " " + std::to_string(decimals));
+                    CMyString fast(u"old text");
+                    FormatFixedNumber(fast, value, decimals);
+                    EXPECT_EQ(Utf8(fast.GetText()), Utf8(Locale(u"%.*f", decimals, value)));
+                }
+        }
 }
 
 } // namespace

@@ -67,6 +67,10 @@ void FormatInvariant(CMyString& target, const char16_t* format, ...);
 // Machine text as a new string: FormatInvariantString(u"ALT_NAME%i", n).
 CMyString FormatInvariantString(const char16_t* format, ...);
 
+// Exactly what target.Format(u"%.*f", decimals, value) does, without reading a format: the number
+// texts of a run go straight to the thread's number printer.
+void FormatFixedNumber(CMyString& target, double value, std::int32_t decimals);
+
 // While one lives on a thread, nothing changes that thread's number format in place (its symbols
 // or settings set through ICU): the thread's formatters then compare the format with the copies
 // they keep on the first number of the hold only, not on every number. A format replaced (the

@@ -203,16 +203,21 @@ bool IsHoursPart(std::uint32_t kind) noexcept
 
 CNumConstTokenImp::CNumConstTokenImp(std::uint32_t decimals,
                                      CMyUnkPtr<CLngTokenResultCache> cache) noexcept
-    : m_decimals(decimals), m_cache(std::move(cache))
+    : m_decimals(decimals), m_least(LeastShown(decimals)), m_cache(std::move(cache))
 {
 }
 
 CNumConstTokenImp::~CNumConstTokenImp() = default;
 
+double CNumConstTokenImp::LeastShown(std::uint32_t decimals) noexcept
+{
+    return 0.5 / std::pow(10.0, static_cast<double>(decimals));
+}
+
 void CNumConstTokenImp::Generate(const CLngGenerationContext*, CMyUnkPtr<CLngTokenResultI>& result)
 {
     const double x = m_value;
-    if (!std::isfinite(x) || 0.5 / std::pow(10.0, static_cast<double>(m_decimals)) >= x)
+    if (!std::isfinite(x) || m_least >= x)
     {
         m_cache->GetEmptyResult(result);
         return;
@@ -221,7 +226,7 @@ void CNumConstTokenImp::Generate(const CLngGenerationContext*, CMyUnkPtr<CLngTok
         return;
     // Read by people: digits and separator follow the thread's locale.
     CMyString text;
-    text.Format(u"%.*f", static_cast<std::int32_t>(m_decimals), x);
+    FormatFixedNumber(text, x, static_cast<std::int32_t>(m_decimals));
     MakeTextTokenResult(text.GetText(), result);
     m_cache->KeepNumberText(x, m_decimals, result);
 }

@@ -28,7 +28,14 @@ class CNumConstTokenImp : public CLngTokenI
     ~CNumConstTokenImp() override;
 
     void SetValue(double value) noexcept { m_value = value; }
-    void SetDecimals(std::uint32_t decimals) noexcept { m_decimals = decimals; }
+    void SetDecimals(std::uint32_t decimals) noexcept
+    {
+        if (decimals != m_decimals)
+        {
+            m_decimals = decimals;
+            m_least = LeastShown(decimals);
+        }
+    }
     double GetValue() const noexcept { return m_value; }
     std::uint32_t GetDecimals() const noexcept { return m_decimals; }
 
@@ -36,8 +43,13 @@ class CNumConstTokenImp : public CLngTokenI
                   CMyUnkPtr<CLngTokenResultI>& result) override;
 
   private:
+    // 0.5 / 10^decimals: values up to it round to nothing.
+    static double LeastShown(std::uint32_t decimals) noexcept;
+
     double m_value = 0.0;
     std::uint32_t m_decimals;
+    // Kept for m_decimals, as a format sets its decimals before each generation.
+    double m_least;
     CMyUnkPtr<CLngTokenResultCache> m_cache;
 };
 
