@@ -75,8 +75,12 @@ const CMyString& CStreetNameHlp::GetName(std::uint32_t element)
         }
         if (element >= m_known.size())
         {
-            m_known.resize(static_cast<std::size_t>(element) + 1, 0);
-            m_kept.resize(m_known.size());
+            // Room for twice as many: the elements are mostly asked in order, one further each
+            // time, and each growth by one would be a call of its own.
+            const std::size_t size =
+                std::max(static_cast<std::size_t>(element) + 1, 2 * m_known.size());
+            m_known.resize(size, 0);
+            m_kept.resize(size);
         }
         if (m_known[element] == 0)
         {
