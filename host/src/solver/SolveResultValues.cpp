@@ -65,6 +65,30 @@ HRESULT StoredPoint(const gdb::MemoryTable& table, const gdb::StoredRow& row, do
         return S_FALSE;
     return point->QueryCoords(&x, &y);
 }
+
+// Hands each stored row in object id order, with its place among those handed, to read (S_OK to
+// go on); S_FALSE when there are more than capacity rows or read answers S_FALSE, a failure as
+// read answers it. rows is how many were read, when the whole walk succeeds.
+template <class Read>
+HRESULT EachStoredRow(const gdb::MemoryTable& table, std::int32_t capacity, std::int32_t* rows,
+                      Read&& read)
+{
+    std::int32_t found = 0;
+    for (std::int64_t oid = 1; oid <= table.RowSlots(); ++oid)
+    {
+        const gdb::StoredRow* row = table.Find(oid);
+        if (row == nullptr)
+            continue;
+        if (found == capacity)
+            return S_FALSE;
+        const HRESULT hr = read(oid, *row, found);
+        if (hr != S_OK)
+            return hr;
+        ++found;
+    }
+    *rows = found;
+    return S_OK;
+}
 } // namespace
 
 HRESULT SolveResultObject::ReadNumbers(std::int32_t kind,
@@ -82,20 +106,8 @@ HRESULT SolveResultObject::ReadNumbers(std::int32_t kind,
                 return E_POINTER;
             *rows = 0;
             IFeatureClass* chosen = nullptr;
-            switch (kind)
-            {
-            case kTraversalJunctions:
-                chosen = m_output.junctions.Get();
-                break;
-            case kTraversalEdges:
-                chosen = m_output.edges.Get();
-                break;
-            case kTraversalTurns:
-                chosen = m_output.turns.Get();
-                break;
-            default:
+            if (!m_output.ElementClass(kind, chosen))
                 return E_INVALIDARG;
-            }
             if (count < 0 || capacity < 0)
                 return E_INVALIDARG;
             if (!m_valid || chosen == nullptr)
@@ -112,31 +124,25 @@ HRESULT SolveResultObject::ReadNumbers(std::int32_t kind,
             }
             if (table->StoredRowCount() > capacity)
                 return S_FALSE;
-            std::int32_t found = 0;
-            for (std::int64_t oid = 1; oid <= table->RowSlots(); ++oid)
-            {
-                const gdb::StoredRow* row = table->Find(oid);
-                if (row == nullptr)
-                    continue;
-                if (found == capacity)
-                    return S_FALSE;
-                VARIANT* out = values + static_cast<std::ptrdiff_t>(found) * count;
-                for (std::int32_t k = 0; k < count; ++k)
+            return EachStoredRow(
+                *table, capacity, rows,
+                [&](std::int64_t oid, const gdb::StoredRow& row, std::int32_t found) -> HRESULT
                 {
-                    VariantInit(&out[k]);
-                    if (positions[k] == 0)
+                    VARIANT* out = values + static_cast<std::ptrdiff_t>(found) * count;
+                    for (std::int32_t k = 0; k < count; ++k)
                     {
-                        out[k].vt = VT_I4;
-                        out[k].lVal = static_cast<std::int32_t>(oid);
+                        VariantInit(&out[k]);
+                        if (positions[k] == 0)
+                        {
+                            out[k].vt = VT_I4;
+                            out[k].lVal = static_cast<std::int32_t>(oid);
+                        }
+                        else if (!ReadNumber(
+                                     *row.values[static_cast<std::size_t>(positions[k])], out[k]))
+                            return S_FALSE;
                     }
-                    else if (!ReadNumber(*row->values[static_cast<std::size_t>(positions[k])],
-                                         out[k]))
-                        return S_FALSE;
-                }
-                ++found;
-            }
-            *rows = found;
-            return S_OK;
+                    return S_OK;
+                });
         });
 }
 
@@ -158,27 +164,21 @@ HRESULT SolveResultObject::ReadJunctionPoints(std::int32_t capacity,
             gdb::MemoryTable* table = StoredTable(m_output.junctions.Get());
             if (table == nullptr || table->StoredRowCount() > capacity)
                 return S_FALSE;
-            std::int32_t found = 0;
-            for (std::int64_t oid = 1; oid <= table->RowSlots(); ++oid)
-            {
-                const gdb::StoredRow* row = table->Find(oid);
-                if (row == nullptr)
-                    continue;
-                if (found == capacity)
-                    return S_FALSE;
-                double x = 0.0;
-                double y = 0.0;
-                const HRESULT hr = StoredPoint(*table, *row, x, y);
-                if (FAILED(hr))
-                    return hr;
-                const bool point = hr == S_OK;
-                xy[2 * found] = point ? x : 0.0;
-                xy[2 * found + 1] = point ? y : 0.0;
-                has[found] = point ? 1 : 0;
-                ++found;
-            }
-            *rows = found;
-            return S_OK;
+            return EachStoredRow(
+                *table, capacity, rows,
+                [&](std::int64_t, const gdb::StoredRow& row, std::int32_t found) -> HRESULT
+                {
+                    double x = 0.0;
+                    double y = 0.0;
+                    const HRESULT hr = StoredPoint(*table, row, x, y);
+                    if (FAILED(hr))
+                        return hr;
+                    const bool point = hr == S_OK;
+                    xy[2 * found] = point ? x : 0.0;
+                    xy[2 * found + 1] = point ? y : 0.0;
+                    has[found] = point ? 1 : 0;
+                    return S_OK;
+                });
         });
 }
 } // namespace rovadel::host::solver

@@ -504,23 +504,11 @@ HRESULT SolveResultObject::get_ElementTable(std::int32_t kind, ITable** table)
     if (table == nullptr)
         return E_POINTER;
     *table = nullptr;
-    IFeatureClass* chosen = nullptr;
-    switch (kind)
-    {
-    case kTraversalRoutes:
+    if (kind == kTraversalRoutes)
         return Hand<ITable>(m_routes.Get(), table);
-    case kTraversalJunctions:
-        chosen = m_output.junctions.Get();
-        break;
-    case kTraversalEdges:
-        chosen = m_output.edges.Get();
-        break;
-    case kTraversalTurns:
-        chosen = m_output.turns.Get();
-        break;
-    default:
+    IFeatureClass* chosen = nullptr;
+    if (!m_output.ElementClass(kind, chosen))
         return E_INVALIDARG;
-    }
     if (chosen == nullptr)
         return E_UNEXPECTED; // no valid solve
     return chosen->QueryInterface(IidOf<ITable>(), reinterpret_cast<void**>(table));

@@ -138,6 +138,25 @@ struct SolveOutput
     ComPtr<IFeatureClass> routes; // the route class's rows of this solve
     std::vector<ComPtr<TraversalSource>> sources;
     bool forward = true;
+
+    // The element table of a traversal kind (junctions, edges or turns); false for another kind.
+    bool ElementClass(std::int32_t kind, IFeatureClass*& chosen) const noexcept
+    {
+        switch (kind)
+        {
+        case kTraversalJunctions:
+            chosen = junctions.Get();
+            return true;
+        case kTraversalEdges:
+            chosen = edges.Get();
+            return true;
+        case kTraversalTurns:
+            chosen = turns.Get();
+            return true;
+        default:
+            return false;
+        }
+    }
 };
 
 class SolveResultObject final : public ComObject<ISolveResultObject,
