@@ -9,13 +9,16 @@
 #include "platform/win/Module.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <new>
 #include <string>
 #include <string_view>
-#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace QXML
 {
@@ -82,6 +85,48 @@ const detail::SXercesReaders& XercesReaders()
         return *static_cast<const detail::SXercesReaders*>(readers);
     throw dirgen_xml_error(u"Cannot create XML parser",
                            u"Xerces-C cannot be loaded: " + rovadel::crt::Utf8ToUtf16(why));
+}
+
+// A file descriptor closed on every way out.
+class CFileDescriptor
+{
+  public:
+    explicit CFileDescriptor(int descriptor) noexcept : m_descriptor(descriptor) {}
+    CFileDescriptor(const CFileDescriptor&) = delete;
+    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
+    ~CFileDescriptor()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    int Get() const noexcept { return m_descriptor; }
+
+  private:
+    int m_descriptor;
+};
+
+// Whether the file holds exactly size bytes from where it is, now read into bytes: fewer, or
+// more (a file that grew since its size was taken), is false.
+bool ReadWhole(int descriptor, char* bytes, std::size_t size) noexcept
+{
+    std::size_t read = 0;
+    while (read < size)
+    {
+        const ::ssize_t got = ::read(descriptor, bytes + read, size - read);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        read += static_cast<std::size_t>(got);
+    }
+    char more = 0;
+    for (;;)
+    {
+        const ::ssize_t got = ::read(descriptor, &more, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        return got == 0;
+    }
 }
 
 } // namespace
@@ -296,29 +341,29 @@ class CXmlTreeReader::CImpl
         m_store.Clear();
         m_image.Close();
         m_digest.reset();
-        std::error_code ignored;
-        const std::filesystem::path file = rovadel::crt::NativePath(path);
-        // Anything but a regular file is left to the Xerces-C read, which refuses it.
-        if (!std::filesystem::is_regular_file(file, ignored))
+        const std::string file = rovadel::crt::NativePath(path);
+        // Anything but a regular file is left to the Xerces-C read, which refuses it; it is not
+        // even opened here (a FIFO would wait for its writer).
+        struct stat status{};
+        if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
             return false;
-        std::ifstream stream(file, std::ios::binary | std::ios::ate);
-        if (!stream)
+        const CFileDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+        if (descriptor.Get() < 0 || ::fstat(descriptor.Get(), &status) != 0 ||
+            !S_ISREG(status.st_mode))
             return false;
         // A file too large to hold at once is left to Xerces-C, which streams it.
-        constexpr std::streamoff kLargestHeld = std::streamoff{64} << 20;
-        const std::streamoff size = stream.tellg();
-        if (size < 0 || size > kLargestHeld)
+        constexpr off_t kLargestHeld = off_t{64} << 20;
+        if (status.st_size < 0 || status.st_size > kLargestHeld)
             return false;
         // Room for the bytes, not filled ahead.
-        m_size = static_cast<std::size_t>(size);
+        m_size = static_cast<std::size_t>(status.st_size);
         if (m_capacity < m_size)
         {
             m_bytes = std::make_unique_for_overwrite<char[]>(m_size);
             m_capacity = m_size;
         }
-        stream.seekg(0);
         // A file that changes size while it is read is left to Xerces-C.
-        if (!stream.read(m_bytes.get(), size) || stream.peek() != std::ifstream::traits_type::eof())
+        if (!ReadWhole(descriptor.Get(), m_bytes.get(), m_size))
             return false;
         // A file large enough is read from the image its first read left, when that is whole.
         std::filesystem::path imagePath;

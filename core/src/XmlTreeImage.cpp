@@ -45,6 +45,14 @@ std::uint64_t Mix(std::uint64_t lane, std::uint64_t word) noexcept
     return std::rotl(lane + word * kOddB, 31) * kOddA;
 }
 
+// The 128-bit product of a and b folded to 64 bits.
+std::uint64_t Fold(std::uint64_t a, std::uint64_t b) noexcept
+{
+    __extension__ using Wide = unsigned __int128;
+    const Wide product = static_cast<Wide>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
 std::uint64_t Word(const char* bytes) noexcept
 {
     std::uint64_t word = 0;
@@ -63,17 +71,17 @@ template <class T> T RecordAt(const std::byte* at, std::size_t index) noexcept
 
 std::uint64_t CXmlTreeImage::DigestOf(const char* bytes, std::size_t size) noexcept
 {
-    // Four lanes of eight bytes, each word mixed with its lane's past: a word's place counts.
-    std::uint64_t lanes[4] = {kOddA + kOddB, kOddB, 0, 0 - kOddA};
+    // Two lanes of sixteen bytes, each pair of words folded with its lane's past: a word's place
+    // counts. (A file is digested on every read, before its image can be taken: a fold of 128-bit
+    // products takes fewer steps a byte than a mix of each word on its own.)
+    std::uint64_t lanes[2] = {kOddA + kOddB, kOddB - kOddC};
     std::size_t i = 0;
     for (; size - i >= 32; i += 32)
-        for (std::size_t k = 0; k < 4; ++k)
-            lanes[k] = Mix(lanes[k], Word(bytes + i + 8 * k));
-    std::uint64_t digest = std::rotl(lanes[0], 1) + std::rotl(lanes[1], 7) +
-                           std::rotl(lanes[2], 12) + std::rotl(lanes[3], 18);
-    for (const std::uint64_t lane : lanes)
-        digest = (digest ^ Mix(0, lane)) * kOddA + kOddC;
-    digest += size;
+    {
+        lanes[0] = Fold(Word(bytes + i) ^ lanes[0], Word(bytes + i + 8) ^ kOddC);
+        lanes[1] = Fold(Word(bytes + i + 16) ^ lanes[1], Word(bytes + i + 24) ^ kOddA);
+    }
+    std::uint64_t digest = Fold(lanes[0] ^ kOddB, std::rotl(lanes[1], 17) ^ kOddC) + size;
     for (; size - i >= 8; i += 8)
         digest = std::rotl(digest ^ Mix(0, Word(bytes + i)), 27) * kOddA + kOddC;
     for (; i < size; ++i)
@@ -297,7 +305,7 @@ bool CXmlTreeImage::Read(const std::byte* image,
     const std::uint64_t elementCount = header.elementCount;
     const std::uint64_t attributeCount = header.attributeCount;
     const std::uint64_t unitCount = header.unitCount;
-    if (elementCount < 2 ||
+    if (elementCount < 2 || elementCount >= kNoImageIndex || unitCount == 0 ||
         sizeof header + elementCount * sizeof(SImageElement) +
                 attributeCount * sizeof(SImageAttribute) + unitCount * sizeof(char16_t) !=
             imageSize)
@@ -307,11 +315,12 @@ bool CXmlTreeImage::Read(const std::byte* image,
     // Units lie at an even offset of the image.
     const auto* const units = reinterpret_cast<const char16_t*>(
         attributeRecords + attributeCount * sizeof(SImageAttribute));
-    const auto textAt = [&](std::uint32_t offset, std::uint32_t length) -> const char16_t*
+    // A text inside the units and terminated there; the sum cannot wrap in 64 bits.
+    const auto textAt = [units, unitCount](std::uint32_t offset,
+                                           std::uint32_t length) noexcept -> const char16_t*
     {
-        if (offset >= unitCount || length >= unitCount - offset || units[offset + length] != 0)
-            return nullptr;
-        return units + offset;
+        const std::uint64_t end = std::uint64_t{offset} + length;
+        return end < unitCount && units[end] == 0 ? units + offset : nullptr;
     };
     const auto refuse = [&]
     {
@@ -337,53 +346,53 @@ bool CXmlTreeImage::Read(const std::byte* image,
     // A child or a sibling comes after its element, and every element but the document is the
     // child or the sibling of exactly one: a tree, whose every walk ends and sees each element once.
     std::vector<unsigned char> reached(static_cast<std::size_t>(elementCount));
-    const auto laterElement = [&](std::uint32_t index, std::uint32_t after, CXmlElement*& element)
     {
-        if (index == kNoImageIndex)
-            return true;
-        if (index <= after || index >= elementCount || reached[index])
-            return false;
-        reached[index] = 1;
-        element = elements + (index - 1);
-        return true;
-    };
-    for (std::uint32_t i = 0; i < elementCount; ++i)
+        // The document: its root element and nothing else.
+        const auto record = RecordAt<SImageElement>(elementRecords, 0);
+        if (record.firstChild != 1 || record.nextSibling != kNoImageIndex ||
+            record.text != kNoImageIndex || record.attributeCount != 0 ||
+            record.firstAttribute > attributeCount)
+            return refuse();
+        reached[1] = 1;
+        document->m_firstChild = elements;
+    }
+    for (std::uint32_t i = 1; i < elementCount; ++i)
     {
-        if (i != 0 && !reached[i])
+        if (reached[i] == 0)
             return refuse();
         const auto record = RecordAt<SImageElement>(elementRecords, i);
-        CXmlElement* const element = i == 0 ? document : ::new (elements + (i - 1)) CXmlElement();
-        if (static_cast<std::uint64_t>(record.firstAttribute) + record.attributeCount >
-            attributeCount)
+        if (std::uint64_t{record.firstAttribute} + record.attributeCount > attributeCount)
             return refuse();
-        if (i == 0)
-        {
-            // The document: its root element and nothing else.
-            if (record.firstChild != 1 || record.nextSibling != kNoImageIndex ||
-                record.text != kNoImageIndex || record.attributeCount != 0)
-                return refuse();
-        }
-        else
-        {
-            element->m_name = textAt(record.name, record.nameLength);
-            if (element->m_name == nullptr)
-                return refuse();
-            if (record.text != kNoImageIndex)
-            {
-                element->m_text = textAt(record.text, record.textLength);
-                if (element->m_text == nullptr)
-                    return refuse();
-                element->m_textLength = record.textLength;
-            }
-        }
-        if (!laterElement(record.firstChild, i, element->m_firstChild) ||
-            !laterElement(record.nextSibling, i, element->m_nextSibling))
+        const char16_t* const name = textAt(record.name, record.nameLength);
+        const char16_t* const text =
+            record.text != kNoImageIndex ? textAt(record.text, record.textLength) : u"";
+        if (name == nullptr || text == nullptr)
             return refuse();
-        if (record.attributeCount != 0)
+        // The child and the sibling: none, or after i (one unsigned comparison for
+        // i < index < elementCount; none, kNoImageIndex, is never an element) and not reached yet.
+        const std::uint64_t later = elementCount - i - 1;
+        const std::uint32_t child = record.firstChild;
+        const std::uint32_t sibling = record.nextSibling;
+        if (child != kNoImageIndex)
         {
-            element->m_attributes = attributes + record.firstAttribute;
-            element->m_attributeCount = record.attributeCount;
+            if (std::uint64_t{child} - i - 1 >= later || reached[child] != 0)
+                return refuse();
+            reached[child] = 1;
         }
+        if (sibling != kNoImageIndex)
+        {
+            if (std::uint64_t{sibling} - i - 1 >= later || reached[sibling] != 0)
+                return refuse();
+            reached[sibling] = 1;
+        }
+        // Every field set at once, after the checks.
+        const bool hasText = record.text != kNoImageIndex;
+        ::new (elements + (i - 1))
+            CXmlElement(name, child != kNoImageIndex ? elements + (child - 1) : nullptr,
+                        sibling != kNoImageIndex ? elements + (sibling - 1) : nullptr,
+                        hasText ? text : nullptr, hasText ? record.textLength : 0,
+                        record.attributeCount != 0 ? attributes + record.firstAttribute : nullptr,
+                        record.attributeCount);
     }
     // One root element.
     if (elements[0].m_nextSibling != nullptr)

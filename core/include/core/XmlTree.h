@@ -30,6 +30,7 @@ struct SXmlAttribute
 class CXmlElement
 {
   public:
+    CXmlElement() noexcept = default;
     const char16_t* GetName() const noexcept { return m_name; }
     // The first child element and the next sibling element (the tree keeps no other nodes); null
     // when there is none.
@@ -47,6 +48,19 @@ class CXmlElement
   private:
     friend class CXmlTreeStore;
     friend class CXmlTreeImage;
+
+    // Every field at once, for a reader that knows them all.
+    CXmlElement(const char16_t* name,
+                CXmlElement* firstChild,
+                CXmlElement* nextSibling,
+                const char16_t* text,
+                std::uint32_t textLength,
+                const SXmlAttribute* attributes,
+                std::uint32_t attributeCount) noexcept
+        : m_name(name), m_firstChild(firstChild), m_nextSibling(nextSibling), m_text(text),
+          m_textLength(textLength), m_attributeCount(attributeCount), m_attributes(attributes)
+    {
+    }
 
     const char16_t* m_name = u"";
     CXmlElement* m_firstChild = nullptr;
