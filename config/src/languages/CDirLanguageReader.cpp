@@ -69,6 +69,11 @@ void CDirLanguageReader::ReadStrings(const QXML::CXmlElement* element,
                                      CDirConfigResourceIm& resource)
 {
     Scope scope(m_parser, u"Strings");
+    // A language has some hundred strings: room for them all at once (a child of each kind
+    // counted, which is quicker than telling the kinds apart twice).
+    std::size_t children = 0;
+    ForEachChildElement(element, [&](QXML::CXmlElement*) { ++children; });
+    resource.ReserveStrings(children);
     ForEachChildElement(element,
                         [&](QXML::CXmlElement* child)
                         {

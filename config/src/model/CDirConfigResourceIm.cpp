@@ -37,7 +37,7 @@ void CDirConfigResourceIm::CStrings::Set(const char16_t* id, const char16_t* tex
 {
     const SIdKey key = KeyOf(id);
     if (2 * (m_count + 1) > m_entries.size())
-        Rehash();
+        Rehash(std::max<std::size_t>(64, 2 * m_entries.size()));
     const std::size_t mask = m_entries.size() - 1;
     const char16_t* const wanted = id != nullptr ? id : u"";
     for (std::size_t i = key.hash & mask;; i = (i + 1) & mask)
@@ -107,9 +107,19 @@ const char16_t* CDirConfigResourceIm::CStrings::Keep(const char16_t* text)
     return kept;
 }
 
-void CDirConfigResourceIm::CStrings::Rehash()
+void CDirConfigResourceIm::CStrings::Reserve(std::size_t count)
 {
-    std::vector<SEntry> entries(std::max<std::size_t>(64, 2 * m_entries.size()));
+    // Set grows the table when it would be half full.
+    std::size_t size = std::max<std::size_t>(64, m_entries.size());
+    while (2 * (m_count + count + 1) > size)
+        size *= 2;
+    if (size != m_entries.size())
+        Rehash(size);
+}
+
+void CDirConfigResourceIm::CStrings::Rehash(std::size_t size)
+{
+    std::vector<SEntry> entries(size);
     const std::size_t mask = entries.size() - 1;
     for (const SEntry& entry : m_entries)
     {
@@ -163,6 +173,8 @@ void CDirConfigResourceIm::SetString(const char16_t* id, const char16_t* text)
 {
     m_strings.Set(id, text, m_tree != nullptr);
 }
+
+void CDirConfigResourceIm::ReserveStrings(std::size_t count) { m_strings.Reserve(count); }
 
 void CDirConfigResourceIm::SetLookupMapping(const char16_t* id,
                                             const CMyUnkPtr<CDirConfigMapI>& map)

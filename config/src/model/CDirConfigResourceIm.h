@@ -26,6 +26,8 @@ class CDirConfigResourceIm : public CDirConfigResourceI
     void SetDefault(std::uint32_t isDefault) noexcept;
     // Each replaces an entry held under the same id.
     void SetString(const char16_t* id, const char16_t* text);
+    // Room for count strings more, so that setting them grows nothing.
+    void ReserveStrings(std::size_t count);
     // Keeps the tree of the resource's file for the resource's life: the strings set from then
     // on are held where the tree holds them (ids and texts of the tree, or texts of static
     // storage), not copied.
@@ -43,6 +45,8 @@ class CDirConfigResourceIm : public CDirConfigResourceI
         void Set(const char16_t* id, const char16_t* text, bool inPlace = false);
         // The text held under id; null when there is none.
         const char16_t* Find(const char16_t* id) const noexcept;
+        // Room for count entries more.
+        void Reserve(std::size_t count);
 
       private:
         struct SEntry
@@ -53,7 +57,9 @@ class CDirConfigResourceIm : public CDirConfigResourceI
             std::uint32_t units = 0; // of the id, without its NUL
         };
         const char16_t* Keep(const char16_t* text);
-        void Rehash();
+        // Moves the entries into a table of size entries (a power of two, more than twice the
+        // entries).
+        void Rehash(std::size_t size);
 
         std::vector<SEntry> m_entries; // open addressing, a power of two long
         std::size_t m_count = 0;
