@@ -147,6 +147,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (std::size_t i = 0; i < kept.size(); ++i)
                 if (kept[i].first != nullptr && kept[i].second > 0)
                     Check(std::memcmp(kept[i].first, seen[i].data(), kept[i].second) == 0);
+            // Every payload kept by rowid, a spilled one too, holds the same bytes after another
+            // walk (rowids bounded: the payloads are kept by rowid).
+            std::vector<SqlitePages::KeptPayload> byRowid;
+            std::vector<SqlitePages::PageRun> keptRuns;
+            std::size_t rows = 0;
+            if (pages->KeepPayloads(page, std::int64_t{1} << 20, byRowid, rows, keptRuns))
+            {
+                pages->ForEachRow(page, [](std::int64_t, const std::uint8_t*, std::size_t)
+                                  { return true; });
+                Check(rows == seen.size());
+                std::size_t i = 0;
+                for (const SqlitePages::KeptPayload& k : byRowid)
+                    if (k.payload != nullptr && i < seen.size())
+                    {
+                        Check(k.size == seen[i].size());
+                        Check(k.size == 0 || std::memcmp(k.payload, seen[i].data(), k.size) == 0);
+                        ++i;
+                    }
+            }
         }
     if (pages)
     {

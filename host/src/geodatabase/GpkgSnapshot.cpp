@@ -363,12 +363,8 @@ bool ReadStraight(MemoryTable& table,
 // by object id, its rows made from them when first asked for (KeptRowMaker).
 struct KeptRecords
 {
-    struct Kept
-    {
-        const std::uint8_t* payload = nullptr; // null: no row of that id
-        std::uint32_t size = 0;
-    };
-    std::vector<Kept> byOid; // by object id - 1
+    using Kept = SqlitePages::KeptPayload; // a null payload: no row of that id
+    std::vector<Kept> byOid;               // by object id - 1
 
     const Kept* Find(std::int64_t oid) const noexcept
     {
@@ -1208,39 +1204,21 @@ class GpkgSnapshotSource final : public MemoryTableSource
     {
         MemoryTable& table = *read.table;
         auto kept = std::make_shared<KeptRecords>();
-        std::vector<std::int64_t> oids;
-        // The records stay in the pages they were read in, which the table keeps; a record put
-        // together from overflow pages is copied into its blocks.
+        // The records stay in the pages they were read in (a record put together from overflow
+        // pages in a copy of its own), which the table keeps. Object ids as PlaceRow takes them.
         std::vector<SqlitePages::PageRun> runs;
-        if (!pages.ForEachKeptRow(
-                root,
-                [&](std::int64_t oid, const std::uint8_t* payload, std::size_t size)
-                {
-                    // Object ids as PlaceRow takes them.
-                    if (oid < 1 || oid > std::numeric_limits<std::int32_t>::max() ||
-                        size > std::numeric_limits<std::uint32_t>::max())
-                        return false;
-                    const std::uint8_t* at = payload;
-                    if (pages.PayloadSpilled())
-                    {
-                        std::uint8_t* copy = table.BlockBytes(size);
-                        std::memcpy(copy, payload, size);
-                        at = copy;
-                    }
-                    std::vector<KeptRecords::Kept>& byOid = kept->byOid;
-                    if (static_cast<std::size_t>(oid) == byOid.size() + 1)
-                        byOid.push_back({at, static_cast<std::uint32_t>(size)});
-                    else
-                    {
-                        byOid.resize(static_cast<std::size_t>(oid));
-                        byOid.back() = {at, static_cast<std::uint32_t>(size)};
-                    }
-                    oids.push_back(oid);
-                    return true;
-                },
-                runs))
+        std::size_t rows = 0;
+        if (!pages.KeepPayloads(root, std::numeric_limits<std::int32_t>::max(), kept->byOid, rows,
+                                runs))
             return false;
         table.KeepBytes(std::move(runs));
+        // The ids of the rows, unless they are every id up to the last.
+        const std::vector<KeptRecords::Kept>& byOid = kept->byOid;
+        std::vector<std::int64_t> oids;
+        if (rows != byOid.size())
+            for (std::size_t at = 0; at < byOid.size(); ++at)
+                if (byOid[at].payload != nullptr)
+                    oids.push_back(static_cast<std::int64_t>(at) + 1);
         std::vector<std::int32_t> all;
         for (std::size_t p = 1; p < c.columns.size(); ++p)
             all.push_back(static_cast<std::int32_t>(p));
@@ -1249,8 +1227,9 @@ class GpkgSnapshotSource final : public MemoryTableSource
         if (read.later != nullptr)
             read.later->Keep(kept);
         table.MakeRowsLater(
-            oids, std::make_unique<KeptRowMaker>(kept, c.name, c.columns, read.selected,
-                                                 read.later != nullptr, std::move(whole)));
+            static_cast<std::int64_t>(byOid.size()), rows != byOid.size() ? &oids : nullptr,
+            std::make_unique<KeptRowMaker>(kept, c.name, c.columns, read.selected,
+                                           read.later != nullptr, std::move(whole)));
         return true;
     }
 

@@ -269,28 +269,41 @@ const StoredRow* MemoryTable::Find(std::int64_t oid) const
 
 // ---- rows made when first asked for ---------------------------------------------------------
 
-void MemoryTable::MakeRowsLater(const std::vector<std::int64_t>& oids,
+void MemoryTable::MakeRowsLater(std::int64_t last,
+                                const std::vector<std::int64_t>* oids,
                                 std::unique_ptr<RowMaker> maker)
 {
     if (m_rowCount > 0 || !maker)
         Fail(E_INVALIDARG, "rows of \"" + m_name + "\" can be kept only before its rows");
-    std::int64_t last = 0;
-    for (const std::int64_t oid : oids)
+    const auto failId = [&](std::int64_t oid)
     {
-        if (oid <= last || oid > std::numeric_limits<std::int32_t>::max())
-            Fail(GDB_E_FAILED, "\"" + m_name + "\" has a row of object id " + std::to_string(oid) +
-                                   ", which is out of order or beyond 32 bits");
-        last = oid;
+        Fail(GDB_E_FAILED, "\"" + m_name + "\" has a row of object id " + std::to_string(oid) +
+                               ", which is out of order or beyond 32 bits");
+    };
+    if (last < 0 || last > std::numeric_limits<std::int32_t>::max())
+        failId(last);
+    if (oids != nullptr)
+    {
+        std::int64_t before = 0;
+        for (const std::int64_t oid : *oids)
+        {
+            if (oid <= before || oid > last)
+                failId(oid);
+            before = oid;
+        }
+        if (before != last)
+            failId(last);
     }
     m_rows.resize(static_cast<std::size_t>(last));
+    const std::int64_t count = oids != nullptr ? static_cast<std::int64_t>(oids->size()) : last;
     // Rising ids as many as the last are every id up to it.
-    const bool every = last == static_cast<std::int64_t>(oids.size());
+    const bool every = count == last;
     m_unmade.assign(static_cast<std::size_t>(last), every);
     if (!every)
-        for (const std::int64_t oid : oids)
+        for (const std::int64_t oid : *oids)
             m_unmade[static_cast<std::size_t>(oid - 1)] = true;
-    m_rowCount = static_cast<std::int32_t>(oids.size());
-    m_unmadeRows = static_cast<std::int64_t>(oids.size());
+    m_rowCount = static_cast<std::int32_t>(count);
+    m_unmadeRows = count;
     if (m_unmadeRows > 0)
         m_maker = std::move(maker);
 }

@@ -252,12 +252,14 @@ class MemoryTable final : public TableFace
     // read by one thread at a time.
     void DeferValues(const std::vector<std::int32_t>& positions,
                      std::unique_ptr<DeferredValues> reader);
-    // The rows of these object ids (rising, from 1, within 32 bits) are kept by maker as their
-    // file stores them and made into stored rows when first asked for (FindAsRead, Find), so
-    // that a reader of a few rows makes only those; called before any row is placed, after
-    // DeferValues. Like the completion of deferred values, the making changes the table: a table
-    // is read by one thread at a time.
-    void MakeRowsLater(const std::vector<std::int64_t>& oids, std::unique_ptr<RowMaker> maker);
+    // The rows of these object ids (rising, from 1, within 32 bits, the highest last; null
+    // oids: every id from 1 to last) are kept by maker as their file stores them and made into
+    // stored rows when first asked for (FindAsRead, Find), so that a reader of a few rows makes
+    // only those; called before any row is placed, after DeferValues. Like the completion of
+    // deferred values, the making changes the table: a table is read by one thread at a time.
+    void MakeRowsLater(std::int64_t last,
+                       const std::vector<std::int64_t>* oids,
+                       std::unique_ptr<RowMaker> maker);
     // For the deferred reader: the stored row of that id while it is partial (null otherwise),
     // and the mark of a row it has filled.
     StoredRow* PartialRow(std::int64_t oid) noexcept;

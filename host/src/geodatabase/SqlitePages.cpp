@@ -118,7 +118,8 @@ SqlitePages::SqlitePages(Reader reader,
                          std::uint32_t pageSize,
                          std::uint32_t usable,
                          std::uint32_t pages)
-    : m_reader(std::move(reader)), m_pageSize(pageSize), m_usable(usable), m_pages(pages),
+    : m_reader(std::move(reader)), m_pageSize(pageSize), m_usable(usable),
+      m_maxLocal(usable - 35), m_minLocal((usable - 12) * 32 / 255 - 23), m_pages(pages),
       m_levels(kMostDepth + 1)
 {
 }
@@ -208,14 +209,27 @@ const std::uint8_t* SqlitePages::KeptPage(std::uint32_t number)
     return m_kept;
 }
 
+namespace
+{
+// A walk's row given to a RowFunction.
+struct TakeByFunction
+{
+    const SqlitePages::RowFunction& row;
+    bool operator()(std::int64_t rowid, const std::uint8_t* payload, std::uint32_t size) const
+    {
+        return row(rowid, payload, size);
+    }
+};
+} // namespace
+
 bool SqlitePages::ForEachRow(std::uint32_t root, const RowFunction& row)
 {
-    return root != 1 && WalkFrom(root, row);
+    TakeByFunction take{row};
+    return root != 1 && WalkFrom(root, take);
 }
 
-bool SqlitePages::ForEachKeptRow(std::uint32_t root,
-                                 const RowFunction& row,
-                                 std::vector<PageRun>& kept)
+template <class Take>
+bool SqlitePages::WalkKeeping(std::uint32_t root, Take& take, std::vector<PageRun>& kept)
 {
     if (root == 1)
         return false;
@@ -232,21 +246,64 @@ bool SqlitePages::ForEachKeptRow(std::uint32_t root,
     m_keep = &kept;
     m_keptPages = 0;
     m_keepAhead = 1;
-    return WalkFrom(root, row);
+    return WalkFrom(root, take);
 }
 
-bool SqlitePages::ForEachSchemaRow(const RowFunction& row) { return WalkFrom(1, row); }
-
-bool SqlitePages::WalkFrom(std::uint32_t root, const RowFunction& row)
+bool SqlitePages::ForEachKeptRow(std::uint32_t root,
+                                 const RowFunction& row,
+                                 std::vector<PageRun>& kept)
 {
-    m_row = &row;
+    TakeByFunction take{row};
+    return WalkKeeping(root, take, kept);
+}
+
+bool SqlitePages::KeepPayloads(std::uint32_t root,
+                               std::int64_t mostRowid,
+                               std::vector<KeptPayload>& byRowid,
+                               std::size_t& rows,
+                               std::vector<PageRun>& kept)
+{
+    rows = 0;
+    auto take = [&](std::int64_t rowid, const std::uint8_t* payload, std::uint32_t size)
+    {
+        if (rowid < 1 || rowid > mostRowid)
+            return false;
+        if (m_spilled)
+        {
+            // The room the payload was put together in is the next one's: the payload moves to
+            // a run of its own.
+            kept.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(size));
+            std::memcpy(kept.back().get(), payload, size);
+            payload = kept.back().get();
+        }
+        // The rowids rise: most follow the one before.
+        const auto at = static_cast<std::size_t>(rowid - 1);
+        if (at != byRowid.size())
+            byRowid.resize(at);
+        byRowid.push_back({payload, size});
+        ++rows;
+        return true;
+    };
+    return WalkKeeping(root, take, kept);
+}
+
+bool SqlitePages::ForEachSchemaRow(const RowFunction& row)
+{
+    TakeByFunction take{row};
+    return WalkFrom(1, take);
+}
+
+template <class Take>
+bool SqlitePages::WalkFrom(std::uint32_t root, Take& take)
+{
     m_visited = 0;
     m_any = false;
     std::int64_t last = std::numeric_limits<std::int64_t>::min();
-    return Walk(root, 0, last, true);
+    return Walk(root, 0, last, true, take);
 }
 
-bool SqlitePages::Walk(std::uint32_t number, int depth, std::int64_t& last, bool root)
+template <class Take>
+bool SqlitePages::Walk(std::uint32_t number, int depth, std::int64_t& last, bool root, Take& take)
 {
     if (depth > kMostDepth || ++m_visited > m_pages)
         return false;
@@ -269,7 +326,7 @@ bool SqlitePages::Walk(std::uint32_t number, int depth, std::int64_t& last, bool
     const std::uint8_t type = page[h];
     const std::uint32_t cells = Get2(&page[h + 3]);
     if (type == 0x0d)
-        return (cells > 0 || root) && Leaf(page, h + 8, last);
+        return (cells > 0 || root) && Leaf(page, h + 8, last, take);
     if (type != 0x05 || cells == 0)
         return false;
     const std::uint32_t first = h + 12 + 2 * cells;
@@ -298,7 +355,7 @@ bool SqlitePages::Walk(std::uint32_t number, int depth, std::int64_t& last, bool
                 ++ahead;
             m_keepAhead = ahead;
         }
-        if (!Walk(below, depth + 1, last, false))
+        if (!Walk(below, depth + 1, last, false, take))
             return false;
     }
     return true;
@@ -312,8 +369,8 @@ inline bool SqlitePages::Cell(const std::uint8_t* page,
 {
     const std::uint8_t* end = page + m_usable;
     // How much of a payload its cell holds (the rest is in overflow pages).
-    const std::uint32_t maxLocal = m_usable - 35;
-    const std::uint32_t minLocal = (m_usable - 12) * 32 / 255 - 23;
+    const std::uint32_t maxLocal = m_maxLocal;
+    const std::uint32_t minLocal = m_minLocal;
     const std::uint8_t* p = page + at;
     std::uint64_t total64 = 0, key = 0;
     std::size_t n = GetVarint(p, end, total64);
@@ -375,7 +432,11 @@ const std::uint8_t* SqlitePages::Spilled(const std::uint8_t* cell, std::uint32_t
     return m_payload.get();
 }
 
-bool SqlitePages::Leaf(const std::uint8_t* page, std::uint32_t header, std::int64_t& last)
+template <class Take>
+bool SqlitePages::Leaf(const std::uint8_t* page,
+                       std::uint32_t header,
+                       std::int64_t& last,
+                       Take& take)
 {
     const std::uint32_t cells = Get2(&page[header - 5]);
     const std::uint32_t first = header + 2 * cells;
@@ -396,7 +457,7 @@ bool SqlitePages::Leaf(const std::uint8_t* page, std::uint32_t header, std::int6
             return false;
         m_any = true;
         last = rowid;
-        const bool taken = (*m_row)(rowid, payload, size);
+        const bool taken = take(rowid, payload, size);
         ReleaseLargePayload();
         if (!taken)
             return false;

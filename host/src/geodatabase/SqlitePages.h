@@ -85,6 +85,22 @@ class SqlitePages
     bool ForEachKeptRow(std::uint32_t root, const RowFunction& row, std::vector<PageRun>& kept);
     // Whether the payload given last was put together from overflow pages.
     bool PayloadSpilled() const noexcept { return m_spilled; }
+    // A row's payload as KeepPayloads keeps it.
+    struct KeptPayload
+    {
+        const std::uint8_t* payload = nullptr; // null: no row of that rowid
+        std::uint32_t size = 0;
+    };
+    // ForEachKeptRow for a reader that keeps every row: the payload of each row at its rowid - 1
+    // in byRowid (empty before; null at a rowid of no row), a payload put together from
+    // overflow pages copied into a run of its own, so that every payload stays valid as long as
+    // kept holds its run; rows: how many rows there are. False as ForEachKeptRow is, and when a
+    // rowid is below 1 or above mostRowid.
+    bool KeepPayloads(std::uint32_t root,
+                      std::int64_t mostRowid,
+                      std::vector<KeptPayload>& byRowid,
+                      std::size_t& rows,
+                      std::vector<PageRun>& kept);
     // The same of the schema's table (sqlite_master, rooted at page 1): type, name, tbl_name,
     // rootpage, sql.
     bool ForEachSchemaRow(const RowFunction& row);
@@ -113,9 +129,17 @@ class SqlitePages
     // The page's bytes in the run of pages a walk keeps, reading a run of m_keepAhead pages from
     // it into a buffer of m_keep's when it is not there. Null when it cannot be read.
     const std::uint8_t* KeptPage(std::uint32_t number);
-    bool Walk(std::uint32_t number, int depth, std::int64_t& last, bool root);
-    bool WalkFrom(std::uint32_t root, const RowFunction& row);
-    bool Leaf(const std::uint8_t* page, std::uint32_t header, std::int64_t& last);
+    // The walks give each row to take(rowid, payload, size), a callable of the walk's caller
+    // (defined where they are, so that a row costs no call through a std::function).
+    template <class Take>
+    bool WalkFrom(std::uint32_t root, Take& take);
+    template <class Take>
+    bool Walk(std::uint32_t number, int depth, std::int64_t& last, bool root, Take& take);
+    template <class Take>
+    bool Leaf(const std::uint8_t* page, std::uint32_t header, std::int64_t& last, Take& take);
+    // Walks the tree rooted at root with its pages read into runs that go to kept.
+    template <class Take>
+    bool WalkKeeping(std::uint32_t root, Take& take, std::vector<PageRun>& kept);
     // The cell at of a leaf: its rowid and its payload (put together from its overflow pages);
     // false when it is out of shape.
     bool Cell(const std::uint8_t* page,
@@ -137,13 +161,14 @@ class SqlitePages
     Reader m_reader;
     std::uint32_t m_pageSize;
     std::uint32_t m_usable; // the page size less the bytes reserved at each page's end
+    std::uint32_t m_maxLocal; // the most of a payload a leaf's cell holds
+    std::uint32_t m_minLocal; // the least a cell of a payload spilling into overflow pages holds
     std::uint32_t m_pages;  // the pages of the file
     std::uint32_t m_visited = 0; // pages read by the walk: never more than the file's
     bool m_any = false;          // whether the walk has given a row
     std::vector<std::vector<std::uint8_t>> m_levels; // a page of each depth of the walk
     std::unique_ptr<std::uint8_t[]> m_payload; // a payload put together from its pages
     std::uint32_t m_payloadRoom = 0;
-    const RowFunction* m_row = nullptr;
     std::uint32_t m_changeCounter = 0;
     std::uint32_t m_schemaCookie = 0;
     std::unique_ptr<std::uint8_t[]> m_runRoom; // the storage of runs not kept, written over

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sqlite3.h>
 #include <string>
 #include <unistd.h>
@@ -208,6 +209,31 @@ TEST_P(SqlitePagesLayout, RowsReadAsSqliteReadsThem)
     }
     EXPECT_EQ(rows, fromKept);
     EXPECT_EQ(layout.longEvery > 0, spilled > 0);
+
+    // Every payload kept by rowid (a spilled one in a copy of its own) gives the same rows after
+    // the walk and a walk after it; a rowid above the most taken declines the table.
+    std::vector<SqlitePages::KeptPayload> byRowid;
+    std::vector<SqlitePages::PageRun> keptRuns;
+    std::size_t keptRows = 0;
+    ASSERT_TRUE(pages->KeepPayloads(db.Root("t"), std::numeric_limits<std::int32_t>::max(),
+                                    byRowid, keptRows, keptRuns));
+    std::vector<SqliteRow> afterKeeping;
+    ASSERT_TRUE(ReadRows(*pages, db.Root("t"), afterKeeping));
+    std::vector<SqliteRow> fromByRowid;
+    for (std::size_t at = 0; at < byRowid.size(); ++at)
+        if (byRowid[at].payload != nullptr)
+            ASSERT_TRUE(test::RowOfRecord(static_cast<std::int64_t>(at) + 1, byRowid[at].payload,
+                                          byRowid[at].size, fromByRowid));
+    EXPECT_EQ(rows, fromByRowid);
+    EXPECT_EQ(rows.size(), keptRows);
+    if (!rows.empty())
+    {
+        const std::int64_t highest = rows.back().rowid;
+        EXPECT_EQ(static_cast<std::size_t>(highest), byRowid.size());
+        std::vector<SqlitePages::KeptPayload> below;
+        std::vector<SqlitePages::PageRun> belowRuns;
+        EXPECT_FALSE(pages->KeepPayloads(db.Root("t"), highest - 1, below, keptRows, belowRuns));
+    }
 
     // A whole number in the column of REAL affinity is stored as one; SQLite reads it as a
     // fraction.
