@@ -96,18 +96,27 @@ std::uint64_t CXmlTreeImage::DigestOf(const char* bytes, std::size_t size) noexc
 namespace
 {
 
-// The user's cache folder of the images and notes; empty when there is none to use.
-std::filesystem::path CacheFolder()
+// The user's cache folder of the images and notes, ending in a separator; empty when there is
+// none to use. (Texts put together: a path is split into its parts on every step of its own.)
+std::string CacheFolder()
 {
     // ROVADEL_CACHE=off keeps every process from reading or leaving images; a relative
     // XDG_CACHE_HOME is no cache folder.
     if (const char* setting = std::getenv("ROVADEL_CACHE");
         setting != nullptr && std::string_view(setting) == "off")
         return {};
+    const auto under = [](const char* base, std::string_view rest)
+    {
+        std::string folder(base);
+        if (folder.back() != '/')
+            folder += '/';
+        folder += rest;
+        return folder;
+    };
     if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/')
-        return std::filesystem::path(cache) / "rovadel";
+        return under(cache, "rovadel/");
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
-        return std::filesystem::path(home) / ".cache" / "rovadel";
+        return under(home, ".cache/rovadel/");
     return {};
 }
 
@@ -115,14 +124,15 @@ std::filesystem::path CacheFolder()
 
 std::filesystem::path CXmlTreeImage::PathOf(std::uint64_t digest, std::size_t size)
 {
-    std::filesystem::path folder = CacheFolder();
+    std::string folder = CacheFolder();
     if (folder.empty())
-        return folder;
+        return {};
     char name[64];
     std::snprintf(name, sizeof name, "xml-tree-%016llx-%llx.%.7s",
                   static_cast<unsigned long long>(digest), static_cast<unsigned long long>(size),
                   kMagic);
-    return folder / name;
+    folder += name;
+    return std::filesystem::path(std::move(folder));
 }
 
 std::filesystem::path CXmlTreeImage::NotePathOf(std::uint64_t digest,
@@ -130,7 +140,7 @@ std::filesystem::path CXmlTreeImage::NotePathOf(std::uint64_t digest,
                                                 std::string_view kind,
                                                 std::string_view text)
 {
-    std::filesystem::path folder = CacheFolder();
+    std::string folder = CacheFolder();
     // A kind is a short name of letters, digits and '-', so that it makes no path of its own.
     const bool named = !kind.empty() && kind.size() <= 16 &&
                        kind.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
@@ -143,7 +153,8 @@ std::filesystem::path CXmlTreeImage::NotePathOf(std::uint64_t digest,
                   static_cast<unsigned long long>(digest), static_cast<unsigned long long>(size),
                   static_cast<int>(kind.size()), kind.data(),
                   static_cast<unsigned long long>(DigestOf(text.data(), text.size())), kNoteMagic);
-    return folder / name;
+    folder += name;
+    return std::filesystem::path(std::move(folder));
 }
 
 std::string CXmlTreeImage::MakeNote(std::uint64_t digest, std::size_t size, std::string_view text)
