@@ -879,14 +879,16 @@ void AddEdge(Topology& topology, const StoredEdge& s)
     e.lastVertex = s.lastVertex;
 }
 
-// What the assembly makes once the edges stand: the junctions' edges, the junction features,
-// the turns and the turn features left out; false when the rows do not fit.
+// What the assembly makes once the edges stand: the junctions' edges (unless listed already),
+// the junction features, the turns and the turn features left out; false when the rows do not
+// fit.
 bool FinishAssembly(const TopologyInput& input,
                     const std::vector<StoredTurnEdge>& turnEdges,
-                    Topology& topology)
+                    Topology& topology,
+                    bool junctionEdges = true)
 {
     // Each junction's edges (nearly every junction's fit in its own room).
-    for (std::size_t i = 0; i < topology.edges.size(); ++i)
+    for (std::size_t i = 0; junctionEdges && i < topology.edges.size(); ++i)
     {
         const auto eid = static_cast<std::int32_t>(i + 1);
         const ModelEdge& e = topology.edges[i];
@@ -1059,9 +1061,14 @@ bool FinishTopologyFromPoints(const TopologyInput& input,
             !Reach(topology, e.fromJunction, e.points.front()) ||
             !Reach(topology, e.toJunction, e.points.back()))
             return false;
+        // Each junction's edges as the edges come: in ascending edge id, the start end first.
+        topology.junctions[static_cast<std::size_t>(e.fromJunction) - 1].edges.push_back(
+            {eid, true});
+        topology.junctions[static_cast<std::size_t>(e.toJunction) - 1].edges.push_back(
+            {eid, false});
         topology.featureElements.Add(found->sourceId, e.oid, 2, eid);
     }
-    return FinishAssembly(input, turnEdges, topology);
+    return FinishAssembly(input, turnEdges, topology, false);
 }
 
 std::optional<Topology> AssembleTopologyTaking(TopologyInput& input, const StoredTopology& stored)
