@@ -40,11 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     for (const PackedSourceValues& s : sources)
     {
-        Require(s.values.size() == s.oids.size() * s.fields.size());
+        Require(s.values.Rows() == s.oids.size() && s.values.Width() == s.fields.size());
         for (std::size_t r = 1; r < s.oids.size(); ++r)
             Require(s.oids[r - 1] < s.oids[r]);
-        for (const FieldValue& v : s.values)
-            if (const auto* d = std::get_if<double>(&v))
+        for (std::size_t f = 0; f < s.values.Width(); ++f)
+        {
+            // Each column holds a value for each row, in the vector of its kind.
+            const KeptValues::Column& c = s.values.ColumnAt(f);
+            Require(c.wholes.size() == (c.kind == KeptValues::Kind::Whole ? s.oids.size() : 0));
+            Require(c.doubles.size() == (c.kind == KeptValues::Kind::Double ? s.oids.size() : 0));
+            Require(c.any.size() == (c.kind == KeptValues::Kind::Any ? s.oids.size() : 0));
+        }
+        for (std::size_t i = 0; i < s.values.size(); ++i)
+            if (const FieldValue v = s.values[i]; const auto* d = std::get_if<double>(&v))
                 Require(std::isfinite(*d));
     }
     const std::vector<std::uint8_t> again = PackValues(sources);

@@ -112,7 +112,7 @@ enum class OneWay : std::uint8_t
 };
 
 // The code of up to two letters, lowered.
-OneWay OneWayOfLetters(char16_t first, char16_t second, std::size_t count)
+inline OneWay OneWayOfLetters(char16_t first, char16_t second, std::size_t count)
 {
     if (count == 1 && first == u'n')
         return OneWay::Neither;
@@ -123,29 +123,31 @@ OneWay OneWayOfLetters(char16_t first, char16_t second, std::size_t count)
     return OneWay::Both;
 }
 
-OneWay OneWayCode(const FieldValue* value)
+OneWay OneWayOfOtherText(std::u16string_view text);
+
+// The code of a text. The codes are short ASCII texts: folded by hand without a copy (a text of
+// more than two letters is none of them) and told apart by their letters, others as Unicode folds
+// them. A text of at most two letters and no space (the codes as the import writes them) is told
+// apart at once.
+inline OneWay OneWayOfText(std::u16string_view text)
 {
-    if (value == nullptr)
-        return OneWay::Both;
-    const auto* text = std::get_if<std::u16string>(value);
-    if (text == nullptr)
-        return OneWay::Both;
-    // The codes are short ASCII texts: folded by hand without a copy (a text of more than two
-    // letters is none of them) and told apart by their letters, others as Unicode folds them.
-    // A text of at most two letters and no space (the codes as the import writes them) is told
-    // apart at once.
-    if (const std::size_t n = text->size(); n <= 2)
+    if (const std::size_t n = text.size(); n <= 2)
     {
-        const char16_t first = n > 0 ? LowerAscii((*text)[0]) : u'\0';
-        const char16_t second = n > 1 ? LowerAscii((*text)[1]) : u'\0';
+        const char16_t first = n > 0 ? LowerAscii(text[0]) : u'\0';
+        const char16_t second = n > 1 ? LowerAscii(text[1]) : u'\0';
         if (first < 0x80 && second < 0x80 && first != u' ' && second != u' ')
             return OneWayOfLetters(first, second, n);
     }
-    if (std::all_of(text->begin(), text->end(), [](char16_t c) { return c < 0x80; }))
+    return OneWayOfOtherText(text);
+}
+
+OneWay OneWayOfOtherText(std::u16string_view text)
+{
+    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; }))
     {
         char16_t letters[2] = {};
         std::size_t count = 0;
-        for (const char16_t c : *text)
+        for (const char16_t c : text)
             if (c != u' ')
             {
                 if (count == 2)
@@ -154,7 +156,7 @@ OneWay OneWayCode(const FieldValue* value)
             }
         return OneWayOfLetters(letters[0], letters[1], count);
     }
-    std::u16string folded = FoldName(*text);
+    std::u16string folded = FoldName(text);
     folded.erase(std::remove(folded.begin(), folded.end(), u' '), folded.end());
     if (folded.size() > 2)
         return OneWay::Both;
@@ -162,15 +164,18 @@ OneWay OneWayCode(const FieldValue* value)
                            folded.size() > 1 ? folded[1] : u'\0', folded.size());
 }
 
+OneWay OneWayCode(const FieldValue* value)
+{
+    if (value == nullptr)
+        return OneWay::Both;
+    const auto* text = std::get_if<std::u16string>(value);
+    return text == nullptr ? OneWay::Both : OneWayOfText(*text);
+}
+
 bool Prohibits(OneWay code, std::int32_t direction)
 {
     return code == OneWay::Neither || (code == OneWay::AlongOnly && direction == kEdgeAgainst) ||
            (code == OneWay::AgainstOnly && direction == kEdgeAlong);
-}
-
-bool OneWayProhibits(const FieldValue* value, std::int32_t direction)
-{
-    return Prohibits(OneWayCode(value), direction);
 }
 
 // A number and its flag as Value's VARIANT of the data type holds them, as a number (a boolean 1
@@ -188,6 +193,77 @@ inline double Typed(std::int32_t dataType, double number, bool flag)
     default:
         return number;
     }
+}
+
+// An element's value in a column of its source's kept values (a typed column's made in scratch);
+// null when none is kept.
+inline const FieldValue*
+KeptValueOf(const NetworkData::Element& element, std::int32_t column, FieldValue& scratch)
+{
+    if (element.values == nullptr || column < 0)
+        return nullptr;
+    return element.values->Find(element.row, static_cast<std::size_t>(column), scratch);
+}
+
+// The one-way code of an element's value in a column of its source's kept values, as OneWayCode
+// tells it of the value (a number is no code).
+inline OneWay OneWayCodeOf(const NetworkData::Element& element, std::int32_t column)
+{
+    if (element.values == nullptr || column < 0)
+        return OneWay::Both;
+    const KeptValues::Column& c = element.values->ColumnAt(static_cast<std::size_t>(column));
+    switch (c.kind)
+    {
+    case KeptValues::Kind::Text:
+        return OneWayOfText(c.Text(element.row));
+    case KeptValues::Kind::Any:
+        return OneWayCode(&c.any[element.row]);
+    default:
+        return OneWay::Both;
+    }
+}
+
+// The number of a field holding a whole number or a double as Number answers it in the data type
+// given, read from its column as kept; false for any other value (Evaluate answers it).
+inline bool FieldNumber(const NetworkData::Element& element,
+                        std::int32_t column,
+                        std::int32_t dataType,
+                        double* out)
+{
+    const KeptValues::Column& c = element.values->ColumnAt(static_cast<std::size_t>(column));
+    std::int32_t whole = 0;
+    switch (c.kind)
+    {
+    case KeptValues::Kind::Whole:
+        whole = c.wholes[element.row];
+        break;
+    case KeptValues::Kind::Double:
+    {
+        const double d = c.doubles[element.row];
+        *out = Typed(dataType, d, d != 0.0);
+        return true;
+    }
+    case KeptValues::Kind::Any:
+    {
+        const FieldValue& field = c.any[element.row];
+        if (const auto* d = std::get_if<double>(&field))
+        {
+            *out = Typed(dataType, *d, *d != 0.0);
+            return true;
+        }
+        const auto* i = std::get_if<std::int32_t>(&field);
+        if (i == nullptr)
+            return false;
+        whole = *i;
+        break;
+    }
+    default:
+        return false;
+    }
+    // An integer needs no rounding to one.
+    const double number = whole;
+    *out = dataType == kDataInteger ? number : Typed(dataType, number, whole != 0);
+    return true;
 }
 } // namespace
 
@@ -264,23 +340,6 @@ const SourceDescription* NetworkData::SourceByName(std::u16string_view name) con
         if (SameName(s.name, name))
             return &s;
     return nullptr;
-}
-
-const FieldValue*
-NetworkData::Field(std::int32_t sourceId, std::int32_t oid, const std::u16string& foldedName) const
-{
-    auto source = rows.find(sourceId);
-    if (source == rows.end())
-        return nullptr;
-    const SourceValues& values = source->second;
-    const auto column = std::find(values.fields.begin(), values.fields.end(), foldedName);
-    if (column == values.fields.end())
-        return nullptr;
-    const std::size_t* row = values.rowOf.Find(oid);
-    if (row == nullptr)
-        return nullptr;
-    return &values.values[*row * values.fields.size() +
-                          static_cast<std::size_t>(column - values.fields.begin())];
 }
 
 double NetworkData::EdgeMeters(const ModelEdge& edge) const
@@ -422,7 +481,10 @@ bool NetworkData::ElementOf(std::int32_t type,
         return false;
     if (const auto source = rows.find(element.sourceId); source != rows.end())
         if (const std::size_t* row = source->second.rowOf.Find(element.oid))
-            element.row = source->second.values.data() + *row * source->second.fields.size();
+        {
+            element.values = &source->second.values;
+            element.row = static_cast<std::uint32_t>(*row);
+        }
     if (const auto slot = m_sourceSlots.find(element.sourceId); slot != m_sourceSlots.end())
         element.slot = static_cast<std::int32_t>(slot->second);
     *out = element;
@@ -451,7 +513,10 @@ std::vector<NetworkData::Element> NetworkData::EdgeElements() const
         }
         if (values != nullptr)
             if (const std::size_t* row = values->rowOf.Find(edge.oid))
-                element.row = values->values.data() + *row * values->fields.size();
+            {
+                element.values = &values->values;
+                element.row = static_cast<std::uint32_t>(*row);
+            }
         element.slot = slot;
     }
     return elements;
@@ -482,8 +547,9 @@ HRESULT NetworkData::Evaluate(const AttributeDescription& attribute,
     const std::int32_t direction = element.direction;
     const ModelEdge* edge = element.edge;
     // The element's value in a column of its source's values; null when none is kept.
-    auto fieldAt = [&element](std::int32_t column) -> const FieldValue*
-    { return element.row == nullptr || column < 0 ? nullptr : element.row + column; };
+    FieldValue scratch;
+    auto fieldAt = [&element, &scratch](std::int32_t column)
+    { return KeptValueOf(element, column, scratch); };
 
     double number = 0.0;
     bool flag = false;
@@ -530,7 +596,7 @@ HRESULT NetworkData::Evaluate(const AttributeDescription& attribute,
         }
         else if (rule.kind == EvaluatorKind::OneWay && edge != nullptr)
         {
-            flag = OneWayProhibits(fieldAt(rule.column), direction);
+            flag = Prohibits(OneWayCodeOf(element, rule.column), direction);
             number = flag ? 1.0 : 0.0;
         }
     }
@@ -610,28 +676,14 @@ HRESULT NetworkData::Number(const NumberRule& rule, const Element& element, doub
     const ValueRule& value = rule.m_rule;
     // A field holding a number, a one-way code and a constant are answered here as Evaluate
     // answers them; any other value or evaluator, and every error, through Evaluate.
-    if (value.kind == EvaluatorKind::Field && element.row != nullptr && value.column >= 0)
+    if (value.kind == EvaluatorKind::Field && element.values != nullptr && value.column >= 0)
     {
-        const FieldValue& field = element.row[value.column];
-        if (const auto* i = std::get_if<std::int32_t>(&field))
-        {
-            // An integer needs no rounding to one.
-            const double number = *i;
-            *out = attribute.dataType == kDataInteger ? number
-                                                      : Typed(attribute.dataType, number, *i != 0);
+        if (FieldNumber(element, value.column, attribute.dataType, out))
             return S_OK;
-        }
-        if (const auto* d = std::get_if<double>(&field))
-        {
-            *out = Typed(attribute.dataType, *d, *d != 0.0);
-            return S_OK;
-        }
     }
     else if (value.kind == EvaluatorKind::OneWay && element.edge != nullptr)
     {
-        const bool flag = OneWayProhibits(
-            element.row == nullptr || value.column < 0 ? nullptr : element.row + value.column,
-            element.direction);
+        const bool flag = Prohibits(OneWayCodeOf(element, value.column), element.direction);
         *out = Typed(attribute.dataType, flag ? 1.0 : 0.0, flag);
         return S_OK;
     }
@@ -670,26 +722,35 @@ std::size_t NetworkData::Numbers(const NumberRule& rule,
     std::size_t k = 0;
     if (value.kind == EvaluatorKind::Field && value.column >= 0)
     {
-        for (; k < count; ++k)
+        const auto column = static_cast<std::size_t>(value.column);
+        while (k < count)
         {
-            const FieldValue* row = elements[k].row;
-            if (row != nullptr)
+            // A run of elements of one source's values: a column of numbers read straight.
+            const KeptValues* kept = elements[k].values;
+            const KeptValues::Column* c = kept != nullptr ? &kept->ColumnAt(column) : nullptr;
+            if (c != nullptr && c->kind == KeptValues::Kind::Double)
             {
-                const FieldValue& field = row[value.column];
-                if (const auto* i = std::get_if<std::int32_t>(&field))
+                for (; k < count && elements[k].values == kept; ++k)
                 {
-                    const double number = *i;
-                    out[k] = dataType == kDataInteger ? number : Typed(dataType, number, *i != 0);
-                    continue;
+                    const double d = c->doubles[elements[k].row];
+                    out[k] = Typed(dataType, d, d != 0.0);
                 }
-                if (const auto* d = std::get_if<double>(&field))
-                {
-                    out[k] = Typed(dataType, *d, *d != 0.0);
-                    continue;
-                }
+                continue;
             }
-            if (FAILED(general(k)))
+            if (c != nullptr && c->kind == KeptValues::Kind::Whole)
+            {
+                for (; k < count && elements[k].values == kept; ++k)
+                {
+                    const std::int32_t i = c->wholes[elements[k].row];
+                    const double number = i;
+                    out[k] = dataType == kDataInteger ? number : Typed(dataType, number, i != 0);
+                }
+                continue;
+            }
+            if ((c == nullptr || !FieldNumber(elements[k], value.column, dataType, &out[k])) &&
+                FAILED(general(k)))
                 return k;
+            ++k;
         }
         return count;
     }
@@ -704,9 +765,7 @@ std::size_t NetworkData::Numbers(const NumberRule& rule,
                     return k;
                 continue;
             }
-            const bool flag = OneWayProhibits(
-                element.row == nullptr || value.column < 0 ? nullptr : element.row + value.column,
-                direction);
+            const bool flag = Prohibits(OneWayCodeOf(element, value.column), direction);
             out[k] = Typed(dataType, flag ? 1.0 : 0.0, flag);
         }
         return count;
@@ -751,9 +810,8 @@ std::size_t NetworkData::Numbers(const NumberRule& rule,
             else
             {
                 double kmh = 0.0;
-                const FieldValue* v = element.row == nullptr || value.column < 0
-                                          ? nullptr
-                                          : element.row + value.column;
+                FieldValue scratch;
+                const FieldValue* v = KeptValueOf(element, value.column, scratch);
                 if (v == nullptr || !ToNumber(*v, &kmh) || !(kmh > 0.0))
                     kmh = e.number;
                 if (kmh > 0.0)
@@ -788,15 +846,28 @@ std::pair<std::size_t, std::size_t> NetworkData::NumbersBothWays(const NumberRul
                 Numbers(against, elements, count, kEdgeAgainst, outAgainst, meters)};
     const std::int32_t dataType = along.m_attribute->dataType;
     const std::int32_t column = along.m_rule.column;
-    for (std::size_t k = 0; k < count; ++k)
+    auto put = [&](std::size_t k, OneWay code)
     {
-        const Element& element = elements[k];
-        const OneWay code =
-            OneWayCode(element.row == nullptr || column < 0 ? nullptr : element.row + column);
         const bool alongFlag = Prohibits(code, kEdgeAlong);
         const bool againstFlag = Prohibits(code, kEdgeAgainst);
         outAlong[k] = Typed(dataType, alongFlag ? 1.0 : 0.0, alongFlag);
         outAgainst[k] = Typed(dataType, againstFlag ? 1.0 : 0.0, againstFlag);
+    };
+    std::size_t k = 0;
+    while (k < count)
+    {
+        // A run of elements of one source's values: a column of texts read straight.
+        const KeptValues* kept = elements[k].values;
+        if (kept != nullptr && column >= 0 &&
+            kept->ColumnAt(static_cast<std::size_t>(column)).kind == KeptValues::Kind::Text)
+        {
+            const KeptValues::Column& c = kept->ColumnAt(static_cast<std::size_t>(column));
+            for (; k < count && elements[k].values == kept; ++k)
+                put(k, OneWayOfText(c.Text(elements[k].row)));
+            continue;
+        }
+        put(k, OneWayCodeOf(elements[k], column));
+        ++k;
     }
     return {count, count};
 }

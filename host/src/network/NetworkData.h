@@ -8,11 +8,14 @@
 #include "host/geometry/SpatialReference.h"
 #include "host/network/NetworkDescription.h"
 #include "network/NetworkModel.h"
+#include "network/PackedValues.h"
 #include "platform/com/ComPtr.h"
 
+#include <cassert>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -49,6 +52,26 @@ class RowIndex
         ++m_size;
         return {row, true};
     }
+    // Lists ascending object ids (of an index that lists none yet) as rows 0, 1, ..., as Add of
+    // each in turn.
+    void AddAscending(std::span<const std::int32_t> oids)
+    {
+        assert(m_size == 0);
+        for (std::size_t row = 0; row < oids.size(); ++row)
+        {
+            const std::int32_t oid = oids[row];
+            if (oid >= 0 && static_cast<std::size_t>(oid) <= 2 * m_size + 64)
+            {
+                // Ascending: past every id listed.
+                if (static_cast<std::size_t>(oid) > m_byId.size())
+                    m_byId.resize(static_cast<std::size_t>(oid), kNone);
+                m_byId.push_back(row);
+            }
+            else
+                m_others.emplace(oid, row);
+            ++m_size;
+        }
+    }
     // The row of an object id; null when it has none.
     const std::size_t* Find(std::int32_t oid) const
     {
@@ -74,8 +97,8 @@ class RowIndex
 struct SourceValues
 {
     std::vector<std::u16string> fields;
-    RowIndex rowOf;                 // object id to row
-    std::vector<FieldValue> values; // row by row, fields.size() each
+    RowIndex rowOf;    // object id to row
+    KeptValues values; // a column for each field
 };
 
 struct NetworkData
@@ -101,10 +124,6 @@ struct NetworkData
     const AttributeDescription* AttributeByName(std::u16string_view name) const;
     const SourceDescription* SourceById(std::int32_t id) const;
     const SourceDescription* SourceByName(std::u16string_view name) const;
-    // A field value of a source feature by folded field name (evaluator expressions are folded
-    // when the network is loaded); only the fields evaluators read are kept.
-    const FieldValue*
-    Field(std::int32_t sourceId, std::int32_t oid, const std::u16string& foldedName) const;
 
     // The length of an edge in metres (geodesic on a geographic reference).
     double EdgeMeters(const ModelEdge& edge) const;
@@ -131,8 +150,9 @@ struct NetworkData
         std::int32_t oid = -1;
         std::int32_t direction = 0;
         const ModelEdge* edge = nullptr;
-        const FieldValue* row = nullptr; // the element's kept values; null when none are
-        std::int32_t slot = -1;          // its source's prepared rules; -1: none
+        const KeptValues* values = nullptr; // its source's kept values; null when it has none
+        std::uint32_t row = 0;              // its row of them
+        std::int32_t slot = -1;             // its source's prepared rules; -1: none
     };
     // The element of that type and id; false for an unknown one.
     bool ElementOf(std::int32_t type, std::int32_t eid, std::int32_t direction, Element* out) const;

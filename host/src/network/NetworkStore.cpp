@@ -1452,16 +1452,16 @@ void CheckReadFields(const NetworkDescription& d,
 
 // The values of an edge source read straight into its kept values (ReadEdgeSource), checked as
 // CheckReadFields checks its rows: rows in order, in each the fields in the order ReadFieldsOf
-// gives them. oids are the rows' object ids. plain, when given, tells by kept field whether all
-// its values are whole numbers or all finite doubles (which need no look), and the values are
-// the packed row's: the file stores those fields' numbers as they were written with them (the
-// packed row's triggers stand), so that the table's stored numbers are not looked at.
+// gives them. oids are the rows' object ids. packed tells that the values are the packed row's
+// (its doubles checked finite as they were unpacked): the file stores those fields' numbers as
+// they were written with them (the packed row's triggers stand), so that the table's stored
+// numbers are not looked at.
 void CheckKeptReadFields(const NetworkDescription& d,
                          const SourceDescription& s,
                          const network::SourceValues& kept,
                          const std::vector<std::int32_t>& oids,
                          ITable* table,
-                         const std::vector<bool>* plain = nullptr)
+                         bool packed = false)
 {
     const std::vector<ReadField> fields = ReadFieldsOf(d, s);
     if (fields.empty())
@@ -1475,23 +1475,43 @@ void CheckKeptReadFields(const NetworkDescription& d,
             for (std::size_t k = kept.fields.size(); k-- > 0;)
                 if (kept.fields[k] == folded)
                 {
-                    if (plain == nullptr || k >= plain->size() || !(*plain)[k])
-                        places.emplace_back(k, &f);
+                    places.emplace_back(k, &f);
                     break;
                 }
         }
-    const std::size_t width = kept.fields.size();
-    for (std::size_t r = 0; r < oids.size() && !places.empty(); ++r)
-        for (const auto& [at, field] : places)
+    // The refusal of the first row that holds one, of its places the first: as a check row by
+    // row finds it. Whole numbers are numbers, and so are the packed row's doubles (checked finite
+    // as they were unpacked).
+    using Kind = network::KeptValues::Kind;
+    std::size_t firstRow = oids.size();
+    std::size_t firstPlace = 0;
+    std::string firstWhy;
+    for (std::size_t p = 0; p < places.size(); ++p)
+    {
+        const network::KeptValues::Column& column = kept.values.ColumnAt(places[p].first);
+        if (column.kind == Kind::Whole || (column.kind == Kind::Double && packed))
+            continue;
+        for (std::size_t r = 0; r < firstRow; ++r)
         {
-            const FieldValue& v = kept.values[r * width + at];
-            if (PlainlyUsable(v))
-                continue;
             std::string why;
-            if (!UsableNumber(v, &why))
-                RefuseValue(s.name, oids[r], field->name, why + ReadBy(*field));
+            if (column.kind == Kind::Double
+                    ? std::isfinite(column.doubles[r]) ||
+                          UsableNumber(FieldValue(std::in_place_type<double>, column.doubles[r]),
+                                       &why)
+                : column.kind == Kind::Any
+                    ? PlainlyUsable(column.any[r]) || UsableNumber(column.any[r], &why)
+                    : UsableNumber(FieldValue(std::u16string(column.Text(r))), &why))
+                continue;
+            firstRow = r;
+            firstPlace = p;
+            firstWhy = std::move(why);
+            break;
         }
-    if (plain == nullptr)
+    }
+    if (firstRow < oids.size())
+        RefuseValue(s.name, oids[firstRow], places[firstPlace].second->name,
+                    firstWhy + ReadBy(*places[firstPlace].second));
+    if (!packed)
         CheckStoredReadFields(fields, s, table);
 }
 
@@ -1549,7 +1569,8 @@ bool ReadEdgeSource(const OpenedRows& open,
         network::EdgeSourceInput{s.id, s.classId != 0 ? s.classId : s.id, {}});
     const auto count = static_cast<std::size_t>(table->StoredRowCount());
     source.features.reserve(count);
-    kept.values.reserve(keptAt.size() * count);
+    std::vector<FieldValue> values; // row by row
+    values.reserve(keptAt.size() * count);
     kept.rowOf.Reserve(count);
     std::vector<std::int32_t> oids;
     oids.reserve(count);
@@ -1566,20 +1587,20 @@ bool ReadEdgeSource(const OpenedRows& open,
         for (const std::int32_t i : keptAt)
         {
             if (i == 0)
-                kept.values.emplace_back(id);
+                values.emplace_back(id);
             else if (i == shapeAt)
-                kept.values.emplace_back();
+                values.emplace_back();
             else
             {
                 // Most values are whole numbers and doubles: made here, the rest as
                 // AppendValueOf makes them.
                 const VARIANT& v = *found->values[static_cast<std::size_t>(i)];
                 if (v.vt == VT_I4)
-                    kept.values.emplace_back(std::in_place_type<std::int32_t>, v.lVal);
+                    values.emplace_back(std::in_place_type<std::int32_t>, v.lVal);
                 else if (v.vt == VT_R8)
-                    kept.values.emplace_back(std::in_place_type<double>, v.dblVal);
+                    values.emplace_back(std::in_place_type<double>, v.dblVal);
                 else
-                    AppendValueOf(kept.values, v);
+                    AppendValueOf(values, v);
             }
         }
         network::EdgeFeature& feature = source.features.emplace_back();
@@ -1594,6 +1615,7 @@ bool ReadEdgeSource(const OpenedRows& open,
     // The fields kept are those of the rows (none without rows).
     if (!oids.empty())
         kept.fields = std::move(fields);
+    kept.values = network::KeptValues::FromRows(oids.size(), kept.fields.size(), std::move(values));
     CheckKeptReadFields(d, s, kept, oids, table);
     if (shapes)
         for (const network::EdgeFeature& feature : source.features)
@@ -1627,17 +1649,16 @@ bool TakePackedValues(const OpenedRows& open,
     network::EdgeSourceInput& source = input.edgeSources.emplace_back(
         network::EdgeSourceInput{s.id, s.classId != 0 ? s.classId : s.id, {}});
     source.features.resize(packed->oids.size());
-    kept.rowOf.Reserve(packed->oids.size());
     for (std::size_t r = 0; r < packed->oids.size(); ++r)
-    {
         source.features[r].oid = packed->oids[r];
-        kept.rowOf.Add(packed->oids[r], r);
-    }
+    // The ids come ascending (UnpackValues checks it).
+    kept.rowOf.Reserve(packed->oids.size());
+    kept.rowOf.AddAscending(packed->oids);
     kept.values = std::move(packed->values);
     // The fields kept are those of the rows (none without rows).
     if (!packed->oids.empty())
         kept.fields = std::move(fields);
-    CheckKeptReadFields(d, s, kept, packed->oids, table, &packed->plain);
+    CheckKeptReadFields(d, s, kept, packed->oids, table, true);
     if (packed->hasShapes && table->ShapePosition() >= 0 && !*reference)
         table->get_SpatialReference(reference->Put());
     return true;
@@ -1942,7 +1963,8 @@ std::optional<std::vector<network::PackedSourceValues>> PackedValuesOf(const Net
             }
         }
         packed.oids.reserve(c->rows.size());
-        packed.values.reserve(c->rows.size() * kept.size());
+        std::vector<FieldValue> values; // row by row
+        values.reserve(c->rows.size() * kept.size());
         for (std::size_t i = 0; i < c->rows.size(); ++i)
         {
             const ClassRow& row = c->rows[i];
@@ -1958,29 +1980,31 @@ std::optional<std::vector<network::PackedSourceValues>> PackedValuesOf(const Net
                                                 { return network::SameName(v.first, f->name); });
                 if (named == row.values.rend())
                 {
-                    packed.values.emplace_back();
+                    values.emplace_back();
                     continue;
                 }
                 const FieldValue& v = named->second;
                 if (std::holds_alternative<std::monostate>(v))
-                    packed.values.emplace_back();
+                    values.emplace_back();
                 else if (const auto* n = std::get_if<std::int32_t>(&v);
                          n != nullptr && f->type == kFieldInteger)
-                    packed.values.emplace_back(*n);
+                    values.emplace_back(*n);
                 else if (const auto* x = std::get_if<double>(&v);
                          x != nullptr && f->type == kFieldDouble && std::isfinite(*x))
                     // A whole double is stored as an integer and read back as +0 for -0.
-                    packed.values.emplace_back(*x + 0.0);
+                    values.emplace_back(*x + 0.0);
                 else if (const auto* t = std::get_if<std::u16string>(&v);
                          t != nullptr && f->type == kFieldString && !t->empty() &&
                          t->find(u'\0') == std::u16string::npos &&
                          (f->length <= 0 || t->size() <= static_cast<std::size_t>(f->length)) &&
                          Wide(Utf8(*t)) == *t)
-                    packed.values.emplace_back(*t);
+                    values.emplace_back(*t);
                 else
                     return std::nullopt;
             }
         }
+        packed.values =
+            network::KeptValues::FromRows(packed.oids.size(), kept.size(), std::move(values));
         if (!packed.oids.empty() && !packed.hasShapes)
             return std::nullopt;
     }
@@ -2756,7 +2780,8 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
                     keptAt.push_back(i);
                     byOid.fields.push_back((*sourceRows.front().names)[i]);
                 }
-            byOid.values.reserve(keptAt.size() * sourceRows.size());
+            std::vector<FieldValue> values; // row by row
+            values.reserve(keptAt.size() * sourceRows.size());
             byOid.rowOf.Reserve(sourceRows.size());
             for (StoredRow& r : sourceRows)
             {
@@ -2765,12 +2790,14 @@ std::shared_ptr<NetworkData> Load(IWorkspace* workspace)
                 if (!added)
                 {
                     for (std::size_t k = 0; k < keptAt.size(); ++k)
-                        byOid.values[at * keptAt.size() + k] = std::move(r.values[keptAt[k]]);
+                        values[at * keptAt.size() + k] = std::move(r.values[keptAt[k]]);
                     continue;
                 }
                 for (const std::size_t i : keptAt)
-                    byOid.values.push_back(std::move(r.values[i]));
+                    values.push_back(std::move(r.values[i]));
             }
+            byOid.values =
+                network::KeptValues::FromRows(byOid.rowOf.Size(), keptAt.size(), std::move(values));
         }
     }
     ValidateEvaluators(d, sourceFields);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -140,31 +141,103 @@ template <class T> T Take(const std::uint8_t*& at)
     return v;
 }
 
-// A tagged value checked whole before (Tagged), taken from at onto values.
-void TakeTagged(const std::uint8_t*& at, std::vector<FieldValue>& values)
+// A tagged value checked whole before (Tagged), taken from at into value.
+void TakeTagged(const std::uint8_t*& at, FieldValue& value)
 {
     switch (*at++)
     {
     case kWhole:
-        values.emplace_back(std::in_place_type<std::int32_t>, Take<std::int32_t>(at));
+        value.emplace<std::int32_t>(Take<std::int32_t>(at));
         return;
     case kDouble:
-        values.emplace_back(std::in_place_type<double>, Take<double>(at));
+        value.emplace<double>(Take<double>(at));
         return;
     case kText:
     {
         const auto length = Take<std::uint32_t>(at);
-        auto& text = std::get<std::u16string>(
-            values.emplace_back(std::in_place_type<std::u16string>, length, u'\0'));
+        auto& text = value.emplace<std::u16string>(length, u'\0');
         for (char16_t& c : text)
             c = Take<char16_t>(at);
         return;
     }
     default:
-        values.emplace_back();
+        value.emplace<std::monostate>();
     }
 }
 } // namespace
+
+KeptValues KeptValues::FromRows(std::size_t rows, std::size_t width, std::vector<FieldValue> values)
+{
+    assert(values.size() == rows * width);
+    KeptValues kept;
+    kept.Reset(rows, width);
+    for (std::size_t f = 0; f < width; ++f)
+    {
+        Column& column = kept.m_columns[f];
+        bool whole = true;
+        bool doubles = true;
+        bool texts = true;
+        for (std::size_t at = f; at < values.size(); at += width)
+        {
+            whole = whole && std::holds_alternative<std::int32_t>(values[at]);
+            doubles = doubles && std::holds_alternative<double>(values[at]);
+            texts = texts && std::holds_alternative<std::u16string>(values[at]);
+        }
+        column.kind = whole ? Kind::Whole : doubles ? Kind::Double : texts ? Kind::Text : Kind::Any;
+        for (std::size_t at = f; at < values.size(); at += width)
+            switch (column.kind)
+            {
+            case Kind::Whole:
+                column.wholes.push_back(std::get<std::int32_t>(values[at]));
+                break;
+            case Kind::Double:
+                column.doubles.push_back(std::get<double>(values[at]));
+                break;
+            case Kind::Text:
+                column.units += std::get<std::u16string>(values[at]);
+                column.ends.push_back(static_cast<std::uint32_t>(column.units.size()));
+                break;
+            default:
+                column.any.push_back(std::move(values[at]));
+            }
+    }
+    return kept;
+}
+
+FieldValue KeptValues::At(std::size_t row, std::size_t column) const
+{
+    FieldValue scratch;
+    const FieldValue* v = Find(row, column, scratch);
+    return v == &scratch ? scratch : *v;
+}
+
+bool KeptValues::operator==(const KeptValues& other) const
+{
+    if (m_rows != other.m_rows || Width() != other.Width())
+        return false;
+    for (std::size_t f = 0; f < Width(); ++f)
+    {
+        const Column& a = m_columns[f];
+        const Column& b = other.m_columns[f];
+        if (a.kind == b.kind)
+        {
+            if (a.wholes != b.wholes || a.doubles != b.doubles || a.units != b.units ||
+                a.ends != b.ends || a.any != b.any)
+                return false;
+            continue;
+        }
+        for (std::size_t r = 0; r < m_rows; ++r)
+            if (At(r, f) != other.At(r, f))
+                return false;
+    }
+    return true;
+}
+
+void KeptValues::Reset(std::size_t rows, std::size_t width)
+{
+    m_rows = rows;
+    m_columns.assign(width, Column{});
+}
 
 std::vector<std::uint8_t> PackValues(const std::vector<PackedSourceValues>& sources)
 {
@@ -181,21 +254,25 @@ std::vector<std::uint8_t> PackValues(const std::vector<PackedSourceValues>& sour
         Put(bytes, static_cast<std::uint32_t>(s.oids.size()));
         for (const std::int32_t oid : s.oids)
             Put(bytes, oid);
-        const std::size_t width = s.fields.size();
-        for (std::size_t f = 0; f < width; ++f)
+        for (std::size_t f = 0; f < s.values.Width(); ++f)
         {
-            bool whole = true;
-            bool doubles = true;
-            for (std::size_t r = 0; r < s.oids.size(); ++r)
+            const KeptValues::Column& column = s.values.ColumnAt(f);
+            // A column of whole numbers or doubles alone is stored as such, whatever it is kept as.
+            bool whole = column.kind == KeptValues::Kind::Whole;
+            bool doubles = column.kind == KeptValues::Kind::Double;
+            if (column.kind == KeptValues::Kind::Any)
             {
-                const FieldValue& v = s.values[r * width + f];
-                whole = whole && std::holds_alternative<std::int32_t>(v);
-                doubles = doubles && std::holds_alternative<double>(v);
+                whole = std::all_of(column.any.begin(), column.any.end(),
+                                    [](const FieldValue& v)
+                                    { return std::holds_alternative<std::int32_t>(v); });
+                doubles = !whole && std::all_of(column.any.begin(), column.any.end(),
+                                                [](const FieldValue& v)
+                                                { return std::holds_alternative<double>(v); });
             }
             Put(bytes, std::uint8_t{whole ? kWholeNumbers : doubles ? kDoubles : kTagged});
             for (std::size_t r = 0; r < s.oids.size(); ++r)
             {
-                const FieldValue& v = s.values[r * width + f];
+                const FieldValue v = s.values.At(r, f);
                 if (whole)
                     Put(bytes, std::get<std::int32_t>(v));
                 else if (doubles)
@@ -238,9 +315,6 @@ bool UnpackValues(const std::uint8_t* bytes,
         return false;
     sources->clear();
     sources->resize(count);
-    // Each column's kind and where its values start, found (and checked whole) before the values
-    // are made row by row.
-    std::vector<std::pair<std::uint8_t, const std::uint8_t*>> columns;
     for (PackedSourceValues& s : *sources)
     {
         std::uint8_t flags = 0;
@@ -257,50 +331,86 @@ bool UnpackValues(const std::uint8_t* bytes,
         if (!in.Count(sizeof(std::int32_t), &rows))
             return false;
         s.oids.resize(rows);
-        for (std::size_t r = 0; r < rows; ++r)
-            if (!in.Get(&s.oids[r]) || (r > 0 && s.oids[r] <= s.oids[r - 1]))
+        if (rows != 0)
+            std::memcpy(s.oids.data(), in.At(), rows * sizeof(std::int32_t));
+        in.Skip(rows * sizeof(std::int32_t));
+        for (std::size_t r = 1; r < rows; ++r)
+            if (s.oids[r] <= s.oids[r - 1])
                 return false;
-        columns.clear();
-        s.plain.assign(width, false);
+        s.values.Reset(rows, width);
         for (std::size_t f = 0; f < width; ++f)
         {
             std::uint8_t kind = 0;
             if (!in.Get(&kind))
                 return false;
+            KeptValues::Column& column = s.values.ColumnAt(f);
             const std::uint8_t* start = in.At();
             if (kind == kWholeNumbers)
             {
                 if (rows > in.Left() / 4 || !in.Skip(rows * 4))
                     return false;
-                s.plain[f] = true;
+                column.kind = KeptValues::Kind::Whole;
+                column.wholes.resize(rows);
+                if (rows != 0)
+                    std::memcpy(column.wholes.data(), start, rows * 4);
             }
             else if (kind == kDoubles)
             {
-                double v = 0.0;
-                for (std::size_t r = 0; r < rows; ++r)
-                    if (!in.Finite(&v))
-                        return false;
-                s.plain[f] = true;
+                if (rows > in.Left() / 8)
+                    return false;
+                column.kind = KeptValues::Kind::Double;
+                column.doubles.resize(rows);
+                if (rows != 0)
+                    std::memcpy(column.doubles.data(), start, rows * 8);
+                in.Skip(rows * 8);
+                // A double is finite when its exponent's bits are not all set.
+                constexpr std::uint64_t kExponent = std::uint64_t{0x7ff} << 52;
+                bool infinite = false;
+                for (const double d : column.doubles)
+                    infinite |= (std::bit_cast<std::uint64_t>(d) & kExponent) == kExponent;
+                if (infinite)
+                    return false;
             }
             else if (kind == kTagged)
             {
+                // A column of texts alone (as one-way codes are) is kept as its texts' units.
+                bool texts = true;
+                std::size_t units = 0;
                 for (std::size_t r = 0; r < rows; ++r)
+                {
+                    const std::uint8_t* at = in.At();
                     if (!Tagged(in, nullptr))
                         return false;
+                    if (*at == kText)
+                        units += static_cast<std::size_t>(in.At() - at - 5) / sizeof(char16_t);
+                    else
+                        texts = false;
+                }
+                column.kind = texts ? KeptValues::Kind::Text : KeptValues::Kind::Any;
+                if (texts)
+                {
+                    column.units.resize(units);
+                    column.ends.resize(rows);
+                    std::size_t end = 0;
+                    for (std::size_t r = 0; r < rows; ++r)
+                    {
+                        ++start;
+                        const auto length = Take<std::uint32_t>(start);
+                        for (std::uint32_t k = 0; k < length; ++k)
+                            column.units[end++] = Take<char16_t>(start);
+                        column.ends[r] = static_cast<std::uint32_t>(end);
+                    }
+                }
+                else
+                {
+                    column.any.resize(rows);
+                    for (FieldValue& v : column.any)
+                        TakeTagged(start, v);
+                }
             }
             else
                 return false;
-            columns.emplace_back(kind, start);
         }
-        s.values.reserve(rows * width);
-        for (std::size_t r = 0; r < rows; ++r)
-            for (auto& [kind, at] : columns)
-                if (kind == kWholeNumbers)
-                    s.values.emplace_back(std::in_place_type<std::int32_t>, Take<std::int32_t>(at));
-                else if (kind == kDoubles)
-                    s.values.emplace_back(std::in_place_type<double>, Take<double>(at));
-                else
-                    TakeTagged(at, s.values);
     }
     return in.AtEnd();
 }
