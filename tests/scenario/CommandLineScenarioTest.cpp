@@ -575,6 +575,93 @@ TEST_F(CommandLine, HelpAndRoutesLoadNoIcuFormatLibrary)
     }
 }
 
+// rovadel is one image (tools/rovadel/OneImage.h): help and routes load none of the C++ library, ICU's
+// common library and the host and platform libraries (the loader's report, LD_DEBUG=files, names
+// only libc and libm), and a copy of the program alone in a folder routes as well. A command that
+// loads a library on demand runs in the program over the shared libraries, which loads the shared
+// ones: an import, a route written to a GeoPackage, a route whose file's pages are left to SQLite
+// (the hand-over at the load). Where that program cannot be found, the import fails with the reason.
+TEST_F(CommandLine, HelpAndRoutesRunInOneImageAndCommandsThatLoadLibrariesAreHandedOver)
+{
+    if (!ROVADEL_CLI_ONE_IMAGE)
+        GTEST_SKIP() << "rovadel is built over the shared libraries";
+    const std::string home = std::string("ROVADEL_HOME='") + ROVADEL_INSTALLED_DATA + "' ";
+    const std::string loader = home + "LD_DEBUG=files ";
+    const auto loads = [](const Outcome& run, const char* library)
+    { return run.err.find(library) != std::string::npos; };
+    const char* const shared[] = {"libstdc++.so", "libicuuc.so", "librovadel_host.so",
+                                  "librovadel_platform.so"};
+    const std::string path = (m_folder.Path() / "image.gpkg").string();
+    Outcome run =
+        Rovadel(std::string("import '") + ROVADEL_CLI_DATA + "/access.osm' '" + path + "'", loader);
+    ASSERT_EQ(run.code, 0) << run.err;
+    for (const char* library : shared)
+        EXPECT_TRUE(loads(run, library)) << library;
+
+    const std::string route =
+        "route --network '" + path + "' --stops '9.9999,49.9995;10.0041,49.9995' --lonlat";
+    struct Case
+    {
+        std::string arguments;
+        bool handedOver;
+    };
+    const Case cases[] = {
+        {"help", false},
+        {route, false},
+        {route + " --mode walk --details --language de --units km", false},
+        {route + " --compact", false},
+        {route + " --streets", false},
+        {route + " --output '" + (m_folder.Path() / "image-out.gpkg").string() + "'", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.arguments);
+        run = Rovadel(c.arguments, loader);
+        EXPECT_EQ(run.code, 0) << run.err;
+        for (const char* library : shared)
+            EXPECT_EQ(loads(run, library), c.handedOver) << library;
+    }
+    const Outcome fromPages = Rovadel(route, home);
+    ASSERT_EQ(fromPages.code, 0) << fromPages.err;
+    std::ofstream(path + "-journal").put('\0');
+    run = Rovadel(route, loader);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(loads(run, "librovadel_host_sqlite.so"));
+    EXPECT_TRUE(loads(run, "libstdc++.so"));
+    EXPECT_EQ(run.out, fromPages.out);
+
+    // Alone, the program routes a file it reads itself and cannot hand over the rest.
+    const auto alone = m_folder.Path() / "alone";
+    std::filesystem::create_directories(alone);
+    const auto program = alone / "rovadel";
+    std::filesystem::copy_file(ROVADEL_CLI, program);
+    const auto Alone = [&](const std::string& arguments)
+    {
+        const auto out = m_folder.Path() / "alone-out.txt";
+        const auto err = m_folder.Path() / "alone-err.txt";
+        const std::string command = home + "exec '" + program.string() + "' " + arguments +
+                                    " </dev/null >'" + out.string() + "' 2>'" + err.string() + "'";
+        const int status = std::system(command.c_str());
+        return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+    };
+    run = Alone(route);
+    std::filesystem::remove(path + "-journal");
+    EXPECT_EQ(run.code, 3);
+    EXPECT_NE(run.err.find("librovadel_host_sqlite.so"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("which cannot be started"), std::string::npos) << run.err;
+    run = Alone(route);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, fromPages.out);
+    run = Alone(std::string("import '") + ROVADEL_CLI_DATA + "/access.osm' '" +
+                (m_folder.Path() / "alone.gpkg").string() + "'");
+    EXPECT_EQ(run.code, 3);
+    EXPECT_TRUE(run.err.starts_with("rovadel: ")) << run.err;
+    EXPECT_NE(run.err.find("rovadel-shared cannot be started: No such file or directory"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "alone.gpkg"));
+}
+
 TEST_F(CommandLine, LonLatGivenToAProjectedNetworkWithoutTheOptionIsPointedOut)
 {
     const std::string network = ProjectedNetwork();

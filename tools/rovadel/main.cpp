@@ -10,6 +10,9 @@
 // (a missing or unreadable file, a stop that cannot be located, no route).
 
 #include "NetworkCommands.h"
+#ifdef ROVADEL_CLI_ONE_IMAGE
+#include "OneImage.h"
+#endif
 #include "RegisterCommand.h"
 #include "platform/qm/SxS.h"
 
@@ -109,6 +112,9 @@ int RunHelp(const Arguments&)
 
 int main(int argc, char** argv)
 {
+#ifdef ROVADEL_CLI_ONE_IMAGE
+    rovadel::tool::HandOverWhereNeeded(argc, argv);
+#endif
     const std::string_view name = argc > 1 ? std::string_view(argv[1]) : "--version";
     Arguments arguments;
     for (int i = 2; i < argc; ++i)
