@@ -337,7 +337,7 @@ void Locate(const SolverGraph& graph, INetworkQuery* query, double toleranceMete
     if (located)
     {
         GraphLocation location;
-        if (!graph.Locate(in.point.X, in.point.Y, toleranceMeters, &location))
+        if (!graph.Locate(in.point.X, in.point.Y, toleranceMeters, &location, false))
             FailSolve(SOLVER_E_UNLOCATED, "The network has no edge open to travel under the "
                                           "restrictions in use to locate \"" +
                                               Utf8(in.name) + "\" on.");

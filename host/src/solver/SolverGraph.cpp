@@ -291,13 +291,22 @@ SolverGraph::SolverGraph(INetworkDataset* dataset, const GraphSettings& settings
             m_turns[static_cast<std::size_t>(at->second)].prohibited = true;
     }
     BuildSearchSlots(turnsFrom, junctionFlags);
-    BuildPieces();
-    // The bound needs costs that never fall along a path, and a piece to place landmarks on.
+    // The bound needs costs that never fall along a path, and a piece of some edge to place
+    // landmarks on: the piece of an edge open both ways between two junctions of the graph is
+    // one, and only without such an edge are the pieces worked out to tell.
+    const auto onPiece = [this, junctionCount](const GraphEdge& e)
+    {
+        const std::size_t i = static_cast<std::size_t>(&e - m_edges.data());
+        return m_impedance[2 * i] < kInfinity && m_impedance[2 * i + 1] < kInfinity &&
+               e.fromJunction >= 1 && e.fromJunction <= junctionCount && e.toJunction >= 1 &&
+               e.toJunction <= junctionCount;
+    };
     m_boundable =
-        std::any_of(m_pieceEdges.begin(), m_pieceEdges.end(),
-                    [](std::int32_t edges) { return edges > 0; }) &&
         std::all_of(m_turns.begin(), m_turns.end(),
-                    [](const GraphTurn& t) { return t.prohibited || t.impedance >= 0.0; });
+                    [](const GraphTurn& t) { return t.prohibited || t.impedance >= 0.0; }) &&
+        (std::any_of(m_edges.begin(), m_edges.end(), onPiece) ||
+         (PreparePieces(), std::any_of(m_pieceEdges.begin(), m_pieceEdges.end(),
+                                       [](std::int32_t edges) { return edges > 0; })));
     double least = kInfinity;
     double most = 0.0;
     double total = 0.0;
@@ -864,7 +873,19 @@ void SolverGraph::ReadQuery(INetworkDataset* dataset, std::vector<TurnCandidate>
     }
 }
 
-void SolverGraph::BuildPieces()
+void SolverGraph::PreparePieces() const
+{
+    if (HasPieces())
+        return;
+    const std::lock_guard<std::mutex> lock(m_pieceMutex);
+    if (!HasPieces())
+    {
+        BuildPieces();
+        m_piecesReady.store(true, std::memory_order_release);
+    }
+}
+
+void SolverGraph::BuildPieces() const
 {
     // The junctions (0 stands for none) joined by the open directed edges.
     const auto junctionCount = static_cast<std::int32_t>(m_junctions.size());
@@ -1016,6 +1037,7 @@ bool SolverGraph::PrepareLandmarks() const
 
 void SolverGraph::BuildLandmarks() const
 {
+    PreparePieces();
     const std::size_t junctionCount = m_junctions.size();
     // Landmarks far apart on the largest piece: the first the junction farthest from one of the
     // piece's, each next the junction farthest from the nearest landmark chosen, by the costs
@@ -1347,7 +1369,11 @@ double SolverGraph::MetersBetween(const WKSPoint& a, const WKSPoint& b) const
                         : std::hypot(b.X - a.X, b.Y - a.Y);
 }
 
-bool SolverGraph::Locate(double x, double y, double toleranceMeters, GraphLocation* location) const
+bool SolverGraph::Locate(double x,
+                         double y,
+                         double toleranceMeters,
+                         GraphLocation* location,
+                         bool describePiece) const
 {
     const auto bitsX = std::bit_cast<std::uint64_t>(x);
     const auto bitsY = std::bit_cast<std::uint64_t>(y);
@@ -1358,12 +1384,21 @@ bool SolverGraph::Locate(double x, double y, double toleranceMeters, GraphLocati
             if (answer.x == bitsX && answer.y == bitsY && answer.tolerance == bitsTolerance)
             {
                 if (answer.found)
+                {
                     *location = answer.location;
+                    if (describePiece && !answer.described)
+                        DescribePiece(location);
+                    else if (!describePiece)
+                    {
+                        location->pieceEdges = 0;
+                        location->mainPiece = false;
+                    }
+                }
                 return answer.found;
             }
     }
-    LocateAnswer answer{bitsX, bitsY, bitsTolerance, false, {}};
-    answer.found = LocateAnew(x, y, toleranceMeters, &answer.location);
+    LocateAnswer answer{bitsX, bitsY, bitsTolerance, false, describePiece, {}};
+    answer.found = LocateAnew(x, y, toleranceMeters, &answer.location, describePiece);
     if (answer.found)
         *location = answer.location;
     const std::lock_guard<std::mutex> lock(m_answerMutex);
@@ -1373,10 +1408,29 @@ bool SolverGraph::Locate(double x, double y, double toleranceMeters, GraphLocati
     return answer.found;
 }
 
+void SolverGraph::DescribePiece(GraphLocation* location) const
+{
+    // At an end of its edge the place is the junction there, on the junction's piece.
+    PreparePieces();
+    const EdgePlace& place = location->place;
+    const GraphEdge& e = m_edges[static_cast<std::size_t>(place.eid - 1)];
+    std::int32_t piece = m_edgePiece[static_cast<std::size_t>(place.eid - 1)];
+    constexpr double kAtEnd = 1e-9;
+    if (place.t < kAtEnd || place.t > 1.0 - kAtEnd)
+    {
+        const std::int32_t j = place.t < kAtEnd ? e.fromJunction : e.toJunction;
+        if (j >= 1 && j < static_cast<std::int32_t>(m_junctionPiece.size()))
+            piece = m_junctionPiece[static_cast<std::size_t>(j)];
+    }
+    location->pieceEdges = PieceEdges(piece);
+    location->mainPiece = MainPiece(piece);
+}
+
 bool SolverGraph::LocateAnew(double x,
                              double y,
                              double toleranceMeters,
-                             GraphLocation* location) const
+                             GraphLocation* location,
+                             bool describePiece) const
 {
     const double eastScale = EastScale(m_geographic, y);
     auto fill = [&](const Segment& segment, GraphLocation* out)
@@ -1384,40 +1438,43 @@ bool SolverGraph::LocateAnew(double x,
         SetPlace(static_cast<std::size_t>(segment.edge), static_cast<std::size_t>(segment.segment),
                  x, y, eastScale, &out->place, &out->side, &out->at);
         out->meters = MetersBetween(WKSPoint{x, y}, out->at);
-        // At an end of its edge the place is the junction there, on the junction's piece.
-        const GraphEdge& e = m_edges[static_cast<std::size_t>(segment.edge)];
-        std::int32_t piece = m_edgePiece[static_cast<std::size_t>(segment.edge)];
-        constexpr double kAtEnd = 1e-9;
-        if (out->place.t < kAtEnd || out->place.t > 1.0 - kAtEnd)
-        {
-            const std::int32_t j = out->place.t < kAtEnd ? e.fromJunction : e.toJunction;
-            if (j >= 1 && j < static_cast<std::int32_t>(m_junctionPiece.size()))
-                piece = m_junctionPiece[static_cast<std::size_t>(j)];
-        }
-        out->pieceEdges = PieceEdges(piece);
-        out->mainPiece = MainPiece(piece);
     };
     Segment nearest{-1, -1};
     if (!Nearest(x, y, false, kInfinity, &nearest))
         return false;
     *location = GraphLocation{};
     fill(nearest, location);
-    if (location->mainPiece || location->meters <= kOnPieceMeters)
+    // So near, the point means the nearest edge whatever piece it lies on.
+    if (location->meters <= kOnPieceMeters)
+    {
+        if (describePiece)
+            DescribePiece(location);
         return true;
+    }
+    DescribePiece(location);
     // In degrees of latitude on a geographic network (east offsets are scaled to match).
     constexpr double kMetersPerDegree = 6371008.8 * 3.14159265358979323846 / 180.0;
     const double limit = m_geographic ? toleranceMeters / kMetersPerDegree : toleranceMeters;
     Segment main{-1, -1};
-    if (!(toleranceMeters > 0.0) || !Nearest(x, y, true, limit * (1.0 + 1e-9), &main))
-        return true;
     GraphLocation moved;
-    fill(main, &moved);
-    if (moved.meters > toleranceMeters)
-        return true;
-    moved.movedOffSmallPiece = true;
-    moved.smallPieceMeters = location->meters;
-    moved.smallPieceEdges = location->pieceEdges;
-    *location = moved;
+    if (!location->mainPiece && toleranceMeters > 0.0 &&
+        Nearest(x, y, true, limit * (1.0 + 1e-9), &main))
+    {
+        fill(main, &moved);
+        DescribePiece(&moved);
+        if (!(moved.meters > toleranceMeters))
+        {
+            moved.movedOffSmallPiece = true;
+            moved.smallPieceMeters = location->meters;
+            moved.smallPieceEdges = location->pieceEdges;
+            *location = moved;
+        }
+    }
+    if (!describePiece)
+    {
+        location->pieceEdges = 0;
+        location->mainPiece = false;
+    }
     return true;
 }
 

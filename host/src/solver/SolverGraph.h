@@ -169,7 +169,7 @@ struct GraphLocation
     // The strongly connected piece of the network the edge lies on, for the restrictions in use:
     // its edge count (0 for an edge that lies on no cycle, such as a one-way street leaving a
     // dead end), and whether it is a main piece (the largest, or one of at least
-    // kSmallPieceEdges edges).
+    // kSmallPieceEdges edges). Left 0 and false by a Locate not asked to describe the piece.
     std::int32_t pieceEdges = 0;
     bool mainPiece = false;
     // The nearest open edge lay on a small piece and the stop was located on the nearest edge of
@@ -198,6 +198,10 @@ class SolverGraph
     std::int32_t EdgeCount() const noexcept { return static_cast<std::int32_t>(m_edges.size()); }
     const GraphEdge& Edge(std::int32_t eid) const { return m_edges[eid - 1]; }
     const GraphJunction& Junction(std::int32_t eid) const { return m_junctions[eid - 1]; }
+    std::int32_t JunctionCount() const noexcept
+    {
+        return static_cast<std::int32_t>(m_junctions.size());
+    }
     std::int32_t TurnCount() const noexcept { return static_cast<std::int32_t>(m_turns.size()); }
     const GraphTurn& Turn(std::int32_t index) const { return m_turns[index]; }
 
@@ -273,20 +277,41 @@ class SolverGraph
     // such edge, as a route from or to it can be found. Independent of the direction of travel;
     // an index lookup. False for a network without open edges. Projected coordinates are taken
     // as metres. The last kLocateAnswers answers are kept and given again for the same point and
-    // tolerance (a process locates its stops before the solve, which locates them again).
-    bool Locate(double x, double y, double toleranceMeters, GraphLocation* location) const;
+    // tolerance (a process locates its stops before the solve, which locates them again). Without
+    // describePiece the location's pieceEdges and mainPiece are left unset, and a point within
+    // kOnPieceMeters of its nearest edge is located without the pieces (see PreparePieces).
+    bool Locate(double x,
+                double y,
+                double toleranceMeters,
+                GraphLocation* location,
+                bool describePiece = true) const;
     static constexpr std::size_t kLocateAnswers = 16;
+    // The strongly connected pieces are worked out when first asked for (a solve whose stops lie
+    // on the edges they are located on, or have network locations, needs none). Safe to call
+    // from any thread.
+    void PreparePieces() const;
+    bool HasPieces() const noexcept { return m_piecesReady.load(std::memory_order_acquire); }
     // The piece an edge lies on (-1: none), its edge count and whether it is a main piece.
     std::int32_t PieceOf(std::int32_t eid) const
     {
+        PreparePieces();
         return m_edgePiece[static_cast<std::size_t>(eid - 1)];
     }
     std::int32_t PieceEdges(std::int32_t piece) const
     {
+        PreparePieces();
         return piece < 0 ? 0 : m_pieceEdges[static_cast<std::size_t>(piece)];
+    }
+    // The piece a junction lies on (every junction lies on one, of no edges where no cycle
+    // passes it).
+    std::int32_t JunctionPiece(std::int32_t junction) const
+    {
+        PreparePieces();
+        return m_junctionPiece[static_cast<std::size_t>(junction)];
     }
     bool MainPiece(std::int32_t piece) const
     {
+        PreparePieces();
         return piece >= 0 && m_pieceMain[static_cast<std::size_t>(piece)] != 0;
     }
     // The length from an edge's first point to each of its points (in metres on the ground on a
@@ -431,10 +456,16 @@ class SolverGraph
     bool Nearest(double x, double y, bool mainOnly, double limit, Segment* winner) const;
     bool NearestByScan(double x, double y, bool mainOnly, double limit, Segment* winner) const;
     // The strongly connected pieces of the junctions over the open directed edges (StrongPieces
-    // over the search slots) and each edge's piece.
-    void BuildPieces();
+    // over the search slots) and each edge's piece; under m_pieceMutex.
+    void BuildPieces() const;
+    // The piece fields of a location from its place (see GraphLocation).
+    void DescribePiece(GraphLocation* location) const;
     // Locate worked out, without the kept answers.
-    bool LocateAnew(double x, double y, double toleranceMeters, GraphLocation* location) const;
+    bool LocateAnew(double x,
+                    double y,
+                    double toleranceMeters,
+                    GraphLocation* location,
+                    bool describePiece) const;
     // The bearing of travel on the directed edge as it leaves its tail (radians, east of north,
     // east offsets scaled on a geographic network).
     double LeavingBearing(std::int32_t directed) const;
@@ -532,10 +563,13 @@ class SolverGraph
     std::unordered_map<std::uint64_t, std::int32_t> m_turnIndex; // (from, to) directed -> turn
     std::vector<SearchSlot> m_slots;
     std::vector<std::uint8_t> m_slotFlags;     // per slot: kSlot*, its head's kJunction*
-    std::vector<std::int32_t> m_edgePiece;     // per edge: its piece, -1 for none
-    std::vector<std::int32_t> m_junctionPiece; // per junction (0: none): its piece
-    std::vector<std::int32_t> m_pieceEdges;    // per piece: its edge count
-    std::vector<std::uint8_t> m_pieceMain;     // per piece: a main piece
+    // The pieces: written once under the mutex, read once m_piecesReady is set.
+    mutable std::mutex m_pieceMutex;
+    mutable std::atomic<bool> m_piecesReady{false};
+    mutable std::vector<std::int32_t> m_edgePiece;     // per edge: its piece, -1 for none
+    mutable std::vector<std::int32_t> m_junctionPiece; // per junction (0: none): its piece
+    mutable std::vector<std::int32_t> m_pieceEdges;    // per piece: its edge count
+    mutable std::vector<std::uint8_t> m_pieceMain;     // per piece: a main piece
     bool m_boundable = false; // no turn costs less than nothing; some junction lies on a piece
     // Every step of a search raises its cost (see Steady); a cost a search reaches is at most the
     // sum of all impedances, and m_stepFloor is that sum scaled down by 2^40.
@@ -565,6 +599,7 @@ class SolverGraph
         std::uint64_t y;
         std::uint64_t tolerance;
         bool found;
+        bool described; // the location's piece fields are set
         GraphLocation location;
     };
     mutable std::mutex m_answerMutex;

@@ -8,10 +8,14 @@
 #include "platform/com/ComPtr.h"
 #include "solver/SolveInputs.h"
 #include "solver/SolverGraph.h"
+#include "solver/StrongPieces.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace rovadel::host::solver::test
 {
@@ -133,6 +137,67 @@ inline void ExpectSameGraph(const SolverGraph& direct, const SolverGraph& query)
         EXPECT_EQ(a.impedance, b.impedance);
         EXPECT_EQ(a.costs, b.costs);
         EXPECT_EQ(a.flags, b.flags);
+    }
+}
+
+// The graph's pieces are those Tarjan's walk finds over every open directed edge, junction by
+// junction: the same junctions share a piece, an edge lies on the piece of its ends when it is
+// open and they share one (else on none), with the same edge counts and main pieces.
+inline void ExpectPiecesOfEveryOpenEdge(const SolverGraph& graph)
+{
+    const std::int32_t junctions = graph.JunctionCount();
+    std::vector<std::int32_t> starts(static_cast<std::size_t>(junctions) + 2, 0);
+    std::vector<std::int32_t> open;
+    for (std::int32_t d = 0; d < 2 * graph.EdgeCount(); ++d)
+        if (graph.Impedance(d) < kInfinity)
+        {
+            open.push_back(d);
+            ++starts[static_cast<std::size_t>(graph.Tail(d)) + 1];
+        }
+    for (std::size_t j = 1; j < starts.size(); ++j)
+        starts[j] += starts[j - 1];
+    std::vector<std::int32_t> heads(open.size());
+    std::vector<std::int32_t> fill(starts.begin(), starts.end() - 1);
+    for (const std::int32_t d : open)
+        heads[static_cast<std::size_t>(fill[static_cast<std::size_t>(graph.Tail(d))]++)] =
+            graph.Head(d);
+    const std::vector<std::int32_t> expected =
+        StrongPieces(static_cast<std::size_t>(junctions) + 1, starts, heads);
+    // One piece of the graph's for each expected piece, and no two for one.
+    std::map<std::int32_t, std::int32_t> toGraph;
+    std::map<std::int32_t, std::int32_t> fromGraph;
+    for (std::int32_t j = 0; j <= junctions; ++j)
+    {
+        SCOPED_TRACE(testing::Message() << "junction " << j);
+        const std::int32_t mine = graph.JunctionPiece(j);
+        const std::int32_t theirs = expected[static_cast<std::size_t>(j)];
+        ASSERT_EQ(mine, toGraph.emplace(theirs, mine).first->second);
+        ASSERT_EQ(theirs, fromGraph.emplace(mine, theirs).first->second);
+    }
+    std::map<std::int32_t, std::int32_t> edgesOf;
+    for (std::int32_t eid = 1; eid <= graph.EdgeCount(); ++eid)
+    {
+        const GraphEdge& e = graph.Edge(eid);
+        const std::int32_t p = expected[static_cast<std::size_t>(e.fromJunction)];
+        if (graph.Traversable(eid) && p == expected[static_cast<std::size_t>(e.toJunction)])
+            ++edgesOf[p];
+    }
+    std::int32_t largest = 0;
+    for (const auto& [piece, edges] : edgesOf)
+        largest = std::max(largest, edges);
+    for (std::int32_t eid = 1; eid <= graph.EdgeCount(); ++eid)
+    {
+        SCOPED_TRACE(testing::Message() << "edge " << eid);
+        const GraphEdge& e = graph.Edge(eid);
+        const std::int32_t p = expected[static_cast<std::size_t>(e.fromJunction)];
+        const bool on =
+            graph.Traversable(eid) && p == expected[static_cast<std::size_t>(e.toJunction)];
+        ASSERT_EQ(on ? graph.JunctionPiece(e.fromJunction) : -1, graph.PieceOf(eid));
+        if (!on)
+            continue;
+        ASSERT_EQ(edgesOf[p], graph.PieceEdges(graph.PieceOf(eid)));
+        ASSERT_EQ(edgesOf[p] >= SolverGraph::kSmallPieceEdges || edgesOf[p] == largest,
+                  graph.MainPiece(graph.PieceOf(eid)));
     }
 }
 

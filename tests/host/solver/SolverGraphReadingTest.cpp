@@ -16,11 +16,14 @@
 #include "solver/GraphComparison.h"
 #include "support/network/NetworkBuilder.h"
 
+#include <algorithm>
 #include <cpl_vsi.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace rovadel::host::solver
 {
@@ -57,6 +60,7 @@ TEST_P(SolverGraphReadingTest, TheNetworksArraysGiveTheGraphItsQueryGives)
             EXPECT_GT(direct.TurnCount(), 0);
         }
         test::ExpectSameGraph(direct, query);
+        test::ExpectPiecesOfEveryOpenEdge(direct);
     }
     VSIUnlink(path.c_str());
 }
@@ -283,6 +287,158 @@ TEST(SolverGraphReading, TheFirstCostWithoutANumberIsReportedAsTheQueryReportsIt
         EXPECT_NE(direct.second.find(u"\"Speed\""), std::u16string::npos);
     }
     VSIUnlink(path.c_str());
+}
+// The pieces of a network of a one-way ring through a two-way group (c, f, e join a, b, d), a
+// one-way edge out of it (f-i, on no piece) to a two-way pair, one into that pair from a
+// junction nothing reaches (k-i), and a pair apart (g-h), as Tarjan's walk over every open edge
+// finds them: prohibited one-way travel left out, and, unrestricted, in.
+class SolverGraphPieces : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        m_net.Map(R"(
+            a---b---c
+            |       |
+            d---e---f---i---j
+                        |
+            g---h       k
+        )",
+                  20.0);
+        m_net.Way("ab").Way("ad").Way("ij").Way("gh");
+        for (const char* way : {"bc", "cf", "fe", "ed", "fi"})
+            m_net.Way(way, rovadel::test::Tags().OneWay("FT"));
+        m_net.Way("ik", rovadel::test::Tags().OneWay("TF"));
+        m_dataset = m_net.Build();
+        ASSERT_TRUE(m_dataset) << LastNetworkError();
+    }
+    void TearDown() override
+    {
+        m_dataset.Reset();
+        VSIUnlink(m_net.Path().c_str());
+    }
+    GraphSettings Settings(bool restricted) const
+    {
+        return test::AllCostsSettings(m_dataset.Get(), restricted);
+    }
+    // The point offset metres north of the middle of a-b.
+    std::pair<double, double> Beside(char a, char b, double offset) const
+    {
+        const auto [ax, ay] = m_net.Point(a);
+        const auto [bx, by] = m_net.Point(b);
+        return {(ax + bx) / 2, (ay + by) / 2 + offset};
+    }
+
+    rovadel::test::NetworkBuilder m_net;
+    ComPtr<INetworkDataset> m_dataset;
+};
+
+TEST_F(SolverGraphPieces, AreThoseOfEveryOpenEdge)
+{
+    for (const bool restricted : {true, false})
+    {
+        SCOPED_TRACE(restricted ? "restricted" : "unrestricted");
+        const SolverGraph graph(m_dataset.Get(), Settings(restricted));
+        test::ExpectPiecesOfEveryOpenEdge(graph);
+        // Edges on each piece, from the largest: the ring and its group, then the pairs
+        // (unrestricted, all but g-h on one); and those on none.
+        std::set<std::int32_t> pieces;
+        std::int32_t none = 0;
+        for (std::int32_t eid = 1; eid <= graph.EdgeCount(); ++eid)
+            if (graph.PieceOf(eid) < 0)
+                ++none;
+            else
+                pieces.insert(graph.PieceOf(eid));
+        std::vector<std::int32_t> sizes;
+        for (const std::int32_t p : pieces)
+            sizes.push_back(graph.PieceEdges(p));
+        std::sort(sizes.rbegin(), sizes.rend());
+        const std::vector<std::int32_t> expected =
+            restricted ? std::vector<std::int32_t>{6, 1, 1} : std::vector<std::int32_t>{9, 1};
+        EXPECT_EQ(expected, sizes);
+        EXPECT_EQ(restricted ? 2 : 0, none);
+    }
+}
+
+// A solve locates its stops without the pieces while each lies within kOnPieceMeters of its
+// nearest edge; a point farther off needs them (whether it moves onto a main piece), and a kept
+// answer asked again with its piece described answers as a new lookup does.
+TEST_F(SolverGraphPieces, AreWorkedOutOnlyWhenALocationNeedsThem)
+{
+    const GraphSettings settings = Settings(true);
+    const SolverGraph graph(m_dataset.Get(), settings);
+    EXPECT_FALSE(graph.HasPieces());
+    const auto [x, y] = Beside('a', 'b', 2.0);
+    GraphLocation bare;
+    ASSERT_TRUE(graph.Locate(x, y, 250.0, &bare, false));
+    EXPECT_FALSE(graph.HasPieces());
+    EXPECT_EQ(0, bare.pieceEdges);
+    EXPECT_FALSE(bare.mainPiece);
+    GraphLocation kept;
+    ASSERT_TRUE(graph.Locate(x, y, 250.0, &kept));
+    EXPECT_TRUE(graph.HasPieces());
+    const SolverGraph other(m_dataset.Get(), settings);
+    GraphLocation anew;
+    ASSERT_TRUE(other.Locate(x, y, 250.0, &anew));
+    for (const GraphLocation* location : {&bare, &kept})
+    {
+        EXPECT_EQ(anew.place.eid, location->place.eid);
+        EXPECT_EQ(anew.place.t, location->place.t);
+        EXPECT_EQ(anew.side, location->side);
+        EXPECT_EQ(anew.meters, location->meters);
+        EXPECT_FALSE(location->movedOffSmallPiece);
+    }
+    EXPECT_EQ(6, kept.pieceEdges);
+    EXPECT_TRUE(kept.mainPiece);
+    EXPECT_EQ(anew.pieceEdges, kept.pieceEdges);
+    EXPECT_EQ(anew.mainPiece, kept.mainPiece);
+
+    // 12 m south of g-h, a piece of one edge: moved onto d-e, 52 m away.
+    const SolverGraph third(m_dataset.Get(), settings);
+    const auto [fx, fy] = Beside('g', 'h', -12.0);
+    GraphLocation moved;
+    ASSERT_TRUE(third.Locate(fx, fy, 250.0, &moved, false));
+    EXPECT_TRUE(third.HasPieces());
+    EXPECT_TRUE(moved.movedOffSmallPiece);
+    EXPECT_EQ(1, moved.smallPieceEdges);
+    EXPECT_NEAR(12.0, moved.smallPieceMeters, 1e-6);
+    EXPECT_NEAR(52.0, moved.meters, 1e-6);
+    EXPECT_EQ(0, moved.pieceEdges);
+}
+
+// Landmarks need a piece of some edge: a network without an edge open both ways is told by its
+// pieces (a one-way ring has one, a one-way street alone none).
+TEST(SolverGraphPiecesOfOneWayEdges, TellWhetherLandmarksCanBePlaced)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> ways;
+        bool landmarks;
+    };
+    const Case cases[] = {{"a one-way ring", {"ab", "bc", "ca"}, true},
+                          {"a one-way street", {"ab"}, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        rovadel::test::NetworkBuilder net;
+        net.Map(R"(
+            a---b
+
+              c
+        )",
+                20.0);
+        for (const char* way : c.ways)
+            net.Way(way, rovadel::test::Tags().OneWay("FT"));
+        {
+            ComPtr<INetworkDataset> dataset = net.Build();
+            ASSERT_TRUE(dataset) << LastNetworkError();
+            const SolverGraph graph(dataset.Get(), test::AllCostsSettings(dataset.Get(), true));
+            EXPECT_TRUE(graph.HasPieces());
+            EXPECT_EQ(c.landmarks, graph.PrepareLandmarks());
+        }
+        VSIUnlink(net.Path().c_str());
+    }
 }
 } // namespace
 } // namespace rovadel::host::solver
