@@ -1,7 +1,9 @@
 // The small blocks of the rovadel program's route (SmallBlocks.h): a kept block serves only sizes
 // it holds and is handed out once, blocks cut from slabs never overlap and are known as cut, and
-// nothing is kept or cut before the program asks, nor for large sizes.
+// nothing is kept or cut before the program asks, nor for large sizes. The heap's growth is made
+// present (PresentHeap.h).
 
+#include "PresentHeap.h"
 #include "SmallBlocks.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,8 @@
 #include <malloc.h>
 #include <random>
 #include <set>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -195,5 +199,70 @@ TEST_F(SmallBlocksTest, HandsOutNoBlockInUseAndNoneTooSmall)
     }
     for (const Live& block : live)
         EXPECT_TRUE(intact(block));
+}
+// Each slab asked of malloc is told, once, as the program follows the heap's growth after it;
+// none is told once there are no more slabs.
+TEST(SlabsTest, TellEachSlabAskedOfMalloc)
+{
+    static std::size_t told = 0;
+    Slabs slabs([]() noexcept { ++told; });
+    for (std::size_t i = 0; i < Slabs::kMost; ++i)
+        ASSERT_NE(slabs.Add(), nullptr);
+    EXPECT_EQ(slabs.Add(), nullptr);
+    EXPECT_EQ(told, Slabs::kMost);
+    for (std::size_t i = 0; i < slabs.Count(); ++i)
+        std::free(slabs.Slab(i));
+}
+
+// The pages a heap grows by are present once it is followed, before anything touches them
+// (mincore), and a heap that has not grown is followed without a call; growth before Start is not
+// followed.
+TEST(PresentHeapTest, PagesTheHeapGrowsByArePresentBeforeTheyAreTouched)
+{
+    const long page = ::sysconf(_SC_PAGESIZE);
+    ASSERT_EQ(page, 4096);
+    constexpr std::size_t kPages = 64;
+    std::vector<unsigned char> resident(kPages);
+    const auto Resident = [&](char* from)
+    {
+        std::size_t count = 0;
+        if (::mincore(from, kPages * page, resident.data()) != 0)
+            return std::size_t{0};
+        for (unsigned char r : resident)
+            count += r & 1;
+        return count;
+    };
+    const auto Grow = []
+    {
+        // The heap's top is page-aligned after a growth of whole pages from an aligned top.
+        char* top = static_cast<char*>(::sbrk(0));
+        const std::size_t misaligned = reinterpret_cast<std::uintptr_t>(top) % 4096;
+        if (misaligned != 0 && ::sbrk(static_cast<intptr_t>(4096 - misaligned)) == (void*)-1)
+            return static_cast<char*>(nullptr);
+        char* from = static_cast<char*>(::sbrk(kPages * 4096));
+        return from == (void*)-1 ? nullptr : from;
+    };
+
+    rovadel::tool::PresentHeap unfollowed;
+    char* from = Grow();
+    ASSERT_NE(from, nullptr);
+    unfollowed.Follow();
+    EXPECT_FALSE(unfollowed.Following());
+    EXPECT_EQ(Resident(from), 0U);
+    ASSERT_NE(::sbrk(-static_cast<intptr_t>(kPages * page)), (void*)-1);
+
+    rovadel::tool::PresentHeap heap;
+    heap.Start();
+    heap.Follow();
+    EXPECT_TRUE(heap.Following());
+    from = Grow();
+    ASSERT_NE(from, nullptr);
+    EXPECT_EQ(Resident(from), 0U);
+    heap.Follow();
+    if (heap.Following()) // not before Linux 5.14
+    {
+        EXPECT_EQ(Resident(from), kPages);
+    }
+    ASSERT_NE(::sbrk(-static_cast<intptr_t>(kPages * page)), (void*)-1);
 }
 } // namespace

@@ -328,8 +328,8 @@ void LeaveToProcessEnd(std::unique_ptr<const host::osm::SolvedRoute> solved)
 // to the kernel, which would zero-fill every page again on its next first touch, a page fault
 // each. Blocks up to 32 MiB come from the heap instead of mappings of their own (the open's
 // assembled records and unpacked arrays were each mapped, filled and unmapped), the heap is never
-// trimmed, and it grows by a MiB at a time (pages not yet touched cost nothing). The small blocks
-// the route frees are kept for its next allocations of their size (RouteHeap.cpp).
+// trimmed, and it grows by a MiB at a time, each made present at once (PresentHeap.h). The small
+// blocks the route frees are kept for its next allocations of their size (RouteHeap.cpp).
 void KeepFreedMemoryForTheRoute()
 {
     KeepSmallBlocksOnThisThread();

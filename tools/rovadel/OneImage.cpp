@@ -93,7 +93,7 @@ extern "C" void* __wrap_dlopen(const char* file, int mode)
         return nullptr;
     }
     const std::string program = HandOver();
-    std::fprintf(stderr, "rovadel: %s is loaded by %s, which cannot be started: %s\n", file,
-                 program.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "rovadel: %s would be loaded by %s, which cannot be started: %s\n",
+                 file, program.c_str(), std::strerror(errno));
     return nullptr;
 }

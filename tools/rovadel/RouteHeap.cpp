@@ -2,8 +2,9 @@
 // slabs and kept for its next allocations when freed (SmallBlocks.h). Every library of the process
 // allocates through them, as the program's definitions come first. Large blocks and those of
 // other threads go to malloc and free; a block cut from a slab and freed without its size, or on
-// another thread, stays unused. A sanitized build keeps the runtime's own, and so does a build
-// whose objects are given back without their size (none could be kept).
+// another thread, stays unused. The heap's growth is made present as it comes (PresentHeap.h).
+// A sanitized build keeps the runtime's own, and so does a build whose objects are given back
+// without their size (none could be kept).
 
 #include "RouteHeap.h"
 
@@ -11,16 +12,26 @@
 
 #if !defined(ROVADEL_CLI_RUNTIME_ALLOCATOR) && defined(__cpp_sized_deallocation)
 
+#include "PresentHeap.h"
 #include "SmallBlocks.h"
 
 #include <cstdlib>
 
 namespace
 {
+using rovadel::tool::PresentHeap;
 using rovadel::tool::Slabs;
 using rovadel::tool::SmallBlocks;
 
-constinit Slabs g_slabs;
+// Followed on the thread that keeps its small blocks, after each block or slab asked of malloc.
+constinit thread_local PresentHeap t_presentHeap;
+
+void FollowTheHeap() noexcept
+{
+    t_presentHeap.Follow();
+}
+
+constinit Slabs g_slabs{&FollowTheHeap};
 // Constant-initialised with a trivial destructor: reached without a call on every allocation.
 constinit thread_local SmallBlocks t_smallBlocks{g_slabs};
 
@@ -31,7 +42,10 @@ void* Allocate(std::size_t size)
     for (;;)
     {
         if (void* block = std::malloc(SmallBlocks::AskedBytes(size)))
+        {
+            t_presentHeap.Follow();
             return block;
+        }
         const std::new_handler handler = std::get_new_handler();
         if (handler == nullptr)
             throw std::bad_alloc();
@@ -110,6 +124,7 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept
 void rovadel::tool::KeepSmallBlocksOnThisThread()
 {
     t_smallBlocks.KeepFromNowOn();
+    t_presentHeap.Start();
 }
 
 #else

@@ -22,6 +22,9 @@ class Slabs
     static constexpr std::size_t kBytes = std::size_t(16) << 10;
     static constexpr std::size_t kMost = 256;
 
+    // asked, when given, is called after each slab malloc gives.
+    constexpr explicit Slabs(void (*asked)() noexcept = nullptr) noexcept : m_asked(asked) {}
+
     // A new slab, or null when there are kMost already or malloc has none.
     char* Add() noexcept
     {
@@ -33,6 +36,8 @@ class Slabs
             return nullptr;
         m_slabs[count] = slab;
         m_count.store(count + 1, std::memory_order_release);
+        if (m_asked != nullptr)
+            m_asked();
         return slab;
     }
 
@@ -50,6 +55,7 @@ class Slabs
     char* Slab(std::size_t i) const noexcept { return m_slabs[i]; }
 
   private:
+    void (*m_asked)() noexcept;
     std::atomic<std::size_t> m_count{0};
     char* m_slabs[kMost] = {};
 };
