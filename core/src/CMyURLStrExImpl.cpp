@@ -3,6 +3,7 @@
 #include "core/CMyUnkWrap.h"
 #include "core/CRDataTypeImpl.h"
 
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -15,18 +16,20 @@ namespace
 constexpr std::size_t kFirstNames = 4;
 } // namespace
 
+struct SValueKey
+{
+    const char16_t* name;
+    std::size_t units;
+    std::uint32_t hash;
+};
+
 // The named values of a map, made on the first store. A map holds a few names (an item's), so
 // they are found by a scan of their hashes rather than through tables of their own; the names
 // keep the order they were first stored in.
 class CValueStore
 {
   public:
-    struct SKey
-    {
-        const char16_t* name;
-        std::size_t units;
-        std::uint32_t hash;
-    };
+    using SKey = SValueKey;
     struct SEntry
     {
         std::uint32_t hash;
@@ -46,9 +49,9 @@ class CValueStore
 
     SEntry* Find(const SKey& key) noexcept
     {
-        const std::u16string_view name(key.name, key.units);
         for (SEntry& entry : m_entries)
-            if (entry.hash == key.hash && entry.name == name)
+            if (entry.hash == key.hash && entry.name.size() == key.units &&
+                std::memcmp(entry.name.data(), key.name, key.units * sizeof(char16_t)) == 0)
                 return &entry;
         return nullptr;
     }
@@ -105,17 +108,37 @@ void CMyURLExImpl::RemoveById(std::uint32_t id) noexcept
         m_values->RemoveKey(id);
 }
 
-CMyURLStrExImpl::CMyURLStrExImpl(CMyStrURLIEx* parent) noexcept : m_parent(parent) {}
+CMyURLStrExImpl::CMyURLStrExImpl(CMyStrURLIEx* parent) noexcept
+    : m_parent(parent), m_parentMap(nullptr)
+{
+}
+
+CMyURLStrExImpl::CMyURLStrExImpl(CMyURLStrExImpl* parent) noexcept
+    : m_parent(parent), m_parentMap(parent)
+{
+}
 
 CMyURLStrExImpl::~CMyURLStrExImpl() = default;
 
 int CMyURLStrExImpl::Get(const char16_t* name, CMyUnkPtr<CRDataType>& value)
 {
-    if (m_parent != nullptr && m_parent->Get(name, value) != 0)
+    return GetKeyed(name, CValueStore::KeyOf(name), value);
+}
+
+int CMyURLStrExImpl::GetKeyed(const char16_t* name,
+                              const SValueKey& key,
+                              CMyUnkPtr<CRDataType>& value)
+{
+    if (m_parentMap != nullptr)
+    {
+        if (m_parentMap->GetKeyed(name, key, value) != 0)
+            return 1;
+    }
+    else if (m_parent != nullptr && m_parent->Get(name, value) != 0)
         return 1;
     if (m_store == nullptr)
         return 0;
-    const CValueStore::SEntry* const entry = m_store->Find(CValueStore::KeyOf(name));
+    const CValueStore::SEntry* const entry = m_store->Find(key);
     if (entry == nullptr)
         return 0;
     value.Assign(entry->value);

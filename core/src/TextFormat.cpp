@@ -420,76 +420,89 @@ bool PlainDecimal::Print(double value, int minFraction, int maxFraction, std::u1
         std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
     if (written.ec != std::errc())
         return false;
-    char digits[24];
+    // The digits start one place in, so that a carry out of the first can take that place.
+    char digits[25];
+    char* lead = digits + 1;
     int count = 0;
     const char* c = shortest;
     for (; c != written.ptr && *c != 'e'; ++c)
         if (*c != '.')
-            digits[count++] = *c;
+            lead[count++] = *c;
     if (c == written.ptr || ++c == written.ptr)
         return false;
     const bool below = *c == '-';
     if (*c == '-' || *c == '+')
         ++c;
     int exponent = 0;
-    if (std::from_chars(c, written.ptr, exponent).ec != std::errc())
+    const char* const exponentStart = c;
+    for (; c != written.ptr && *c >= '0' && *c <= '9'; ++c)
+        exponent = exponent * 10 + (*c - '0');
+    if (c == exponentStart)
         return false;
     const int point = (below ? -exponent : exponent) + 1;
-    // value times 10^maxFraction, rounded half-even to a whole number: its digits are the kept
-    // ones, then zeros up to the place of the last decimal.
+    // value times 10^maxFraction, rounded half-even to a whole number: its first `leading`
+    // digits are lead's, then come `zeros` zeros up to the place of the last decimal.
     const int kept = point + maxFraction;
-    std::string whole;
+    int leading = count;
+    int zeros = 0;
     if (kept >= count)
-    {
-        whole.assign(digits, static_cast<std::size_t>(count));
-        whole.append(static_cast<std::size_t>(kept - count), '0');
-    }
+        zeros = kept - count;
     else
     {
         bool up = false;
         if (kept >= 0)
         {
-            const char next = digits[kept];
+            const char next = lead[kept];
             bool beyond = false;
             for (int i = kept + 1; i < count; ++i)
-                beyond = beyond || digits[i] != '0';
-            const bool odd = kept > 0 && (digits[kept - 1] - '0') % 2 == 1;
+                beyond = beyond || lead[i] != '0';
+            const bool odd = kept > 0 && (lead[kept - 1] - '0') % 2 == 1;
             up = next > '5' || (next == '5' && (beyond || odd));
         }
-        whole.assign(digits, static_cast<std::size_t>(std::max(kept, 0)));
+        leading = std::max(kept, 0);
         if (up)
         {
-            std::size_t i = whole.size();
-            while (i > 0 && whole[i - 1] == '9')
-                whole[--i] = '0';
+            int i = leading;
+            while (i > 0 && lead[i - 1] == '9')
+                lead[--i] = '0';
             if (i == 0)
-                whole.insert(whole.begin(), '1');
+            {
+                *--lead = '1';
+                ++leading;
+            }
             else
-                ++whole[i - 1];
+                ++lead[i - 1];
         }
-        if (whole.empty())
-            whole = "0";
+        if (leading == 0)
+        {
+            lead[0] = '0';
+            leading = 1;
+        }
     }
-    const auto fraction = static_cast<std::size_t>(maxFraction);
-    if (whole.size() <= fraction)
-        whole.insert(0, fraction + 1 - whole.size(), '0');
-    const std::size_t integer = whole.size() - fraction;
-    std::size_t shown = fraction;
-    while (shown > static_cast<std::size_t>(minFraction) && whole[integer + shown - 1] == '0')
-        --shown;
-    text.clear();
-    text.reserve((negative ? m_minus.size() : 0) + integer +
-                 (shown != 0 ? m_separator.size() + shown : 0));
-    if (negative)
-        text = m_minus;
-    for (std::size_t i = 0; i < integer; ++i)
-        text.push_back(m_digits[whole[i] - '0']);
-    if (shown != 0)
+    // At least one integer digit: zeros before the whole number when it is no longer than the
+    // decimals.
+    const int length = leading + zeros;
+    const int pad = length <= maxFraction ? maxFraction + 1 - length : 0;
+    const int integer = length + pad - maxFraction;
+    const auto digitAt = [lead, leading, pad](int i) noexcept
     {
-        text.append(m_separator);
-        for (std::size_t i = 0; i < shown; ++i)
-            text.push_back(m_digits[whole[integer + i] - '0']);
-    }
+        i -= pad;
+        return i >= 0 && i < leading ? lead[i] - '0' : 0;
+    };
+    int shown = maxFraction;
+    while (shown > minFraction && digitAt(integer + shown - 1) == 0)
+        --shown;
+    const std::size_t minus = negative ? m_minus.size() : 0;
+    const std::size_t separator = shown != 0 ? m_separator.size() : 0;
+    text.resize(minus + static_cast<std::size_t>(integer) + separator +
+                static_cast<std::size_t>(shown));
+    char16_t* out = text.data();
+    out = std::copy_n(m_minus.data(), minus, out);
+    for (int i = 0; i < integer; ++i)
+        *out++ = m_digits[digitAt(i)];
+    out = std::copy_n(m_separator.data(), separator, out);
+    for (int i = 0; i < shown; ++i)
+        *out++ = m_digits[digitAt(integer + i)];
     return true;
 }
 

@@ -76,6 +76,93 @@ TEST(ValueMaps, ParentIsAskedFirst)
     EXPECT_EQ(untouched.Get(), before);
 }
 
+// A map of another kind: it answers only its one name, with its own value.
+class CForeignMap final : public CMyStrURLIEx
+{
+  public:
+    CForeignMap(const char16_t* name, std::uint32_t value) : m_name(name), m_value(value) {}
+    int Get(const char16_t* name, CMyUnkPtr<CRDataType>& value) override
+    {
+        ++asked;
+        if (name == nullptr || m_name != name)
+            return 0;
+        CMyUnkPtr<CUINT32TypeImpl> made = MakeMyUnk<CUINT32TypeImpl>();
+        made->SetValue(m_value);
+        value = made;
+        return 1;
+    }
+    CMyUnknownI* GetUnknown() override { return &m_unk; }
+
+    int asked = 0;
+
+  private:
+    std::u16string m_name;
+    std::uint32_t m_value;
+    CMyUnknownSmpl m_unk;
+};
+
+// Chains of maps: the nearest ancestor holding a name answers, whatever kind of map each link is
+// and however it was linked; names of equal hash ("Ab" and "BA") and names that are prefixes of
+// others stay apart.
+TEST(ValueMaps, ChainsAnswerFromTheFarthestAncestorHoldingTheName)
+{
+    CValueMapPtr root = MakeMyUnk<CMyURLStrExImpl>();
+    root->SetUInt32(u"Ab", 1);
+    root->SetUInt32(u"ROAD", 2);
+    CValueMapPtr middle = MakeMyUnk<CMyURLStrExImpl>(root.Get());
+    middle->SetUInt32(u"BA", 3);
+    middle->SetUInt32(u"ROAD", 4);
+    middle->SetUInt32(u"ROA", 5);
+    CValueMapPtr leaf = MakeMyUnk<CMyURLStrExImpl>(middle.Get());
+    leaf->SetUInt32(u"ROADS", 6);
+    leaf->SetUInt32(u"", 7);
+    leaf->SetUInt32(u"BA", 8);
+
+    CForeignMap foreign(u"FOREIGN", 9);
+    CValueMapPtr overForeign = MakeMyUnk<CMyURLStrExImpl>(&foreign);
+    overForeign->SetUInt32(u"Ab", 10);
+    overForeign->SetUInt32(u"FOREIGN", 11);
+    CValueMapPtr underForeign = MakeMyUnk<CMyURLStrExImpl>();
+    underForeign->SetParent(static_cast<CMyStrURLIEx*>(overForeign.Get()));
+    underForeign->SetUInt32(u"OWN", 12);
+
+    const struct
+    {
+        CMyStrURLIEx* map;
+        const char16_t* name;
+        std::int64_t expected;
+    } cases[] = {
+        {leaf.Get(), u"Ab", 1},
+        {leaf.Get(), u"BA", 3},
+        {leaf.Get(), u"ROAD", 2},
+        {leaf.Get(), u"ROA", 5},
+        {leaf.Get(), u"ROADS", 6},
+        {leaf.Get(), u"RO", -1},
+        {leaf.Get(), u"", 7},
+        {leaf.Get(), nullptr, 7},
+        {middle.Get(), u"ROADS", -1},
+        {middle.Get(), u"BA", 3},
+        {root.Get(), u"BA", -1},
+        {overForeign.Get(), u"FOREIGN", 9},
+        {overForeign.Get(), u"Ab", 10},
+        {underForeign.Get(), u"FOREIGN", 9},
+        {underForeign.Get(), u"Ab", 10},
+        {underForeign.Get(), u"OWN", 12},
+        {underForeign.Get(), u"BA", -1},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(ReadUInt32(*cases[i].map, cases[i].name), cases[i].expected) << "case " << i;
+
+    // Linked again, a map asks its new parent (or none).
+    leaf->SetParent(static_cast<CMyStrURLIEx*>(nullptr));
+    EXPECT_EQ(ReadUInt32(*leaf, u"Ab"), -1);
+    EXPECT_EQ(ReadUInt32(*leaf, u"BA"), 8);
+    leaf->SetParent(root.Get());
+    EXPECT_EQ(ReadUInt32(*leaf, u"BA"), 8);
+    EXPECT_EQ(ReadUInt32(*leaf, u"ROAD"), 2);
+    EXPECT_GT(foreign.asked, 0);
+}
+
 TEST(ValueMaps, NamesCompareExactlyAndAnEmptyMapHasNothing)
 {
     CValueMapPtr map = MakeMyUnk<CMyURLStrExImpl>();

@@ -75,6 +75,7 @@ class CMyURLExImpl final : public CMyURLIEx
 };
 
 class CValueStore;
+struct SValueKey;
 
 // Made as CMyUnkWrap<CMyURLStrExImpl> (MakeMyUnk<CMyURLStrExImpl>()). Empty until the first store.
 class CMyURLStrExImpl : public CMyStrURLIEx
@@ -82,15 +83,23 @@ class CMyURLStrExImpl : public CMyStrURLIEx
   public:
     // parent (not counted; it must outlive this map) is asked first; null for none.
     explicit CMyURLStrExImpl(CMyStrURLIEx* parent = nullptr) noexcept;
+    // The same, for a parent that is a map of this kind: asked without hashing the name again.
+    explicit CMyURLStrExImpl(CMyURLStrExImpl* parent) noexcept;
     CMyURLStrExImpl(const CMyURLStrExImpl&) = delete;
     CMyURLStrExImpl& operator=(const CMyURLStrExImpl&) = delete;
     ~CMyURLStrExImpl() override;
 
-    int Get(const char16_t* name, CMyUnkPtr<CRDataType>& value) override;
+    int Get(const char16_t* name, CMyUnkPtr<CRDataType>& value) final;
 
     void SetParent(CMyStrURLIEx* parent) noexcept
     {
         m_parent = parent;
+        m_parentMap = nullptr;
+    }
+    void SetParent(CMyURLStrExImpl* parent) noexcept
+    {
+        m_parent = parent;
+        m_parentMap = parent;
     }
     CMyStrURLIEx* GetParent() const noexcept
     {
@@ -113,7 +122,11 @@ class CMyURLStrExImpl : public CMyStrURLIEx
 
   private:
     template <class StoreById> void SetNamed(const char16_t* name, StoreById&& store);
+    // Get with the name's key made once for the whole chain of parents.
+    int GetKeyed(const char16_t* name, const SValueKey& key, CMyUnkPtr<CRDataType>& value);
 
     CMyStrURLIEx* m_parent;
+    // m_parent when it is a map of this kind (whose Get is final), else null.
+    CMyURLStrExImpl* m_parentMap;
     std::unique_ptr<CValueStore> m_store;
 };
