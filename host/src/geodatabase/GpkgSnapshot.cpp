@@ -602,6 +602,13 @@ class KeptRowMaker final : public RowMaker
         const KeptRecords::Kept* kept = m_kept->Find(oid);
         if (kept == nullptr)
             Fail(GDB_E_FAILED, "\"" + m_table + "\" keeps no row " + std::to_string(oid));
+        // A row asked for whole is read mostly for a few of its values (a text each made is
+        // most of a row's making): its values are made as they are read.
+        if (whole && Lazy(table, *kept, *row))
+        {
+            TakeExtent(table, *row);
+            return row;
+        }
         if (!Straight(table, *kept, *row, whole))
         {
             row = table.BlockRow(); // emptied
@@ -639,7 +646,88 @@ class KeptRowMaker final : public RowMaker
         return true;
     }
 
+    void MakeValue(MemoryTable& table,
+                   std::int64_t oid,
+                   std::int32_t position,
+                   VARIANT& value) override
+    {
+        if (oid != m_valuesOf)
+        {
+            m_valuesOf = 0;
+            const KeptRecords::Kept* kept = m_kept->Find(oid);
+            if (kept == nullptr || !m_values.Read(kept->payload, kept->size))
+                Fail(GDB_E_FAILED, "\"" + m_table + "\" keeps no row " + std::to_string(oid));
+            m_valuesOf = oid;
+        }
+        const Column& column = m_columns[static_cast<std::size_t>(position)];
+        VariantHolder converted;
+        if (!ReadStraight(table, column, position,
+                          m_values.Value(static_cast<std::size_t>(column.stored)), value,
+                          converted, true))
+            Fail(GDB_E_FAILED, "\"" + m_table + "\" cannot make a value of row " +
+                                   std::to_string(oid));
+    }
+
   private:
+    // The row made lazy (StoredRow::lazy) from its record, its shape placed: false, with the row
+    // left as it was, unless each of its values reads as it is (ReadStraight), without a
+    // conversion that may refuse it (a text longer than its field), so that making it later
+    // gives what making it now would and fails no read.
+    bool Lazy(MemoryTable& table, const KeptRecords::Kept& kept, StoredRow& row)
+    {
+        if (!m_record.Read(kept.payload, kept.size) || m_record.Count() != m_columns.size() ||
+            m_record.Value(static_cast<std::size_t>(m_columns[0].stored)).type != SQLITE_NULL)
+            return false;
+        RecordValue shape;
+        for (std::size_t p = 1; p < m_columns.size(); ++p)
+        {
+            const Column& column = m_columns[p];
+            const RecordValue value = m_record.Value(static_cast<std::size_t>(column.stored));
+            if (column.type == kFieldGeometry)
+            {
+                if (value.type == SQLITE_INTEGER || value.type == SQLITE_FLOAT)
+                    return false;
+                shape = value;
+                continue;
+            }
+            if (!ReadsAsItIs(column, value))
+                return false;
+        }
+        // A text's bytes are what SQLite gives for its blob.
+        if (shape.type == SQLITE_BLOB || shape.type == SQLITE_TEXT)
+            ReadGpkgShape(shape.bytes, shape.size, m_table, row, &table, true);
+        row.partial = false;
+        row.lazy = true;
+        return true;
+    }
+
+    // Whether ReadStraight reads the value for the column as it is, without a conversion of the
+    // table's (Convert): a null, a whole number within a whole-number field's range, a number in
+    // a field of fractions, a text in a text field of no more bytes than its width (its UTF-16
+    // units are no more than its UTF-8 bytes).
+    static bool ReadsAsItIs(const Column& column, const RecordValue& value) noexcept
+    {
+        switch (value.type)
+        {
+        case SQLITE_NULL:
+            return true;
+        case SQLITE_INTEGER:
+            if (column.type == kFieldInteger || column.type == kFieldSmallInteger)
+            {
+                const auto [low, high] = WholeNumberRange(column.type);
+                return value.integer >= low && value.integer <= high;
+            }
+            return column.type == kFieldDouble || column.type == kFieldSingle;
+        case SQLITE_FLOAT:
+            return column.type == kFieldDouble || column.type == kFieldSingle;
+        case SQLITE_TEXT:
+            return column.type == kFieldString &&
+                   (column.width <= 0 || value.size <= static_cast<std::size_t>(column.width));
+        default:
+            return false;
+        }
+    }
+
     // The row made from its record, as ReadRows places it; false when a value needs SQLite's
     // conversions or the record is not the table's.
     bool Straight(MemoryTable& table, const KeptRecords::Kept& kept, StoredRow& row, bool whole)
@@ -682,6 +770,8 @@ class KeptRowMaker final : public RowMaker
     bool m_defers;
     std::unique_ptr<SnapshotDeferred> m_whole; // every position but the object id
     Record m_record;
+    Record m_values;             // of the row whose values MakeValue made last
+    std::int64_t m_valuesOf = 0; // its object id; 0 for none
 };
 } // namespace
 

@@ -142,6 +142,7 @@ StoredRow* MemoryTable::BlockRow()
         row.wkb.clear();
         row.hasExtent = false;
         row.partial = false;
+        row.lazy = false;
         return &row;
     }
     if (b.rows.empty() || b.given == b.sizes.back())
@@ -246,25 +247,51 @@ MemoryTable::~MemoryTable()
 
 MemorySchema MemoryTable::Schema() const { return MemorySchema{m_fields, m_shared}; }
 
-const StoredRow* MemoryTable::FindAsRead(std::int64_t oid) const
-{
-    if (oid < 1 || oid > static_cast<std::int64_t>(m_rows.size()))
-        return nullptr;
-    const auto slot = static_cast<std::size_t>(oid - 1);
-    if (Unmade(slot))
-        return Make(oid);
-    return m_rows[slot].get();
-}
-
-const StoredRow* MemoryTable::Find(std::int64_t oid) const
+StoredRow* MemoryTable::Row(std::int64_t oid, bool complete) const
 {
     if (oid < 1 || oid > static_cast<std::int64_t>(m_rows.size()))
         return nullptr;
     const auto slot = static_cast<std::size_t>(oid - 1);
     StoredRow* row = Unmade(slot) ? Make(oid) : m_rows[slot].get();
-    if (row != nullptr && row->partial)
+    if (complete && row != nullptr && row->partial)
         Complete(oid, *row);
     return row;
+}
+
+// A reader of the stored row itself sees every value made.
+const StoredRow* MemoryTable::FindAsRead(std::int64_t oid) const
+{
+    StoredRow* row = Row(oid, false);
+    if (row != nullptr)
+        MakeValues(*row, oid);
+    return row;
+}
+
+const StoredRow* MemoryTable::Find(std::int64_t oid) const
+{
+    StoredRow* row = Row(oid, true);
+    if (row != nullptr)
+        MakeValues(*row, oid);
+    return row;
+}
+
+const VARIANT&
+MemoryTable::ValueOf(const StoredRow& row, std::int64_t oid, std::int32_t position) const
+{
+    // The values of a stored row are made on a read as its row is (Make).
+    VARIANT& value = *const_cast<StoredRow&>(row).values[static_cast<std::size_t>(position)].Get();
+    if (row.lazy && value.vt == VT_EMPTY && position > 0 && position != ShapePosition())
+        m_maker->MakeValue(const_cast<MemoryTable&>(*this), oid, position, value);
+    return value;
+}
+
+void MemoryTable::MakeValues(const StoredRow& row, std::int64_t oid) const
+{
+    if (!row.lazy)
+        return;
+    for (std::int32_t p = 1; p < FieldCount(); ++p)
+        ValueOf(row, oid, p);
+    const_cast<StoredRow&>(row).lazy = false;
 }
 
 // ---- rows made when first asked for ---------------------------------------------------------
@@ -329,9 +356,12 @@ StoredRow* MemoryTable::Make(std::int64_t oid) const
     m_unmade[slot] = false;
     if (row->partial)
         ++m_partialRows;
+    if (row->lazy)
+        m_lazyRows = true;
     if (--m_unmadeRows == 0)
     {
-        m_maker.reset();
+        if (!m_lazyRows)
+            m_maker.reset();
         m_unmade = std::vector<bool>();
     }
     return row;
@@ -811,7 +841,7 @@ bool MemoryTable::StoredVertices(const StoredRow& row, detail::Shape& shape) con
 
 ComPtr<IGeometry> MemoryTable::ShapeCopyOf(std::int32_t oid)
 {
-    const StoredRow* row = FindAsRead(oid); // the shape is read with every row
+    const StoredRow* row = Row(oid, false); // the shape is read with every row
     if (row == nullptr)
         FailNotFound(oid, "feature ");
     return CopyOfShape(ShapeOf(*row), E_FAIL, "the stored shape cannot be copied");
@@ -833,7 +863,7 @@ FilterValue MemoryTable::FilterValueOf(const StoredRow& row, std::int64_t oid, i
     if (position == 0)
         return FilterValue::Of(static_cast<double>(oid));
     // Stored values are numbers, dates, texts, blobs or nulls.
-    const VARIANT& v = *row.values[static_cast<std::size_t>(position)];
+    const VARIANT& v = ValueOf(row, oid, position);
     if (v.vt == VT_BSTR)
         return FilterValue::Of(BstrToUtf8(v.bstrVal));
     double number = 0.0;
@@ -887,13 +917,13 @@ std::vector<std::int64_t> MemoryTable::SelectIds(IQueryFilter* filter)
     auto consider = [&](std::int64_t oid)
     {
         // A partial row is completed only when the where clause or the order reads a value.
-        const StoredRow* row = FindAsRead(oid);
+        const StoredRow* row = Row(oid, false);
         if (row != nullptr && (!parts.spatial || meets(*row)))
             hits.Consider(oid,
                           [&](int p)
                           {
                               if (p > 0 && row->partial)
-                                  Find(oid);
+                                  Row(oid, true);
                               return FilterValueOf(*row, oid, p);
                           });
     };
@@ -913,7 +943,7 @@ std::vector<std::int64_t> MemoryTable::SelectIds(IQueryFilter* filter)
 
 ComPtr<TableRow> MemoryTable::RowObject(std::int64_t oid, bool buffer)
 {
-    if (oid >= 0 && Find(oid) == nullptr)
+    if (oid >= 0 && Row(oid, true) == nullptr)
         return nullptr;
     return ComPtr<TableRow>(MakeObject<MemoryRow>(ComPtr<MemoryTable>(this), oid, buffer).Get());
 }
@@ -973,7 +1003,7 @@ MemoryRow::~MemoryRow()
 void MemoryRow::Load(std::int64_t oid)
 {
     // The stored row is found first: completing it may fail, and the row then stays as it was.
-    const StoredRow* stored = Table()->Find(oid);
+    const StoredRow* stored = Table()->Row(oid, true);
     m_oid = oid;
     m_shapeLoaded = false;
     m_shape = nullptr;
@@ -1003,6 +1033,7 @@ void MemoryRow::CopyStored()
     if (m_inPlace == nullptr)
         return;
     StoredShape(); // the shape of the load, before the table changes it
+    Table()->MakeValues(*m_inPlace, m_oid);
     if (m_values.empty())
         m_values = std::vector<VariantHolder>(m_inPlace->values.size());
     for (std::size_t i = 0; i < m_values.size(); ++i)
@@ -1022,14 +1053,15 @@ const std::vector<VariantHolder>& MemoryRow::Values()
 
 void MemoryRow::ReadValue(std::int32_t index, VARIANT* value) const
 {
-    const auto at = static_cast<std::size_t>(index);
-    MemoryTable::Read(m_inPlace != nullptr ? *m_inPlace->values[at] : *m_values[at], value);
+    MemoryTable::Read(m_inPlace != nullptr ? Table()->ValueOf(*m_inPlace, m_oid, index)
+                                           : *m_values[static_cast<std::size_t>(index)],
+                      value);
 }
 
 bool MemoryRow::ReadText(std::int32_t index, const char16_t*& text) const
 {
-    const auto at = static_cast<std::size_t>(index);
-    const VARIANT& stored = m_inPlace != nullptr ? *m_inPlace->values[at] : *m_values[at];
+    const VARIANT& stored = m_inPlace != nullptr ? Table()->ValueOf(*m_inPlace, m_oid, index)
+                                                 : *m_values[static_cast<std::size_t>(index)];
     // Read as MemoryTable::Read copies it: a stored empty value reads as VT_NULL.
     if (stored.vt == VT_EMPTY || stored.vt == VT_NULL)
     {
@@ -1098,7 +1130,7 @@ class MemoryRowReader final : public RowReader
     {
         const std::int64_t id = Ids()[at];
         m_table->CompleteAhead(Ids(), at);
-        if (recycled == nullptr || m_table->FindAsRead(id) == nullptr)
+        if (recycled == nullptr || !m_table->HoldsRow(id))
             return m_table->RowObject(id, false);
         static_cast<MemoryRow*>(recycled)->Load(id);
         return ComPtr<TableRow>(recycled);

@@ -114,6 +114,9 @@ struct StoredRow
     bool partial = false;
     // The row, its values and its texts are in its table's blocks (MemoryTable::BlockRow).
     bool inBlock = false;
+    // Made from its file's record with its shape alone: each attribute value stays empty until
+    // it is first read, and is made then from the record (RowMaker::MakeValue).
+    bool lazy = false;
 
     StoredRow() noexcept = default;
     explicit StoredRow(std::size_t fields) : values(fields) {}
@@ -196,6 +199,12 @@ class RowMaker
     // (ReadsAt), of every position when whole, its shape and envelope; partial when it leaves
     // values to the table's deferred reader. The table places it.
     virtual StoredRow* Make(MemoryTable& table, std::int64_t oid, bool whole) = 0;
+    // The value at position (an attribute) of the row of oid that Make made lazy
+    // (StoredRow::lazy), into value (empty), as Make would have made it.
+    virtual void MakeValue(MemoryTable& table,
+                           std::int64_t oid,
+                           std::int32_t position,
+                           VARIANT& value) = 0;
     // Whether the row of oid (kept, not made) holds at these positions (of number fields) values
     // that its making reads as they are, so that it notes no number its field cannot answer
     // (NoteUnreadableNumber); false when unsure, and the row is made to see.
@@ -238,6 +247,14 @@ class MemoryTable final : public TableFace
     // The stored row of that id as it was read: a partial row holds the values of the positions
     // the table read (ReadsAt) and its shape; null when none.
     const StoredRow* FindAsRead(std::int64_t oid) const;
+    // Whether a row of that id is stored (made or not).
+    bool HoldsRow(std::int64_t oid) const noexcept
+    {
+        if (oid < 1 || oid > static_cast<std::int64_t>(m_rows.size()))
+            return false;
+        const auto slot = static_cast<std::size_t>(oid - 1);
+        return m_rows[slot] != nullptr || Unmade(slot);
+    }
     // Whether every stored row holds the value of that position as read (not deferred, or every
     // row completed).
     bool ReadsAt(std::int32_t position) const noexcept
@@ -371,6 +388,13 @@ class MemoryTable final : public TableFace
     // The stored row of a kept oid not made yet (MakeRowsLater), made and placed; every such row.
     StoredRow* Make(std::int64_t oid) const;
     void MakeRows() const;
+    // The stored row of that id, made when it is not, completed when complete and it is
+    // partial, its values of a lazy row left as they are; null when none.
+    StoredRow* Row(std::int64_t oid, bool complete) const;
+    // The value at position of a stored row of that id, made first when the row is lazy; every
+    // value of a lazy row, which is lazy no more.
+    const VARIANT& ValueOf(const StoredRow& row, std::int64_t oid, std::int32_t position) const;
+    void MakeValues(const StoredRow& row, std::int64_t oid) const;
     bool Unmade(std::size_t slot) const noexcept
     {
         return m_unmadeRows > 0 && m_rows[slot] == nullptr && m_unmade[slot];
@@ -404,6 +428,7 @@ class MemoryTable final : public TableFace
     mutable std::unique_ptr<RowMaker> m_maker;
     mutable std::vector<bool> m_unmade;
     mutable std::int64_t m_unmadeRows = 0;
+    mutable bool m_lazyRows = false; // a row was made lazy: the maker stays for its values
 };
 
 // A row, a feature, or a buffer not yet stored: the faces of TableRow over a copy of the stored

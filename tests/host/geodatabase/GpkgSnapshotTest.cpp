@@ -649,6 +649,132 @@ TEST(GpkgSnapshot, ATableKeptAsItsRecordsReadsItsRowsAsAtTheOpen)
         << LastGeodatabaseError();
 }
 
+// The rows of a kept table asked for whole (once no row is partial) make each value when it is
+// first read: read value by value in any order, through a where clause, a cursor and the stored
+// row itself, and after the file has changed, every row reads as through GDAL at the open; a
+// row whose values need SQLite's conversions is read by its statement as before.
+TEST(GpkgSnapshot, TheValuesOfAKeptRowMadeAsTheyAreReadReadAsThroughGdal)
+{
+    test::TempFolder folder;
+    const std::string path = (folder.Path() / "fixture.gpkg").string();
+    WriteFixture(path);
+    ASSERT_EQ("", rovadel::test::ExecuteGeoPackageSql(
+                      path, "UPDATE Streets SET KPH = 'abc' WHERE OBJECTID = 2"));
+    Text streets(u"Streets");
+    std::string dumped;
+    std::vector<std::vector<Owned>> expected;
+    std::vector<std::int32_t> named; // the ids GDAL selects by the name of row 5
+    ComPtr<IWorkspace> snapshot;
+    ASSERT_EQ(S_OK, OpenGeoPackageSnapshot(path, snapshot.Put()));
+    ComPtr<gdb::MemoryTable> table;
+    ASSERT_EQ(S_OK, OpenReading(snapshot.Get(), "Streets", {"Meters"}, &table, true))
+        << LastGeodatabaseError();
+    const std::int32_t fields = table->FieldCount();
+    const std::int32_t name = table->PositionOf("Name");
+    ASSERT_GT(name, 0);
+    ASSERT_GE(table->RowSlots(), 6);
+    std::u16string fifthName;
+    {
+        ComPtr<IWorkspace> gdal;
+        ASSERT_EQ(S_OK, OpenGeoPackageWorkspace(path, gdal.Put()));
+        ComPtr<ITable> gdalTable;
+        ASSERT_EQ(S_OK, Features(gdal.Get())->OpenTable(streets, gdalTable.Put()));
+        dumped = test::DumpTable(gdalTable.Get());
+        expected.resize(static_cast<std::size_t>(table->RowSlots()) + 1);
+        for (std::int32_t oid = 1; oid <= table->RowSlots(); ++oid)
+        {
+            ComPtr<IRow> row;
+            ASSERT_EQ(S_OK, gdalTable->GetRow(oid, row.Put()));
+            auto& values = expected[static_cast<std::size_t>(oid)];
+            values = std::vector<Owned>(static_cast<std::size_t>(fields));
+            for (std::int32_t i = 1; i < fields; ++i)
+                if (i != table->ShapePosition())
+                {
+                    ASSERT_EQ(S_OK, row->get_Value(i, values[static_cast<std::size_t>(i)].Get()));
+                }
+        }
+        const Owned& fifth = expected[5][static_cast<std::size_t>(name)];
+        ASSERT_EQ(VT_BSTR, fifth->vt);
+        fifthName = fifth->bstrVal;
+        ComPtr<IQueryFilter> filter;
+        ASSERT_EQ(S_OK, CreateQueryFilter(filter.Put()));
+        Text clause(u"Name = '" + fifthName + u"'");
+        filter->put_WhereClause(clause);
+        ComPtr<ICursor> cursor;
+        ASSERT_EQ(S_OK, gdalTable->Search(filter.Get(), VARIANT_FALSE, cursor.Put()));
+        for (ComPtr<IRow> row; cursor->NextRow(row.Put()) == S_OK && row;)
+        {
+            std::int32_t oid = 0;
+            row->get_OID(&oid);
+            named.push_back(oid);
+        }
+        ASSERT_FALSE(named.empty());
+    }
+    // The first row asked for is completed, and the table defers nothing more.
+    ComPtr<IRow> first;
+    ASSERT_EQ(S_OK, table->GetRow(1, first.Put())) << LastGeodatabaseError();
+    ComPtr<IRow> converted;
+    ASSERT_EQ(S_OK, table->GetRow(2, converted.Put())) << LastGeodatabaseError();
+    auto expectRow = [&](IRow* row, std::int32_t oid, bool backwards)
+    {
+        SCOPED_TRACE(oid);
+        for (std::int32_t k = 1; k < fields; ++k)
+        {
+            const std::int32_t i = backwards ? fields - k : k;
+            if (i == table->ShapePosition())
+                continue;
+            Owned value;
+            ASSERT_EQ(S_OK, row->get_Value(i, value.Get())) << i;
+            EXPECT_TRUE(SameValue(*expected[static_cast<std::size_t>(oid)][static_cast<std::size_t>(i)],
+                                  *value))
+                << i;
+        }
+    };
+    expectRow(converted.Get(), 2, false);
+    // A where clause reads the name of rows not made yet.
+    {
+        ComPtr<IQueryFilter> filter;
+        ASSERT_EQ(S_OK, CreateQueryFilter(filter.Put()));
+        Text clause(u"Name = '" + fifthName + u"'");
+        filter->put_WhereClause(clause);
+        ComPtr<ICursor> cursor;
+        ASSERT_EQ(S_OK, table->Search(filter.Get(), VARIANT_FALSE, cursor.Put()));
+        std::vector<std::int32_t> found;
+        for (ComPtr<IRow> row; cursor->NextRow(row.Put()) == S_OK && row;)
+        {
+            std::int32_t oid = 0;
+            row->get_OID(&oid);
+            found.push_back(oid);
+            expectRow(row.Get(), oid, true);
+        }
+        EXPECT_EQ(named, found);
+    }
+    ASSERT_EQ("", rovadel::test::ExecuteGeoPackageSql(
+                      path, "UPDATE Streets SET Name = 'new', KPH = 7, Meters = 1"));
+    // Out of id order, one value first and then the rest backwards.
+    for (const std::int32_t oid : {6, 3, 4})
+    {
+        ComPtr<IRow> row;
+        ASSERT_EQ(S_OK, table->GetRow(oid, row.Put())) << LastGeodatabaseError();
+        Owned value;
+        ASSERT_EQ(S_OK, row->get_Value(name, value.Get()));
+        EXPECT_TRUE(SameValue(*expected[static_cast<std::size_t>(oid)][static_cast<std::size_t>(name)],
+                              *value));
+        expectRow(row.Get(), oid, true);
+    }
+    // The stored row itself holds every value.
+    const gdb::StoredRow* stored = table->FindAsRead(4);
+    ASSERT_NE(nullptr, stored);
+    for (std::int32_t i = 1; i < fields; ++i)
+        if (i != table->ShapePosition())
+        {
+            EXPECT_TRUE(SameValue(*expected[4][static_cast<std::size_t>(i)],
+                                  *stored->values[static_cast<std::size_t>(i)]))
+                << i;
+        }
+    EXPECT_EQ(dumped, test::DumpTable(static_cast<ITable*>(table.Get())));
+}
+
 // A cursor over ids completes its partial rows together when it reaches the first of them, from
 // the state of the file the open read: its rows read as through GDAL, the table's other rows stay
 // partial, and a cursor that reaches its first row after the file changed is refused there.
