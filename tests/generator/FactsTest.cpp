@@ -127,6 +127,52 @@ TEST(FactPositions, ElementsAskedInAnyOrderFindTheFirstOccurrenceAtOrAfterThem)
     }
 }
 
+// Occurrence lists of every shape (none, one per element, several on one element, past the
+// element count), each asked element by element forward, then backward, then in a scattered
+// order: each answer is the first occurrence at or after the element.
+TEST(FactPositions, EveryOccurrenceListAnswersTheFirstAtOrAfterInAnyAskingOrder)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint32_t> at;
+    };
+    const Case cases[] = {
+        {"none", {}},
+        {"every element", {0, 1, 2, 3, 4, 5, 6}},
+        {"repeated", {0, 0, 2, 2, 2, 5}},
+        {"last element only", {6}},
+        {"past the count", {1, 4, 7, 9}},
+    };
+    const std::uint32_t count = 7;
+    const std::vector<std::uint32_t> orders[] = {
+        {0, 1, 2, 3, 4, 5, 6},
+        {6, 5, 4, 3, 2, 1, 0},
+        {3, 0, 6, 2, 2, 5, 1, 4, 0},
+    };
+    for (const Case& c : cases)
+        for (const auto& order : orders)
+        {
+            SCOPED_TRACE(c.name);
+            auto access = AccessOver({MakeMyUnk<StubGenerator>(u"Stub", c.at)});
+            access->Reset(PathOf(count));
+            for (const std::uint32_t element : order)
+            {
+                SCOPED_TRACE(element);
+                SFactPosition p = Unfound();
+                const bool found = access->FindFactPosition(element, 0, p);
+                const auto first = std::find_if(
+                    c.at.begin(), c.at.end(), [element](std::uint32_t e) { return e >= element; });
+                ASSERT_EQ(found, first != c.at.end());
+                if (found)
+                {
+                    EXPECT_EQ(p.occurrence, static_cast<std::uint32_t>(first - c.at.begin()));
+                    EXPECT_EQ(p.position.element, *first);
+                }
+            }
+        }
+}
+
 TEST(FactPositions, AFactNoOneAsksForIsNeverGenerated)
 {
     auto asked = MakeMyUnk<StubGenerator>(u"Asked", std::vector<std::uint32_t>{1});
@@ -186,6 +232,48 @@ TEST(FactPositions, DataValuesNameTheirStorageUntilReset)
     EXPECT_FALSE(access->GetFactValue(index + 1, kFactKeyStreetSide, data));
     access->Reset(PathOf(2));
     EXPECT_FALSE(access->GetFactValue(index, kFactKeyStreetSide, data));
+}
+
+// Keys of the facts' own and any others, set once or set again: each reads its last value, and
+// a key never set reads nothing.
+TEST(FactPositions, DataStoragesKeepEveryKeyTheirLastValue)
+{
+    auto access = AccessOver({});
+    access->Reset(PathOf(2));
+    std::uint32_t index = 0;
+    CMyUnkPtr<CFactDataStorage> storage = access->GetContext().dataCache->Add(index);
+    const std::pair<std::uint32_t, std::uint32_t> sets[] = {
+        {kFactKeyElement, 0},
+        {kFactKeyStreetSide, 1},
+        {7, 70},
+        {8, 80},
+        {0xFFFFFFFFu, 5},
+        {kFactKeyElement, 9},
+        {8, 81},
+        {kFactKeyRightRoads, 0},
+        {31, 3},
+        {32, 4},
+    };
+    for (const auto& [key, value] : sets)
+        storage->Set(key, value);
+    const std::pair<std::uint32_t, std::uint32_t> expected[] = {
+        {kFactKeyElement, 9}, {kFactKeyStreetSide, 1}, {7, 70}, {8, 81},
+        {0xFFFFFFFFu, 5},     {kFactKeyRightRoads, 0}, {31, 3}, {32, 4},
+    };
+    for (const auto& [key, value] : expected)
+    {
+        SCOPED_TRACE(key);
+        std::uint32_t data = 12345;
+        ASSERT_TRUE(access->GetFactValue(index, key, data));
+        EXPECT_EQ(data, value);
+    }
+    for (const std::uint32_t unset : {kFactKeyPreviousElement, kFactKeySource, 6u, 9u, 33u})
+    {
+        SCOPED_TRACE(unset);
+        std::uint32_t data = 12345;
+        EXPECT_FALSE(access->GetFactValue(index, unset, data));
+        EXPECT_EQ(data, 12345u);
+    }
 }
 
 // ---- the facts of a style ----

@@ -8,6 +8,7 @@
 #include "support/config/ListedNamesSetup.h"
 #include "support/generator/FakeFactsAccess.h"
 #include "support/route/FakeDirectionsNetwork.h"
+#include "support/route/ForwardingDirectionsNetwork.h"
 #include "support/route/PlanarCalculator.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,24 @@ namespace
 
 using rovadel::test::EdgeRecord;
 using rovadel::test::FakeDirectionsNetwork;
+using rovadel::test::ForwardingDirectionsNetwork;
+
+// A network that answers every text in one buffer of its own, written over by the next text it
+// answers: a text is valid only until the next request.
+class OneTextBufferNetwork : public ForwardingDirectionsNetwork
+{
+  public:
+    using ForwardingDirectionsNetwork::ForwardingDirectionsNetwork;
+    const char16_t* GetStringValue(std::uint32_t i, std::uint32_t a) override
+    {
+        const char16_t* text = ForwardingDirectionsNetwork::GetStringValue(i, a);
+        m_buffer.assign(text != nullptr ? text : u"");
+        return m_buffer.c_str();
+    }
+
+  private:
+    std::u16string m_buffer;
+};
 
 std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
@@ -191,6 +210,50 @@ TEST_F(RuleFunctions, ChangedIsFalseAcrossAStopButChangedToAndFromAreNot)
         SCOPED_TRACE(Narrow(rule));
         EXPECT_FALSE(At(rule, 0, 0));
         EXPECT_FALSE(At(rule, 0xFFFFFFFFu, 0));
+    }
+}
+
+// The tests that compare the texts of two elements read both before comparing: where the network
+// answers each text in the buffer of the last, the earlier text is kept, not compared with itself.
+TEST_F(RuleFunctions, TextsOfTwoElementsAreComparedWhereTheNetworkReusesOneBuffer)
+{
+    const auto network = MakeMyUnk<OneTextBufferNetwork>(CMyUnkPtr<CDirectionsNetworkI>(m_network));
+    const CMyUnkPtr<CRuleEvaluatorFactory> factory =
+        CreateRuleEvaluatorFactory(CMyUnkPtr<CDirectionsNetworkI>(network), m_names);
+    const struct
+    {
+        const char16_t* rule;
+        std::uint32_t previous;
+        std::uint32_t current;
+        bool expected;
+    } cases[] = {
+        {u"changed(BASE_NAME)", 1, 2, false}, // Main to Oak, into the second stop leg
+        {u"changed(BASE_NAME)", 2, 3, true},  // Oak to no name
+        {u"changed(BASE_NAME)", 0, 1, false}, // Main to MAIN
+        {u"changedTo(BASE_NAME, oak)", 1, 2, true},
+        {u"changedTo(BASE_NAME, Main)", 0, 1, false},
+        {u"changedFrom(BASE_NAME, Main)", 1, 2, true},
+        {u"changedFrom(BASE_NAME, Oak)", 1, 2, false},
+        {u"changedFrom(BASE_NAME, Oak)", 2, 3, true},
+        {u"changedTo(BASE_NAME, eNull)", 2, 3, true},
+        {u"checkValue(BASE_NAME, oak)", 0, 2, true},
+        {u"checkPreValue(BASE_NAME, main)", 1, 2, true},
+        {u"checkValue(BASE_NAME, eNull)", 2, 3, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(Narrow(c.rule));
+        SCOPED_TRACE(c.current);
+        CMyUnkPtr<CTokenEvaluatorI> root;
+        factory->ParseRuleExpression(CMyString(c.rule), m_facts, root);
+        ASSERT_TRUE(root);
+        const SPathPosition before(c.previous, 0.0);
+        const SPathPosition at(c.current, 0.0);
+        SRuleContext context;
+        context.previous = &before;
+        context.current = &at;
+        context.path = m_path.Get();
+        EXPECT_EQ(root->Evaluate(context), c.expected);
     }
 }
 

@@ -546,6 +546,41 @@ TEST_F(RuleMapWays, JunctionTestsSharingAJudgeAnswerAsAloneAndFollowTheRoute)
     EXPECT_FALSE(At(u"checkObvious()", E('a', 'b'), E('b', 'c')));
 }
 
+// The obvious-way tests of several thresholds share the judge's read of a junction: asked in
+// turn, more of them than it keeps answers for, over and over and between two junctions, each
+// answers as it does alone.
+TEST_F(RuleMapWays, ObviousTestsOfManyThresholdsAtOneJunctionAnswerAsEachAlone)
+{
+    const struct
+    {
+        char from;
+        char at;
+        char to;
+        const char16_t* rule;
+        bool holds;
+    } cases[] = {
+        {'a', 'b', 'e', u"checkObvious()", true},
+        {'a', 'b', 'e', u"checkObvious(0, 95, 180, 95)", false},
+        {'a', 'b', 'e', u"checkObvious(0)", true},
+        {'a', 'b', 'e', u"checkObvious(0, 45, 180, 45)", true},
+        {'a', 'b', 'e', u"checkObvious(0, 95, 180, 95)", false},
+        {'a', 'b', 'e', u"checkObvious(60, 45, 20, 5)", true},
+        {'a', 'b', 'e', u"checkObvious()", true},
+        {'b', 'e', 'f', u"checkObvious()", false},
+        {'b', 'e', 'f', u"checkObvious(0, 95, 180, 95)", false},
+        {'a', 'b', 'e', u"checkObvious(0, 95, 180, 95)", false},
+        {'a', 'b', 'e', u"checkObvious(0, 45, 180, 45)", true},
+    };
+    Walk("abef");
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(1, c.at) + ": " +
+                         std::string(c.rule, c.rule + std::char_traits<char16_t>::length(c.rule)));
+            EXPECT_EQ(At(c.rule, E(c.from, c.at), E(c.at, c.to)), c.holds);
+        }
+}
+
 TEST_F(RuleMapWays, ObviousThresholdsAreWholeDegreesUpTo180)
 {
     Walk("abef");

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class CDirConfigFactsI;
 class CDirectionsNetworkI;
@@ -116,11 +117,11 @@ class CFactEvaluatorI
 class CFactDataStorage
 {
   public:
-    CFactDataStorage() : m_values(17, 10) {}
+    CFactDataStorage() = default;
     CFactDataStorage(const CFactDataStorage&) = delete;
     CFactDataStorage& operator=(const CFactDataStorage&) = delete;
 
-    void Set(std::uint32_t key, std::uint32_t value) { m_values[key] = value; }
+    void Set(std::uint32_t key, std::uint32_t value);
     bool Get(std::uint32_t key, std::uint32_t& value) const;
     virtual CMyUnknownI* GetUnknown() = 0;
 
@@ -128,7 +129,12 @@ class CFactDataStorage
     virtual ~CFactDataStorage() = default;
 
   private:
-    CMyIntMap<std::uint32_t> m_values;
+    // The facts' own keys (kFactKey...) are kept in place, one bit each telling it is set: a
+    // storage is made for most occurrences and holds a key or two. Other keys go to the map.
+    static constexpr std::uint32_t kKeptKeys = 8;
+    std::uint32_t m_kept[kKeptKeys] = {};
+    std::uint32_t m_keptSet = 0;
+    CMyIntMap<std::uint32_t> m_values{17, 10};
 };
 
 // The data storages of the current route; an occurrence's value is its storage's index here.
@@ -144,16 +150,17 @@ class CFactDataCache
     bool Get(std::uint32_t value, std::uint32_t key, std::uint32_t& data) const;
     std::uint32_t GetCount() const noexcept
     {
-        return static_cast<std::uint32_t>(m_storages.GetSize());
+        return static_cast<std::uint32_t>(m_storages.size());
     }
-    void Clear() noexcept { m_storages.RemoveAll(); }
+    // Forgets the storages; the room for them stays for the next route.
+    void Clear() noexcept { m_storages.clear(); }
     virtual CMyUnknownI* GetUnknown() = 0;
 
   protected:
     virtual ~CFactDataCache() = default;
 
   private:
-    CMyArray<CMyUnkPtr<CFactDataStorage>> m_storages;
+    std::vector<CMyUnkPtr<CFactDataStorage>> m_storages;
 };
 
 class CFactGeneratorsSetIm : public CFactGeneratorsSetI
@@ -195,9 +202,16 @@ class CFactPositionsIm : public CFactPositionsI
     void Answer(std::int32_t index, SFactPositionRecord& record) const;
     // Whether index is the first cached occurrence whose element is not below element.
     bool IsFirstAtOrAfter(std::int32_t index, std::uint32_t element) const;
+    // The first cached occurrence whose element is not below element, searched.
+    std::int32_t SearchFirst(std::uint32_t element) const;
 
     CMyVector<SPathPosition> m_positions;
     CMyVector<std::uint32_t> m_values;
+    // m_firstAt[e]: the first cached occurrence whose element is not below e, for every e up to
+    // the element of the last one cached (up to the element count once the generator is
+    // exhausted); kept while the generator yields its occurrences in element order.
+    std::vector<std::int32_t> m_firstAt;
+    bool m_inOrder = true;
     CMyUnkPtr<CFactGeneratorI> m_generator;
     std::uint32_t m_lastElement = 0;
     // The last answer of FindFirst (the cached count where none followed).
@@ -285,7 +299,8 @@ class CFactsAccessIm : public CFactsAccessI
   private:
     SFactsContext m_context;
     CMyUnkPtr<CFactGeneratorsSetIm> m_set;
-    CMyArray<CMyUnkPtr<CFactPositionsI>> m_positions;
+    // Held as what they are: the searches call them directly.
+    CMyArray<CMyUnkPtr<CFactPositionsIm>> m_positions;
     bool m_initialised = false;
 };
 

@@ -168,6 +168,15 @@ class CWayOnJudge
     CMyVector<CMyString> m_wayNames;
     CMyVector<std::uint8_t> m_wayNamesRead;
     CMyString m_arrivalName;
+    // IsObvious's answers for the ways of the last Read: the rules of several tests are asked
+    // of one junction in turn.
+    struct SObviousAnswer
+    {
+        SObviousRule rule;
+        bool answer = false;
+    };
+    SObviousAnswer m_obvious[4];
+    std::uint32_t m_obviousCount = 0;
     std::uint32_t m_previous = 0;
     std::uint32_t m_next = 0;
     // The last Read: its elements, its answer and the network's stamp then (0: none kept).

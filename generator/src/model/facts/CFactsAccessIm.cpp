@@ -31,8 +31,26 @@ void ReportFactLeftOut(const CMyString& fact, const CMyString& why, bool configu
 
 // ---- data cache ----
 
+void CFactDataStorage::Set(std::uint32_t key, std::uint32_t value)
+{
+    if (key < kKeptKeys)
+    {
+        m_kept[key] = value;
+        m_keptSet |= 1u << key;
+        return;
+    }
+    m_values[key] = value;
+}
+
 bool CFactDataStorage::Get(std::uint32_t key, std::uint32_t& value) const
 {
+    if (key < kKeptKeys)
+    {
+        if ((m_keptSet & (1u << key)) == 0)
+            return false;
+        value = m_kept[key];
+        return true;
+    }
     const std::uint32_t* found = m_values.FindValue(key);
     if (found == nullptr)
         return false;
@@ -43,7 +61,8 @@ bool CFactDataStorage::Get(std::uint32_t key, std::uint32_t& value) const
 CMyUnkPtr<CFactDataStorage> CFactDataCache::Add(std::uint32_t& index)
 {
     CMyUnkPtr<CFactDataStorage> storage = MakeMyUnk<CFactDataStorage>();
-    index = static_cast<std::uint32_t>(m_storages.Add(storage));
+    index = static_cast<std::uint32_t>(m_storages.size());
+    m_storages.push_back(storage);
     return storage;
 }
 
@@ -51,7 +70,7 @@ bool CFactDataCache::Get(std::uint32_t value, std::uint32_t key, std::uint32_t& 
 {
     if (value == kFactNoValue || value >= GetCount())
         return false;
-    return m_storages[static_cast<std::int32_t>(value)]->Get(key, data);
+    return m_storages[value]->Get(key, data);
 }
 
 // ---- generators set ----
@@ -119,6 +138,8 @@ void CFactPositionsIm::Reset(const CMyUnkPtr<CPathI>& path)
     m_lastElement = 0;
     m_lastFirst = 0;
     m_exhausted = false;
+    m_firstAt.clear();
+    m_inOrder = true;
     m_generator->Start(path);
     m_generator->Reset();
     m_ready = true;
@@ -132,11 +153,24 @@ bool CFactPositionsIm::GenerateOne()
     if (!m_generator->Next(occurrence))
     {
         m_exhausted = true;
+        if (m_inOrder && m_firstAt.size() < m_elementCount)
+            m_firstAt.resize(m_elementCount, m_positions.GetSize());
         return false;
     }
-    m_positions.Add(occurrence.position);
+    const std::uint32_t element = occurrence.position.element;
+    const std::int32_t index = m_positions.Add(occurrence.position);
     m_values.Add(occurrence.value);
-    m_lastElement = occurrence.position.element;
+    m_lastElement = element;
+    if (m_inOrder && m_elementCount > 0)
+    {
+        // Elements up to this one that no earlier occurrence reached begin here. Only elements
+        // below the count are ever asked.
+        const std::size_t end = std::min<std::size_t>(element, m_elementCount - 1) + 1;
+        if (index > 0 && m_positions[index - 1].element > element)
+            m_inOrder = false;
+        else if (m_firstAt.size() < end)
+            m_firstAt.resize(end, index);
+    }
     return true;
 }
 
@@ -154,25 +188,27 @@ bool CFactPositionsIm::FindFirst(std::uint32_t element, SFactPositionRecord& rec
     while (m_lastElement <= element && GenerateOne())
     {
     }
-    // The first cached occurrence whose element is not below element. The recognizers ask the
-    // elements of a run in order, so the last answer and the one after it are tried first.
-    std::int32_t low = 0;
-    if (IsFirstAtOrAfter(m_lastFirst, element))
-        low = m_lastFirst;
-    else if (IsFirstAtOrAfter(m_lastFirst + 1, element))
-        low = m_lastFirst + 1;
-    else
-    {
-        const auto below = [element](const SPathPosition& p) { return p.element < element; };
-        low = static_cast<std::int32_t>(
-            std::partition_point(m_positions.begin(), m_positions.end(), below) -
-            m_positions.begin());
-    }
+    // Generation stopped past element or at the end: either way element's entry is known.
+    const std::int32_t low =
+        m_inOrder && element < m_firstAt.size() ? m_firstAt[element] : SearchFirst(element);
     m_lastFirst = low;
     if (low >= m_positions.GetSize())
         return false;
     Answer(low, record);
     return true;
+}
+
+std::int32_t CFactPositionsIm::SearchFirst(std::uint32_t element) const
+{
+    // The recognizers ask the elements of a run in order, so the last answer and the one after
+    // it are tried first.
+    if (IsFirstAtOrAfter(m_lastFirst, element))
+        return m_lastFirst;
+    if (IsFirstAtOrAfter(m_lastFirst + 1, element))
+        return m_lastFirst + 1;
+    const auto below = [element](const SPathPosition& p) { return p.element < element; };
+    return static_cast<std::int32_t>(
+        std::partition_point(m_positions.begin(), m_positions.end(), below) - m_positions.begin());
 }
 
 bool CFactPositionsIm::IsFirstAtOrAfter(std::int32_t index, std::uint32_t element) const
@@ -374,7 +410,7 @@ void CFactsAccessIm::InitFromSet(const CMyUnkPtr<CFactGeneratorsSetIm>& set)
     {
         CMyUnkPtr<CFactGeneratorI> generator;
         m_set->GetItem(i, generator);
-        m_positions.Add(CMyUnkPtr<CFactPositionsI>(MakeMyUnk<CFactPositionsIm>(generator)));
+        m_positions.Add(MakeMyUnk<CFactPositionsIm>(generator));
     }
     m_initialised = true;
 }
@@ -392,7 +428,7 @@ void CFactsAccessIm::Reset(const CMyUnkPtr<CPathI>& path)
         m_context.sideValency->Reset();
     if (m_context.streetSide)
         m_context.streetSide->Reset(path);
-    for (CMyUnkPtr<CFactPositionsI>& positions : m_positions)
+    for (CMyUnkPtr<CFactPositionsIm>& positions : m_positions)
         positions->Reset(path);
     m_context.dataCache->Clear();
 }
@@ -409,7 +445,8 @@ bool CFactsAccessIm::FindFactPosition(std::uint32_t element,
     if (fact >= static_cast<std::uint32_t>(m_positions.GetSize()))
         return false;
     SFactPositionRecord record;
-    if (!m_positions[static_cast<std::int32_t>(fact)]->FindFirst(element, record))
+    // Called as the class's own: no wrapper overrides the searches.
+    if (!m_positions[static_cast<std::int32_t>(fact)]->CFactPositionsIm::FindFirst(element, record))
         return false;
     position.occurrence = record.occurrence;
     position.fact = fact;
@@ -424,7 +461,8 @@ bool CFactsAccessIm::FindNextFactPosition(const SFactPosition& current, SFactPos
         return false;
     const std::uint32_t fact = current.fact;
     SFactPositionRecord record;
-    if (!m_positions[static_cast<std::int32_t>(fact)]->FindNext(current.occurrence, record))
+    if (!m_positions[static_cast<std::int32_t>(fact)]->CFactPositionsIm::FindNext(
+            current.occurrence, record))
         return false;
     next.occurrence = record.occurrence;
     next.fact = fact;

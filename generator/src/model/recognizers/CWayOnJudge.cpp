@@ -10,6 +10,7 @@
 #include "route/SNetworkElement.h"
 
 #include <cmath>
+#include <iterator>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <utility>
@@ -259,6 +260,7 @@ bool CWayOnJudge::ReadWays(std::uint32_t previous,
                            std::uint32_t routeCount)
 {
     m_ways.Resize(0);
+    m_obviousCount = 0;
     if (!m_network || !m_azimuths)
         return false;
     SNetworkElement p;
@@ -417,7 +419,19 @@ const CMyString& CWayOnJudge::WayName(std::int32_t k)
 
 bool CWayOnJudge::IsObvious(const SObviousRule& rule)
 {
-    return !m_ways.IsEmpty() && IsObviousWay(0, rule);
+    if (m_ways.IsEmpty())
+        return false;
+    for (std::uint32_t k = 0; k < m_obviousCount; ++k)
+    {
+        const SObviousRule& kept = m_obvious[k].rule;
+        if (kept.maxBend == rule.maxBend && kept.farOff == rule.farOff &&
+            kept.nameMargin == rule.nameMargin && kept.minorMargin == rule.minorMargin)
+            return m_obvious[k].answer;
+    }
+    const bool answer = IsObviousWay(0, rule);
+    if (m_obviousCount < std::size(m_obvious))
+        m_obvious[m_obviousCount++] = SObviousAnswer{rule, answer};
+    return answer;
 }
 
 bool CWayOnJudge::HasObviousWay(const SObviousRule& rule)

@@ -182,6 +182,42 @@ bool SameValue(const STypedValue& a, const STypedValue& b)
     return EqualsIgnoringCase(a.text.GetText(), b.text.GetText());
 }
 
+// A value as read, for a compare at once: a text is the network's, valid until its next request.
+struct SValueView
+{
+    std::int32_t integer = 0;
+    double real = 0.0;
+    const char16_t* text = u"";
+};
+
+SValueView ViewOf(const STypedValue& value)
+{
+    return SValueView{value.integer, value.real, value.text.GetText()};
+}
+
+// ReadValue without the copy of a text.
+SValueView PeekValue(const SAttributeRef& ref, std::uint32_t element)
+{
+    SValueView value;
+    if (ref.type == kAttributeValueDouble)
+        value.real = ref.network->GetDoubleValue(element, ref.index);
+    else if (ref.type == kAttributeValueInteger)
+        value.integer = ref.network->GetIntValue(element, ref.index);
+    else if (const char16_t* text = ref.network->GetStringValue(element, ref.index))
+        value.text = text;
+    return value;
+}
+
+// SameValue of two views of values of the given type.
+bool SameView(std::uint32_t type, const SValueView& a, const SValueView& b)
+{
+    if (type == kAttributeValueDouble)
+        return a.real == b.real;
+    if (type == kAttributeValueInteger)
+        return a.integer == b.integer;
+    return EqualsIgnoringCase(a.text, b.text);
+}
+
 std::uint32_t ElementCount(const SRuleContext& context)
 {
     return context.path != nullptr ? context.path->GetElementCount() : 0u;
@@ -228,20 +264,28 @@ class CAttributeTest : public CTokenEvaluatorI
         const std::uint32_t count = ElementCount(context);
         const std::uint32_t previous = context.previous->element;
         const std::uint32_t current = context.current->element;
+        const std::uint32_t type = m_attribute.type;
+        const SValueView literal = ViewOf(m_literal);
         // An element outside the path is never read.
         if (m_test == EAttributeTest::eCurrent)
-            return current < count && SameValue(ReadValue(m_attribute, current), m_literal);
+            return current < count && SameView(type, PeekValue(m_attribute, current), literal);
         if (m_test == EAttributeTest::ePrevious)
-            return previous < count && SameValue(ReadValue(m_attribute, previous), m_literal);
+            return previous < count && SameView(type, PeekValue(m_attribute, previous), literal);
         if (AtRouteStart(*context.current) || previous >= count || current >= count)
             return false;
-        const STypedValue before = ReadValue(m_attribute, previous);
-        const STypedValue after = ReadValue(m_attribute, current);
+        SValueView before = PeekValue(m_attribute, previous);
+        if (type == kAttributeValueText)
+        {
+            // Kept past the next read, in a buffer of its own that lasts from call to call.
+            m_before.Assign(before.text);
+            before.text = m_before.GetText();
+        }
+        const SValueView after = PeekValue(m_attribute, current);
         if (m_test == EAttributeTest::eChanged)
         {
             // A change across a stop is none; the stops are asked only of a change, which most
             // elements are not.
-            if (SameValue(before, after))
+            if (SameView(type, before, after))
                 return false;
             CMyUnkPtr<CPathElementI> from;
             CMyUnkPtr<CPathElementI> to;
@@ -250,8 +294,8 @@ class CAttributeTest : public CTokenEvaluatorI
                      from->GetStopIndex() != to->GetStopIndex());
         }
         if (m_test == EAttributeTest::eChangedTo)
-            return SameValue(after, m_literal) && !SameValue(before, after);
-        return SameValue(before, m_literal) && !SameValue(after, before);
+            return SameView(type, after, literal) && !SameView(type, before, after);
+        return SameView(type, before, literal) && !SameView(type, after, before);
     }
     void CollectFactIds(CMyVector<std::uint32_t>&) override {}
 
@@ -259,6 +303,7 @@ class CAttributeTest : public CTokenEvaluatorI
     EAttributeTest m_test;
     SAttributeRef m_attribute;
     STypedValue m_literal;
+    CMyString m_before;
 };
 
 void MakeAttributeTest(SRuleCallContext& context,
@@ -287,8 +332,8 @@ class CCheckRangeEvaluator : public CTokenEvaluatorI
         const std::uint32_t current = context.current->element;
         if (current >= ElementCount(context))
             return false;
-        const STypedValue value = ReadValue(m_attribute, current);
-        if (value.type == kAttributeValueInteger)
+        const SValueView value = PeekValue(m_attribute, current);
+        if (m_attribute.type == kAttributeValueInteger)
             return value.integer >= m_lower.integer && value.integer <= m_upper.integer;
         return value.real >= m_lower.real && value.real <= m_upper.real;
     }
