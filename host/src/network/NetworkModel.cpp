@@ -651,9 +651,11 @@ bool UnpackPoints(const std::uint8_t* bytes, std::size_t size, std::vector<XY>* 
     points->resize(size / kPackedPointBytes);
     // Copied and checked in one pass. A coordinate's magnitude exceeds the limit's exactly when
     // its bits, sign cleared, exceed the limit's as whole numbers (those of an infinity or a NaN
-    // do too): then the limit's bits less them wrap below zero and set the top bit.
+    // do too): then the headroom above the limit added to them carries into the top bit (63 bits
+    // and the headroom never carry out of 64).
     constexpr std::uint64_t kMagnitude = ~(std::uint64_t{1} << 63);
-    constexpr std::uint64_t kLimit = std::bit_cast<std::uint64_t>(kCoordinateLimit);
+    constexpr std::uint64_t kHeadroom =
+        kMagnitude - std::bit_cast<std::uint64_t>(kCoordinateLimit);
     auto* out = reinterpret_cast<std::uint8_t*>(points->data());
     std::uint64_t beyond = 0;
     for (std::size_t at = 0; at < size; at += sizeof(std::uint64_t))
@@ -661,7 +663,7 @@ bool UnpackPoints(const std::uint8_t* bytes, std::size_t size, std::vector<XY>* 
         std::uint64_t bits;
         std::memcpy(&bits, bytes + at, sizeof bits);
         std::memcpy(out + at, &bits, sizeof bits);
-        beyond |= kLimit - (bits & kMagnitude);
+        beyond |= (bits & kMagnitude) + kHeadroom;
     }
     if ((beyond >> 63) != 0)
     {

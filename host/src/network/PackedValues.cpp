@@ -177,13 +177,31 @@ KeptValues KeptValues::FromRows(std::size_t rows, std::size_t width, std::vector
         bool whole = true;
         bool doubles = true;
         bool texts = true;
+        std::size_t units = 0;
         for (std::size_t at = f; at < values.size(); at += width)
         {
             whole = whole && std::holds_alternative<std::int32_t>(values[at]);
             doubles = doubles && std::holds_alternative<double>(values[at]);
-            texts = texts && std::holds_alternative<std::u16string>(values[at]);
+            const auto* text = std::get_if<std::u16string>(&values[at]);
+            texts = texts && text != nullptr;
+            units += text != nullptr ? text->size() : 0;
         }
         column.kind = whole ? Kind::Whole : doubles ? Kind::Double : texts ? Kind::Text : Kind::Any;
+        switch (column.kind)
+        {
+        case Kind::Whole:
+            column.wholes.reserve(rows);
+            break;
+        case Kind::Double:
+            column.doubles.reserve(rows);
+            break;
+        case Kind::Text:
+            column.units.reserve(units);
+            column.ends.reserve(rows);
+            break;
+        default:
+            column.any.reserve(rows);
+        }
         for (std::size_t at = f; at < values.size(); at += width)
             switch (column.kind)
             {
