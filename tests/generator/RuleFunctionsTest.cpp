@@ -39,6 +39,26 @@ class OneTextBufferNetwork : public ForwardingDirectionsNetwork
     std::u16string m_buffer;
 };
 
+// A network that tells a stamp of its answers, set by the test, and counts the numbers it reads.
+class StampedNetwork : public ForwardingDirectionsNetwork
+{
+  public:
+    using ForwardingDirectionsNetwork::ForwardingDirectionsNetwork;
+    std::uint64_t GetAnswersStamp() override { return stamp; }
+    std::int32_t GetIntValue(std::uint32_t i, std::uint32_t a) override
+    {
+        ++reads;
+        return ForwardingDirectionsNetwork::GetIntValue(i, a);
+    }
+    double GetDoubleValue(std::uint32_t i, std::uint32_t a) override
+    {
+        ++reads;
+        return ForwardingDirectionsNetwork::GetDoubleValue(i, a);
+    }
+    std::uint64_t stamp = 1;
+    int reads = 0;
+};
+
 std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
 // A four-element route (elements 0 to 3) along Main, Main, Oak and Pine, the last two in the
@@ -255,6 +275,59 @@ TEST_F(RuleFunctions, TextsOfTwoElementsAreComparedWhereTheNetworkReusesOneBuffe
         context.path = m_path.Get();
         EXPECT_EQ(root->Evaluate(context), c.expected);
     }
+}
+
+// A change test asked element after element reads each number once while the network's answers
+// keep their stamp (the current element's value serves as the next one's previous), answers as a
+// test asked once at each element in any order, and reads again under a new stamp.
+TEST_F(RuleFunctions, ChangeTestsAlongTheRouteReadEachNumberOnceUnderOneStamp)
+{
+    const auto network = MakeMyUnk<StampedNetwork>(CMyUnkPtr<CDirectionsNetworkI>(m_network));
+    const CMyUnkPtr<CRuleEvaluatorFactory> factory =
+        CreateRuleEvaluatorFactory(CMyUnkPtr<CDirectionsNetworkI>(network), m_names);
+    const auto evaluate = [this](CTokenEvaluatorI& root, std::uint32_t current)
+    {
+        const SPathPosition before(current - 1, 0.0);
+        const SPathPosition at(current, 0.0);
+        SRuleContext context;
+        context.previous = &before;
+        context.current = &at;
+        context.path = m_path.Get();
+        return root.Evaluate(context);
+    };
+    for (const char16_t* rule :
+         {u"changed(ROADGROUP)", u"changedTo(ROADGROUP, tovuRCRoundabout)",
+          u"changedFrom(ROADGROUP, tovuRCRoundabout)", u"changed(LANES)", u"changed(LENGTH)"})
+    {
+        SCOPED_TRACE(Narrow(rule));
+        network->stamp = 1;
+        CMyUnkPtr<CTokenEvaluatorI> root;
+        factory->ParseRuleExpression(CMyString(rule), m_facts, root);
+        ASSERT_TRUE(root);
+        network->reads = 0;
+        for (const std::uint32_t current : {1u, 2u, 3u})
+        {
+            SCOPED_TRACE(current);
+            EXPECT_EQ(evaluate(*root, current), At(rule, current - 1, current));
+        }
+        EXPECT_EQ(network->reads, 4);
+        for (const std::uint32_t current : {3u, 1u, 3u, 2u, 2u, 1u})
+        {
+            SCOPED_TRACE(current);
+            EXPECT_EQ(evaluate(*root, current), At(rule, current - 1, current));
+        }
+    }
+    // Element 2 leaves the roundabout group under a new stamp: the change from it into element 3
+    // is read again.
+    CMyUnkPtr<CTokenEvaluatorI> root;
+    factory->ParseRuleExpression(CMyString(u"changedFrom(ROADGROUP, tovuRCRoundabout)"), m_facts,
+                                 root);
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(evaluate(*root, 3));
+    EXPECT_FALSE(evaluate(*root, 2)); // element 2, of the roundabout group, kept
+    m_network->SetInt(2, m_roadGroup, 3);
+    network->stamp = 2;
+    EXPECT_FALSE(evaluate(*root, 3));
 }
 
 TEST_F(RuleFunctions, TurnAngleWindowAtARightTurn)

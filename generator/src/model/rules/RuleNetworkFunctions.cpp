@@ -255,7 +255,7 @@ class CAttributeTest : public CTokenEvaluatorI
 {
   public:
     CAttributeTest(EAttributeTest test, const SAttributeRef& attribute, const STypedValue& literal)
-        : m_test(test), m_attribute(attribute), m_literal(literal)
+        : m_test(test), m_attribute(attribute), m_literal(literal), m_literalView(ViewOf(m_literal))
     {
     }
 
@@ -265,7 +265,7 @@ class CAttributeTest : public CTokenEvaluatorI
         const std::uint32_t previous = context.previous->element;
         const std::uint32_t current = context.current->element;
         const std::uint32_t type = m_attribute.type;
-        const SValueView literal = ViewOf(m_literal);
+        const SValueView& literal = m_literalView;
         // An element outside the path is never read.
         if (m_test == EAttributeTest::eCurrent)
             return current < count && SameView(type, PeekValue(m_attribute, current), literal);
@@ -273,7 +273,16 @@ class CAttributeTest : public CTokenEvaluatorI
             return previous < count && SameView(type, PeekValue(m_attribute, previous), literal);
         if (AtRouteStart(*context.current) || previous >= count || current >= count)
             return false;
-        SValueView before = PeekValue(m_attribute, previous);
+        // Elements are mostly asked one after another: a number read for the current element
+        // serves as the next one's previous while the network's answers stay the same. A text
+        // may still be filled in later; it is read each time.
+        const std::uint64_t stamp =
+            type != kAttributeValueText ? m_attribute.network->GetAnswersStamp() : 0;
+        SValueView before;
+        if (stamp != 0 && stamp == m_keptStamp && previous == m_keptElement)
+            before = m_kept;
+        else
+            before = PeekValue(m_attribute, previous);
         if (type == kAttributeValueText)
         {
             // Kept past the next read, in a buffer of its own that lasts from call to call.
@@ -281,6 +290,12 @@ class CAttributeTest : public CTokenEvaluatorI
             before.text = m_before.GetText();
         }
         const SValueView after = PeekValue(m_attribute, current);
+        if (stamp != 0)
+        {
+            m_keptStamp = stamp;
+            m_keptElement = current;
+            m_kept = after;
+        }
         if (m_test == EAttributeTest::eChanged)
         {
             // A change across a stop is none; the stops are asked only of a change, which most
@@ -303,7 +318,13 @@ class CAttributeTest : public CTokenEvaluatorI
     EAttributeTest m_test;
     SAttributeRef m_attribute;
     STypedValue m_literal;
+    SValueView m_literalView;
     CMyString m_before;
+    // The number read for the current element at the last two-element test, and the network's
+    // stamp then (0: none kept).
+    std::uint64_t m_keptStamp = 0;
+    std::uint32_t m_keptElement = 0;
+    SValueView m_kept;
 };
 
 void MakeAttributeTest(SRuleCallContext& context,
