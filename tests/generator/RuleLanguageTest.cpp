@@ -152,6 +152,10 @@ TEST_F(RuleLanguage, RefusesEverySyntaxErrorAtItsColumn)
         {nul.c_str(), 4, R::eUnexpectedToken},
         {u"nosuchFunction(a)", 1, R::eUnknownFunction},
         {u"CheckKey(keyLastRoad)", 1, R::eUnknownFunction},
+        // Names as long as a function's, or one unit shorter or longer than one.
+        {u"checkValuf(NAME, eNull)", 1, R::eUnknownFunction},
+        {u"checkFac(d)", 1, R::eUnknownFunction},
+        {u"checkFacts(d)", 1, R::eUnknownFunction},
         {u"@d", 1, R::eUnknownFact},
         {u"checkKey()", 10, R::eMissingParameter},
         {u"checkKey(,keyLastRoad)", 10, R::eEmptyParameter},

@@ -2,10 +2,10 @@
 
 #include "config/CNamesSetupI.h"
 #include "core/CMyUnkWrap.h"
-#include "generator/CWayOnJudge.h"
 #include "generator/CFactsAccessI.h"
 #include "generator/CForkRecognize.h"
 #include "generator/CTokenEvaluatorI.h"
+#include "generator/CWayOnJudge.h"
 #include "generator/RuleParseError.h"
 #include "model/rules/CTokenEvaluatorManager.h"
 #include "model/rules/RuleFunctions.h"
@@ -115,23 +115,25 @@ class CRuleEvaluatorFactoryIm : public CRuleEvaluatorFactory
     {
         const CMyString operand(text + token.start, token.length);
         const std::uint32_t column = token.start + 1;
+        const std::uint32_t hash = CTokenEvaluatorManager::HashOf(operand);
         if (token.kind == kRuleFact)
         {
-            CMyUnkPtr<CTokenEvaluatorI> cached = m_manager->Find(operand, facts.Get());
+            CMyUnkPtr<CTokenEvaluatorI> cached = m_manager->Find(operand, facts.Get(), hash);
             if (cached.IsEmpty())
             {
                 // The "@" is one column before the name.
                 cached = BindFactOperand(facts, operand, column - 1);
-                m_manager->Add(operand, facts.Get(), cached);
+                m_manager->Add(operand, facts.Get(), cached, hash);
             }
             return cached;
         }
         CRuleCallLexer lexer(operand.GetText(), operand.GetUnitLength(), column);
-        const SRuleFunction* function = FindRuleFunction(lexer.GetName().GetText());
+        const CMyString& name = lexer.GetName();
+        const SRuleFunction* function = FindRuleFunction(name.GetText(), name.GetUnitLength());
         if (function == nullptr)
             throw CRuleParseError(column, ERuleErrorReason::eUnknownFunction);
         const CFactsAccessI* key = function->bindsFacts ? facts.Get() : nullptr;
-        CMyUnkPtr<CTokenEvaluatorI> cached = m_manager->Find(operand, key);
+        CMyUnkPtr<CTokenEvaluatorI> cached = m_manager->Find(operand, key, hash);
         if (cached.IsEmpty())
         {
             SRuleCallContext context;
@@ -143,7 +145,7 @@ class CRuleEvaluatorFactoryIm : public CRuleEvaluatorFactory
             context.wayOnJudge = &m_wayOnJudge;
             context.factory = this;
             function->factory(context, cached);
-            m_manager->Add(operand, key, cached);
+            m_manager->Add(operand, key, cached, hash);
         }
         return cached;
     }

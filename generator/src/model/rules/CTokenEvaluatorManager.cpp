@@ -13,9 +13,9 @@ std::uint32_t CTokenEvaluatorManager::HashOf(const CMyString& text) noexcept
 }
 
 CMyUnkPtr<CTokenEvaluatorI> CTokenEvaluatorManager::Find(const CMyString& text,
-                                                         const CFactsAccessI* facts) const
+                                                         const CFactsAccessI* facts,
+                                                         std::uint32_t hash) const
 {
-    const std::uint32_t hash = HashOf(text);
     const std::uint32_t units = text.GetUnitLength();
     for (std::uint32_t i = m_heads[hash % kChains]; i != 0; i = m_entries[i - 1].next)
     {
@@ -29,10 +29,11 @@ CMyUnkPtr<CTokenEvaluatorI> CTokenEvaluatorManager::Find(const CMyString& text,
 
 void CTokenEvaluatorManager::Add(const CMyString& text,
                                  const CFactsAccessI* facts,
-                                 const CMyUnkPtr<CTokenEvaluatorI>& node)
+                                 const CMyUnkPtr<CTokenEvaluatorI>& node,
+                                 std::uint32_t hash)
 {
     SEntry entry;
-    entry.hash = HashOf(text);
+    entry.hash = hash;
     entry.text = text;
     entry.facts = facts;
     entry.node = node;

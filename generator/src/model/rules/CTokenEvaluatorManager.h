@@ -18,11 +18,17 @@ class CMyUnknownI;
 class CTokenEvaluatorManager
 {
   public:
+    // The hash a text is kept under; Find and Add take it so that a text looked up and then added
+    // is hashed once.
+    static std::uint32_t HashOf(const CMyString& text) noexcept;
     // The node stored first for text and facts (null for nodes that bind no facts); empty when
-    // none.
-    CMyUnkPtr<CTokenEvaluatorI> Find(const CMyString& text, const CFactsAccessI* facts) const;
-    void
-    Add(const CMyString& text, const CFactsAccessI* facts, const CMyUnkPtr<CTokenEvaluatorI>& node);
+    // none. hash is HashOf(text).
+    CMyUnkPtr<CTokenEvaluatorI>
+    Find(const CMyString& text, const CFactsAccessI* facts, std::uint32_t hash) const;
+    void Add(const CMyString& text,
+             const CFactsAccessI* facts,
+             const CMyUnkPtr<CTokenEvaluatorI>& node,
+             std::uint32_t hash);
     // The counting face.
     virtual CMyUnknownI* GetUnknown() = 0;
 
@@ -45,7 +51,6 @@ class CTokenEvaluatorManager
         const CFactsAccessI* facts = nullptr;
         CMyUnkPtr<CTokenEvaluatorI> node;
     };
-    static std::uint32_t HashOf(const CMyString& text) noexcept;
     std::vector<SEntry> m_entries;
     std::uint32_t m_heads[kChains] = {};
 };

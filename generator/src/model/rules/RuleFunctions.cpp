@@ -8,6 +8,10 @@
 #include "model/rules/RuleNetworkFunctions.h"
 #include "model/rules/RuleOperators.h"
 
+#include <array>
+#include <cstring>
+#include <string>
+
 namespace
 {
 
@@ -149,20 +153,24 @@ constexpr SRuleFunction kFunctions[] = {
     {u"checkNameBack", &MakeCheckNameBack, u"", false},
 };
 
-bool SameName(const char16_t* a, const char16_t* b)
+// The names' lengths, so that a lookup compares only the names as long as the one asked for
+// (most of them begin with "check").
+constexpr auto kFunctionNameUnits = []
 {
-    for (; *a != 0 && *a == *b; ++a, ++b)
-    {
-    }
-    return *a == *b;
-}
+    std::array<std::uint32_t, std::size(kFunctions)> units{};
+    for (std::size_t i = 0; i < units.size(); ++i)
+        units[i] =
+            static_cast<std::uint32_t>(std::char_traits<char16_t>::length(kFunctions[i].name));
+    return units;
+}();
 
 } // namespace
 
-const SRuleFunction* FindRuleFunction(const char16_t* name)
+const SRuleFunction* FindRuleFunction(const char16_t* name, std::uint32_t units)
 {
-    for (const SRuleFunction& row : kFunctions)
-        if (SameName(row.name, name))
-            return &row;
+    for (std::size_t i = 0; i < std::size(kFunctions); ++i)
+        if (kFunctionNameUnits[i] == units &&
+            std::memcmp(kFunctions[i].name, name, units * sizeof(char16_t)) == 0)
+            return &kFunctions[i];
     return nullptr;
 }

@@ -43,5 +43,6 @@ struct SRuleFunction
     bool bindsFacts;
 };
 
-// The row of the function called name (exact letters); null when there is none.
-const SRuleFunction* FindRuleFunction(const char16_t* name);
+// The row of the function called name, of units UTF-16 units (exact letters); null when there is
+// none.
+const SRuleFunction* FindRuleFunction(const char16_t* name, std::uint32_t units);
