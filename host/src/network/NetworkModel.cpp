@@ -1085,9 +1085,15 @@ std::optional<Topology> AssembleTopologyTaking(TopologyInput& input, const Store
 
 double PlanarLength(std::span<const XY> points)
 {
+    // A segment along an axis is as long as its one offset: what hypot gives then, exactly, for
+    // a fraction of its work (every segment of a drawn grid lies so).
     double length = 0.0;
     for (std::size_t i = 1; i < points.size(); ++i)
-        length += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+    {
+        const double dx = points[i].x - points[i - 1].x;
+        const double dy = points[i].y - points[i - 1].y;
+        length += dy == 0.0 ? std::fabs(dx) : dx == 0.0 ? std::fabs(dy) : std::hypot(dx, dy);
+    }
     return length;
 }
 } // namespace rovadel::host::network

@@ -1637,9 +1637,11 @@ std::vector<FoundPath> SolverGraph::Search(const EdgePlace& origin,
     if (boundable && HasLandmarks())
         return Run<Lead::Landmarks, LabelHeap>(origin, targets, wanted, nullptr);
     std::uint64_t taken = 0;
-    std::vector<FoundPath> found = Straight(targets, wanted)
-                                       ? Run<Lead::Straight, LabelHeap>(origin, targets, wanted, &taken)
-                                       : RunOutward(origin, targets, wanted, &taken);
+    std::vector<FoundPath> found =
+        Straight(targets, wanted) ? Run<Lead::Straight, LabelHeap>(origin, targets, wanted, &taken)
+        : Windowed(targets, wanted) && Reverse(targets, wanted)
+            ? Run<Lead::Reverse, LabelHeap>(origin, targets, wanted, &taken)
+            : RunOutward(origin, targets, wanted, &taken);
     // The landmarks cost about 2 kLandmarks + 1 searches that take every slot.
     const std::uint64_t worth = (2 * kLandmarks + 1) * static_cast<std::uint64_t>(m_slots.size());
     if (boundable && m_outwardLabels.fetch_add(taken, std::memory_order_relaxed) + taken >= worth)
@@ -1676,6 +1678,23 @@ bool SolverGraph::Straight(const std::vector<EdgePlace>& targets, std::size_t wa
            std::all_of(targets.begin(), targets.end(),
                        [this](const EdgePlace& t) { return t.eid >= 1 && t.eid <= EdgeCount(); }) &&
            Steady(targets);
+}
+
+bool SolverGraph::Reverse(const std::vector<EdgePlace>& targets, std::size_t wanted) const
+{
+    return !targets.empty() && targets.size() <= kBoundedTargets &&
+           (wanted == 0 || wanted >= targets.size()) &&
+           std::all_of(targets.begin(), targets.end(),
+                       [this](const EdgePlace& t) { return t.eid >= 1 && t.eid <= EdgeCount(); }) &&
+           Steady(targets);
+}
+
+std::vector<FoundPath> SolverGraph::SearchReverse(const EdgePlace& origin,
+                                                  const std::vector<EdgePlace>& targets,
+                                                  std::size_t wanted) const
+{
+    return Reverse(targets, wanted) ? Run<Lead::Reverse, LabelHeap>(origin, targets, wanted, nullptr)
+                                    : RunOutward(origin, targets, wanted, nullptr);
 }
 
 bool SolverGraph::Windowed(const std::vector<EdgePlace>& targets, std::size_t wanted) const
@@ -1816,12 +1835,102 @@ std::vector<FoundPath> SolverGraph::Run(const EdgePlace& origin,
                 const WKSPoint& p = m_junctions[static_cast<std::size_t>(j - 1)].point;
                 aims.push_back(Aim{p.X, p.Y, offset});
             });
+    // The reverse bound: per junction (0: none) the least cost from it to those ends over the open
+    // directed edges alone, by a search backward from the ends (each starting at its cost on the
+    // edge) until it has settled the junctions the origin's labels start from; an unsettled
+    // junction's cost is at least the least the search still held queued (reach).
+    std::vector<double> toEnds;
+    double reach = kInfinity;
+    std::uint64_t backward = 0;
+    if constexpr (lead == Lead::Reverse)
+    {
+        toEnds.assign(m_junctions.size() + 1, kInfinity);
+        // The junctions the origin's edge leads to, each once.
+        std::int32_t starts[2] = {0, 0};
+        for (bool along : {true, false})
+        {
+            const std::int32_t d = Directed(origin.eid, along);
+            const std::int32_t j = Head(d);
+            if ((along ? origin.along : origin.against) &&
+                m_impedance[static_cast<std::size_t>(d)] < kInfinity && j >= 1 &&
+                j <= static_cast<std::int32_t>(m_junctions.size()) && j != starts[0])
+                starts[starts[0] == 0 ? 0 : 1] = j;
+        }
+        const SearchSlot* const slots = m_slots.data();
+        const double* const impedance = m_impedance.data();
+        double* const to = toEnds.data();
+        // Every step adds an edge's impedance, so Dial's buckets serve where they fit the edges
+        // (a junction is taken only once nothing queued can reach it as cheaply, so that its cost
+        // is final); the least still queued is then at least the buckets' floor.
+        auto walk = [&](auto& queue)
+        {
+            eachEnd(
+                [&](std::int32_t j, double offset)
+                {
+                    if (offset < to[static_cast<std::size_t>(j)])
+                    {
+                        to[static_cast<std::size_t>(j)] = offset;
+                        queue.Push(Label{offset, j});
+                    }
+                });
+            while (!queue.Empty() && (starts[0] != 0 || starts[1] != 0))
+            {
+                const Label top = queue.Top();
+                queue.Pop();
+                const auto v = static_cast<std::size_t>(top.slot);
+                if (top.cost > to[v])
+                    continue;
+                ++backward;
+                for (std::int32_t& start : starts)
+                    if (start == top.slot)
+                        start = 0;
+                // The edges arriving at v are those leaving it, reversed.
+                const std::int32_t end = m_outStart[v + 1];
+                for (std::int32_t k = m_outStart[v]; k < end; ++k)
+                {
+                    const SearchSlot& slot = slots[k];
+                    const double c = impedance[static_cast<std::size_t>(slot.directed ^ 1)];
+                    if (slot.head == 0 || c == kInfinity)
+                        continue;
+                    const double cost = top.cost + c;
+                    if (cost < to[static_cast<std::size_t>(slot.head)])
+                    {
+                        to[static_cast<std::size_t>(slot.head)] = cost;
+                        queue.Push(Label{cost, slot.head});
+                    }
+                }
+            }
+            if constexpr (std::is_same_v<std::decay_t<decltype(queue)>, WindowLabelQueue>)
+                reach = queue.Empty() ? kInfinity : queue.Floor();
+            else
+                reach = queue.Empty() ? kInfinity : queue.Top().cost;
+        };
+        if (WindowLabelQueue::Fits(m_leastStep, m_mostStep))
+        {
+            WindowLabelQueue queue(m_leastStep, m_mostStep);
+            walk(queue);
+        }
+        else
+        {
+            SteadyLabelQueue queue;
+            walk(queue);
+        }
+    }
     // (A difference of two infinite costs is no number and so never raises the bound; an
     // infinite bound says the junction reaches no target.)
     auto still = [&](std::int32_t junction)
     {
         if constexpr (lead == Lead::None)
             return 0.0;
+        if constexpr (lead == Lead::Reverse)
+        {
+            if (junction < 1)
+                return 0.0;
+            const double least = std::min(toEnds[static_cast<std::size_t>(junction)], reach);
+            // Scaled and lowered as the straight-line bound is, and as the ends' costs were, so
+            // that neither the rounding of the backward sums nor of the search's own lifts it.
+            return std::max(least * (1.0 - kLandmarkSlack) - 2 * m_stepFloor, 0.0);
+        }
         if constexpr (lead == Lead::Straight)
         {
             // A head outside the graph is never left: any bound serves.
@@ -1992,7 +2101,7 @@ std::vector<FoundPath> SolverGraph::Run(const EdgePlace& origin,
             limit = bound();
     }
     if (taken != nullptr)
-        *taken = labels;
+        *taken = labels + backward;
 
     auto directedOf = [this](std::int32_t slot)
     { return m_slots[static_cast<std::size_t>(slot)].directed; };

@@ -329,7 +329,8 @@ class SolverGraph
     // infinite. Stops once the `wanted` cheapest targets are settled (0: all). Once the graph has
     // landmarks (see PrepareLandmarks), a search for up to kBoundedTargets targets is led toward
     // them by a lower bound of the cost still to come (A*); until then a steady search for up to
-    // that many targets, every one wanted, is led by the straight-line bound (see Straight); any
+    // that many targets, every one wanted, is led by the straight-line bound (see Straight), or
+    // where the outward search would take Dial's buckets, by the reverse bound (see Reverse); any
     // other searches outward from the origin alone (SearchOutward). All find the same least costs and,
     // of several least-cost paths, the same one, whatever order they meet them in: the path that
     // ends on the lowest directed edge (Directed: the lowest edge id, along before against), among
@@ -371,6 +372,22 @@ class SolverGraph
     // tie rule picks what the outward search picks. Not where the outward search would take its
     // labels from Dial's buckets (see Windowed).
     bool Straight(const std::vector<EdgePlace>& targets, std::size_t wanted) const;
+    // Whether a search without landmarks may be led by the reverse bound: the least cost from a
+    // junction to a target's edge end over the open directed edges alone, turn costs and every
+    // rule of turning left out (each only adds to a path's cost or takes paths away), found by a
+    // search from the targets' edge ends backward over the junctions that stops once it has
+    // settled the junctions the origin's edge leads to; of a junction it left unsettled, the least
+    // cost it still held queued. On the same terms as the straight-line bound (see Straight),
+    // and so picking the same of tied paths. Search takes it where the outward search would take
+    // Dial's buckets (see Windowed): on a grid of like blocks the straight line bounds little, but
+    // the reverse bound is nearly the cost still to come, and its search settles each junction
+    // once where the outward search settles each of its directed edges.
+    bool Reverse(const std::vector<EdgePlace>& targets, std::size_t wanted) const;
+    // The search led by the reverse bound where Reverse allows it, else outward, whether or not
+    // the graph has landmarks.
+    std::vector<FoundPath> SearchReverse(const EdgePlace& origin,
+                                         const std::vector<EdgePlace>& targets,
+                                         std::size_t wanted) const;
     // The search led by the straight-line bound where Straight allows it, else outward, whether
     // or not the graph has landmarks.
     std::vector<FoundPath> SearchStraight(const EdgePlace& origin,
@@ -520,12 +537,14 @@ class SolverGraph
         else
             return Queue();
     }
-    // What leads a search: nothing (outward), the landmarks' bound or the straight-line bound.
+    // What leads a search: nothing (outward), the landmarks' bound, the straight-line bound or
+    // the reverse bound.
     enum class Lead
     {
         None,
         Landmarks,
-        Straight
+        Straight,
+        Reverse
     };
     template <Lead lead, class Queue>
     std::vector<FoundPath> Run(const EdgePlace& origin,

@@ -195,6 +195,20 @@ void ExpectSameStraightInHeapOrder(const SolverGraph& graph,
                     graph.SearchInHeapOrder(origin, targets, wanted), origin, targets, false, true);
 }
 
+// The search led by the reverse bound against the outward search in the binary heap's order: the
+// same costs and paths; a search the bound led counted in *led.
+void ExpectSameReverseInHeapOrder(const SolverGraph& graph,
+                                  const EdgePlace& origin,
+                                  const std::vector<EdgePlace>& targets,
+                                  std::size_t wanted,
+                                  int* led)
+{
+    if (graph.Reverse(targets, wanted))
+        ++*led;
+    ExpectSameFound(graph.SearchReverse(origin, targets, wanted),
+                    graph.SearchInHeapOrder(origin, targets, wanted), origin, targets, false, true);
+}
+
 // The outward search of a steady network (see SolverGraph::Steady), whose labels come from the
 // quicker queue, against the same search with its labels taken in the binary heap's order: the
 // same costs and the same paths, to places inside edges and at junctions, one or several targets;
@@ -289,6 +303,38 @@ TEST_P(BoundedSearchOnExtracts, TheStraightLineBoundFindsWhatTheHeapOrderFinds)
         EXPECT_EQ(led, 0);
     else
         EXPECT_GT(led, 70);
+    EXPECT_FALSE(graph.HasLandmarks());
+}
+
+TEST_P(BoundedSearchOnExtracts, TheReverseBoundFindsWhatTheHeapOrderFinds)
+{
+    const ExtractCase& c = GetParam();
+    INetworkDataset* dataset = Imported(c.extract, c.spatialReference);
+    ASSERT_NE(dataset, nullptr);
+    const SolverGraph graph(dataset, CaseSettings(dataset, c));
+    Seeded random(543);
+    int led = 0;
+    for (int i = 0; i < 100; ++i)
+        ExpectSameReverseInHeapOrder(graph, RandomPlace(graph, random),
+                                     {RandomPlace(graph, random)}, 0, &led);
+    for (int i = 0; i < 20; ++i)
+    {
+        // Every edge arriving at a junction, all wanted (led) and the nearest one (outward), from
+        // inside an edge and from a junction.
+        const EdgePlace from = RandomPlace(graph, random);
+        const EdgePlace to = RandomPlace(graph, random);
+        const std::vector<EdgePlace> targets = graph.PlacesAt(graph.Edge(to.eid).toJunction, false);
+        ExpectSameReverseInHeapOrder(graph, from, targets, 0, &led);
+        ExpectSameReverseInHeapOrder(graph, EdgePlace{from.eid, 1.0, true, true}, targets, 0,
+                                     &led);
+        ExpectSameReverseInHeapOrder(graph, from, targets, 1, &led);
+        EXPECT_FALSE(graph.Reverse(targets, 1) && targets.size() > 1);
+        const std::vector<EdgePlace> several{RandomPlace(graph, random), RandomPlace(graph, random),
+                                             RandomPlace(graph, random)};
+        ExpectSameReverseInHeapOrder(graph, from, several, 0, &led);
+    }
+    // Steady networks are the rule, and so is the bound on them.
+    EXPECT_GT(led, 130);
     EXPECT_FALSE(graph.HasLandmarks());
 }
 
@@ -424,6 +470,52 @@ TEST(BoundedSearch, TheStraightLineBoundKeepsTheSameOneOfTiedPaths)
     EXPECT_TRUE(graph.Straight({inside}, 0));
     EXPECT_FALSE(graph.Straight({inside, RandomPlace(graph, random)}, 1));
     EXPECT_FALSE(graph.HasLandmarks());
+}
+
+// A drawn grid of equal blocks by length (every path between two corners of a block ties), and by
+// time with one faster street and a one-way link: where the outward search would take Dial's
+// buckets, Search is led by the reverse bound, and it keeps the same one of the tied paths as the
+// outward search in the heap's order, to places inside edges and at junctions, one or several
+// targets (every one wanted).
+TEST(BoundedSearch, TheReverseBoundKeepsTheSameOneOfTiedPaths)
+{
+    rovadel::test::NetworkBuilder net;
+    DrawTiedGrid(net, [](char first) { return first == 'k' ? 60.0 : 50.0; });
+    net.Way("gm", rovadel::test::Tags().OneWay("FT"));
+    ComPtr<INetworkDataset> dataset = net.Build();
+    ASSERT_TRUE(dataset);
+    for (const char16_t* impedance : {u"Minutes", u"Length"})
+    {
+        SCOPED_TRACE(testing::Message() << "by " << (impedance[0] == u'L' ? "length" : "time"));
+        const SolverGraph graph(dataset.Get(), SettingsBy(dataset.Get(), true, impedance));
+        Seeded random(17);
+        int led = 0;
+        for (int i = 0; i < 200; ++i)
+        {
+            const EdgePlace origin = RandomPlace(graph, random);
+            const std::vector<EdgePlace> targets{RandomPlace(graph, random)};
+            ExpectSameReverseInHeapOrder(graph, origin, targets, 0, &led);
+            ExpectSameFound(graph.Search(origin, targets, 0),
+                            graph.SearchInHeapOrder(origin, targets, 0), origin, targets, false,
+                            true);
+        }
+        for (int i = 0; i < 100; ++i)
+        {
+            const EdgePlace a = RandomPlace(graph, random);
+            const EdgePlace b = RandomPlace(graph, random);
+            ExpectSameReverseInHeapOrder(graph, EdgePlace{a.eid, 1.0, true, true},
+                                         graph.PlacesAt(graph.Edge(b.eid).toJunction, false), 0,
+                                         &led);
+            ExpectSameReverseInHeapOrder(
+                graph, a, {RandomPlace(graph, random), RandomPlace(graph, random), b}, 0, &led);
+        }
+        EXPECT_GE(led, 390);
+        const EdgePlace inside = RandomPlace(graph, random);
+        EXPECT_TRUE(graph.Windowed({inside}, 0));
+        EXPECT_TRUE(graph.Reverse({inside}, 0));
+        EXPECT_FALSE(graph.Reverse({inside, RandomPlace(graph, random)}, 1));
+        EXPECT_FALSE(graph.Straight({inside}, 0));
+    }
 }
 
 // The graph works its landmarks out by itself once its outward searches have taken about as many
