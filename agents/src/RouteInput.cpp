@@ -211,29 +211,43 @@ HRESULT MapTraversalSource(SAgentCoreValues& core,
     return E_INVALIDARG;
 }
 
-HRESULT BuildPathElements(SAgentCoreValues& core,
-                          const SRVJunctionRecord& junction,
-                          const SRoutePathContext& context,
-                          std::int32_t stopIndex,
-                          std::uint32_t routeId,
-                          SRouteTimeData& timing,
-                          CPathIm& path)
+namespace
+{
+// The dataset's query, and one edge element that the route's edges are loaded into in turn.
+struct SEdgeReader
+{
+    explicit SEdgeReader(IUnknown* networkDataset)
+    {
+        if (networkDataset == nullptr ||
+            FAILED(networkDataset->QueryInterface(IidOf<INetworkQuery>(), query.PutVoid())))
+            query.Reset();
+    }
+
+    ComPtr<INetworkQuery> query;
+    ComPtr<INetworkEdge> edge;
+};
+
+// BuildPathElements with the edge piece leaving junction found already (null: none).
+HRESULT AddPathElements(SAgentCoreValues& core,
+                        const SRVJunctionRecord& junction,
+                        const SRVEdgeData* leaving,
+                        const SRoutePathContext& context,
+                        std::int32_t stopIndex,
+                        std::uint32_t routeId,
+                        SRouteTimeData& timing,
+                        CPathIm& path,
+                        SEdgeReader& reader)
 {
     const CRVResultWrap& wrap = *context.wrap;
-    CRVEdgeList edges;
-    if (!wrap.CollectEdges(junction.key, wrap.GetFromJunctionMap(), &edges) ||
-        edges.GetCount() == 0)
+    if (leaving == nullptr)
     {
         if (path.GetElementCount() > 0)
             path.AddJunction(CreateJunctionElement(junction.key));
         return S_OK;
     }
-    const SRVEdgeData& edge = edges.GetEdge(0);
+    const SRVEdgeData& edge = *leaving;
     const std::uint32_t n = path.GetElementCount();
-    ComPtr<INetworkQuery> query;
-    if (context.networkDataset == nullptr ||
-        FAILED(context.networkDataset->QueryInterface(IidOf<INetworkQuery>(), query.PutVoid())) ||
-        !query)
+    if (!reader.query)
         return S_OK;
     bool found = false;
     std::int32_t networkSource = -1;
@@ -250,12 +264,20 @@ HRESULT BuildPathElements(SAgentCoreValues& core,
 
     const double f = edge.fromPosition;
     const double t = edge.toPosition;
-    ComPtr<INetworkElement> made;
-    ComPtr<INetworkEdge> networkEdge;
-    HRESULT hr = query->CreateNetworkElement(kElementEdge, made.Put());
-    if (FAILED(hr) || FAILED(hr = made.As(networkEdge)) ||
-        FAILED(hr = query->QueryEdge(edge.key.elementId, t > f ? kEdgeAlong : kEdgeAgainst,
-                                     networkEdge.Get())))
+    HRESULT hr = S_OK;
+    if (!reader.edge)
+    {
+        ComPtr<INetworkElement> made;
+        if (FAILED(hr = reader.query->CreateNetworkElement(kElementEdge, made.Put())) ||
+            FAILED(hr = made.As(reader.edge)))
+        {
+            reader.edge.Reset();
+            return hr;
+        }
+    }
+    INetworkEdge* networkEdge = reader.edge.Get();
+    if (FAILED(hr = reader.query->QueryEdge(edge.key.elementId, t > f ? kEdgeAlong : kEdgeAgainst,
+                                            networkEdge)))
         return hr;
     element->SetElementID(Word(edge.key.elementId));
     std::int32_t reported = 0;
@@ -321,6 +343,24 @@ HRESULT BuildPathElements(SAgentCoreValues& core,
     }
     return AccumulateElementTime(timing, *element, record);
 }
+} // namespace
+
+HRESULT BuildPathElements(SAgentCoreValues& core,
+                          const SRVJunctionRecord& junction,
+                          const SRoutePathContext& context,
+                          std::int32_t stopIndex,
+                          std::uint32_t routeId,
+                          SRouteTimeData& timing,
+                          CPathIm& path)
+{
+    CRVEdgeList edges;
+    const bool leaves =
+        context.wrap->CollectEdges(junction.key, context.wrap->GetFromJunctionMap(), &edges) &&
+        edges.GetCount() > 0;
+    SEdgeReader reader(context.networkDataset);
+    return AddPathElements(core, junction, leaves ? &edges.GetEdge(0) : nullptr, context, stopIndex,
+                           routeId, timing, path, reader);
+}
 
 HRESULT BuildRoutePath(SAgentCoreValues& core,
                        IRowBuffer* routeRow,
@@ -350,23 +390,38 @@ HRESULT BuildRoutePath(SAgentCoreValues& core,
         ReleaseRouteTimeData(timing);
         return S_FALSE;
     }
-    // The route's junctions in travel order, each edge leading to the next.
-    std::vector<SRVJunctionRecord> chain{first};
-    const auto limit = static_cast<std::size_t>(wrap.GetJunctions().GetSize()) + 1;
-    while (chain.size() <= limit)
+    // The route's junctions in travel order, each with the first edge leaving it, which leads to
+    // the next.
+    struct SLink
     {
+        explicit SLink(const SRVJunctionRecord& at) : junction(at) {}
+        SRVJunctionRecord junction;
+        bool leaves = false;
+        SRVEdgeData edge;
+    };
+    std::vector<SLink> chain;
+    chain.emplace_back(first);
+    const auto limit = static_cast<std::size_t>(wrap.GetJunctions().GetSize()) + 1;
+    for (;;)
+    {
+        SLink& link = chain.back();
         CRVEdgeList edges;
+        link.leaves = wrap.CollectEdges(link.junction.key, wrap.GetFromJunctionMap(), &edges) &&
+                      edges.GetCount() > 0;
+        if (link.leaves)
+            link.edge = edges.GetEdge(0);
         std::uint32_t next = 0;
-        if (!wrap.CollectEdges(chain.back().key, wrap.GetFromJunctionMap(), &edges) ||
-            edges.GetCount() == 0 || !wrap.FindJunction(edges.GetEdge(0).toJunctionId, &next))
+        if (chain.size() > limit || !link.leaves ||
+            !wrap.FindJunction(link.edge.toJunctionId, &next))
             break;
-        chain.push_back(wrap.GetJunctions()[next]);
+        chain.emplace_back(wrap.GetJunctions()[next]);
     }
 
+    SEdgeReader reader(context.networkDataset);
     std::int32_t stopIndex = -1;
     for (std::size_t c = 0; c < chain.size(); ++c)
     {
-        const SRVJunctionRecord& junction = chain[c];
+        const SRVJunctionRecord& junction = chain[c].junction;
         const std::uint32_t sourceId = Word(junction.key.sourceId);
         if (sourceId == context.firstStopClass || sourceId == context.secondStopClass)
         {
@@ -380,7 +435,7 @@ HRESULT BuildRoutePath(SAgentCoreValues& core,
             if (!waypoint || c == 0 || c + 1 == chain.size())
             {
                 stops.Add(stop);
-                if (junction.key.sourceId == chain.front().key.sourceId)
+                if (junction.key.sourceId == chain.front().junction.key.sourceId)
                     ++stopIndex;
             }
         }
@@ -393,7 +448,8 @@ HRESULT BuildRoutePath(SAgentCoreValues& core,
             if (FAILED(hr))
                 break;
         }
-        hr = BuildPathElements(core, junction, context, stopIndex, Word(routeId), timing, path);
+        hr = AddPathElements(core, junction, chain[c].leaves ? &chain[c].edge : nullptr, context,
+                             stopIndex, Word(routeId), timing, path, reader);
         if (FAILED(hr))
             break;
         if (context.options.storeJunctionElement && path.GetElementCount() == 0)
