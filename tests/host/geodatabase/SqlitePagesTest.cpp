@@ -222,8 +222,10 @@ TEST_P(SqlitePagesLayout, RowsReadAsSqliteReadsThem)
     std::vector<SqliteRow> fromByRowid;
     for (std::size_t at = 0; at < byRowid.size(); ++at)
         if (byRowid[at].payload != nullptr)
+        {
             ASSERT_TRUE(test::RowOfRecord(static_cast<std::int64_t>(at) + 1, byRowid[at].payload,
                                           byRowid[at].size, fromByRowid));
+        }
     EXPECT_EQ(rows, fromByRowid);
     EXPECT_EQ(rows.size(), keptRows);
     if (!rows.empty())
